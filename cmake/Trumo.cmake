@@ -1,0 +1,59 @@
+# Helpers shared by every folder.
+#
+#   trumo_library(<name> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...] [QT])
+#     One static library per folder. QT turns on moc for the target.
+#   trumo_tests(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT])
+#     One GoogleTest executable <name>_tests, its cases registered with CTest
+#     when the tests run (not at build time). The label "db" marks tests that
+#     run again on PostgreSQL when TRUMO_TEST_PG is set.
+#   trumo_bench(<name> SOURCES ... [LIBS ...])
+#     One Google Benchmark executable bench_<name>.
+
+set(TRUMO_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+function(_trumo_common target)
+  target_compile_options(${target} PRIVATE ${TRUMO_WARNINGS})
+  target_compile_definitions(${target} PRIVATE
+    TRUMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(trumo_library name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  _trumo_common(${name})
+endfunction()
+
+function(trumo_tests name)
+  if(NOT TRUMO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(exe ${name}_tests)
+  add_executable(${exe} ${ARG_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  if(ARG_QT)
+    set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+  endif()
+  _trumo_common(${exe})
+  set(labels ${name} ${ARG_LABELS})
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRUMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(trumo_bench name)
+  if(NOT TRUMO_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  _trumo_common(bench_${name})
+endfunction()

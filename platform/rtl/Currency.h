@@ -1,0 +1,50 @@
+#pragma once
+// Fixed-point money with four decimals, stored as a scaled 64-bit integer.
+
+#include <compare>
+#include <cstdint>
+#include <string>
+
+namespace rtl {
+
+class Currency {
+public:
+  static constexpr std::int64_t Scale = 10000;
+
+  constexpr Currency() = default;
+  // Rounds half away from zero to the fourth decimal.
+  static Currency FromDouble(double value);
+  static constexpr Currency FromScaled(std::int64_t scaled) {
+    Currency c;
+    c.scaled_ = scaled;
+    return c;
+  }
+  static constexpr Currency FromInt(std::int64_t units) { return FromScaled(units * Scale); }
+  // Parses "1234.5", "-0,10", "1.234,56" (Brazilian: "." groups, "," decimals
+  // when both appear, or a single "," as decimal). Returns false on bad text.
+  static bool TryParse(const std::string& text, Currency& out);
+
+  constexpr std::int64_t Scaled() const { return scaled_; }
+  double ToDouble() const { return static_cast<double>(scaled_) / Scale; }
+  // Plain text with a "." and exactly four decimals ("12.3400"); used for storage.
+  std::string ToString() const;
+  // Rounded half away from zero to the given number of decimals (0..4).
+  Currency Round(int decimals) const;
+
+  constexpr Currency operator-() const { return FromScaled(-scaled_); }
+  constexpr Currency& operator+=(Currency o) { scaled_ += o.scaled_; return *this; }
+  constexpr Currency& operator-=(Currency o) { scaled_ -= o.scaled_; return *this; }
+  friend constexpr Currency operator+(Currency a, Currency b) { return FromScaled(a.scaled_ + b.scaled_); }
+  friend constexpr Currency operator-(Currency a, Currency b) { return FromScaled(a.scaled_ - b.scaled_); }
+  // Products and quotients are rounded half away from zero to four decimals.
+  friend Currency operator*(Currency a, double factor);
+  friend Currency operator*(double factor, Currency a) { return a * factor; }
+  friend Currency operator/(Currency a, double divisor);
+  friend constexpr bool operator==(Currency a, Currency b) = default;
+  friend constexpr auto operator<=>(Currency a, Currency b) = default;
+
+private:
+  std::int64_t scaled_ = 0;
+};
+
+}  // namespace rtl

@@ -1,0 +1,51 @@
+#pragma once
+// Number and date texts in the Brazilian convention: "," decimals, "." groups,
+// dates "dd/mm/yyyy". Independent of the machine's locale.
+
+#include <string>
+
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+
+namespace rtl {
+
+// Masks as the screens and reports write them: "0" a digit always shown, "#" a
+// digit shown only when significant, "," in the mask asks for group separators
+// and "." marks the decimal point. The output uses the Brazilian separators:
+// FormatFloat("###,###,##0.00", 1234.5) == "1.234,50". Text in quotes and
+// other characters are copied; ";" separates the positive, negative and zero
+// sections. Rounds half away from zero.
+std::string FormatFloat(const std::string& mask, double value);
+std::string FormatCurr(const std::string& mask, Currency value);
+
+// Masks: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz, "/" and ":"
+// as themselves, text in quotes copied, "am/pm" not supported. Month and day
+// names are Portuguese.
+std::string FormatDateTime(const std::string& mask, TDateTime value);
+
+// Plain conversions.
+std::string IntToStr(long long value);
+std::string FloatToStr(double value);  // shortest text that reads back, "," decimal
+// Number with exactly `decimals` decimals and the given separator, no groups.
+std::string FormatFixed(double value, int decimals, char decimalSeparator = ',');
+
+// Accept "1234,56", "1.234,56", "-3", "  7 "; a "." alone counts as a group
+// separator only when followed by exactly three digits, otherwise as decimal.
+bool TryStrToFloat(const std::string& text, double& out);
+double StrToFloat(const std::string& text);  // throws std::invalid_argument
+double StrToFloatDef(const std::string& text, double fallback);
+bool TryStrToInt(const std::string& text, long long& out);
+long long StrToInt(const std::string& text);  // throws std::invalid_argument
+long long StrToIntDef(const std::string& text, long long fallback);
+
+// "dd/mm/yyyy" (also "dd/mm/yy", two-digit years 00-49 being 20xx) and
+// "dd/mm/yyyy hh:nn[:ss]".
+bool TryStrToDate(const std::string& text, TDateTime& out);
+TDateTime StrToDate(const std::string& text);  // throws std::invalid_argument
+bool TryStrToDateTime(const std::string& text, TDateTime& out);
+TDateTime StrToDateTime(const std::string& text);
+std::string DateToStr(TDateTime value);      // "dd/mm/yyyy"
+std::string TimeToStr(TDateTime value);      // "hh:nn:ss"
+std::string DateTimeToStr(TDateTime value);  // "dd/mm/yyyy hh:nn:ss"
+
+}  // namespace rtl

@@ -1,0 +1,39 @@
+#pragma once
+// Text routines on UTF-8 strings.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rtl {
+
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+// Case mapping of ASCII and of the Latin-1 letters (accents included).
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);  // case-insensitive equality
+bool StartsText(std::string_view prefix, std::string_view s);
+
+std::string ReplaceAll(std::string s, std::string_view from, std::string_view to);
+std::vector<std::string> Split(std::string_view s, char separator);
+std::string Join(const std::vector<std::string>& parts, std::string_view separator);
+
+// Only the characters '0' to '9'.
+std::string OnlyDigits(std::string_view s);
+bool IsAllDigits(std::string_view s);  // false for the empty text
+
+// Length and cuts in characters (code points), not bytes.
+std::size_t Utf8Length(std::string_view s);
+std::string Utf8Left(std::string_view s, std::size_t characters);
+// Pads on the left or right with `fill` to `width` characters; longer texts stay whole.
+std::string PadLeft(std::string_view s, std::size_t width, char fill = ' ');
+std::string PadRight(std::string_view s, std::size_t width, char fill = ' ');
+
+// Latin-1 bytes to UTF-8 and back (characters above U+00FF become '?').
+std::string Latin1ToUtf8(std::string_view s);
+std::string Utf8ToLatin1(std::string_view s);
+bool IsValidUtf8(std::string_view s);
+
+}  // namespace rtl

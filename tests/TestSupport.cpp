@@ -1,0 +1,73 @@
+#include "tests/TestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = fs::temp_directory_path() /
+        ("trumo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+         std::to_string(rd() % 100000));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("could not create a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+fs::path SourceDir() {
+  if (const char* env = std::getenv("TRUMO_SOURCE_DIR"); env && *env) return env;
+#ifdef TRUMO_SOURCE_DIR
+  return TRUMO_SOURCE_DIR;
+#else
+  return fs::current_path();
+#endif
+}
+
+fs::path NfeSchemasDir() {
+  if (const char* env = std::getenv("TRUMO_SCHEMAS"); env && *env) {
+    if (fs::exists(fs::path(env) / "nfe_v4.00.xsd")) return env;
+  }
+  fs::path beside = SourceDir().parent_path() / "shared" / "schemas" / "nfe";
+  if (fs::exists(beside / "nfe_v4.00.xsd")) return beside;
+  return {};
+}
+
+fs::path SharedDataFile(const std::string& name) {
+  fs::path file = SourceDir().parent_path() / "shared" / "data" / name;
+  return fs::exists(file) ? file : fs::path{};
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& content) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  out << content;
+}
+
+}  // namespace testing_support

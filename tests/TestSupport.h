@@ -1,0 +1,38 @@
+#pragma once
+// Helpers for tests: temporary folders and the published data beside the checkout.
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+  std::filesystem::path path_;
+};
+
+// The project's source folder (from TRUMO_SOURCE_DIR, set by the build).
+std::filesystem::path SourceDir();
+
+// The official NF-e XSD folder: $TRUMO_SCHEMAS when set, else
+// ../shared/schemas/nfe beside the checkout. Empty when neither exists.
+std::filesystem::path NfeSchemasDir();
+
+// A file of the shared published data (../shared/data/<name>); empty when absent.
+std::filesystem::path SharedDataFile(const std::string& name);
+
+// Whole file as text; throws when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, const std::string& content);
+
+}  // namespace testing_support
