@@ -1,1 +1,47 @@
 #include "platform/rtl/Currency.h"
+
+#include <stdexcept>
+
+#include "platform/rtl/DecimalNumber.h"
+
+namespace rtl {
+
+Currency Currency::FromDouble(double value) {
+  // Exact on the decimal form, so 2.67505 becomes 2.6751 rather than 2.6750.
+  return FromScaled(MultiplyScaled(Scale, value));
+}
+
+bool Currency::TryParse(const std::string& text, Currency& out) {
+  DecimalNumber exact;
+  if (!DecimalNumber::TryParseBrazilian(text, exact)) return false;
+  try {
+    out = FromScaled(exact.ToScaled(4));
+  } catch (const std::overflow_error&) {
+    return false;
+  }
+  return true;
+}
+
+std::string Currency::ToString() const {
+  return DecimalNumber::FromScaled(scaled_, 4).Round(4, RoundingRule::HalfAwayFromZero).ToText('.');
+}
+
+Currency Currency::Round(int decimals) const {
+  if (decimals < 0 || decimals > 4) throw std::invalid_argument("Casas decimais fora de 0..4");
+  std::int64_t unit = 1;
+  for (int i = decimals; i < 4; ++i) unit *= 10;
+  std::int64_t q = scaled_ / unit;
+  const std::int64_t r = scaled_ % unit;
+  if (2 * (r < 0 ? -r : r) >= unit) q += scaled_ < 0 ? -1 : 1;
+  return FromScaled(q * unit);
+}
+
+Currency operator*(Currency a, double factor) {
+  return Currency::FromScaled(MultiplyScaled(a.scaled_, factor));
+}
+
+Currency operator/(Currency a, double divisor) {
+  return Currency::FromScaled(DivideScaled(a.scaled_, divisor));
+}
+
+}  // namespace rtl

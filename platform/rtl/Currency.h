@@ -12,7 +12,8 @@ public:
   static constexpr std::int64_t Scale = 10000;
 
   constexpr Currency() = default;
-  // Rounds half away from zero to the fourth decimal.
+  // Rounds half away from zero to the fourth decimal; throws
+  // std::overflow_error beyond the range and std::domain_error for NaN.
   static Currency FromDouble(double value);
   static constexpr Currency FromScaled(std::int64_t scaled) {
     Currency c;
@@ -20,8 +21,10 @@ public:
     return c;
   }
   static constexpr Currency FromInt(std::int64_t units) { return FromScaled(units * Scale); }
-  // Parses "1234.5", "-0,10", "1.234,56" (Brazilian: "." groups, "," decimals
-  // when both appear, or a single "," as decimal). Returns false on bad text.
+  // Parses "1234.5", "-0,10", "1.234,56" by the rules of TryStrToFloat
+  // (Brazilian: "." groups, "," decimals when both appear, or a single "," as
+  // decimal), exactly and rounded half away from zero to four decimals.
+  // Returns false on bad text or a value outside the range.
   static bool TryParse(const std::string& text, Currency& out);
 
   constexpr std::int64_t Scaled() const { return scaled_; }
@@ -36,7 +39,9 @@ public:
   constexpr Currency& operator-=(Currency o) { scaled_ -= o.scaled_; return *this; }
   friend constexpr Currency operator+(Currency a, Currency b) { return FromScaled(a.scaled_ + b.scaled_); }
   friend constexpr Currency operator-(Currency a, Currency b) { return FromScaled(a.scaled_ - b.scaled_); }
-  // Products and quotients are rounded half away from zero to four decimals.
+  // Products and quotients are rounded half away from zero to four decimals,
+  // computed exactly in 128 bits; std::overflow_error beyond the range,
+  // std::domain_error for a zero divisor.
   friend Currency operator*(Currency a, double factor);
   friend Currency operator*(double factor, Currency a) { return a * factor; }
   friend Currency operator/(Currency a, double divisor);

@@ -30,6 +30,8 @@ public:
   static TDateTime Today();  // Now() without the time
 
   constexpr double Value() const { return value_; }
+  // Decoding (and everything built on it) throws std::invalid_argument for a
+  // value outside 0001-01-01..9999-12-31 or not finite.
   DateParts DecodeDate() const;
   TimeParts DecodeTime() const;  // rounded to the millisecond
   int Year() const { return DecodeDate().year; }

@@ -1,1 +1,447 @@
 #include "platform/rtl/Format.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/rtl/DecimalNumber.h"
+#include "platform/rtl/Strings.h"
+
+namespace rtl {
+
+namespace {
+
+// ---------------------------------------------------------------- numbers
+
+// One section of a number mask, scanned the way the classic masks read:
+// placeholders before and after the first ".", a "," anywhere asks for groups.
+struct NumberSection {
+  std::string mask;
+  int integerPlaces = 0;
+  int fractionPlaces = 0;
+  int minIntegerDigits = 0;
+  int minFractionDigits = 0;
+  bool groups = false;
+};
+
+// Calls onChar for characters outside quotes and onLiteral for quoted text.
+template <class OnChar, class OnLiteral>
+void WalkMask(const std::string& mask, OnChar onChar, OnLiteral onLiteral) {
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    const char c = mask[i];
+    if (c == '"' || c == '\'') {
+      const std::size_t end = mask.find(c, i + 1);
+      const std::size_t stop = end == std::string::npos ? mask.size() : end;
+      onLiteral(mask.substr(i + 1, stop - i - 1));
+      i = stop;
+    } else {
+      onChar(c);
+    }
+  }
+}
+
+NumberSection ScanSection(const std::string& mask) {
+  NumberSection s;
+  s.mask = mask;
+  bool afterPoint = false;
+  int count = 0, firstZero = -1, lastZero = 0, pointIndex = -1;
+  WalkMask(
+      mask,
+      [&](char c) {
+        if (c == '0' || c == '#') {
+          if (c == '0' && firstZero < 0) firstZero = count;
+          ++count;
+          if (c == '0') lastZero = count;
+          (afterPoint ? s.fractionPlaces : s.integerPlaces)++;
+        } else if (c == '.' && !afterPoint) {
+          afterPoint = true;
+          pointIndex = count;
+        } else if (c == ',') {
+          s.groups = true;
+        }
+      },
+      [](const std::string&) {});
+  if (pointIndex < 0) pointIndex = count;
+  s.minIntegerDigits = firstZero < 0 ? 0 : std::max(0, pointIndex - firstZero);
+  s.minFractionDigits = std::max(0, lastZero - pointIndex);
+  return s;
+}
+
+std::vector<std::string> SplitSections(const std::string& mask) {
+  std::vector<std::string> sections(1);
+  char quote = 0;
+  for (char c : mask) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      sections.emplace_back();
+      continue;
+    }
+    sections.back().push_back(c);
+  }
+  return sections;
+}
+
+// Lays the rounded number over the section: integer digits beyond the mask
+// come out at its first placeholder, "#" drops what is not significant.
+std::string ApplySection(const NumberSection& s, const FixedDecimal& number) {
+  std::string digits = number.integer;
+  if (static_cast<int>(digits.size()) < s.minIntegerDigits)
+    digits.insert(0, s.minIntegerDigits - digits.size(), '0');
+  const int intCount = static_cast<int>(digits.size());
+  std::string fraction = number.fraction;
+  while (static_cast<int>(fraction.size()) > s.minFractionDigits && fraction.back() == '0')
+    fraction.pop_back();
+
+  std::string out;
+  auto emitDigit = [&](int position) {  // 1 = units
+    out.push_back(digits[intCount - position]);
+    if (s.groups && position > 1 && (position - 1) % 3 == 0) out.push_back('.');
+  };
+  int nextPosition = s.integerPlaces;  // of the next integer placeholder
+  bool integerDone = false, afterPoint = false;
+  int fractionIndex = 0;
+  auto emitIntegerFrom = [&](int top) {
+    for (int p = std::max(top, intCount); p >= top; --p)
+      if (p <= intCount && p >= 1) emitDigit(p);
+  };
+  WalkMask(
+      s.mask,
+      [&](char c) {
+        if (c == '0' || c == '#') {
+          if (afterPoint) {
+            if (fractionIndex < static_cast<int>(fraction.size())) out.push_back(fraction[fractionIndex]);
+            ++fractionIndex;
+          } else {
+            if (!integerDone)
+              emitIntegerFrom(nextPosition);
+            else if (nextPosition <= intCount)
+              emitDigit(nextPosition);
+            integerDone = true;
+            --nextPosition;
+          }
+        } else if (c == '.') {
+          if (afterPoint) return;
+          if (!integerDone) emitIntegerFrom(1);
+          integerDone = true;
+          afterPoint = true;
+          if (!fraction.empty()) out.push_back(',');
+        } else if (c != ',') {
+          out.push_back(c);
+        }
+      },
+      [&](const std::string& literal) { out += literal; });
+  return out;
+}
+
+std::string FormatDecimal(const std::string& mask, const DecimalNumber& value) {
+  const std::vector<std::string> sections = SplitSections(mask);
+  // A missing or empty section falls back to the first one.
+  auto pick = [&](std::size_t i) { return i < sections.size() && !sections[i].empty() ? i : 0; };
+  std::size_t index = value.Digits().empty() ? pick(2) : value.Negative() ? pick(1) : 0;
+  NumberSection s = ScanSection(sections[index]);
+  FixedDecimal rounded = value.Round(s.fractionPlaces, RoundingRule::HalfAwayFromZero);
+  if (rounded.IsZero() && index != pick(2)) {
+    // What shows as zero is formatted as zero: never "-0,00".
+    index = pick(2);
+    s = ScanSection(sections[index]);
+    rounded = DecimalNumber().Round(s.fractionPlaces, RoundingRule::HalfAwayFromZero);
+  }
+  // Only the first section lacks a sign of its own.
+  const bool minus = rounded.negative && index == 0;
+  rounded.negative = false;
+  const std::string text = ApplySection(s, rounded);
+  return minus ? "-" + text : text;
+}
+
+std::string NotFiniteText(double value) {
+  if (std::isnan(value)) return "NAN";
+  return value < 0 ? "-INF" : "INF";
+}
+
+// ------------------------------------------------------------------ dates
+
+constexpr const char* kShortMonths[] = {"jan", "fev", "mar", "abr", "mai", "jun",
+                                        "jul", "ago", "set", "out", "nov", "dez"};
+constexpr const char* kLongMonths[] = {"janeiro", "fevereiro", "março",    "abril",
+                                       "maio",    "junho",     "julho",    "agosto",
+                                       "setembro", "outubro",  "novembro", "dezembro"};
+constexpr const char* kShortDays[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
+constexpr const char* kLongDays[] = {"domingo",      "segunda-feira", "terça-feira",
+                                     "quarta-feira", "quinta-feira",  "sexta-feira",
+                                     "sábado"};
+constexpr const char* kShortDateFormat = "dd/mm/yyyy";
+constexpr const char* kLongDateFormat = "dddd, d 'de' mmmm 'de' yyyy";
+constexpr const char* kShortTimeFormat = "hh:nn";
+constexpr const char* kLongTimeFormat = "hh:nn:ss";
+
+std::string Number(int value, int width) {
+  std::string s = std::to_string(value);
+  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
+  return s;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void AppendDateTime(std::string& out, const std::string& mask, TDateTime value, int depth) {
+  if (depth > 2) return;  // the named formats never nest deeper
+  const DateParts d = value.DecodeDate();
+  const TimeParts t = value.DecodeTime();
+  char lastToken = 0;
+  for (std::size_t i = 0; i < mask.size();) {
+    const char c = mask[i];
+    if (c == '"' || c == '\'') {
+      const std::size_t end = mask.find(c, i + 1);
+      const std::size_t stop = end == std::string::npos ? mask.size() : end;
+      out.append(mask, i + 1, stop - i - 1);
+      i = stop + 1;
+      continue;
+    }
+    char token = Upper(c);
+    int count = 1;
+    if (token >= 'A' && token <= 'Z') {
+      while (i + count < mask.size() && Upper(mask[i + count]) == token) ++count;
+      // "m" right after an hour is the minute, as in "hh:mm".
+      if (token == 'M' && lastToken == 'H') token = 'N';
+      lastToken = token;
+    }
+    switch (token) {
+      case 'Y':
+        out += count <= 2 ? Number(d.year % 100, 2) : Number(d.year, 4);
+        break;
+      case 'M':
+        if (count <= 2) out += Number(d.month, count);
+        else out += count == 3 ? kShortMonths[d.month - 1] : kLongMonths[d.month - 1];
+        break;
+      case 'D':
+        if (count <= 2) out += Number(d.day, count);
+        else if (count == 3) out += kShortDays[value.DayOfWeek() - 1];
+        else if (count == 4) out += kLongDays[value.DayOfWeek() - 1];
+        else AppendDateTime(out, count == 5 ? kShortDateFormat : kLongDateFormat, value, depth + 1);
+        break;
+      case 'H': out += Number(t.hour, std::min(count, 2)); break;
+      case 'N': out += Number(t.minute, std::min(count, 2)); break;
+      case 'S': out += Number(t.second, std::min(count, 2)); break;
+      case 'Z': out += Number(t.millisecond, std::min(count, 3)); break;
+      case 'T':
+        AppendDateTime(out, count == 1 ? kShortTimeFormat : kLongTimeFormat, value, depth + 1);
+        break;
+      case 'C':
+        AppendDateTime(out, kShortDateFormat, value, depth + 1);
+        if (value.TimeOnly().Value() != 0) {
+          out.push_back(' ');
+          AppendDateTime(out, kLongTimeFormat, value, depth + 1);
+        }
+        break;
+      default:
+        out.append(mask, i, count);
+        break;
+    }
+    i += count;
+  }
+}
+
+// "dd/mm/yyyy" or "d/m/yy" at text[pos]; advances pos.
+bool ScanDate(const std::string& text, std::size_t& pos, TDateTime& out) {
+  int parts[3] = {0, 0, 0};
+  std::size_t lengths[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) {
+      if (pos >= text.size() || text[pos] != '/') return false;
+      ++pos;
+    }
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && lengths[k] < 4) {
+      parts[k] = parts[k] * 10 + (text[pos] - '0');
+      ++lengths[k];
+      ++pos;
+    }
+    if (lengths[k] == 0 || (k < 2 && lengths[k] > 2)) return false;
+  }
+  if (lengths[2] == 3) return false;
+  int year = parts[2];
+  if (lengths[2] <= 2) year += year < 50 ? 2000 : 1900;
+  return TDateTime::TryEncodeDate(year, parts[1], parts[0], out);
+}
+
+// "hh:nn[:ss[.zzz]]" at text[pos]; advances pos.
+bool ScanTime(const std::string& text, std::size_t& pos, double& out) {
+  int values[4] = {0, 0, 0, 0};
+  int k = 0;
+  for (; k < 3; ++k) {
+    if (k > 0) {
+      if (pos >= text.size() || text[pos] != ':') break;
+      ++pos;
+    }
+    std::size_t len = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && len < 2) {
+      values[k] = values[k] * 10 + (text[pos] - '0');
+      ++len;
+      ++pos;
+    }
+    if (len == 0) return false;
+  }
+  if (k < 2) return false;
+  if (k == 3 && pos < text.size() && text[pos] == '.') {
+    ++pos;
+    std::size_t len = 0;
+    int scale = 100;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+      values[3] += (text[pos] - '0') * scale;
+      scale /= 10;
+      ++len;
+      ++pos;
+    }
+    if (len == 0) return false;
+  }
+  try {
+    out = TDateTime::EncodeTime(values[0], values[1], values[2], values[3]).Value();
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+  return true;
+}
+
+[[noreturn]] void ThrowNotNumber(const std::string& text) {
+  throw std::invalid_argument("'" + text + "' não é um valor numérico válido");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- numbers
+
+std::string FormatFloat(const std::string& mask, double value) {
+  if (!std::isfinite(value)) return NotFiniteText(value);
+  if (mask.empty()) return FloatToStr(value);
+  return FormatDecimal(mask, DecimalNumber::FromDouble(value));
+}
+
+std::string FormatCurr(const std::string& mask, Currency value) {
+  const DecimalNumber exact = DecimalNumber::FromScaled(value.Scaled(), 4);
+  if (mask.empty()) return exact.Round(4, RoundingRule::HalfAwayFromZero).ToText(',');
+  return FormatDecimal(mask, exact);
+}
+
+std::string IntToStr(long long value) { return std::to_string(value); }
+
+std::string FloatToStr(double value) {
+  if (!std::isfinite(value)) return NotFiniteText(value);
+  char buf[64];
+  const double magnitude = std::fabs(value);
+  const bool fixed = magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e15);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value,
+                                 fixed ? std::chars_format::fixed : std::chars_format::scientific);
+  std::string s(buf, res.ptr);
+  for (char& c : s) {
+    if (c == '.') c = ',';
+    else if (c == 'e') c = 'E';
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+std::string FormatFixed(double value, int decimals, char decimalSeparator) {
+  if (!std::isfinite(value)) return NotFiniteText(value);
+  return DecimalNumber::FromDouble(value)
+      .Round(std::max(decimals, 0), RoundingRule::HalfAwayFromZero)
+      .ToText(decimalSeparator);
+}
+
+bool TryStrToFloat(const std::string& text, double& out) {
+  DecimalNumber n;
+  if (!DecimalNumber::TryParseBrazilian(text, n)) return false;
+  const double v = n.ToDouble();
+  if (!std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+double StrToFloat(const std::string& text) {
+  double v = 0;
+  if (!TryStrToFloat(text, v)) ThrowNotNumber(text);
+  return v;
+}
+
+double StrToFloatDef(const std::string& text, double fallback) {
+  double v = 0;
+  return TryStrToFloat(text, v) ? v : fallback;
+}
+
+bool TryStrToInt(const std::string& text, long long& out) {
+  const std::string s = Trim(text);
+  const char* first = s.data();
+  const char* last = first + s.size();
+  if (first != last && *first == '+' && ++first != last && *first == '-') return false;
+  long long v = 0;
+  const auto res = std::from_chars(first, last, v);
+  if (res.ec != std::errc() || res.ptr != last) return false;
+  out = v;
+  return true;
+}
+
+long long StrToInt(const std::string& text) {
+  long long v = 0;
+  if (!TryStrToInt(text, v)) throw std::invalid_argument("'" + text + "' não é um valor inteiro válido");
+  return v;
+}
+
+long long StrToIntDef(const std::string& text, long long fallback) {
+  long long v = 0;
+  return TryStrToInt(text, v) ? v : fallback;
+}
+
+// ------------------------------------------------------------------ dates
+
+std::string FormatDateTime(const std::string& mask, TDateTime value) {
+  std::string out;
+  AppendDateTime(out, mask, value, 0);
+  return out;
+}
+
+bool TryStrToDate(const std::string& text, TDateTime& out) {
+  const std::string s = Trim(text);
+  std::size_t pos = 0;
+  TDateTime d;
+  if (!ScanDate(s, pos, d) || pos != s.size()) return false;
+  out = d;
+  return true;
+}
+
+TDateTime StrToDate(const std::string& text) {
+  TDateTime d;
+  if (!TryStrToDate(text, d)) throw std::invalid_argument("'" + text + "' não é uma data válida");
+  return d;
+}
+
+bool TryStrToDateTime(const std::string& text, TDateTime& out) {
+  const std::string s = Trim(text);
+  std::size_t pos = 0;
+  TDateTime date;
+  if (!ScanDate(s, pos, date)) return false;
+  if (pos == s.size()) {
+    out = date;
+    return true;
+  }
+  if (s[pos] != ' ') return false;
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  double time = 0;
+  if (!ScanTime(s, pos, time) || pos != s.size()) return false;
+  // Dates before 1899-12-30 carry the time as a negative fraction.
+  out = TDateTime(date.Value() < 0 ? date.Value() - time : date.Value() + time);
+  return true;
+}
+
+TDateTime StrToDateTime(const std::string& text) {
+  TDateTime d;
+  if (!TryStrToDateTime(text, d))
+    throw std::invalid_argument("'" + text + "' não é uma data e hora válida");
+  return d;
+}
+
+std::string DateToStr(TDateTime value) { return FormatDateTime("dd/mm/yyyy", value); }
+std::string TimeToStr(TDateTime value) { return FormatDateTime("hh:nn:ss", value); }
+std::string DateTimeToStr(TDateTime value) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", value); }
+
+}  // namespace rtl

@@ -16,21 +16,28 @@ namespace rtl {
 // other characters are copied; ";" separates the positive, negative and zero
 // sections. Rounds half away from zero.
 std::string FormatFloat(const std::string& mask, double value);
+// Formats the exact four-decimal value (no detour through a double).
 std::string FormatCurr(const std::string& mask, Currency value);
 
 // Masks: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz, "/" and ":"
-// as themselves, text in quotes copied, "am/pm" not supported. Month and day
-// names are Portuguese.
+// as themselves, text in quotes copied, "am/pm" not supported. Letters are
+// read without regard to case; "m" right after an hour is the minute
+// ("hh:mm"); "hhh", "sss", "yyy" count as "hh", "ss", "yyyy"; "c", "t", "tt",
+// "ddddd" and "dddddd" are the short date and time, the long time and the
+// short and long date. Month and day names are Portuguese ("março", "terça-feira").
 std::string FormatDateTime(const std::string& mask, TDateTime value);
 
 // Plain conversions.
 std::string IntToStr(long long value);
-std::string FloatToStr(double value);  // shortest text that reads back, "," decimal
+// Shortest text that reads back, "," decimal; "1E+20" form outside 1e-5..1e15.
+std::string FloatToStr(double value);
 // Number with exactly `decimals` decimals and the given separator, no groups.
 std::string FormatFixed(double value, int decimals, char decimalSeparator = ',');
 
 // Accept "1234,56", "1.234,56", "-3", "  7 "; a "." alone counts as a group
-// separator only when followed by exactly three digits, otherwise as decimal.
+// separator only when followed by exactly three digits, otherwise as decimal
+// ("1.234" is 1234, "1.5" is 1.5, "0.500" is 0.5: a group never starts "0").
+// Groups must be whole ("12.34,5" is refused); an exponent ("1E+20") is read.
 bool TryStrToFloat(const std::string& text, double& out);
 double StrToFloat(const std::string& text);  // throws std::invalid_argument
 double StrToFloatDef(const std::string& text, double fallback);

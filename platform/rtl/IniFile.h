@@ -23,6 +23,8 @@ public:
   bool ReadBool(const std::string& section, const std::string& key, bool fallback) const;
 
   // Each write rewrites the file; a failure to write throws std::runtime_error.
+  // A section, key or value that would break the line structure (a line break,
+  // a "]" in a section, a "=" in a key) throws std::invalid_argument.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, long long value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
@@ -41,18 +43,23 @@ private:
   struct Line {
     std::string key;  // empty for comments and blank lines
     std::string value;
-    std::string raw;  // the line as read, for comments
+    std::string raw;  // the line as read, written back while unchanged
   };
   struct Section {
     std::string name;
     std::vector<Line> lines;
+    std::string header;      // the "[name]" line as read
+    bool hasHeader = true;   // false for the lines before the first section
   };
   const Section* FindSection(const std::string& name) const;
   Section* FindSection(const std::string& name);
+  const Line* FindLine(const std::string& section, const std::string& key) const;
   void Save() const;
 
   std::string fileName_;
   std::vector<Section> sections_;  // the first may be unnamed (lines before any section)
+  std::string lineBreak_ = "\n";   // as the file had it ("\r\n" for a file from Windows)
+  bool byteOrderMark_ = false;
 };
 
 }  // namespace rtl

@@ -7,6 +7,7 @@
 
 namespace rtl {
 
+// Blanks are the space and the control characters (bytes up to 0x20).
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
@@ -17,6 +18,7 @@ bool SameText(std::string_view a, std::string_view b);  // case-insensitive equa
 bool StartsText(std::string_view prefix, std::string_view s);
 
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to);
+// One part more than there are separators: Split("", ';') is {""}.
 std::vector<std::string> Split(std::string_view s, char separator);
 std::string Join(const std::vector<std::string>& parts, std::string_view separator);
 

@@ -4,8 +4,8 @@
 
 namespace rtl {
 
-// The computer's name, at most 15 characters as the stored station names
-// expect; empty when the system cannot tell.
+// The computer's name (the host name up to its first "."), at most 15
+// characters as the stored station names expect; empty when the system cannot tell.
 std::string ComputerName();
 
 // The folder of the running executable, without a trailing separator.

@@ -32,6 +32,9 @@ public:
   Variant(long v) : v_(static_cast<std::int64_t>(v)) {}
   Variant(long long v) : v_(static_cast<std::int64_t>(v)) {}
   Variant(unsigned v) : v_(static_cast<std::int64_t>(v)) {}
+  // Sizes and counts; raises EVariantError above the int64 range.
+  Variant(unsigned long v);
+  Variant(unsigned long long v);
   Variant(double v) : v_(v) {}
   Variant(Currency v) : v_(v) {}
   Variant(const char* v) : v_(std::string(v)) {}
@@ -48,7 +51,9 @@ public:
   std::int64_t AsInteger() const;
   double AsFloat() const;
   Currency AsCurrency() const;
-  std::string AsString() const;  // numbers in Brazilian form ("12,5"), dates "dd/mm/yyyy[ hh:nn:ss]"
+  // Numbers in Brazilian form ("12,5"), dates "dd/mm/yyyy[ hh:nn:ss]", booleans
+  // "True"/"False", blobs their bytes.
+  std::string AsString() const;
   TDateTime AsDateTime() const;
   bool AsBoolean() const;
   const Blob& AsBlob() const;  // raises unless the value is a blob

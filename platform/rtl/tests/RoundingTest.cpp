@@ -1,1 +1,88 @@
+#include "platform/rtl/Rounding.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct RoundCase {
+  double value;
+  int decimals;
+  double expected;
+};
+
+// Results are compared exactly: each must be the double nearest the decimal.
+TEST(RoundTo, HalfAwayFromZeroOnTheDecimalValue) {
+  const RoundCase cases[] = {
+      {2.675, 2, 2.68},      // binary image 2.67499999...
+      {1.005, 2, 1.01},      // binary image 1.00499999...
+      {-2.675, 2, -2.68},
+      {0.125, 2, 0.13},
+      {-0.125, 2, -0.13},
+      {1.2345, 3, 1.235},
+      {1.13 * 1.5, 2, 1.70},  // 1.6949999999999998 after the product
+      {1.19 * 2.5, 2, 2.98},  // 2.9749999999999996
+      {0.1 + 0.2, 2, 0.3},
+      {1234.5, 0, 1235},
+      {-0.5, 0, -1},
+      {0.4999, 0, 0},
+      {999.995, 2, 1000},
+      {1250, -2, 1300},
+      {1249, -2, 1200},
+      {0.000123456, 5, 0.00012},
+      {1e20, 2, 1e20},
+      {1234567890123456.0, 2, 1234567890123456.0},  // more digits than the noise cut
+  };
+  for (const RoundCase& c : cases)
+    EXPECT_EQ(rtl::RoundTo(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+}
+
+TEST(RoundTo, ZeroResultsHaveNoSign) {
+  EXPECT_FALSE(std::signbit(rtl::RoundTo(-0.004, 2)));
+  EXPECT_FALSE(std::signbit(rtl::TruncTo(-0.009, 2)));
+  EXPECT_EQ(rtl::RoundCents(-0.004), 0.0);
+}
+
+TEST(RoundTo, NonFiniteValuesPassThrough) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(rtl::RoundTo(inf, 2), inf);
+  EXPECT_EQ(rtl::RoundABNT(-inf, 2), -inf);
+  EXPECT_TRUE(std::isnan(rtl::RoundTo(std::nan(""), 2)));
+}
+
+TEST(RoundABNT, FiveFollowedByZerosRoundsToEven) {
+  const RoundCase cases[] = {
+      {2.665, 2, 2.66},   // kept digit even: stays
+      {2.675, 2, 2.68},   // kept digit odd: goes up
+      {2.6651, 2, 2.67},  // something after the 5: ordinary rule
+      {2.6649, 2, 2.66},
+      {0.5, 0, 0},
+      {1.5, 0, 2},
+      {2.5, 0, 2},
+      {-2.5, 0, -2},
+      {-2.675, 2, -2.68},
+      {1.005, 2, 1.0},
+      {1.015, 2, 1.02},
+      {12.34, 2, 12.34},
+  };
+  for (const RoundCase& c : cases)
+    EXPECT_EQ(rtl::RoundABNT(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+}
+
+TEST(TruncTo, DropsDigitsTowardZeroWithoutBinaryLoss) {
+  const RoundCase cases[] = {
+      {1.239, 2, 1.23},
+      {-1.239, 2, -1.23},
+      {1.23, 2, 1.23},   // 1.23 * 100 is 122.99999... in binary
+      {0.29, 2, 0.29},
+      {2.3, 1, 2.3},
+      {4.35 * 100, 0, 435},  // 434.99999999999994
+      {9.999, 0, 9},
+  };
+  for (const RoundCase& c : cases)
+    EXPECT_EQ(rtl::TruncTo(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+}
+
+}  // namespace
