@@ -1,0 +1,91 @@
+#include "taxfiles/common/FiscSPED.h"
+
+#include <algorithm>
+#include <array>
+
+namespace taxfiles {
+
+TFiscSPED::TFiscSPED(std::span<const std::string_view> codes, int closing)
+    : codes_(codes), closing_(closing), counts_(codes.size(), 0) {}
+
+void TFiscSPED::LimpaRegistros() {
+  DescartaRegistros();
+  Conteudo().clear();
+  MontaRegistros();
+}
+
+void TFiscSPED::ResetCounts() {
+  std::fill(counts_.begin(), counts_.end(), 0);
+  extras_.clear();
+  lines_ = 0;
+}
+
+std::vector<TRecordCount> TFiscSPED::RecordCounts() const {
+  std::vector<TRecordCount> out;
+  for (std::size_t i = 0; i < codes_.size(); ++i) {
+    if (static_cast<int>(i) == closing_) out.insert(out.end(), extras_.begin(), extras_.end());
+    if (counts_[i] > 0) out.push_back({std::string(codes_[i]), counts_[i]});
+  }
+  if (closing_ < 0) out.insert(out.end(), extras_.begin(), extras_.end());
+  return out;
+}
+
+std::string TFiscSPED::RecordCodeOf(std::string_view line) const {
+  std::size_t start = 0;
+  while (start < line.size() && static_cast<unsigned char>(line[start]) <= ' ') ++start;
+  line.remove_prefix(start);
+  if (!Delimitador.empty() && line.starts_with(Delimitador)) line.remove_prefix(Delimitador.size());
+  const std::size_t end = Delimitador.empty() ? line.size() : line.find(Delimitador);
+  return std::string(line.substr(0, end));
+}
+
+bool TFiscSPED::EmitLine(int type, std::string line) {
+  std::string reg = RecordCodeOf(line);
+  if (Add(std::move(line), true) < 0) return false;
+  Count(type, reg);
+  return true;
+}
+
+void TFiscSPED::EmitHookLine(std::string line) { EmitLine(-1, std::move(line)); }
+
+void TFiscSPED::RunHook(const TWriteRegistroEvent& hook) {
+  if (!hook) return;
+  std::string text;
+  hook(text);
+  if (!text.empty()) EmitHookLine(std::move(text));
+}
+
+void TFiscSPED::Count(int type, const std::string& reg) {
+  ++lines_;
+  if (type >= 0 && codes_[static_cast<std::size_t>(type)] == reg) {
+    ++counts_[static_cast<std::size_t>(type)];
+    return;
+  }
+  const auto known = std::find(codes_.begin(), codes_.end(), reg);
+  if (known != codes_.end()) {
+    ++counts_[static_cast<std::size_t>(known - codes_.begin())];
+    return;
+  }
+  const auto extra = std::find_if(extras_.begin(), extras_.end(),
+                                  [&](const TRecordCount& c) { return c.REG == reg; });
+  if (extra != extras_.end()) {
+    ++extra->Count;
+  } else {
+    extras_.push_back({reg, 1});
+  }
+}
+
+const std::string& TFiscSPED::FieldMask(int decimals) const {
+  static const std::string kNone;
+  static const auto kMasks = [] {
+    std::array<std::string, 11> masks;
+    for (std::size_t d = 0; d < masks.size(); ++d) {
+      masks[d] = d == 0 ? "#0" : "#0." + std::string(d, '0');
+    }
+    return masks;
+  }();
+  if (CurMascara.empty() || CurMascara == "#") return kNone;
+  return kMasks[static_cast<std::size_t>(std::clamp(decimals, 0, 10))];
+}
+
+}  // namespace taxfiles

@@ -1,0 +1,76 @@
+#pragma once
+// Base of the block writers of the SPED files. Besides the period and the
+// written flag it counts what the block really writes: every line added
+// through EmitLine or EmitHookLine counts once, under the record code that
+// stands in its first field, so the closing count, the 9900 entries and 9999
+// always agree with the file.
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
+#include "taxfiles/common/FiscTXTClass.h"
+#include "taxfiles/common/Registro.h"
+
+namespace taxfiles {
+
+using TWriteRegistroEvent = std::function<void(std::string& ALinha)>;
+using TCheckRegistroEvent = std::function<void(const TRegistro& ARegistro, bool& AAbortar)>;
+
+// One record type and the number of its lines, as block 9 lists them.
+struct TRecordCount {
+  std::string REG;
+  int Count = 0;
+};
+
+class TFiscSPED : public TFiscTXTClass {
+public:
+  rtl::TDateTime DT_INI;
+  rtl::TDateTime DT_FIN;
+  bool Gravado = false;
+
+  virtual void MontaRegistros() {}
+  virtual void DescartaRegistros() {}
+  virtual void LimpaRegistros();
+
+  // Lines this block has written since it was built (or its counts reset).
+  int LinesWritten() const { return lines_; }
+  // The record types written, in layout order, each with its line count;
+  // codes the block does not know (lines a hook inserted) come just before
+  // the closing record.
+  std::vector<TRecordCount> RecordCounts() const;
+  void ResetCounts();
+
+protected:
+  // codes: the block's record codes in layout order; closing: the index of
+  // the closing record (x990), or -1.
+  TFiscSPED(std::span<const std::string_view> codes, int closing);
+
+  // Adds a record line (type = index in the codes). An empty line is skipped
+  // and not counted. Returns whether the line was written.
+  bool EmitLine(int type, std::string line);
+  // Adds a line given by a hook; counted under its own record code.
+  void EmitHookLine(std::string line);
+  // Runs a before/after hook: a non-empty text becomes a line of its own.
+  void RunHook(const TWriteRegistroEvent& hook);
+  int CountOf(int type) const { return counts_[static_cast<std::size_t>(type)]; }
+
+  // Mask for a field with `decimals` places: the layout's decimals under a
+  // masked CurMascara, empty (implied decimals) when CurMascara is "#" or empty.
+  const std::string& FieldMask(int decimals) const;
+
+private:
+  std::string RecordCodeOf(std::string_view line) const;
+  void Count(int type, const std::string& reg);
+
+  std::span<const std::string_view> codes_;
+  int closing_ = -1;
+  std::vector<int> counts_;
+  std::vector<TRecordCount> extras_;
+  int lines_ = 0;
+};
+
+}  // namespace taxfiles

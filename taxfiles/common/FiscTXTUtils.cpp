@@ -1,0 +1,60 @@
+#include "taxfiles/common/FiscTXTUtils.h"
+
+#include <algorithm>
+#include <array>
+
+#include "taxfiles/common/FiscValidador.h"
+#include "taxfiles/common/MunicipiosIBGE.h"
+
+namespace taxfiles {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kClassesEnergiaGas = {"01", "02", "03", "04",
+                                                                "05", "06", "07", "08"};
+constexpr std::array<std::string_view, 26> kClassesAgua = {
+    "00", "01", "02", "03", "04", "05", "06", "07", "20", "21", "22", "23", "24",
+    "25", "26", "27", "80", "90", "91", "92", "93", "94", "95", "96", "97", "99"};
+
+constexpr int kCodigoExterior = 9999999;
+
+template <std::size_t N>
+bool Contains(const std::array<std::string_view, N>& table, std::string_view value) {
+  return std::find(table.begin(), table.end(), value) != table.end();
+}
+
+}  // namespace
+
+bool ConferirCNPJ(std::string_view cnpj) { return cnpj.empty() || TFiscValidador::ValidaCNPJ(cnpj); }
+
+bool ConferirCPF(std::string_view cpf) { return cpf.empty() || TFiscValidador::ValidaCPF(cpf); }
+
+bool ConferirUF(std::string_view uf) { return TFiscValidador::ValidaUF(uf); }
+
+bool ConferirIE(std::string_view ie, std::string_view uf) { return TFiscValidador::ValidaIE(ie, uf); }
+
+bool ConferirCEP(std::string_view cep, std::string_view uf) { return TFiscValidador::ValidaCEP(cep, uf); }
+
+bool ConferirCodigoGenero(std::string_view codigo) {
+  return codigo.size() == 2 && codigo[0] >= '0' && codigo[0] <= '9' && codigo[1] >= '0' &&
+         codigo[1] <= '9';
+}
+
+bool ConferirCodigoMunicipio(int codigo) {
+  if (codigo == kCodigoExterior) return true;
+  return std::binary_search(kMunicipiosIBGE, kMunicipiosIBGE + kMunicipiosIBGECount, codigo);
+}
+
+bool ConferirClasseConsumo(std::string_view modelo, std::string_view classe) {
+  if (modelo == "06" || modelo == "28") return Contains(kClassesEnergiaGas, classe);
+  if (modelo == "29") return Contains(kClassesAgua, classe);
+  return true;
+}
+
+std::string CompletaZeros(std::string_view text, std::size_t length) {
+  std::string out(text);
+  if (out.size() < length) out.insert(0, length - out.size(), '0');
+  return out;
+}
+
+}  // namespace taxfiles

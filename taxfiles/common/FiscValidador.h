@@ -1,0 +1,21 @@
+#pragma once
+// Document validator used by the field checks: CPF, CNPJ, state abbreviation,
+// state registration (per state) and postal code (per state). Punctuation
+// (".", "-", "/", blanks) is ignored; an empty value is never valid.
+
+#include <string_view>
+
+namespace taxfiles {
+
+class TFiscValidador {
+public:
+  static bool ValidaCPF(std::string_view value);
+  static bool ValidaCNPJ(std::string_view value);
+  static bool ValidaUF(std::string_view uf);
+  // The registration's format and check digits under the rules of the state.
+  static bool ValidaIE(std::string_view ie, std::string_view uf);
+  // Eight digits within the state's postal-code ranges.
+  static bool ValidaCEP(std::string_view cep, std::string_view uf);
+};
+
+}  // namespace taxfiles

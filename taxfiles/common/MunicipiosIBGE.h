@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace taxfiles {
+
+// Sorted IBGE municipality codes.
+extern const std::int32_t kMunicipiosIBGE[];
+extern const std::size_t kMunicipiosIBGECount;
+
+}  // namespace taxfiles

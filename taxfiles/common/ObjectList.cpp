@@ -1,0 +1,28 @@
+#include "taxfiles/common/ObjectList.h"
+
+#include <string>
+
+namespace taxfiles {
+
+namespace {
+[[noreturn]] void RaiseIndex(int index) {
+  throw EListError("Índice da lista fora dos limites (" + std::to_string(index) + ")");
+}
+}  // namespace
+
+TRegistro* TObjectList::ItemAt(int index) const {
+  if (index < 0 || index >= Count()) RaiseIndex(index);
+  return items_[static_cast<std::size_t>(index)].get();
+}
+
+void TObjectList::Replace(int index, std::unique_ptr<TRegistro> value) {
+  if (index < 0 || index >= Count()) RaiseIndex(index);
+  items_[static_cast<std::size_t>(index)] = std::move(value);
+}
+
+TRegistro* TObjectList::Append(std::unique_ptr<TRegistro> value) {
+  items_.push_back(std::move(value));
+  return items_.back().get();
+}
+
+}  // namespace taxfiles

@@ -1,0 +1,783 @@
+// Build-time generator of the SPED record types.
+//
+// Reads one layout table (the format is described at the top of the table
+// files, e.g. taxfiles/efd/SpedFiscal.txt) and writes, per block, a header
+// with the record classes, their lists and the block class, and a source
+// with the New operations, the line builders and the list writers.
+//
+//   RecordGenerator <table> <output folder> <include prefix> <block>...
+//
+// The blocks named on the command line must be exactly the blocks of the
+// table, so that the build knows every file it produces.
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Gate {
+  std::vector<std::string> terms;  // each a C++ condition
+  bool Empty() const { return terms.empty(); }
+};
+
+struct Field {
+  std::string name, type, code;
+  Gate gate;
+  int line = 0;
+};
+
+enum class Place { Own, Open, Close, Single, List };
+
+struct Record {
+  std::string code, block;
+  Place place = Place::Own;
+  std::string parent;  // code of the parent, "block" for a list the block owns
+  Gate gate;
+  bool check = false, filter = false, parentCheck = false;
+  std::string hooks;                      // "", own, list, line
+  std::string locate, locatePosText, locatePosCode;
+  bool locateManual = false;
+  std::string in;                         // own record written by this record's writer
+  int plus = 0;
+  std::vector<std::pair<std::string, std::string>> starts;
+  std::vector<Field> fields;
+  std::vector<std::string> children;      // in table order
+  int index = 0;                          // position in the block's codes
+  int line = 0;
+};
+
+struct Block {
+  std::string name;
+  bool ref0 = false, portions = false, events = false;
+  std::vector<std::string> records;  // table order
+};
+
+struct Table {
+  std::string ns, exceptionClass, exceptionHeader;
+  std::vector<std::string> includes;
+  std::string openBase, movEnum;
+  std::string versionEnum, versionField, versionRecord;
+  std::vector<Block> blocks;
+  std::map<std::string, Record> records;
+};
+
+[[noreturn]] void Fail(const std::string& file, int line, const std::string& message) {
+  throw std::runtime_error(file + ":" + std::to_string(line) + ": " + message);
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  std::string token;
+  while (in >> token) out.push_back(token);
+  return out;
+}
+
+// Days since 1899-12-30 of a YYYY-MM-DD date.
+long Serial(const std::string& text, const std::string& file, int line) {
+  int y = 0, m = 0, d = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+    Fail(file, line, "bad date " + text);
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long days1970 = era * 146097 + doe - 719468;
+  return days1970 + 25569;
+}
+
+Gate ParseGate(const std::string& text, const Table& table, const std::string& file, int line) {
+  Gate gate;
+  std::stringstream in(text);
+  std::string term;
+  while (std::getline(in, term, '&')) {
+    if (term.rfind("ini>=", 0) == 0) {
+      gate.terms.push_back("DT_INI >= rtl::TDateTime(" + std::to_string(Serial(term.substr(5), file, line)) + ")");
+    } else if (term.rfind("ini<", 0) == 0) {
+      gate.terms.push_back("DT_INI < rtl::TDateTime(" + std::to_string(Serial(term.substr(4), file, line)) + ")");
+    } else if (term.rfind("ver", 0) == 0) {
+      std::string op, member;
+      if (term.rfind("ver>=", 0) == 0 || term.rfind("ver<=", 0) == 0) {
+        op = term.substr(3, 2);
+        member = term.substr(5);
+      } else if (term.rfind("ver>", 0) == 0 || term.rfind("ver<", 0) == 0) {
+        op = term.substr(3, 1);
+        member = term.substr(4);
+      } else {
+        Fail(file, line, "bad version gate " + term);
+      }
+      if (table.versionEnum.empty()) Fail(file, line, "version gate without a version line");
+      gate.terms.push_back("Versao() " + op + " " + table.versionEnum + "::" + member);
+    } else if (term.rfind("hook:", 0) == 0) {
+      gate.terms.push_back(term.substr(5) + "()");
+    } else {
+      Fail(file, line, "bad gate " + term);
+    }
+  }
+  return gate;
+}
+
+std::string GateExpr(const Gate& gate) {
+  std::string out;
+  for (const auto& t : gate.terms) out += (out.empty() ? "" : " && ") + t;
+  return out;
+}
+
+std::vector<std::string> HookGates(const Gate& gate) {
+  std::vector<std::string> out;
+  for (const auto& t : gate.terms) {
+    if (t.size() > 2 && t.compare(t.size() - 2, 2, "()") == 0 && t.find(' ') == std::string::npos)
+      out.push_back(t.substr(0, t.size() - 2));
+  }
+  return out;
+}
+
+Table Parse(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("cannot read " + file);
+  Table table;
+  Block* block = nullptr;
+  Record* record = nullptr;
+  std::string text;
+  int line = 0;
+  while (std::getline(in, text)) {
+    ++line;
+    if (const auto hash = text.find('#'); hash != std::string::npos) {
+      // A quoted mask may hold "#": only a "#" that starts the line or follows a blank begins a comment.
+      bool comment = hash == 0 || text[hash - 1] == ' ' || text[hash - 1] == '\t';
+      if (comment && text.find('"') != std::string::npos && text.find('"') < hash) comment = false;
+      if (comment) text.erase(hash);
+    }
+    const auto tokens = Tokens(text);
+    if (tokens.empty()) continue;
+    const bool indented = text[0] == ' ' || text[0] == '\t';
+    const std::string& key = tokens[0];
+    if (indented) {
+      if (!record) Fail(file, line, "field outside a record");
+      if (tokens.size() < 3) Fail(file, line, "a field needs a name, a type and a code");
+      Field f{tokens[0], tokens[1], tokens[2], {}, line};
+      for (std::size_t i = 3; i < tokens.size(); ++i) {
+        if (tokens[i].rfind("gate=", 0) == 0) {
+          f.gate = ParseGate(tokens[i].substr(5), table, file, line);
+        } else {
+          Fail(file, line, "unknown field option " + tokens[i]);
+        }
+      }
+      record->fields.push_back(f);
+    } else if (key == "file") {
+      if (tokens.size() != 4) Fail(file, line, "file <namespace> <exception> <exception header>");
+      table.ns = tokens[1];
+      table.exceptionClass = tokens[2];
+      table.exceptionHeader = tokens[3];
+    } else if (key == "include") {
+      table.includes.push_back(tokens.at(1));
+    } else if (key == "open") {
+      if (tokens.size() != 3) Fail(file, line, "open <base class> <IND_MOV enumeration>");
+      table.openBase = tokens[1];
+      table.movEnum = tokens[2];
+    } else if (key == "version") {
+      if (tokens.size() != 4) Fail(file, line, "version <enumeration> <field> <record>");
+      table.versionEnum = tokens[1];
+      table.versionField = tokens[2];
+      table.versionRecord = tokens[3];
+    } else if (key == "block") {
+      table.blocks.push_back(Block{tokens.at(1), false, false, false, {}});
+      block = &table.blocks.back();
+      record = nullptr;
+      for (std::size_t i = 2; i < tokens.size(); ++i) {
+        if (tokens[i] == "ref0") block->ref0 = true;
+        else if (tokens[i] == "portions") block->portions = true;
+        else if (tokens[i] == "events") block->events = true;
+        else Fail(file, line, "unknown block option " + tokens[i]);
+      }
+    } else if (key == "record") {
+      if (!block) Fail(file, line, "record outside a block");
+      if (tokens.size() < 3) Fail(file, line, "record <code> <place>");
+      Record r;
+      r.code = tokens[1];
+      r.block = block->name;
+      r.line = line;
+      const std::string& place = tokens[2];
+      if (place == "own") r.place = Place::Own;
+      else if (place == "open") r.place = Place::Open;
+      else if (place == "close") r.place = Place::Close;
+      else if (place.rfind("single:", 0) == 0) { r.place = Place::Single; r.parent = place.substr(7); }
+      else if (place.rfind("list:", 0) == 0) { r.place = Place::List; r.parent = place.substr(5); }
+      else Fail(file, line, "unknown place " + place);
+      for (std::size_t i = 3; i < tokens.size(); ++i) {
+        const std::string& o = tokens[i];
+        if (o == "check") r.check = true;
+        else if (o == "filter") r.filter = true;
+        else if (o == "parent-check") r.parentCheck = true;
+        else if (o.rfind("gate=", 0) == 0) r.gate = ParseGate(o.substr(5), table, file, line);
+        else if (o.rfind("hooks=", 0) == 0) r.hooks = o.substr(6);
+        else if (o == "locate=manual") r.locateManual = true;
+        else if (o.rfind("locate=", 0) == 0) r.locate = o.substr(7);
+        else if (o.rfind("locate-pos=", 0) == 0) {
+          const auto v = o.substr(11);
+          const auto comma = v.find(',');
+          if (comma == std::string::npos) Fail(file, line, "locate-pos=<text field>,<code field>");
+          r.locatePosText = v.substr(0, comma);
+          r.locatePosCode = v.substr(comma + 1);
+        } else if (o.rfind("in=", 0) == 0) r.in = o.substr(3);
+        else if (o.rfind("plus=", 0) == 0) r.plus = std::stoi(o.substr(5));
+        else if (o.rfind("start=", 0) == 0) {
+          const auto v = o.substr(6);
+          const auto colon = v.find(':');
+          if (colon == std::string::npos) Fail(file, line, "start=<field>:<value>");
+          r.starts.push_back({v.substr(0, colon), v.substr(colon + 1)});
+        } else Fail(file, line, "unknown record option " + o);
+      }
+      if (!r.hooks.empty() && r.hooks != "own" && r.hooks != "list" && r.hooks != "line")
+        Fail(file, line, "hooks=own|list|line");
+      if (table.records.count(r.code)) Fail(file, line, "record " + r.code + " twice");
+      if (r.place == Place::Single || r.place == Place::List) {
+        if (r.parent != "block") {
+          auto p = table.records.find(r.parent);
+          if (p == table.records.end() || p->second.block != r.block)
+            Fail(file, line, "parent " + r.parent + " must come earlier in the same block");
+          p->second.children.push_back(r.code);
+        }
+      }
+      r.index = static_cast<int>(block->records.size());
+      block->records.push_back(r.code);
+      table.records[r.code] = r;
+      record = &table.records[r.code];
+    } else {
+      Fail(file, line, "unknown line " + key);
+    }
+  }
+  return table;
+}
+
+// ---------------------------------------------------------------------------
+
+std::string CppType(const std::string& type) {
+  if (type == "text") return "std::string";
+  if (type == "int") return "int";
+  if (type == "double") return "double";
+  if (type == "currency") return "rtl::Currency";
+  if (type == "date") return "rtl::TDateTime";
+  if (type == "variant") return "rtl::Variant";
+  return type;  // an enumeration
+}
+
+std::string DefaultInit(const std::string& type) {
+  if (type == "int") return " = 0";
+  if (type == "double") return " = 0.0";
+  if (type == "text" || type == "currency" || type == "date" || type == "variant") return "";
+  return "{}";
+}
+
+bool IsEnum(const std::string& type) {
+  return type != "text" && type != "int" && type != "double" && type != "currency" && type != "date" &&
+         type != "variant";
+}
+
+class Generator {
+public:
+  Generator(Table table, std::string file, std::string prefix)
+      : t_(std::move(table)), file_(std::move(file)), prefix_(std::move(prefix)) {}
+
+  std::string Header(const Block& b);
+  std::string Source(const Block& b);
+
+private:
+  const Record& R(const std::string& code) const { return t_.records.at(code); }
+  std::string Cls(const std::string& code) const { return "TRegistro" + code; }
+  std::string BlockCls(const Block& b) const { return "TBloco_" + b.name; }
+  const Record* OpenOf(const Block& b) const {
+    for (const auto& c : b.records)
+      if (R(c).place == Place::Open) return &R(c);
+    return nullptr;
+  }
+  // Expression naming the current object of a record (the last one of a list).
+  std::string Obj(const Record& r) const;
+  std::string ListExpr(const Record& r) const;
+  std::string FieldExpr(const Record& r, const Field& f, std::map<std::string, std::string>& masks) const;
+  std::string ValueAsDouble(const Record& r, const Field& f) const;
+  bool HasCount(const Record& r) const { return r.place == Place::Single || r.place == Place::List; }
+  bool HasVersion(const Block& b) const {
+    if (t_.versionEnum.empty()) return false;
+    return b.ref0 || (t_.records.count(t_.versionRecord) && R(t_.versionRecord).block == b.name);
+  }
+  void WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& obj);
+
+  Table t_;
+  std::string file_, prefix_;
+};
+
+std::string Generator::Obj(const Record& r) const {
+  switch (r.place) {
+    case Place::Own:
+    case Place::Open:
+    case Place::Close:
+      return "(*Registro" + r.code + ")";
+    case Place::Single:
+      return Obj(R(r.parent)) + ".Registro" + r.code;
+    case Place::List:
+      return "(*" + ListExpr(r) + ".Last())";
+  }
+  return {};
+}
+
+std::string Generator::ListExpr(const Record& r) const {
+  if (r.parent == "block") return "(*Registro" + r.code + ")";
+  return Obj(R(r.parent)) + ".Registro" + r.code;
+}
+
+std::string Generator::ValueAsDouble(const Record& r, const Field& f) const {
+  const std::string v = "r." + f.name;
+  if (f.type == "double") return v;
+  if (f.type == "currency") return v + ".ToDouble()";
+  if (f.type == "int") return "static_cast<double>(" + v + ")";
+  Fail(file_, f.line, "field " + f.name + " of " + r.code + ": a number code needs a number type");
+}
+
+// Parses a number suffix "d", "d?", "d:wS" after a code prefix.
+struct NumberCode {
+  int decimals = 2, size = 0;
+  bool nulo = false, hasDecimals = false;
+};
+
+NumberCode ParseNumber(std::string rest, const std::string& file, int line) {
+  NumberCode n;
+  if (const auto w = rest.find(":w"); w != std::string::npos) {
+    n.size = std::stoi(rest.substr(w + 2));
+    rest.erase(w);
+  }
+  if (!rest.empty() && rest.back() == '?') {
+    n.nulo = true;
+    rest.pop_back();
+  }
+  if (!rest.empty()) {
+    if (!std::all_of(rest.begin(), rest.end(), ::isdigit)) Fail(file, line, "bad number code");
+    n.decimals = std::stoi(rest);
+    n.hasDecimals = true;
+  }
+  return n;
+}
+
+std::string Generator::FieldExpr(const Record& r, const Field& f,
+                                 std::map<std::string, std::string>& masks) const {
+  const std::string& c = f.code;
+  const std::string v = "r." + f.name;
+  auto bad = [&](const std::string& why) { Fail(file_, f.line, f.name + " " + c + ": " + why); };
+  auto boolText = [](bool b) { return b ? std::string("true") : std::string("false"); };
+  if (c == "H") return "Field" + r.code + "_" + f.name + "(r)";
+  if (c.rfind("E:", 0) == 0 || c.rfind("E?:", 0) == 0) {
+    const bool nulo = c[1] == '?';
+    return "LFill(" + c.substr(nulo ? 3 : 2) + "(" + v + "), 0, " + boolText(nulo) + ")";
+  }
+  if (c[0] == 'T') {
+    if (f.type != "text") bad("a text code needs a text field");
+    std::string rest = c.substr(1);
+    bool nulo = false;
+    if (!rest.empty() && rest.back() == '?') {
+      nulo = true;
+      rest.pop_back();
+    }
+    const int size = rest.empty() ? 0 : std::stoi(rest);
+    return "LFill(" + v + ", " + std::to_string(size) + ", " + boolText(nulo) + ")";
+  }
+  if (c[0] == 'R') {
+    if (f.type != "text") bad("a text code needs a text field");
+    std::string rest = c.substr(1);
+    char fill = ' ';
+    if (const auto colon = rest.find(':'); colon != std::string::npos) {
+      fill = rest.at(colon + 1);
+      rest.erase(colon);
+    }
+    const int size = rest.empty() ? 0 : std::stoi(rest);
+    return "RFill(" + v + ", " + std::to_string(size) + ", '" + std::string(1, fill) + "')";
+  }
+  if (c[0] == 'I') {
+    if (f.type != "int" && !IsEnum(f.type)) bad("an integer code needs an integer or an enumeration");
+    std::string rest = c.substr(1);
+    bool nulo = false;
+    if (!rest.empty() && rest.back() == '?') {
+      nulo = true;
+      rest.pop_back();
+    }
+    const int size = rest.empty() ? 0 : std::stoi(rest);
+    return "LFill(static_cast<std::int64_t>(" + v + "), " + std::to_string(size) + ", " + boolText(nulo) + ")";
+  }
+  if (c[0] == 'D') {
+    if (f.type != "date") bad("a date code needs a date field");
+    if (c != "D" && c != "D!") bad("D or D!");
+    return "LFill(" + v + ", kMascaraData, " + boolText(c == "D") + ")";
+  }
+  if (c[0] == 'F') {
+    const auto n = ParseNumber(c.substr(1), file_, f.line);
+    if (!n.hasDecimals) bad("F needs its decimals");
+    return "DFill(" + ValueAsDouble(r, f) + ", " + std::to_string(n.decimals) + ", " + boolText(n.nulo) + ")";
+  }
+  if (c.rfind("VL", 0) == 0) {
+    if (f.type != "variant") bad("VL needs a variant field");
+    const auto n = ParseNumber(c.substr(2), file_, f.line);
+    return "VLFill(" + v + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) + ", '0', FieldMask(" +
+           std::to_string(n.decimals) + "))";
+  }
+  if (c.rfind("VD", 0) == 0) {
+    if (f.type != "variant") bad("VD needs a variant field");
+    const auto n = ParseNumber(c.substr(2), file_, f.line);
+    return "VDFill(" + v + ", " + std::to_string(n.decimals) + ")";
+  }
+  if (c[0] == 'N') {
+    if (c.size() > 1 && c[1] == '"') {
+      const auto close = c.find('"', 2);
+      if (close == std::string::npos) bad("unclosed mask");
+      const std::string mask = c.substr(2, close - 2);
+      const bool nulo = c.substr(close + 1) == "?";
+      auto& name = masks[mask];
+      if (name.empty()) name = "kMascara" + std::to_string(masks.size());
+      return "LFill(" + ValueAsDouble(r, f) + ", 0, 2, " + boolText(nulo) + ", '0', " + name + ")";
+    }
+    const auto n = ParseNumber(c.substr(1), file_, f.line);
+    if (!n.hasDecimals) bad("N needs its decimals or a mask");
+    return "LFill(" + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
+           ", " + boolText(n.nulo) + ", '0', FieldMask(" + std::to_string(n.decimals) + "))";
+  }
+  Fail(file_, f.line, f.name + " " + c + ": unknown code");
+}
+
+std::string Generator::Header(const Block& b) {
+  std::ostringstream o;
+  const std::string cls = BlockCls(b);
+  o << "#pragma once\n// Generated from " << file_.substr(file_.find_last_of('/') + 1)
+    << " by the record generator; edit the table, not this file.\n\n"
+    << "#include <cstdint>\n#include <memory>\n#include <string>\n#include <string_view>\n\n"
+    << "#include \"platform/rtl/Currency.h\"\n#include \"platform/rtl/DateTime.h\"\n"
+    << "#include \"platform/rtl/Variant.h\"\n#include \"taxfiles/common/FiscSPED.h\"\n"
+    << "#include \"taxfiles/common/RegistroList.h\"\n";
+  for (const auto& inc : t_.includes) o << "#include \"" << inc << "\"\n";
+  if (b.ref0) o << "#include \"" << prefix_ << "/Bloco_0.h\"\n";
+  o << "\nnamespace " << t_.ns << " {\n\n";
+
+  // Records, children first so that every member type is complete.
+  for (auto it = b.records.rbegin(); it != b.records.rend(); ++it) {
+    const Record& r = R(*it);
+    const std::string base = r.place == Place::Open ? t_.openBase : "taxfiles::TRegistro";
+    o << "class " << Cls(r.code) << " : public " << base << " {\npublic:\n";
+    if (!r.starts.empty()) {
+      o << "  " << Cls(r.code) << "() {\n";
+      for (const auto& [field, value] : r.starts) o << "    " << field << " = decltype(" << field << ")::" << value << ";\n";
+      o << "  }\n";
+    }
+    for (const auto& f : r.fields) o << "  " << CppType(f.type) << " " << f.name << DefaultInit(f.type) << ";\n";
+    for (const auto& child : r.children) {
+      const Record& c = R(child);
+      o << "  " << Cls(c.code) << (c.place == Place::List ? "List" : "") << " Registro" << c.code << ";\n";
+    }
+    o << "};\n\n";
+    if (r.place == Place::List) {
+      o << "class " << Cls(r.code) << "List : public taxfiles::TRegistroList<" << Cls(r.code) << "> {";
+      const bool any = r.locateManual || !r.locate.empty() || !r.locatePosText.empty();
+      if (any) o << "\npublic:\n";
+      if (r.locateManual || !r.locate.empty()) o << "  bool LocalizaRegistro(std::string_view Value) const;\n";
+      if (!r.locatePosText.empty())
+        o << "  // 1-based position as text, empty when not found.\n"
+          << "  std::string LocalizaRegistro(std::string_view AValue, bool ABuscaTxt) const;\n";
+      o << "};\n\n";
+    }
+  }
+
+  o << "class " << cls << " : public taxfiles::TFiscSPED {\npublic:\n  " << cls << "();\n  ~" << cls
+    << "() override;\n  void LimpaRegistros() override;\n\n";
+  if (b.ref0) o << "  // Block 0 of the same file, read for the layout version and profile; not owned.\n"
+                << "  TBloco_0* Bloco_0 = nullptr;\n\n";
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.place == Place::Own || r.place == Place::Open || r.place == Place::Close)
+      o << "  std::unique_ptr<" << Cls(code) << "> Registro" << code << ";\n";
+    if (r.place == Place::List && r.parent == "block")
+      o << "  std::unique_ptr<" << Cls(code) << "List> Registro" << code << ";\n";
+  }
+  o << "\n";
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.place != Place::Close) o << "  " << Cls(code) << "* Registro" << code << "New();\n";
+  }
+  o << "\n";
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (HasCount(r)) o << "  int Registro" << code << "Count() const { return CountOf(" << r.index << "); }\n";
+  }
+  bool anyHook = false;
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.hooks.empty()) continue;
+    if (!anyHook) o << "\n  // Write hooks: Before and After add their text as a line of its own, On may change the line.\n";
+    anyHook = true;
+    o << "  taxfiles::TWriteRegistroEvent OnBeforeWriteRegistro" << code << ";\n"
+      << "  taxfiles::TWriteRegistroEvent OnWriteRegistro" << code << ";\n"
+      << "  taxfiles::TWriteRegistroEvent OnAfterWriteRegistro" << code << ";\n";
+  }
+  o << "\n";
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    const bool pub = r.place == Place::Open || r.place == Place::Close || (r.place == Place::Own && r.in.empty()) ||
+                     (r.place == Place::List && r.parent == "block");
+    if (pub) o << "  void WriteRegistro" << code << "();\n";
+  }
+  o << "\nprivate:\n  void CriaRegistros();\n";
+  if (HasVersion(b)) o << "  " << t_.versionEnum << " Versao() const;\n";
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    o << "  std::string LinhaRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
+    if (r.place == Place::Single || (r.place == Place::List && r.parent != "block"))
+      o << "  void WriteRegistro" << code << "(" << Cls(r.parent) << "& parent);\n";
+    if (r.place == Place::Own && !r.in.empty()) o << "  void WriteRegistro" << code << "();\n";
+  }
+  // Hand-written behaviour, defined beside the table.
+  std::set<std::string> gates;
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    for (const auto& g : HookGates(r.gate)) gates.insert(g);
+    for (const auto& f : r.fields)
+      for (const auto& g : HookGates(f.gate)) gates.insert(g);
+  }
+  bool handHeader = false;
+  auto hand = [&]() -> std::ostringstream& {
+    if (!handHeader) o << "\n  // Written by hand.\n";
+    handHeader = true;
+    return o;
+  };
+  for (const auto& g : gates) hand() << "  bool " << g << "() const;\n";
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.check) hand() << "  void CheckRegistro" << code << "(" << Cls(code) << "& r);\n";
+    if (r.filter) hand() << "  bool EscreveRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
+    for (const auto& f : r.fields)
+      if (f.code == "H") hand() << "  std::string Field" << code << "_" << f.name << "(const " << Cls(code) << "& r) const;\n";
+  }
+  o << "};\n";
+
+  if (b.events) {
+    const std::string ev = "TEventsBloco_" + b.name;
+    o << "\n// Publishes the block's write hooks; every assignment is copied into the block.\n"
+      << "class " << ev << " {\npublic:\n  explicit " << ev << "(" << cls << "& owner) : owner_(&owner) {}\n";
+    std::ostringstream fields;
+    for (const auto& code : b.records) {
+      const Record& r = R(code);
+      if (r.hooks.empty()) continue;
+      for (const char* when : {"Before", "", "After"}) {
+        const std::string name = std::string("On") + when + "WriteRegistro" + code;
+        o << "  const taxfiles::TWriteRegistroEvent& " << name << "() const { return " << name << "_; }\n"
+          << "  void Set" << name << "(taxfiles::TWriteRegistroEvent value) {\n"
+          << "    " << name << "_ = value;\n    owner_->" << name << " = std::move(value);\n  }\n";
+        fields << "  taxfiles::TWriteRegistroEvent " << name << "_;\n";
+      }
+    }
+    o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str() << "};\n";
+  }
+  o << "\n}  // namespace " << t_.ns << "\n";
+  return o.str();
+}
+
+void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& ind) {
+  const bool perLine = r.hooks == "line" || r.hooks == "own";
+  if (perLine) o << ind << "RunHook(OnBeforeWriteRegistro" << r.code << ");\n";
+  if (r.check) o << ind << "CheckRegistro" << r.code << "(r);\n";
+  o << ind << "std::string line = LinhaRegistro" << r.code << "(r);\n";
+  if (!r.hooks.empty()) o << ind << "if (OnWriteRegistro" << r.code << ") OnWriteRegistro" << r.code << "(line);\n";
+  o << ind << "EmitLine(" << r.index << ", std::move(line));\n";
+  for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
+  if (perLine) o << ind << "RunHook(OnAfterWriteRegistro" << r.code << ");\n";
+  (void)b;
+}
+
+std::string Generator::Source(const Block& b) {
+  std::ostringstream o;
+  const std::string cls = BlockCls(b);
+  std::map<std::string, std::string> masks;
+  std::ostringstream body;
+
+  body << cls << "::" << cls << "() : taxfiles::TFiscSPED(kCodes, " << [&] {
+    for (const auto& c : b.records)
+      if (R(c).place == Place::Close) return R(c).index;
+    return -1;
+  }() << ") { CriaRegistros(); }\n\n"
+       << cls << "::~" << cls << "() = default;\n\n"
+       << "void " << cls << "::LimpaRegistros() {\n  Conteudo().clear();\n  CriaRegistros();\n}\n\n"
+       << "void " << cls << "::CriaRegistros() {\n";
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.place == Place::Own || r.place == Place::Open || r.place == Place::Close)
+      body << "  Registro" << code << " = std::make_unique<" << Cls(code) << ">();\n";
+    if (r.place == Place::List && r.parent == "block")
+      body << "  Registro" << code << " = std::make_unique<" << Cls(code) << "List>();\n";
+  }
+  body << "  ResetCounts();\n}\n\n";
+  if (HasVersion(b)) {
+    const std::string src = b.ref0 ? "Bloco_0->Registro" : "Registro";
+    body << t_.versionEnum << " " << cls << "::Versao() const { return " << src << t_.versionRecord << "->"
+         << t_.versionField << "; }\n\n";
+  }
+
+  // New operations.
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.place == Place::Close) continue;
+    body << Cls(code) << "* " << cls << "::Registro" << code << "New() {\n";
+    if (r.place == Place::Own || r.place == Place::Open) {
+      body << "  return Registro" << code << ".get();\n";
+    } else if (r.place == Place::Single) {
+      body << "  return &" << Obj(r) << ";\n";
+    } else {
+      if (r.parentCheck && r.parent != "block" && R(r.parent).place == Place::List) {
+        const Record& p = R(r.parent);
+        body << "  if (" << ListExpr(p) << ".Empty()) {\n    throw " << t_.exceptionClass << "(\"O registro " << code
+             << " deve ser filho do registro " << p.code << ", e não existe nenhum " << p.code << " pai!\");\n  }\n";
+      }
+      body << "  return " << ListExpr(r) << ".New();\n";
+    }
+    body << "}\n\n";
+  }
+
+  // Line builders.
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    body << "std::string " << cls << "::LinhaRegistro" << code << "(const " << Cls(code) << "& r) const {\n"
+         << "  std::string s = Delimitador;\n  s += \"" << code << "\";\n";
+    if (r.place == Place::Open) body << "  s += LFill(static_cast<std::int64_t>(r.IND_MOV), 0);\n";
+    for (const auto& f : r.fields) {
+      if (f.code == "-") continue;
+      const std::string expr = FieldExpr(r, f, masks);
+      if (f.gate.Empty()) {
+        body << "  s += " << expr << ";\n";
+      } else {
+        body << "  if (" << GateExpr(f.gate) << ") s += " << expr << ";\n";
+      }
+    }
+    if (r.fields.empty() && r.place != Place::Open) body << "  (void)r;\n";
+    body << "  return s;\n}\n\n";
+  }
+
+  // Writers.
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.place == Place::Open) {
+      body << "void " << cls << "::WriteRegistro" << code << "() {\n  " << Cls(code) << "& r = *Registro" << code
+           << ";\n";
+      const std::string emit = "  EmitLine(" + std::to_string(r.index) + ", LinhaRegistro" + code + "(r));\n";
+      if (b.portions) {
+        body << "  // Written in portions: the opening line once, the lists emptied after each portion.\n"
+             << "  if (LinesWritten() == 0) {\n  " << emit << "  }\n";
+      } else {
+        body << emit;
+      }
+      for (const auto& other : b.records)
+        if (R(other).place == Place::Own && R(other).in == code) body << "  WriteRegistro" << other << "();\n";
+      body << "  if (r.IND_MOV != " << t_.movEnum << "::imComDados) return;\n";
+      for (const auto& child : r.children) {
+        body << "  WriteRegistro" << child << "(r);\n";
+        if (b.portions && R(child).place == Place::List) body << "  r.Registro" << child << ".Clear();\n";
+      }
+      body << "}\n\n";
+      continue;
+    }
+    if (r.place == Place::Close) {
+      if (r.fields.empty() || r.fields[0].type != "int") Fail(file_, r.line, "a closing record starts with its line count");
+      body << "void " << cls << "::WriteRegistro" << code << "() {\n  " << Cls(code) << "& r = *Registro" << code
+           << ";\n";
+      if (!r.hooks.empty()) body << "  RunHook(OnBeforeWriteRegistro" << code << ");\n";
+      body << "  r." << r.fields[0].name << " = LinesWritten() + " << 1 + r.plus << ";\n"
+           << "  std::string line = LinhaRegistro" << code << "(r);\n";
+      if (!r.hooks.empty()) body << "  if (OnWriteRegistro" << code << ") OnWriteRegistro" << code << "(line);\n";
+      body << "  EmitLine(" << r.index << ", std::move(line));\n";
+      if (!r.hooks.empty()) body << "  RunHook(OnAfterWriteRegistro" << code << ");\n";
+      body << "}\n\n";
+      continue;
+    }
+    const bool fromBlock = r.place == Place::Own || (r.place == Place::List && r.parent == "block");
+    body << "void " << cls << "::WriteRegistro" << code << "("
+         << (fromBlock ? "" : Cls(r.parent) + "& parent") << ") {\n";
+    if (!r.gate.Empty()) body << "  if (!(" << GateExpr(r.gate) << ")) return;\n";
+    if (r.place == Place::List) {
+      body << "  auto& list = " << (r.parent == "block" ? "*Registro" + code : "parent.Registro" + code) << ";\n";
+      if (r.hooks == "list") body << "  RunHook(OnBeforeWriteRegistro" << code << ");\n";
+      body << "  for (int i = 0; i < list.Count(); ++i) {\n    " << Cls(code) << "& r = *list.GetItem(i);\n";
+      if (r.filter) body << "    if (!EscreveRegistro" << code << "(r)) continue;\n";
+      WriteBody(body, b, r, "    ");
+      body << "  }\n";
+      if (r.hooks == "list") body << "  RunHook(OnAfterWriteRegistro" << code << ");\n";
+    } else {
+      body << "  " << Cls(code) << "& r = " << (r.place == Place::Own ? "*Registro" + code : "parent.Registro" + code)
+           << ";\n";
+      if (r.filter) body << "  if (!EscreveRegistro" << code << "(r)) return;\n";
+      WriteBody(body, b, r, "  ");
+    }
+    body << "}\n\n";
+  }
+
+  // List searches.
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (!r.locate.empty()) {
+      body << "bool " << Cls(code) << "List::LocalizaRegistro(std::string_view Value) const {\n"
+           << "  for (int i = 0; i < Count(); ++i) {\n    if (GetItem(i)->" << r.locate
+           << " == Value) return true;\n  }\n  return false;\n}\n\n";
+    }
+    if (!r.locatePosText.empty()) {
+      body << "std::string " << Cls(code) << "List::LocalizaRegistro(std::string_view AValue, bool ABuscaTxt) const {\n"
+           << "  for (int i = 0; i < Count(); ++i) {\n    const " << Cls(code) << "& r = *GetItem(i);\n"
+           << "    if ((ABuscaTxt ? r." << r.locatePosText << " : r." << r.locatePosCode
+           << ") == AValue) return std::to_string(i + 1);\n  }\n  return {};\n}\n\n";
+    }
+  }
+
+  o << "// Generated from " << file_.substr(file_.find_last_of('/') + 1)
+    << " by the record generator; edit the table, not this file.\n\n"
+    << "#include \"" << prefix_ << "/Bloco_" << b.name << ".h\"\n\n#include <string>\n\n#include \""
+    << t_.exceptionHeader << "\"\n\nnamespace " << t_.ns << " {\n\nnamespace {\n\n"
+    << "constexpr std::string_view kCodes[] = {";
+  for (std::size_t i = 0; i < b.records.size(); ++i) o << (i ? ", " : "") << "\"" << b.records[i] << "\"";
+  o << "};\n";
+  bool usesDate = body.str().find("kMascaraData") != std::string::npos;
+  if (usesDate) o << "const std::string kMascaraData = \"ddmmyyyy\";\n";
+  for (const auto& [mask, name] : masks) o << "const std::string " << name << " = \"" << mask << "\";\n";
+  o << "\n}  // namespace\n\n" << body.str() << "}  // namespace " << t_.ns << "\n";
+  return o.str();
+}
+
+// Always rewritten: the build runs the generator only when its inputs change.
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::cerr << "usage: RecordGenerator <table> <output folder> <include prefix> <block>...\n";
+    return 2;
+  }
+  try {
+    const std::string file = argv[1], out = argv[2], prefix = argv[3];
+    Table table = Parse(file);
+    std::vector<std::string> asked(argv + 4, argv + argc), found;
+    for (const auto& b : table.blocks) found.push_back(b.name);
+    if (asked != found) throw std::runtime_error(file + ": the build lists other blocks than the table");
+    Generator gen(table, file, prefix);
+    for (const auto& b : table.blocks) {
+      Write(out + "/Bloco_" + b.name + ".h", gen.Header(b));
+      Write(out + "/Bloco_" + b.name + ".gen.cpp", gen.Source(b));
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,236 @@
+#include "taxfiles/common/FiscTXTClass.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/TestSupport.h"
+
+namespace taxfiles {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class FiscTXTClassTest : public ::testing::Test {
+protected:
+  FiscTXTClassTest() { txt.Delimitador = "|"; }
+  TFiscTXTClass txt;
+};
+
+struct TextCase {
+  std::string value;
+  int size;
+  bool nulo;
+  bool replace;
+  std::string expected;
+};
+
+TEST_F(FiscTXTClassTest, TextFieldsCutFillAndEmpty) {
+  const std::vector<TextCase> cases = {
+      {"ABCDE", 3, false, false, "|ABC"},
+      {"7", 3, false, false, "|007"},
+      {"", 3, true, false, "|"},
+      {"", 3, false, false, "|000"},
+      {"A|B", 0, false, true, "|AB"},
+      {"A|B", 0, false, false, "|A|B"},
+      {"ÇÃOX", 3, false, false, "|ÇÃO"},  // characters, not bytes
+      {"É", 3, false, false, "|00É"},
+      {"|", 0, true, true, "|"},  // emptied by the removal, but tested before it
+  };
+  for (const auto& c : cases) {
+    txt.ReplaceDelimitador = c.replace;
+    EXPECT_EQ(txt.LFill(c.value, c.size, c.nulo, '0'), c.expected) << c.value << " size " << c.size;
+  }
+}
+
+TEST_F(FiscTXTClassTest, TrimStringTrimsFieldsAndLines) {
+  txt.TrimString = true;
+  EXPECT_EQ(txt.LFill("  X \t"), "|X");
+  EXPECT_EQ(txt.RFill(" AB ", 4, ' '), "|AB  ");
+  EXPECT_EQ(txt.Add("  "), -1);
+  EXPECT_EQ(txt.Add("  |X  "), 0);
+  EXPECT_EQ(txt.Conteudo().back(), "|X|");
+}
+
+TEST_F(FiscTXTClassTest, RightFill) {
+  EXPECT_EQ(txt.RFill("AB", 4, '?'), "|AB??");
+  EXPECT_EQ(txt.RFill("A B", 0, '?'), "|A?B");
+  EXPECT_EQ(txt.RFill("ABCDE", 3, ' '), "|ABC");
+  EXPECT_EQ(txt.RFill("AB", 4, ' '), "|AB  ");
+}
+
+TEST_F(FiscTXTClassTest, IntegerFields) {
+  EXPECT_EQ(txt.LFill(std::int64_t{0}, 0, true), "|");
+  EXPECT_EQ(txt.LFill(std::int64_t{0}, 0, false), "|0");
+  EXPECT_EQ(txt.LFill(5, 3), "|005");
+  EXPECT_EQ(txt.LFill(-5, 3), "|0-5");
+  EXPECT_EQ(txt.LFill(1234567, 3), "|123");
+}
+
+TEST_F(FiscTXTClassTest, NumbersUnderAMask) {
+  txt.CurMascara = "#0.00";
+  EXPECT_EQ(txt.LFill(1234.567, 0, 2), "|1234,57");
+  EXPECT_EQ(txt.LFill(0.0, 0, 2, false), "|0,00");
+  EXPECT_EQ(txt.LFill(0.0, 0, 2, true), "|");
+  EXPECT_EQ(txt.LFill(1234.567, 0, 5), "|1234,57");  // the mask decides, not Decimal
+  EXPECT_EQ(txt.LFill(-2.0, 0, 2), "|-2,00");
+  EXPECT_EQ(txt.LFill(0.004, 0, 2), "|0,00");
+  EXPECT_EQ(txt.LFill(1234.5, 9, 2, false, '0', "#0.000"), "|1234,500");
+  // More decimals than money holds are not lost on the way.
+  EXPECT_EQ(txt.LFill(1.234567, 0, 2, false, '0', "#0.00000"), "|1,23457");
+  EXPECT_EQ(txt.LFill(0.000001, 0, 2, false, '0', "#0.000000"), "|0,000001");
+}
+
+TEST_F(FiscTXTClassTest, NumbersWithoutAMaskHaveImpliedDecimals) {
+  txt.CurMascara = "#";
+  EXPECT_EQ(txt.LFill(12.5, 0, 2), "|1250");
+  EXPECT_EQ(txt.LFill(0.5, 0, 2), "|050");
+  EXPECT_EQ(txt.LFill(0.5, 0, 2, true), "|50");
+  EXPECT_EQ(txt.LFill(0.004, 0, 2, true), "|");
+  EXPECT_EQ(txt.LFill(12.5, 6, 2), "|001250");
+  EXPECT_EQ(txt.LFill(7.6, 3, 0), "|008");
+  txt.CurMascara.clear();
+  EXPECT_EQ(txt.LFill(12.5, 0, 2), "|1250");
+}
+
+TEST_F(FiscTXTClassTest, DecimalCommaFields) {
+  EXPECT_EQ(txt.DFill(2.5, 2), "|2,50");
+  EXPECT_EQ(txt.DFill(3.14159, 2), "|3,14");
+  EXPECT_EQ(txt.DFill(0.0, 2, true), "|");
+  EXPECT_EQ(txt.DFill(0.0, 2, false), "|0,00");
+  EXPECT_EQ(txt.DFill(12.3456789, 6), "|12,345679");
+  EXPECT_EQ(txt.DFill(42.0, 0), "|42");
+}
+
+TEST_F(FiscTXTClassTest, DateFields) {
+  EXPECT_EQ(txt.LFill(rtl::TDateTime(0.0), "ddmmyyyy", true), "|");
+  EXPECT_EQ(txt.LFill(rtl::TDateTime::EncodeDate(2024, 3, 1)), "|01032024");
+  EXPECT_EQ(txt.LFill(rtl::TDateTime(0.0), "ddmmyyyy", false), "|30121899");
+}
+
+TEST_F(FiscTXTClassTest, VariantNumberFields) {
+  txt.CurMascara = "#0.00";
+  EXPECT_EQ(txt.VLFill(rtl::Variant()), "|");
+  EXPECT_EQ(txt.VLFill(rtl::Variant(18)), "|18,00");
+  EXPECT_EQ(txt.VLFill(rtl::Variant(rtl::Currency::FromDouble(1.5))), "|1,50");
+  EXPECT_EQ(txt.VDFill(rtl::Variant()), "|");
+  EXPECT_EQ(txt.VDFill(rtl::Variant(2.5), 3), "|2,500");
+  try {
+    txt.VLFill(rtl::Variant("12"));
+    FAIL() << "a text is not a number";
+  } catch (const EFiscTXTClassErro& e) {
+    EXPECT_STREQ(e.what(), "Parâmetro \"Value\" não possui um valor numérico.");
+  }
+}
+
+TEST_F(FiscTXTClassTest, AddAppendsTheDelimiter) {
+  EXPECT_EQ(txt.Add(""), -1);
+  EXPECT_TRUE(txt.Conteudo().empty());
+  EXPECT_EQ(txt.Add("|X"), 0);
+  EXPECT_EQ(txt.Add("|Y", false), 1);
+  EXPECT_EQ(txt.Conteudo(), (std::vector<std::string>{"|X|", "|Y"}));
+}
+
+TEST_F(FiscTXTClassTest, BufferFlushesEveryLinhasBufferLines) {
+  TempDir dir;
+  txt.SetNomeArquivo(dir.File("a.txt"));
+  txt.SetLinhasBuffer(2);
+  txt.Add("|A");
+  EXPECT_FALSE(std::filesystem::exists(txt.NomeArquivo()));
+  txt.Add("|B");
+  EXPECT_TRUE(txt.Conteudo().empty());
+  EXPECT_EQ(ReadFile(txt.NomeArquivo()), "|A|\r\n|B|\r\n");
+  txt.Add("|C");
+  txt.WriteBuffer();
+  EXPECT_EQ(ReadFile(txt.NomeArquivo()), "|A|\r\n|B|\r\n|C|\r\n");
+}
+
+TEST_F(FiscTXTClassTest, WithoutBufferTheCallerDecidesWhenToWrite) {
+  TempDir dir;
+  txt.SetNomeArquivo(dir.File("a.txt"));
+  txt.SetLinhasBuffer(-3);
+  EXPECT_EQ(txt.LinhasBuffer(), 0);
+  for (int i = 0; i < 5; ++i) txt.Add("|L");
+  EXPECT_FALSE(std::filesystem::exists(txt.NomeArquivo()));
+  txt.WriteBuffer();
+  EXPECT_EQ(txt.Conteudo().size(), 5u);  // kept: the caller clears them
+  EXPECT_EQ(ReadFile(txt.NomeArquivo()).size(), 5u * 5u);
+}
+
+TEST_F(FiscTXTClassTest, WriteBufferAppendsAndResetStartsAfresh) {
+  TempDir dir;
+  const auto file = dir.File("a.txt");
+  WriteFile(file, "OLD\r\n");
+  txt.SetNomeArquivo(file);
+  txt.Add("|N");
+  txt.WriteBuffer();
+  EXPECT_EQ(ReadFile(file), "OLD\r\n|N|\r\n");
+  txt.Reset();
+  EXPECT_TRUE(txt.Conteudo().empty());
+  EXPECT_FALSE(std::filesystem::exists(file));
+  txt.Add("|M");
+  txt.WriteBuffer();
+  EXPECT_EQ(ReadFile(file), "|M|\r\n");
+}
+
+TEST_F(FiscTXTClassTest, AnEmptyBufferStillCreatesTheFile) {
+  TempDir dir;
+  txt.SetNomeArquivo(dir.File("empty.txt"));
+  txt.WriteBuffer();
+  EXPECT_EQ(ReadFile(txt.NomeArquivo()), "");
+}
+
+TEST_F(FiscTXTClassTest, AFileThatCannotBeResetRaises) {
+  TempDir dir;
+  // A folder with content cannot be deleted in place of the file.
+  const auto blocked = dir.Path() / "blocked";
+  std::filesystem::create_directory(blocked);
+  WriteFile(blocked / "inside.txt", "x");
+  txt.SetNomeArquivo(blocked.string());
+  EXPECT_THROW(txt.Reset(), EFiscTXTClassErro);
+}
+
+TEST_F(FiscTXTClassTest, MissingFileNameRaises) {
+  try {
+    txt.WriteBuffer();
+    FAIL();
+  } catch (const EFiscTXTClassErro& e) {
+    EXPECT_STREQ(e.what(), "\"NomeArquivo\" não especificado");
+  }
+  try {
+    txt.LoadFromFile();
+    FAIL();
+  } catch (const EFiscTXTClassErro& e) {
+    EXPECT_STREQ(e.what(), "\"Nome do Arquivo\" não especificado");
+  }
+  txt.SetLinhasBuffer(1);
+  EXPECT_THROW(txt.Add("|X"), EFiscTXTClassErro);
+}
+
+TEST_F(FiscTXTClassTest, FileIsLatin1AndReadsBack) {
+  TempDir dir;
+  txt.SetNomeArquivo(dir.File("l1.txt"));
+  txt.Add("|AÇÃO");
+  txt.WriteBuffer();
+  EXPECT_EQ(ReadFile(txt.NomeArquivo()), "|A\xC7\xC3O|\r\n");
+  TFiscTXTClass other;
+  other.SetNomeArquivo(txt.NomeArquivo());
+  other.LoadFromFile();
+  EXPECT_EQ(other.Conteudo(), (std::vector<std::string>{"|AÇÃO|"}));
+}
+
+TEST_F(FiscTXTClassTest, ChecksReportOnlyFailuresAndOnlyToAHandler) {
+  txt.Check(false, "silent");  // no handler: nothing happens
+  std::vector<std::string> messages;
+  txt.OnError = [&](const std::string& m) { messages.push_back(m); };
+  txt.Check(true, "not reported");
+  txt.Check(false, "(0-0000) O CNPJ \"%s\" de %s", {"123", "X"});
+  EXPECT_EQ(messages, (std::vector<std::string>{"(0-0000) O CNPJ \"123\" de X"}));
+}
+
+}  // namespace
+}  // namespace taxfiles

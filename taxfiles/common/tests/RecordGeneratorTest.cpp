@@ -1,0 +1,110 @@
+// The generator against a small table that uses every field code and place.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "taxfiles/common/tests/Bloco_0.h"
+#include "taxfiles/common/tests/Bloco_B.h"
+
+namespace taxfiles::sample {
+namespace {
+
+class RecordGeneratorTest : public ::testing::Test {
+protected:
+  RecordGeneratorTest() {
+    for (taxfiles::TFiscSPED* b : {static_cast<taxfiles::TFiscSPED*>(&b0), static_cast<taxfiles::TFiscSPED*>(&bb)}) {
+      b->Delimitador = "|";
+      b->CurMascara = "#0.00";
+      b->DT_INI = rtl::TDateTime::EncodeDate(2024, 1, 1);
+    }
+    bb.Bloco_0 = &b0;
+  }
+  TBloco_0 b0;
+  TBloco_B bb;
+};
+
+TEST_F(RecordGeneratorTest, EveryFieldCode) {
+  b0.Registro0000->VERSAO = TSampleVersao::v2;
+  b0.Registro0000->NOME = "A B";
+  b0.Registro0000->APELIDO = "XY";
+  b0.Registro0000->INTERNO = "never written";
+  b0.Registro0001->IND_MOV = TSampleMov::imComDados;
+  auto* r = b0.Registro0100New();
+  r->CODIGO = "7";
+  r->QTD = 1.23456;
+  r->PRECO = rtl::Currency::FromDouble(2.5);
+  r->ALIQ = 1.5;
+  r->BASE = 3;
+  r->TIPO = TSampleTipo::tpC;
+  r->TIPO_COD = TSampleTipo::tpB;
+  r->NOVO = "N";
+  r->ANTIGO = "A";
+  r->DIA = rtl::TDateTime::EncodeDate(2024, 2, 29);
+  b0.Registro0100New();  // all empty
+  b0.WriteRegistro0000();
+  b0.WriteRegistro0001();
+  b0.WriteRegistro0990();
+  EXPECT_EQ(b0.Conteudo(), (std::vector<std::string>{
+                               "|0000|V2|A?B???|XY  |",
+                               "|0001|0|",
+                               "|0100|007|1,235|2,5000|1,5000|3,000||2|B|N|30121899|29022024||",
+                               "|0100||0,000|0,0000||||0|||30121899|||",
+                               "|0990|5|",
+                           }));
+  EXPECT_EQ(b0.Registro0100Count(), 2);
+}
+
+TEST_F(RecordGeneratorTest, ImpliedDecimalsWithoutAMask) {
+  b0.CurMascara = "#";
+  b0.Registro0001->IND_MOV = TSampleMov::imComDados;
+  b0.Registro0100New()->QTD = 1.5;
+  b0.WriteRegistro0001();
+  EXPECT_EQ(b0.Conteudo().at(1), "|0100||00001500|0,0000||||0|||30121899|||");
+}
+
+TEST_F(RecordGeneratorTest, GatesHooksAndParents) {
+  EXPECT_THROW(b0.Registro0110New(), ESampleException);
+  b0.Registro0001->IND_MOV = TSampleMov::imComDados;
+  b0.Registro0100New()->CODIGO = "A";
+  b0.Registro0110New()->TXT = "child";
+  b0.Registro0100New()->CODIGO = "B";
+  EXPECT_TRUE(b0.Registro0001->Registro0100.LocalizaRegistro("B"));
+  EXPECT_FALSE(b0.Registro0001->Registro0100.LocalizaRegistro("C"));
+  std::vector<std::string> seen;
+  TEventsBloco_0 events(b0);
+  events.SetOnBeforeWriteRegistro0100([&](std::string&) { seen.push_back("before"); });
+  events.SetOnAfterWriteRegistro0100([&](std::string&) { seen.push_back("after"); });
+  b0.WriteRegistro0001();
+  // Per line: around each record and its children.
+  EXPECT_EQ(seen, (std::vector<std::string>{"before", "after", "before", "after"}));
+  ASSERT_EQ(b0.Conteudo().size(), 4u);
+  EXPECT_EQ(b0.Conteudo()[2], "|0110|child|");
+
+  b0.LimpaRegistros();
+  b0.DT_INI = rtl::TDateTime::EncodeDate(2019, 12, 1);
+  b0.Registro0001->IND_MOV = TSampleMov::imComDados;
+  b0.Registro0100New();
+  b0.Registro0110New();
+  b0.WriteRegistro0001();
+  EXPECT_EQ(b0.Conteudo().size(), 2u);  // 0110 only from 2020
+}
+
+TEST_F(RecordGeneratorTest, BlocksWrittenInPortions) {
+  bb.RegistroB001->IND_MOV = TSampleMov::imComDados;
+  bb.RegistroB100New()->X = "1";
+  bb.RegistroB110New()->Y = "single";
+  bb.WriteRegistroB001();
+  EXPECT_TRUE(bb.RegistroB001->RegistroB100.Empty());
+  bb.RegistroB100New()->X = "2";
+  bb.WriteRegistroB001();
+  bb.WriteRegistroB990();
+  EXPECT_EQ(bb.Conteudo(), (std::vector<std::string>{"|B001|0|", "|B100|1|", "|B110|single|", "|B100|2|",
+                                                     "|B110||", "|B990|6|"}));
+  EXPECT_EQ(bb.RegistroB100Count(), 2);
+  EXPECT_EQ(bb.RegistroB110Count(), 2);
+}
+
+}  // namespace
+}  // namespace taxfiles::sample

@@ -1,0 +1,436 @@
+#include "taxfiles/efd/FiscSPEDFiscal.h"
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Strings.h"
+#include "tests/TestSupport.h"
+
+namespace taxfiles::efd {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::vector<std::string> FileLines(const std::string& file) {
+  const std::string text = rtl::Latin1ToUtf8(ReadFile(file));
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream in(line.substr(1));
+  std::string field;
+  while (std::getline(in, field, '|')) out.push_back(field);
+  return out;
+}
+
+// Checks a written file against itself: delimiters, the closing count of
+// every block, the 9900 list against the records really present, 9999.
+void CheckFrame(const std::vector<std::string>& lines) {
+  std::map<std::string, int> present;
+  std::map<std::string, int> listed;
+  int blockLines = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& line = lines[i];
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_EQ(line.front(), '|') << line;
+    EXPECT_EQ(line.back(), '|') << line;
+    const auto f = Fields(line);
+    const std::string& reg = f.at(0);
+    ++present[reg];
+    ++blockLines;
+    if (reg.size() == 4 && reg.substr(1) == "990") {
+      EXPECT_EQ(std::stoi(f.at(1)), reg == "9990" ? blockLines + 1 : blockLines) << reg;
+      blockLines = 0;
+    }
+    if (reg == "9900") listed[f.at(1)] = std::stoi(f.at(2));
+    if (reg == "9999") {
+      EXPECT_EQ(i, lines.size() - 1);
+      EXPECT_EQ(std::stoi(f.at(1)), static_cast<int>(lines.size()));
+    }
+  }
+  EXPECT_EQ(listed, present);
+}
+
+class FiscSPEDFiscalTest : public ::testing::Test {
+protected:
+  FiscSPEDFiscalTest() {
+    sped.SetOnError([this](const std::string& m) { errors.push_back(m); });
+    sped.SetPath(dir.Path().string());
+    sped.SetArquivo("efd.txt");
+    SetPeriod(2024, 3);
+  }
+
+  void SetPeriod(int year, int month) {
+    const auto first = rtl::TDateTime::EncodeDate(year, month, 1);
+    sped.SetDT_INI(first);
+    sped.SetDT_FIN(first.EndOfMonth());
+  }
+
+  std::string File() const { return dir.File("efd.txt"); }
+
+  // A small fuel station: company, accountant, two participants, two units
+  // and two items, the other blocks empty.
+  void FillSmallCompany() {
+    auto* r = sped.Bloco_0.Registro0000New();
+    r->COD_VER = TFiscVersaoLeiauteSPEDFiscal::vlVersao117;
+    r->COD_FIN = TFiscCodFin::raOriginal;
+    r->NOME = "POSTO TESTE LTDA";
+    r->CNPJ = "11222333000181";
+    r->UF = "SP";
+    r->IE = "110042490114";
+    r->COD_MUN = 3550308;
+    r->IND_PERFIL = TFiscIndPerfil::pfPerfilA;
+    r->IND_ATIV = TFiscIndAtiv::atOutros;
+    sped.Bloco_0.Registro0001New()->IND_MOV = TFiscIndMov::imComDados;
+    auto* e = sped.Bloco_0.Registro0005New();
+    e->FANTASIA = "POSTO TESTE";
+    e->CEP = "01310100";
+    e->ENDERECO = "AV PAULISTA";
+    e->NUM = "1000";
+    e->BAIRRO = "BELA VISTA";
+    e->FONE = "1133334444";
+    e->EMAIL = "posto@teste.com.br";
+    auto* c = sped.Bloco_0.Registro0100New();
+    c->NOME = "CONTADOR FULANO";
+    c->CPF = "52998224725";
+    c->CRC = "1SP123456";
+    c->CEP = "01310100";
+    c->ENDERECO = "AV PAULISTA";
+    c->NUM = "2000";
+    c->BAIRRO = "BELA VISTA";
+    c->COD_MUN = 3550308;
+    auto* f = sped.Bloco_0.Registro0150New();
+    f->COD_PART = "F1";
+    f->NOME = "DISTRIBUIDORA ÁGUIA SA";
+    f->COD_PAIS = "01058";
+    f->CNPJ = "00000000000191";
+    f->COD_MUN = 5300108;
+    f->ENDERECO = "SBS QUADRA 1";
+    f->NUM = "1";
+    f->BAIRRO = "ASA SUL";
+    auto* x = sped.Bloco_0.Registro0150New();
+    x->COD_PART = "C2";
+    x->NOME = "CLIENTE EXTERIOR";
+    x->COD_PAIS = "02496";
+    x->ENDERECO = "RUA X";
+    auto* un = sped.Bloco_0.Registro0190New();
+    un->UNID = "UN";
+    un->DESCR = "UNIDADE";
+    auto* l = sped.Bloco_0.Registro0190New();
+    l->UNID = "L";
+    l->DESCR = "LITRO";
+    auto* g = sped.Bloco_0.Registro0200New();
+    g->COD_ITEM = "001";
+    g->DESCR_ITEM = "GASOLINA COMUM";
+    g->UNID_INV = "L";
+    g->COD_NCM = "27101259";
+    g->COD_GEN = "27";
+    g->ALIQ_ICMS = 18;
+    sped.Bloco_0.Registro0206New()->COD_COMB = "320102001";
+    auto* cx = sped.Bloco_0.Registro0220New();
+    cx->UNID_CONV = "CX";
+    cx->FAT_CONV = 12;
+    auto* o = sped.Bloco_0.Registro0200New();
+    o->COD_ITEM = "002";
+    o->DESCR_ITEM = "OLEO LUBRIFICANTE";
+    o->UNID_INV = "UN";
+    o->COD_NCM = "27101932";
+  }
+
+  void WriteAllBlocks() {
+    sped.WriteBloco_0();
+    sped.WriteBloco_B();
+    sped.WriteBloco_C(true);
+    sped.WriteBloco_D();
+    sped.WriteBloco_E();
+    sped.WriteBloco_G();
+    sped.WriteBloco_H();
+    sped.WriteBloco_K();
+    sped.WriteBloco_1();
+    sped.WriteBloco_9();
+  }
+
+  TempDir dir;
+  TFiscSPEDFiscal sped;
+  std::vector<std::string> errors;
+};
+
+const std::vector<std::string> kEmptyBlocks = {
+    "|B001|1|", "|B990|2|", "|C001|1|", "|C990|2|", "|D001|1|", "|D990|2|", "|E001|1|", "|E990|2|",
+    "|G001|1|", "|G990|2|", "|H001|1|", "|H990|2|", "|K001|1|", "|K990|2|", "|1001|1|", "|1990|2|"};
+
+TEST_F(FiscSPEDFiscalTest, CompleteFileOfASmallCompany) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  WriteAllBlocks();
+
+  std::vector<std::string> expected = {
+      "|0000|018|0|01032024|31032024|POSTO TESTE LTDA|11222333000181||SP|110042490114|3550308|||A|1|",
+      "|0001|0|",
+      "|0005|POSTO TESTE|01310100|AV PAULISTA|1000||BELA VISTA|1133334444||posto@teste.com.br|",
+      "|0100|CONTADOR FULANO|52998224725|1SP123456||01310100|AV PAULISTA|2000||BELA VISTA||||3550308|",
+      "|0150|F1|DISTRIBUIDORA ÁGUIA SA|01058|00000000000191|||5300108||SBS QUADRA 1|1||ASA SUL|",
+      "|0150|C2|CLIENTE EXTERIOR|02496||||9999999||RUA X||||",
+      "|0190|UN|UNIDADE|",
+      "|0190|L|LITRO|",
+      "|0200|001|GASOLINA COMUM|||L|00|27101259||27||18,00||",
+      "|0206|320102001|",
+      "|0220|CX|12,000000||",
+      "|0200|002|OLEO LUBRIFICANTE|||UN|00|27101932||||||",
+      "|0990|13|",
+  };
+  expected.insert(expected.end(), kEmptyBlocks.begin(), kEmptyBlocks.end());
+  expected.push_back("|9001|0|");
+  for (const char* entry : {"0000|1", "0001|1", "0005|1", "0100|1", "0150|2", "0190|2", "0200|2", "0206|1",
+                            "0220|1", "0990|1", "B001|1", "B990|1", "C001|1", "C990|1", "D001|1", "D990|1",
+                            "E001|1", "E990|1", "G001|1", "G990|1", "H001|1", "H990|1", "K001|1", "K990|1",
+                            "1001|1", "1990|1", "9001|1", "9900|30", "9990|1", "9999|1"})
+    expected.push_back(std::string("|9900|") + entry + "|");
+  expected.push_back("|9990|33|");
+  expected.push_back("|9999|62|");
+
+  const auto lines = FileLines(File());
+  EXPECT_EQ(lines, expected);
+  CheckFrame(lines);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  // Latin-1 on disk.
+  EXPECT_NE(ReadFile(File()).find("\xC1GUIA"), std::string::npos);
+}
+
+TEST_F(FiscSPEDFiscalTest, FieldCountsPerRecord) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  WriteAllBlocks();
+  const std::map<std::string, std::size_t> fields = {{"0000", 14}, {"0001", 1}, {"0005", 9}, {"0100", 13},
+                                                     {"0150", 12}, {"0190", 2}, {"0200", 12}, {"0206", 1},
+                                                     {"0220", 3},  {"9900", 2}};
+  for (const auto& line : FileLines(File())) {
+    const auto f = Fields(line);
+    const auto it = fields.find(f[0]);
+    const std::size_t want = it != fields.end() ? it->second : 1;
+    EXPECT_EQ(f.size() - 1, want) << line;
+  }
+}
+
+TEST_F(FiscSPEDFiscalTest, TwoFilesInARowOnOneComponent) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  WriteAllBlocks();
+  const auto first = FileLines(File());
+  EXPECT_FALSE(sped.Inicializado());
+  EXPECT_TRUE(sped.Bloco_0.Registro0001->Registro0150.Empty());
+
+  // The second file: a new name, one participant only, no items.
+  sped.SetArquivo("efd2.txt");
+  sped.IniciaGeracao();
+  sped.Bloco_0.Registro0000New()->COD_VER = TFiscVersaoLeiauteSPEDFiscal::vlVersao117;
+  sped.Bloco_0.Registro0000New()->IND_ATIV = TFiscIndAtiv::atOutros;
+  sped.Bloco_0.Registro0001New()->IND_MOV = TFiscIndMov::imComDados;
+  sped.Bloco_0.Registro0150New()->COD_PART = "F9";
+  sped.WriteBloco_9();
+  const auto second = FileLines(dir.File("efd2.txt"));
+  CheckFrame(second);
+  EXPECT_EQ(second.front(), "|0000|018|0|01032024|31032024||||||0000000|||A|1|");
+  EXPECT_EQ(std::count(second.begin(), second.end(), "|9900|0150|1|"), 1);
+  EXPECT_EQ(std::count_if(second.begin(), second.end(), [](const std::string& l) { return l.rfind("|0200|", 0) == 0; }), 0);
+  EXPECT_EQ(second[2], "|0005||00000000||||||||");
+  EXPECT_EQ(FileLines(File()), first);  // the first file is untouched
+}
+
+TEST_F(FiscSPEDFiscalTest, WritingBlock9AloneWritesEveryBlockInOrder) {
+  sped.IniciaGeracao();
+  sped.Bloco_0.Registro0000New()->IND_ATIV = TFiscIndAtiv::atOutros;
+  sped.WriteBloco_9();
+  const auto lines = FileLines(File());
+  std::vector<std::string> regs;
+  for (const auto& l : lines) regs.push_back(Fields(l)[0]);
+  const std::vector<std::string> start = {"0000", "0001", "0990", "B001", "B990", "C001", "C990", "D001",
+                                          "D990", "E001", "E990", "G001", "G990", "H001", "H990", "K001",
+                                          "K990", "1001", "1990", "9001"};
+  ASSERT_GE(regs.size(), start.size());
+  EXPECT_EQ(std::vector<std::string>(regs.begin(), regs.begin() + start.size()), start);
+  CheckFrame(lines);
+}
+
+TEST_F(FiscSPEDFiscalTest, DateGatesLeaveBlocksOut) {
+  struct Case {
+    int year;
+    bool b, g, k;
+  };
+  for (const Case c : {Case{2018, false, true, true}, Case{2015, false, true, false}, Case{2010, false, false, false},
+                       Case{2019, true, true, true}}) {
+    SetPeriod(c.year, 1);
+    sped.IniciaGeracao();
+    sped.SaveFileTXT();
+    const auto lines = FileLines(File());
+    auto has = [&](const char* reg) {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return Fields(l)[0] == reg; });
+    };
+    EXPECT_EQ(has("B001"), c.b) << c.year;
+    EXPECT_EQ(has("G001"), c.g) << c.year;
+    EXPECT_EQ(has("K990"), c.k) << c.year;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|B001|1|"), c.b ? 1 : 0);
+    CheckFrame(lines);
+  }
+}
+
+TEST_F(FiscSPEDFiscalTest, BlockCInPortions) {
+  sped.IniciaGeracao();
+  sped.Bloco_C.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
+  sped.WriteBloco_C(false);
+  EXPECT_FALSE(sped.Bloco_C.Gravado);
+  sped.WriteBloco_C(false);
+  sped.WriteBloco_C(true);
+  EXPECT_TRUE(sped.Bloco_C.Gravado);
+  sped.WriteBloco_9();
+  const auto lines = FileLines(File());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|C001|0|"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|C990|2|"), 1);
+  CheckFrame(lines);
+}
+
+TEST_F(FiscSPEDFiscalTest, BeginningAFileChecksPeriodAndPath) {
+  WriteFile(File(), "old");
+  TFiscSPEDFiscal other;
+  other.SetPath(dir.Path().string());
+  other.SetArquivo("efd.txt");
+  try {
+    other.IniciaGeracao();
+    FAIL();
+  } catch (const EFiscSPEDFiscalException& e) {
+    EXPECT_STREQ(e.what(), "Informe a data inicial das informações contidas no arquivo!");
+  }
+  EXPECT_EQ(ReadFile(File()), "old");  // nothing deleted
+  other.SetDT_INI(rtl::TDateTime::EncodeDate(2024, 1, 5));
+  try {
+    other.IniciaGeracao();
+    FAIL();
+  } catch (const EFiscSPEDFiscalException& e) {
+    EXPECT_STREQ(e.what(), "Informe a data final das informações contidas no arquivo!");
+  }
+  other.SetDT_FIN(rtl::TDateTime::EncodeDate(2024, 1, 31));
+  other.SetArquivo("  ");
+  try {
+    other.IniciaGeracao();
+    FAIL();
+  } catch (const EFiscSPEDFiscalException& e) {
+    EXPECT_STREQ(e.what(), "Caminho ou nome do arquivo não informado!");
+  }
+  std::vector<std::string> messages;
+  other.SetOnError([&](const std::string& m) { messages.push_back(m); });
+  other.SetArquivo("efd.txt");
+  other.IniciaGeracao();
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!"}));
+  EXPECT_FALSE(std::filesystem::exists(File()));
+  other.IniciaGeracao();  // already begun: nothing, no second message
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(FiscSPEDFiscalTest, PeriodChecksOnTheLastDay) {
+  sped.SetDT_INI(rtl::TDateTime::EncodeDate(2024, 3, 1));
+  sped.SetDT_FIN(rtl::TDateTime::EncodeDate(2024, 2, 28));
+  sped.IniciaGeracao();
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "CHECAGEM INICIAL: A data final deve se maior que a data inicial!",
+                        "CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!"}));
+}
+
+TEST_F(FiscSPEDFiscalTest, AnOldFileThatCannotBeDeletedStopsTheFile) {
+  std::filesystem::create_directory(dir.Path() / "locked");
+  WriteFile(dir.Path() / "locked" / "x", "x");
+  sped.SetArquivo("locked");
+  EXPECT_THROW(sped.IniciaGeracao(), taxfiles::EFiscTXTClassErro);
+  EXPECT_FALSE(sped.Inicializado());
+}
+
+TEST_F(FiscSPEDFiscalTest, Settings) {
+  sped.SetPath("/dados/fiscal");
+  EXPECT_EQ(sped.Path(), "/dados/fiscal/");
+  sped.SetArquivo("/outra/pasta/efd.txt");
+  EXPECT_EQ(sped.Arquivo(), "efd.txt");
+  EXPECT_EQ(sped.Path(), "/outra/pasta/");
+  try {
+    sped.SetPath(" ");
+    FAIL();
+  } catch (const EFiscSPEDFiscalException& e) {
+    EXPECT_STREQ(e.what(), "Campo não pode ser vazio!");
+  }
+  EXPECT_THROW(sped.SetDelimitador(""), EFiscSPEDFiscalException);
+  try {
+    sped.SetCurMascara("");
+    FAIL();
+  } catch (const EFiscSPEDFiscalException& e) {
+    EXPECT_STREQ(e.what(), "Campo não pode ser vazio! Para deixar sem mascara digite #");
+  }
+  EXPECT_EQ(sped.Delimitador(), "|");
+  EXPECT_EQ(sped.CurMascara(), "#0.00");
+  EXPECT_TRUE(sped.TrimString());
+  EXPECT_EQ(sped.LinhasBuffer(), 1000);
+  sped.SetDelimitador(";");
+  EXPECT_EQ(sped.Bloco_K.Delimitador, ";");
+  EXPECT_EQ(sped.Bloco_0.Registro0000->DT_INI, sped.DT_INI());
+}
+
+TEST_F(FiscSPEDFiscalTest, BlocksAreWrittenOnceAndOnlyAfterBeginning) {
+  try {
+    sped.WriteBloco_B();
+    FAIL();
+  } catch (const EFiscSPEDFiscalException& e) {
+    EXPECT_STREQ(e.what(), "Métodos \"IniciaGeracao\" não foi executado");
+  }
+  sped.IniciaGeracao();
+  sped.WriteBloco_0();
+  sped.WriteBloco_0();
+  const auto lines = FileLines(File());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|0001|1|"), 1);
+}
+
+TEST_F(FiscSPEDFiscalTest, HookLinesAreCountedAndListed) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  sped.EventsBloco_0.SetOnBeforeWriteRegistro0200([](std::string& line) { line = "|0190|KG|QUILOGRAMA"; });
+  sped.EventsBloco_0.SetOnWriteRegistro0200([](std::string& line) {
+    if (line.find("|002|") != std::string::npos) line.clear();
+  });
+  EXPECT_TRUE(static_cast<bool>(sped.Bloco_0.OnWriteRegistro0200));
+  sped.WriteBloco_9();
+  const auto lines = FileLines(File());
+  CheckFrame(lines);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|0190|3|"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|0200|1|"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|0990|13|"), 1);
+}
+
+TEST_F(FiscSPEDFiscalTest, CancelaGeracaoDropsEverything) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  sped.WriteBloco_0();
+  sped.CancelaGeracao();
+  EXPECT_FALSE(sped.Inicializado());
+  EXPECT_TRUE(sped.Bloco_0.Registro0001->Registro0200.Empty());
+  EXPECT_EQ(sped.Bloco_0.LinesWritten(), 0);
+  sped.IniciaGeracao();
+  sped.WriteBloco_9();
+  CheckFrame(FileLines(File()));
+}
+
+}  // namespace
+}  // namespace taxfiles::efd
