@@ -1,0 +1,12 @@
+#pragma once
+// Instalments of the invoice.
+
+#include "nfe/model/Colecao.h"
+#include "nfe/model/DupCollectionItem.h"
+
+namespace nfe {
+
+class TDupCollection : public TColecao<TDupCollectionItem> {
+};
+
+}  // namespace nfe

@@ -1,0 +1,118 @@
+#pragma once
+// Code tables of the fiscal vocabulary. Each enumeration is written once as a
+// table of {member, code, print text, direction}; both converters of the pair
+// are derived from that table.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace nfe {
+
+enum class TUsoCodigo : std::uint8_t {
+  Ambos,    // written and read
+  Escrita,  // written only (the member shares its code with another)
+  Leitura   // further code that reads as the member
+};
+
+inline constexpr TUsoCodigo kEscrita = TUsoCodigo::Escrita;
+inline constexpr TUsoCodigo kLeitura = TUsoCodigo::Leitura;
+
+template <class E>
+struct TEntradaEnum {
+  E valor;
+  std::string_view codigo;
+  std::string_view descricao = {};
+  TUsoCodigo uso = TUsoCodigo::Ambos;
+};
+
+// A value outside the members, standing for a field that is not informed.
+template <class E>
+inline constexpr E ValorNaoInformado = static_cast<E>(255);
+
+// The table of an enumeration; specialised beside each enumeration.
+template <class E>
+std::span<const TEntradaEnum<E>> TabelaDoEnumerado();
+
+// The code of the last written entry for the value; empty when none.
+template <class E>
+std::string TextoDoEnumerado(E valor, std::span<const TEntradaEnum<E>> tabela) {
+  std::string_view r;
+  for (const auto& e : tabela)
+    if (e.uso != TUsoCodigo::Leitura && e.valor == valor) r = e.codigo;
+  return std::string(r);
+}
+
+// The value of the last read entry whose code matches without regard to case;
+// with no match ok is false and the value is that of the first read entry.
+template <class E>
+E EnumeradoDoTexto(bool& ok, std::string_view codigo, std::span<const TEntradaEnum<E>> tabela) {
+  const auto igual = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+      if (x != y) return false;
+    }
+    return true;
+  };
+  ok = false;
+  const TEntradaEnum<E>* primeiro = nullptr;
+  E r{};
+  for (const auto& e : tabela) {
+    if (e.uso == TUsoCodigo::Escrita) continue;
+    if (!primeiro) primeiro = &e;
+    if (igual(e.codigo, codigo)) {
+      r = e.valor;
+      ok = true;
+    }
+  }
+  if (!ok && primeiro) r = primeiro->valor;
+  return r;
+}
+
+// The print text of the value; empty when none.
+template <class E>
+std::string DescricaoDoEnumerado(E valor, std::span<const TEntradaEnum<E>> tabela) {
+  for (const auto& e : tabela)
+    if (e.valor == valor && !e.descricao.empty()) return std::string(e.descricao);
+  return {};
+}
+
+}  // namespace nfe
+
+// Declares the table of Enum and its named converters BaseToStr / StrToBase.
+#define NFE_TABELA(Enum) \
+  template <>            \
+  std::span<const ::nfe::TEntradaEnum<Enum>> TabelaDoEnumerado<Enum>();
+
+#define NFE_CONVERSOR_ESCRITA(Base, Enum)                                        \
+  inline std::string Base##ToStr(Enum valor) {                                   \
+    return TextoDoEnumerado(valor, TabelaDoEnumerado<Enum>());                   \
+  }
+
+#define NFE_CONVERSOR_LEITURA(Base, Enum)                                        \
+  inline Enum StrTo##Base(bool& ok, std::string_view codigo) {                   \
+    return EnumeradoDoTexto(ok, codigo, TabelaDoEnumerado<Enum>());              \
+  }
+
+#define NFE_CONVERSORES(Base, Enum)   \
+  NFE_TABELA(Enum)                    \
+  NFE_CONVERSOR_ESCRITA(Base, Enum)   \
+  NFE_CONVERSOR_LEITURA(Base, Enum)
+
+#define NFE_DESCRICAO(Base, Enum)                                                \
+  inline std::string Base##ToDescricao(Enum valor) {                             \
+    return DescricaoDoEnumerado(valor, TabelaDoEnumerado<Enum>());               \
+  }
+
+// Defines the table of Enum from a constexpr array in a source file.
+#define NFE_DEFINIR_TABELA(Enum, ...)                                            \
+  template <>                                                                    \
+  std::span<const ::nfe::TEntradaEnum<Enum>> TabelaDoEnumerado<Enum>() {         \
+    using enum Enum;                                                             \
+    static constexpr ::nfe::TEntradaEnum<Enum> kTabela[] = {__VA_ARGS__};         \
+    return kTabela;                                                              \
+  }

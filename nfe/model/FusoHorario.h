@@ -1,0 +1,36 @@
+#pragma once
+// Date-times on the wire: year-month-day "T" hour:minute:second followed by the
+// UTC offset that the current time-zone setting gives for a state and date.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/rtl/DateTime.h"
+
+namespace nfe {
+
+enum class TTimeZoneModoDeteccao : std::uint8_t {
+  tzSistema,  // the computer's current offset
+  tzUF,       // the rule of the state at that date
+  tzManual    // a fixed text such as "-03:00"
+};
+
+struct TFusoHorario {
+  TTimeZoneModoDeteccao Modo = TTimeZoneModoDeteccao::tzSistema;
+  std::string TimeZoneStr;  // used by tzManual
+};
+
+// The setting the writers use; the NF-e component makes its own current.
+void DefinirFusoHorario(const TFusoHorario& fuso);
+TFusoHorario FusoHorarioAtual();
+
+// "-03:00" for the state (IBGE code; 0, 90 and 91 count as DF) at that date-time.
+std::string GetUTC(int cUF, rtl::TDateTime dataHora);
+// The state's rule alone, whatever the setting.
+std::string GetUTCDaUF(int cUF, rtl::TDateTime dataHora);
+// "yyyy-mm-ddThh:nn:ss".
+std::string DateTimeTodh(rtl::TDateTime dataHora);
+// DateTimeTodh followed by GetUTC: the 25-character form of dhEmi.
+std::string DataHoraComFuso(rtl::TDateTime dataHora, int cUF);
+
+}  // namespace nfe

@@ -1,0 +1,347 @@
+// Field writer: formatting per field type, occurrence and size alerts, text
+// preparation, group tracking and the document-number fields.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "nfe/model/Gerador.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+#include "tests/TestSupport.h"
+
+using nfe::TdfTipoCampo;
+using nfe::TGerador;
+using rtl::Variant;
+
+namespace {
+
+struct CasoCampo {
+  const char* nome;
+  TdfTipoCampo tipo;
+  int min, max, ocorrencias;
+  Variant valor;
+  const char* xml;  // what is written for TAG "x"
+};
+
+class FormatoDoCampo : public testing::TestWithParam<CasoCampo> {};
+
+TEST_P(FormatoDoCampo, EscreveOTextoDoTipo) {
+  const CasoCampo& c = GetParam();
+  TGerador g;
+  g.wCampo(c.tipo, "Z01", "x", c.min, c.max, c.ocorrencias, c.valor, "campo");
+  EXPECT_EQ(g.ArquivoFormatoXML, c.xml);
+  EXPECT_TRUE(g.ListaDeAlertas.empty()) << g.ListaDeAlertas.front();
+}
+
+rtl::TDateTime Data() { return rtl::TDateTime::EncodeDateTime(2024, 3, 7, 9, 5, 4); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tipos, FormatoDoCampo,
+    testing::Values(
+        CasoCampo{"StrAparado", TdfTipoCampo::tcStr, 1, 10, 1, Variant("  abc  "), "<x>abc</x>"},
+        CasoCampo{"StrOrigInteiro", TdfTipoCampo::tcStrOrig, 1, 10, 1, Variant(" a"), "<x>a</x>"},
+        CasoCampo{"StrOpcionalVazio", TdfTipoCampo::tcStr, 1, 10, 0, Variant(""), ""},
+        CasoCampo{"EspDigitos", TdfTipoCampo::tcEsp, 1, 10, 1, Variant("0123"), "<x>0123</x>"},
+        CasoCampo{"NumStrComZeros", TdfTipoCampo::tcNumStr, 4, 6, 1, Variant("12"), "<x>0012</x>"},
+        CasoCampo{"IntComZeros", TdfTipoCampo::tcInt, 3, 3, 1, Variant(7), "<x>007</x>"},
+        CasoCampo{"IntObrigatorioZero", TdfTipoCampo::tcInt, 1, 9, 1, Variant(0), "<x>0</x>"},
+        CasoCampo{"IntOpcionalZero", TdfTipoCampo::tcInt, 1, 9, 0, Variant(0), ""},
+        CasoCampo{"IntDeTexto", TdfTipoCampo::tcInt, 1, 9, 1, Variant(" 42 "), "<x>42</x>"},
+        CasoCampo{"Int64", TdfTipoCampo::tcInt64, 1, 19, 1, Variant(9000000000LL), "<x>9000000000</x>"},
+        CasoCampo{"De2Zero", TdfTipoCampo::tcDe2, 1, 15, 1, Variant(0.0), "<x>0.00</x>"},
+        CasoCampo{"De2OpcionalZero", TdfTipoCampo::tcDe2, 1, 15, 0, Variant(0.0), ""},
+        CasoCampo{"De2", TdfTipoCampo::tcDe2, 1, 15, 1, Variant(1234.5), "<x>1234.50</x>"},
+        CasoCampo{"De2MeioParaCima", TdfTipoCampo::tcDe2, 1, 15, 1, Variant(2.675), "<x>2.68</x>"},
+        CasoCampo{"De2Negativo", TdfTipoCampo::tcDe2, 1, 15, 1, Variant(-1.005), "<x>-1.01</x>"},
+        CasoCampo{"De2ZeroNegativo", TdfTipoCampo::tcDe2, 1, 15, 1, Variant(-0.001), "<x>0.00</x>"},
+        CasoCampo{"De3", TdfTipoCampo::tcDe3, 1, 15, 1, Variant(7), "<x>7.000</x>"},
+        CasoCampo{"De1", TdfTipoCampo::tcDe1, 1, 15, 1, Variant(0.25), "<x>0.3</x>"},
+        CasoCampo{"De4Moeda", TdfTipoCampo::tcDe4, 1, 15, 1, Variant(rtl::Currency::FromScaled(123456789)),
+                  "<x>12345.6789</x>"},
+        CasoCampo{"De2MoedaArredonda", TdfTipoCampo::tcDe2, 1, 15, 1, Variant(rtl::Currency::FromScaled(-12345)),
+                  "<x>-1.23</x>"},
+        CasoCampo{"De10Moeda", TdfTipoCampo::tcDe10, 1, 21, 1, Variant(rtl::Currency::FromScaled(15)),
+                  "<x>0.0015000000</x>"},
+        CasoCampo{"De5", TdfTipoCampo::tcDe5, 1, 15, 1, Variant(1.234565), "<x>1.23457</x>"},
+        CasoCampo{"De6", TdfTipoCampo::tcDe6, 1, 15, 1, Variant(0.5), "<x>0.500000</x>"},
+        CasoCampo{"De8", TdfTipoCampo::tcDe8, 1, 15, 1, Variant(3), "<x>3.00000000</x>"},
+        CasoCampo{"De10", TdfTipoCampo::tcDe10, 1, 21, 1, Variant(12.5), "<x>12.5000000000</x>"},
+        CasoCampo{"De2DeTexto", TdfTipoCampo::tcDe2, 1, 15, 1, Variant("10,5"), "<x>10.50</x>"},
+        CasoCampo{"Dat", TdfTipoCampo::tcDat, 10, 10, 1, Variant(Data()), "<x>2024-03-07</x>"},
+        CasoCampo{"DatCFe", TdfTipoCampo::tcDatCFe, 8, 8, 1, Variant(Data()), "<x>20240307</x>"},
+        CasoCampo{"DatVcto", TdfTipoCampo::tcDatVcto, 10, 10, 1, Variant(Data()), "<x>07/03/2024</x>"},
+        CasoCampo{"DatHor", TdfTipoCampo::tcDatHor, 19, 19, 1, Variant(Data()), "<x>2024-03-07T09:05:04</x>"},
+        CasoCampo{"DatHorCFe", TdfTipoCampo::tcDatHorCFe, 14, 14, 1, Variant(Data()), "<x>20240307090504</x>"},
+        CasoCampo{"Hor", TdfTipoCampo::tcHor, 8, 8, 1, Variant(Data()), "<x>09:05:04</x>"},
+        CasoCampo{"HorCFe", TdfTipoCampo::tcHorCFe, 6, 6, 1, Variant(Data()), "<x>090504</x>"},
+        CasoCampo{"DatZeroOpcional", TdfTipoCampo::tcDat, 10, 10, 0, Variant(rtl::TDateTime()), ""},
+        CasoCampo{"DatZeroObrigatorio", TdfTipoCampo::tcDat, 0, 10, 1, Variant(rtl::TDateTime()), "<x/>"},
+        CasoCampo{"MeiaNoiteEVazia", TdfTipoCampo::tcHor, 8, 8, 0,
+                  Variant(rtl::TDateTime::EncodeDate(2024, 3, 7)), ""},
+        CasoCampo{"BoolVerdadeiro", TdfTipoCampo::tcBoolStr, 4, 5, 1, Variant(true), "<x>true</x>"},
+        CasoCampo{"BoolFalso", TdfTipoCampo::tcBoolStr, 4, 5, 0, Variant(false), "<x>false</x>"},
+        CasoCampo{"OcorrenciaNegativa", TdfTipoCampo::tcStr, 1, 2, -1, Variant("muito longo"), ""},
+        CasoCampo{"OcorrenciaAcimaDeUm", TdfTipoCampo::tcStr, 0, 2, 2, Variant(""), ""}),
+    [](const testing::TestParamInfo<CasoCampo>& i) { return std::string(i.param.nome); });
+
+TEST(Gerador, SuprimirDecimaisEscreveInteirosSemCasas) {
+  TGerador g;
+  g.Opcoes.SuprimirDecimais = true;
+  g.wCampo(TdfTipoCampo::tcDe2, "W07", "a", 1, 15, 1, 7.0, "");
+  g.wCampo(TdfTipoCampo::tcDe2, "W07", "b", 1, 15, 1, 7.5, "");
+  EXPECT_EQ(g.ArquivoFormatoXML, "<a>7</a><b>7.50</b>");
+}
+
+TEST(Gerador, DecimalCharSeparaAsCasas) {
+  TGerador g;
+  g.Opcoes.DecimalChar = ',';
+  g.wCampo(TdfTipoCampo::tcDe2, "W07", "vProd", 1, 15, 1, 1234.5, "");
+  EXPECT_EQ(g.ArquivoFormatoXML, "<vProd>1234,50</vProd>");
+}
+
+struct CasoAlerta {
+  const char* nome;
+  TdfTipoCampo tipo;
+  int min, max, ocorrencias;
+  Variant valor;
+  std::string alerta;  // the full line, TagNivel empty
+  std::string xml;
+};
+
+class AlertaDoCampo : public testing::TestWithParam<CasoAlerta> {};
+
+TEST_P(AlertaDoCampo, RegistraUmaLinhaEEscreveOCampo) {
+  const CasoAlerta& c = GetParam();
+  TGerador g;
+  g.wCampo(c.tipo, "C03", "xNome", c.min, c.max, c.ocorrencias, c.valor, "Razão social ou Nome");
+  ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(g.ListaDeAlertas[0], c.alerta);
+  EXPECT_EQ(g.ArquivoFormatoXML, c.xml);
+}
+
+const std::string k70(70, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Regras, AlertaDoCampo,
+    testing::Values(
+        CasoAlerta{"ObrigatorioVazio", TdfTipoCampo::tcStr, 2, 60, 1, Variant(""),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Nenhum valor informado.", "<xNome/>"},
+        CasoAlerta{"MenorQueMinimo", TdfTipoCampo::tcStr, 2, 60, 1, Variant("a"),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Tamanho menor que o mínimo permitido [a].",
+                   "<xNome>a</xNome>"},
+        CasoAlerta{"MaiorQueMaximo", TdfTipoCampo::tcStr, 2, 60, 1, Variant(k70),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Tamanho maior que o máximo permitido [" + k70 + "].",
+                   "<xNome>" + k70 + "</xNome>"},
+        CasoAlerta{"TamanhoEmCaracteres", TdfTipoCampo::tcStr, 2, 3, 1, Variant("ãéíó"),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Tamanho maior que o máximo permitido [ãéíó].",
+                   "<xNome>aeio</xNome>"},
+        CasoAlerta{"EspComLetras", TdfTipoCampo::tcEsp, 1, 10, 1, Variant("12a"),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Conteúdo inválido.", "<xNome>12a</xNome>"},
+        CasoAlerta{"NumeroDecimalComSeparador", TdfTipoCampo::tcDe2, 1, 4, 1, Variant(12345.0),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Tamanho maior que o máximo permitido [12345].",
+                   "<xNome>12345.00</xNome>"},
+        CasoAlerta{"IntNaoConvertivel", TdfTipoCampo::tcInt, 1, 9, 1, Variant("12x"),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Conteúdo inválido [12x].", "<xNome>0</xNome>"},
+        CasoAlerta{"IntForaDe32Bits", TdfTipoCampo::tcInt, 1, 12, 1, Variant(3000000000LL),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Conteúdo inválido [3000000000].", "<xNome>0</xNome>"},
+        CasoAlerta{"DecimalNaoConvertivel", TdfTipoCampo::tcDe2, 1, 15, 1, Variant("abc"),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Conteúdo inválido [abc].", "<xNome>0.00</xNome>"},
+        CasoAlerta{"DataNaoConvertivel", TdfTipoCampo::tcDat, 0, 10, 1, Variant("ontem"),
+                   "TAG: ID:C03/xNome(Razão social ou Nome) - Conteúdo inválido [ontem].", "<xNome/>"}),
+    [](const testing::TestParamInfo<CasoAlerta>& i) { return std::string(i.param.nome); });
+
+TEST(Gerador, LinhaDeAlertaDoEmitenteSemNome) {
+  TGerador g;
+  g.wGrupo("emit", "C01");
+  g.wCampo(TdfTipoCampo::tcStr, "C03", "xNome", 2, 60, 1, "", "Razão social ou Nome");
+  g.wGrupo("/emit");
+  ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(g.ListaDeAlertas[0], "TAG:<emit> ID:C03/xNome(Razão social ou Nome) - Nenhum valor informado.");
+}
+
+TEST(Gerador, FormatoAlertaPersonalizado) {
+  TGerador g;
+  g.Opcoes.FormatoAlerta = "[%ID%] %TAG%: %MSG% (%DESCRICAO%) em %TAGNIVEL%";
+  g.wGrupo("ide");
+  g.wAlerta("B02", "cUF", "  Código da UF ", "Conteúdo inválido");
+  g.wAlerta("B02", "cUF", "Código", "   ");
+  ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(g.ListaDeAlertas[0], "[B02] cUF: Conteúdo inválido (Código da UF) em <ide>");
+}
+
+TEST(Gerador, GruposSemEspacosEntreElementos) {
+  TGerador g;
+  g.wGrupo("emit", "C01");
+  g.wCampo(TdfTipoCampo::tcStr, "C03", "xNome ", 2, 60, 1, "Posto Ltda", "");
+  g.wCampo(TdfTipoCampo::tcStr, "C04", "xFant", 1, 60, 0, "Posto", "");
+  EXPECT_EQ(g.IDNivel, "C01");
+  g.wGrupo("/emit");
+  EXPECT_EQ(g.ArquivoFormatoXML, "<emit><xNome>Posto Ltda</xNome><xFant>Posto</xFant></emit>");
+}
+
+TEST(Gerador, IdentacaoComQuebraDeLinha) {
+  TGerador g;
+  g.Opcoes.IdentarXML = true;
+  g.wGrupo("emit");
+  g.wCampo(TdfTipoCampo::tcStr, "C03", "xNome", 1, 60, 1, "A", "");
+  g.wGrupo("/emit");
+  EXPECT_EQ(g.ArquivoFormatoXML, "<emit>\r\n   <xNome>A</xNome>\r\n</emit>\r\n");
+}
+
+TEST(Gerador, TagNivelAcompanhaOsGrupos) {
+  TGerador g;
+  g.IgnorarTagNivel = "|NFe xmlns|infNFe versao|";
+  g.wGrupo("NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+  g.wGrupo("infNFe versao=\"4.00\" Id=\"NFe1\"");
+  EXPECT_EQ(g.TagNivel, "");
+  g.wGrupo("det nItem=\"1\"");
+  g.wGrupo("prod");
+  g.wGrupo("imposto");
+  EXPECT_EQ(g.TagNivel, "<det nItem=\"1\"><prod><imposto>");
+  g.wGrupo("/prod");
+  EXPECT_EQ(g.TagNivel, "<det nItem=\"1\"><imposto>");
+  g.wGrupo("/det");
+  EXPECT_EQ(g.TagNivel, "");
+  g.wGrupo("pag");
+  g.wGrupo("detPag");
+  g.wGrupo("/detPag");  // any closing "det..." cuts at the first "<det"
+  EXPECT_EQ(g.TagNivel, "<pag>");
+}
+
+TEST(Gerador, PrefixoNasTagsEAtributo) {
+  TGerador g;
+  g.Prefixo = "ns:";
+  g.wGrupo("a");
+  g.wCampo(TdfTipoCampo::tcStr, "1", "b", 0, 5, 1, "x", "", true, "k=\"v\"");
+  g.wGrupo("/a");
+  EXPECT_EQ(g.ArquivoFormatoXML, "<ns:a><ns:b k=\"v\">x</ns:b></ns:a>");
+}
+
+TEST(Gerador, TagVaziaNoFormatoLongo) {
+  TGerador g;
+  g.Opcoes.TagVaziaNoFormatoResumido = false;
+  g.wCampo(TdfTipoCampo::tcStr, "XS17", "DigestValue", 0, 999, 1, "", "");
+  EXPECT_EQ(g.ArquivoFormatoXML, "<DigestValue></DigestValue>");
+}
+
+TEST(Gerador, SomenteValidarNaoEscreve) {
+  TGerador g;
+  g.Opcoes.SomenteValidar = true;
+  g.wCampo(TdfTipoCampo::tcStr, "C03", "xNome", 2, 60, 1, "", "");
+  EXPECT_EQ(g.ArquivoFormatoXML, "");
+  EXPECT_EQ(g.ListaDeAlertas.size(), 1u);
+}
+
+TEST(Gerador, TextoJaXmlEntraSemAlteracao) {
+  TGerador g;
+  g.wTexto("<a>&amp;</a>");
+  g.wCampo(TdfTipoCampo::tcStr, "ZX02", "qrCode", 0, 10, 1, "a&b", "", false);
+  EXPECT_EQ(g.ArquivoFormatoXML, "<a>&amp;</a><qrCode>a&b</qrCode>");
+}
+
+struct CasoTexto {
+  const char* nome;
+  bool retirarAcentos, retirarEspacos;
+  const char* quebra;
+  const char* entrada;
+  const char* saida;
+};
+
+class PreparacaoDeTexto : public testing::TestWithParam<CasoTexto> {};
+
+TEST_P(PreparacaoDeTexto, PreparaOConteudo) {
+  const CasoTexto& c = GetParam();
+  TGerador g;
+  g.Opcoes.RetirarAcentos = c.retirarAcentos;
+  g.Opcoes.RetirarEspacos = c.retirarEspacos;
+  g.Opcoes.QuebraLinha = c.quebra;
+  EXPECT_EQ(g.PrepararTextoXML(c.entrada), c.saida);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PreparacaoDeTexto,
+    testing::Values(
+        CasoTexto{"Escapes", true, true, "", "A & B  <C>", "A &amp; B &lt;C&gt;"},
+        CasoTexto{"Aspas", true, true, "", "d'Ávila \"x\"", "d&#39;Avila &quot;x&quot;"},
+        CasoTexto{"Acentos", true, true, "", "ÀÉÎÕÜÇÑ àéîõüçñ ÿý ß Ø ÷ ×", "AEIOUCN aeioucn yy B 0 / x"},
+        CasoTexto{"ForaDoAsciiViraEspaco", true, false, "", "nº 5 €\t1", "n  5   1"},
+        CasoTexto{"MantemAcentos", false, true, "", "Ação  São", "Ação São"},
+        CasoTexto{"SemPaginaDeCodigoViraInterrogacao", false, true, "", "Łódź €", "?ód? €"},
+        CasoTexto{"EspacosMantidos", true, false, "", "a  b", "a  b"},
+        CasoTexto{"QuebraPontoEVirgula", true, true, ";", "linha1\r\nlinha2\rlinha3\nfim", "linha1;linha2;linha3;fim"},
+        CasoTexto{"QuebraRemovida", true, true, "", "a\r\nb", "ab"},
+        CasoTexto{"QuebraLF", true, true, "\n", "a\r\nb", "a\nb"},
+        CasoTexto{"Aparado", true, true, "", "  x  ", "x"}),
+    [](const testing::TestParamInfo<CasoTexto>& i) { return std::string(i.param.nome); });
+
+struct CasoDocumento {
+  const char* nome;
+  const char* numero;
+  bool obrigatorio, preencheZeros;
+  const char* xml;
+  std::vector<std::string> alertas;
+};
+
+class CampoCNPJCPF : public testing::TestWithParam<CasoDocumento> {};
+
+TEST_P(CampoCNPJCPF, EscolheOElementoPeloTamanho) {
+  const CasoDocumento& c = GetParam();
+  TGerador g;
+  g.wCampoCNPJCPF("C02", "C02a", c.numero, c.obrigatorio, c.preencheZeros);
+  EXPECT_EQ(g.ArquivoFormatoXML, c.xml);
+  EXPECT_EQ(g.ListaDeAlertas, c.alertas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CampoCNPJCPF,
+    testing::Values(
+        CasoDocumento{"CPFComMascara", "529.982.247-25", true, true, "<CPF>52998224725</CPF>", {}},
+        CasoDocumento{"CNPJ", "11.222.333/0001-81", true, false, "<CNPJ>11222333000181</CNPJ>", {}},
+        CasoDocumento{"TrezeDigitosComZeros", "1222333000181", true, true, "<CNPJ>01222333000181</CNPJ>",
+                      {"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido."}},
+        CasoDocumento{"DozeDigitosSemZeros", "112223330001", true, false, "<CNPJ>112223330001</CNPJ>",
+                      {"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido.",
+                       "TAG: ID:C02-C02a/CNPJ-CPF(CNPJ/CPF) - Conteúdo inválido."}},
+        CasoDocumento{"OpcionalVazio", "", false, true, "", {}},
+        CasoDocumento{"ObrigatorioVazioComZeros", "", true, true, "<CNPJ>00000000000000</CNPJ>",
+                      {"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido."}},
+        CasoDocumento{"CPFInvalido", "52998224724", true, false, "<CPF>52998224724</CPF>",
+                      {"TAG: ID:C02a/CPF(CPF) - Conteúdo inválido."}},
+        CasoDocumento{"CPFCurtoSemZeros", "1234", true, false, "<CPF>1234</CPF>",
+                      {"TAG: ID:C02a/CPF(CPF) - Conteúdo inválido.",
+                       "TAG: ID:C02-C02a/CNPJ-CPF(CNPJ/CPF) - Conteúdo inválido."}}),
+    [](const testing::TestParamInfo<CasoDocumento>& i) { return std::string(i.param.nome); });
+
+TEST(Gerador, CampoCNPJDoExterior) {
+  TGerador g;
+  g.wCampoCNPJ("B17", "12345", 2496, true);
+  EXPECT_EQ(g.ArquivoFormatoXML, "<CNPJ/>");
+  EXPECT_TRUE(g.ListaDeAlertas.empty());
+}
+
+TEST(Gerador, CampoCNPJDoBrasil) {
+  TGerador g;
+  g.wCampoCNPJ("B17", "11.222.333/0001-81", 1058, true);
+  EXPECT_EQ(g.ArquivoFormatoXML, "<CNPJ>11222333000181</CNPJ>");
+  EXPECT_TRUE(g.ListaDeAlertas.empty());
+  g.wCampoCNPJ("B17", "11222333000182", 1058, true);
+  ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(g.ListaDeAlertas[0], "TAG: ID:B17/CNPJ(CNPJ(MF)) - Conteúdo inválido.");
+}
+
+TEST(Gerador, SalvarArquivoNaCodificacaoDeclarada) {
+  testing_support::TempDir pasta;
+  TGerador g;
+  g.ArquivoFormatoXML = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>São</a>";
+  ASSERT_TRUE(g.SalvarArquivo(pasta.File("utf8.xml")));
+  EXPECT_EQ(testing_support::ReadFile(pasta.File("utf8.xml")), g.ArquivoFormatoXML + "\n");
+
+  g.ArquivoFormatoXML = "<a>São</a>";
+  ASSERT_TRUE(g.SalvarArquivo(pasta.File("ansi.xml")));
+  EXPECT_EQ(testing_support::ReadFile(pasta.File("ansi.xml")), "<a>S\xE3o</a>\n");
+
+  EXPECT_THROW(g.SalvarArquivo(pasta.File("nao/existe/x.xml")), std::runtime_error);
+}
+
+}  // namespace
