@@ -1,0 +1,73 @@
+// The entry routine: the main data module and its start-up road, then the
+// main window and the message loop.
+
+#include <QApplication>
+#include <QScreen>
+#include <QStringList>
+#include <QTimer>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "app/StartupWindow.h"
+#include "app/SupportPassword.h"
+#include "core/EmbeddedSetup.h"
+#include "core/dm.h"
+#include "platform/db/MigrationRunner.h"
+
+namespace {
+
+int InitEmbedded() {
+  try {
+    const std::string schema = db::DefaultSchemaFolder();
+    if (schema.empty()) {
+      std::cerr << "A pasta schema/ não foi encontrada.\n";
+      return 1;
+    }
+    const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(schema);
+    std::cerr << "Base criada: " << setup.Database << "\n"
+              << "Base de auditoria: " << setup.AuditDatabase << "\n";
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "Não foi possível criar a instalação: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+// Debug aid for display-less checks: writes a picture of the screen to the
+// file every half second while the program runs.
+void GrabScreenInto(const QString& file) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [file] {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(file);
+  });
+  timer->start(500);
+}
+
+int Run(int argc, char** argv, const QString& screenshot) {
+  QApplication app(argc, argv);
+  if (!screenshot.isEmpty()) GrabScreenInto(screenshot);
+
+  auto modulo = std::make_unique<core::Tdm>();
+  core::dm = modulo.get();
+  modulo->DataModuleCreate();
+  if (!modulo->FConfirma) return 0;
+
+  // Replaced by the main menu when it exists.
+  StartupWindow principal(*modulo);
+  principal.show();
+  if (modulo->TerminationRequested()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+  return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QString screenshot;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--init-embedded") == 0) return InitEmbedded();
+    if (std::strcmp(argv[i], "--set-support-password") == 0) return SetSupportPasswordFromTerminal();
+    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
+  }
+  return Run(argc, argv, screenshot);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The program's utility routines: the one message box, text padding and
+// formatting, key filters, control shaping, the station name and the
+// ConfigGeral.ini scrambler.
+
+#include <QChar>
+#include <QColor>
+#include <string>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace core {
+
+// Message kinds; the value picks the icon (and the bold text of an error).
+enum TipoMensagem { MessAviso = 0, MessAtencao = 1, MessPergunta = 2, MessConfirma = 3, MessError = 4 };
+
+class TExec {
+public:
+  TExec() = delete;
+
+  // Shows the message box and returns the index of the pressed button (0 for
+  // the first), or 99 when the box was closed without a button.
+  static int ShowMess(const std::string& Mensagem, const std::string& Titulo,
+                      const std::vector<std::string>& Botoes, TipoMensagem TipoMess);
+
+  // `value` right-aligned (AjustaEsquerda) or left-aligned (AjustaDireita) in
+  // a field of `Space` characters filled with `Caracter`; never cut.
+  static std::string AjustaEsquerda(const std::string& value, int Space, char Caracter);
+  static std::string AjustaDireita(const std::string& value, int Space, char Caracter);
+
+  // Key-press rule of the digit-only edits: digits and backspace pass, any
+  // other key becomes no key (a null character).
+  static void ApenasNumeros(QObject* Sender, QChar& Key);
+  // Makes an edit box apply that rule to every key typed into it.
+  static void ApenasNumeros(QWidget* edit);
+
+  static std::string RemoveCaractesresEspeciais(const std::string& valor);
+  // 99.999.999/9999-99 for 14 characters, 999.999.999-99 for 11, else empty.
+  static std::string Formata_CNPJ_CPF(const std::string& Texto);
+  static std::string RetiraAcento(const std::string& sValor);
+
+  // Rounded corners (20 x 20 ellipses); an edit box also gets its text 5
+  // pixels inside its frame.
+  static void ArredondaComponentes(QWidget* Control);
+
+  // Locks (value true) or unlocks the edit controls of the form that carry
+  // the tag, and paints them with `cor`.
+  static void Controle(bool value, QWidget* Formulario, int Tag, const QColor& cor);
+
+  static std::string NomePC();
+
+  // Returns freed heap memory to the system, then lets pending events run.
+  static void TrimAppMemorySize();
+
+  // "C" scrambles, "D" unscrambles with the installation's key; any other
+  // action and an empty text give an empty text.
+  static std::string Crypt(const std::string& Action, const std::string& Src);
+  // The same with an explicit key (the installation's key is one of these).
+  static std::string Crypt(const std::string& Action, const std::string& Src,
+                           const std::string& Key);
+};
+
+}  // namespace core

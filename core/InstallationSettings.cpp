@@ -1,0 +1,133 @@
+#include "core/InstallationSettings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include "core/CryptoSupport.h"
+#include "core/PasswordHash.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/SystemInfo.h"
+
+namespace core {
+
+namespace {
+
+constexpr const char* kSection = "INSTALACAO";
+constexpr const char* kScramblerKey = "CHAVE_EMBARALHAMENTO";
+constexpr const char* kProfileKey = "CHAVE_PERFIS";
+constexpr const char* kSupportPassword = "SENHA_SUPORTE";
+constexpr std::string_view kKeyAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// Uniform index below `bound` from random bytes (rejection sampling).
+std::size_t RandomIndex(std::size_t bound) {
+  const unsigned limit = 256 - (256 % bound);
+  for (;;) {
+    std::uint8_t b = crypto::RandomBytes(1)[0];
+    if (b < limit) return b % bound;
+  }
+}
+
+void WriteOwnerOnly(const std::string& fileName, const std::string& content) {
+  const std::string temp = fileName + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0)
+    throw std::runtime_error("Não foi possível gravar " + fileName + ": " + std::strerror(errno));
+  ::fchmod(fd, S_IRUSR | S_IWUSR);
+  const char* p = content.data();
+  std::size_t left = content.size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) { ok = false; break; }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || std::rename(temp.c_str(), fileName.c_str()) != 0) {
+    std::remove(temp.c_str());
+    throw std::runtime_error("Não foi possível gravar " + fileName);
+  }
+}
+
+}  // namespace
+
+std::string InstallationSettings::NewScramblerKey() {
+  std::string key(kScramblerKeyLength, ' ');
+  for (char& c : key) c = kKeyAlphabet[RandomIndex(kKeyAlphabet.size())];
+  // The blank never stands at an end, where an ini reader would trim it away.
+  key[1 + RandomIndex(kScramblerKeyLength - 2)] = ' ';
+  return key;
+}
+
+bool InstallationSettings::IsValidScramblerKey(std::string_view key) {
+  if (key.size() != kScramblerKeyLength) return false;
+  if (std::count(key.begin(), key.end(), ' ') != 1) return false;
+  return std::all_of(key.begin(), key.end(), [](char c) {
+    return c == ' ' || kKeyAlphabet.find(c) != std::string_view::npos;
+  });
+}
+
+InstallationSettings InstallationSettings::Open(const std::string& folder) {
+  InstallationSettings s;
+  s.fileName_ = rtl::PathJoin(folder, kFileName);
+  if (!std::filesystem::exists(s.fileName_)) {
+    s.scramblerKey_ = NewScramblerKey();
+    crypto::Bytes key = crypto::RandomBytes(s.profileKey_.size());
+    std::copy(key.begin(), key.end(), s.profileKey_.begin());
+    s.Save();
+    return s;
+  }
+  rtl::TIniFile ini(s.fileName_);
+  s.scramblerKey_ = ini.ReadString(kSection, kScramblerKey, "");
+  std::optional<crypto::Bytes> profileKey = crypto::HexDecode(ini.ReadString(kSection, kProfileKey, ""));
+  if (!IsValidScramblerKey(s.scramblerKey_) || !profileKey || profileKey->size() != s.profileKey_.size())
+    throw std::runtime_error("O arquivo " + s.fileName_ +
+                             " está danificado; favor contactar o suporte.");
+  std::copy(profileKey->begin(), profileKey->end(), s.profileKey_.begin());
+  s.supportPasswordHash_ = ini.ReadString(kSection, kSupportPassword, "");
+  return s;
+}
+
+InstallationSettings& InstallationSettings::Current() {
+  static std::mutex mutex;
+  static std::optional<InstallationSettings> current;
+  static std::string folder;
+  std::lock_guard<std::mutex> lock(mutex);
+  const std::string dataFolder = rtl::DataFolder();
+  if (!current || folder != dataFolder) {
+    current = Open(dataFolder);
+    folder = dataFolder;
+  }
+  return *current;
+}
+
+bool InstallationSettings::CheckSupportPassword(std::string_view password) const {
+  return HasSupportPassword() && VerifyPassword(password, supportPasswordHash_);
+}
+
+void InstallationSettings::SetSupportPassword(std::string_view password) {
+  if (password.empty()) throw std::invalid_argument("A senha de suporte não pode ser vazia.");
+  supportPasswordHash_ = HashPassword(password);
+  Save();
+}
+
+void InstallationSettings::Save() const {
+  crypto::Bytes key(profileKey_.begin(), profileKey_.end());
+  std::string content = std::string("[") + kSection + "]\n" + kScramblerKey + "=" +
+                        scramblerKey_ + "\n" + kProfileKey + "=" + crypto::HexEncode(key) + "\n" +
+                        kSupportPassword + "=" + supportPasswordHash_ + "\n";
+  WriteOwnerOnly(fileName_, content);
+}
+
+}  // namespace core

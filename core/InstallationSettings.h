@@ -1,0 +1,53 @@
+#pragma once
+// Settings of this installation that must never be constants in the code: the
+// key of the ConfigGeral.ini scrambler, the key that encrypts the profile
+// secrets of alias.db, and the hash of the support password that guards the
+// profile editor. They live in Instalacao.ini in the data folder, readable by
+// the owner only, and are created with fresh random keys on first use.
+
+#include <string>
+#include <string_view>
+
+#include "core/SecretCipher.h"
+
+namespace core {
+
+class InstallationSettings {
+public:
+  static constexpr const char* kFileName = "Instalacao.ini";
+  static constexpr std::size_t kScramblerKeyLength = 94;
+
+  // The settings of the folder, creating the file when it is missing. A file
+  // whose keys are damaged raises std::runtime_error (new keys would make the
+  // stored secrets unreadable, so nothing is replaced silently).
+  static InstallationSettings Open(const std::string& folder);
+
+  // The settings of the current data folder (rtl::DataFolder()), opened on first
+  // use and again whenever that folder changes.
+  static InstallationSettings& Current();
+
+  const std::string& FileName() const { return fileName_; }
+  const std::string& ScramblerKey() const { return scramblerKey_; }
+  SecretCipher ProfileCipher() const { return SecretCipher(profileKey_); }
+
+  bool HasSupportPassword() const { return !supportPasswordHash_.empty(); }
+  // False while no support password was set.
+  bool CheckSupportPassword(std::string_view password) const;
+  // Stores the salted hash; an empty password raises std::invalid_argument.
+  void SetSupportPassword(std::string_view password);
+
+  // A new scrambler key: upper-case letters and digits with one blank inside.
+  static std::string NewScramblerKey();
+  static bool IsValidScramblerKey(std::string_view key);
+
+private:
+  InstallationSettings() = default;
+  void Save() const;
+
+  std::string fileName_;
+  std::string scramblerKey_;
+  SecretCipher::Key profileKey_{};
+  std::string supportPasswordHash_;
+};
+
+}  // namespace core

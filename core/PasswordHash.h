@@ -1,0 +1,18 @@
+#pragma once
+// Salted password hashes (PBKDF2-HMAC-SHA256), stored as
+// "pbkdf2-sha256$<iterations>$<salt, base64>$<hash, base64>".
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+inline constexpr int kPasswordIterations = 600000;
+
+// A new random salt at every call, so the same password hashes differently.
+std::string HashPassword(std::string_view password, int iterations = kPasswordIterations);
+
+// Compares in constant time; false for a stored text that is not a hash.
+bool VerifyPassword(std::string_view password, std::string_view stored);
+
+}  // namespace core

@@ -1,0 +1,517 @@
+#include "core/dm.h"
+
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+
+#include "core/Exec.h"
+#include "core/FormAlias.h"
+#include "core/FormSplash.h"
+#include "core/InstallationSettings.h"
+#include "platform/db/ConnectionParams.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/MigrationRunner.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Seams.h"
+
+namespace core {
+
+Tdm* dm = nullptr;
+
+namespace {
+
+constexpr const char* kDadosAdm = "DADOSADM";
+constexpr const char* kConfig = "CONFIG";
+
+// The pictures of the business kinds (params.ini ATIVIDADE 1 to 5).
+constexpr const char* kFundos[] = {"SplashLoja.jpg", "SplashPosto.jpg", "SplashRest.jpg",
+                                   "SplashOfic.jpg", "SplashFarm.jpg"};
+
+void DefinirCamposAlias(db::TFieldDefs& defs) {
+  defs.Clear();
+  defs.Add("EMPRESA", db::TFieldType::String, 100);
+  defs.Add("SERVIDOR", db::TFieldType::String, 60);
+  defs.Add("BASE", db::TFieldType::String, 60);
+  defs.Add("USUARIO", db::TFieldType::String, 60);
+  // Wide enough for the encrypted form of a 60-character password.
+  defs.Add("SENHA", db::TFieldType::String, 255);
+  defs.Add("API_SERVER", db::TFieldType::String, 100);
+  defs.Add("API_PORTA", db::TFieldType::String, 50);
+  defs.Add("API_USER", db::TFieldType::String, 100);
+  defs.Add("API_SENHA", db::TFieldType::String, 255);
+  defs.Add("ONLINE", db::TFieldType::String, 10);
+  defs.Add("PEDIDO", db::TFieldType::String, 10);
+}
+
+void SomenteDono(const std::string& arquivo) {
+  std::error_code ec;
+  std::filesystem::permissions(arquivo,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace, ec);
+}
+
+bool ArquivoLegivel(const std::string& arquivo) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(arquivo, ec)) return false;
+  std::ifstream in(arquivo);
+  return in.good();
+}
+
+}  // namespace
+
+Tdm::Tdm() : Tdm(Opcoes{}) {}
+
+Tdm::Tdm(Opcoes opcoes)
+    : RESTDataBase(Conexao),
+      cdsAlias("cdsAlias"),
+      sqltemp(RESTDataBase, "sqltemp"),
+      sqlTemp2(RESTDataBase, "sqlTemp2"),
+      sqltemp3(RESTDataBase, "sqltemp3"),
+      sqlTemp4(RESTDataBase, "sqlTemp4"),
+      sqlTemp5(RESTDataBase, "sqlTemp5"),
+      sqlTemp6(RESTDataBase, "sqlTemp6"),
+      QryProduto(Conexao, "QryProduto"),
+      sqlGrade(Conexao, "sqlGrade"),
+      sqlFator(Conexao, "sqlFator"),
+      sqlLocalizacao(Conexao, "sqlLocalizacao"),
+      sqlStatus(Conexao, "sqlStatus"),
+      sqlPegaBico(Conexao, "sqlPegaBico"),
+      sqlCaixa(Conexao, "sqlCaixa"),
+      sqlCidade(Conexao, "sqlCidade"),
+      QryECF(Conexao, "QryECF"),
+      Bicos(Conexao, "Bicos"),
+      sqlAbastec(Conexao, "sqlAbastec"),
+      Contribuinte(RESTDataBase, "Contribuinte"),
+      forma_pag("forma_pag"),
+      sqlDataHoje(RESTDataBase, "sqlDataHoje"),
+      sqlHoraHoje(RESTDataBase, "sqlHoraHoje"),
+      opcoes_(std::move(opcoes)),
+      programUpdate_(std::make_unique<TSemServidorAtualizacao>()),
+      stockSnapshots_(std::make_shared<TSemSnapshotsEstoque>()) {
+  vCaminho = rtl::DataFolder();
+
+  QryECF.SetTableName("ECF");
+  Bicos.SetTableName("BICOS");
+  Bicos.SetOrderBy("NRBICO");
+  sqlAbastec.SetTableName("BICOSABAST");
+  // Fuellings not yet on a coupon, newest first.
+  sqlAbastec.SetFilterSQL("COALESCE(CUPOM, '') = ''");
+  sqlAbastec.SetOrderBy("ID DESC");
+  Contribuinte.SetSQL("SELECT * FROM CONTRIBUINTE");
+
+  forma_pag.FieldDefs().Add("INDICE", db::TFieldType::String, 10);
+  forma_pag.FieldDefs().Add("DESCRICAO", db::TFieldType::String, 50);
+  forma_pag.FieldDefs().Add("VINCULADO", db::TFieldType::String, 1);
+}
+
+Tdm::~Tdm() {
+  AguardarSnapshots();
+  if (dm == this) dm = nullptr;
+}
+
+std::string Tdm::ArquivoConfigGeral() const { return rtl::PathJoin(vCaminho, kConfigGeral); }
+std::string Tdm::ArquivoParams() const { return rtl::PathJoin(vCaminho, kParams); }
+std::string Tdm::ArquivoAlias() const { return rtl::PathJoin(vCaminho, kAlias); }
+
+// ---------------------------------------------------------------- profiles
+
+void Tdm::cdsAliasAfterDelete(db::TDataSet&) {
+  cdsAlias.SaveToFile(ArquivoAlias());
+  SomenteDono(ArquivoAlias());
+}
+
+void Tdm::CarregarAlias() {
+  cdsAlias.AfterPost = nullptr;
+  cdsAlias.AfterDelete = nullptr;
+  cdsAlias.Close();
+  DefinirCamposAlias(cdsAlias.FieldDefs());
+  cdsAlias.CreateDataSet();
+  const std::string arquivo = ArquivoAlias();
+  if (std::filesystem::exists(arquivo)) {
+    // Read through a dataset of the file's own structure, so that the wider
+    // secret fields of this version take older files as they are.
+    db::TClientDataSet arquivoAlias("alias");
+    arquivoAlias.LoadFromFile(arquivo);
+    cdsAlias.CopyDataSet(arquivoAlias);
+    // Plain secrets of older files are encrypted in memory; the next save
+    // writes them so.
+    const SecretCipher cifra = InstallationSettings::Current().ProfileCipher();
+    for (cdsAlias.First(); !cdsAlias.Eof(); cdsAlias.Next()) {
+      for (const char* nome : {"SENHA", "API_SENHA"}) {
+        db::TField& segredo = cdsAlias.FieldByName(nome);
+        const std::string valor = segredo.AsString();
+        if (valor.empty() || SecretCipher::IsEncrypted(valor)) continue;
+        cdsAlias.Edit();
+        segredo.SetAsString(cifra.Encrypt(valor));
+        cdsAlias.Post();
+      }
+    }
+    cdsAlias.First();
+  } else {
+    cdsAlias.SaveToFile(arquivo);
+  }
+  SomenteDono(arquivo);
+  auto salvar = [this](db::TDataSet& ds) { cdsAliasAfterDelete(ds); };
+  cdsAlias.AfterPost = salvar;
+  cdsAlias.AfterDelete = salvar;
+}
+
+void Tdm::GravarSegredosPerfil(const std::string& senha, const std::string& apiSenha) {
+  const SecretCipher cifra = InstallationSettings::Current().ProfileCipher();
+  cdsAlias.FieldByName("SENHA").SetAsString(cifra.Encrypt(senha));
+  cdsAlias.FieldByName("API_SENHA").SetAsString(cifra.Encrypt(apiSenha));
+}
+
+// ---------------------------------------------------------------- start-up
+
+void Tdm::SetStatus(const std::string& text) {
+  if (splash_) splash_->SetStatus(QString::fromStdString(text));
+}
+
+void Tdm::DataModuleCreate() {
+  try {
+    configGeral_ = std::make_unique<rtl::TIniFile>(ArquivoConfigGeral());
+    CarregarAlias();
+    EscolherPerfil();
+    if (!FConfirma) {
+      RequestTermination();
+      return;
+    }
+    GravarDadosAdm();
+    GravarModoEstacao();
+    LerCores();
+    LerAtividade();
+    RodarSplash();
+  } catch (const EAbort&) {
+    FecharSplash();
+  } catch (const std::exception& e) {
+    // Unguarded failures (the shared tables, the IBPT step, a file that cannot
+    // be written) end the start-up here, reported as the platform would.
+    FecharSplash();
+    TExec::ShowMess(e.what(), "Erro", {"OK"}, MessError);
+  }
+}
+
+void Tdm::EscolherPerfil() {
+  TFormAlias escolha(*this);
+  ui::ShowModal(escolha);
+  FConfirma = escolha.FConfirma;
+}
+
+void Tdm::GravarDadosAdm() {
+  const SecretCipher cifra = InstallationSettings::Current().ProfileCipher();
+  std::string senha, apiSenha;
+  try {
+    senha = cifra.Decrypt(cdsAlias.FieldByName("SENHA").AsString());
+    apiSenha = cifra.Decrypt(cdsAlias.FieldByName("API_SENHA").AsString());
+  } catch (const ESecretError& e) {
+    TExec::ShowMess(std::string("Não foi possível ler as senhas da empresa: ") + e.what(), "Erro",
+                    {"OK"}, MessError);
+    RequestTermination();
+    throw EAbort();
+  }
+  auto gravar = [this](const char* chave, const std::string& valor) {
+    configGeral_->WriteString(kDadosAdm, chave, TExec::Crypt("C", valor));
+  };
+  auto campo = [this](const char* nome) { return cdsAlias.FieldByName(nome).AsString(); };
+  gravar("SERVIDOR", campo("SERVIDOR"));
+  gravar("BANCO", campo("BASE"));
+  gravar("USUARIO", campo("USUARIO"));
+  gravar("SENHA", senha);
+  gravar("PORTA", "1433");
+  gravar("API_SERVER", campo("API_SERVER"));
+  gravar("API_PORT", campo("API_PORTA"));
+  gravar("API_USER", campo("API_USER"));
+  gravar("API_PASS", apiSenha);
+  SomenteDono(configGeral_->FileName());
+  configGeral_.reset();
+}
+
+void Tdm::GravarModoEstacao() {
+  rtl::TIniFile params(ArquivoParams());
+  params.WriteString(kConfig, "ABREPREVENDA", cdsAlias.FieldByName("PEDIDO").AsString());
+  params.WriteString(kConfig, "TERMONLINE", cdsAlias.FieldByName("ONLINE").AsString());
+}
+
+void Tdm::LerCores() {
+  rtl::TIniFile config(ArquivoConfigGeral());
+  vCorBase = config.ReadString("CORES", "ESTRUTURA", "");
+  vCorTexto = config.ReadString("CORES", "TEXTO", "");
+  vCaminhoLogo = config.ReadString("CORES", "LOGO", "");
+}
+
+void Tdm::LerAtividade() {
+  rtl::TIniFile params(ArquivoParams());
+  const long long atividade = params.ReadInteger(kConfig, "ATIVIDADE", 1);
+  vTipoEmpresa = static_cast<int>(atividade - 1);
+  vFundoSplash.clear();
+  if (atividade >= 1 && atividade <= 5)
+    vFundoSplash = rtl::PathJoin(vCaminho, std::string("Imagens/") + kFundos[atividade - 1]);
+}
+
+void Tdm::FecharSplash() {
+  if (!splash_) return;
+  splash_->hide();
+  splash_.reset();
+}
+
+void Tdm::RodarSplash() {
+  splash_ = std::make_unique<TFormSplash>();
+  splash_->Configurar(vCaminhoLogo, vCorBase);
+  splash_->CarregarFundo(vFundoSplash);
+  splash_->show();
+  splash_->GCont->setMaximum(100);
+  splash_->GCont->setValue(0);
+  SetStatus("Iniciando...");
+  vNomeEstacao = TExec::NomePC();
+
+  for (int contador = 0; contador <= 100; ++contador) {
+    QCoreApplication::processEvents();
+    const int gauge = splash_->GCont->value();
+    if (opcoes_.AntesDoPasso) opcoes_.AntesDoPasso(gauge);
+    if (Passo(gauge) == Resultado::Para) return;
+    if (opcoes_.PassoSplashMs > 0) QThread::msleep(static_cast<unsigned long>(opcoes_.PassoSplashMs));
+    splash_->GCont->setValue(contador);
+  }
+  FecharSplash();
+  configGeralLeitura_.reset();
+  InicializacaoConcluida = true;
+}
+
+Tdm::Resultado Tdm::Passo(int gauge) {
+  switch (gauge) {
+    case 15:
+      SetStatus("Carregando Configurações...");
+      return AbrirConfiguracao();
+    case 30:
+      SetStatus("Conectando com o Servidor...");
+      return ConectarServidor();
+    case 45:
+      SetStatus("Verificando Atualizações da Aplicação...");
+      VerificarAtualizacoes();
+      return Resultado::Continua;
+    case 60:
+      SetStatus("Validando Base de Dados...");
+      return ValidarBaseDados();
+    case 75:
+      SetStatus("Abrindo Tabelas...");
+      AbrirTabelas();
+      return Resultado::Continua;
+    case 90:
+      SetStatus("Verificando Tabela IBPT...");
+      VerificarIBPT();
+      return Resultado::Continua;
+    case 98:
+      SetStatus("Abrindo...");
+      return Resultado::Continua;
+    default:
+      return Resultado::Continua;
+  }
+}
+
+Tdm::Resultado Tdm::Falha(const std::string& mensagem) {
+  SetStatus("ERRO");
+  TExec::ShowMess(mensagem, "Erro", {"OK"}, MessError);
+  RequestTermination();
+  FecharSplash();
+  return Resultado::Para;
+}
+
+std::string Tdm::LerDadosAdm(const std::string& chave, const std::string& padrao) const {
+  const std::string valor = configGeralLeitura_->ReadString(kDadosAdm, chave, "");
+  return valor.empty() ? padrao : TExec::Crypt("D", valor);
+}
+
+Tdm::Resultado Tdm::AbrirConfiguracao() {
+  const std::string arquivo = ArquivoConfigGeral();
+  if (!ArquivoLegivel(arquivo))
+    return Falha("Não foi possivel abrir arquivo de configuração, favor contactar o suporte.");
+  try {
+    configGeralLeitura_ = std::make_unique<rtl::TIniFile>(arquivo);
+  } catch (const std::exception&) {
+    return Falha("Não foi possivel abrir arquivo de configuração, favor contactar o suporte.");
+  }
+  return Resultado::Continua;
+}
+
+Tdm::Resultado Tdm::ConectarServidor() {
+  try {
+    const std::string servidor = LerDadosAdm("API_SERVER");
+    const std::string portaTexto = rtl::Trim(LerDadosAdm("API_PORT"));
+    int porta = 0;
+    if (!portaTexto.empty()) {
+      if (!rtl::IsAllDigits(portaTexto) || portaTexto.size() > 5)
+        throw db::EDatabaseError("\"" + portaTexto + "\" não é uma porta válida");
+      porta = std::stoi(portaTexto);
+    }
+    RESTDataBase.Bind(Conexao);
+    RESTDataBase.Open(servidor, porta, LerDadosAdm("API_USER"), LerDadosAdm("API_PASS"));
+  } catch (const std::exception& e) {
+    return Falha(std::string("Não foi possivel conectar ao Servidor") + e.what());
+  }
+  return Resultado::Continua;
+}
+
+void Tdm::VerificarAtualizacoes() {
+  try {
+    programUpdate_->VerificarAtualizacao(*this);
+  } catch (const EAbort&) {
+  } catch (const std::exception&) {
+    SetStatus("ERRO");
+  }
+}
+
+Tdm::Resultado Tdm::ValidarBaseDados() {
+  try {
+    // The port of [DADOSADM] is kept for the file's readers; the connection
+    // takes the port its server names, or the engine's own.
+    Conexao.Close();
+    Conexao.SetParams(db::ConnectionFromProfile(LerDadosAdm("SERVIDOR"), LerDadosAdm("BANCO"),
+                                                LerDadosAdm("USUARIO"), LerDadosAdm("SENHA"),
+                                                vCaminho));
+    if (Conexao.Engine() == db::TEngine::SQLite && !std::filesystem::exists(Conexao.Params().Database))
+      throw db::EDatabaseError("o arquivo " + Conexao.Params().Database + " não existe");
+    Conexao.Open();
+    db::BringUpToDate(Conexao, db::DefaultSchemaFolder(), db::TSchemaSet::Main);
+  } catch (const std::exception& e) {
+    Conexao.Close();
+    return Falha(std::string("Não foi possível conectar na base de dados: ") + e.what());
+  }
+
+  try {
+    AbrirAuditoria();
+    LerDataHoje();
+    LerHoraHoje();
+    LerParametros();
+    SetStatus("Salvando Estoques...");
+    IniciarSnapshots();
+    ConfigurarTerminal();
+  } catch (const std::exception&) {
+    SetStatus("ERRO");
+  }
+  return Resultado::Continua;
+}
+
+void Tdm::AbrirAuditoria() {
+  try {
+    ConnAuditoria.Close();
+    ConnAuditoria.SetParams(db::AuditConnectionFor(Conexao.Params()));
+    // An embedded audit file that is not there has not been created.
+    if (ConnAuditoria.Engine() == db::TEngine::SQLite &&
+        !std::filesystem::exists(ConnAuditoria.Params().Database))
+      throw db::EDatabaseError("base de auditoria inexistente");
+    ConnAuditoria.Open();
+    db::BringUpToDate(ConnAuditoria, db::DefaultSchemaFolder(), db::TSchemaSet::Audit);
+    FAuditoria = true;
+  } catch (const std::exception&) {
+    ConnAuditoria.Close();
+    FAuditoria = false;
+    TExec::ShowMess("Favor Criar Base de Auditoria", "Aviso", {"OK"}, MessAviso);
+  }
+}
+
+void Tdm::LerDataHoje() {
+  sqlDataHoje.Close();
+  sqlDataHoje.SetSQL("SELECT " + Conexao.SQLDialect().CurrentDate() + " AS DATA");
+  sqlDataHoje.SetFieldType("DATA", db::TFieldType::Date);
+  sqlDataHoje.Open();
+}
+
+void Tdm::LerHoraHoje() {
+  sqlHoraHoje.Close();
+  sqlHoraHoje.SetSQL("SELECT " + Conexao.SQLDialect().CurrentTimestamp() + " AS HORA");
+  sqlHoraHoje.SetFieldType("HORA", db::TFieldType::DateTime);
+  sqlHoraHoje.Open();
+}
+
+db::TField& Tdm::sqlDataHojedata() { return sqlDataHoje.FieldByName("DATA"); }
+db::TField& Tdm::sqlHoraHojehora() { return sqlHoraHoje.FieldByName("HORA"); }
+
+void Tdm::LerParametros() {
+  rtl::TIniFile params(ArquivoParams());
+  vFechaConta = params.ReadString("BACKUP", "FECHACONTA", "N") == "S";
+  vCodProd = params.ReadString(kConfig, "CODIGOMANUAL", "N") == "S";
+}
+
+void Tdm::IniciarSnapshots() {
+  AguardarSnapshots();
+  std::shared_ptr<IStockSnapshots> servico = stockSnapshots_;
+  // A failed run ends quietly; the next run completes the missing rows.
+  snapshotThreads_.emplace_back([servico] {
+    try { servico->SalvarEstoque(); } catch (...) {}
+  });
+  snapshotThreads_.emplace_back([servico] {
+    try { servico->SalvarEstoqueCombustivel(); } catch (...) {}
+  });
+}
+
+void Tdm::AguardarSnapshots() {
+  for (std::thread& t : snapshotThreads_)
+    if (t.joinable()) t.join();
+  snapshotThreads_.clear();
+}
+
+void Tdm::ConfigurarTerminal() {
+  SetStatus("Configurando Terminal...");
+  rtl::TIniFile params(ArquivoParams());
+  TelaPedido = params.ReadString(kConfig, "ABREPREVENDA", "N") == "S";
+  TermOnline = params.ReadString(kConfig, "TERMONLINE", "N") == "S";
+  const std::string fundo = params.ReadString(kConfig, "FUNDOTELA", "");
+  if (!fundo.empty()) vFundoEstacao = fundo;
+}
+
+void Tdm::AbrirTabelas() {
+  forma_pag.CreateDataSet();
+  QryECF.Open();
+  Bicos.Open();
+  sqlAbastec.Open();
+  sqlCidade.Close();
+  sqlCidade.SetSQL("SELECT CIDADE, CODMUN FROM CIDADE ORDER BY CIDADE");
+  sqlCidade.Open();
+  Contribuinte.Open();
+}
+
+void Tdm::VerificarIBPT() {
+  std::filesystem::create_directories(rtl::PathJoin(vCaminho, "IBPT"));
+  programUpdate_->VerificarTabelaIBPT(*this);
+  SetStatus("Carregando Tabela IBPT...");
+  SetStatus("Inicializando o programa...");
+}
+
+// ---------------------------------------------------------------- lookups
+
+int Tdm::GetVendedorVinculado(int vUsuario) {
+  sqltemp3.Close();
+  sqltemp3.SetSQL("SELECT ID_VENDEDOR FROM USUARIO WHERE ID = :ID");
+  sqltemp3.ParamByName("ID").SetAsInteger(vUsuario);
+  sqltemp3.Open();
+  const int vendedor = sqltemp3.IsEmpty() ? 0 : static_cast<int>(sqltemp3.Fields(0).AsInteger());
+  sqltemp3.Close();
+  return vendedor;
+}
+
+int Tdm::RetornaFK_CIDADE_NOME(const std::string& vMun) {
+  sqltemp3.Close();
+  sqltemp3.SetSQL("SELECT CODMUN FROM CIDADE WHERE UPPER(CIDADE) = :NOME");
+  sqltemp3.ParamByName("NOME").SetAsString(rtl::UpperCase(vMun));
+  sqltemp3.Open();
+  const int codigo = sqltemp3.IsEmpty() ? 0 : static_cast<int>(sqltemp3.Fields(0).AsInteger());
+  sqltemp3.Close();
+  return codigo;
+}
+
+// ---------------------------------------------------------------- services
+
+void Tdm::SetProgramUpdate(std::unique_ptr<IProgramUpdate> service) {
+  programUpdate_ = std::move(service);
+}
+
+void Tdm::SetStockSnapshots(std::shared_ptr<IStockSnapshots> service) {
+  stockSnapshots_ = std::move(service);
+}
+
+}  // namespace core

@@ -1,0 +1,170 @@
+#pragma once
+// The main data module: the three connections, the state of the run, the
+// shared and scratch datasets, the company profiles and the start-up road
+// (DataModuleCreate). Holds no widget beyond the start-up's own screens.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/RESTDataBase.h"
+#include "platform/db/Table.h"
+#include "platform/rtl/IniFile.h"
+#include "core/StartupServices.h"
+
+namespace core {
+
+class TFormSplash;
+
+class Tdm {
+public:
+  struct Opcoes {
+    // Pause of each turn of the splash gauge (the gauge runs 101 turns).
+    int PassoSplashMs = 60;
+    // Called before each step of the gauge loop with the step's number.
+    std::function<void(int)> AntesDoPasso;
+  };
+
+  static constexpr const char* kConfigGeral = "ConfigGeral.ini";
+  static constexpr const char* kParams = "params.ini";
+  static constexpr const char* kAlias = "alias.db";
+
+  Tdm();
+  explicit Tdm(Opcoes opcoes);
+  ~Tdm();
+  Tdm(const Tdm&) = delete;
+  Tdm& operator=(const Tdm&) = delete;
+
+  // The start-up road: profile choice, configuration files and the splash
+  // with its steps. Errors are reported here; see TerminationRequested.
+  void DataModuleCreate();
+
+  // A profile was picked in the chooser.
+  bool FConfirma = false;
+  // The start-up asked the program to end (a failed step, or a cancelled
+  // choice): the entry routine ends when its message loop starts.
+  bool TerminationRequested() const { return terminar_; }
+  void RequestTermination() { terminar_ = true; }
+  // Every step of the gauge loop ran.
+  bool InicializacaoConcluida = false;
+
+  // ---- connections
+  db::TConnection Conexao;
+  db::TConnection ConnAuditoria;
+  db::TRESTDataBase RESTDataBase;
+
+  // ---- state of the run
+  int FEmpresa = 0;
+  int FIDUsuario = 0;
+  std::string FNomeUsuario;
+  int xPerfil = 0;
+  std::string FNomePerfil;
+  std::string FSerie;
+  bool FAuditoria = false;
+  bool TelaPedido = false;
+  bool TermOnline = false;
+  std::string vNomeEstacao;
+  std::string vCaminho;
+  int vTipoEmpresa = 0;
+  std::string vFundoSplash;
+  std::string vFundoEstacao;
+  std::string vCorBase;
+  std::string vCorTexto;
+  std::string vCaminhoLogo;
+  bool vFechaConta = false;
+  bool vCodProd = false;
+  // Receipt printer settings, loaded by the print dispatch.
+  int vModelo = 0;
+  std::string vPorta;
+  int vTipoBema = 0;
+  std::string usagaveta;
+  std::string vTerminal;
+
+  // ---- company profiles (alias.db)
+  db::TClientDataSet cdsAlias;
+  // Writes the whole list back to alias.db (after every post and delete).
+  void cdsAliasAfterDelete(db::TDataSet& DataSet);
+  // Loads alias.db (an empty list is created and saved when it is missing).
+  void CarregarAlias();
+  // Fills the current profile row's secrets, encrypted for alias.db.
+  void GravarSegredosPerfil(const std::string& senha, const std::string& apiSenha);
+
+  // ---- scratch datasets on the REST data server path
+  db::TQuery sqltemp, sqlTemp2, sqltemp3, sqlTemp4, sqlTemp5, sqlTemp6;
+  // ---- direct datasets whose statements the callers set
+  db::TQuery QryProduto, sqlGrade, sqlFator, sqlLocalizacao, sqlStatus, sqlPegaBico, sqlCaixa,
+      sqlCidade;
+  // ---- opened at start for the whole run
+  db::TTable QryECF, Bicos, sqlAbastec;
+  db::TQuery Contribuinte;
+  db::TClientDataSet forma_pag;
+  // ---- business date and server time (REST path)
+  db::TQuery sqlDataHoje, sqlHoraHoje;
+  db::TField& sqlDataHojedata();
+  db::TField& sqlHoraHojehora();
+  // Reads the server's date or time again.
+  void LerDataHoje();
+  void LerHoraHoje();
+
+  // ---- lookups
+  int GetVendedorVinculado(int vUsuario);
+  int RetornaFK_CIDADE_NOME(const std::string& vMun);
+
+  // ---- services of later changes
+  void SetProgramUpdate(std::unique_ptr<IProgramUpdate> service);
+  void SetStockSnapshots(std::shared_ptr<IStockSnapshots> service);
+  // Waits for the snapshot threads started at gauge 60.
+  void AguardarSnapshots();
+
+  // The splash's status text (shown at once); nothing while no splash is up.
+  void SetStatus(const std::string& text);
+  // The splash of the running start-up, else nullptr.
+  TFormSplash* Splash() const { return splash_.get(); }
+
+  std::string ArquivoConfigGeral() const;
+  std::string ArquivoParams() const;
+  std::string ArquivoAlias() const;
+
+private:
+  enum class Resultado { Continua, Para };
+
+  void EscolherPerfil();
+  void GravarDadosAdm();
+  void GravarModoEstacao();
+  void LerCores();
+  void LerAtividade();
+  void RodarSplash();
+  Resultado Passo(int gauge);
+  Resultado AbrirConfiguracao();
+  Resultado ConectarServidor();
+  void VerificarAtualizacoes();
+  Resultado ValidarBaseDados();
+  void AbrirAuditoria();
+  void LerParametros();
+  void IniciarSnapshots();
+  void ConfigurarTerminal();
+  void AbrirTabelas();
+  void VerificarIBPT();
+  Resultado Falha(const std::string& mensagem);
+  std::string LerDadosAdm(const std::string& chave, const std::string& padrao = {}) const;
+  void FecharSplash();
+
+  Opcoes opcoes_;
+  bool terminar_ = false;
+  std::unique_ptr<rtl::TIniFile> configGeral_;        // opened for writing at step 1
+  std::unique_ptr<rtl::TIniFile> configGeralLeitura_;  // opened for reading at gauge 15
+  std::unique_ptr<TFormSplash> splash_;
+  std::unique_ptr<IProgramUpdate> programUpdate_;
+  std::shared_ptr<IStockSnapshots> stockSnapshots_;
+  std::vector<std::thread> snapshotThreads_;
+};
+
+// The one main data module of the program.
+extern Tdm* dm;
+
+}  // namespace core

@@ -1,0 +1,101 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/detail/Session.h"
+
+namespace db {
+
+namespace {
+
+std::vector<const TParam*> Positional(const detail::ParsedSql& sql, const TParams& params) {
+  std::vector<const TParam*> out;
+  out.reserve(sql.names.size());
+  for (const std::string& name : sql.names) out.push_back(&params.ParamByName(name));
+  return out;
+}
+
+}  // namespace
+
+TConnection::TConnection() : dialect_(TEngine::SQLite) {}
+
+TConnection::TConnection(ConnectionParams params)
+    : params_(std::move(params)), dialect_(params_.Engine) {}
+
+TConnection::~TConnection() = default;
+
+void TConnection::SetParams(ConnectionParams params) {
+  if (session_) throw EDatabaseError("Feche a conexão antes de mudar os parâmetros");
+  params_ = std::move(params);
+  dialect_ = Dialect(params_.Engine);
+}
+
+void TConnection::Open() {
+  if (session_ && session_->Alive()) return;
+  session_.reset();  // a session the server dropped is opened anew
+  session_ = params_.Engine == TEngine::SQLite ? detail::OpenSqlite(params_)
+                                               : detail::OpenPostgres(params_);
+}
+
+void TConnection::Close() { session_.reset(); }
+
+bool TConnection::Connected() const { return session_ && session_->Alive(); }
+
+detail::Session& TConnection::Session() {
+  if (!session_) throw EDatabaseError("Conexão com a base de dados fechada");
+  return *session_;
+}
+
+TConnection& TConnection::StatementConnection() {
+  Session();
+  return *this;
+}
+
+void TConnection::StartTransaction() {
+  detail::Session& s = Session();
+  std::lock_guard lock(s.mutex);
+  if (s.InTransaction()) throw EDatabaseError("Já existe uma transação aberta nesta conexão");
+  s.Begin();
+  s.savepoints = 0;
+}
+
+void TConnection::Commit() {
+  detail::Session& s = Session();
+  std::lock_guard lock(s.mutex);
+  if (!s.InTransaction()) throw EDatabaseError("Não há transação aberta para confirmar");
+  s.Exec("COMMIT");
+}
+
+void TConnection::Rollback() {
+  detail::Session& s = Session();
+  std::lock_guard lock(s.mutex);
+  if (!s.InTransaction()) throw EDatabaseError("Não há transação aberta para desfazer");
+  s.Exec("ROLLBACK");
+}
+
+bool TConnection::InTransaction() const { return session_ && session_->InTransaction(); }
+
+std::int64_t TConnection::ExecSQL(const std::string& sql, const TParamValues& params) {
+  return ExecSQL(sql, TParams::From(params));
+}
+
+std::int64_t TConnection::ExecSQL(const std::string& sql, const TParams& params) {
+  detail::Session& s = Session();
+  detail::ParsedSql parsed = detail::ParseSql(sql, params_.Engine);
+  auto positional = Positional(parsed, params);
+  return s.Prepare(parsed, false)->Execute(positional);
+}
+
+rtl::Variant TConnection::ExecScalar(const std::string& sql, const TParamValues& params) {
+  return ExecScalar(sql, TParams::From(params));
+}
+
+rtl::Variant TConnection::ExecScalar(const std::string& sql, const TParams& params) {
+  detail::Session& s = Session();
+  detail::ParsedSql parsed = detail::ParseSql(sql, params_.Engine);
+  auto positional = Positional(parsed, params);
+  detail::ResultSet result = s.Prepare(parsed, false)->Query(positional, {});
+  if (result.rows.empty() || result.rows.front().empty()) return {};
+  return result.rows.front().front();
+}
+
+}  // namespace db

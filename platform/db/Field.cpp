@@ -1,0 +1,163 @@
+#include "platform/db/Field.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/detail/Values.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+
+namespace db {
+
+TField::TField(TDataSet& dataSet, std::string name, TFieldType type, int size, TFieldKind kind)
+    : dataSet_(&dataSet), name_(std::move(name)), type_(type), size_(size), kind_(kind) {}
+
+rtl::Variant TField::Value() const { return dataSet_->CurrentValue(*this); }
+
+rtl::Variant TField::OldValue() const { return dataSet_->CurrentOldValue(*this); }
+
+std::string TField::AsString() const {
+  const rtl::Variant& v = dataSet_->CurrentValue(*this);
+  if (v.IsNull()) return {};
+  if (const std::string* s = v.Get<std::string>()) return *s;
+  if (const rtl::TDateTime* dt = v.Get<rtl::TDateTime>()) {
+    if (type_ == TFieldType::Date) return rtl::DateToStr(*dt);
+    if (type_ == TFieldType::Time) return rtl::TimeToStr(*dt);
+  }
+  if (const rtl::Blob* b = v.Get<rtl::Blob>()) return std::string(b->begin(), b->end());
+  return v.AsString();
+}
+
+namespace {
+
+// Variant conversions raise their own error type; callers see the field.
+template <class F>
+auto Converting(const TField& field, const rtl::Variant& v, F&& convert) -> decltype(convert(v)) {
+  try {
+    return convert(v);
+  } catch (const rtl::EVariantError&) {
+    throw EDatabaseError("Valor '" + (v.Get<std::string>() ? *v.Get<std::string>() : v.AsString()) +
+                         "' inválido para o campo '" + field.FieldName() + "'");
+  }
+}
+
+}  // namespace
+
+std::int64_t TField::AsInteger() const {
+  return Converting(*this, dataSet_->CurrentValue(*this), [](const rtl::Variant& v) { return v.AsInteger(); });
+}
+
+double TField::AsFloat() const {
+  return Converting(*this, dataSet_->CurrentValue(*this), [](const rtl::Variant& v) { return v.AsFloat(); });
+}
+
+rtl::Currency TField::AsCurrency() const {
+  return Converting(*this, dataSet_->CurrentValue(*this), [](const rtl::Variant& v) { return v.AsCurrency(); });
+}
+
+rtl::TDateTime TField::AsDateTime() const {
+  const rtl::Variant& v = dataSet_->CurrentValue(*this);
+  if (const std::string* s = v.Get<std::string>()) {
+    if (auto iso = detail::ParseIsoDateTime(*s)) return *iso;
+    if (auto time = detail::ParseIsoTime(*s)) return *time;
+    if (rtl::Trim(*s).empty()) return rtl::TDateTime();
+  }
+  return Converting(*this, v, [](const rtl::Variant& x) { return x.AsDateTime(); });
+}
+
+bool TField::AsBoolean() const {
+  const rtl::Variant& v = dataSet_->CurrentValue(*this);
+  if (const std::string* s = v.Get<std::string>())
+    if (auto b = detail::ParseBoolean(*s)) return *b;
+  return Converting(*this, v, [](const rtl::Variant& x) { return x.AsBoolean(); });
+}
+
+rtl::Blob TField::AsBlob() const {
+  const rtl::Variant& v = dataSet_->CurrentValue(*this);
+  if (v.IsNull()) return {};
+  if (const rtl::Blob* b = v.Get<rtl::Blob>()) return *b;
+  std::string s = AsString();
+  return rtl::Blob(s.begin(), s.end());
+}
+
+std::string TField::DisplayText() const {
+  const rtl::Variant& v = dataSet_->CurrentValue(*this);
+  if (v.IsNull() || DisplayFormat.empty()) return AsString();
+  switch (type_) {
+    case TFieldType::Integer:
+    case TFieldType::Float: return rtl::FormatFloat(DisplayFormat, AsFloat());
+    case TFieldType::Currency: return rtl::FormatCurr(DisplayFormat, AsCurrency());
+    case TFieldType::Date:
+    case TFieldType::Time:
+    case TFieldType::DateTime: return rtl::FormatDateTime(DisplayFormat, AsDateTime());
+    default: return AsString();
+  }
+}
+
+rtl::Variant TField::Coerce(const rtl::Variant& value) const {
+  if (value.IsNull()) return value;
+  const std::string* text = value.Get<std::string>();
+  bool textual = type_ == TFieldType::String || type_ == TFieldType::Memo;
+  // An empty text clears a field of any other type, as an emptied editor does.
+  if (text && !textual && type_ != TFieldType::Blob && rtl::Trim(*text).empty()) return {};
+  return Converting(*this, value, [&](const rtl::Variant& v) -> rtl::Variant {
+    switch (type_) {
+      case TFieldType::Integer:
+        if (text)
+          if (auto i = detail::ParseInteger(*text)) return static_cast<long long>(*i);
+        return static_cast<long long>(v.AsInteger());
+      case TFieldType::Float:
+        return v.AsFloat();
+      case TFieldType::Currency:
+        return v.AsCurrency();
+      case TFieldType::String:
+      case TFieldType::Memo: {
+        std::string s;
+        if (text) s = *text;
+        else if (const rtl::Blob* b = v.Get<rtl::Blob>()) s.assign(b->begin(), b->end());
+        else if (const rtl::TDateTime* dt = v.Get<rtl::TDateTime>(); dt && dt->TimeOnly().IsZero())
+          s = rtl::DateToStr(*dt);
+        else s = v.AsString();
+        if (type_ == TFieldType::String && size_ > 0 && rtl::Utf8Length(s) > static_cast<std::size_t>(size_))
+          s = rtl::Utf8Left(s, size_);
+        return s;
+      }
+      case TFieldType::Date:
+      case TFieldType::Time:
+      case TFieldType::DateTime: {
+        rtl::TDateTime dt;
+        if (text && detail::ParseIsoDateTime(*text)) dt = *detail::ParseIsoDateTime(*text);
+        else if (text && detail::ParseIsoTime(*text)) dt = *detail::ParseIsoTime(*text);
+        else dt = v.AsDateTime();
+        if (type_ == TFieldType::Date) return dt.DateOnly();
+        if (type_ == TFieldType::Time) return dt.TimeOnly();
+        return dt;
+      }
+      case TFieldType::Boolean:
+        if (text)
+          if (auto b = detail::ParseBoolean(*text)) return *b;
+        return v.AsBoolean();
+      case TFieldType::Blob:
+        if (v.Get<rtl::Blob>()) return v;
+        if (text) return rtl::Blob(text->begin(), text->end());
+        {
+          std::string s = v.AsString();
+          return rtl::Blob(s.begin(), s.end());
+        }
+      case TFieldType::Unknown:
+        return v;
+    }
+    return v;
+  });
+}
+
+void TField::SetValue(const rtl::Variant& value) { dataSet_->AssignValue(*this, Coerce(value)); }
+void TField::SetAsString(const std::string& value) { SetValue(rtl::Variant(value)); }
+void TField::SetAsInteger(std::int64_t value) { SetValue(rtl::Variant(static_cast<long long>(value))); }
+void TField::SetAsFloat(double value) { SetValue(rtl::Variant(value)); }
+void TField::SetAsCurrency(rtl::Currency value) { SetValue(rtl::Variant(value)); }
+void TField::SetAsDateTime(rtl::TDateTime value) { SetValue(rtl::Variant(value)); }
+void TField::SetAsBoolean(bool value) { SetValue(rtl::Variant(value)); }
+void TField::SetAsBlob(const rtl::Blob& value) { SetValue(rtl::Variant(value)); }
+void TField::Clear() { dataSet_->AssignValue(*this, rtl::Variant()); }
+
+}  // namespace db

@@ -1,0 +1,369 @@
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/soci.h>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/detail/Session.h"
+#include "platform/db/detail/Values.h"
+#include "platform/rtl/Strings.h"
+
+namespace db::detail {
+
+namespace {
+
+// Type OIDs of the PostgreSQL catalogue (stable across versions).
+enum : Oid {
+  kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23,
+  kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kBpchar = 1042,
+  kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184,
+  kTimetz = 1266, kNumeric = 1700,
+};
+
+std::string Trimmed(const char* text) { return rtl::Trim(text ? text : ""); }
+
+[[noreturn]] void RaiseResult(PGresult* result, PGconn* conn) {
+  std::string message = Trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+  if (message.empty()) message = Trimmed(PQerrorMessage(conn));
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  std::string code = state ? state : "";
+  if (result) PQclear(result);
+  throw EDatabaseError(message, code);
+}
+
+struct ResultHolder {
+  PGresult* result;
+  ~ResultHolder() {
+    if (result) PQclear(result);
+  }
+};
+
+std::string ConnInfoValue(const std::string& value) {
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+TFieldDef ColumnType(PGresult* result, int column) {
+  TFieldDef def;
+  def.Name = PQfname(result, column);
+  Oid type = PQftype(result, column);
+  int mod = PQfmod(result, column);
+  switch (type) {
+    case kBool: def.DataType = TFieldType::Boolean; break;
+    case kBytea: def.DataType = TFieldType::Blob; break;
+    case kInt2: case kInt4: case kInt8: case kOid: def.DataType = TFieldType::Integer; break;
+    case kFloat4: case kFloat8: def.DataType = TFieldType::Float; break;
+    case kMoney: def.DataType = TFieldType::Currency; break;
+    case kDate: def.DataType = TFieldType::Date; break;
+    case kTime: case kTimetz: def.DataType = TFieldType::Time; break;
+    case kTimestamp: case kTimestamptz: def.DataType = TFieldType::DateTime; break;
+    case kNumeric:
+      if (mod >= 4) {
+        int precision = ((mod - 4) >> 16) & 0xffff, scale = (mod - 4) & 0xffff;
+        def = TypeFromDeclaration("NUMERIC(" + std::to_string(precision) + "," + std::to_string(scale) + ")");
+        def.Name = PQfname(result, column);
+      } else {
+        def.DataType = TFieldType::Float;
+      }
+      break;
+    case kBpchar: case kVarchar:
+      def.DataType = TFieldType::String;
+      def.Size = mod >= 4 ? mod - 4 : 0;
+      break;
+    case kText:
+      // A TEXT column is a memo; text computed by an expression is a plain string.
+      def.DataType = PQftable(result, column) != InvalidOid ? TFieldType::Memo : TFieldType::String;
+      break;
+    case kChar: case kName:
+    default: def.DataType = TFieldType::String; break;
+  }
+  return def;
+}
+
+rtl::Blob DecodeBytea(const char* text, int length) {
+  rtl::Blob out;
+  if (length >= 2 && text[0] == '\\' && text[1] == 'x') {
+    auto nibble = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return 0;
+    };
+    out.reserve((length - 2) / 2);
+    for (int i = 2; i + 1 < length; i += 2)
+      out.push_back(static_cast<std::uint8_t>(nibble(text[i]) << 4 | nibble(text[i + 1])));
+    return out;
+  }
+  std::size_t size = 0;
+  unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+  if (raw) {
+    out.assign(raw, raw + size);
+    PQfreemem(raw);
+  }
+  return out;
+}
+
+// Parameter types: numbers, dates and booleans go typed; texts and untyped
+// nulls go as "unknown" so the server gives them the type their place asks for.
+Oid ParamType(const TParam& p) {
+  const rtl::Variant& v = p.Value();
+  switch (p.DataType()) {
+    case TFieldType::Integer: {
+      const std::int64_t* i = v.Get<std::int64_t>();
+      return (i && (*i > INT32_MAX || *i < INT32_MIN)) ? kInt8 : kInt4;
+    }
+    case TFieldType::Float: return kFloat8;
+    case TFieldType::Currency: return kNumeric;
+    case TFieldType::Date: return kDate;
+    case TFieldType::Time: return kTime;
+    case TFieldType::DateTime: return kTimestamp;
+    case TFieldType::Boolean: return kBool;
+    case TFieldType::Blob: return kBytea;
+    default: return 0;
+  }
+}
+
+struct BoundParams {
+  std::vector<Oid> types;
+  std::vector<std::string> texts;
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+
+  explicit BoundParams(const std::vector<const TParam*>& params) {
+    std::size_t n = params.size();
+    types.resize(n);
+    texts.resize(n);
+    values.resize(n);
+    lengths.resize(n);
+    formats.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const TParam& p = *params[i];
+      types[i] = ParamType(p);
+      if (p.IsNull()) {
+        values[i] = nullptr;
+        continue;
+      }
+      if (const rtl::Blob* b = p.Value().Get<rtl::Blob>()) {
+        texts[i].assign(b->begin(), b->end());
+        formats[i] = 1;  // bytes as they are
+        types[i] = kBytea;
+      } else {
+        texts[i] = EngineText(p.Value(), p.DataType());
+      }
+      values[i] = texts[i].data();
+      lengths[i] = static_cast<int>(texts[i].size());
+    }
+  }
+};
+
+class PostgresSession;
+
+class PostgresStatement : public Statement {
+public:
+  PostgresStatement(PostgresSession& session, const ParsedSql& sql, bool keep);
+  ~PostgresStatement() override;
+
+  std::int64_t Execute(const std::vector<const TParam*>& params) override;
+  ResultSet Query(const std::vector<const TParam*>& params,
+                  const std::vector<TypeOverride>& overrides) override;
+  bool Released() const override { return session_ == nullptr; }
+  void Release() { session_ = nullptr; }
+
+private:
+  PGconn* Conn() const;
+  PGresult* Run(const std::vector<const TParam*>& params);
+
+  PostgresSession* session_;
+  std::string text_;
+  bool keep_;
+  std::string name_;
+  std::vector<Oid> preparedTypes_;
+  bool prepared_ = false;
+};
+
+class PostgresSession : public Session {
+public:
+  explicit PostgresSession(const ConnectionParams& p) {
+    if (p.Database.empty()) throw EDatabaseError("Nome da base de dados não informado");
+    std::string info = "dbname=" + ConnInfoValue(p.Database);
+    if (!p.Host.empty()) info += " host=" + ConnInfoValue(p.Host);
+    info += " port=" + std::to_string(p.Port == 0 ? kPostgreSQLDefaultPort : p.Port);
+    if (!p.User.empty()) info += " user=" + ConnInfoValue(p.User);
+    if (!p.Password.empty()) info += " password=" + ConnInfoValue(p.Password);
+    info += " connect_timeout=" + std::to_string(p.ConnectTimeoutS > 0 ? p.ConnectTimeoutS : 10);
+    info += " application_name='TrumoADM' client_encoding='UTF8'";
+    try {
+      soci_.open(soci::postgresql, info);
+    } catch (const soci::soci_error& e) {
+      // libpq's reason, without SOCI's preamble.
+      std::string message = e.get_error_message();
+      const std::string preamble = "Cannot establish connection to the database.";
+      if (message.rfind(preamble, 0) == 0) message = rtl::Trim(message.substr(preamble.size()));
+      throw EDatabaseError(message);
+    }
+    conn_ = static_cast<soci::postgresql_session_backend*>(soci_.get_backend())->conn_;
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    Exec("SET DateStyle = 'ISO, YMD'");
+  }
+
+  ~PostgresSession() override {
+    std::lock_guard lock(mutex);
+    for (PostgresStatement* s : std::vector<PostgresStatement*>(live_)) s->Release();
+    live_.clear();
+  }
+
+  TEngine Engine() const override { return TEngine::PostgreSQL; }
+  bool Alive() const override { return PQstatus(conn_) == CONNECTION_OK; }
+
+  std::unique_ptr<Statement> Prepare(const ParsedSql& sql, bool keep) override {
+    return std::make_unique<PostgresStatement>(*this, sql, keep);
+  }
+
+  void Exec(const std::string& sql) override {
+    std::lock_guard lock(mutex);
+    PGresult* result = PQexec(conn_, sql.c_str());
+    ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) RaiseResult(result, conn_);
+    PQclear(result);
+  }
+
+  bool InTransaction() const override {
+    PGTransactionStatusType s = PQtransactionStatus(conn_);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+  }
+  void Begin() override { Exec("BEGIN"); }
+
+  PGconn* Conn() const { return conn_; }
+  std::string NextName() { return "trumo_" + std::to_string(++counter_); }
+  void Register(PostgresStatement* s) { live_.push_back(s); }
+  void Unregister(PostgresStatement* s) { live_.erase(std::remove(live_.begin(), live_.end(), s), live_.end()); }
+
+private:
+  soci::session soci_;
+  PGconn* conn_ = nullptr;
+  std::vector<PostgresStatement*> live_;
+  std::uint64_t counter_ = 0;
+};
+
+PostgresStatement::PostgresStatement(PostgresSession& session, const ParsedSql& sql, bool keep)
+    : session_(&session), text_(sql.text), keep_(keep) {
+  std::lock_guard lock(session.mutex);
+  session.Register(this);
+}
+
+PostgresStatement::~PostgresStatement() {
+  if (!session_) return;
+  std::lock_guard lock(session_->mutex);
+  session_->Unregister(this);
+  // A failed transaction refuses every statement until it ends; the
+  // prepared statement then simply dies with the connection.
+  if (prepared_ && PQtransactionStatus(session_->Conn()) != PQTRANS_INERROR) {
+    PGresult* r = PQexec(session_->Conn(), ("DEALLOCATE " + name_).c_str());
+    PQclear(r);
+  }
+}
+
+PGconn* PostgresStatement::Conn() const {
+  if (!session_) throw EDatabaseError("A conexão deste comando foi fechada");
+  return session_->Conn();
+}
+
+PGresult* PostgresStatement::Run(const std::vector<const TParam*>& params) {
+  PGconn* conn = Conn();
+  BoundParams bound(params);
+  int n = static_cast<int>(params.size());
+  PGresult* result;
+  if (!keep_) {
+    result = PQexecParams(conn, text_.c_str(), n, bound.types.data(), bound.values.data(),
+                          bound.lengths.data(), bound.formats.data(), 0);
+  } else {
+    if (!prepared_ || bound.types != preparedTypes_) {
+      if (prepared_) PQclear(PQexec(conn, ("DEALLOCATE " + name_).c_str()));
+      prepared_ = false;
+      name_ = session_->NextName();
+      PGresult* p = PQprepare(conn, name_.c_str(), text_.c_str(), n, bound.types.data());
+      if (PQresultStatus(p) != PGRES_COMMAND_OK) RaiseResult(p, conn);
+      PQclear(p);
+      prepared_ = true;
+      preparedTypes_ = bound.types;
+    }
+    result = PQexecPrepared(conn, name_.c_str(), n, bound.values.data(), bound.lengths.data(),
+                            bound.formats.data(), 0);
+  }
+  ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) RaiseResult(result, conn);
+  return result;
+}
+
+std::int64_t PostgresStatement::Execute(const std::vector<const TParam*>& params) {
+  Conn();
+  std::lock_guard lock(session_->mutex);
+  ResultHolder holder{Run(params)};
+  if (PQresultStatus(holder.result) == PGRES_TUPLES_OK && std::strncmp(PQcmdStatus(holder.result), "SELECT", 6) == 0)
+    return 0;
+  const char* tuples = PQcmdTuples(holder.result);
+  return tuples && *tuples ? ParseInteger(tuples).value_or(0) : 0;
+}
+
+ResultSet PostgresStatement::Query(const std::vector<const TParam*>& params,
+                                   const std::vector<TypeOverride>& overrides) {
+  Conn();
+  std::lock_guard lock(session_->mutex);
+  ResultHolder holder{Run(params)};
+  PGresult* result = holder.result;
+  ResultSet out;
+  int count = PQnfields(result);
+  std::vector<bool> bytea(count);
+  out.columns.reserve(count);
+  for (int c = 0; c < count; ++c) {
+    out.columns.push_back(ColumnType(result, c));
+    bytea[c] = PQftype(result, c) == kBytea;
+  }
+  NormaliseColumnNames(out.columns);
+  for (const TypeOverride& o : overrides)
+    for (auto& column : out.columns)
+      if (column.Name == o.name) {
+        column.DataType = o.type;
+        column.Size = o.size;
+      }
+  int rows = PQntuples(result);
+  out.rows.reserve(rows);
+  for (int r = 0; r < rows; ++r) {
+    std::vector<rtl::Variant> row(count);
+    for (int c = 0; c < count; ++c) {
+      if (PQgetisnull(result, r, c)) continue;
+      const char* text = PQgetvalue(result, r, c);
+      int length = PQgetlength(result, r, c);
+      const TFieldDef& def = out.columns[c];
+      if (bytea[c]) {
+        rtl::Blob bytes = DecodeBytea(text, length);
+        if (def.DataType == TFieldType::Blob) row[c] = std::move(bytes);
+        else row[c] = std::string(bytes.begin(), bytes.end());
+        continue;
+      }
+      std::string_view view(text, static_cast<std::size_t>(length));
+      auto value = FromEngineText(view, def.DataType);
+      if (!value)
+        throw EDatabaseError("Valor '" + std::string(view.substr(0, 60)) + "' da coluna " + def.Name +
+                             " não é do tipo " + std::string(FieldTypeName(def.DataType)));
+      row[c] = std::move(*value);
+    }
+    out.rows.push_back(std::move(row));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<Session> OpenPostgres(const ConnectionParams& params) {
+  return std::make_unique<PostgresSession>(params);
+}
+
+}  // namespace db::detail

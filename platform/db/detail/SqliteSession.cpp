@@ -1,0 +1,347 @@
+#include <algorithm>
+#include <cmath>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/detail/Session.h"
+#include "platform/db/detail/Values.h"
+#include "platform/rtl/Strings.h"
+
+// SOCI's header declares the SQLite API inside namespace sqlite_api.
+using namespace sqlite_api;
+
+namespace db::detail {
+
+namespace {
+
+class SqliteSession;
+
+[[noreturn]] void Raise(sqlite3* db) {
+  throw EDatabaseError(sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
+}
+
+// SQLite's own UPPER and LOWER leave accented letters alone.
+void CaseFunction(sqlite3_context* context, int, sqlite3_value** argv, bool upper) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  std::string_view view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+  std::string out = upper ? rtl::UpperCase(view) : rtl::LowerCase(view);
+  sqlite3_result_text(context, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void UpperFunction(sqlite3_context* c, int n, sqlite3_value** v) { CaseFunction(c, n, v, true); }
+void LowerFunction(sqlite3_context* c, int n, sqlite3_value** v) { CaseFunction(c, n, v, false); }
+
+// Julian day numbers (SQLite's numeric dates) to days since 1899-12-30.
+rtl::TDateTime FromJulian(double julian) { return rtl::TDateTime(julian - 2415018.5); }
+
+rtl::Variant Natural(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return static_cast<long long>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT:
+      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                         static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
+      return rtl::Blob(data, data + sqlite3_column_bytes(stmt, column));
+    }
+    default: return {};
+  }
+}
+
+// A stored value read with the column's declared type, whatever its storage class.
+rtl::Variant Typed(sqlite3_stmt* stmt, int column, const TFieldDef& def) {
+  int storage = sqlite3_column_type(stmt, column);
+  if (storage == SQLITE_NULL) return {};
+  TFieldType type = def.DataType;
+  if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+    bool integral = storage == SQLITE_INTEGER;
+    std::int64_t i = sqlite3_column_int64(stmt, column);
+    double d = sqlite3_column_double(stmt, column);
+    switch (type) {
+      case TFieldType::Integer: return static_cast<long long>(integral ? i : std::llround(d));
+      case TFieldType::Float: return integral ? static_cast<double>(i) : d;
+      case TFieldType::Currency:
+        return integral ? rtl::Currency::FromInt(i) : rtl::Currency::FromDouble(d);
+      case TFieldType::Boolean: return integral ? i != 0 : d != 0.0;
+      case TFieldType::Date: return FromJulian(d).DateOnly();
+      case TFieldType::Time: return FromJulian(d).TimeOnly();
+      case TFieldType::DateTime: return FromJulian(d);
+      case TFieldType::Blob:
+      case TFieldType::String:
+      case TFieldType::Memo:
+      case TFieldType::Unknown: {
+        std::string text = integral ? std::to_string(i) : FormatDouble(d);
+        if (type == TFieldType::Blob) return rtl::Blob(text.begin(), text.end());
+        return text;
+      }
+    }
+  }
+  const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+  std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+  bool textual = type == TFieldType::String || type == TFieldType::Memo || type == TFieldType::Blob;
+  if (!textual && rtl::Trim(text).empty()) return {};
+  if (auto v = FromEngineText(text, type)) return std::move(*v);
+  throw EDatabaseError("Valor '" + std::string(text.substr(0, 60)) + "' da coluna " + def.Name +
+                       " não é do tipo " + std::string(FieldTypeName(type)));
+}
+
+// The type of a column that declares none, from the values it holds.
+void SettleColumn(std::vector<std::vector<rtl::Variant>>& rows, std::size_t column, TFieldDef& def) {
+  bool ints = false, floats = false, texts = false, blobs = false;
+  for (const auto& row : rows) {
+    switch (row[column].Type()) {
+      case rtl::VarType::Integer: ints = true; break;
+      case rtl::VarType::Float: floats = true; break;
+      case rtl::VarType::Text: texts = true; break;
+      case rtl::VarType::Blob: blobs = true; break;
+      default: break;
+    }
+  }
+  if (blobs && !texts && !ints && !floats) def.DataType = TFieldType::Blob;
+  else if (texts || blobs) def.DataType = TFieldType::String;
+  else if (floats) def.DataType = TFieldType::Float;
+  else if (ints) def.DataType = TFieldType::Integer;
+  else def.DataType = TFieldType::String;
+  for (auto& row : rows) {
+    rtl::Variant& v = row[column];
+    if (v.IsNull()) continue;
+    if (def.DataType == TFieldType::Float && v.Get<std::int64_t>())
+      v = static_cast<double>(*v.Get<std::int64_t>());
+    else if (def.DataType == TFieldType::String && !v.Get<std::string>()) {
+      if (const rtl::Blob* b = v.Get<rtl::Blob>()) v = std::string(b->begin(), b->end());
+      else if (const std::int64_t* i = v.Get<std::int64_t>()) v = std::to_string(*i);
+      else if (const double* d = v.Get<double>()) v = FormatDouble(*d);
+    }
+  }
+}
+
+class SqliteStatement : public Statement {
+public:
+  SqliteStatement(SqliteSession& session, const ParsedSql& sql, bool keep);
+  ~SqliteStatement() override;
+
+  std::int64_t Execute(const std::vector<const TParam*>& params) override;
+  ResultSet Query(const std::vector<const TParam*>& params,
+                  const std::vector<TypeOverride>& overrides) override;
+  bool Released() const override { return session_ == nullptr; }
+  void Release();
+
+private:
+  sqlite3* Db() const;
+  void Bind(const std::vector<const TParam*>& params);
+  bool Step();
+
+  SqliteSession* session_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqliteSession : public Session {
+public:
+  explicit SqliteSession(const ConnectionParams& params) {
+    if (params.Database.empty()) throw EDatabaseError("Arquivo da base de dados não informado");
+    if (params.Database.find('"') != std::string::npos)
+      throw EDatabaseError("Caminho da base de dados inválido: " + params.Database);
+    try {
+      soci_.open(soci::sqlite3, "db=\"" + params.Database + "\"");
+    } catch (const soci::soci_error& e) {
+      throw EDatabaseError(std::string(e.get_error_message()) + " (" + params.Database + ")");
+    }
+    db_ = static_cast<soci::sqlite3_session_backend*>(soci_.get_backend())->conn_;
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, params.BusyTimeoutMs);
+    try {
+      Exec("PRAGMA foreign_keys = ON");
+      Exec("PRAGMA journal_mode = WAL");
+      Exec("PRAGMA synchronous = NORMAL");
+      Exec("PRAGMA case_sensitive_like = ON");
+    } catch (const EDatabaseError& e) {
+      throw EDatabaseError(std::string(e.what()) + " (" + params.Database + ")", e.EngineCode());
+    }
+    int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db_, "upper", 1, flags, nullptr, UpperFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "lower", 1, flags, nullptr, LowerFunction, nullptr, nullptr, nullptr);
+  }
+
+  ~SqliteSession() override {
+    std::lock_guard lock(mutex);
+    // Statements kept by datasets are finalised before the file closes.
+    for (SqliteStatement* s : std::vector<SqliteStatement*>(live_)) s->Release();
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
+  TEngine Engine() const override { return TEngine::SQLite; }
+  bool Alive() const override { return db_ != nullptr; }
+
+  std::unique_ptr<Statement> Prepare(const ParsedSql& sql, bool keep) override {
+    return std::make_unique<SqliteStatement>(*this, sql, keep);
+  }
+
+  void Exec(const std::string& sql) override {
+    std::lock_guard lock(mutex);
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+      std::string text = message ? message : sqlite3_errmsg(db_);
+      sqlite3_free(message);
+      throw EDatabaseError(text, std::to_string(sqlite3_extended_errcode(db_)));
+    }
+  }
+
+  bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+  // The write lock up front: a second writer waits (busy time-out) instead
+  // of failing when its transaction first writes.
+  void Begin() override { Exec("BEGIN IMMEDIATE"); }
+
+  sqlite3* Db() const { return db_; }
+  void Register(SqliteStatement* s) { live_.push_back(s); }
+  void Unregister(SqliteStatement* s) { live_.erase(std::remove(live_.begin(), live_.end(), s), live_.end()); }
+
+private:
+  soci::session soci_;
+  sqlite3* db_ = nullptr;
+  std::vector<SqliteStatement*> live_;
+};
+
+SqliteStatement::SqliteStatement(SqliteSession& session, const ParsedSql& sql, bool keep)
+    : session_(&session) {
+  std::lock_guard lock(session.mutex);
+  const char* tail = nullptr;
+  unsigned flags = keep ? SQLITE_PREPARE_PERSISTENT : 0;
+  if (sqlite3_prepare_v3(session.Db(), sql.text.c_str(), static_cast<int>(sql.text.size()), flags,
+                         &stmt_, &tail) != SQLITE_OK)
+    Raise(session.Db());
+  if (!stmt_) throw EDatabaseError("Comando SQL vazio");
+  // Whatever follows must be only blanks, comments or ";": one statement per call.
+  if (tail && *tail) {
+    sqlite3_stmt* next = nullptr;
+    sqlite3_prepare_v2(session.Db(), tail, -1, &next, nullptr);
+    if (next) {
+      sqlite3_finalize(next);
+      sqlite3_finalize(stmt_);
+      throw EDatabaseError("Execute um comando SQL por vez");
+    }
+  }
+  session.Register(this);
+}
+
+SqliteStatement::~SqliteStatement() {
+  if (!session_) return;
+  std::lock_guard lock(session_->mutex);
+  session_->Unregister(this);
+  sqlite3_finalize(stmt_);
+}
+
+void SqliteStatement::Release() {
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  session_->Unregister(this);
+  session_ = nullptr;
+}
+
+sqlite3* SqliteStatement::Db() const {
+  if (!session_) throw EDatabaseError("A conexão deste comando foi fechada");
+  return session_->Db();
+}
+
+void SqliteStatement::Bind(const std::vector<const TParam*>& params) {
+  sqlite3* db = Db();
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    int at = static_cast<int>(i + 1);
+    const TParam& p = *params[i];
+    const rtl::Variant& v = p.Value();
+    int rc = SQLITE_OK;
+    switch (v.Type()) {
+      case rtl::VarType::Null: rc = sqlite3_bind_null(stmt_, at); break;
+      case rtl::VarType::Integer: rc = sqlite3_bind_int64(stmt_, at, *v.Get<std::int64_t>()); break;
+      case rtl::VarType::Float: rc = sqlite3_bind_double(stmt_, at, *v.Get<double>()); break;
+      case rtl::VarType::Currency:
+        rc = sqlite3_bind_double(stmt_, at, v.Get<rtl::Currency>()->ToDouble());
+        break;
+      case rtl::VarType::Boolean: rc = sqlite3_bind_int(stmt_, at, *v.Get<bool>() ? 1 : 0); break;
+      case rtl::VarType::Blob: {
+        const rtl::Blob& b = *v.Get<rtl::Blob>();
+        rc = sqlite3_bind_blob64(stmt_, at, b.data(), b.size(), SQLITE_TRANSIENT);
+        break;
+      }
+      case rtl::VarType::Text:
+      case rtl::VarType::DateTime: {
+        std::string text = EngineText(v, p.DataType());
+        rc = sqlite3_bind_text64(stmt_, at, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) Raise(db);
+  }
+}
+
+bool SqliteStatement::Step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  sqlite3* db = Db();
+  std::string message = sqlite3_errmsg(db);
+  std::string code = std::to_string(sqlite3_extended_errcode(db));
+  sqlite3_reset(stmt_);
+  throw EDatabaseError(message, code);
+}
+
+std::int64_t SqliteStatement::Execute(const std::vector<const TParam*>& params) {
+  Db();  // raises when the connection is gone
+  std::lock_guard lock(session_->mutex);
+  Bind(params);
+  while (Step()) {
+  }
+  std::int64_t changed = sqlite3_stmt_readonly(stmt_) ? 0 : sqlite3_changes64(Db());
+  sqlite3_reset(stmt_);
+  return changed;
+}
+
+ResultSet SqliteStatement::Query(const std::vector<const TParam*>& params,
+                                 const std::vector<TypeOverride>& overrides) {
+  Db();  // raises when the connection is gone
+  std::lock_guard lock(session_->mutex);
+  Bind(params);
+  ResultSet result;
+  int count = sqlite3_column_count(stmt_);
+  result.columns.resize(count);
+  for (int c = 0; c < count; ++c) {
+    const char* declared = sqlite3_column_decltype(stmt_, c);
+    result.columns[c] = TypeFromDeclaration(declared ? declared : "");
+    const char* name = sqlite3_column_name(stmt_, c);
+    result.columns[c].Name = name ? name : "";
+  }
+  NormaliseColumnNames(result.columns);
+  for (const TypeOverride& o : overrides)
+    for (auto& column : result.columns)
+      if (column.Name == o.name) {
+        column.DataType = o.type;
+        column.Size = o.size;
+      }
+  std::vector<bool> settle(count);
+  for (int c = 0; c < count; ++c) settle[c] = result.columns[c].DataType == TFieldType::Unknown;
+  while (Step()) {
+    std::vector<rtl::Variant> row(count);
+    for (int c = 0; c < count; ++c)
+      row[c] = settle[c] ? Natural(stmt_, c) : Typed(stmt_, c, result.columns[c]);
+    result.rows.push_back(std::move(row));
+  }
+  sqlite3_reset(stmt_);
+  for (int c = 0; c < count; ++c)
+    if (settle[c]) SettleColumn(result.rows, c, result.columns[c]);
+  return result;
+}
+
+}  // namespace
+
+std::unique_ptr<Session> OpenSqlite(const ConnectionParams& params) {
+  return std::make_unique<SqliteSession>(params);
+}
+
+}  // namespace db::detail

@@ -1,0 +1,53 @@
+#include "tests/ui/ScreenTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace testing_ui {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "trumo-tests";
+  static char* argv[] = {name, nullptr};
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Never destroyed: Qt's own globals may go first at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+MessageRecorder::MessageRecorder()
+    : scope_([this](const ui::MessageRequest& request) {
+        messages_.push_back(request);
+        if (answers_.empty()) return 0;
+        int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+      }) {}
+
+void MessageRecorder::Script(std::vector<int> answers) {
+  answers_.assign(answers.begin(), answers.end());
+}
+
+std::vector<std::string> MessageRecorder::Texts() const {
+  std::vector<std::string> texts;
+  for (const auto& m : messages_) texts.push_back(m.text);
+  return texts;
+}
+
+bool MessageRecorder::Saw(const std::string& text) const {
+  return std::any_of(messages_.begin(), messages_.end(),
+                     [&](const ui::MessageRequest& m) { return m.text == text; });
+}
+
+ModalAnswerer::ModalAnswerer()
+    : scope_([this](QDialog& dialog) -> std::optional<int> {
+        ++count_;
+        for (auto& answer : answers_)
+          if (std::optional<int> result = answer(dialog)) return result;
+        ADD_FAILURE() << "unexpected modal dialog " << dialog.metaObject()->className();
+        return QDialog::Rejected;
+      }) {}
+
+}  // namespace testing_ui
