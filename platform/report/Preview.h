@@ -1,0 +1,22 @@
+#pragma once
+// The screen preview of a prepared report: a modal window with page
+// navigation, zoom and printing. Needs the program's QApplication.
+
+#include <string>
+
+#include "platform/report/PreparedReport.h"
+#include "platform/report/Printing.h"
+
+namespace report {
+
+enum class TPreviewZoom { PageWidth, WholePage, ActualSize };
+
+struct TPreviewOptions {
+  std::string Caption;  // empty: the report's title
+  TPrintOptions Print;  // for the window's print button (its dialog always shows)
+  TPreviewZoom Zoom = TPreviewZoom::PageWidth;  // when the window opens
+};
+
+void ShowPreview(const TPreparedReport& report, const TPreviewOptions& options = {});
+
+}  // namespace report

@@ -1,0 +1,252 @@
+// PDF, printer and page rendering, read back with tools that are not ours:
+// poppler's pdftotext, pdfinfo and pdftoppm, and zxing-cpp's reader.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+#include "platform/report/PageRenderer.h"
+#include "platform/report/PdfExport.h"
+#include "platform/report/Printing.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/tests/ReportTestSupport.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+using report::TPreparedReport;
+using report::TReport;
+using report_test::PdfInfo;
+using report_test::PdfText;
+using rtl::Variant;
+
+constexpr const char* kMoney = "###,###,##0.00";
+
+// Two A4 pages: title, a group per product family with its total, the page
+// numbering "n/total" in the footer.
+void BuildTwoPageReport(TReport& rep) {
+  rep.Info = {"Documento PDF", "Equipe Trumo", "Vendas do mês", "vendas; posto", "TrumoADM", "Motor de relatórios"};
+  rep.Title.Height = 14;
+  auto& title = rep.Title.AddText({0, 0, 190, 10}, "Relatório de Vendas por Grupo");
+  title.Font.Size = 14;
+  title.Font.Bold = true;
+  title.HAlign = report::THAlign::Center;
+  rep.PageFooter.Height = 6;
+  auto& pages = rep.PageFooter.AddExpression({150, 0, 40, 6}, "Page() + '/' + TotalPages()");
+  pages.HAlign = report::THAlign::Right;
+  auto& sales = rep.AddSection("Vendas");
+  sales.ColumnHeader.Height = 6;
+  sales.ColumnHeader.AddText({0, 0, 60, 6}, "Descrição").Font.Bold = true;
+  sales.ColumnHeader.AddText({100, 0, 40, 6}, "Valor").Font.Bold = true;
+  sales.ColumnHeader.AddLine({0, 6, 190, 0});
+  auto& group = sales.AddGroup("GRUPO");
+  group.Header.Height = 7;
+  group.Header.AddField({0, 1, 100, 6}, "GRUPO").Font.Bold = true;
+  group.Footer.Height = 7;
+  group.Footer.AddText({40, 0, 60, 6}, "Total do grupo");
+  auto& total = group.Footer.AddExpression({100, 0, 40, 6}, "Sum(VALOR)", kMoney);
+  total.HAlign = report::THAlign::Right;
+  sales.Detail.Height = 5;
+  sales.Detail.AddField({0, 0, 60, 5}, "PRODUTO");
+  sales.Detail.AddField({60, 0, 30, 5}, "DATA", "dd/mm/yyyy");
+  auto& value = sales.Detail.AddField({100, 0, 40, 5}, "VALOR", kMoney);
+  value.HAlign = report::THAlign::Right;
+}
+
+TEST(Pdf, TextTotalsAndPageCountReadBack) {
+  testing_support::TempDir dir;
+  auto data = report_test::Sales(60, 3);
+  TReport rep;
+  rep.AddDataSet("Vendas", *data);
+  BuildTwoPageReport(rep);
+  const TPreparedReport prepared = rep.Prepare();
+  ASSERT_EQ(prepared.PageCount(), 2);
+  const std::string file = dir.File("RelPDF.pdf");
+  report::ExportPdf(prepared, file);
+
+  const std::string all = PdfText(file);
+  EXPECT_NE(all.find("Relatório de Vendas por Grupo"), std::string::npos) << all;
+  EXPECT_NE(all.find("Descrição"), std::string::npos);
+  EXPECT_NE(all.find("Produto 17"), std::string::npos);
+  EXPECT_NE(all.find("17/01/2024"), std::string::npos);
+  EXPECT_NE(all.find("Total do grupo"), std::string::npos);
+  EXPECT_NE(all.find("210,00"), std::string::npos);    // group 1: 1 + ... + 20
+  EXPECT_NE(all.find("1.010,00"), std::string::npos);  // group 3: 41 + ... + 60
+  const std::string first = PdfText(file, 1), second = PdfText(file, 2);
+  EXPECT_NE(first.find("1/2"), std::string::npos) << first;
+  EXPECT_NE(second.find("2/2"), std::string::npos) << second;
+  EXPECT_EQ(second.find("Relatório de Vendas por Grupo"), std::string::npos);
+}
+
+TEST(Pdf, DocumentPropertiesAndPageSizes) {
+  testing_support::TempDir dir;
+  auto data = report_test::Sales(60, 3);
+  TReport rep;
+  rep.AddDataSet("Vendas", *data);
+  BuildTwoPageReport(rep);
+  const std::string portrait = dir.File("retrato.pdf");
+  report::ExportPdf(rep.Prepare(), portrait);
+  const std::string info = PdfInfo(portrait);
+  for (const char* expected :
+       {"Title:           Documento PDF", "Author:          Equipe Trumo", "Subject:         Vendas do mês",
+        "Keywords:        vendas; posto", "Creator:         TrumoADM", "Producer:        Motor de relatórios",
+        "Pages:           2", "Page size:       595 x 842 pts (A4)"}) {
+    EXPECT_NE(info.find(expected), std::string::npos) << expected << "\n" << info;
+  }
+
+  rep.Page = report::TPageSetup::A4(report::TOrientation::Landscape);
+  const std::string landscape = dir.File("paisagem.pdf");
+  report::ExportPdf(rep.Prepare(), landscape);
+  EXPECT_NE(PdfInfo(landscape).find("842 x 595 pts"), std::string::npos) << PdfInfo(landscape);
+
+  TReport roll;
+  roll.Page = report::TPageSetup::Roll(80);
+  roll.AddDataSet("Vendas", *data);
+  roll.AddSection("Vendas").Detail.Height = 5;
+  roll.Sections()[0]->Detail.AddField({0, 0, 74, 5}, "PRODUTO");
+  const std::string receipt = dir.File("bobina.pdf");
+  report::ExportPdf(roll.Prepare(), receipt);
+  // 80 mm wide; 3 + 60 * 5 + 3 mm long
+  EXPECT_NE(PdfInfo(receipt).find("227 x 867 pts"), std::string::npos) << PdfInfo(receipt);
+  EXPECT_NE(PdfText(receipt).find("Produto 60"), std::string::npos);
+}
+
+TEST(Pdf, ExportReplacesTheFileAndRefusesAFolderThatIsNotThere) {
+  testing_support::TempDir dir;
+  auto data = report_test::Sales(5, 1);
+  TReport rep;
+  rep.AddDataSet("Vendas", *data);
+  BuildTwoPageReport(rep);
+  const std::string file = dir.File("RelPDF.pdf");
+  report::ExportPdf(rep.Prepare(), file);
+  auto& title = static_cast<report::TTextElement&>(*rep.Title.Elements()[0]);
+  title.Text = "Segunda exportação";
+  report::ExportPdf(rep.Prepare(), file);
+  const std::string text = PdfText(file);
+  EXPECT_NE(text.find("Segunda exportação"), std::string::npos);
+  EXPECT_EQ(text.find("Relatório de Vendas por Grupo"), std::string::npos);
+
+  const std::string missing = dir.File("nao-existe/RelPDF.pdf");
+  try {
+    report::ExportPdf(rep.Prepare(), missing);
+    FAIL() << "wrote into a missing folder";
+  } catch (const report::EReportError& e) {
+    EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+  }
+}
+
+TEST(Pdf, BytesAreTheSameDocument) {
+  testing_support::TempDir dir;
+  auto data = report_test::Sales(10, 1);
+  TReport rep;
+  rep.AddDataSet("Vendas", *data);
+  BuildTwoPageReport(rep);
+  const std::vector<std::uint8_t> bytes = report::ExportPdfToBytes(rep.Prepare());
+  ASSERT_GT(bytes.size(), 4u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
+  const std::string file = dir.File("memoria.pdf");
+  testing_support::WriteFile(file, std::string(bytes.begin(), bytes.end()));
+  EXPECT_NE(PdfText(file).find("Produto 10"), std::string::npos);
+  EXPECT_NE(PdfInfo(file).find("Author:          Equipe Trumo"), std::string::npos);
+}
+
+// A QR Code whose text has the characters of an NFC-e address and accents,
+// and a Code 128 of a 44-digit access key, decoded from the rasterised PDF
+// and from the page renderer's own image.
+TEST(Pdf, QrCodeAndCode128DecodeBack) {
+  const std::string url =
+      "https://www.sefaz.mt.gov.br/nfce/consultanfce?p=51240112345678000190650010000001231000001234|2|1|1|"
+      "3A5F9C2D|Posto São João";
+  const std::string key = "51240112345678000190550010000001231000001234";
+  report::TMemoryDataSource params({"QRCODE", "CHAVE"});
+  params.AddRow({Variant(url), Variant(key)});
+  TReport rep;
+  rep.AddDataSet("Parametros", params);
+  rep.AddSection("Parametros");
+  rep.Title.Height = 120;
+  auto& qr = rep.Title.AddBarcode(report::TBarcodeKind::QRCode, {10, 10, 45, 45}, "Parametros.QRCODE");
+  qr.Name = "ImgQrCode";
+  qr.QuietZone = 1;
+  rep.Title.AddBarcode(report::TBarcodeKind::Code128, {10, 80, 120, 15}, "CHAVE");
+
+  testing_support::TempDir dir;
+  const std::string file = dir.File("simbolos.pdf");
+  const TPreparedReport prepared = rep.Prepare();
+  report::ExportPdf(prepared, file);
+  const QImage page = report_test::PdfPageImage(file, 1, 200);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(report_test::DecodeQr(page.copy(0, 0, page.width() / 2, page.height() / 2)), url);
+  const QImage bars = page.copy(0, page.height() / 4, page.width(), page.height() / 3);
+  EXPECT_EQ(report_test::DecodeCode128(bars), key);
+
+  report::TPageRenderer renderer;
+  const QImage rendered = renderer.Render(prepared.Pages[0], 150);
+  EXPECT_EQ(report_test::DecodeQr(rendered), url);
+  EXPECT_EQ(report_test::DecodeCode128(rendered), key);
+}
+
+TEST(Pdf, PicturesFromBytesFilesAndFields) {
+  testing_support::TempDir dir;
+  QImage red(40, 20, QImage::Format_RGB32);
+  red.fill(QColor(220, 0, 0));
+  const std::string jpeg = dir.File("logo.jpg");
+  ASSERT_TRUE(red.save(QString::fromStdString(jpeg), "JPG"));
+  QImage blue(10, 10, QImage::Format_RGB32);
+  blue.fill(QColor(0, 0, 220));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  blue.save(&buffer, "PNG");
+  const rtl::Blob pngBytes(png.begin(), png.end());
+
+  report::TMemoryDataSource params({"LOGO"});
+  params.AddRow({Variant(pngBytes)});
+  TReport rep;
+  rep.AddDataSet("Parametros", params);
+  rep.Title.Height = 100;
+  rep.Title.AddPicture({0, 0, 80, 40}).FileName = jpeg;  // 2:1 fills the box
+  auto& fromBytes = rep.Title.AddPicture({100, 0, 40, 40});
+  fromBytes.Data = pngBytes;
+  auto& fromField = rep.Title.AddPicture({0, 50, 60, 30});  // kept square, centred: x 15..45
+  fromField.DataSet = "Parametros";
+  fromField.FieldName = "LOGO";
+  const std::string file = dir.File("imagens.pdf");
+  report::ExportPdf(rep.Prepare(), file);
+
+  const QImage page = report_test::PdfPageImage(file, 1, 100).convertToFormat(QImage::Format_RGB32);
+  const double px = 100 / 25.4;
+  auto at = [&](double xMm, double yMm) { return QColor(page.pixel(int((10 + xMm) * px), int((10 + yMm) * px))); };
+  // pdftoppm -gray: the red JPEG is mid grey, the blue squares darker, paper white
+  const int jpegGray = qGray(QColor(220, 0, 0).rgb()), pngGray = qGray(QColor(0, 0, 220).rgb());
+  EXPECT_NEAR(at(40, 20).red(), jpegGray, 12);
+  EXPECT_NEAR(at(120, 20).red(), pngGray, 12);
+  EXPECT_NEAR(at(30, 65).red(), pngGray, 12);
+  EXPECT_GT(at(5, 65).red(), 240);  // beside the proportional picture
+}
+
+// The printer path, printing to a file as the print dialog allows.
+TEST(Printer, PrintsAllPagesAndCopies) {
+  testing_support::TempDir dir;
+  auto data = report_test::Sales(60, 3);
+  TReport rep;
+  rep.AddDataSet("Vendas", *data);
+  BuildTwoPageReport(rep);
+  const TPreparedReport prepared = rep.Prepare();
+  report::TPrintOptions options;
+  options.OutputFile = dir.File("impresso.pdf");
+  options.Copies = 2;
+  ASSERT_TRUE(report::PrintReport(prepared, options));
+  const std::string info = PdfInfo(options.OutputFile);
+  EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
+  const std::string text = PdfText(options.OutputFile);
+  EXPECT_NE(text.find("Relatório de Vendas por Grupo"), std::string::npos);
+  EXPECT_NE(text.find("2/2"), std::string::npos);
+
+  report::TPrintOptions missing;
+  missing.PrinterName = "Impressora Que Não Existe";
+  EXPECT_THROW(report::PrintReport(prepared, missing), report::EReportError);
+}
+
+}  // namespace
