@@ -8,12 +8,19 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 
-#include "app/StartupWindow.h"
+#include "app/MenuScreens.h"
 #include "app/SupportPassword.h"
+#include "app/TerminalInput.h"
 #include "core/EmbeddedSetup.h"
+#include "core/Exec.h"
+#include "core/FormBackground.h"
+#include "core/FormMenu.h"
 #include "core/dm.h"
 #include "platform/db/MigrationRunner.h"
+#include "registrations/dmCadastros.h"
 
 namespace {
 
@@ -24,9 +31,14 @@ int InitEmbedded() {
       std::cerr << "A pasta schema/ não foi encontrada.\n";
       return 1;
     }
-    const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(schema);
+    // The administrator logs in with a password of the installation's own.
+    const std::optional<std::string> senha = AskNewPassword("senha do administrador");
+    if (!senha) return 1;
+    const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(schema, senha);
     std::cerr << "Base criada: " << setup.Database << "\n"
               << "Base de auditoria: " << setup.AuditDatabase << "\n";
+    if (setup.AdministratorCreated)
+      std::cerr << "Usuário administrador: " << core::EmbeddedSetup::kAdministrador << "\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "Não foi possível criar a instalação: " << e.what() << "\n";
@@ -53,10 +65,28 @@ int Run(int argc, char** argv, const QString& screenshot) {
   modulo->DataModuleCreate();
   if (!modulo->FConfirma) return 0;
 
-  // Replaced by the main menu when it exists.
-  StartupWindow principal(*modulo);
-  principal.show();
-  if (modulo->TerminationRequested()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+  // The modules of the run, in the start-up order. A start-up that stopped
+  // has no database to open them on: the program ends with the loop.
+  std::unique_ptr<registrations::TdmCadastros> cadastros;
+  if (!modulo->TerminationRequested()) {
+    try {
+      cadastros = std::make_unique<registrations::TdmCadastros>(*modulo);
+      registrations::dmCadastros = cadastros.get();
+      cadastros->DataModuleCreate();
+    } catch (const std::exception& e) {
+      core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+      modulo->RequestTermination();
+    }
+  }
+
+  // The main form; its first showing asks for the login.
+  core::TFormMenu menu(*modulo, MenuServices(*modulo));
+  core::TFormBackground fundoModal;
+  if (modulo->TerminationRequested()) {
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return app.exec();
+  }
+  menu.show();
   return app.exec();
 }
 

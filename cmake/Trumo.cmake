@@ -4,8 +4,9 @@
 #     One static library per folder. QT turns on moc for the target.
 #   trumo_tests(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT])
 #     One GoogleTest executable <name>_tests, its cases registered with CTest
-#     when the tests run (not at build time). The label "db" marks tests that
-#     run again on PostgreSQL when TRUMO_TEST_PG is set.
+#     when the tests run (not at build time) under the label <name>. LABELS db
+#     marks tests on a database (label <name>_db): they run again on
+#     PostgreSQL when TRUMO_TEST_PG is set.
 #   trumo_bench(<name> SOURCES ... [LIBS ...])
 #     One Google Benchmark executable bench_<name>.
 
@@ -40,12 +41,17 @@ function(trumo_tests name)
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
   endif()
   _trumo_common(${exe})
-  set(labels ${name} ${ARG_LABELS})
+  # One label per test: gtest_discover_tests cannot carry list-valued
+  # properties. ctest -L takes a regular expression, so "ctest -L db" selects
+  # every "<name>_db" label and "ctest -L core" every "core*" one.
+  set(label ${name})
+  if("db" IN_LIST ARG_LABELS AND NOT name MATCHES "db$")
+    set(label ${name}_db)
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRUMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES LABELS ${label} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
 function(trumo_bench name)

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/InstallationSettings.h"
+#include "core/PasswordHash.h"
 #include "core/dm.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/MigrationRunner.h"
@@ -21,9 +22,27 @@ void BringUp(const db::ConnectionParams& params, const std::string& schemaFolder
   db::BringUpToDate(connection, schemaFolder, set);
 }
 
+// The administrator of the lowest company, in the all-powerful profile 1.
+bool CreateAdministrator(db::TConnection& connection, const std::string& password) {
+  if (connection.ExecScalar("SELECT COUNT(*) FROM USUARIO").AsInteger() != 0) return false;
+  db::TTransaction transaction(connection);
+  connection.ExecSQL(
+      "INSERT INTO USUARIO (NOMEUSUARIO, NOMECOMPLETO, PASSWORD, ID_PERFIL, ID_CONTRIBUINTE, "
+      "ADMINISTRADOR, BLOQUEADO) "
+      "SELECT :NOME, :COMPLETO, :SENHA, 1, MIN(ID), 'S', 'N' FROM CONTRIBUINTE",
+      {{"NOME", std::string(EmbeddedSetup::kAdministrador)},
+       {"COMPLETO", std::string("ADMINISTRADOR")},
+       {"SENHA", HashPassword(password)}});
+  transaction.Commit();
+  return true;
+}
+
 }  // namespace
 
-EmbeddedSetup EmbeddedSetup::Create(const std::string& schemaFolder) {
+EmbeddedSetup EmbeddedSetup::Create(const std::string& schemaFolder,
+                                    const std::optional<std::string>& administratorPassword) {
+  if (administratorPassword && administratorPassword->empty())
+    throw std::invalid_argument("A senha do administrador não pode ser vazia.");
   const std::string folder = rtl::DataFolder();
   std::filesystem::create_directories(folder);
   if (std::filesystem::exists(rtl::PathJoin(folder, Tdm::kAlias)))
@@ -51,6 +70,8 @@ EmbeddedSetup EmbeddedSetup::Create(const std::string& schemaFolder) {
       transaction.Commit();
       result.CompanyCreated = true;
     }
+    if (administratorPassword)
+      result.AdministratorCreated = CreateAdministrator(connection, *administratorPassword);
   }
 
   // The profile list last: a folder with alias.db is a finished installation.

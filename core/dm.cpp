@@ -11,6 +11,7 @@
 #include "core/FormAlias.h"
 #include "core/FormSplash.h"
 #include "core/InstallationSettings.h"
+#include "core/Parametros.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MigrationRunner.h"
@@ -91,7 +92,8 @@ Tdm::Tdm(Opcoes opcoes)
       sqlHoraHoje(RESTDataBase, "sqlHoraHoje"),
       opcoes_(std::move(opcoes)),
       programUpdate_(std::make_unique<TSemServidorAtualizacao>()),
-      stockSnapshots_(std::make_shared<TSemSnapshotsEstoque>()) {
+      estoqueDiario_(std::make_shared<TSnapshotsEstoque>(Conexao)),
+      stockSnapshots_(estoqueDiario_) {
   vCaminho = rtl::DataFolder();
 
   QryECF.SetTableName("ECF");
@@ -101,11 +103,13 @@ Tdm::Tdm(Opcoes opcoes)
   // Fuellings not yet on a coupon, newest first.
   sqlAbastec.SetFilterSQL("COALESCE(CUPOM, '') = ''");
   sqlAbastec.SetOrderBy("ID DESC");
-  Contribuinte.SetSQL("SELECT * FROM CONTRIBUINTE");
+  // The company record is the row with the lowest id.
+  Contribuinte.SetSQL("SELECT * FROM CONTRIBUINTE ORDER BY ID");
 
   forma_pag.FieldDefs().Add("INDICE", db::TFieldType::String, 10);
   forma_pag.FieldDefs().Add("DESCRICAO", db::TFieldType::String, 50);
   forma_pag.FieldDefs().Add("VINCULADO", db::TFieldType::String, 1);
+  ConfigurarTabelasCaixa();
 }
 
 Tdm::~Tdm() {
@@ -384,6 +388,7 @@ Tdm::Resultado Tdm::ValidarBaseDados() {
 
   try {
     AbrirAuditoria();
+    GravarAuditoriaPendente();  // rows of changes committed before a stop
     LerDataHoje();
     LerHoraHoje();
     LerParametros();
@@ -432,9 +437,9 @@ db::TField& Tdm::sqlDataHojedata() { return sqlDataHoje.FieldByName("DATA"); }
 db::TField& Tdm::sqlHoraHojehora() { return sqlHoraHoje.FieldByName("HORA"); }
 
 void Tdm::LerParametros() {
-  rtl::TIniFile params(ArquivoParams());
-  vFechaConta = params.ReadString("BACKUP", "FECHACONTA", "N") == "S";
-  vCodProd = params.ReadString(kConfig, "CODIGOMANUAL", "N") == "S";
+  const TParametros params(ArquivoParams());
+  vFechaConta = params.Ligado(parametros::FECHACONTA);
+  vCodProd = params.Ligado(parametros::CODIGOMANUAL);
 }
 
 void Tdm::IniciarSnapshots() {

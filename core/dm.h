@@ -3,8 +3,10 @@
 // shared and scratch datasets, the company profiles and the start-up road
 // (DataModuleCreate). Holds no widget beyond the start-up's own screens.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,12 @@
 #include "platform/db/Table.h"
 #include "platform/rtl/IniFile.h"
 #include "core/StartupServices.h"
+#include "core/TrilhaAuditoria.h"
+#include "core/SnapshotsEstoque.h"
+#include "danfe/escpos/FiscNFeDANFeESCPOS.h"
+#include "platform/devices/BematechMP2032.h"
+#include "platform/devices/DarumaFramework.h"
+#include "platform/devices/FiscPosPrinter.h"
 
 namespace core {
 
@@ -84,6 +92,7 @@ public:
   int vTipoBema = 0;
   std::string usagaveta;
   std::string vTerminal;
+  bool vNaoGuilhotina = false;  // NAOGUILHOTINA: receipts end with blank lines, no cut
 
   // ---- company profiles (alias.db)
   db::TClientDataSet cdsAlias;
@@ -114,6 +123,65 @@ public:
   // ---- lookups
   int GetVendedorVinculado(int vUsuario);
   int RetornaFK_CIDADE_NOME(const std::string& vMun);
+
+  // ---- numbering, audit trail and function log (dmAuditoria.cpp)
+  // The next value of a NUMERADOR sequence, atomic across stations; a name
+  // without a row raises.
+  std::int64_t CreateID(const std::string& vTabela);
+  // Called from before-post and before-delete events: prepare the AUDITORIA
+  // rows of the record. GravarAuditoria, from the after-post and after-delete
+  // events, writes them once the change stands (see TTrilhaAuditoria).
+  void Auditoria(db::TDataSet& vDataSet, const std::string& Chave);
+  void AuditoriaExclusao(db::TDataSet& vDataSet, const std::string& Chave);
+  void GravarAuditoria(db::TDataSet& vDataSet, const std::optional<std::string>& Chave = {});
+  // Moves the audit rows of committed transactions to the audit database.
+  void GravarAuditoriaPendente();
+  // One LOG row (nothing while the audit database is closed).
+  void Log(const std::string& Funcao, int ID_FUNCAO, int ID_USUARIO, const std::string& NOMEUSUARIO);
+
+  // ---- functions, permissions and numeric limits (dmFuncoes.cpp)
+  void CadastrarFuncao(int pTag, int pGrupo, const std::string& pDescricao);
+  bool VerificaFuncao(int pTag, int pPerfil);
+  void SalvarFuncao(int pTag, int pPerfil, const std::string& sAtivo);
+  void SalvarTecla(int pTag, int pTecla, const std::string& sCtrl);
+  int RetornaPerfilUsuario(int vID);
+  // The profile's limit vCampo (a numeric PERFIL column) when it is above 0;
+  // otherwise a supervisor logs in and the supervisor profile's limit counts.
+  double ValidaLiberacao(const std::string& vCampo, int vPerfil, int& FIDUsuarioLib,
+                         std::string& FUsuarioLib);
+  // The main menu's size, taken by the login and the full-window screens.
+  int vLoginWidth = 0;
+  int vLoginHeight = 0;
+
+  // ---- cashier openings and nozzles (dmCaixa.cpp)
+  int GetCaixaAberto(int vUsuario);
+  int GetCaixaAbertoDia(int vUsuario);
+  std::string GetUsuarioCaixa(int vCaixa);
+  int AbrirCaixa(int vUsuario);
+  bool FecharCaixa(int vUsuario);
+  double GetPrecoBico(const std::string& vnrbico);
+  std::string GetProdutoNomeBico(const std::string& vnrbico);
+  // A cashier opening's nozzle readings and counted cash (filtered by the
+  // caller), with their calculated FALTA and DIF.
+  db::TTable CAIXA_BICOS{Conexao, "CAIXA_BICOS"};
+  db::TTable CAIXAFISICO{Conexao, "CAIXAFISICO"};
+
+  // ---- daily stock snapshots on this thread's connection, for the business
+  // date (dmEstoque.cpp); the start-up runs them on worker threads.
+  void SalvarEstoque();
+  void SalvarEstoqueCombustivel();
+
+  // ---- receipt printing (dmImpressao.cpp)
+  void CarregaImpressora();
+  void EnviarImpressao(const std::vector<std::string>& vDados);
+  void EnviarImpressaoPadrao(const std::vector<std::string>& vDados);
+  void EnviarImpressaoDarumaDLL(const std::vector<std::string>& vDados);
+  void EnviarImpressaoBematechDLL(const std::vector<std::string>& vDados);
+  void EnviarImpressaoFISC(const std::vector<std::string>& vDados);
+  devices::TFiscPosPrinter FiscPosPrinter1;
+  danfe::TFiscNFeDANFeESCPOS FiscNFeDANFeESCPOS1;
+  devices::TDarumaFramework DarumaFramework;
+  devices::TBematechMP2032 BematechMP2032;
 
   // ---- services of later changes
   void SetProgramUpdate(std::unique_ptr<IProgramUpdate> service);
@@ -150,6 +218,7 @@ private:
   void ConfigurarTerminal();
   void AbrirTabelas();
   void VerificarIBPT();
+  void ConfigurarTabelasCaixa();
   Resultado Falha(const std::string& mensagem);
   std::string LerDadosAdm(const std::string& chave, const std::string& padrao = {}) const;
   void FecharSplash();
@@ -160,8 +229,10 @@ private:
   std::unique_ptr<rtl::TIniFile> configGeralLeitura_;  // opened for reading at gauge 15
   std::unique_ptr<TFormSplash> splash_;
   std::unique_ptr<IProgramUpdate> programUpdate_;
+  std::shared_ptr<TSnapshotsEstoque> estoqueDiario_;  // shared by both threads' runs
   std::shared_ptr<IStockSnapshots> stockSnapshots_;
   std::vector<std::thread> snapshotThreads_;
+  std::unique_ptr<TTrilhaAuditoria> trilha_ = std::make_unique<TTrilhaAuditoria>(*this);
 };
 
 // The one main data module of the program.

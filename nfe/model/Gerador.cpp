@@ -302,9 +302,17 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
       const auto pos = TagNivel.find("<det");
       if (pos != std::string::npos) TagNivel.erase(pos);
     } else {
-      const std::string aberto = "<" + tag.substr(1) + ">";
-      const auto pos = TagNivel.find(aberto);
-      if (pos != std::string::npos) TagNivel.erase(pos, aberto.size());
+      // A group opened with attributes is found by its name and a blank, so
+      // that closing it leaves nothing behind to grow run after run.
+      const std::string aberto = "<" + tag.substr(1);
+      std::size_t pos = TagNivel.find(aberto + ">");
+      std::size_t fim = pos == std::string::npos ? pos : pos + aberto.size() + 1;
+      if (pos == std::string::npos) {
+        pos = TagNivel.find(aberto + " ");
+        fim = pos == std::string::npos ? pos : TagNivel.find('>', pos);
+        if (fim != std::string::npos) ++fim;
+      }
+      if (pos != std::string::npos && fim != std::string::npos) TagNivel.erase(pos, fim - pos);
     }
   }
 

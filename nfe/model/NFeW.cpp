@@ -16,34 +16,19 @@ constexpr const char* kNamespace = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"
 constexpr const char* kInvalido = "Conteúdo inválido";
 constexpr const char* kHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
-// Plain XML escaping, nothing else changed: texts that must reach the reader
-// exactly as given (the QR code and its address, the authority's texts).
-std::string Escapar(std::string_view texto) {
-  std::string r;
-  r.reserve(texto.size());
-  for (char c : texto) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
-
-// The state-registration text: "ISENTO" as it stands, anything else its digits.
-std::string InscricaoEstadual(const std::string& IE) {
-  return rtl::Trim(IE) == "ISENTO" ? std::string("ISENTO") : rtl::OnlyDigits(IE);
-}
-
 std::string Elemento(const std::string& tag, const std::string& valor) {
   return "<" + tag + ">" + valor + "</" + tag + ">";
 }
 
 }  // namespace
+
+std::string TNFeW::InscricaoEstadual(const std::string& IE) {
+  return rtl::Trim(IE) == "ISENTO" ? std::string("ISENTO") : rtl::OnlyDigits(IE);
+}
+
+void TNFeW::wCampo4ou2(const char* ID, const char* TAG, int ocorrencias, rtl::Currency valor, const char* Descricao) {
+  Gerador.wCampo(FormatoValor4ou2, ID, TAG, 1, TamanhoMaximo4ou2(), ocorrencias, valor, Descricao);
+}
 
 TNFeW::TNFeW(TNFe& AOwner) : NFe(AOwner) {
   Gerador.Opcoes.QuebraLinha = ";";
@@ -90,6 +75,9 @@ bool TNFeW::GerarXml() {
   NFe.Ide.cNF = CodigoNumericoDaChave(NFe.infNFe.ID);
 
   Gerador.ArquivoFormatoXML.clear();
+  // A run that raised midway leaves no groups open for the next.
+  Gerador.TagNivel.clear();
+  Gerador.Opcoes.NivelIdentacao = 0;
   const bool autorizada = !NFe.ProcNFe.nProt.empty();
   if (autorizada) Gerador.wGrupo("nfeProc " + NFe.infNFe.VersaoStr() + " " + kNamespace, "");
   Gerador.wGrupo(std::string("NFe ") + kNamespace, "A01");
@@ -139,11 +127,11 @@ void TNFeW::GerarInfNFeSupl() {
   if (qrCode.find("?p=") == std::string::npos && qrCode.find("]]>") == std::string::npos)
     qrCode = "<![CDATA[" + qrCode + "]]>";
   else
-    qrCode = Escapar(qrCode);
+    qrCode = CodificarTextoXML(qrCode);
   Gerador.wGrupo("infNFeSupl", "ZX01");
   Gerador.wCampo(T::tcStr, "ZX02", "qrCode", 100, 600, 1, qrCode, "Texto com o QR-Code impresso no DANFE NFC-e", false);
   if (VersaoDF() >= 4.00)
-    Gerador.wCampo(T::tcStr, "ZX03", "urlChave", 21, 85, 1, Escapar(supl.urlChave),
+    Gerador.wCampo(T::tcStr, "ZX03", "urlChave", 21, 85, 1, CodificarTextoXML(supl.urlChave),
                    "URL de consulta por chave de acesso a ser impressa no DANFE NFC-e", false);
   Gerador.wGrupo("/infNFeSupl");
 }
@@ -170,16 +158,16 @@ void TNFeW::GerarProtNFe() {
       VersaoDF() >= 3.10 ? DataHoraDoLeiaute(p.dhRecbto) : DateTimeTodh(p.dhRecbto);
   std::string xml = "<protNFe " + NFe.infNFe.VersaoStr() + "><infProt>";
   xml += Elemento("tpAmb", TipoAmbienteToStr(p.tpAmb));
-  xml += Elemento("verAplic", Escapar(p.verAplic));
-  xml += Elemento("chNFe", Escapar(p.chNFe));
+  xml += Elemento("verAplic", CodificarTextoXML(p.verAplic));
+  xml += Elemento("chNFe", CodificarTextoXML(p.chNFe));
   xml += Elemento("dhRecbto", dhRecbto);
-  xml += Elemento("nProt", Escapar(p.nProt));
-  xml += Elemento("digVal", Escapar(p.digVal));
+  xml += Elemento("nProt", CodificarTextoXML(p.nProt));
+  xml += Elemento("digVal", CodificarTextoXML(p.digVal));
   xml += Elemento("cStat", std::to_string(p.cStat));
-  xml += Elemento("xMotivo", Escapar(p.xMotivo));
+  xml += Elemento("xMotivo", CodificarTextoXML(p.xMotivo));
   if (p.cMsg > 0 || !p.xMsg.empty()) {
     xml += Elemento("cMsg", std::to_string(p.cMsg));
-    xml += Elemento("xMsg", Escapar(p.xMsg));
+    xml += Elemento("xMsg", CodificarTextoXML(p.xMsg));
   }
   xml += "</infProt></protNFe>";
   Gerador.wTexto(xml);

@@ -9,6 +9,7 @@
 #include "nfe/model/Gerador.h"
 #include "nfe/model/NFe.h"
 #include "nfe/model/VocabularioNFe.h"
+#include "platform/rtl/Currency.h"
 
 namespace nfe {
 
@@ -29,7 +30,7 @@ public:
   };
 
   explicit TNFeW(TNFe& AOwner);
-  virtual ~TNFeW() = default;
+  ~TNFeW() = default;
   TNFeW(const TNFeW&) = delete;
   TNFeW& operator=(const TNFeW&) = delete;
 
@@ -83,20 +84,76 @@ protected:
   void GerarEntrega();
   void GerarAutXML();
 
-  // Groups after the parties. Their writers are not part of this library yet:
-  // the defaults write nothing, so a document written now stops after autXML
-  // and does not pass the schema until they are supplied.
-  virtual void GerarDet() {}
-  virtual void GerarTotal() {}
-  virtual void GerarTransp() {}
-  virtual void GerarCobr() {}
-  virtual void GerarPag() {}
-  virtual void GerarInfIntermed() {}
-  virtual void GerarInfAdic() {}
-  virtual void GerarExporta() {}
-  virtual void GerarCompra() {}
-  virtual void GerarCana() {}
-  virtual void GerarInfRespTec() {}
+  // The items (NFeWItens.cpp): product, product-specific groups and the tax frame.
+  void GerarDet();
+  void GerarProd(int i);
+  void GerarNVE(int i);
+  void GerarCredPresumido(int i);
+  void GerarDI(int i);
+  void GerarAdi(int i, int d);
+  void GerarDetExport(int i);
+  void GerarRastro(int i);
+  void GerarVeicProd(int i);
+  void GerarMed(int i);
+  void GerarArma(int i);
+  void GerarComb(int i);
+  void GerarCIDE(int i);
+  void GerarEncerrante(int i);
+  void GerarOrigComb(int i);
+  void GerarICMSComb(int i);
+  void GerarICMSInter(int i);
+  void GerarICMSCons(int i);
+  void GerarImposto(int i);
+  void GerarImpostoDevol(int i);
+  void GerarObsItem(int i);
+
+  // The item taxes (NFeWICMS.cpp, NFeWTributos.cpp).
+  void GerarICMS(int i);
+  void GerarIPI(int i);
+  void GerarII(int i);
+  void GerarPIS(int i);
+  void GerarPISST(int i);
+  void GerarCOFINS(int i);
+  void GerarCOFINSST(int i);
+  void GerarISSQN(int i);
+  void GerarICMSUFDest(int i);
+
+  // The groups after the items (NFeWFechamento.cpp).
+  void GerarTotal();
+  void GerarICMSTot();
+  void GerarISSQNtot();
+  void GerarRetTrib();
+  void GerarTransp();
+  void GerarTransporta();
+  void GerarRetTransp();
+  void GerarVeicTransp();
+  void GerarReboque();
+  void GerarVol();
+  void GerarCobr();
+  void GerarFat();
+  void GerarDup();
+  void GerarPag();
+  void GerarInfIntermed();
+  void GerarInfAdic();
+  void GerarObsCont();
+  void GerarObsFisco();
+  void GerarProcRef();
+  void GerarExporta();
+  void GerarCompra();
+  void GerarCana();
+  void GerarForDia();
+  void GerarDeduc();
+  void GerarInfRespTec();
+
+  // A rate in the run's FormatoValor4ou2: four decimals up to 7 characters from
+  // layout 3.10, two up to 5 before.
+  int TamanhoMaximo4ou2() const { return Usar_tcDe4 ? 7 : 5; }
+  void wCampo4ou2(const char* ID, const char* TAG, int ocorrencias, rtl::Currency valor, const char* Descricao);
+  // The ICMS options that force zero-valued elements out, by environment and operation.
+  bool ForcarTagRejeicao938() const;
+  bool ForcarTagRejeicao906() const;
+  // "ISENTO" as it stands, anything else its digits.
+  static std::string InscricaoEstadual(const std::string& IE);
 
 private:
   void GerarInfNFeSupl();

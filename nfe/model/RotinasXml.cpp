@@ -178,6 +178,26 @@ std::string ExtrairURIDoId(std::string_view XML, std::string_view elemento, std:
   return std::string(XML.substr(abre + 1, fecha - abre - 1));
 }
 
+std::string CodificarTextoXML(std::string_view texto) {
+  std::string r;
+  r.reserve(texto.size());
+  for (char c : texto) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      case '\'': r += "&#39;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+std::string TagComAtributo(std::string_view tag, std::string_view atributo, std::string_view valor) {
+  return std::string(tag) + " " + std::string(atributo) + "=\"" + CodificarTextoXML(valor) + "\"";
+}
+
 std::string CalcularHashCSRT(std::string_view CSRT, std::string_view chave) {
   const std::string dados = Utf8ParaCp1252(std::string(CSRT) + std::string(chave));
   unsigned char digest[SHA_DIGEST_LENGTH];

@@ -13,6 +13,12 @@ enum class TDigestAssinatura : std::uint8_t { dgstSHA1, dgstSHA256, dgstSHA512 }
 
 // Entities are decoded in one pass, so "&amp;lt;" gives "&lt;", never markup.
 std::string DecodificarTextoXML(std::string_view texto);
+// The five XML special characters as entities, nothing else changed: for text
+// and attribute values that must reach the reader exactly as given.
+std::string CodificarTextoXML(std::string_view texto);
+// The opening text of an element with one attribute, `tag atributo="valor"`,
+// the value escaped so that no content can change the document's structure.
+std::string TagComAtributo(std::string_view tag, std::string_view atributo, std::string_view valor);
 // The rightmost `largura` characters of the number with zeros in front.
 std::string PreencherZerosEsquerda(std::int64_t numero, int largura);
 // 1-based position of `sub` in `texto` from `inicio` on; 0 when absent.

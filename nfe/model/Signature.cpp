@@ -13,6 +13,7 @@ bool TSignature::GerarXML() {
   TGerador& g = Gerador;
   g.ArquivoFormatoXML.clear();
   g.ListaDeAlertas.clear();
+  g.TagNivel.clear();
   g.Opcoes.TagVaziaNoFormatoResumido = false;
   g.IgnorarTagIdentacao = std::string("|Reference|SignatureMethod|Transform Algorithm=\"") + kC14N +
                           "\"|/Transforms|/Reference|";

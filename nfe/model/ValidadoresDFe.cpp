@@ -179,4 +179,19 @@ bool NVEValido(std::string_view NVE) {
 
 bool TextoSoDeDigitos(std::string_view texto) { return rtl::IsAllDigits(texto); }
 
+std::string ValidarGTIN(std::string_view GTIN) {
+  const std::string codigo = rtl::Trim(GTIN);
+  if (!rtl::IsAllDigits(codigo)) return "GTIN inválido: só são aceitos dígitos";
+  const std::size_t n = codigo.size();
+  if (n != 8 && n != 12 && n != 13 && n != 14) return "GTIN inválido: deve ter 8, 12, 13 ou 14 dígitos";
+  // Weights 3 and 1 alternate from the digit next to the check digit.
+  int soma = 0;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const int peso = (n - 1 - i) % 2 == 1 ? 3 : 1;
+    soma += (codigo[i] - '0') * peso;
+  }
+  const int digito = (10 - soma % 10) % 10;
+  return codigo[n - 1] - '0' == digito ? std::string() : "GTIN inválido: dígito verificador não confere";
+}
+
 }  // namespace nfe

@@ -24,6 +24,9 @@ bool NumeroDrawbackValido(std::string_view nDraw);
 bool NumeroRECOPIValido(std::string_view nRECOPI);
 bool NVEValido(std::string_view NVE);
 bool TextoSoDeDigitos(std::string_view texto);
+// GTIN-8, 12, 13 or 14 with its mod-10 check digit; the reason it fails, or
+// empty when the code is valid.
+std::string ValidarGTIN(std::string_view GTIN);
 
 // Mod-11 check digit with the weights 2 to 9 from the right; 0 for the remainders 0 and 1.
 int DigitoModulo11(std::string_view digitos);

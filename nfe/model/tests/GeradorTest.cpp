@@ -207,6 +207,14 @@ TEST(Gerador, TagNivelAcompanhaOsGrupos) {
   g.wGrupo("detPag");
   g.wGrupo("/detPag");  // any closing "det..." cuts at the first "<det"
   EXPECT_EQ(g.TagNivel, "<pag>");
+  g.wGrupo("forDia dia=\"7\"");
+  g.wGrupo("forDiaX");
+  EXPECT_EQ(g.TagNivel, "<pag><forDia dia=\"7\"><forDiaX>");
+  g.wGrupo("/forDia");  // a group opened with attributes is closed by its name
+  EXPECT_EQ(g.TagNivel, "<pag><forDiaX>");
+  g.wGrupo("/forDiaX");
+  g.wGrupo("/pag");
+  EXPECT_EQ(g.TagNivel, "");
 }
 
 TEST(Gerador, PrefixoNasTagsEAtributo) {

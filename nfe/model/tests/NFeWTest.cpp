@@ -6,137 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "nfe/model/ChaveAcesso.h"
-#include "nfe/model/FusoHorario.h"
-#include "nfe/model/NFeW.h"
 #include "nfe/model/RotinasXml.h"
-#include "tests/TestSupport.h"
+#include "nfe/model/tests/NotaTeste.h"
 
 using namespace nfe;
+using namespace nfe_teste;
 
 namespace {
-
-// The groups after the parties come from later writers; these stand-ins let
-// the frame be checked on its own.
-class TNFeWComMarcadores : public TNFeW {
-public:
-  using TNFeW::TNFeW;
-
-protected:
-  void GerarDet() override { Gerador.wTexto("<det/>"); }
-  void GerarTotal() override { Gerador.wTexto("<total/>"); }
-  void GerarTransp() override { Gerador.wTexto("<transp/>"); }
-  void GerarCobr() override { Gerador.wTexto("<cobr/>"); }
-  void GerarPag() override { Gerador.wTexto("<pag/>"); }
-  void GerarInfIntermed() override { Gerador.wTexto("<infIntermed/>"); }
-  void GerarInfAdic() override { Gerador.wTexto("<infAdic/>"); }
-  void GerarExporta() override { Gerador.wTexto("<exporta/>"); }
-  void GerarCompra() override { Gerador.wTexto("<compra/>"); }
-  void GerarCana() override { Gerador.wTexto("<cana/>"); }
-  void GerarInfRespTec() override { Gerador.wTexto("<infRespTec/>"); }
-};
-
-// Minimal schema-valid groups of layout 4.00 for one fuel item.
-class TNFeWValida : public TNFeW {
-public:
-  using TNFeW::TNFeW;
-
-protected:
-  void GerarDet() override {
-    Gerador.wTexto(
-        "<det nItem=\"1\"><prod><cProd>1</cProd><cEAN>SEM GTIN</cEAN><xProd>GASOLINA COMUM</xProd>"
-        "<NCM>27101259</NCM><CFOP>5656</CFOP><uCom>L</uCom><qCom>10.0000</qCom><vUnCom>5.0000000000</vUnCom>"
-        "<vProd>50.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>L</uTrib><qTrib>10.0000</qTrib>"
-        "<vUnTrib>5.0000000000</vUnTrib><indTot>1</indTot></prod><imposto><ICMS><ICMS60><orig>0</orig>"
-        "<CST>60</CST></ICMS60></ICMS><PIS><PISNT><CST>04</CST></PISNT></PIS><COFINS><COFINSNT><CST>04</CST>"
-        "</COFINSNT></COFINS></imposto></det>");
-  }
-  void GerarTotal() override {
-    Gerador.wTexto(
-        "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
-        "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>50.00</vProd>"
-        "<vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI>"
-        "<vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro>"
-        "<vNF>50.00</vNF></ICMSTot></total>");
-  }
-  void GerarTransp() override { Gerador.wTexto("<transp><modFrete>9</modFrete></transp>"); }
-  void GerarPag() override { Gerador.wTexto("<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag></pag>"); }
-};
-
-void PreencherNota(TNFe& n, double versao = 4.00) {
-  n.infNFe.Versao(versao);
-  n.Ide.cUF = 35;
-  n.Ide.natOp = "VENDA DE COMBUSTÍVEL";
-  n.Ide.indPag = TdfIndicadorPagamento::ipVista;
-  n.Ide.modelo = 55;
-  n.Ide.serie = 1;
-  n.Ide.nNF = 123;
-  n.Ide.dEmi = rtl::TDateTime::EncodeDateTime(2024, 3, 15, 10, 20, 30);
-  n.Ide.tpNF = TdfTipoNFe::tnSaida;
-  n.Ide.idDest = TdfDestinoOperacao::doInterna;
-  n.Ide.cMunFG = 3550308;
-  n.Ide.tpImp = TdfTipoImpressao::tiRetrato;
-  n.Ide.tpEmis = TdfTipoEmissao::teNormal;
-  n.Ide.tpAmb = TdfTipoAmbiente::taProducao;
-  n.Ide.finNFe = TdfFinalidadeNFe::fnNormal;
-  n.Ide.indFinal = TdfConsumidorFinal::cfConsumidorFinal;
-  n.Ide.indPres = TdfPresencaComprador::pcPresencial;
-  n.Ide.procEmi = TdfProcessoEmissao::peAplicativoContribuinte;
-  n.Ide.verProc = "TrumoADM 1.0";
-  n.Emit.CNPJCPF = "11.222.333/0001-81";
-  n.Emit.xNome = "POSTO TRUMO LTDA";
-  n.Emit.enderEmit.xLgr = "AV PAULISTA";
-  n.Emit.enderEmit.nro = "1000";
-  n.Emit.enderEmit.xBairro = "BELA VISTA";
-  n.Emit.enderEmit.cMun = 3550308;
-  n.Emit.enderEmit.xMun = "SAO PAULO";
-  n.Emit.enderEmit.UF = "SP";
-  n.Emit.enderEmit.CEP = 1310100;
-  n.Emit.enderEmit.fone = "(11) 3333-4444";
-  n.Emit.IE = "110.042.490.114";
-  n.Dest.CNPJCPF = "529.982.247-25";
-  n.Dest.xNome = "FULANO DE TAL";
-  n.Dest.EnderDest.xLgr = "RUA A";
-  n.Dest.EnderDest.nro = "10";
-  n.Dest.EnderDest.xBairro = "CENTRO";
-  n.Dest.EnderDest.cMun = 3550308;
-  n.Dest.EnderDest.xMun = "SAO PAULO";
-  n.Dest.EnderDest.UF = "SP";
-  n.Dest.EnderDest.CEP = 1001000;
-  n.Dest.indIEDest = TdfindIEDest::inNaoContribuinte;
-}
-
-std::string Entre(const std::string& texto, const std::string& abre, const std::string& fecha) {
-  const auto i = texto.find(abre);
-  if (i == std::string::npos) return "<absent>";
-  const auto f = texto.find(fecha, i + abre.size());
-  return texto.substr(i + abre.size(), f - i - abre.size());
-}
-
-bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
-
-// Schema check with the official set; the error lines come back in `erros`.
-bool ValidaNoSchema(const std::string& xml, const std::string& arquivoXsd, std::string& erros) {
-  const std::string xsd = (testing_support::NfeSchemasDir() / arquivoXsd).string();
-  xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(xsd.c_str());
-  xmlSchemaPtr schema = xmlSchemaParse(pc);
-  xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
-  xmlSchemaSetValidStructuredErrors(
-      vc, [](void* ctx, xmlErrorPtr e) { *static_cast<std::string*>(ctx) += e->message; }, &erros);
-  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "nfe.xml", nullptr, XML_PARSE_NONET);
-  const bool ok = doc && xmlSchemaValidateDoc(vc, doc) == 0;
-  if (!doc) erros += "not well-formed";
-  xmlFreeDoc(doc);
-  xmlSchemaFreeValidCtxt(vc);
-  xmlSchemaFree(schema);
-  xmlSchemaFreeParserCtxt(pc);
-  return ok;
-}
 
 bool BemFormado(const std::string& xml) {
   xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "x.xml", nullptr,
@@ -145,35 +26,43 @@ bool BemFormado(const std::string& xml) {
   return doc != nullptr;
 }
 
-class NFeW : public testing::Test {
-protected:
-  void SetUp() override {
-    anterior_ = FusoHorarioAtual();
-    DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
-  }
-  void TearDown() override { DefinirFusoHorario(anterior_); }
-  TFusoHorario anterior_;
-};
+class NFeW : public TesteComFuso {};
+
+// Every group after the parties filled, so that each writer has something to write.
+void PreencherGruposFinais(TNFe& n) {
+  n.Cobr.Dup.New() = {"001", rtl::TDateTime::EncodeDate(2024, 4, 15), Cur(21)};
+  n.infIntermed.CNPJ = "11222333000181";
+  n.infIntermed.idCadIntTran = "LOJA123";
+  n.InfAdic.infCpl = "OBRIGADO PELA PREFERENCIA";
+  n.exporta.UFSaidaPais = "SP";
+  n.exporta.xLocExporta = "PORTO DE SANTOS";
+  n.compra.xPed = "PED-1";
+  n.cana.safra = "2023/2024";
+  n.cana.ref = "03/2024";
+  n.infRespTec.CNPJ = "11222333000181";
+  n.infRespTec.xContato = "SUPORTE TRUMO";
+  n.infRespTec.email = "suporte@trumo.com.br";
+  n.infRespTec.fone = "1133334444";
+}
 
 TEST_F(NFeW, OrdemDosGruposDoEnvelope) {
   TNFe n;
   PreencherNota(n);
+  PreencherGruposFinais(n);
   n.Retirada.xLgr = "RUA B";
   n.Entrega.xLgr = "RUA C";
   n.autXML.New().CNPJCPF = "11222333000181";
   n.infNFeSupl.qrCode = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + std::string(60, '1');
   n.infNFeSupl.urlChave = "https://www.nfce.fazenda.sp.gov.br/consulta";
-  n.Signature.DigestValue = "AAAA";
-  n.Signature.SignatureValue = "BBBB";
-  n.Signature.X509Certificate = "CCCC";
+  Assinar(n);
   n.ProcNFe.nProt = "135240000000001";
-  TNFeWComMarcadores w(n);
+  TNFeW w(n);
   w.GerarXml();
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   const char* ordem[] = {"<nfeProc versao=\"4.00\" xmlns=", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">",
                          "<infNFe versao=\"4.00\" Id=\"NFe", "<ide>", "<emit>", "<dest>", "<retirada>",
-                         "<entrega>", "<autXML>", "<det/>", "<total/>", "<transp/>", "<cobr/>", "<pag/>",
-                         "<infIntermed/>", "<infAdic/>", "<exporta/>", "<compra/>", "<cana/>", "<infRespTec/>",
+                         "<entrega>", "<autXML>", "<det nItem=\"1\">", "<total>", "<transp>", "<cobr>", "<pag>",
+                         "<infIntermed>", "<infAdic>", "<exporta>", "<compra>", "<cana>", "<infRespTec>",
                          "</infNFe>", "<infNFeSupl>", "<Signature xmlns=", "</NFe>", "<protNFe versao=\"4.00\">",
                          "</nfeProc>"};
   std::size_t anterior = 0;
@@ -190,12 +79,13 @@ TEST_F(NFeW, GruposPorVersao) {
   for (double versao : {2.00, 3.10}) {
     TNFe n;
     PreencherNota(n, versao);
-    TNFeWComMarcadores w(n);
+    PreencherGruposFinais(n);
+    TNFeW w(n);
     w.GerarXml();
     const std::string& xml = w.Gerador.ArquivoFormatoXML;
-    EXPECT_FALSE(Contem(xml, "<pag/>")) << versao;  // model 55 before 4.00
-    EXPECT_FALSE(Contem(xml, "<infIntermed/>")) << versao;
-    EXPECT_FALSE(Contem(xml, "<infRespTec/>")) << versao;
+    EXPECT_FALSE(Contem(xml, "<pag>")) << versao;  // model 55 before 4.00
+    EXPECT_FALSE(Contem(xml, "<infIntermed>")) << versao;
+    EXPECT_FALSE(Contem(xml, "<infRespTec>")) << versao;
     EXPECT_TRUE(Contem(xml, "<indPag>0</indPag>")) << versao;
     EXPECT_TRUE(Contem(xml, versao < 3.00 ? "<dEmi>2024-03-15</dEmi>" : "<dhEmi>2024-03-15T10:20:30-03:00</dhEmi>"))
         << versao;
@@ -203,9 +93,9 @@ TEST_F(NFeW, GruposPorVersao) {
   TNFe nfce;
   PreencherNota(nfce, 3.10);
   nfce.Ide.modelo = 65;
-  TNFeWComMarcadores w(nfce);
+  TNFeW w(nfce);
   w.GerarXml();
-  EXPECT_TRUE(Contem(w.Gerador.ArquivoFormatoXML, "<pag/>"));
+  EXPECT_TRUE(Contem(w.Gerador.ArquivoFormatoXML, "<pag><tPag>01</tPag><vPag>21.00</vPag></pag>"));
 }
 
 TEST_F(NFeW, ChaveEIdDevolvidosAoDocumento) {
@@ -424,7 +314,7 @@ TEST_F(NFeW, DestinatarioDaNFCe) {
   n.Dest.xNome = "";
   n.Dest.EnderDest.xLgr = "";
   n.Dest.IE = "   ";
-  EXPECT_TRUE(w.GerarXml()) << w.Gerador.ListaDeAlertas.front();
+  EXPECT_TRUE(w.GerarXml()) << Listar(w.Gerador.ListaDeAlertas);
   EXPECT_EQ(Entre(w.Gerador.ArquivoFormatoXML, "<dest>", "</dest>"),
             "<CPF>52998224725</CPF><indIEDest>9</indIEDest>");
 
@@ -457,7 +347,7 @@ TEST_F(NFeW, CompradorEstrangeiro) {
   n.Dest.EnderDest.cPais = 2496;
   n.Dest.EnderDest.xPais = "ESTADOS UNIDOS";
   TNFeW w(n);
-  EXPECT_TRUE(w.GerarXml()) << w.Gerador.ListaDeAlertas.front();
+  EXPECT_TRUE(w.GerarXml()) << Listar(w.Gerador.ListaDeAlertas);
   const std::string dest = Entre(w.Gerador.ArquivoFormatoXML, "<dest>", "</dest>");
   EXPECT_EQ(dest.rfind("<idEstrangeiro/><xNome>FULANO DE TAL</xNome>", 0), 0u) << dest;
   EXPECT_TRUE(Contem(dest, "<cMun>9999999</cMun><xMun>EXTERIOR</xMun><UF>EX</UF>"));
@@ -604,6 +494,29 @@ TEST_F(NFeW, BlocoDeAssinatura) {
   EXPECT_EQ(n.Signature.URI, "#" + n.infNFe.ID);
 }
 
+// Every group closes what it opened, attributes or not: nothing is carried
+// from one run into the next one's alerts.
+TEST_F(NFeW, ExecucoesRepetidasNaoAcumulamGrupos) {
+  TNFe n;
+  PreencherNota(n);
+  PreencherGruposFinais(n);
+  n.cana.fordia.New() = {1, Cur(2)};
+  n.InfAdic.obsFisco.New() = {"Campo", "Texto"};
+  Assinar(n);
+  TNFeW w(n);
+  ASSERT_TRUE(w.GerarXml()) << Listar(w.Gerador.ListaDeAlertas);
+  const std::string primeira = w.Gerador.ArquivoFormatoXML;
+  for (int i = 0; i < 3; ++i) w.GerarXml();
+  EXPECT_EQ(w.Gerador.ArquivoFormatoXML, primeira);
+  EXPECT_EQ(w.Gerador.TagNivel, "");
+  EXPECT_EQ(n.Signature.Gerador.TagNivel, "");
+  n.infRespTec.email = "";
+  w.GerarXml();
+  EXPECT_EQ(w.Gerador.ListaDeAlertas,
+            std::vector<std::string>{
+                "TAG:<infRespTec> ID:#084/email(Endereço de E-mail) - Nenhum valor informado."});
+}
+
 TEST(Assinatura, ValoresVaziosGeramBlocoCompleto) {
   TSignature s;
   s.URI = "#NFe1";
@@ -671,22 +584,16 @@ TEST(ProcNFe, RecortaANotaEJuntaOProtocolo) {
 
 // ---- Independent checks: official schemas and xmlsec1 ----
 
-void Assinar(TNFe& n) {
-  n.Signature.DigestValue = "q1qBY4jSCSNiuySvAeDLbmXmtT4=";
-  n.Signature.SignatureValue = "c2lnbmF0dXJl";
-  n.Signature.X509Certificate = "Y2VydA==";
-}
-
 TEST_F(NFeW, NotaValidaNoSchemaOficial) {
-  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found (TRUMO_SCHEMAS)";
+  PULAR_SEM_SCHEMAS();
   TNFe n;
   PreencherNota(n);
   n.Ide.NFref.New().refNFe = "35240311222333000181550010000001231456789129";
   n.Retirada = {"11222333000181", "", "RUA B", "1", "", "CENTRO", 3550308, "SAO PAULO", "SP", 0, 0, "", "", "", ""};
   n.autXML.New().CNPJCPF = "52998224725";
   Assinar(n);
-  TNFeWValida w(n);
-  EXPECT_TRUE(w.GerarXml()) << w.Gerador.ListaDeAlertas.front();
+  TNFeW w(n);
+  EXPECT_TRUE(w.GerarXml()) << Listar(w.Gerador.ListaDeAlertas);
   std::string erros;
   EXPECT_TRUE(ValidaNoSchema(w.Gerador.ArquivoFormatoXML, "nfe_v4.00.xsd", erros)) << erros;
 
@@ -699,18 +606,18 @@ TEST_F(NFeW, NotaValidaNoSchemaOficial) {
                            "|2|2|1|ABCDEF0123456789ABCDEF0123456789ABCDEF01";
   nfce.infNFeSupl.urlChave = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
   Assinar(nfce);
-  TNFeWValida wc(nfce);
+  TNFeW wc(nfce);
   EXPECT_TRUE(wc.GerarXml());
   erros.clear();
   EXPECT_TRUE(ValidaNoSchema(wc.Gerador.ArquivoFormatoXML, "nfe_v4.00.xsd", erros)) << erros;
 }
 
 TEST_F(NFeW, NotaProcessadaValidaNoSchemaOficial) {
-  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found (TRUMO_SCHEMAS)";
+  PULAR_SEM_SCHEMAS();
   TNFe n;
   PreencherNota(n);
   Assinar(n);
-  TNFeWValida w(n);
+  TNFeW w(n);
   w.GerarXml();
   TProcNFe p;
   p.Versao = "4.00";
@@ -753,7 +660,7 @@ TEST_F(NFeW, AssinaturaReescritaConfereNoXmlsec1) {
             0);
   TNFe n;
   PreencherNota(n);
-  TNFeWValida w(n);
+  TNFeW w(n);
   w.GerarXml();
   std::string xml = w.Gerador.ArquivoFormatoXML;
   xml.insert(xml.find("</NFe>"), MontarModeloAssinatura(n.infNFe.ID, true, "", ""));

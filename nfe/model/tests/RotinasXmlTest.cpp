@@ -40,6 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoDecodificacao{"&#233; &nbsp; & só", "&#233; &nbsp; & só"}),
     [](const testing::TestParamInfo<CasoDecodificacao>& i) { return "Caso" + std::to_string(i.index); });
 
+TEST(RotinasXml, CodificacaoDeTextoEAtributo) {
+  EXPECT_EQ(CodificarTextoXML("a&b<c>\"d\"'e' é"), "a&amp;b&lt;c&gt;&quot;d&quot;&#39;e&#39; é");
+  EXPECT_EQ(DecodificarTextoXML(CodificarTextoXML("x < y & \"z\"")), "x < y & \"z\"");
+  EXPECT_EQ(TagComAtributo("obsCont", "xCampo", " Nome \"1\" "), "obsCont xCampo=\" Nome &quot;1&quot; \"");
+}
+
 TEST(RotinasXml, ZerosAEsquerdaEPosicao) {
   EXPECT_EQ(PreencherZerosEsquerda(7, 15), "000000000000007");
   EXPECT_EQ(PreencherZerosEsquerda(15, 3), "015");

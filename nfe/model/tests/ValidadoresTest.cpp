@@ -126,4 +126,22 @@ TEST(Validadores, RECOPIENVE) {
   EXPECT_FALSE(TextoSoDeDigitos("12 3"));
 }
 
+TEST(Validadores, GTIN) {
+  const struct {
+    const char* codigo;
+    const char* motivo;
+  } casos[] = {
+      {"78912342", ""},                // GTIN-8
+      {"036000291452", ""},            // GTIN-12
+      {"7891000315507", ""},           // GTIN-13
+      {" 17891000315504 ", ""},        // GTIN-14, blanks around ignored
+      {"7891000315508", "GTIN inválido: dígito verificador não confere"},
+      {"789100031550", "GTIN inválido: dígito verificador não confere"},
+      {"1234567", "GTIN inválido: deve ter 8, 12, 13 ou 14 dígitos"},
+      {"789-1000315507", "GTIN inválido: só são aceitos dígitos"},
+      {"", "GTIN inválido: só são aceitos dígitos"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ValidarGTIN(c.codigo), c.motivo) << c.codigo;
+}
+
 }  // namespace

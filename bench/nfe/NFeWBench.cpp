@@ -1,0 +1,84 @@
+// NF-e writer throughput on a 50-item note (half shop items, half fuel items
+// with their fuel group and pump readings), and the schema check of one note.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "nfe/model/FusoHorario.h"
+#include "nfe/model/NFeW.h"
+#include "nfe/model/ValidadorSchema.h"
+#include "nfe/model/tests/NotaBase.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+using namespace nfe_teste;
+
+void NotaDe50Itens(TNFe& n) {
+  DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
+  PreencherNota(n);
+  Assinar(n);
+  for (int i = 1; i < 50; ++i) {
+    TDetCollectionItem& det = NovoItem(n, 10.0 + i);
+    if (i % 2 == 0) continue;
+    det.Prod.xProd = "GASOLINA COMUM - BICO " + std::to_string(i);
+    det.Prod.CFOP = "5656";
+    det.Prod.uCom = det.Prod.uTrib = "L";
+    TComb& c = det.Prod.comb;
+    c.cProdANP = 320102001;
+    c.descANP = "GASOLINA C COMUM";
+    c.UFcons = "SP";
+    c.encerrante = {i, 1, 1, Cur(1000.0 * i), Cur(1000.0 * i + 2)};
+    TICMS& icms = det.Imposto.ICMS;
+    icms = {};
+    icms.CST = TdfCSTIcms::cst61;
+    icms.qBCMonoRet = Cur(2);
+    icms.adRemICMSRet = Cur(1.47);
+    icms.vICMSMonoRet = Cur(2.94);
+  }
+}
+
+void BM_GerarXml_NFe50Itens_10000Vezes(benchmark::State& state) {
+  TNFe n;
+  NotaDe50Itens(n);
+  TNFeW w(n);
+  constexpr int kNotas = 10'000;
+  for (auto _ : state) {
+    for (int i = 0; i < kNotas; ++i) {
+      w.GerarXml();
+      benchmark::DoNotOptimize(w.Gerador.ArquivoFormatoXML.data());
+    }
+  }
+  if (!w.Gerador.ListaDeAlertas.empty()) state.SkipWithError(w.Gerador.ListaDeAlertas.front().c_str());
+  state.counters["notas/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kNotas, benchmark::Counter::kIsRate);
+  state.counters["bytes/nota"] = static_cast<double>(w.Gerador.ArquivoFormatoXML.size());
+}
+BENCHMARK(BM_GerarXml_NFe50Itens_10000Vezes)->Unit(benchmark::kMillisecond);
+
+// The schema is compiled by the first call, outside the timing: this is the
+// cost of checking one more note against the cached schema.
+void BM_ValidarSchema_NFe50Itens(benchmark::State& state) {
+  const std::string pasta = testing_support::NfeSchemasDir().string();
+  if (pasta.empty()) {
+    state.SkipWithError("NF-e schemas not found: set TRUMO_SCHEMAS");
+    return;
+  }
+  TNFe n;
+  NotaDe50Itens(n);
+  TNFeW w(n);
+  w.GerarXml();
+  const std::string xml = w.Gerador.ArquivoFormatoXML;
+  const nfe::TValidadorSchema validador(pasta);
+  std::string erros;
+  if (!validador.Validar(xml, "nfe_v4.00.xsd", erros)) {
+    state.SkipWithError(erros.c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(validador.Validar(xml, "nfe_v4.00.xsd", erros));
+  state.counters["notas/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ValidarSchema_NFe50Itens)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

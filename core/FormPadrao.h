@@ -1,0 +1,102 @@
+#pragma once
+// The base of nearly every screen. It sees every key before the focused
+// control: Enter moves to the next control, Esc closes, and F1 lists the
+// actions of the screen's action manager (TFormAtalhos). Each time the screen
+// is shown, every action of its action managers is registered as a function
+// (FUNCOES, keyed by the action's tag), takes the shortcut stored with it and,
+// when FPerfil is set, is permission-tested: a refused action asks for a
+// supervisor's login instead of running.
+//
+// An action stays disabled until its function has been processed, so that
+// nothing runs unchecked while the main menu registers on its worker thread.
+
+#include <QDialog>
+#include <QPointer>
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/AcessoFuncoes.h"
+#include "core/Action.h"
+#include "core/ActionManager.h"
+
+namespace core {
+
+class Tdm;
+
+class TFormPadrao : public QDialog {
+  Q_OBJECT
+public:
+  static constexpr int kTeclaF1 = 112;
+
+  explicit TFormPadrao(Tdm& dm, QWidget* parent = nullptr);
+  ~TFormPadrao() override;
+
+  // The screen's action manager (the last one found); nullptr: F1 does nothing.
+  TActionManager* FActionmanagerPadrao = nullptr;
+  // One copy of every action with its own handler, shortcut and tag; owned by
+  // the screen.
+  std::vector<TAction*> FActionmanagerCopy;
+  // Profile the actions are checked against; 0 = no check.
+  int FPerfil = 0;
+  // The supervisor who released the last refused action.
+  std::string FUsuarioLibera;
+  int FIDUsuarioLibera = 0;
+
+  // Bound to the form's events; a descendant's own handler calls the base
+  // handler first unless it replaces it.
+  virtual void FormShow();
+  // Key is the virtual-key code (F1 = 112); set Handled to consume the key.
+  virtual void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled);
+  // Key is the typed character (Enter 13, Esc 27); a null character consumes it.
+  virtual void FormKeyPress(QChar& Key);
+
+  // Waits until the registration thread has finished and its results are
+  // applied (a no-op when none runs).
+  void AguardarAcoes();
+
+protected:
+  Tdm& dm_;
+
+  // The theme colours of ConfigGeral.ini [CORES] (defaults where none is set).
+  QColor CorEstrutura() const;
+  QColor CorTexto() const;
+  // FormShow with its errors reported as the platform would.
+  void ExecutarFormShow();
+  // Registration, shortcuts and permission check on the user-interface thread.
+  void CarregarAcoes();
+  // The same with the database work on a worker thread and a connection of
+  // its own; the actions are changed on the user-interface thread.
+  void CarregarAcoesEmSegundoPlano();
+  // The handler that replaces a refused action's own.
+  void SolicitarLiberacao(TAction& Sender);
+  // Runs the handler of the first copy with the tag, the copy as sender.
+  void ExecutarAcaoOriginal(int Tag);
+  // An action's function was processed (on the user-interface thread).
+  virtual void AcaoVerificada(TAction& Acao) {}
+
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  struct TAcaoPendente {
+    QPointer<TAction> Acao;
+    int Tag = 0;
+    int Grupo = 0;
+    std::string Descricao;
+  };
+
+  std::vector<TAcaoPendente> PrepararAcoes();
+  void AplicarRegistro(TAction& acao, const TRegistroFuncao& registro);
+  bool PrimeiroDestino(const QWidget* widget) const;
+  void PararRegistro();
+
+  std::map<const TAction*, TAction*> copias_;  // an action and its copy
+  std::thread registro_;
+  std::atomic<bool> cancelar_{false};
+  int geracao_ = 0;  // results of an earlier registration are dropped
+};
+
+}  // namespace core
