@@ -106,6 +106,10 @@ protected:
   void GerarImposto(int i);
   void GerarImpostoDevol(int i);
   void GerarObsItem(int i);
+  // One observation (obsCont/obsFisco) with its field name written trimmed:
+  // the layout's pattern refuses leading and trailing blanks in xCampo.
+  void GerarObservacao(const char* grupo, const std::string& xCampo, const std::string& xTexto,
+                       const char* IDGrupo, const char* IDCampo, const char* IDTexto);
 
   // The item taxes (NFeWICMS.cpp, NFeWTributos.cpp).
   void GerarICMS(int i);

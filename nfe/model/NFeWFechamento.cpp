@@ -326,37 +326,22 @@ void TNFeW::GerarInfAdic() {
   Gerador.wGrupo("/infAdic");
 }
 
-namespace {
-
-// The taxpayer's and the tax office's observations share their shape; the
-// office's field name is written trimmed.
-template <class TColecaoObs>
-void GerarObservacoes(TGerador& g, const TColecaoObs& obs, const char* tag, const char* IDGrupo, const char* IDCampo,
-                      const char* IDTexto, const char* descricaoGrupo, bool aparar) {
-  if (obs.Count() > 10)
-    g.wAlerta(IDGrupo, tag, descricaoGrupo, "Número de ocorrências maior que o máximo permitido - Máximo 10");
-  for (int o = 0; o < obs.Count(); ++o) {
-    const auto& item = obs.Items(o);
-    const std::string campo = rtl::Trim(item.xCampo);
-    g.wGrupo(TagComAtributo(tag, "xCampo", aparar ? campo : item.xCampo), IDGrupo);
-    if (rtl::Utf8Length(campo) > 20)
-      g.wAlerta(IDCampo, "xCampo", "Identificação do Campo", "Tamanho maior que o máximo permitido");
-    if (campo.empty()) g.wAlerta(IDCampo, "xCampo", "Identificação do Campo", "Nenhum valor informado");
-    g.wCampo(T::tcStr, IDTexto, "xTexto", 1, 60, 1, item.xTexto, "Conteúdo do Campo");
-    g.wGrupo(std::string("/") + tag);
-  }
-}
-
-}  // namespace
-
 void TNFeW::GerarObsCont() {
-  GerarObservacoes(Gerador, NFe.InfAdic.obsCont, "obsCont", "Z04", "ZO5", "Z06",
-                   "Observações de interesse do Contribuite", false);
+  const TobsContCollection& obs = NFe.InfAdic.obsCont;
+  if (obs.Count() > 10)
+    Gerador.wAlerta("Z04", "obsCont", "Observações de interesse do Contribuite",
+                    "Número de ocorrências maior que o máximo permitido - Máximo 10");
+  for (int o = 0; o < obs.Count(); ++o)
+    GerarObservacao("obsCont", obs.Items(o).xCampo, obs.Items(o).xTexto, "Z04", "ZO5", "Z06");
 }
 
 void TNFeW::GerarObsFisco() {
-  GerarObservacoes(Gerador, NFe.InfAdic.obsFisco, "obsFisco", "Z07", "ZO8", "Z09",
-                   "Observações de interesse do Fisco", true);
+  const TobsFiscoCollection& obs = NFe.InfAdic.obsFisco;
+  if (obs.Count() > 10)
+    Gerador.wAlerta("Z07", "obsFisco", "Observações de interesse do Fisco",
+                    "Número de ocorrências maior que o máximo permitido - Máximo 10");
+  for (int o = 0; o < obs.Count(); ++o)
+    GerarObservacao("obsFisco", obs.Items(o).xCampo, obs.Items(o).xTexto, "Z07", "ZO8", "Z09");
 }
 
 void TNFeW::GerarProcRef() {

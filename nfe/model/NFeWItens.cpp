@@ -451,23 +451,24 @@ void TNFeW::GerarImpostoDevol(int i) {
   Gerador.wGrupo("/impostoDevol");
 }
 
+void TNFeW::GerarObservacao(const char* grupo, const std::string& xCampo, const std::string& xTexto,
+                            const char* IDGrupo, const char* IDCampo, const char* IDTexto) {
+  const std::string campo = rtl::Trim(xCampo);
+  Gerador.wGrupo(TagComAtributo(grupo, "xCampo", campo), IDGrupo);
+  AlertaSe(rtl::Utf8Length(campo) > 20, IDCampo, "xCampo", "Identificação do Campo", "Tamanho maior que o máximo permitido");
+  AlertaSe(campo.empty(), IDCampo, "xCampo", "Identificação do Campo", "Nenhum valor informado");
+  Gerador.wCampo(T::tcStr, IDTexto, "xTexto", 1, 60, 1, xTexto, "Conteúdo do Campo");
+  Gerador.wGrupo(std::string("/") + grupo);
+}
+
 void TNFeW::GerarObsItem(int i) {
   const TDetCollectionItem& det = NFe.Det.Items(i);
   if (det.obsCont.xTexto.empty() && det.obsFisco.xTexto.empty()) return;
-  // The field name is kept as stored; only its trimmed length is checked.
-  const auto observacao = [&](const char* grupo, const TobsItem& obs, const char* IDGrupo, const char* IDCampo,
-                              const char* IDTexto) {
-    if (obs.xTexto.empty()) return;
-    Gerador.wGrupo(TagComAtributo(grupo, "xCampo", obs.xCampo), IDGrupo);
-    const std::string campo = rtl::Trim(obs.xCampo);
-    AlertaSe(rtl::Utf8Length(campo) > 20, IDCampo, "xCampo", "Identificação do Campo", "Tamanho maior que o máximo permitido");
-    AlertaSe(campo.empty(), IDCampo, "xCampo", "Identificação do Campo", "Nenhum valor informado");
-    Gerador.wCampo(T::tcStr, IDTexto, "xTexto", 1, 60, 1, obs.xTexto, "Conteúdo do Campo");
-    Gerador.wGrupo(std::string("/") + grupo);
-  };
   Gerador.wGrupo("obsItem", "VA01");
-  observacao("obsCont", det.obsCont, "VA02", "VA03", "VA04");
-  observacao("obsFisco", det.obsFisco, "VA05", "VA06", "VA07");
+  if (!det.obsCont.xTexto.empty())
+    GerarObservacao("obsCont", det.obsCont.xCampo, det.obsCont.xTexto, "VA02", "VA03", "VA04");
+  if (!det.obsFisco.xTexto.empty())
+    GerarObservacao("obsFisco", det.obsFisco.xCampo, det.obsFisco.xTexto, "VA05", "VA06", "VA07");
   Gerador.wGrupo("/obsItem");
 }
 

@@ -673,7 +673,7 @@ std::vector<CasoGrupo> CasosFechamento() {
          n.InfAdic.obsFisco.New() = {"Fisco ", "B"};
          n.InfAdic.obsFisco.New() = {"", "C"};
        },
-       {"<obsCont xCampo=\"Cont \"><xTexto>A</xTexto></obsCont><obsFisco xCampo=\"Fisco\"><xTexto>B</xTexto></obsFisco>"
+       {"<obsCont xCampo=\"Cont\"><xTexto>A</xTexto></obsCont><obsFisco xCampo=\"Fisco\"><xTexto>B</xTexto></obsFisco>"
         "<obsFisco xCampo=\"\"><xTexto>C</xTexto></obsFisco>"},
        {}, {"ID:ZO8/xCampo(Identificação do Campo) - Nenhum valor informado."}},
       {"ProcessoDaJusticaSemTipoDeAto", 4.00,
