@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/Strings.h"
+#include "platform/validation/FiscValidador.h"
 
 namespace nfe {
 
@@ -48,19 +49,6 @@ bool Contem(const Container& c, const T& v) {
 
 // The digits of a document number written with or without its mask; empty
 // when anything else is in the text.
-std::string DigitosDoDocumento(std::string_view texto) {
-  std::string digitos;
-  for (char c : rtl::Trim(texto)) {
-    if (c >= '0' && c <= '9')
-      digitos += c;
-    else if (c != '.' && c != '/' && c != '-' && c != ' ')
-      return {};
-  }
-  return digitos;
-}
-
-bool TodosIguais(std::string_view d) { return d.find_first_not_of(d.front()) == std::string_view::npos; }
-
 // Check digit of the CNPJ and CPF rules: weights rising from 2 at the right,
 // restarting after `pesoMaximo`; 0 for remainders below 2.
 int DigitoDocumento(std::string_view digitos, int pesoMaximo) {
@@ -71,15 +59,6 @@ int DigitoDocumento(std::string_view digitos, int pesoMaximo) {
   }
   const int resto = soma % 11;
   return resto < 2 ? 0 : 11 - resto;
-}
-
-bool DocumentoValido(std::string_view texto, std::size_t tamanho, int pesoMaximo) {
-  const std::string d = DigitosDoDocumento(texto);
-  if (d.size() != tamanho || TodosIguais(d)) return false;
-  const std::string_view base(d.data(), tamanho - 2);
-  const int dv1 = DigitoDocumento(base, pesoMaximo);
-  const int dv2 = DigitoDocumento(std::string(base) + char('0' + dv1), pesoMaximo);
-  return d[tamanho - 2] - '0' == dv1 && d[tamanho - 1] - '0' == dv2;
 }
 
 int AnoCorrenteDoisDigitos() {
@@ -107,9 +86,9 @@ int DigitoPesosCrescentes(std::string_view digitos) {
 
 int DigitoModulo11(std::string_view digitos) { return DigitoDocumento(digitos, 9); }
 
-bool CNPJValido(std::string_view CNPJ) { return DocumentoValido(CNPJ, 14, 9); }
+bool CNPJValido(std::string_view CNPJ) { return validation::TFiscValidador::ValidaCNPJ(CNPJ); }
 
-bool CPFValido(std::string_view CPF) { return DocumentoValido(CPF, 11, 11); }
+bool CPFValido(std::string_view CPF) { return validation::TFiscValidador::ValidaCPF(CPF); }
 
 bool CNPJouCPFValido(std::string_view documento) {
   return rtl::OnlyDigits(documento).size() > 11 ? CNPJValido(documento) : CPFValido(documento);

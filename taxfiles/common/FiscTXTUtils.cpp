@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "taxfiles/common/FiscValidador.h"
-#include "taxfiles/common/MunicipiosIBGE.h"
+#include "platform/validation/FiscValidador.h"
+#include "platform/validation/MunicipiosIBGE.h"
 
 namespace taxfiles {
 
@@ -25,15 +25,15 @@ bool Contains(const std::array<std::string_view, N>& table, std::string_view val
 
 }  // namespace
 
-bool ConferirCNPJ(std::string_view cnpj) { return cnpj.empty() || TFiscValidador::ValidaCNPJ(cnpj); }
+bool ConferirCNPJ(std::string_view cnpj) { return cnpj.empty() || validation::TFiscValidador::ValidaCNPJ(cnpj); }
 
-bool ConferirCPF(std::string_view cpf) { return cpf.empty() || TFiscValidador::ValidaCPF(cpf); }
+bool ConferirCPF(std::string_view cpf) { return cpf.empty() || validation::TFiscValidador::ValidaCPF(cpf); }
 
-bool ConferirUF(std::string_view uf) { return TFiscValidador::ValidaUF(uf); }
+bool ConferirUF(std::string_view uf) { return validation::TFiscValidador::ValidaUF(uf); }
 
-bool ConferirIE(std::string_view ie, std::string_view uf) { return TFiscValidador::ValidaIE(ie, uf); }
+bool ConferirIE(std::string_view ie, std::string_view uf) { return validation::TFiscValidador::ValidaIE(ie, uf); }
 
-bool ConferirCEP(std::string_view cep, std::string_view uf) { return TFiscValidador::ValidaCEP(cep, uf); }
+bool ConferirCEP(std::string_view cep, std::string_view uf) { return validation::TFiscValidador::ValidaCEP(cep, uf); }
 
 bool ConferirCodigoGenero(std::string_view codigo) {
   return codigo.size() == 2 && codigo[0] >= '0' && codigo[0] <= '9' && codigo[1] >= '0' &&
@@ -42,7 +42,7 @@ bool ConferirCodigoGenero(std::string_view codigo) {
 
 bool ConferirCodigoMunicipio(int codigo) {
   if (codigo == kCodigoExterior) return true;
-  return std::binary_search(kMunicipiosIBGE, kMunicipiosIBGE + kMunicipiosIBGECount, codigo);
+  return std::binary_search(validation::kMunicipiosIBGE, validation::kMunicipiosIBGE + validation::kMunicipiosIBGECount, codigo);
 }
 
 bool ConferirClasseConsumo(std::string_view modelo, std::string_view classe) {

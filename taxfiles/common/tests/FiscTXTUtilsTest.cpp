@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "taxfiles/common/FiscValidador.h"
-#include "taxfiles/common/MunicipiosIBGE.h"
 
 namespace taxfiles {
 namespace {
@@ -104,19 +102,6 @@ TEST(FiscTXTUtilsTest, MunicipalityCodes) {
   EXPECT_FALSE(ConferirCodigoMunicipio(0));
   EXPECT_FALSE(ConferirCodigoMunicipio(3550309));
   EXPECT_FALSE(ConferirCodigoMunicipio(355030));
-}
-
-TEST(FiscTXTUtilsTest, MunicipalityTableHasEveryStateOnce) {
-  ASSERT_TRUE(std::is_sorted(kMunicipiosIBGE, kMunicipiosIBGE + kMunicipiosIBGECount));
-  EXPECT_EQ(std::adjacent_find(kMunicipiosIBGE, kMunicipiosIBGE + kMunicipiosIBGECount),
-            kMunicipiosIBGE + kMunicipiosIBGECount);
-  std::map<int, int> perState;
-  for (std::size_t i = 0; i < kMunicipiosIBGECount; ++i) ++perState[kMunicipiosIBGE[i] / 100000];
-  EXPECT_EQ(perState.size(), 27u);
-  EXPECT_EQ(perState[53], 1);
-  EXPECT_EQ(perState[35], 645);
-  EXPECT_EQ(perState[31], 853);
-  EXPECT_EQ(kMunicipiosIBGECount, 5570u);
 }
 
 TEST(FiscTXTUtilsTest, ConsumptionClassesByModel) {

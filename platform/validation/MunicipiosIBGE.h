@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace taxfiles {
+namespace validation {
 
 // Sorted IBGE municipality codes.
 extern const std::int32_t kMunicipiosIBGE[];
 extern const std::size_t kMunicipiosIBGECount;
 
-}  // namespace taxfiles
+}  // namespace validation

@@ -1,11 +1,12 @@
-#include "taxfiles/common/FiscValidador.h"
+#include "platform/validation/FiscValidador.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
-namespace taxfiles {
+namespace validation {
 
 namespace {
 
@@ -286,17 +287,22 @@ constexpr CepRange kCepRanges[] = {
     {"TO", 77000, 77999}, {"MT", 78000, 78899}, {"MS", 79000, 79999}, {"PR", 80000, 87999},
     {"SC", 88000, 89999}, {"RS", 90000, 99999}};
 
+// A number made of one repeated digit passes the check digits but is never issued.
+bool OneRepeatedDigit(const Digits& d) {
+  return std::adjacent_find(d.begin(), d.end(), std::not_equal_to<>()) == d.end();
+}
+
 }  // namespace
 
 bool TFiscValidador::ValidaCPF(std::string_view value) {
   Digits d;
-  if (!ToDigits(value, d) || d.size() != 11) return false;
+  if (!ToDigits(value, d) || d.size() != 11 || OneRepeatedDigit(d)) return false;
   return Mod11Low(DescendingSum(d, 10)) == d[9] && Mod11Low(DescendingSum(d, 11)) == d[10];
 }
 
 bool TFiscValidador::ValidaCNPJ(std::string_view value) {
   Digits d;
-  if (!ToDigits(value, d) || d.size() != 14) return false;
+  if (!ToDigits(value, d) || d.size() != 14 || OneRepeatedDigit(d)) return false;
   return Mod11Low(WeightedSum(d, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2})) == d[12] &&
          Mod11Low(WeightedSum(d, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2})) == d[13];
 }
@@ -348,4 +354,4 @@ bool TFiscValidador::ValidaCEP(std::string_view cep, std::string_view uf) {
   });
 }
 
-}  // namespace taxfiles
+}  // namespace validation

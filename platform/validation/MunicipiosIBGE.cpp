@@ -1,9 +1,9 @@
 // IBGE municipality codes of the 27 states (the published list, 5,570
 // municipalities), sorted. The code for abroad, 9999999, is accepted by the
 // lookup itself.
-#include "taxfiles/common/MunicipiosIBGE.h"
+#include "platform/validation/MunicipiosIBGE.h"
 
-namespace taxfiles {
+namespace validation {
 
 const std::int32_t kMunicipiosIBGE[] = {
   1100015, 1100023, 1100031, 1100049, 1100056, 1100064, 1100072, 1100080, 1100098, 1100106,
@@ -568,4 +568,4 @@ const std::int32_t kMunicipiosIBGE[] = {
 
 const std::size_t kMunicipiosIBGECount = sizeof(kMunicipiosIBGE) / sizeof(kMunicipiosIBGE[0]);
 
-}  // namespace taxfiles
+}  // namespace validation

@@ -1,11 +1,13 @@
 #pragma once
-// Document validator used by the field checks: CPF, CNPJ, state abbreviation,
+// Document number validator shared by the registrations, the tax files and the
+// fiscal documents: CPF, CNPJ, state abbreviation,
 // state registration (per state) and postal code (per state). Punctuation
-// (".", "-", "/", blanks) is ignored; an empty value is never valid.
+// (".", "-", "/", blanks) is ignored; an empty value is never valid, nor is a
+// CPF or CNPJ made of one repeated digit.
 
 #include <string_view>
 
-namespace taxfiles {
+namespace validation {
 
 class TFiscValidador {
 public:
@@ -18,4 +20,4 @@ public:
   static bool ValidaCEP(std::string_view cep, std::string_view uf);
 };
 
-}  // namespace taxfiles
+}  // namespace validation
