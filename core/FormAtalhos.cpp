@@ -8,7 +8,8 @@
 
 namespace core {
 
-TFormAtalhos::TFormAtalhos(Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent), cdsFuncao("cdsFuncao") {
+TFormAtalhos::TFormAtalhos(Tdm& dm, QWidget* parent)
+    : TFormPadrao(dm, parent), cdsFuncao("cdsFuncao") {
   setObjectName("FormAtalhos");
   setWindowTitle(QStringLiteral("Atalhos do Sistema"));
   resize(560, 460);

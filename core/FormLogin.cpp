@@ -171,7 +171,8 @@ void TFormLogin::FormShow() {
   LabelTitulo->setText(windowTitle());
   QPixmap logo;
   if (!dm_.vCaminhoLogo.empty() && logo.load(QString::fromStdString(dm_.vCaminhoLogo)))
-    ImageLogo->setPixmap(logo.scaled(ImageLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ImageLogo->setPixmap(
+        logo.scaled(ImageLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   QPalette paleta = PanelEsquerdo->palette();
   paleta.setColor(QPalette::Window, CorEstrutura());
   PanelEsquerdo->setPalette(paleta);

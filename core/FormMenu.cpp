@@ -78,6 +78,27 @@ QString SemQuebras(const std::string& texto) {
   return Texto(rtl::ReplaceAll(texto, "\r\n", " "));
 }
 
+// Buttons go before the closing stretch of their list.
+void Acrescentar(QWidget* painel, QWidget* botao) {
+  QWidget* lista = painel;
+  if (auto* area = qobject_cast<QScrollArea*>(painel)) lista = area->widget();
+  auto* layout = static_cast<QVBoxLayout*>(lista->layout());
+  layout->insertWidget(layout->count() - 1, botao);
+}
+
+QToolButton* NovoBotao(QWidget* painel, const QString& nome) {
+  auto* botao = new QToolButton(painel);
+  botao->setObjectName(nome);
+  botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  botao->setMinimumHeight(34);
+  botao->setAutoRaise(true);
+  botao->setFocusPolicy(Qt::NoFocus);
+  botao->setCursor(Qt::PointingHandCursor);
+  Acrescentar(painel, botao);
+  return botao;
+}
+
 }  // namespace
 
 TFormMenu::TFormMenu(Tdm& dm, TMenuServices servicos, QWidget* parent)
@@ -300,27 +321,6 @@ QWidget* TFormMenu::Painel(TPainelMenu painel) const {
   return it == paineis_.end() ? nullptr : it->second;
 }
 
-// Buttons go before the closing stretch of their list.
-static void Acrescentar(QWidget* painel, QWidget* botao) {
-  QWidget* lista = painel;
-  if (auto* area = qobject_cast<QScrollArea*>(painel)) lista = area->widget();
-  auto* layout = static_cast<QVBoxLayout*>(lista->layout());
-  layout->insertWidget(layout->count() - 1, botao);
-}
-
-static QToolButton* NovoBotao(QWidget* painel, const QString& nome) {
-  auto* botao = new QToolButton(painel);
-  botao->setObjectName(nome);
-  botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  botao->setMinimumHeight(34);
-  botao->setAutoRaise(true);
-  botao->setFocusPolicy(Qt::NoFocus);
-  botao->setCursor(Qt::PointingHandCursor);
-  Acrescentar(painel, botao);
-  return botao;
-}
-
 QToolButton* TFormMenu::VincularBotao(QWidget* painel, TAction* acao) {
   QToolButton* botao = NovoBotao(painel, QStringLiteral("btn_") + acao->objectName());
   botao->setDefaultAction(acao);
@@ -344,13 +344,11 @@ void TFormMenu::CriarAcoes() {
     TAction* acao = ActionManager1->Add(QString::fromUtf8(definicao.Nome),
                                         QString::fromUtf8(definicao.Caption), definicao.Tag,
                                         definicao.Grupo);
-    definicoes_[definicao.Nome] = &definicao;
     // The action itself, also when a supervisor's release runs the copy.
     if (definicao.Faz != TFazMenu::Nada)
       acao->OnExecute = [this, &definicao, acao](TAction&) { ExecutarAcao(definicao, *acao); };
     if (definicao.Faz == TFazMenu::Tela && !servicos_.Telas.count(definicao.Nome))
       acao->SetBloqueio(TAction::SemTela, true);
-    if (definicao.Regras & SoPosto && definicao.Tag == 26) acao->SetVisivel(false);  // hidden at design
     if (definicao.Regras & SemBotao) continue;
     if (definicao.Painel == TPainelMenu::Lateral && definicao.Alvo == TPainelMenu::Configuracoes) {
       auto* funcoes = Rotulo("LabelFuncoes", spMenu, 13, true);
@@ -468,7 +466,8 @@ void TFormMenu::CarregarFundo() {
   ImageFundo->setPixmap(figura);
   QPixmap logo;
   if (!dm_.vCaminhoLogo.empty() && logo.load(Texto(dm_.vCaminhoLogo)))
-    ImageLogo->setPixmap(logo.scaled(QSize(158, 70), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ImageLogo->setPixmap(
+        logo.scaled(QSize(158, 70), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TFormMenu::AplicarCores() {
@@ -485,20 +484,21 @@ void TFormMenu::AplicarCores() {
     paleta.setColor(QPalette::WindowText, texto);
     rotulo->setPalette(paleta);
   }
-  btnMenu->setStyleSheet(QStringLiteral("#btnMenu { color: %1; background: transparent; border: 1px solid %1;"
-                                       " border-radius: 6px; font-weight: bold; }")
-                            .arg(texto.name()));
-  const QString listas = QStringLiteral(
-                             "#spMenu, #spSubMenu, #spSubMenu QScrollArea, #spSubMenu QScrollArea > QWidget > QWidget "
-                             "{ background: #2b2b2b; }"
-                             "QLabel { color: #d0d0d0; }"
-                             "QToolButton { color: white; text-align: left; padding-left: 16px; border: none; }"
-                             "QToolButton:hover { background: %1; }"
-                             "QToolButton:disabled { color: #777777; }")
-                             .arg(base.name());
+  btnMenu->setStyleSheet(QStringLiteral("#btnMenu { color: %1; background: transparent;"
+                                       " border: 1px solid %1; border-radius: 6px;"
+                                       " font-weight: bold; }")
+                             .arg(texto.name()));
+  const QString listas =
+      QStringLiteral("#spMenu, #spSubMenu, #spSubMenu QScrollArea,"
+                     " #spSubMenu QScrollArea > QWidget > QWidget { background: #2b2b2b; }"
+                     " QLabel { color: #d0d0d0; }"
+                     " QToolButton { color: white; border: none; }"
+                     " QToolButton:hover { background: %1; }"
+                     " QToolButton:disabled { color: #777777; }")
+          .arg(base.name());
   spMenu->setStyleSheet(listas);
-  spSubMenu->setStyleSheet(QStringLiteral("#spSubMenu { border-left: 3px solid %1; }").arg(base.name()) +
-                           listas);
+  spSubMenu->setStyleSheet(
+      QStringLiteral("#spSubMenu { border-left: 3px solid %1; }").arg(base.name()) + listas);
 }
 
 // Steps of the line of business, the station's settings and the order terminal.
@@ -513,7 +513,7 @@ void TFormMenu::AplicarRegras(const TParametros& parametros) {
 
   for (const TAcaoMenu& definicao : AcoesMenu()) {
     TAction* acao = Acao(definicao.Nome);
-    bool visivel = acao->Visivel();
+    bool visivel = true;
     if (definicao.Regras & SoPosto) visivel = ramo == 2;
     if (definicao.Regras & SoRestaurante) visivel = ramo == 3;
     if (definicao.Regras & SoOficina) visivel = ramo == 4;
@@ -694,13 +694,16 @@ void TFormMenu::TimerClimaTimer() {
   LabelCidade->setText(cidade.empty() && uf.empty() ? QString() : Texto(cidade + " - " + uf));
 }
 
-void TFormMenu::closeEvent(QCloseEvent* event) {
-  if (FTerminado) {
-    event->accept();
-    return;
-  }
+void TFormMenu::FormCloseQuery(bool& CanClose) {
   constexpr int kNao = 1;
-  if (TExec::ShowMess("Deseja sair do sistema?", "Pergunta", {"Sim", "Não"}, MessPergunta) == kNao) {
+  CanClose = FTerminado ||
+             TExec::ShowMess("Deseja sair do sistema?", "Pergunta", {"Sim", "Não"}, MessPergunta) != kNao;
+}
+
+void TFormMenu::closeEvent(QCloseEvent* event) {
+  bool fechar = true;
+  FormCloseQuery(fechar);
+  if (!fechar) {
     event->ignore();
     return;
   }

@@ -96,6 +96,8 @@ public:
   void TimerDataHoraTimer();
   void TimerMemoriaTimer();
   void TimerClimaTimer();
+  // The exit question: only "Não" keeps the program open.
+  void FormCloseQuery(bool& CanClose);
 
   // The first login was cancelled: the program ends without the exit question.
   bool FTerminado = false;
@@ -127,7 +129,6 @@ private:
   void Terminar();
 
   TMenuServices servicos_;
-  std::map<std::string, const TAcaoMenu*> definicoes_;
   std::map<std::string, QToolButton*> botoes_;
   std::map<TPainelMenu, QWidget*> paineis_;
   TAction* executarAoVerificar_ = nullptr;  // run once its permission is known

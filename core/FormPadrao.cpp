@@ -20,8 +20,9 @@ namespace core {
 namespace {
 
 constexpr char16_t kEnter = 13;
-const QColor kCorEstruturaPadrao(31, 58, 95);
 constexpr char16_t kEsc = 27;
+// The structure colour when ConfigGeral.ini [CORES] has none.
+const QColor kCorEstruturaPadrao(31, 58, 95);
 
 QChar CaractereDe(const QKeyEvent& tecla) {
   switch (tecla.key()) {
@@ -126,6 +127,7 @@ void TFormPadrao::FormKeyPress(QChar& Key) {
 
 std::vector<TFormPadrao::TAcaoPendente> TFormPadrao::PrepararAcoes() {
   std::vector<TAcaoPendente> pendentes;
+  acoesPendentes_.clear();
   for (TActionManager* gerenciador : findChildren<TActionManager*>()) {
     FActionmanagerPadrao = gerenciador;
     for (TAction* acao : gerenciador->Actions()) {
@@ -143,13 +145,16 @@ std::vector<TFormPadrao::TAcaoPendente> TFormPadrao::PrepararAcoes() {
         acao->setShortcut(copia->second->shortcut());
       }
       acao->SetBloqueio(TAction::AguardandoPermissao, true);
-      pendentes.push_back({acao, acao->Tag(), acao->GroupIndex(), acao->text().toStdString()});
+      acoesPendentes_.emplace_back(acao);
+      pendentes.push_back({acao->Tag(), acao->GroupIndex(), acao->text().toStdString()});
     }
   }
   return pendentes;
 }
 
-void TFormPadrao::AplicarRegistro(TAction& acao, const TRegistroFuncao& registro) {
+void TFormPadrao::AplicarRegistro(std::size_t indice, const TRegistroFuncao& registro) {
+  if (indice >= acoesPendentes_.size() || !acoesPendentes_[indice]) return;
+  TAction& acao = *acoesPendentes_[indice];
   if (registro.Chave) acao.setShortcut(AtalhoDeTeclaVirtual(*registro.Chave, registro.Ctrl));
   if (FPerfil != 0 && !registro.Permitida)
     acao.OnExecute = [this](TAction& sender) { SolicitarLiberacao(sender); };
@@ -161,10 +166,10 @@ void TFormPadrao::CarregarAcoes() {
   PararRegistro();
   ++geracao_;
   TAcessoFuncoes acesso(dm_.RESTDataBase, dm_.Conexao);
-  for (const TAcaoPendente& pendente : PrepararAcoes()) {
-    const TRegistroFuncao registro =
-        acesso.Registrar(pendente.Tag, pendente.Grupo, pendente.Descricao, FPerfil);
-    if (pendente.Acao) AplicarRegistro(*pendente.Acao, registro);
+  const std::vector<TAcaoPendente> pendentes = PrepararAcoes();
+  for (std::size_t i = 0; i < pendentes.size(); ++i) {
+    const TAcaoPendente& pendente = pendentes[i];
+    AplicarRegistro(i, acesso.Registrar(pendente.Tag, pendente.Grupo, pendente.Descricao, FPerfil));
   }
 }
 
@@ -192,14 +197,12 @@ void TFormPadrao::CarregarAcoesEmSegundoPlano() {
       db::TConnection conexao(parametros);
       conexao.Open();
       TAcessoFuncoes acesso(conexao, conexao);
-      for (const TAcaoPendente& pendente : pendentes) {
+      for (std::size_t i = 0; i < pendentes.size(); ++i) {
         if (cancelar_) return;
+        const TAcaoPendente& pendente = pendentes[i];
         const TRegistroFuncao registro =
             acesso.Registrar(pendente.Tag, pendente.Grupo, pendente.Descricao, perfil);
-        QPointer<TAction> acao = pendente.Acao;
-        noFormulario([this, acao, registro] {
-          if (acao) AplicarRegistro(*acao, registro);
-        });
+        noFormulario([this, i, registro] { AplicarRegistro(i, registro); });
       }
     } catch (const std::exception& e) {
       // The actions not processed stay disabled.

@@ -81,19 +81,21 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // What the registration of one action needs, copied for the worker thread.
   struct TAcaoPendente {
-    QPointer<TAction> Acao;
     int Tag = 0;
     int Grupo = 0;
     std::string Descricao;
   };
 
+  // Fills acoesPendentes_ and gives their data in the same order.
   std::vector<TAcaoPendente> PrepararAcoes();
-  void AplicarRegistro(TAction& acao, const TRegistroFuncao& registro);
+  void AplicarRegistro(std::size_t indice, const TRegistroFuncao& registro);
   bool PrimeiroDestino(const QWidget* widget) const;
   void PararRegistro();
 
   std::map<const TAction*, TAction*> copias_;  // an action and its copy
+  std::vector<QPointer<TAction>> acoesPendentes_;  // of the current registration
   std::thread registro_;
   std::atomic<bool> cancelar_{false};
   int geracao_ = 0;  // results of an earlier registration are dropped

@@ -190,7 +190,7 @@ namespace {
 
 void AuditarCom(Tdm& modulo, db::TTable& tabela, std::function<std::string(db::TDataSet&)> chave) {
   tabela.BeforePost = [&modulo, chave](db::TDataSet& ds) { modulo.Auditoria(ds, chave(ds)); };
-  tabela.AfterPost = [&modulo](db::TDataSet& ds) { modulo.GravarAuditoria(ds); };
+  tabela.AfterPost = [&modulo, chave](db::TDataSet& ds) { modulo.GravarAuditoria(ds, chave(ds)); };
   tabela.BeforeDelete = [&modulo, chave](db::TDataSet& ds) { modulo.AuditoriaExclusao(ds, chave(ds)); };
   tabela.AfterDelete = [&modulo](db::TDataSet& ds) { modulo.GravarAuditoria(ds); };
 }

@@ -17,7 +17,9 @@ void Tdm::CadastrarFuncao(int pTag, int pGrupo, const std::string& pDescricao) {
   Acesso(*this).CadastrarFuncao(pTag, pGrupo, pDescricao);
 }
 
-bool Tdm::VerificaFuncao(int pTag, int pPerfil) { return Acesso(*this).VerificaFuncao(pTag, pPerfil); }
+bool Tdm::VerificaFuncao(int pTag, int pPerfil) {
+  return Acesso(*this).VerificaFuncao(pTag, pPerfil);
+}
 
 void Tdm::SalvarFuncao(int pTag, int pPerfil, const std::string& sAtivo) {
   Acesso(*this).SalvarFuncao(pTag, pPerfil, sAtivo);

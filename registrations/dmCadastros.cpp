@@ -10,6 +10,7 @@
 #include "platform/rtl/SystemInfo.h"
 #include "registrations/DetailLink.h"
 #include "registrations/FiscIBPTax.h"
+#include "registrations/RegrasCadastro.h"
 
 namespace registrations {
 
@@ -140,6 +141,7 @@ TdmCadastros::TdmCadastros(core::Tdm& dm) : dm_(dm), direta_(dm.Conexao), rest_(
   DefinirTabelaIBPT();
   LigarMestres();
   LigarEventos();
+  regras_ = std::make_unique<TRegrasCadastro>(*this, dm_);
 }
 
 TdmCadastros::~TdmCadastros() {
@@ -161,7 +163,7 @@ void TdmCadastros::DefinirTabelas() {
   Tabela(CLIENTES_VEICULO, "CLIENTES_VEICULO", "ID_CLIENTE;PLACA", "", "ID_CLIENTE = :ID");
   Tabela(CLIENTES_OCORENCIA, "CLIENTES_OCORRENCIA", "ID", "HORA", "ID_CLIENTE = :ID");
   Tabela(TNOTADUPLICATA, "TNOTADUPLICATA", "HANDLE", "DVENCIMENTO",
-         "FK_CLIENTE = :ID AND SALDO > 0 AND DATA_PAG_ULT IS NULL");
+         "FK_CLIENTE = :ID AND SALDO > 0");  // partly paid ones are open too
   Tabela(NOTA_CREDITO, "NOTA_CREDITO", "ID", "ID", "ID_CLIENTE = :ID AND SALDO > 0");
   Tabela(VENDEDOR, "VENDEDOR", "ID");
   Tabela(CARTAO_ID, "CARTAO_ID", "ID", "", "ID_VENDEDOR = :ID");

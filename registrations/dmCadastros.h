@@ -26,6 +26,7 @@ class Tdm;
 namespace registrations {
 
 class TDetailLink;
+class TRegrasCadastro;
 
 class TdmCadastros {
 public:
@@ -39,10 +40,15 @@ public:
   // cannot be opened raises its database error.
   void DataModuleCreate();
 
+  // The checks, derived columns and calculated fields of the direct tables.
+  TRegrasCadastro& Regras() { return *regras_; }
+
 private:
   core::Tdm& dm_;
   db::TCustomConnection& direta_;  // Tdm::Conexao
   db::TCustomConnection& rest_;    // Tdm::RESTDataBase
+  // Bound into the datasets' events; outlives them.
+  std::unique_ptr<TRegrasCadastro> regras_;
 
 public:
   // ---- direct tables (Tdm::Conexao), in the order they open

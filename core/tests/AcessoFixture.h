@@ -1,22 +1,36 @@
 #pragma once
-// A connected main data module (ServicosFixture) with a company, profiles
+// A connected main data module (DataModuleTest) with a company, profiles
 // and users whose passwords are stored as salted hashes, and helpers that
 // answer the login screen.
 
+#include <QLineEdit>
 #include <string>
 
 #include "core/FormLogin.h"
 #include "core/PasswordHash.h"
-#include "core/tests/ServicosFixture.h"
+#include "core/tests/DataModuleFixture.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/SystemInfo.h"
+#include "tests/ui/ScreenTest.h"
 
-class AcessoFixture : public ServicosFixture {
+class AcessoFixture : public DataModuleTest {
 protected:
   // Cheap hashes: the stored format is the same, the test runs fast.
   static constexpr int kIteracoes = 1000;
 
   void SetUp() override {
-    ServicosFixture::SetUp();
+    DataModuleTest::SetUp();
+    testing_ui::App();
     empresa_ = NovaEmpresa("POSTO CENTRAL", 1);
+  }
+
+  core::Tdm& Modulo() { return Dm(); }
+  // A file of the test's data folder.
+  std::string Arquivo(const std::string& nome) { return rtl::PathJoin(Dm().vCaminho, nome); }
+
+  void Parametro(const std::string& chave, const std::string& valor) {
+    rtl::TIniFile params(Dm().ArquivoParams());
+    params.WriteString("CONFIG", chave, valor);
   }
 
   int Empresa() const { return empresa_; }

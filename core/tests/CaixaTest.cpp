@@ -6,15 +6,20 @@
 #include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/PasswordHash.h"
-#include "core/tests/ServicosFixture.h"
+#include "core/tests/DataModuleFixture.h"
+#include "tests/ui/ScreenTest.h"
 #include "platform/db/Query.h"
 
 namespace {
 
-class CaixaTest : public ServicosFixture {
+class CaixaTest : public DataModuleTest {
 protected:
+  // The server's date as the module holds it.
+  rtl::TDateTime Hoje() { return Dm().sqlDataHojedata().AsDateTime(); }
+
   void SetUp() override {
-    ServicosFixture::SetUp();
+    DataModuleTest::SetUp();
+    testing_ui::App();
     Conn().ExecSQL("INSERT INTO CONTRIBUINTE (ID, RAZAOSOCIAL, RAMO) VALUES (1, 'POSTO', 2)");
     Conn().ExecSQL("INSERT INTO CONTRIBUINTE (ID, RAZAOSOCIAL, RAMO) VALUES (2, 'FILIAL', 2)");
     Conn().ExecSQL("INSERT INTO USUARIO (ID, NOMEUSUARIO) VALUES (7, 'ANA')");
@@ -71,38 +76,38 @@ TEST_F(CaixaTest, OpenCashierLookupsByUserAndDay) {
   const int hojeBeto = Abertura(8, 0);
   Abertura(8, 0);
 
-  EXPECT_EQ(Modulo().GetCaixaAberto(7), ontem);  // any day
-  EXPECT_EQ(Modulo().GetCaixaAbertoDia(7), 0);   // only today's count
-  EXPECT_EQ(Modulo().GetCaixaAberto(8), hojeBeto);  // the first of two
-  EXPECT_EQ(Modulo().GetCaixaAbertoDia(8), hojeBeto);
-  EXPECT_EQ(Modulo().GetCaixaAberto(99), 0);
+  EXPECT_EQ(Dm().GetCaixaAberto(7), ontem);  // any day
+  EXPECT_EQ(Dm().GetCaixaAbertoDia(7), 0);   // only today's count
+  EXPECT_EQ(Dm().GetCaixaAberto(8), hojeBeto);  // the first of two
+  EXPECT_EQ(Dm().GetCaixaAbertoDia(8), hojeBeto);
+  EXPECT_EQ(Dm().GetCaixaAberto(99), 0);
 
   // A restaurant's tables run past midnight: yesterday's opening still counts.
   Ramo(3);
-  EXPECT_EQ(Modulo().GetCaixaAbertoDia(7), ontem);
+  EXPECT_EQ(Dm().GetCaixaAbertoDia(7), ontem);
 
-  EXPECT_EQ(Modulo().GetUsuarioCaixa(ontem), "ANA");
-  EXPECT_EQ(Modulo().GetUsuarioCaixa(9999), "");
+  EXPECT_EQ(Dm().GetUsuarioCaixa(ontem), "ANA");
+  EXPECT_EQ(Dm().GetUsuarioCaixa(9999), "");
 }
 
 TEST_F(CaixaTest, TheDayLookupReadsTheBusinessDateAgain) {
   const int hoje = Abertura(7, 0);
   // A date held since yesterday's start is replaced by the server's date.
-  Modulo().sqlDataHoje.Close();
-  Modulo().sqlDataHoje.SetSQL("SELECT " + Conn().SQLDialect().AddDays(Conn().SQLDialect().CurrentDate(), "-1") +
+  Dm().sqlDataHoje.Close();
+  Dm().sqlDataHoje.SetSQL("SELECT " + Conn().SQLDialect().AddDays(Conn().SQLDialect().CurrentDate(), "-1") +
                               " AS DATA");
-  Modulo().sqlDataHoje.SetFieldType("DATA", db::TFieldType::Date);
-  Modulo().sqlDataHoje.Open();
-  EXPECT_EQ(Modulo().GetCaixaAbertoDia(7), hoje);
+  Dm().sqlDataHoje.SetFieldType("DATA", db::TFieldType::Date);
+  Dm().sqlDataHoje.Open();
+  EXPECT_EQ(Dm().GetCaixaAbertoDia(7), hoje);
 }
 
 TEST_F(CaixaTest, OpeningStampsTheBalanceTheDayAndTheCurrentCompany) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer respostas;
   Saldo(respostas, "1.234,56");
-  Modulo().FEmpresa = 2;
+  Dm().FEmpresa = 2;
 
-  const int caixa = Modulo().AbrirCaixa(7);
+  const int caixa = Dm().AbrirCaixa(7);
 
   ASSERT_GT(caixa, 0);
   EXPECT_EQ(titulo, "Informe o saldo inicial do caixa");
@@ -117,7 +122,7 @@ TEST_F(CaixaTest, OpeningStampsTheBalanceTheDayAndTheCurrentCompany) {
   EXPECT_EQ(linha->FieldByName("SALDO_INICIAL").AsCurrency(), rtl::Currency::FromScaled(12345600));
   EXPECT_EQ(linha->FieldByName("ID_CONTRIBUINTE").AsInteger(), 2);
   EXPECT_TRUE(linha->FieldByName("DATA_FECHA").IsNull());
-  EXPECT_EQ(Modulo().GetCaixaAbertoDia(7), caixa);
+  EXPECT_EQ(Dm().GetCaixaAbertoDia(7), caixa);
 }
 
 TEST_F(CaixaTest, BalanceTextsThatAreNotANumberOpenWithZero) {
@@ -135,7 +140,7 @@ TEST_F(CaixaTest, BalanceTextsThatAreNotANumberOpenWithZero) {
     testing_ui::MessageRecorder mensagens;
     testing_ui::ModalAnswerer respostas;
     Saldo(respostas, caso.texto, caso.confirma);
-    const int caixa = Modulo().AbrirCaixa(usuario);
+    const int caixa = Dm().AbrirCaixa(usuario);
     ASSERT_GT(caixa, 0);
     EXPECT_EQ(LerCaixa(caixa)->FieldByName("SALDO_INICIAL").AsCurrency(),
               rtl::Currency::FromScaled(caso.centavos * 100));
@@ -149,7 +154,7 @@ TEST_F(CaixaTest, ASecondOpeningIsRefusedWhileOneIsOpen) {
     SCOPED_TRACE(usuario);
     testing_ui::MessageRecorder mensagens;
     testing_ui::ModalAnswerer respostas;
-    EXPECT_EQ(Modulo().AbrirCaixa(usuario), 0);
+    EXPECT_EQ(Dm().AbrirCaixa(usuario), 0);
     EXPECT_EQ(mensagens.Texts(), std::vector<std::string>{"Já existe um caixa aberto!"});
     EXPECT_EQ(respostas.Count(), 0);  // no balance asked
   }
@@ -160,7 +165,7 @@ TEST_F(CaixaTest, ClosingStampsTheHeldBusinessDateAndTheServerTime) {
   const int caixa = Abertura(7, 1);
   testing_ui::MessageRecorder mensagens;
 
-  EXPECT_TRUE(Modulo().FecharCaixa(7));
+  EXPECT_TRUE(Dm().FecharCaixa(7));
 
   ASSERT_EQ(mensagens.Messages().size(), 1u);
   EXPECT_EQ(mensagens.Messages()[0].text, "TURNO FECHADO COM SUCESSO!");
@@ -169,14 +174,14 @@ TEST_F(CaixaTest, ClosingStampsTheHeldBusinessDateAndTheServerTime) {
   auto linha = LerCaixa(caixa);
   EXPECT_EQ(linha->FieldByName("DATA_FECHA").AsDateTime(), Hoje());
   EXPECT_FALSE(linha->FieldByName("HORA_FECHA").IsNull());
-  EXPECT_EQ(Modulo().GetCaixaAberto(7), 0);
+  EXPECT_EQ(Dm().GetCaixaAberto(7), 0);
 }
 
 TEST_F(CaixaTest, ClosingWithoutAnOpenCashierSaysSo) {
   const int outro = Abertura(8, 0);
   testing_ui::MessageRecorder mensagens;
 
-  EXPECT_FALSE(Modulo().FecharCaixa(7));
+  EXPECT_FALSE(Dm().FecharCaixa(7));
 
   EXPECT_EQ(mensagens.Texts(), std::vector<std::string>{"Não existe caixa aberto para o usuário!"});
   EXPECT_TRUE(LerCaixa(outro)->FieldByName("DATA_FECHA").IsNull());
@@ -185,9 +190,9 @@ TEST_F(CaixaTest, ClosingWithoutAnOpenCashierSaysSo) {
 TEST_F(CaixaTest, AClosingThatFailsIsReportedAndLeavesTheOpeningOpen) {
   const int caixa = Abertura(7, 0);
   testing_ui::MessageRecorder mensagens;
-  Modulo().RESTDataBase.Close();  // the data server went away
+  Dm().RESTDataBase.Close();  // the data server went away
 
-  EXPECT_FALSE(Modulo().FecharCaixa(7));
+  EXPECT_FALSE(Dm().FecharCaixa(7));
 
   ASSERT_EQ(mensagens.Messages().size(), 1u);
   EXPECT_EQ(mensagens.Messages()[0].text.rfind("ERRO AO FECHAR TURNO: ", 0), 0u)
@@ -215,8 +220,8 @@ TEST_F(CaixaTest, NozzlePriceAndProductName) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.bico);
-    EXPECT_DOUBLE_EQ(Modulo().GetPrecoBico(caso.bico), caso.preco);
-    EXPECT_EQ(Modulo().GetProdutoNomeBico(caso.bico), caso.produto);
+    EXPECT_DOUBLE_EQ(Dm().GetPrecoBico(caso.bico), caso.preco);
+    EXPECT_EQ(Dm().GetProdutoNomeBico(caso.bico), caso.produto);
   }
 }
 
@@ -247,7 +252,7 @@ TEST_F(CaixaTest, NozzleShortageAndCountedCashDifference) {
   Conn().ExecSQL("INSERT INTO CAIXA_BICOS (DATA, ID_CAIXA, NRBICO, EI, EF) VALUES (:D, 6, 1, 0, 10)",
                  {{"D", Hoje()}});
 
-  db::TTable& bicos = Modulo().CAIXA_BICOS;
+  db::TTable& bicos = Dm().CAIXA_BICOS;
   bicos.SetFilterSQL("ID_CAIXA IN (5)");
   bicos.Open();
   ASSERT_EQ(bicos.RecordCount(), 5);
@@ -263,15 +268,15 @@ TEST_F(CaixaTest, NozzleShortageAndCountedCashDifference) {
 
   Conn().ExecSQL("INSERT INTO CAIXAFISICO (ID_CAIXA, INDICE, DESCRICAO, VALOR, VALOR_CALC) "
                  "VALUES (5, '1', 'DINHEIRO', 1100, 1120.5)");
-  db::TTable& fisico = Modulo().CAIXAFISICO;
+  db::TTable& fisico = Dm().CAIXAFISICO;
   fisico.Open();
   EXPECT_DOUBLE_EQ(fisico.FieldByName("DIF").AsFloat(), -20.5);
   EXPECT_EQ(fisico.FieldByName("VALOR").DisplayText(), "1.100,00");
 }
 
 TEST_F(CaixaTest, ConferenceTablesWriteTheirAuditRows) {
-  Modulo().FNomeUsuario = "ANA";
-  db::TTable& bicos = Modulo().CAIXA_BICOS;
+  Dm().FNomeUsuario = "ANA";
+  db::TTable& bicos = Dm().CAIXA_BICOS;
   bicos.Open();
   bicos.Append();
   bicos.FieldByName("DATA").SetAsDateTime(Hoje());
@@ -311,11 +316,11 @@ TEST_F(CaixaTest, WithoutAUserTheCashierIsOpenedForWhoeverLogsIn) {
   });
   Saldo(respostas, "10");
 
-  const int caixa = Modulo().AbrirCaixa(0);
+  const int caixa = Dm().AbrirCaixa(0);
 
   ASSERT_GT(caixa, 0);
-  EXPECT_EQ(Modulo().FIDUsuario, 9);
-  EXPECT_EQ(Modulo().FNomeUsuario, "CAIXA");
+  EXPECT_EQ(Dm().FIDUsuario, 9);
+  EXPECT_EQ(Dm().FNomeUsuario, "CAIXA");
   EXPECT_EQ(LerCaixa(caixa)->FieldByName("ID_USUARIO").AsInteger(), 9);
   EXPECT_EQ(mensagens.Texts(), std::vector<std::string>{"Caixa Aberto com Sucesso!"});
 }
@@ -325,7 +330,7 @@ TEST_F(CaixaTest, WithoutAUserACancelledLoginOpensNothing) {
   testing_ui::ModalAnswerer respostas;
   respostas.On<core::TFormLogin>([](core::TFormLogin&) { return QDialog::Rejected; });
 
-  EXPECT_EQ(Modulo().AbrirCaixa(0), 0);
+  EXPECT_EQ(Dm().AbrirCaixa(0), 0);
 
   EXPECT_EQ(mensagens.Texts(), std::vector<std::string>{"Favor informar Usuário e senha!"});
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM CAIXA"), 0);

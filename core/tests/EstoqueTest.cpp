@@ -5,14 +5,18 @@
 #include <thread>
 
 #include "core/SnapshotsEstoque.h"
-#include "core/tests/ServicosFixture.h"
+#include "core/tests/DataModuleFixture.h"
+#include "tests/ui/ScreenTest.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 namespace {
 
-class EstoqueTest : public ServicosFixture {
+class EstoqueTest : public DataModuleTest {
 protected:
+  // The server's date as the module holds it.
+  rtl::TDateTime Hoje() { return Dm().sqlDataHojedata().AsDateTime(); }
+
   void Produto(int id, const std::string& descricao, double estoque, double deposito, double venda,
                double custo, const char* inativo = nullptr) {
     db::TParams p;
@@ -77,7 +81,7 @@ TEST_F(EstoqueTest, OneRowPerProductAndVariantWithTheFirstRunsValues) {
   Grade(2, "2000003", "G", 60.0, 0);
   Produto(3, "DESCONTINUADO", 1, 0, 1.0, 1.0, "S");
 
-  Modulo().SalvarEstoque();
+  Dm().SalvarEstoque();
 
   EXPECT_EQ(Contar("PRODUTOS_MES"), 4);
   auto linhas = Ler(
@@ -112,7 +116,7 @@ TEST_F(EstoqueTest, OneRowPerProductAndVariantWithTheFirstRunsValues) {
   // Later runs of the day keep the first values and only add what is new.
   Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 0, VALOR_VENDA = 1");
   Produto(4, "FILTRO", 2, 0, 15.0, 9.0);
-  Modulo().SalvarEstoque();
+  Dm().SalvarEstoque();
   EXPECT_EQ(Contar("PRODUTOS_MES"), 5);
   EXPECT_DOUBLE_EQ(
       Conn().ExecScalar("SELECT QTD_ESTOQUE FROM PRODUTOS_MES WHERE ID_PRODUTO = 1").AsFloat(), 12);
@@ -125,8 +129,8 @@ TEST_F(EstoqueTest, OneRowPerTankWithItsProductsPrices) {
   Tanque(2, 11, "TANQUE DIESEL", 4000, 30000);
   Tanque(3, 99, "SEM PRODUTO", 10, 5000);
 
-  Modulo().SalvarEstoqueCombustivel();
-  Modulo().SalvarEstoqueCombustivel();
+  Dm().SalvarEstoqueCombustivel();
+  Dm().SalvarEstoqueCombustivel();
 
   EXPECT_EQ(Contar("TANQUES_ESTOQUE"), 2);
   auto linha = Ler("SELECT * FROM TANQUES_ESTOQUE WHERE NRTANQUE = 1");
@@ -153,12 +157,12 @@ TEST_F(EstoqueTest, AWorkerRunUsesAConnectionOfItsOwn) {
 }
 
 TEST_F(EstoqueTest, TheRunAfterAProductSaveTakesPartInTheCallersUnitOfWork) {
-  db::TConnection& direta = Modulo().Conexao;
+  db::TConnection& direta = Dm().Conexao;
   db::TTransaction transacao(direta);
   // Another connection would have to wait for this uncommitted write.
   direta.ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, ESTOQUE) VALUES (1, 'OLEO', 2)");
-  Modulo().SalvarEstoque();
-  EXPECT_EQ(Modulo().Conexao.ExecScalar("SELECT COUNT(*) FROM PRODUTOS_MES").AsInteger(), 1);
+  Dm().SalvarEstoque();
+  EXPECT_EQ(Dm().Conexao.ExecScalar("SELECT COUNT(*) FROM PRODUTOS_MES").AsInteger(), 1);
   transacao.Rollback();
   EXPECT_EQ(Contar("PRODUTOS_MES"), 0);
 }

@@ -1,7 +1,10 @@
 // The login by name or id against the salted hashes, and the supervisor
 // release of a numeric limit.
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/tests/AcessoFixture.h"

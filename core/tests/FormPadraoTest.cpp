@@ -2,8 +2,11 @@
 // permission check with the supervisor release, and its keys.
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
+#include <tuple>
 
 #include "core/FormAtalhos.h"
 #include "core/FormPadrao.h"

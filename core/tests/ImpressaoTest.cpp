@@ -47,16 +47,8 @@ class ImpressaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
     testing_ui::App();
-    const char* old = std::getenv("TRUMO_HOME");
-    hadHome_ = old != nullptr;
-    if (old) oldHome_ = old;
-    ::setenv("TRUMO_HOME", pasta_.Path().c_str(), 1);
     modulo_ = std::make_unique<core::Tdm>();
-  }
-  void TearDown() override {
-    modulo_.reset();
-    if (hadHome_) ::setenv("TRUMO_HOME", oldHome_.c_str(), 1);
-    else ::unsetenv("TRUMO_HOME");
+    modulo_->vCaminho = pasta_.Path().string();  // params.ini of the test
   }
 
   void Parametro(const std::string& chave, const std::string& valor) {
@@ -71,8 +63,6 @@ protected:
 
   testing_support::TempDir pasta_;
   std::unique_ptr<core::Tdm> modulo_;
-  std::string oldHome_;
-  bool hadHome_ = false;
 };
 
 // A 40-column receipt as the counter screens build it.

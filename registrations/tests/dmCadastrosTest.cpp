@@ -106,8 +106,8 @@ TEST_F(dmCadastrosTest, DetailTablesFollowTheCurrentRowOfTheirMaster) {
   Cad().DataModuleCreate();
 
   ASSERT_EQ(Cad().Clientes.FieldByName("RAZAOSOCIAL").AsString(), "ANA");
-  // Open instalments only: neither the settled one nor the partly paid one.
-  ASSERT_EQ(Cad().TNOTADUPLICATA.RecordCount(), 1);
+  // Open instalments only: not the settled one; the partly paid one is still open.
+  ASSERT_EQ(Cad().TNOTADUPLICATA.RecordCount(), 2);
   EXPECT_EQ(Cad().TNOTADUPLICATA.FieldByName("HANDLE").AsInteger(), 2);
   EXPECT_TRUE(Cad().CLIENTES_VEICULO.IsEmpty());
 
@@ -126,7 +126,9 @@ TEST_F(dmCadastrosTest, DetailTablesFollowTheCurrentRowOfTheirMaster) {
 }
 
 TEST_F(dmCadastrosTest, DirectPostsAreAuditedAndRestStatementsAreNot) {
-  Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL, CIDADE) VALUES (105, 1, 'ANA', 'CURITIBA')");
+  // Stored as the customer rules leave a row, so that the edit changes the city only.
+  Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL, CIDADE, PESSOA, CPF_CNPJ, ID_CONTRIBUINTE) "
+                 "VALUES (105, 1, 'ANA', 'CURITIBA', 'F', '00000000000', 3)");
   Cad().DataModuleCreate();
 
   Cad().Clientes.Edit();

@@ -1,0 +1,81 @@
+#pragma once
+// The generic picker. The caller opens a dataset, creates the dialog, sets
+// dsPesquisa's dataset, adds the fields offered for filtering to ListaField,
+// sets the caption and shows the dialog modally; on Accepted the chosen row
+// is the dataset's current row. The user types a value per field and Enter
+// narrows the rows already loaded (no statement goes to the server); when a
+// single row is left it is chosen at once.
+//
+// A text value matches rows that begin with it (case ignored; "%" and "_"
+// are the LIKE wildcards); an integer or decimal value must be a number and
+// matches equal values; a date-time value is a day typed dd/mm/yyyy. Values
+// for fields of other types are ignored.
+
+#include <string>
+
+#include "core/FormPadrao.h"
+#include "core/ListaField.h"
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QToolButton;
+
+namespace db {
+class TDataSet;
+}
+
+namespace ui {
+class TDataSetModel;
+}
+
+namespace core {
+
+class TGridDados;
+
+class TFormPesquisaPadrao : public TFormPadrao {
+  Q_OBJECT
+public:
+  // The spec-sheet lines (CAMPO, VALOR) of the current product, shown beside
+  // a search of the products table; registered by the master-data module.
+  static inline db::TDataSet* FichaProdutos = nullptr;
+
+  explicit TFormPesquisaPadrao(Tdm& dm, QWidget* parent = nullptr);
+  ~TFormPesquisaPadrao() override;
+
+  ui::TDataSetModel* dsPesquisa;
+  TListaField& ListaField() { return FListaField; }
+  // A row was chosen.
+  bool Confirma() const { return FConfirma; }
+
+  // One row per filter field: its name and the typed value.
+  QTableWidget* ListaPesquisa;
+  TGridDados* GridPesquisa;
+  TGridDados* GridFicha;
+  QLabel* LabelTitulo;
+  QToolButton* btnFechar;
+
+  // The value editor of a row of ListaPesquisa; nullptr outside the rows.
+  QLineEdit* EditorValor(int linha) const;
+
+  void FormCreate();
+  void FormShow() override;
+  // Esc closes without a choice; Enter acts in the list and in the grid only.
+  void FormKeyPress(QChar& Key) override;
+  // Enter in the list: builds and applies the filter.
+  void ListaPesquisaKeyPress();
+  void GridPesquisaDblClick();
+  // Closing clears the typed values.
+  void FormClose();
+
+  void done(int resultado) override;
+
+private:
+  bool NaLista(const QWidget* widget) const;
+
+  TListaField FListaField;
+  bool FConfirma = false;
+  ui::TDataSetModel* dsFicha_;
+};
+
+}  // namespace core

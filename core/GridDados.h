@@ -1,0 +1,42 @@
+#pragma once
+// A read-only grid over a dataset (through its TDataSetModel): whole rows,
+// one at a time, with the grid's current row and the dataset's cursor kept
+// together both ways. The columns may be limited to a list of fields in a
+// given order; the list is applied again whenever the rows are reloaded.
+
+#include <QTableView>
+#include <string>
+#include <vector>
+
+namespace ui {
+class TDataSetModel;
+}
+
+namespace core {
+
+class TGridDados : public QTableView {
+  Q_OBJECT
+public:
+  TGridDados(ui::TDataSetModel* model, const QString& objectName, QWidget* parent = nullptr);
+
+  ui::TDataSetModel* Modelo() const { return model_; }
+
+  // One shown column: the field, the title (empty: the field's label) and
+  // the width in characters (0: the field's DisplayWidth, else the grid's).
+  struct TColuna {
+    std::string Campo;
+    std::string Titulo;
+    int Largura = 0;
+  };
+  // Only these fields, in this order; empty: every visible field.
+  void DefinirColunas(std::vector<TColuna> colunas);
+
+private:
+  void AplicarColunas();
+  void SeguirCursor(int linha);
+
+  ui::TDataSetModel* model_;
+  std::vector<TColuna> colunas_;
+};
+
+}  // namespace core

@@ -1,0 +1,63 @@
+#pragma once
+// The search of a registration screen: one table, the entries of its
+// search-field list (each a column and how it is compared), its order and
+// the row limits of the limit list. The text the user typed enters the
+// statement as a parameter, never as SQL text.
+//
+//   pesquisa.Definir("GRUPOSGERAL", {{"DESCRIÇÃO", "DESCRICAO", TComparacao::Prefixo},
+//                                    {"CÓD.", "ID", TComparacao::Numero}}, "ID");
+//   pesquisa.Executar(SQLPesquisa, cbxLinhas->currentIndex(), cbxPesquisa->currentIndex(), texto);
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace db {
+class TQuery;
+}
+
+namespace core {
+
+enum class TComparacao {
+  Prefixo,  // the column begins with the text (LIKE text + "%", case ignored)
+  Igual,    // the column equals the text
+  Numero    // the column equals the text read as a number
+};
+
+struct TCampoPesquisa {
+  std::string Titulo;  // the entry of the list ("DESCRIÇÃO")
+  std::string Coluna;  // a plain column name of the table
+  TComparacao Comparacao = TComparacao::Prefixo;
+};
+
+class TPesquisaCadastro {
+public:
+  // The entries of the limit list, in order.
+  static constexpr std::array<int, 7> kLinhas = {10, 50, 100, 500, 1000, 5000, 10000};
+
+  void Definir(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
+  const std::string& Tabela() const { return tabela_; }
+  const std::vector<TCampoPesquisa>& Campos() const { return campos_; }
+
+  // The row limit of a position of the limit list; 0 (no limit) outside it.
+  static int Limite(int posicaoLinhas);
+
+  // Empty when the text suits the chosen entry; otherwise the message that
+  // refuses it (a number field given something else).
+  std::string Validar(int posicaoCampo, const std::string& texto) const;
+
+  // Sets the statement and its parameter on the query and opens it; no
+  // entry chosen (-1) searches without a filter. Raises what the database
+  // raises, and std::invalid_argument for a text Validar refuses.
+  void Executar(db::TQuery& consulta, int posicaoLinhas, int posicaoCampo,
+                const std::string& texto) const;
+
+private:
+  const TCampoPesquisa* Campo(int posicao) const;
+
+  std::string tabela_;
+  std::vector<TCampoPesquisa> campos_;
+  std::string ordem_;
+};
+
+}  // namespace core
