@@ -127,6 +127,18 @@ TFormCadPadrao::~TFormCadPadrao() {
   dsGridPesquisa->SetDataSet(nullptr);
   SQLPesquisa.RemoveListener(this);
   dsDados.RemoveListener(this);
+  // The table belongs to a data module: it leaves this screen with the rows
+  // it came with, not narrowed to the last chosen one.
+  if (dsDados.FilterSQL() == vOldsql) return;
+  try {
+    const bool aberta = dsDados.Active();
+    if (aberta && Editando()) dsDados.Cancel();
+    dsDados.Close();
+    dsDados.SetFilterSQL(vOldsql);
+    if (aberta) dsDados.Open();
+  } catch (const std::exception&) {
+    // The table stays closed; its next user opens it again.
+  }
 }
 
 TAction* TFormCadPadrao::NovaAcao(const char* nome, const QString& caption,
@@ -142,7 +154,7 @@ TAction* TFormCadPadrao::NovaAcao(const char* nome, const QString& caption,
 
 QToolButton* TFormCadPadrao::NovoBotao(QWidget* pai, TAction* acao) {
   auto* botao = new QToolButton(pai);
-  botao->setObjectName(QStringLiteral("btn") + acao->objectName().mid(3));
+  botao->setObjectName(QStringLiteral("btn") + acao->objectName());
   botao->setDefaultAction(acao);
   botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
   botao->setMinimumHeight(30);
@@ -347,21 +359,22 @@ void TFormCadPadrao::FieldChanged(db::TDataSet& dataSet, db::TField& field) {
 
 void TFormCadPadrao::RestringirAoEscolhido() {
   // Never while the table holds unsaved changes: reopening it would drop them.
-  if (restringindo_ || Editando() || !SQLPesquisa.Active()) return;
-  const std::vector<std::string> chaves = rtl::Split(dsDados.KeyFields(), ';');
-  if (dsDados.KeyFields().empty()) return;
+  if (restringindo_ || Editando() || !SQLPesquisa.Active() || dsDados.KeyFields().empty()) return;
+  std::vector<std::string> chaves = rtl::Split(dsDados.KeyFields(), ';');
   std::string condicao = vOldsql.empty() ? std::string() : "(" + vOldsql + ")";
-  for (const std::string& chave : chaves) {
+  for (std::string& chave : chaves) {
+    chave = rtl::Trim(chave);
     if (!condicao.empty()) condicao += " AND ";
-    condicao += rtl::Trim(chave) + " = :" + kPrefixoChave + rtl::Trim(chave);
+    condicao += chave + " = :" + kPrefixoChave + chave;
   }
   restringindo_ = true;
   try {
     dsDados.Close();
     dsDados.SetFilterSQL(condicao);
+    // No row chosen (an empty search) leaves the table empty.
     for (const std::string& chave : chaves) {
-      const db::TField* valor = SQLPesquisa.IsEmpty() ? nullptr : SQLPesquisa.FindField(rtl::Trim(chave));
-      dsDados.ParamByName(kPrefixoChave + rtl::Trim(chave)).SetValue(valor ? valor->Value() : rtl::Variant());
+      const db::TField* valor = SQLPesquisa.IsEmpty() ? nullptr : SQLPesquisa.FindField(chave);
+      dsDados.ParamByName(kPrefixoChave + chave).SetValue(valor ? valor->Value() : rtl::Variant());
     }
     dsDados.Open();
   } catch (const std::exception& e) {
@@ -384,18 +397,9 @@ void TFormCadPadrao::DefinirPesquisa(std::string tabela, std::vector<TCampoPesqu
 void TFormCadPadrao::btnPesquisaClick() { Pesquisa(); }
 
 void TFormCadPadrao::Pesquisa() {
-  const std::string texto = EditPesquisa->text().toStdString();
-  if (const std::string aviso = pesquisa_.Validar(cbxPesquisa->currentIndex(), texto); !aviso.empty()) {
-    TExec::ShowMess(aviso, "Aviso", {"OK"}, MessAviso);
+  if (!pesquisa_.Pesquisar(SQLPesquisa, cbxLinhas->currentIndex(), cbxPesquisa->currentIndex(),
+                           EditPesquisa->text().toStdString()))
     EditPesquisa->setFocus();
-    return;
-  }
-  try {
-    pesquisa_.Executar(SQLPesquisa, cbxLinhas->currentIndex(), cbxPesquisa->currentIndex(), texto);
-  } catch (const std::exception& e) {
-    TExec::ShowMess(std::string("Não foi possivel Fazer a Consulta ") + e.what(), "Erro", {"OK"},
-                    MessError);
-  }
 }
 
 // ---------------------------------------------------------------- actions

@@ -79,9 +79,10 @@ public:
   TAction* Ac_Ultimo;
 
   // The record sheet of the edited table: a title, the company logo and the
-  // descendant's detail band (Relatorio.Sections()[0]->Detail), dated and
-  // numbered at the foot of each page.
+  // descendant's detail band (SecaoDados().Detail), dated and numbered at the
+  // foot of each page.
   report::TReport Relatorio;
+  report::TSection& SecaoDados() { return *Relatorio.Sections().front(); }
 
   void FormCreate();
   void FormShow() override;

@@ -133,7 +133,7 @@ TAction* TFormNewCadPadrao::NovaAcao(const char* nome, const QString& caption,
 
 QToolButton* TFormNewCadPadrao::NovoBotao(QWidget* pai, TAction* acao) {
   auto* botao = new QToolButton(pai);
-  botao->setObjectName(QStringLiteral("btn") + acao->objectName().mid(3));
+  botao->setObjectName(QStringLiteral("btn") + acao->objectName());
   botao->setDefaultAction(acao);
   botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
   botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -317,18 +317,9 @@ void TFormNewCadPadrao::DefinirPesquisa(std::string tabela, std::vector<TCampoPe
 void TFormNewCadPadrao::btnPesquisaClick() { Pesquisa(); }
 
 void TFormNewCadPadrao::Pesquisa() {
-  const std::string texto = EditPesquisa->text().toStdString();
-  if (const std::string aviso = pesquisa_.Validar(cbxPesquisa->currentIndex(), texto); !aviso.empty()) {
-    TExec::ShowMess(aviso, "Aviso", {"OK"}, MessAviso);
+  if (!pesquisa_.Pesquisar(SQLPesquisa, cbxLinhas->currentIndex(), cbxPesquisa->currentIndex(),
+                           EditPesquisa->text().toStdString()))
     EditPesquisa->setFocus();
-    return;
-  }
-  try {
-    pesquisa_.Executar(SQLPesquisa, cbxLinhas->currentIndex(), cbxPesquisa->currentIndex(), texto);
-  } catch (const std::exception& e) {
-    TExec::ShowMess(std::string("Não foi possivel Fazer a Consulta ") + e.what(), "Erro", {"OK"},
-                    MessError);
-  }
 }
 
 // ---------------------------------------------------------------- actions

@@ -17,7 +17,6 @@
 // Opened as a picker (VTipo "P"), a double click on a row closes the screen
 // with Accepted and that row current in SQLPesquisa.
 
-#include <QPointer>
 #include <string>
 #include <vector>
 

@@ -36,7 +36,7 @@ class TGridDados;
 class TFormPesquisaPadrao : public TFormPadrao {
   Q_OBJECT
 public:
-  // The spec-sheet lines (CAMPO, VALOR) of the current product, shown beside
+  // The technical-sheet lines (CAMPO, VALOR) of the current product, shown beside
   // a search of the products table; registered by the master-data module.
   static inline db::TDataSet* FichaProdutos = nullptr;
 

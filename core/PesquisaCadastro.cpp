@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/Exec.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
@@ -36,7 +37,8 @@ void TPesquisaCadastro::Definir(std::string tabela, std::vector<TCampoPesquisa> 
                                 std::string ordem) {
   ExigirIdentificador(tabela);
   for (const TCampoPesquisa& campo : campos) ExigirIdentificador(campo.Coluna);
-  if (!ordem.empty()) ExigirIdentificador(ordem);
+  if (!ordem.empty())
+    for (const std::string& coluna : rtl::Split(ordem, ',')) ExigirIdentificador(rtl::Trim(coluna));
   tabela_ = std::move(tabela);
   campos_ = std::move(campos);
   ordem_ = std::move(ordem);
@@ -95,6 +97,22 @@ void TPesquisaCadastro::Executar(db::TQuery& consulta, int posicaoLinhas, int po
   consulta.SetSQL(sql);
   if (!valor.IsNull()) consulta.ParamByName(kParametro).SetValue(valor);
   consulta.Open();
+}
+
+bool TPesquisaCadastro::Pesquisar(db::TQuery& consulta, int posicaoLinhas, int posicaoCampo,
+                                  const std::string& texto) const {
+  if (const std::string aviso = Validar(posicaoCampo, texto); !aviso.empty()) {
+    TExec::ShowMess(aviso, "Aviso", {"OK"}, MessAviso);
+    return false;
+  }
+  try {
+    Executar(consulta, posicaoLinhas, posicaoCampo, texto);
+  } catch (const std::exception& e) {
+    TExec::ShowMess(std::string("Não foi possivel Fazer a Consulta ") + e.what(), "Erro", {"OK"},
+                    MessError);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace core

@@ -35,6 +35,7 @@ public:
   // The entries of the limit list, in order.
   static constexpr std::array<int, 7> kLinhas = {10, 50, 100, 500, 1000, 5000, 10000};
 
+  // `ordem`: the order columns, separated by commas ("GRUPO, ID").
   void Definir(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
   const std::string& Tabela() const { return tabela_; }
   const std::vector<TCampoPesquisa>& Campos() const { return campos_; }
@@ -51,6 +52,10 @@ public:
   // raises, and std::invalid_argument for a text Validar refuses.
   void Executar(db::TQuery& consulta, int posicaoLinhas, int posicaoCampo,
                 const std::string& texto) const;
+  // The same for a screen: a refused text or a failure is shown and the
+  // previous result stays. False when nothing was searched.
+  bool Pesquisar(db::TQuery& consulta, int posicaoLinhas, int posicaoCampo,
+                 const std::string& texto) const;
 
 private:
   const TCampoPesquisa* Campo(int posicao) const;

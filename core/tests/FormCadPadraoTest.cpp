@@ -37,8 +37,8 @@ public:
     FSetfocus = EditNome;
     DefinirPesquisa("LOJA_TESTE",
                     {{"NOME", "NOME", TComparacao::Prefixo}, {"CÓD.", "ID", TComparacao::Numero}}, "ID");
-    Relatorio.Sections()[0]->Detail.Height = 6;
-    Relatorio.Sections()[0]->Detail.AddField({0, 0, 100, 6}, "NOME");
+    SecaoDados().Detail.Height = 6;
+    SecaoDados().Detail.AddField({0, 0, 100, 6}, "NOME");
   }
 
   QLineEdit* EditNome;
@@ -52,7 +52,7 @@ protected:
     DataModuleTest::SetUp();
     const db::Dialect& d = Conn().SQLDialect();
     Conn().ExecSQL("CREATE TABLE LOJA_TESTE (" + d.IdentityColumn("ID") +
-                   ", NOME VARCHAR(60), CIDADE VARCHAR(60), ID_CONTRIBUINTE INTEGER)");
+                   ", NOME VARCHAR(60) CHECK (NOME <> ''), CIDADE VARCHAR(60), ID_CONTRIBUINTE INTEGER)");
     for (const char* nome : {"MATRIZ", "FILIAL CENTRO", "FILIAL NORTE"})
       Conn().ExecSQL("INSERT INTO LOJA_TESTE (NOME, CIDADE, ID_CONTRIBUINTE) VALUES (:N, 'CURITIBA', 1)",
                      {{"N", nome}});
@@ -223,6 +223,25 @@ TEST_F(FormCadPadraoTest, ClosingIsRefusedWhileInsertingOrEditing) {
   EXPECT_FALSE(form->isVisible()) << "Esc closes once the table browses";
 }
 
+TEST_F(FormCadPadraoTest, ARefusedSaveKeepsWhatWasTyped) {
+  auto form = Abrir();
+  form->Ac_Incluir->trigger();
+  form->EditNome->setText("");
+  form->EditCidade->setText("LONDRINA");
+  form->Ac_Salvar->trigger();  // the database refuses an empty name
+  ASSERT_EQ(mensagens_.Messages().size(), 1u);
+  EXPECT_EQ(mensagens_.Messages()[0].title, "Erro");
+  EXPECT_EQ(lojas_->State(), db::TDataSetState::Insert);
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->tsCadastro);
+  EXPECT_EQ(form->EditCidade->text(), "LONDRINA");
+  EXPECT_EQ(Linhas(), 4);
+
+  form->EditNome->setText("FILIAL LESTE");
+  form->Ac_Salvar->trigger();
+  EXPECT_EQ(Linhas(), 5);
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->tsPesquisa);
+}
+
 TEST_F(FormCadPadraoTest, SaveOfAnUnchangedRowPostsItAndSearchesAgain) {
   auto form = Abrir();
   PesquisarTodas(*form);
@@ -252,6 +271,18 @@ TEST_F(FormCadPadraoTest, PrintNeedsARow) {
   form->Ac_Imprimir->trigger();
   EXPECT_EQ(previas, 1);
   EXPECT_EQ(mensagens_.Messages().size(), 1u);
+}
+
+TEST_F(FormCadPadraoTest, TheTableLeavesTheScreenWithItsOwnRows) {
+  {
+    auto form = Abrir();
+    PesquisarTodas(*form);
+    form->Ac_Proximo->trigger();
+    EXPECT_EQ(lojas_->RecordCount(), 1);
+  }
+  EXPECT_EQ(lojas_->FilterSQL(), "ID_CONTRIBUINTE = :EMPRESA");
+  EXPECT_TRUE(lojas_->Active());
+  EXPECT_EQ(lojas_->RecordCount(), 3);
 }
 
 TEST_F(FormCadPadraoTest, ChangingTheRowLimitSearchesAgain) {

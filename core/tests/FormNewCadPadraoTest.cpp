@@ -328,6 +328,25 @@ TEST_F(FormNewCadPadraoTest, EnterInTheSearchTextSearches) {
   EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(FormNewCadPadraoTest, TheGridPaintsTheChosenRowInTheThemeAndEvenRecordsGrey) {
+  Grupos({"BEBIDAS", "CONVENIENCIA", "FILTROS", "LUBRIFICANTES"});
+  Dm().vCorBase = "255";  // a stored colour: red
+  auto form = Abrir();
+  Pesquisar(*form, 0, "");
+  form->GridVales->setCurrentIndex(form->dsGridPesquisa->index(2, 0));
+  const QImage imagem = form->GridVales->viewport()->grab().toImage();
+  const int coluna = form->dsGridPesquisa->ColumnOfField("DESCRICAO");
+  auto fundo = [&](int linha) {
+    // Right of the left-aligned text, left of the column line.
+    const QRect celula = form->GridVales->visualRect(form->dsGridPesquisa->index(linha, coluna));
+    return imagem.pixelColor(celula.right() - 4, celula.center().y());
+  };
+  EXPECT_EQ(fundo(0), QColor(Qt::white));
+  EXPECT_EQ(fundo(1), QColor(240, 240, 240));
+  EXPECT_EQ(fundo(2), QColor(255, 0, 0)) << "the chosen row";
+  EXPECT_EQ(fundo(3), QColor(240, 240, 240));
+}
+
 TEST_F(FormNewCadPadraoTest, ADoubleClickPicksInPickerModeAndEditsOtherwise) {
   Grupos({"BEBIDAS", "CONVENIENCIA", "FILTROS"});
   auto linha = [](TFormCadGrupoTeste& form, int r) {

@@ -98,7 +98,7 @@ TEST_F(FormPesquisaPadraoTest, ShowsOneFilterRowAndOneColumnPerField) {
   EXPECT_EQ(dialogo->ListaPesquisa->horizontalHeaderItem(0)->text(), "Campo de Pesquisa");
   EXPECT_EQ(dialogo->ListaPesquisa->horizontalHeaderItem(1)->text(), "Informação de Pesquisa");
   EXPECT_EQ(dialogo->ListaPesquisa->item(1, 0)->text(), "Descrição");
-  EXPECT_FALSE(dialogo->GridFicha->isVisible()) << "only a search of the products table shows the spec sheet";
+  EXPECT_FALSE(dialogo->GridFicha->isVisible()) << "only a search of the products table shows the technical sheet";
   EXPECT_EQ(dialogo->dsPesquisa->rowCount(), 8);
 }
 
@@ -194,7 +194,7 @@ TEST_F(FormPesquisaPadraoTest, ShowingSwitchesAnEarlierFilterOff) {
   EXPECT_EQ(produtos_.RecordCount(), 8);
 }
 
-TEST_F(FormPesquisaPadraoTest, AProductSearchShowsTheSpecSheetOfTheProduct) {
+TEST_F(FormPesquisaPadraoTest, AProductSearchShowsTheTechnicalSheetOfTheProduct) {
   db::TClientDataSet ficha("cdsFicha");
   ficha.FieldDefs().Add("CAMPO", db::TFieldType::String, 40);
   ficha.FieldDefs().Add("VALOR", db::TFieldType::String, 40);

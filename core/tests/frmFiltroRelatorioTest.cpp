@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QFormLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <minizip/unzip.h>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
-#include <iostream>
 
 #include "core/frmFiltroRelatorio.h"
 #include "core/tests/DataModuleFixture.h"
@@ -82,6 +83,21 @@ std::string Saida(const std::string& comando) {
   return texto;
 }
 
+// One part of a ZIP archive (an XLSX workbook); empty when it has none.
+std::string ParteZip(const std::string& arquivo, const std::string& parte) {
+  std::string conteudo;
+  unzFile zip = unzOpen(arquivo.c_str());
+  if (!zip) return conteudo;
+  if (unzLocateFile(zip, parte.c_str(), 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+    char bloco[4096];
+    int lidos = 0;
+    while ((lidos = unzReadCurrentFile(zip, bloco, sizeof bloco)) > 0) conteudo.append(bloco, lidos);
+    unzCloseCurrentFile(zip);
+  }
+  unzClose(zip);
+  return conteudo;
+}
+
 std::string Inicio(const std::string& arquivo, std::size_t bytes) {
   return testing_support::ReadFile(arquivo).substr(0, bytes);
 }
@@ -122,6 +138,9 @@ protected:
 };
 
 TEST_F(frmFiltroRelatorioTest, ThePdfCarriesTheTitleTheGroupTotalsAndTheCompany) {
+  QImage logo(120, 60, QImage::Format_RGB32);
+  logo.fill(Qt::darkBlue);
+  ASSERT_TRUE(logo.save(QString::fromStdString(Dm().vCaminho + "/logomarca.bmp"), "BMP"));
   auto form = Abrir();
   const std::string pdf = form->ArquivoPdf();
   EXPECT_EQ(fs::path(pdf).parent_path(), fs::path(Dm().vCaminho));
@@ -133,7 +152,6 @@ TEST_F(frmFiltroRelatorioTest, ThePdfCarriesTheTitleTheGroupTotalsAndTheCompany)
   EXPECT_EQ(Inicio(pdf, 5), "%PDF-") << "the earlier file is replaced";
 
   const std::string texto = Saida("pdftotext -layout '" + pdf + "' -");
-  if (std::getenv("MOSTRAR_PDF")) { std::cout << texto; std::filesystem::copy_file(pdf, "/tmp/cad/rel.pdf", fs::copy_options::overwrite_existing); }
   for (const char* esperado :
        {"Relatório de Vendas por Grupo", "Grupo: COMBUSTIVEIS", "Total do Grupo COMBUSTIVEIS", "1.234,50",
         "Total do Grupo LOJA", "10,50", "Total Geral", "1.245,00", "POSTO TRUMO LTDA",
@@ -143,6 +161,10 @@ TEST_F(frmFiltroRelatorioTest, ThePdfCarriesTheTitleTheGroupTotalsAndTheCompany)
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
   EXPECT_TRUE(std::regex_search(texto, std::regex(R"(\d{2} de \S+ de \d{4} - \d{2}:\d{2}:\d{2})")))
       << "the date and time of the print at the foot of the page\n" << texto;
+
+  const std::string imagens = Saida("pdfimages -list '" + pdf + "'");
+  EXPECT_TRUE(std::regex_search(imagens, std::regex(R"(\n\s+1\s+\d+\s+image\s+120\s+60\s)")))
+      << "the company logo in the title band\n" << imagens;
 
   const std::string info = Saida("pdfinfo '" + pdf + "'");
   EXPECT_TRUE(std::regex_search(info, std::regex(R"(Title:\s+Documento PDF)"))) << info;
@@ -199,10 +221,10 @@ TEST_F(frmFiltroRelatorioTest, TheExcelOutputWritesTheRows) {
   EXPECT_EQ(fs::path(xlsx).filename(), "RelExcel.xlsx");
   EXPECT_EQ(abertos_, std::vector<std::string>{xlsx});
   EXPECT_EQ(Inicio(xlsx, 2), "PK");
-  const std::string textos = Saida("unzip -p '" + xlsx + "' xl/sharedStrings.xml");
+  const std::string textos = ParteZip(xlsx, "xl/sharedStrings.xml");
   EXPECT_NE(textos.find("GASOLINA COMUM"), std::string::npos) << textos;
   EXPECT_EQ(textos.find("AGUA MINERAL"), std::string::npos) << "only the filtered rows";
-  const std::string propriedades = Saida("unzip -p '" + xlsx + "' docProps/core.xml");
+  const std::string propriedades = ParteZip(xlsx, "docProps/core.xml");
   EXPECT_NE(propriedades.find("Documento XLSX"), std::string::npos) << propriedades;
   EXPECT_NE(propriedades.find("Velcaron"), std::string::npos) << propriedades;
   EXPECT_EQ(form->lblQtdRegistros->text(), "2");
