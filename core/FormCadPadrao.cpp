@@ -123,8 +123,6 @@ TFormCadPadrao::TFormCadPadrao(Tdm& dm, db::TTable& dados, QWidget* parent)
 }
 
 TFormCadPadrao::~TFormCadPadrao() {
-  // The grid outlives SQLPesquisa (the dialog's children go last).
-  dsGridPesquisa->SetDataSet(nullptr);
   SQLPesquisa.RemoveListener(this);
   dsDados.RemoveListener(this);
   // The table belongs to a data module: it leaves this screen with the rows

@@ -115,10 +115,7 @@ TFormNewCadPadrao::TFormNewCadPadrao(Tdm& dm, QWidget* parent)
   PaginaMudou();
 }
 
-TFormNewCadPadrao::~TFormNewCadPadrao() {
-  // The grid outlives SQLPesquisa (the dialog's children go last).
-  dsGridPesquisa->SetDataSet(nullptr);
-}
+TFormNewCadPadrao::~TFormNewCadPadrao() = default;
 
 TAction* TFormNewCadPadrao::NovaAcao(const char* nome, const QString& caption,
                                      const QKeySequence& atalho) {

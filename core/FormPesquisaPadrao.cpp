@@ -150,10 +150,7 @@ TFormPesquisaPadrao::TFormPesquisaPadrao(Tdm& dm, QWidget* parent) : TFormPadrao
   FormCreate();
 }
 
-TFormPesquisaPadrao::~TFormPesquisaPadrao() {
-  dsPesquisa->SetDataSet(nullptr);
-  dsFicha_->SetDataSet(nullptr);
-}
+TFormPesquisaPadrao::~TFormPesquisaPadrao() = default;
 
 void TFormPesquisaPadrao::FormCreate() { FListaField = TListaField(); }
 

@@ -102,10 +102,7 @@ TfrmFiltroRelatorio::TfrmFiltroRelatorio(Tdm& dm, QWidget* parent)
   FormCreate();
 }
 
-TfrmFiltroRelatorio::~TfrmFiltroRelatorio() {
-  // The grid outlives sqlRelatorio (the dialog's children go last).
-  DataSource1->SetDataSet(nullptr);
-}
+TfrmFiltroRelatorio::~TfrmFiltroRelatorio() = default;
 
 void TfrmFiltroRelatorio::MontarRelatorio() {
   ppReport1.Name = "ppReport1";

@@ -70,7 +70,13 @@ std::vector<std::string> SplitNames(std::string_view names) {
 
 TDataSet::TDataSet(std::string name) : name_(std::move(name)) {}
 
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet() {
+  // Views outlive their dataset often enough (a grid freed after its module's
+  // dataset); tell them so they never reach a destroyed dataset.
+  std::vector<TDataSetListener*> listeners;
+  listeners.swap(listeners_);
+  for (TDataSetListener* l : listeners) l->DataSetDestroyed(*this);
+}
 
 // ---------------------------------------------------------------- messages
 

@@ -24,6 +24,8 @@ public:
   virtual void StateChanged(TDataSet& dataSet) {}
   // A field of the record being edited or inserted took a new value.
   virtual void FieldChanged(TDataSet& dataSet, TField& field) {}
+  // The dataset is being destroyed: drop every pointer to it.
+  virtual void DataSetDestroyed(TDataSet& dataSet) {}
 };
 
 }  // namespace db

@@ -30,6 +30,11 @@ void TDataSetModel::SetDataSet(db::TDataSet* dataSet) {
   Reload();
 }
 
+void TDataSetModel::DataSetDestroyed(db::TDataSet&) {
+  dataSet_ = nullptr;
+  Reload();
+}
+
 int TDataSetModel::DataSetRows() const {
   return dataSet_ && dataSet_->Active() ? dataSet_->RecordCount() : 0;
 }

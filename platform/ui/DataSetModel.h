@@ -48,6 +48,7 @@ private:
   void CurrentRowChanged(db::TDataSet& dataSet) override;
   void StateChanged(db::TDataSet& dataSet) override;
   void FieldChanged(db::TDataSet& dataSet, db::TField& field) override;
+  void DataSetDestroyed(db::TDataSet& dataSet) override;
 
   void Reload();
   int DataSetRows() const;

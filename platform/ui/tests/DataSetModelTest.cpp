@@ -97,6 +97,23 @@ TEST_F(ModelTest, GridRowAndCursorFollowEachOther) {
   EXPECT_EQ(model.CurrentRow(), 1);
 }
 
+TEST_F(ModelTest, OutlivesItsDataSet) {
+  ui::TDataSetModel model;
+  {
+    db::TClientDataSet shortLived("tmp");
+    shortLived.FieldDefs().Add("ID", db::TFieldType::Integer);
+    shortLived.CreateDataSet();
+    shortLived.Append();
+    shortLived.FieldByName("ID").SetAsInteger(7);
+    shortLived.Post();
+    model.SetDataSet(&shortLived);
+    ASSERT_EQ(model.rowCount(), 1);
+  }
+  EXPECT_EQ(model.DataSet(), nullptr);
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(model.columnCount(), 0);
+}
+
 TEST(Seams, ModalHandlerAnswersOrFallsThrough) {
   testing_ui::App();
   QDialog dialog;
