@@ -151,39 +151,68 @@ std::string TExec::Crypt(const std::string& Action, const std::string& Src) {
   return Crypt(Action, Src, InstallationSettings::Current().ScramblerKey());
 }
 
-std::string TExec::Crypt(const std::string& Action, const std::string& Src,
-                         const std::string& Key) {
-  if ((Action != "C" && Action != "D") || Src.empty() || Key.empty()) return {};
-  const QString key = Utf8(Key);
-  const QString src = Utf8(Src);
-  int keyPos = 0;
-  auto nextKey = [&]() -> int {
-    keyPos = keyPos < key.size() ? keyPos + 1 : 1;
-    return key[keyPos - 1].unicode();
-  };
+namespace {
 
-  if (Action == "C") {
-    int value = static_cast<int>(crypto::RandomBytes(1)[0]);
-    QString dest = QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
-    for (QChar c : src) {
-      value = ((value + c.unicode()) % 255) ^ nextKey();
-      dest += QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return dest.toStdString();
+// Key positions run 1, 2, ..., length, 1, 2, ... over the characters.
+class TKeyCycle {
+public:
+  explicit TKeyCycle(const QString& key) : key_(key) {}
+  int Next() {
+    pos_ = pos_ < key_.size() ? pos_ + 1 : 1;
+    return key_[pos_ - 1].unicode();
   }
 
-  // Damaged input gives meaningless text rather than an error: the
-  // connection that uses it then fails with its own message.
+private:
+  const QString& key_;
+  qsizetype pos_ = 0;
+};
+
+QString Scramble(int start, const QString& src, const QString& key) {
+  TKeyCycle keys(key);
+  int value = start;
+  QString dest = QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+  for (QChar c : src) {
+    value = ((value + c.unicode()) % 255) ^ keys.Next();
+    dest += QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+  }
+  return dest;
+}
+
+// Damaged input gives meaningless text rather than an error: the connection
+// that uses it then fails with its own message.
+QString Unscramble(const QString& src, const QString& key) {
+  TKeyCycle keys(key);
   auto pair = [&](qsizetype at) { return src.mid(at, 2).toInt(nullptr, 16); };
   int value = pair(0);
   QString dest;
   for (qsizetype pos = 2; pos < src.size(); pos += 2) {
     const int s = pair(pos);
-    const int t = s ^ nextKey();
+    const int t = s ^ keys.Next();
     dest += QChar(static_cast<char16_t>(t > value ? t - value : 255 + t - value));
     value = s;
   }
-  return dest.toStdString();
+  return dest;
+}
+
+}  // namespace
+
+std::string TExec::Crypt(const std::string& Action, const std::string& Src,
+                         const std::string& Key) {
+  if ((Action != "C" && Action != "D") || Src.empty() || Key.empty()) return {};
+  const QString key = Utf8(Key);
+  const QString src = Utf8(Src);
+  if (Action == "D") return Unscramble(src, key).toStdString();
+
+  // The sums are taken modulo 255, so a character 255 that meets a running
+  // value of 255 comes back as 0. Such a start value is passed over for the
+  // next one that reads back; a text that no start value can carry (characters
+  // above 255) is scrambled from the random start as it is.
+  const int random = static_cast<int>(crypto::RandomBytes(1)[0]);
+  for (int offset = 0; offset < 256; ++offset) {
+    const QString dest = Scramble((random + offset) % 256, src, key);
+    if (Unscramble(dest, key) == src) return dest.toStdString();
+  }
+  return Scramble(random, src, key).toStdString();
 }
 
 }  // namespace core

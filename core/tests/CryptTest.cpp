@@ -29,6 +29,15 @@ TEST(Crypt, RoundTripAndShape) {
   }
 }
 
+TEST(Crypt, CharacterFFReadsBackWhateverTheStart) {
+  // Modulo 255, a 255 meeting a running value of 255 would come back as 0;
+  // about one start value in 256 leads there for this text.
+  for (int i = 0; i < 2000; ++i) {
+    const std::string scrambled = TExec::Crypt("C", "Ação ÿ", kKey);
+    ASSERT_EQ(TExec::Crypt("D", scrambled, kKey), "Ação ÿ") << scrambled;
+  }
+}
+
 TEST(Crypt, SameTextScramblesDifferently) {
   std::set<std::string> outputs;
   for (int i = 0; i < 20; ++i) outputs.insert(TExec::Crypt("C", "mesmo texto", kKey));
