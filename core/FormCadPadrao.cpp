@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,13 +13,13 @@
 
 #include "core/Exec.h"
 #include "core/GridDados.h"
+#include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
-#include "platform/ui/TitleBar.h"
 
 namespace core {
 
@@ -29,6 +28,7 @@ namespace {
 constexpr char16_t kEsc = 27;
 constexpr const char* kPrefixoChave = "CADPADRAO_";
 const QColor kCorBloqueado(192, 192, 192);
+constexpr TEstiloBotao kBotoes{30, false};
 
 QString Q(const std::string& texto) { return QString::fromStdString(texto); }
 
@@ -62,59 +62,31 @@ void Gravar(QWidget* editor, db::TField& campo) {
 
 TFormCadPadrao::TFormCadPadrao(Tdm& dm, db::TTable& dados, QWidget* parent)
     : TFormPadrao(dm, parent), dsDados(dados), SQLPesquisa(dm.RESTDataBase, "SQLPesquisa") {
-  setObjectName("FormCadPadrao");
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  resize(900, 600);
+  const TMoldura moldura = MontarMoldura(*this, "FormCadPadrao", {900, 600}, [this] { Ac_FecharExecute(); });
+  LabelTitulo = moldura.Titulo;
+  btnFechar = moldura.Fechar;
 
-  Ac_Incluir = NovaAcao("Ac_Incluir", QStringLiteral("Incluir"), Qt::Key_F2);
-  Ac_Excluir = NovaAcao("Ac_Excluir", QStringLiteral("Excluir"), Qt::Key_F3);
-  Ac_Editar = NovaAcao("Ac_Editar", QStringLiteral("Editar"), Qt::Key_F4);
-  Ac_Visualizar = NovaAcao("Ac_Visualizar", QStringLiteral("Visualizar"), Qt::Key_F5);
-  Ac_Imprimir = NovaAcao("Ac_Imprimir", QStringLiteral("Imprimir"), Qt::Key_F6);
-  Ac_Salvar = NovaAcao("Ac_Salvar", QStringLiteral("Salvar"), QKeySequence(Qt::CTRL | Qt::Key_S));
-  Ac_Cancelar = NovaAcao("Ac_Cancelar", QStringLiteral("Cancelar"), {});
-  Ac_Fechar = NovaAcao("Ac_Fechar", QStringLiteral("Fechar"), {});
-  Ac_Primeiro = NovaAcao("Ac_Primeiro", QStringLiteral("|<"), {});
-  Ac_Anterior = NovaAcao("Ac_Anterior", QStringLiteral("<"), {});
-  Ac_Proximo = NovaAcao("Ac_Proximo", QStringLiteral(">"), {});
-  Ac_Ultimo = NovaAcao("Ac_Ultimo", QStringLiteral(">|"), {});
-  Ac_Incluir->OnExecute = [this](TAction&) { Ac_IncluirExecute(); };
-  Ac_Editar->OnExecute = [this](TAction&) { Ac_EditarExecute(); };
-  Ac_Excluir->OnExecute = [this](TAction&) { Ac_ExcluirExecute(); };
-  Ac_Visualizar->OnExecute = [this](TAction&) { Ac_VisualizarExecute(); };
-  Ac_Imprimir->OnExecute = [this](TAction&) { Ac_ImprimirExecute(); };
-  Ac_Salvar->OnExecute = [this](TAction&) { Ac_SalvarExecute(); };
-  Ac_Cancelar->OnExecute = [this](TAction&) { Ac_CancelarExecute(); };
-  Ac_Fechar->OnExecute = [this](TAction&) { Ac_FecharExecute(); };
+  CriarAcoesCadastro(*this);
   auto navegar = [this](void (db::TDataSet::*mover)()) {
     return [this, mover](TAction&) {
       if (SQLPesquisa.Active()) (SQLPesquisa.*mover)();
     };
   };
-  Ac_Primeiro->OnExecute = navegar(&db::TDataSet::First);
-  Ac_Anterior->OnExecute = navegar(&db::TDataSet::Prior);
-  Ac_Proximo->OnExecute = navegar(&db::TDataSet::Next);
-  Ac_Ultimo->OnExecute = navegar(&db::TDataSet::Last);
-  Ac_Excluir->SetVisivel(false);
-  Ac_Visualizar->SetVisivel(false);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(1, 1, 1, 1);
-  layout->setSpacing(0);
-  auto* titulo = new ui::TitleBar(this);
-  LabelTitulo = titulo->findChild<QLabel*>("LabelCaption");
-  btnFechar = titulo->AddButton(QStringLiteral("X"), "btnFechar");
-  connect(btnFechar, &QToolButton::clicked, this, [this] { Ac_FecharExecute(); });
-  layout->addWidget(titulo);
+  Ac_Primeiro = NovaAcaoTela(*this, "Ac_Primeiro", QStringLiteral("|<"), {}, navegar(&db::TDataSet::First));
+  Ac_Anterior = NovaAcaoTela(*this, "Ac_Anterior", QStringLiteral("<"), {}, navegar(&db::TDataSet::Prior));
+  Ac_Proximo = NovaAcaoTela(*this, "Ac_Proximo", QStringLiteral(">"), {}, navegar(&db::TDataSet::Next));
+  Ac_Ultimo = NovaAcaoTela(*this, "Ac_Ultimo", QStringLiteral(">|"), {}, navegar(&db::TDataSet::Last));
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
-  tsCadastro = NovaPaginaCadastro();
+  const TPaginaCadastro cadastro = NovaPaginaCadastro(this, "tsCadastro", {Ac_Salvar, Ac_Cancelar}, kBotoes);
+  tsCadastro = cadastro.Pagina;
+  pnlCadastro = cadastro.Painel;
   tsPesquisa = NovaPaginaPesquisa();
   PageControl1->addTab(tsCadastro, QStringLiteral("Cadastro"));
   PageControl1->addTab(tsPesquisa, QStringLiteral("Pesquisa"));
   PageControl1->tabBar()->hide();
-  layout->addWidget(PageControl1, 1);
+  moldura.Layout->addWidget(PageControl1, 1);
 
   MontarRelatorio();
   dsDados.AddListener(this);
@@ -139,95 +111,28 @@ TFormCadPadrao::~TFormCadPadrao() {
   }
 }
 
-TAction* TFormCadPadrao::NovaAcao(const char* nome, const QString& caption,
-                                  const QKeySequence& atalho) {
-  // A plain action list: these actions are never registered as functions.
-  auto* acao = new TAction(caption, 0, 0, this);
-  acao->setObjectName(QString::fromUtf8(nome));
-  acao->setShortcut(atalho);
-  acao->setShortcutContext(Qt::WindowShortcut);
-  addAction(acao);
-  return acao;
-}
-
-QToolButton* TFormCadPadrao::NovoBotao(QWidget* pai, TAction* acao) {
-  auto* botao = new QToolButton(pai);
-  botao->setObjectName(QStringLiteral("btn") + acao->objectName());
-  botao->setDefaultAction(acao);
-  botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  botao->setMinimumHeight(30);
-  botao->setCursor(Qt::PointingHandCursor);
-  botao->setVisible(acao->Visivel());
-  connect(acao, &TAction::VisivelMudou, botao, &QWidget::setVisible);
-  return botao;
-}
-
-QWidget* TFormCadPadrao::NovaPaginaCadastro() {
-  auto* pagina = new QWidget(this);
-  pagina->setObjectName("tsCadastro");
-  auto* layout = new QVBoxLayout(pagina);
-  pnlCadastro = new QWidget(pagina);
-  pnlCadastro->setObjectName("pnlCadastro");
-  layout->addWidget(pnlCadastro, 1);
-  auto* botoes = new QHBoxLayout();
-  botoes->addStretch();
-  for (TAction* acao : {Ac_Salvar, Ac_Cancelar}) {
-    QToolButton* botao = NovoBotao(pagina, acao);
-    botao->setMinimumWidth(120);
-    botoes->addWidget(botao);
-  }
-  layout->addLayout(botoes);
-  return pagina;
-}
-
 QWidget* TFormCadPadrao::NovaPaginaPesquisa() {
   auto* pagina = new QWidget(this);
   pagina->setObjectName("tsPesquisa");
   auto* corpo = new QHBoxLayout(pagina);
 
   auto* esquerda = new QVBoxLayout();
-  auto* busca = new QHBoxLayout();
-  cbxLinhas = new QComboBox(pagina);
-  cbxLinhas->setObjectName("cbxLinhas");
-  for (int linhas : TPesquisaCadastro::kLinhas) cbxLinhas->addItem(QString::number(linhas));
-  cbxLinhas->setCurrentIndex(0);
-  cbxPesquisa = new QComboBox(pagina);
-  cbxPesquisa->setObjectName("cbxPesquisa");
-  EditPesquisa = new QLineEdit(pagina);
-  EditPesquisa->setObjectName("EditPesquisa");
-  btnPesquisa = new QToolButton(pagina);
-  btnPesquisa->setObjectName("btnPesquisa");
-  btnPesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-  btnPesquisa->setToolTip(QStringLiteral("Efetuar Pesquisa"));
-  busca->addWidget(cbxLinhas);
-  busca->addWidget(cbxPesquisa);
-  busca->addWidget(EditPesquisa, 1);
-  busca->addWidget(btnPesquisa);
+  // Enter and a new row limit press the button: nothing searches while it is disabled.
+  barra_ = NovaBarraPesquisa(pagina, QStringLiteral("Efetuar Pesquisa"), [this] { btnPesquisa->click(); });
+  cbxLinhas = barra_.Linhas;
+  cbxPesquisa = barra_.Campos;
+  EditPesquisa = barra_.Texto;
+  btnPesquisa = barra_.Botao;
+  connect(btnPesquisa, &QToolButton::clicked, this, [this] { btnPesquisaClick(); });
   for (TAction* acao : {Ac_Primeiro, Ac_Anterior, Ac_Proximo, Ac_Ultimo})
-    busca->addWidget(NovoBotao(pagina, acao));
-  esquerda->addLayout(busca);
+    barra_.Layout->addWidget(NovoBotaoAcao(pagina, acao, kBotoes));
+  esquerda->addLayout(barra_.Layout);
   dsGridPesquisa = new ui::TDataSetModel(&SQLPesquisa, this);
   GridPesquisa = new TGridDados(dsGridPesquisa, "GridPesquisa", pagina);
   esquerda->addWidget(GridPesquisa, 1);
   corpo->addLayout(esquerda, 1);
-
-  auto* ferramentas = new QVBoxLayout();
-  for (TAction* acao : {Ac_Incluir, Ac_Editar, Ac_Excluir, Ac_Imprimir, Ac_Visualizar})
-    ferramentas->addWidget(NovoBotao(pagina, acao));
-  ferramentas->addStretch();
-  ferramentas->addWidget(NovoBotao(pagina, Ac_Fechar));
-  corpo->addLayout(ferramentas);
-
-  connect(EditPesquisa, &QLineEdit::textChanged, this, [this](const QString& texto) {
-    const QString maiusculo = texto.toUpper();
-    if (maiusculo == texto) return;
-    const int cursor = EditPesquisa->cursorPosition();
-    EditPesquisa->setText(maiusculo);
-    EditPesquisa->setCursorPosition(cursor);
-  });
-  connect(EditPesquisa, &QLineEdit::returnPressed, btnPesquisa, &QToolButton::click);
-  connect(btnPesquisa, &QToolButton::clicked, this, [this] { btnPesquisaClick(); });
-  connect(cbxLinhas, &QComboBox::currentIndexChanged, btnPesquisa, &QToolButton::click);
+  corpo->addLayout(NovaColunaAcoes(pagina, {Ac_Incluir, Ac_Editar, Ac_Excluir, Ac_Imprimir, Ac_Visualizar},
+                                   Ac_Fechar, kBotoes));
   return pagina;
 }
 
@@ -386,19 +291,12 @@ void TFormCadPadrao::RestringirAoEscolhido() {
 
 void TFormCadPadrao::DefinirPesquisa(std::string tabela, std::vector<TCampoPesquisa> campos,
                                      std::string ordem) {
-  pesquisa_.Definir(std::move(tabela), std::move(campos), std::move(ordem));
-  cbxPesquisa->clear();
-  for (const TCampoPesquisa& campo : pesquisa_.Campos()) cbxPesquisa->addItem(Q(campo.Titulo));
-  cbxPesquisa->setCurrentIndex(pesquisa_.Campos().empty() ? -1 : 0);
+  barra_.Definir(std::move(tabela), std::move(campos), std::move(ordem));
 }
 
 void TFormCadPadrao::btnPesquisaClick() { Pesquisa(); }
 
-void TFormCadPadrao::Pesquisa() {
-  if (!pesquisa_.Pesquisar(SQLPesquisa, cbxLinhas->currentIndex(), cbxPesquisa->currentIndex(),
-                           EditPesquisa->text().toStdString()))
-    EditPesquisa->setFocus();
-}
+void TFormCadPadrao::Pesquisa() { barra_.Pesquisar(SQLPesquisa); }
 
 // ---------------------------------------------------------------- actions
 

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "core/FormPadrao.h"
-#include "core/PesquisaCadastro.h"
+#include "core/GridDados.h"
+#include "core/PecasCadastro.h"
 #include "platform/db/DataSetListener.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -28,13 +29,7 @@ class QLineEdit;
 class QTabWidget;
 class QToolButton;
 
-namespace ui {
-class TDataSetModel;
-}
-
 namespace core {
-
-class TGridDados;
 
 class TFormCadPadrao : public TFormPadrao, private db::TDataSetListener {
   Q_OBJECT
@@ -129,10 +124,7 @@ private:
     std::string Campo;
   };
 
-  QWidget* NovaPaginaCadastro();
   QWidget* NovaPaginaPesquisa();
-  TAction* NovaAcao(const char* nome, const QString& caption, const QKeySequence& atalho);
-  QToolButton* NovoBotao(QWidget* pai, TAction* acao);
   void MontarRelatorio();
   void MostrarVinculos();
   void GravarVinculos();
@@ -145,7 +137,7 @@ private:
   void StateChanged(db::TDataSet& dataSet) override;
   void FieldChanged(db::TDataSet& dataSet, db::TField& field) override;
 
-  TPesquisaCadastro pesquisa_;
+  TBarraPesquisa barra_;
   std::vector<TVinculo> vinculos_;
   report::TTextElement* relatorioTitulo_ = nullptr;
   report::TPictureElement* relatorioLogo_ = nullptr;

@@ -1,7 +1,6 @@
 #include "core/FormNewCadPadrao.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,9 +17,9 @@
 #include "core/Exec.h"
 #include "core/FormSplash.h"
 #include "core/GridDados.h"
+#include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/ui/DataSetModel.h"
-#include "platform/ui/TitleBar.h"
 
 namespace core {
 
@@ -28,6 +27,8 @@ namespace {
 
 constexpr char16_t kEsc = 27;
 const QColor kCinzaZebra(240, 240, 240);
+// The tool column's buttons fill its width.
+constexpr TEstiloBotao kBotoes{32, true};
 
 QColor CorOu(const std::string& texto, const QColor& padrao) {
   const QColor cor = CorDeInteiro(texto);
@@ -70,76 +71,28 @@ private:
 
 TFormNewCadPadrao::TFormNewCadPadrao(Tdm& dm, QWidget* parent)
     : TFormPadrao(dm, parent), SQLPesquisa(dm.RESTDataBase, "SQLPesquisa") {
-  setObjectName("FormNewCadPadrao");
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  resize(900, 600);
+  const TMoldura moldura = MontarMoldura(*this, "FormNewCadPadrao", {900, 600}, [this] { Ac_FecharExecute(); });
+  LabelTitulo = moldura.Titulo;
+  btnFechar = moldura.Fechar;
 
-  Ac_Incluir = NovaAcao("Ac_Incluir", QStringLiteral("Incluir"), Qt::Key_F2);
-  Ac_Excluir = NovaAcao("Ac_Excluir", QStringLiteral("Excluir"), Qt::Key_F3);
-  Ac_Editar = NovaAcao("Ac_Editar", QStringLiteral("Editar"), Qt::Key_F4);
-  Ac_Visualizar = NovaAcao("Ac_Visualizar", QStringLiteral("Visualizar"), Qt::Key_F5);
-  Ac_Imprimir = NovaAcao("Ac_Imprimir", QStringLiteral("Imprimir"), Qt::Key_F6);
-  Ac_Salvar = NovaAcao("Ac_Salvar", QStringLiteral("Salvar"), QKeySequence(Qt::CTRL | Qt::Key_S));
-  Ac_Cancelar = NovaAcao("Ac_Cancelar", QStringLiteral("Cancelar"), {});
-  Ac_Fechar = NovaAcao("Ac_Fechar", QStringLiteral("Fechar"), {});
-  Ac_Incluir->OnExecute = [this](TAction&) { Ac_IncluirExecute(); };
-  Ac_Editar->OnExecute = [this](TAction&) { Ac_EditarExecute(); };
-  Ac_Excluir->OnExecute = [this](TAction&) { Ac_ExcluirExecute(); };
-  Ac_Visualizar->OnExecute = [this](TAction&) { Ac_VisualizarExecute(); };
-  Ac_Imprimir->OnExecute = [this](TAction&) { Ac_ImprimirExecute(); };
-  Ac_Salvar->OnExecute = [this](TAction&) { Ac_SalvarExecute(); };
-  Ac_Cancelar->OnExecute = [this](TAction&) { Ac_CancelarExecute(); };
-  Ac_Fechar->OnExecute = [this](TAction&) { Ac_FecharExecute(); };
-  Ac_Excluir->SetVisivel(false);
-  Ac_Visualizar->SetVisivel(false);
+  CriarAcoesCadastro(*this);
   Ac_Imprimir->SetVisivel(false);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(1, 1, 1, 1);
-  layout->setSpacing(0);
-  auto* titulo = new ui::TitleBar(this);
-  LabelTitulo = titulo->findChild<QLabel*>("LabelCaption");
-  btnFechar = titulo->AddButton(QStringLiteral("X"), "btnFechar");
-  connect(btnFechar, &QToolButton::clicked, this, [this] { Ac_FecharExecute(); });
-  layout->addWidget(titulo);
 
   PC = new QTabWidget(this);
   PC->setObjectName("PC");
   PC->tabBar()->hide();
   tbQuery = NovaPaginaPesquisa();
-  tbCrud = NovaPaginaCadastro();
+  const TPaginaCadastro cadastro = NovaPaginaCadastro(this, "tbCrud", {Ac_Salvar, Ac_Cancelar}, kBotoes);
+  tbCrud = cadastro.Pagina;
+  pnlCadastro = cadastro.Painel;
   PC->addTab(tbQuery, QStringLiteral("Pesquisa"));
   PC->addTab(tbCrud, QStringLiteral("Cadastro"));
-  layout->addWidget(PC, 1);
+  moldura.Layout->addWidget(PC, 1);
   connect(PC, &QTabWidget::currentChanged, this, [this] { PaginaMudou(); });
   PaginaMudou();
 }
 
 TFormNewCadPadrao::~TFormNewCadPadrao() = default;
-
-TAction* TFormNewCadPadrao::NovaAcao(const char* nome, const QString& caption,
-                                     const QKeySequence& atalho) {
-  // A plain action list: these actions are never registered as functions.
-  auto* acao = new TAction(caption, 0, 0, this);
-  acao->setObjectName(QString::fromUtf8(nome));
-  acao->setShortcut(atalho);
-  acao->setShortcutContext(Qt::WindowShortcut);
-  addAction(acao);
-  return acao;
-}
-
-QToolButton* TFormNewCadPadrao::NovoBotao(QWidget* pai, TAction* acao) {
-  auto* botao = new QToolButton(pai);
-  botao->setObjectName(QStringLiteral("btn") + acao->objectName());
-  botao->setDefaultAction(acao);
-  botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  botao->setMinimumHeight(32);
-  botao->setCursor(Qt::PointingHandCursor);
-  botao->setVisible(acao->Visivel());
-  connect(acao, &TAction::VisivelMudou, botao, &QWidget::setVisible);
-  return botao;
-}
 
 QWidget* TFormNewCadPadrao::NovaPaginaPesquisa() {
   auto* pagina = new QWidget(this);
@@ -147,26 +100,15 @@ QWidget* TFormNewCadPadrao::NovaPaginaPesquisa() {
   auto* corpo = new QHBoxLayout(pagina);
 
   auto* esquerda = new QVBoxLayout();
-  auto* busca = new QHBoxLayout();
-  cbxLinhas = new QComboBox(pagina);
-  cbxLinhas->setObjectName("cbxLinhas");
-  for (int linhas : TPesquisaCadastro::kLinhas) cbxLinhas->addItem(QString::number(linhas));
-  cbxLinhas->setCurrentIndex(0);
-  cbxPesquisa = new QComboBox(pagina);
-  cbxPesquisa->setObjectName("cbxPesquisa");
-  EditPesquisa = new QLineEdit(pagina);
-  EditPesquisa->setObjectName("EditPesquisa");
+  barra_ = NovaBarraPesquisa(pagina, QStringLiteral("Pesquisar"), [this] { btnPesquisaClick(); });
+  cbxLinhas = barra_.Linhas;
+  cbxPesquisa = barra_.Campos;
+  EditPesquisa = barra_.Texto;
+  btnPesquisa = barra_.Botao;
+  connect(btnPesquisa, &QToolButton::clicked, this, [this] { btnPesquisaClick(); });
   EditPesquisa->setPlaceholderText(QStringLiteral("Digite Sua Pesquisa Aqui"));
   EditPesquisa->setToolTip(EditPesquisa->placeholderText());
-  btnPesquisa = new QToolButton(pagina);
-  btnPesquisa->setObjectName("btnPesquisa");
-  btnPesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-  btnPesquisa->setToolTip(QStringLiteral("Pesquisar"));
-  busca->addWidget(cbxLinhas);
-  busca->addWidget(cbxPesquisa);
-  busca->addWidget(EditPesquisa, 1);
-  busca->addWidget(btnPesquisa);
-  esquerda->addLayout(busca);
+  esquerda->addLayout(barra_.Layout);
 
   dsGridPesquisa = new ui::TDataSetModel(&SQLPesquisa, this);
   GridVales = new TGridDados(dsGridPesquisa, "GridVales", pagina);
@@ -177,48 +119,13 @@ QWidget* TFormNewCadPadrao::NovaPaginaPesquisa() {
   pnlBaixoLista->setAutoFillBackground(true);
   esquerda->addWidget(pnlBaixoLista);
   corpo->addLayout(esquerda, 1);
+  corpo->addLayout(NovaColunaAcoes(pagina, {Ac_Incluir, Ac_Editar, Ac_Excluir, Ac_Visualizar, Ac_Imprimir},
+                                   Ac_Fechar, kBotoes));
 
-  auto* ferramentas = new QVBoxLayout();
-  for (TAction* acao : {Ac_Incluir, Ac_Editar, Ac_Excluir, Ac_Visualizar, Ac_Imprimir})
-    ferramentas->addWidget(NovoBotao(pagina, acao));
-  ferramentas->addStretch();
-  ferramentas->addWidget(NovoBotao(pagina, Ac_Fechar));
-  corpo->addLayout(ferramentas);
-
-  // Typed text is upper case, as the stored registrations are.
-  connect(EditPesquisa, &QLineEdit::textChanged, this, [this](const QString& texto) {
-    const QString maiusculo = texto.toUpper();
-    if (maiusculo == texto) return;
-    const int cursor = EditPesquisa->cursorPosition();
-    EditPesquisa->setText(maiusculo);
-    EditPesquisa->setCursorPosition(cursor);
-  });
-  connect(EditPesquisa, &QLineEdit::returnPressed, this, [this] { btnPesquisaClick(); });
-  connect(btnPesquisa, &QToolButton::clicked, this, [this] { btnPesquisaClick(); });
-  connect(cbxLinhas, &QComboBox::currentIndexChanged, this, [this] { btnPesquisaClick(); });
   connect(GridVales, &QTableView::doubleClicked, this, [this](const QModelIndex& indice) {
     dsGridPesquisa->MoveToRow(indice.row());
     GridValesDblClick();
   });
-  return pagina;
-}
-
-QWidget* TFormNewCadPadrao::NovaPaginaCadastro() {
-  auto* pagina = new QWidget(this);
-  pagina->setObjectName("tbCrud");
-  auto* layout = new QVBoxLayout(pagina);
-  pnlCadastro = new QWidget(pagina);
-  pnlCadastro->setObjectName("pnlCadastro");
-  layout->addWidget(pnlCadastro, 1);
-  auto* botoes = new QHBoxLayout();
-  botoes->addStretch();
-  for (TAction* acao : {Ac_Salvar, Ac_Cancelar}) {
-    QToolButton* botao = NovoBotao(pagina, acao);
-    botao->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    botao->setMinimumWidth(120);
-    botoes->addWidget(botao);
-  }
-  layout->addLayout(botoes);
   return pagina;
 }
 
@@ -304,20 +211,12 @@ void TFormNewCadPadrao::closeEvent(QCloseEvent* event) {
 
 void TFormNewCadPadrao::DefinirPesquisa(std::string tabela, std::vector<TCampoPesquisa> campos,
                                         std::string ordem) {
-  pesquisa_.Definir(std::move(tabela), std::move(campos), std::move(ordem));
-  cbxPesquisa->clear();
-  for (const TCampoPesquisa& campo : pesquisa_.Campos())
-    cbxPesquisa->addItem(QString::fromStdString(campo.Titulo));
-  cbxPesquisa->setCurrentIndex(pesquisa_.Campos().empty() ? -1 : 0);
+  barra_.Definir(std::move(tabela), std::move(campos), std::move(ordem));
 }
 
 void TFormNewCadPadrao::btnPesquisaClick() { Pesquisa(); }
 
-void TFormNewCadPadrao::Pesquisa() {
-  if (!pesquisa_.Pesquisar(SQLPesquisa, cbxLinhas->currentIndex(), cbxPesquisa->currentIndex(),
-                           EditPesquisa->text().toStdString()))
-    EditPesquisa->setFocus();
-}
+void TFormNewCadPadrao::Pesquisa() { barra_.Pesquisar(SQLPesquisa); }
 
 // ---------------------------------------------------------------- actions
 

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "core/FormPadrao.h"
-#include "core/PesquisaCadastro.h"
+#include "core/GridDados.h"
+#include "core/PecasCadastro.h"
 #include "platform/db/Query.h"
 
 class QComboBox;
@@ -32,13 +33,7 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 
-namespace ui {
-class TDataSetModel;
-}
-
 namespace core {
-
-class TGridDados;
 
 class TFormNewCadPadrao : public TFormPadrao {
   Q_OBJECT
@@ -121,12 +116,9 @@ protected:
 
 private:
   QWidget* NovaPaginaPesquisa();
-  QWidget* NovaPaginaCadastro();
-  TAction* NovaAcao(const char* nome, const QString& caption, const QKeySequence& atalho);
-  QToolButton* NovoBotao(QWidget* pai, TAction* acao);
   void PaginaMudou();
 
-  TPesquisaCadastro pesquisa_;
+  TBarraPesquisa barra_;
 };
 
 }  // namespace core

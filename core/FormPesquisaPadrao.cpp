@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <stdexcept>
@@ -13,11 +12,11 @@
 
 #include "core/Exec.h"
 #include "core/GridDados.h"
+#include "core/MolduraTela.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
-#include "platform/ui/TitleBar.h"
 
 namespace core {
 
@@ -106,18 +105,10 @@ TCondicao Condicao(const db::TField& campo, const std::string& valor) {
 }  // namespace
 
 TFormPesquisaPadrao::TFormPesquisaPadrao(Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent) {
-  setObjectName("FormPesquisaPadrao");
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  resize(900, 520);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(1, 1, 1, 1);
-  layout->setSpacing(0);
-  auto* titulo = new ui::TitleBar(this);
-  LabelTitulo = titulo->findChild<QLabel*>("LabelCaption");
-  btnFechar = titulo->AddButton(QStringLiteral("X"), "btnFechar");
-  connect(btnFechar, &QToolButton::clicked, this, &QDialog::reject);
-  layout->addWidget(titulo);
+  const TMoldura moldura = MontarMoldura(*this, "FormPesquisaPadrao", {900, 520}, [this] { reject(); });
+  LabelTitulo = moldura.Titulo;
+  btnFechar = moldura.Fechar;
+  QVBoxLayout* layout = moldura.Layout;
 
   auto* corpo = new QHBoxLayout();
   corpo->setContentsMargins(6, 6, 6, 6);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/FormPadrao.h"
+#include "core/GridDados.h"
 #include "core/ListaField.h"
 
 class QLabel;
@@ -25,13 +26,7 @@ namespace db {
 class TDataSet;
 }
 
-namespace ui {
-class TDataSetModel;
-}
-
 namespace core {
-
-class TGridDados;
 
 class TFormPesquisaPadrao : public TFormPadrao {
   Q_OBJECT

@@ -110,6 +110,7 @@ Tdm::Tdm(Opcoes opcoes)
   forma_pag.FieldDefs().Add("DESCRICAO", db::TFieldType::String, 50);
   forma_pag.FieldDefs().Add("VINCULADO", db::TFieldType::String, 1);
   ConfigurarTabelasCaixa();
+  ConfigurarComandos();
 }
 
 Tdm::~Tdm() {

@@ -20,6 +20,7 @@
 #include "core/StartupServices.h"
 #include "core/TrilhaAuditoria.h"
 #include "core/SnapshotsEstoque.h"
+#include "core/ComandoFixo.h"
 #include "danfe/escpos/FiscNFeDANFeESCPOS.h"
 #include "platform/devices/BematechMP2032.h"
 #include "platform/devices/DarumaFramework.h"
@@ -108,6 +109,30 @@ public:
   // ---- direct datasets whose statements the callers set
   db::TQuery QryProduto, sqlGrade, sqlFator, sqlLocalizacao, sqlStatus, sqlPegaBico, sqlCaixa,
       sqlCidade;
+  // ---- statements with a fixed text run by the other subsystems (dmComandos.cpp)
+  // Cashier openings with the operator's NOMEUSUARIO, DATA between :D1 and :D2
+  // (REST; callers may replace the text).
+  db::TQuery sqlCaixa2{RESTDataBase, "sqlCaixa2"};
+  // EF of :NRBICO, :NRTANQUE, :NRBOMBA in the highest opening dated on or
+  // before :DATA with an ID below :ID_NOVO; no row when there is none.
+  db::TQuery sqlPegaencerrante{Conexao, "sqlPegaencerrante"};
+  // A customer's (:FK_CLIENTE) instalments with SALDO above 0, by due date (REST).
+  db::TQuery sqlDuplicatas{RESTDataBase, "sqlDuplicatas"};
+  // The writes: one parameter per column, null unless the caller sets it.
+  TComandoFixo sqlInserirDespesa{Conexao, "sqlInserirDespesa"};  // CF_DESPESAS
+  TComandoFixo sqlInsertDuplicatas{RESTDataBase, "sqlInsertDuplicatas"};  // TNOTADUPLICATA
+  TComandoFixo sqlInsertDuplicatas_rec{RESTDataBase, "sqlInsertDuplicatas_rec"};  // TNOTADUPLICATA_REC
+  // SALDO, DATA_PAG_ULT and VALOR_PAG_ULT of the instalment :HANDLE.
+  TComandoFixo UpdateDuplicatas{RESTDataBase, "UpdateDuplicatas"};
+  // TNOTADUPLICATA_PAG; opened instead of executed, it returns the new ID.
+  TComandoFixo sqlinsertRecebimentos{RESTDataBase, "sqlinsertRecebimentos"};
+  // The customer and address columns of the coupon :COO, :SERIAL; a column
+  // the caller leaves null keeps its value.
+  TComandoFixo Update_CF_CUPOM{RESTDataBase, "Update_CF_CUPOM"};
+  // REST statements whose text the callers set (qryReplicacao: the REPLICACAO rows).
+  db::TQuery qryClientes{RESTDataBase, "qryClientes"};
+  db::TQuery qryClientesVeiculos{RESTDataBase, "qryClientesVeiculos"};
+  db::TQuery qryReplicacao{RESTDataBase, "qryReplicacao"};
   // ---- opened at start for the whole run
   db::TTable QryECF, Bicos, sqlAbastec;
   db::TQuery Contribuinte;
@@ -219,6 +244,7 @@ private:
   void AbrirTabelas();
   void VerificarIBPT();
   void ConfigurarTabelasCaixa();
+  void ConfigurarComandos();
   Resultado Falha(const std::string& mensagem);
   std::string LerDadosAdm(const std::string& chave, const std::string& padrao = {}) const;
   void FecharSplash();

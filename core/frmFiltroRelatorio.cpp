@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -13,12 +12,12 @@
 
 #include "core/Exec.h"
 #include "core/GridDados.h"
+#include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
-#include "platform/ui/TitleBar.h"
 
 namespace core {
 
@@ -47,17 +46,11 @@ std::function<void(const std::string&)> TfrmFiltroRelatorio::AbrirArquivo =
 
 TfrmFiltroRelatorio::TfrmFiltroRelatorio(Tdm& dm, QWidget* parent)
     : TFormPadrao(dm, parent), sqlRelatorio(dm.RESTDataBase, kDataSet) {
-  setObjectName("frmFiltroRelatorio");
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  resize(1000, 640);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(1, 1, 1, 1);
-  layout->setSpacing(0);
-  auto* titulo = new ui::TitleBar(this);
-  LabelTitulo = titulo->findChild<QLabel*>("LabelCaption");
-  btnFecharTela = titulo->AddButton(QStringLiteral("X"), "btnFecharTela");
-  layout->addWidget(titulo);
+  const TMoldura moldura =
+      MontarMoldura(*this, "frmFiltroRelatorio", {1000, 640}, [this] { btnFecharClick(); }, "btnFecharTela");
+  LabelTitulo = moldura.Titulo;
+  btnFecharTela = moldura.Fechar;
+  QVBoxLayout* layout = moldura.Layout;
 
   pFiltro = new QWidget(this);
   pFiltro->setObjectName("pFiltro");
@@ -93,7 +86,6 @@ TfrmFiltroRelatorio::TfrmFiltroRelatorio(Tdm& dm, QWidget* parent)
   connect(btnVisualizar, &QPushButton::clicked, this, [this] { btnVisualizarClick(); });
   connect(btnExportarPDF, &QPushButton::clicked, this, [this] { btnExportarPDFClick(); });
   connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
-  connect(btnFecharTela, &QToolButton::clicked, this, [this] { btnFecharClick(); });
   connect(DataSource1, &QAbstractItemModel::modelReset, this, [this] { DataSource1DataChange(); });
   connect(DataSource1, &QAbstractItemModel::rowsInserted, this, [this] { DataSource1DataChange(); });
   connect(DataSource1, &QAbstractItemModel::rowsRemoved, this, [this] { DataSource1DataChange(); });

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "core/FormPadrao.h"
+#include "core/GridDados.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 
@@ -34,13 +35,7 @@ class QPushButton;
 class QStatusBar;
 class QToolButton;
 
-namespace ui {
-class TDataSetModel;
-}
-
 namespace core {
-
-class TGridDados;
 
 class TfrmFiltroRelatorio : public TFormPadrao {
   Q_OBJECT

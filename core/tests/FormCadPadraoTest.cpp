@@ -13,6 +13,7 @@
 #include "core/FormCadPadrao.h"
 #include "core/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
+#include "core/tests/TeclaFixture.h"
 #include "tests/ui/ScreenTest.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/ui/DataSetModel.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using core::TComparacao;
+using testing_core::Tecla;
 
 class TFormCadLojaTeste : public core::TFormCadPadrao {
 public:
@@ -89,11 +91,6 @@ protected:
     return Conn().ExecScalar("SELECT NOME FROM LOJA_TESTE WHERE ID = :ID", {{"ID", id}}).AsString();
   }
   long long Linhas() { return Conn().ExecScalar("SELECT COUNT(*) FROM LOJA_TESTE").AsInteger(); }
-
-  static void Tecla(QWidget& form, Qt::Key tecla) {
-    QWidget* destino = form.focusWidget() ? form.focusWidget() : &form;
-    QTest::keyClick(destino, tecla);
-  }
 
   std::unique_ptr<db::TTable> lojas_;
   testing_ui::MessageRecorder mensagens_;

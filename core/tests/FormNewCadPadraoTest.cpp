@@ -14,6 +14,7 @@
 #include "core/FormNewCadPadrao.h"
 #include "core/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
+#include "core/tests/TeclaFixture.h"
 #include "tests/ui/ScreenTest.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -23,6 +24,7 @@ namespace {
 
 using core::TCampoPesquisa;
 using core::TComparacao;
+using testing_core::Tecla;
 
 // A registry screen as the registrations build them on the base.
 class TFormCadGrupoTeste : public core::TFormNewCadPadrao {
@@ -134,11 +136,6 @@ protected:
   }
 
   long long Linhas() { return Conn().ExecScalar("SELECT COUNT(*) FROM CAD_GRUPO").AsInteger(); }
-
-  static void Tecla(QWidget& form, Qt::Key tecla) {
-    QWidget* destino = form.focusWidget() ? form.focusWidget() : &form;
-    QTest::keyClick(destino, tecla);
-  }
 
   testing_ui::MessageRecorder mensagens_;
 };
