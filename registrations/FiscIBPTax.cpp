@@ -100,8 +100,7 @@ void TFiscIBPTax::AbrirTexto(const std::string& texto, const std::string& origem
     if (numero == 1 || rtl::Trim(linha).empty()) continue;  // the header; blank lines
     const Linha l(origem, numero);
     const std::vector<std::string> c = Campos(linha);
-    if (static_cast<int>(c.size()) != kCampos)
-      l.Falha(std::to_string(c.size()) + " campos, esperados " + std::to_string(kCampos));
+    if (static_cast<int>(c.size()) != kCampos) continue;  // not a record: left out, the rest still loads
     TRegistroIBPT r;
     r.NCM = rtl::Trim(c[0]);
     if (r.NCM.empty()) l.Falha("código vazio");

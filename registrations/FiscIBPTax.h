@@ -4,8 +4,9 @@
 //
 // The file is text: a header line, then one record per line with 13 fields
 // separated by ";" (a field may be enclosed in double quotes, "" inside a
-// quoted field being one quote). A file is read whole or not at all: a line
-// that is not a record stops the reading with an error naming the line, and
+// quoted field being one quote). A line with another number of fields is
+// left out. Otherwise a file is read whole or not at all: a record whose
+// values cannot be read stops the reading with an error naming the line, and
 // the records read before it are dropped.
 
 #include <optional>

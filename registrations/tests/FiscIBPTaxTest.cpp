@@ -52,7 +52,6 @@ TEST(FiscIBPTax, AMalformedLineIsNamedAndNothingIsKept) {
     const char* motivo;
   };
   const Caso casos[] = {
-      {"27101259;;0;Gasolinas;13.45;16.20;25.00;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A", "12 campos"},
       {"27101259;;0;Gasolinas;13,45.1;16.20;25.00;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A;IBPT",
        "alíquota federal nacional"},
       {"27101259;X;0;Gasolinas;13.45;16.20;25.00;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A;IBPT", "exceção"},
@@ -76,6 +75,19 @@ TEST(FiscIBPTax, AMalformedLineIsNamedAndNothingIsKept) {
     }
     EXPECT_TRUE(tabela.Registros.empty());
   }
+}
+
+TEST(FiscIBPTax, ALineWithAnotherNumberOfFieldsIsNotLoaded) {
+  TFiscIBPTax tabela;
+  tabela.AbrirTexto(std::string(kCabecalho) +
+                        "22071000;;0;Álcool;11.43;13.95;18.00;0.00;01/01/2025;30/06/2025;A;B;C\n"
+                        "27101259;;0;Gasolinas;13.45;16.20;25.00;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A\n"
+                        "27101921;;0;Diesel;13.45;16.20;12.00;0.00;01/01/2025;30/06/2025;A;B;C;D\n"
+                        "27111910;;0;GLP;13.45;16.20;12.00;0.00;01/01/2025;30/06/2025;A;B;C\n",
+                    "TabelaIBPTaxSP.csv");
+  ASSERT_EQ(tabela.Registros.size(), 2u);
+  EXPECT_EQ(tabela.Registros[0].NCM, "22071000");
+  EXPECT_EQ(tabela.Registros[1].NCM, "27111910");
 }
 
 TEST(FiscIBPTax, AMissingFileOrAHeaderAloneGiveNoRecords) {

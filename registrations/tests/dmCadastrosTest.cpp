@@ -268,10 +268,22 @@ TEST_F(dmCadastrosTest, LoadsTheIBPTTableOfTheCompanysState) {
   EXPECT_TRUE(ibpt.FieldByName("Ex").IsNull());
 }
 
+TEST_F(dmCadastrosTest, AShortLineOfTheIBPTTableIsLeftOutAndTheRestIsLoaded) {
+  Tabela("PR",
+         "27101259;;0;Gasolina;13.45;16.20;29.00;0.00;01/01/2025;30/06/2025;A;25.1.A;IBPT\n"
+         "22071000;;0;Etanol;11.43;13.95;18.00\n"
+         "27101921;;0;Diesel;13.45;16.20;12.00;0.00;01/01/2025;30/06/2025;A;25.1.A;IBPT\n");
+  Cad().DataModuleCreate();
+  EXPECT_TRUE(mensagens_.Messages().empty());
+  ASSERT_EQ(Cad().tmpCadastro.RecordCount(), 2);
+  EXPECT_FALSE(Cad().tmpCadastro.Locate("NCM", {"22071000"}));
+  EXPECT_TRUE(Cad().tmpCadastro.Locate("NCM", {"27101921"}));
+}
+
 TEST_F(dmCadastrosTest, AMalformedIBPTTableIsReportedAndNothingOfItIsLoaded) {
   Tabela("PR",
          "27101259;;0;Gasolina;13.45;16.20;29.00;0.00;01/01/2025;30/06/2025;A;25.1.A;IBPT\n"
-         "22071000;;0;Etanol;11.43;13.95;18.00\n");
+         "22071000;;0;Etanol;11.43;13.95;dezoito;0.00;01/01/2025;30/06/2025;A;25.1.A;IBPT\n");
   Cad().DataModuleCreate();
   EXPECT_TRUE(Cad().tmpCadastro.IsEmpty());
   ASSERT_EQ(mensagens_.Messages().size(), 1u);
