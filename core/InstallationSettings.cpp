@@ -1,12 +1,6 @@
 #include "core/InstallationSettings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -14,6 +8,7 @@
 
 #include "core/CryptoSupport.h"
 #include "core/PasswordHash.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/SystemInfo.h"
 
@@ -33,30 +28,6 @@ std::size_t RandomIndex(std::size_t bound) {
   for (;;) {
     std::uint8_t b = crypto::RandomBytes(1)[0];
     if (b < limit) return b % bound;
-  }
-}
-
-void WriteOwnerOnly(const std::string& fileName, const std::string& content) {
-  const std::string temp = fileName + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0)
-    throw std::runtime_error("Não foi possível gravar " + fileName + ": " + std::strerror(errno));
-  ::fchmod(fd, S_IRUSR | S_IWUSR);
-  const char* p = content.data();
-  std::size_t left = content.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) { ok = false; break; }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw std::runtime_error("Não foi possível gravar " + fileName);
   }
 }
 
@@ -127,7 +98,7 @@ void InstallationSettings::Save() const {
   std::string content = std::string("[") + kSection + "]\n" + kScramblerKey + "=" +
                         scramblerKey_ + "\n" + kProfileKey + "=" + crypto::HexEncode(key) + "\n" +
                         kSupportPassword + "=" + supportPasswordHash_ + "\n";
-  WriteOwnerOnly(fileName_, content);
+  rtl::ReplaceFile(fileName_, content, rtl::TFileMode::OwnerOnly);
 }
 
 }  // namespace core

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/rtl/FileReplace.h"
 
 namespace db {
 
@@ -184,22 +185,9 @@ void TClientDataSet::SaveToFile(const std::string& fileName) const {
     for (int i = 0; i < DataFieldCount(); ++i) WriteValue(w, (*row)[i], Fields(i).DataType());
   w.Number<std::uint32_t>(Crc(w.Data().data(), w.Data().size()));
 
-  // Written aside and renamed, so a failure never leaves half a file.
-  std::string temporary = fileName + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(w.Data().data()), static_cast<std::streamsize>(w.Data().size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw EDatabaseError("Não foi possível gravar o arquivo: " + fileName);
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, fileName, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
+  try {
+    rtl::ReplaceFile(fileName, std::string_view(reinterpret_cast<const char*>(w.Data().data()), w.Data().size()));
+  } catch (const std::runtime_error&) {
     throw EDatabaseError("Não foi possível gravar o arquivo: " + fileName);
   }
 }

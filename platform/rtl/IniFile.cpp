@@ -1,16 +1,10 @@
 #include "platform/rtl/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -44,58 +38,6 @@ std::string ReadWholeFile(const std::string& fileName, bool& found) {
   found = static_cast<bool>(in);
   if (!found) return {};
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-[[noreturn]] void ThrowWriteError(const std::string& fileName, int error) {
-  throw std::runtime_error("Não foi possível gravar o arquivo " + fileName + ": " +
-                           std::strerror(error));
-}
-
-bool WriteAll(int fd, const std::string& content) {
-  const char* p = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes a sibling temporary file and renames it over the target, so that a
-// crash leaves either the old file or the new one, never half of it.
-void ReplaceFile(const std::string& fileName, const std::string& content) {
-  std::string target = fileName;
-  char resolved[PATH_MAX];
-  if (::realpath(fileName.c_str(), resolved) != nullptr) target = resolved;  // follow a link
-
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) ThrowWriteError(fileName, errno);
-  }
-  if (fd < 0) ThrowWriteError(fileName, EEXIST);
-
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
-  const bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-  const int writeError = errno;
-  if (::close(fd) != 0 || !ok) {
-    ::unlink(temp.c_str());
-    ThrowWriteError(fileName, ok ? errno : writeError);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    ThrowWriteError(fileName, error);
-  }
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Replacing a file's whole content so that a crash or a power cut leaves
+// either the old file or the new one, never half of either.
+
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+enum class TFileMode {
+  KeepExisting,  // the permissions of the file replaced; a new file gets the defaults
+  OwnerOnly,     // read and write for the owner only, new or replaced (files holding secrets)
+};
+
+// Writes a sibling temporary file, flushes it to disk and renames it over the
+// target (a symbolic link is written through to its target). Throws
+// std::runtime_error naming the file and the reason; the old file then stays.
+void ReplaceFile(const std::string& fileName, std::string_view content,
+                 TFileMode mode = TFileMode::KeepExisting);
+
+}  // namespace rtl
