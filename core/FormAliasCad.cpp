@@ -4,8 +4,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -13,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/Exec.h"
+#include "core/GridDados.h"
 #include "core/dm.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/TitleBar.h"
@@ -104,24 +103,13 @@ TFormAliasCad::TFormAliasCad(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm
   esquerda->addStretch();
   corpo->addLayout(esquerda, 3);
 
-  GridEmpresas = new QTableView(this);
-  GridEmpresas->setObjectName("GridEmpresas");
   model_ = new ui::TDataSetModel(&dm_.cdsAlias, this);
-  GridEmpresas->setModel(model_);
-  GridEmpresas->setSelectionBehavior(QAbstractItemView::SelectRows);
-  GridEmpresas->setSelectionMode(QAbstractItemView::SingleSelection);
-  GridEmpresas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  GridEmpresas->horizontalHeader()->setStretchLastSection(true);
-  GridEmpresas->verticalHeader()->hide();
+  // The grid marks the profile under the cursor, the one "Excluir" deletes.
+  auto* grid = new TGridDados(model_, "GridEmpresas", this);
   // Only the names are listed; the connection values stay out of sight.
-  auto mostrarSoNomes = [this] {
-    const int nome = model_->ColumnOfField("EMPRESA");
-    for (int c = 0; c < model_->columnCount(); ++c) GridEmpresas->setColumnHidden(c, c != nome);
-  };
-  mostrarSoNomes();
-  connect(model_, &QAbstractItemModel::modelReset, this, mostrarSoNomes);
-  connect(GridEmpresas->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) { model_->MoveToRow(current.row()); });
+  grid->DefinirColunas({{"EMPRESA", "", 0}});
+  grid->setCurrentIndex(model_->index(model_->CurrentRow(), model_->ColumnOfField("EMPRESA")));
+  GridEmpresas = grid;
   corpo->addWidget(GridEmpresas, 2);
   layout->addLayout(corpo);
 
@@ -156,6 +144,10 @@ void TFormAliasCad::btnSalvarClick() {
     alias.FieldByName("PEDIDO").SetAsString(chkAbrePreVenda->isChecked() ? "S" : "N");
     alias.FieldByName("ONLINE").SetAsString(chkOnline->isChecked() ? "S" : "N");
     alias.Post();
+    // The grid is not told of the cursor on a posted insert; mark the new
+    // profile as the current one.
+    GridEmpresas->setCurrentIndex(
+        model_->index(model_->CurrentRow(), model_->ColumnOfField("EMPRESA")));
   } catch (const std::exception& e) {
     if (alias.State() == db::TDataSetState::Insert) alias.Cancel();
     TExec::ShowMess(std::string("Erro ao salvar empresa: ") + e.what(), "Erro", {"OK"},

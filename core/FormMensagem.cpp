@@ -233,6 +233,13 @@ void TFormMensagem::FadeInTimer() {
 
 void TFormMensagem::reject() { done(99); }
 
+void TFormMensagem::showEvent(QShowEvent* event) {
+  // The modal loop starts from result 0, the first button's answer; a box
+  // that ends without a button must answer 99.
+  setResult(99);
+  QDialog::showEvent(event);
+}
+
 void TFormMensagem::keyPressEvent(QKeyEvent* event) {
   // The box has no key of its own: Esc does not close it.
   if (event->key() == Qt::Key_Escape) {

@@ -75,15 +75,15 @@ inline constexpr TChaveParametro IMPESPCUPOM{kConfig, "IMPESPCUPOM", ""};
 inline constexpr TChaveParametro MODELOETQ{kConfig, "MODELOETQ", "0"};
 inline constexpr TChaveParametro DPIETQ{kConfig, "DPIETQ", "0"};
 inline constexpr TChaveParametro TEMPERATURAETQ{kConfig, "TEMPERATURAETQ", "10"};
-inline constexpr TChaveParametro AVANCOETQ{kConfig, "AVANCOETQ", "600"};
-inline constexpr TChaveParametro PORTAETQ{kConfig, "PORTAETQ", ""};
+inline constexpr TChaveParametro AVANCOETQ{kConfig, "AVANCOETQ", "0"};
+inline constexpr TChaveParametro PORTAETQ{kConfig, "PORTAETQ", "LPT1"};
 // Kept by the label screen alone, whose label component's current values
 // are their defaults (read them with Texto(chave, padrao)).
-inline constexpr TChaveParametro MARGEMETQ{kConfig, "MARGEMETQ", ""};
-inline constexpr TChaveParametro VELOCIDADEETQ{kConfig, "VELOCIDADEETQ", ""};
-inline constexpr TChaveParametro BACKFEEDETQ{kConfig, "BACKFEEDETQ", ""};
-inline constexpr TChaveParametro PAGINADECODIGOETQ{kConfig, "PAGINADECODIGOETQ", ""};
-inline constexpr TChaveParametro ORIGEMETQ{kConfig, "ORIGEMETQ", ""};
+inline constexpr TChaveParametro MARGEMETQ{kConfig, "MARGEMETQ", "1"};
+inline constexpr TChaveParametro VELOCIDADEETQ{kConfig, "VELOCIDADEETQ", "-1"};
+inline constexpr TChaveParametro BACKFEEDETQ{kConfig, "BACKFEEDETQ", "0"};
+inline constexpr TChaveParametro PAGINADECODIGOETQ{kConfig, "PAGINADECODIGOETQ", "0"};
+inline constexpr TChaveParametro ORIGEMETQ{kConfig, "ORIGEMETQ", "0"};
 
 // [CONFIG] read but not edited.
 inline constexpr TChaveParametro ALTERAPRECOPEDIDO{kConfig, "ALTERAPRECOPEDIDO", "N"};

@@ -15,6 +15,7 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MigrationRunner.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Seams.h"
@@ -38,12 +39,13 @@ void DefinirCamposAlias(db::TFieldDefs& defs) {
   defs.Add("SERVIDOR", db::TFieldType::String, 60);
   defs.Add("BASE", db::TFieldType::String, 60);
   defs.Add("USUARIO", db::TFieldType::String, 60);
-  // Wide enough for the encrypted form of a 60-character password.
-  defs.Add("SENHA", db::TFieldType::String, 255);
+  // Wide enough for the encrypted form of the longest passwords the editor
+  // takes (60 and 100 characters of up to 3 bytes each).
+  defs.Add("SENHA", db::TFieldType::String, 512);
   defs.Add("API_SERVER", db::TFieldType::String, 100);
   defs.Add("API_PORTA", db::TFieldType::String, 50);
   defs.Add("API_USER", db::TFieldType::String, 100);
-  defs.Add("API_SENHA", db::TFieldType::String, 255);
+  defs.Add("API_SENHA", db::TFieldType::String, 512);
   defs.Add("ONLINE", db::TFieldType::String, 10);
   defs.Add("PEDIDO", db::TFieldType::String, 10);
 }
@@ -167,8 +169,16 @@ void Tdm::CarregarAlias() {
 
 void Tdm::GravarSegredosPerfil(const std::string& senha, const std::string& apiSenha) {
   const SecretCipher cifra = InstallationSettings::Current().ProfileCipher();
-  cdsAlias.FieldByName("SENHA").SetAsString(cifra.Encrypt(senha));
-  cdsAlias.FieldByName("API_SENHA").SetAsString(cifra.Encrypt(apiSenha));
+  auto gravar = [this, &cifra](const char* nome, const std::string& valor) {
+    db::TField& campo = cdsAlias.FieldByName(nome);
+    const std::string cifrado = cifra.Encrypt(valor);
+    // A cut ciphertext could never be read back: refuse rather than store it.
+    if (cifrado.size() > static_cast<std::size_t>(campo.Size()))
+      throw db::EDatabaseError("a senha é longa demais");
+    campo.SetAsString(cifrado);
+  };
+  gravar("SENHA", senha);
+  gravar("API_SENHA", apiSenha);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -198,6 +208,8 @@ void Tdm::DataModuleCreate() {
     // be written) end the start-up here, reported as the platform would.
     FecharSplash();
     TExec::ShowMess(e.what(), "Erro", {"OK"}, MessError);
+    // Without the database nothing after the start-up can work.
+    if (!Conexao.Connected()) RequestTermination();
   }
 }
 
@@ -219,6 +231,12 @@ void Tdm::GravarDadosAdm() {
     RequestTermination();
     throw EAbort();
   }
+  // The file is owner-only before the first connection value goes in; every
+  // rewrite keeps that.
+  if (!std::filesystem::exists(configGeral_->FileName()))
+    rtl::ReplaceFile(configGeral_->FileName(), "", rtl::TFileMode::OwnerOnly);
+  else
+    SomenteDono(configGeral_->FileName());
   auto gravar = [this](const char* chave, const std::string& valor) {
     configGeral_->WriteString(kDadosAdm, chave, TExec::Crypt("C", valor));
   };
@@ -232,7 +250,6 @@ void Tdm::GravarDadosAdm() {
   gravar("API_PORT", campo("API_PORTA"));
   gravar("API_USER", campo("API_USER"));
   gravar("API_PASS", apiSenha);
-  SomenteDono(configGeral_->FileName());
   configGeral_.reset();
 }
 
@@ -389,7 +406,12 @@ Tdm::Resultado Tdm::ValidarBaseDados() {
 
   try {
     AbrirAuditoria();
-    GravarAuditoriaPendente();  // rows of changes committed before a stop
+    try {
+      GravarAuditoriaPendente();  // rows of changes committed before a stop
+    } catch (const std::exception&) {
+      // The rows stay queued for the next audit write; the date, the
+      // switches and the station mode below must still be read.
+    }
     LerDataHoje();
     LerHoraHoje();
     LerParametros();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -147,4 +148,14 @@ TEST(FormMensagem, TestHandlerAnswersWithoutAWindow) {
   ASSERT_EQ(recorder.Messages().size(), 1u);
   EXPECT_EQ(recorder.Messages()[0].title, "Aviso");
   EXPECT_EQ(recorder.Messages()[0].kind, core::MessAviso);
+}
+
+TEST(FormMensagem, EndedWithoutAButtonByOtherMeansGives99) {
+  testing_ui::App();
+  // The real modal loop, ended without a button: the answer must not read
+  // as the first button ("SIM").
+  QTimer::singleShot(0, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->hide();
+  });
+  EXPECT_EQ(TExec::ShowMess("Deseja excluir?", "Pergunta", {"SIM", "NÃO"}, core::MessPergunta), 99);
 }

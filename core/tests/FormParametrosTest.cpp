@@ -87,7 +87,10 @@ TEST_F(FormParametrosTest, SavingWithoutChangesWritesEveryShownKey) {
   EXPECT_EQ(Ini("CONFIG", "MODELOETQ"), "0");
   EXPECT_EQ(Ini("CONFIG", "DPIETQ"), "0");
   EXPECT_EQ(Ini("CONFIG", "TEMPERATURAETQ"), "10");
-  EXPECT_EQ(Ini("CONFIG", "AVANCOETQ"), "600");
+  // The label keys start at the label printer's own defaults, which the
+  // label screen reads back.
+  EXPECT_EQ(Ini("CONFIG", "AVANCOETQ"), "0");
+  EXPECT_EQ(Ini("CONFIG", "PORTAETQ"), "LPT1");
   EXPECT_EQ(Ini("CONFIG", "DEPOSITOPV"), "0");
   // Keys the screen does not show are left alone.
   EXPECT_EQ(Ini("CONFIG", "ABREPREVENDA"), "<ausente>");

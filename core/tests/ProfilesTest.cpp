@@ -252,3 +252,48 @@ TEST_F(ProfilesTest, PlusOpensTheEditorOnlyAfterTheSupportPassword) {
   EXPECT_EQ(chooser.result(), QDialog::Accepted);
   EXPECT_EQ(modulo_->cdsAlias.FieldByName("EMPRESA").AsString(), "Nova Empresa");
 }
+
+TEST_F(ProfilesTest, LongestPasswordsTheEditorTakesSurviveTheFile) {
+  core::TFormAliasCad form(*modulo_);
+  std::string senha, apiSenha;
+  for (int i = 0; i < form.EditSenha->maxLength(); ++i) senha += "€";
+  for (int i = 0; i < form.EditAPISenha->maxLength(); ++i) apiSenha += "é";
+  Preencher(form, {"Posto", "", "posto", "", senha, "", "", "", apiSenha});
+  testing_ui::MessageRecorder messages;
+  form.btnSalvarClick();
+  EXPECT_TRUE(messages.Messages().empty());
+
+  db::TClientDataSet cds;
+  cds.LoadFromFile(File("alias.db"));
+  ASSERT_TRUE(cds.Locate("EMPRESA", {std::string("Posto")}));
+  const core::SecretCipher cifra = core::InstallationSettings::Current().ProfileCipher();
+  EXPECT_EQ(cifra.Decrypt(cds.FieldByName("SENHA").AsString()), senha);
+  EXPECT_EQ(cifra.Decrypt(cds.FieldByName("API_SENHA").AsString()), apiSenha);
+}
+
+TEST_F(ProfilesTest, TheGridShowsTheProfileThatExcluirDeletes) {
+  for (const char* nome : {"Primeira", "Segunda"}) {
+    core::TFormAliasCad cadastro(*modulo_);
+    Preencher(cadastro, {nome, "", "b", "", "", "", "", "", ""});
+    cadastro.btnSalvarClick();
+  }
+  ASSERT_TRUE(modulo_->cdsAlias.Locate("EMPRESA", {std::string("Segunda")}));
+  core::TFormAliasCad form(*modulo_);
+  const auto destacada = [&form] {
+    const QModelIndex atual = form.GridEmpresas->currentIndex();
+    return atual.isValid() ? atual.siblingAtColumn(0).data().toString().toStdString()
+                           : std::string();
+  };
+  // Opened without a click, the grid marks the current profile.
+  EXPECT_EQ(destacada(), "Segunda");
+
+  Preencher(form, {"Terceira", "", "c", "", "", "", "", "", ""});
+  form.btnSalvarClick();
+  EXPECT_EQ(destacada(), "Terceira");
+
+  testing_ui::MessageRecorder messages;
+  messages.Script({0});  // "SIM"
+  form.btnExcluirClick();
+  EXPECT_EQ(NomesNoArquivo(File("alias.db")),
+            (std::vector<std::string>{"Primeira", "Segunda"}));
+}

@@ -9,6 +9,7 @@
 
 #include "core/Exec.h"
 #include "core/StartupServices.h"
+#include "platform/db/ConnectionParams.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 #include "core/tests/StartupFixture.h"
@@ -299,4 +300,48 @@ TEST_F(StartupTest, Lookups) {
   EXPECT_EQ(modulo->GetVendedorVinculado(7), 12);
   EXPECT_EQ(modulo->GetVendedorVinculado(8), 0);
   EXPECT_EQ(modulo->GetVendedorVinculado(999), 0);
+}
+
+TEST_F(StartupTest, FailureBeforeTheDatabaseIsOpenEndsTheProgram) {
+  CreateInstallation();
+  // params.ini cannot be written: the start-up stops before any connection.
+  std::filesystem::create_directory(File("params.ini"));
+  testing_ui::MessageRecorder messages;
+  testing_ui::ModalAnswerer answerer;
+  PickProfile(answerer);
+  auto modulo = NewModule();
+  modulo->DataModuleCreate();
+
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].title, "Erro");
+  EXPECT_EQ(messages.Messages()[0].kind, core::MessError);
+  EXPECT_TRUE(modulo->FConfirma);
+  EXPECT_FALSE(modulo->Conexao.Connected());
+  EXPECT_TRUE(modulo->TerminationRequested());
+}
+
+TEST_F(StartupTest, FailedAuditQueueFlushDoesNotSkipTheRestOfGauge60) {
+  CreateInstallation();
+  ChangeProfile(core::EmbeddedSetup::kEmpresa, {{"PEDIDO", "S"}});
+  {
+    // A queued audit row that cannot reach the audit database.
+    db::TConnection principal(db::ConnectionFromProfile("", core::EmbeddedSetup::kBase, "", "", Folder()));
+    principal.Open();
+    principal.ExecSQL("INSERT INTO AUDITORIA_PENDENTE (TABELA, CAMPO, OPERACAO) VALUES ('X', 'Y', 'ALTERAÇÃO')");
+    db::TConnection auditoria(db::AuditConnectionFor(principal.Params()));
+    auditoria.Open();
+    auditoria.ExecSQL("DROP TABLE AUDITORIA");
+  }
+  testing_ui::MessageRecorder messages;
+  testing_ui::ModalAnswerer answerer;
+  PickProfile(answerer);
+  auto modulo = NewModule();
+  modulo->DataModuleCreate();
+
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_TRUE(modulo->InicializacaoConcluida);
+  EXPECT_TRUE(modulo->sqlDataHoje.Active());
+  EXPECT_TRUE(modulo->TelaPedido);
+  // The row stays queued for the next write.
+  EXPECT_EQ(modulo->Conexao.ExecScalar("SELECT COUNT(*) FROM AUDITORIA_PENDENTE").AsInteger(), 1);
 }
