@@ -144,10 +144,6 @@ void TFormAliasCad::btnSalvarClick() {
     alias.FieldByName("PEDIDO").SetAsString(chkAbrePreVenda->isChecked() ? "S" : "N");
     alias.FieldByName("ONLINE").SetAsString(chkOnline->isChecked() ? "S" : "N");
     alias.Post();
-    // The grid is not told of the cursor on a posted insert; mark the new
-    // profile as the current one.
-    GridEmpresas->setCurrentIndex(
-        model_->index(model_->CurrentRow(), model_->ColumnOfField("EMPRESA")));
   } catch (const std::exception& e) {
     if (alias.State() == db::TDataSetState::Insert) alias.Cancel();
     TExec::ShowMess(std::string("Erro ao salvar empresa: ") + e.what(), "Erro", {"OK"},

@@ -548,8 +548,9 @@ void TDataSet::Post() {
 
 void TDataSet::FinishPost() {
   bool simple = !(filtered_ && filter_) && sortKeys_.empty();
+  const bool inserted = state_ == TDataSetState::Insert;
   buffer_->calcValid = false;
-  if (state_ == TDataSetState::Insert) {
+  if (inserted) {
     auto record = std::make_unique<Record>(std::move(*buffer_));
     record->id = nextId_++;
     Record* added = record.get();
@@ -594,6 +595,9 @@ void TDataSet::FinishPost() {
   bof_ = eof_ = view_.empty();
   modified_ = false;
   Notify([&](TDataSetListener& l) { l.StateChanged(*this); });
+  // The cursor stands on the posted row, which may be a new position (an
+  // insert, or an edit that moved it in the sort): views follow it there.
+  if (inserted || !simple) Notify([&](TDataSetListener& l) { l.CurrentRowChanged(*this); });
 }
 
 void TDataSet::DiscardEdits() {

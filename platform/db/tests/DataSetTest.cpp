@@ -399,6 +399,7 @@ TEST_F(DataSetTest, ListenersFollowChanges) {
   std::vector<std::string> expected = {
       "current 2", "state " + std::to_string(edit), "field NOME", "changed 1", "state " + std::to_string(browse),
       "state " + std::to_string(insert), "field ID", "inserted 5", "state " + std::to_string(browse),
+      "current 6",  // the posted row is the current one
       "deleted 5", "reset", "state " + std::to_string(browse), "current 5"};
   EXPECT_EQ(listener.events, expected);
 }
