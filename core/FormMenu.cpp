@@ -134,7 +134,7 @@ TFormMenu::TFormMenu(Tdm& dm, TMenuServices servicos, QWidget* parent)
   TimerDataHoraTimer();
 }
 
-TFormMenu::~TFormMenu() { AguardarAcoes(); }
+TFormMenu::~TFormMenu() { PararRegistro(); }
 
 // ---------------------------------------------------------------- layout
 

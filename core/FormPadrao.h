@@ -76,6 +76,9 @@ protected:
   void ExecutarAcaoOriginal(int Tag);
   // An action's function was processed (on the user-interface thread).
   virtual void AcaoVerificada(TAction& Acao) {}
+  // Stops a registration still running and drops its results; a descendant
+  // whose AcaoVerificada reaches its own members calls it in its destructor.
+  void PararRegistro();
 
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,7 +95,6 @@ private:
   std::vector<TAcaoPendente> PrepararAcoes();
   void AplicarRegistro(std::size_t indice, const TRegistroFuncao& registro);
   bool PrimeiroDestino(const QWidget* widget) const;
-  void PararRegistro();
 
   std::map<const TAction*, TAction*> copias_;  // an action and its copy
   std::vector<QPointer<TAction>> acoesPendentes_;  // of the current registration
