@@ -46,7 +46,12 @@ void TCurlHandle::ApplyTls(const TTlsOptions& tls) {
   Set(CURLOPT_SSL_VERIFYPEER, 1L);
   Set(CURLOPT_SSL_VERIFYHOST, 2L);
   if (!tls.CaFile.empty()) Set(CURLOPT_CAINFO, tls.CaFile.c_str());
-  if (!tls.CaPath.empty()) Set(CURLOPT_CAPATH, tls.CaPath.c_str());
+  if (!tls.CaPath.empty()) {
+    Set(CURLOPT_CAPATH, tls.CaPath.c_str());
+    // A folder alone is the whole trust: the system bundle, which may not be
+    // installed, is not asked for.
+    if (tls.CaFile.empty()) Set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  }
   const long versao = tls.MinVersion == TTlsVersion::Tls13 ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2;
   Set(CURLOPT_SSLVERSION, versao | CURL_SSLVERSION_MAX_DEFAULT);
 }

@@ -7,6 +7,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <poll.h>
+#include <csignal>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,6 +50,10 @@ TSslContext::TSslContext(const std::string& certFile, const std::string& keyFile
 TSslContext::~TSslContext() { SSL_CTX_free(ctx_); }
 
 TLoopbackListener::TLoopbackListener(int backlog) {
+  // A client that gives up (an untrusted certificate) closes while the
+  // server still writes; TLS writes cannot ask for MSG_NOSIGNAL.
+  static const bool semSigpipe = (::signal(SIGPIPE, SIG_IGN), true);
+  (void)semSigpipe;
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
