@@ -16,11 +16,9 @@ namespace {
 
 bool IsBrazil(const std::string& codPais) { return codPais == "01058" || codPais == "1058"; }
 
-// The nature codes of 0500, compared as the field is written (two digits).
-bool NaturezaContaValida(const std::string& code) {
+// The nature codes of 0500; an empty code is written "00" and so fails.
+bool NaturezaContaValida(std::string_view written) {
   static constexpr std::array<std::string_view, 8> kCodes = {"01", "02", "03", "04", "05", "09", "10", "99"};
-  if (code.empty()) return false;
-  const std::string written = code.size() >= 2 ? code.substr(0, 2) : CompletaZeros(code, 2);
   return std::find(kCodes.begin(), kCodes.end(), written) != kCodes.end();
 }
 
@@ -94,7 +92,9 @@ void TBloco_0::CheckRegistro0200(TRegistro0200& r) {
 }
 
 void TBloco_0::CheckRegistro0500(TRegistro0500& r) {
-  Check(NaturezaContaValida(r.COD_NAT_CC),
+  // Checked as the T2 field comes out (trimmed, cut or filled), not as typed.
+  const std::string written = LFill(r.COD_NAT_CC, 2, false).substr(Delimitador.size());
+  Check(NaturezaContaValida(written),
         "(0-0500) O código da natureza da conta/grupo de contas \"%s\" digitado é inválido!", {r.COD_NAT_CC});
   Check(r.IND_CTA == "S" || r.IND_CTA == "A",
         "(0-0500) O indicador \"%s\" do tipo de conta, deve ser informado  S ou A!", {r.IND_CTA});

@@ -259,6 +259,19 @@ TEST_F(Bloco0Test, RecordChecksReportAndStillWrite) {
   EXPECT_EQ(LinesOf("0000").at(0), "|0000|018|0|01032024|31032024||11222333000182||SP|110042490114|3550308|||A|1|");
 }
 
+TEST_F(Bloco0Test, NatureCodeIsCheckedAsWritten) {
+  WithData();
+  for (const char* code : {" 1", "9 ", " 01 "}) {
+    auto* conta = b.Registro0500New();
+    conta->COD_NAT_CC = code;
+    conta->IND_CTA = "A";
+  }
+  Write();
+  EXPECT_EQ(LinesOf("0500"), (std::vector<std::string>{"|0500||01|A||||", "|0500||09|A||||", "|0500||01|A||||"}));
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [](const std::string& m) { return m.rfind("(0-0500)", 0) == 0; }),
+            0);
+}
+
 TEST_F(Bloco0Test, WriteHooksAreCountedAsWritten) {
   WithData();
   b.Registro0200New()->COD_ITEM = "A";
