@@ -35,6 +35,19 @@ std::string MensagemStatusDaruma(int status) {
   }
 }
 
+// A raw text device obeys control bytes: none may come from the text (names,
+// notes), but a line break inside a line still breaks it.
+std::string TextoDoDispositivo(const std::string& linha) {
+  std::string limpo;
+  limpo.reserve(linha.size());
+  for (char c : linha) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') limpo += "\r\n";
+    else if (u >= 0x20 && u != 0x7F) limpo += c;
+  }
+  return devices::CodificarTexto(limpo, devices::kPaginaCodigoPadrao);
+}
+
 // A port of the parallel ports or a shared printer is written directly; any
 // other takes the station's default printer.
 bool PortaDireta(const std::string& porta) {
@@ -95,8 +108,7 @@ void Tdm::EnviarImpressaoPadrao(const std::vector<std::string>& vDados) {
     porta.Open(vPorta);
   else
     porta.OpenDefaultPrinter();
-  for (const std::string& linha : vDados)
-    porta.Write(devices::CodificarTexto(linha, devices::kPaginaCodigoPadrao) + "\r\n");
+  for (const std::string& linha : vDados) porta.Write(TextoDoDispositivo(linha) + "\r\n");
   for (int i = 0; i < kLinhasFinaisPadrao; ++i) porta.Write("\r\n");
   porta.Close();
 }

@@ -18,14 +18,15 @@ namespace {
 using namespace std::string_literals;
 using testing_support::ReadFile;
 
-// Stands in for the system print spooler: what `lp` receives is appended to a
-// file of the test.
+// Stands in for the system print spooler: like lp, it takes a job when its
+// input ends and then appends it to a file of the test.
 class SpoolerFalso {
 public:
   SpoolerFalso() {
     const std::string script = pasta_.File("lp");
     testing_support::WriteFile(script, "#!/bin/sh\necho \"$@\" >> \"" + pasta_.File("args") +
-                                           "\"\ncat >> \"" + Saida() + "\"\n");
+                                           "\"\ncat > \"" + pasta_.File("entrada") + "\"\ncat \"" +
+                                           pasta_.File("entrada") + "\" >> \"" + Saida() + "\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
     pathAntigo_ = path ? path : "";
@@ -170,6 +171,20 @@ TEST_F(ImpressaoFiscTest, EachCallPrintsOneCopy) {
   EXPECT_EQ(Impresso("escpos.prn"), kReciboBytes + kReciboBytes);
 }
 
+TEST_F(ImpressaoFiscTest, OnTheSystemSpoolerEachReceiptIsSentWhenItIsPrinted) {
+  SpoolerFalso spooler;
+  Parametro("PORTAFISC", "lp:");
+  testing_ui::MessageRecorder mensagens;
+  Modulo().CarregaImpressora();
+  Modulo().EnviarImpressao(Recibo());
+  EXPECT_EQ(spooler.Recebido(), kReciboBytes);
+  Modulo().EnviarImpressao(Recibo());
+  EXPECT_EQ(spooler.Recebido(), kReciboBytes + kReciboBytes);
+  Modulo().CarregaImpressora();  // a screen that loads the settings again
+  EXPECT_TRUE(mensagens.Messages().empty());
+  EXPECT_EQ(spooler.Recebido(), kReciboBytes + kReciboBytes);
+}
+
 TEST_F(ImpressaoFiscTest, AnActivationErrorIsShownAndPrintingThenFails) {
   Parametro("PORTAFISC", Arquivo("sem-pasta/escpos.prn"));
   testing_ui::MessageRecorder mensagens;
@@ -208,6 +223,20 @@ TEST_F(ImpressaoTest, TextDeviceWritesTheLinesThenThirteenBlankLines) {
   for (int i = 0; i < 13; ++i) esperado += "\r\n";
   EXPECT_EQ(spooler.Recebido(), esperado);
   EXPECT_EQ(spooler.Argumentos(), "-s -o raw\n");  // the default queue
+}
+
+// Text from the database or a document cannot pose as a printer command; a
+// line break inside a line still breaks it.
+TEST_F(ImpressaoTest, TextDeviceDropsControlBytesOfTheText) {
+  SpoolerFalso spooler;
+  Parametro("MODELO", "1");
+  Modulo().CarregaImpressora();
+
+  Modulo().EnviarImpressao({"CLIENTE \x1B@JOS\xC3\x89\x0C", "OBS: A\r\nB", "FIM\x07"});
+
+  std::string esperado = "CLIENTE @JOS\x90\r\nOBS: A\r\nB\r\nFIM\r\n";
+  for (int i = 0; i < 13; ++i) esperado += "\r\n";
+  EXPECT_EQ(spooler.Recebido(), esperado);
 }
 
 TEST_F(ImpressaoTest, TextDeviceOnAParallelPortOrAShareWritesThereNotToTheDefaultPrinter) {

@@ -40,10 +40,21 @@ void TFiscPosPrinter::VerificarModelo() const {
 
 void TFiscPosPrinter::Ativar() {
   VerificarModelo();
+  spoolerAtivo_ = false;
+  // The spooler sends a job only when its input ends: a port held open would
+  // keep every receipt back until the printer is deactivated.
+  if (TPrinterPort::IsSpooler(Porta)) {
+    port_.Close();
+    spoolerAtivo_ = true;
+    return;
+  }
   port_.Open(Porta);
 }
 
-void TFiscPosPrinter::Desativar() { port_.Close(); }
+void TFiscPosPrinter::Desativar() {
+  spoolerAtivo_ = false;
+  port_.Close();
+}
 
 std::string TFiscPosPrinter::GerarBytes(const std::string& AString, bool PulaLinha, bool DecodificarTags,
                                         bool CodificarPagina) const {
@@ -61,8 +72,8 @@ std::string TFiscPosPrinter::GerarBytes(const std::string& AString, bool PulaLin
 void TFiscPosPrinter::Imprimir(const std::string& AString, bool PulaLinha, bool DecodificarTags,
                                bool CodificarPagina, int Copias) {
   VerificarModelo();
-  const bool abrirAqui = !Ativo() && ControlePorta;
-  if (!Ativo() && !abrirAqui) throw EPosPrinterException("Impressora não está ativa");
+  const bool abrirAqui = !port_.IsOpen() && (ControlePorta || spoolerAtivo_);
+  if (!port_.IsOpen() && !abrirAqui) throw EPosPrinterException("Impressora não está ativa");
   // Translate first: a tag that cannot be printed must fail before any byte goes out.
   const std::string bytes = GerarBytes(AString, PulaLinha, DecodificarTags, CodificarPagina);
   if (abrirAqui) port_.Open(Porta);

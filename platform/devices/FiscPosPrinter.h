@@ -17,15 +17,17 @@ public:
   std::vector<std::string> Buffer;
 
   // Opens the port. Throws EPosPrinterException with the reason on failure,
-  // also for a model this driver cannot drive (ppExterno).
+  // also for a model this driver cannot drive (ppExterno). A spooler port
+  // ("lp:") is not held open: each print is a job of its own.
   void Ativar();
   void Desativar();
-  bool Ativo() const { return port_.IsOpen(); }
+  bool Ativo() const { return port_.IsOpen() || spoolerAtivo_; }
 
   // Sends the buffer (lines joined by line feeds) followed by `AString`, with a
   // final line feed when `PulaLinha`, `Copias` times, then empties the buffer.
-  // With `ControlePorta` the port is opened for this print when not active;
-  // otherwise an inactive printer is an error. On any error the buffer stays.
+  // With `ControlePorta`, or on an active spooler port, the port is opened for
+  // this print and closed after it; otherwise an inactive printer is an error.
+  // On any error the buffer stays.
   void Imprimir(const std::string& AString = "", bool PulaLinha = false, bool DecodificarTags = true,
                 bool CodificarPagina = true, int Copias = 1);
 
@@ -46,6 +48,7 @@ private:
   void VerificarModelo() const;
 
   TPrinterPort port_;
+  bool spoolerAtivo_ = false;
 };
 
 }  // namespace devices

@@ -37,8 +37,6 @@ int PortNumber(const std::string& upper, std::string_view prefix) {
   return n >= 1 ? n : -1;
 }
 
-bool IsSpooler(const std::string& porta) { return porta.size() >= 3 && Upper(porta.substr(0, 3)) == "LP:"; }
-
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 // Device nodes are never created: a printer that is unplugged must fail, not
@@ -94,6 +92,10 @@ std::string TPrinterPort::ResolvePath(const std::string& porta) {
   if (int n = PortNumber(upper, "COM"); n > 0) return "/dev/ttyS" + std::to_string(n - 1);
   if (IsSpooler(porta)) return "";
   return porta;
+}
+
+bool TPrinterPort::IsSpooler(const std::string& porta) {
+  return porta.size() >= 3 && Upper(porta.substr(0, 3)) == "LP:";
 }
 
 bool TPrinterPort::CanOpen(const std::string& porta) {

@@ -34,6 +34,8 @@ public:
   static std::string ResolvePath(const std::string& porta);
   // True when the port can be opened for writing right now (used as a status probe).
   static bool CanOpen(const std::string& porta);
+  // "lp:" ports: the spooler takes the job only when the port is closed.
+  static bool IsSpooler(const std::string& porta);
 
 private:
   void OpenSpooler(const std::string& fila);

@@ -8,6 +8,9 @@
 #include <ZXing/MultiFormatWriter.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace devices {
 namespace {
 
@@ -95,6 +98,65 @@ TEST_F(FiscPosPrinterTest, UnprintableTagFailsBeforeAnyByteIsSent) {
   EXPECT_THROW(printer.Imprimir(), EPosPrinterException);
   EXPECT_EQ(printer.Buffer.size(), 2u);
   EXPECT_EQ(Impresso(), "");
+}
+
+// A stand-in for the system spooler that, like lp, sends its job only when its
+// input ends and refuses an empty one.
+class FiscPosPrinterSpoolerTest : public FiscPosPrinterTest {
+protected:
+  void SetUp() override {
+    FiscPosPrinterTest::SetUp();
+    testing_support::WriteFile(dir.File("lp"), "#!/bin/sh\ncat > '" + dir.File("entrada") + "'\n"
+                                                 "[ -s '" + dir.File("entrada") + "' ] || exit 1\n"
+                                                 "cat '" + dir.File("entrada") + "' >> '" + dir.File("job") + "'\n"
+                                                 "echo job >> '" + dir.File("jobs") + "'\n");
+    std::filesystem::permissions(dir.File("lp"), std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    ::setenv("PATH", (dir.Path().string() + ":" + oldPath_).c_str(), 1);
+    printer.Porta = "lp:";
+  }
+  void TearDown() override { ::setenv("PATH", oldPath_.c_str(), 1); }
+  std::string Arquivo(const std::string& nome) const {
+    return std::filesystem::exists(dir.File(nome)) ? ReadFile(dir.File(nome)) : "";
+  }
+  std::string oldPath_;
+};
+
+TEST_F(FiscPosPrinterSpoolerTest, EachPrintIsAJobOfItsOwnSentWhenThePrintEnds) {
+  printer.Ativar();
+  EXPECT_TRUE(printer.Ativo());
+  printer.Buffer = {"A"};
+  printer.Imprimir("", false, false, false);
+  EXPECT_EQ(Arquivo("job"), "A");
+  printer.Buffer = {"B"};
+  printer.Imprimir("", false, false, false);
+  EXPECT_EQ(Arquivo("job"), "AB");
+  EXPECT_EQ(Arquivo("jobs"), "job\njob\n");
+  EXPECT_TRUE(printer.Ativo());
+  EXPECT_NO_THROW(printer.Desativar());
+  EXPECT_FALSE(printer.Ativo());
+}
+
+TEST_F(FiscPosPrinterSpoolerTest, ActivatingAgainWithoutPrintingSendsNoEmptyJob) {
+  printer.Ativar();
+  EXPECT_NO_THROW(printer.Ativar());
+  EXPECT_NO_THROW(printer.Desativar());
+  EXPECT_EQ(Arquivo("jobs"), "");
+}
+
+TEST_F(FiscPosPrinterSpoolerTest, ARefusedJobReachesTheCallerAndKeepsTheBuffer) {
+  testing_support::WriteFile(dir.File("lp"), "#!/bin/sh\ncat > /dev/null\nexit 1\n");
+  std::filesystem::permissions(dir.File("lp"), std::filesystem::perms::owner_all);
+  printer.Ativar();
+  printer.Buffer = {"A"};
+  try {
+    printer.Imprimir("", false, false, false);
+    FAIL() << "the spooler refused the job";
+  } catch (const EPosPrinterException& e) {
+    EXPECT_STREQ(e.what(), "O spooler de impressão (lp) recusou o trabalho");
+  }
+  EXPECT_EQ(printer.Buffer, std::vector<std::string>{"A"});
 }
 
 TEST_F(FiscPosPrinterTest, ExternalModelIsRefused) {
