@@ -9,7 +9,6 @@
 #include "nfe/model/CodePage.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/ValidadoresDFe.h"
-#include "platform/rtl/Rounding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -139,15 +138,9 @@ std::string FormatarDecimal(const rtl::Variant& v, double x, int casas, char sep
       texto.append(static_cast<std::size_t>(casas - casasEscala), '0');
     }
   } else {
-    char buffer[400];
-    const double arredondado = rtl::RoundTo(x, casas);
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, arredondado,
-                                 std::chars_format::fixed, casas);
-    texto.assign(buffer, r.ptr);
-    if (separador != '.') {
-      const auto ponto = texto.find('.');
-      if (ponto != std::string::npos) texto[ponto] = separador;
-    }
+    // Written from the decimal form: the double's binary expansion would show
+    // noise past the 15th digit (1234567.8899999999 for 1234567.89).
+    texto = rtl::FormatFixed(x, casas, separador);
   }
   return SemSinalNoZero(std::move(texto));
 }

@@ -79,6 +79,12 @@ std::vector<CasoGrupo> CasosProduto() {
       {"GTINComDigitoErrado", 4.00, [](TNFe& n, TNFeW&) { Item(n).Prod.cEAN = "7891000315508"; },
        {"<cEAN>7891000315508</cEAN>"}, {}, {"ID:I03/cEAN(GTIN (Global Trade Item Number) do produto) - GTIN inválido: dígito verificador não confere."}},
       {"GTINValido", 4.00, [](TNFe& n, TNFeW&) { Item(n).Prod.cEANTrib = "78912342"; }, {"<cEANTrib>78912342</cEANTrib>"}},
+      {"ValorUnitarioAltoComDezCasas", 4.00,
+       [](TNFe& n, TNFeW&) {
+         Item(n).Prod.vUnCom = 1234567.89;
+         Item(n).Prod.vUnTrib = 1234567.89;
+       },
+       {"<vUnCom>1234567.8900000000</vUnCom>", "<vUnTrib>1234567.8900000000</vUnTrib>"}},
       {"NCMDeTresDigitos", 4.00, [](TNFe& n, TNFeW&) { Item(n).Prod.NCM = "271"; }, {"<NCM>271</NCM>"}, {},
        {"ID:I05/NCM(Código NCM) - Conteúdo inválido."}},
       {"NCMDeDoisDigitos", 4.00, [](TNFe& n, TNFeW&) { Item(n).Prod.NCM = "00"; }, {"<NCM>00</NCM>"}},
