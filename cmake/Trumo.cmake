@@ -14,8 +14,14 @@ set(TRUMO_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
 function(_trumo_common target)
   target_compile_options(${target} PRIVATE ${TRUMO_WARNINGS})
-  target_compile_definitions(${target} PRIVATE
-    TRUMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# The checkout's own folder, for the few sources that look up files in it.
+# Kept off every other source: an absolute path on the command line makes each
+# checkout's objects differ, and ccache could not share them between clones.
+function(trumo_source_dir_definition)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES COMPILE_DEFINITIONS TRUMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 function(trumo_library name)
