@@ -37,18 +37,7 @@ protected:
             q.FieldByName("PRECO").AsFloat(), q.FieldByName("EF").IsNull()};
   }
 
-  // Makes the database refuse a new reading row of nozzle 3.
-  void FalharNoBico3() {
-    if (Engine() == db::TEngine::SQLite) {
-      Sql("CREATE TRIGGER FALHA_BICO3 BEFORE INSERT ON CAIXA_BICOS WHEN NEW.NRBICO = 3 "
-          "BEGIN SELECT RAISE(ABORT, 'falha injetada'); END");
-    } else {
-      Sql("CREATE FUNCTION FALHA_BICO3() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'falha injetada'; END $$ "
-          "LANGUAGE plpgsql");
-      Sql("CREATE TRIGGER FALHA_BICO3 BEFORE INSERT ON CAIXA_BICOS FOR EACH ROW WHEN (NEW.NRBICO = 3) "
-          "EXECUTE FUNCTION FALHA_BICO3()");
-    }
-  }
+  void FalharNoBico3() { RecusarInsercao("CAIXA_BICOS", "NEW.NRBICO = 3"); }
 };
 
 TEST_F(LeiturasCaixaTest, CreatesOneRowPerNozzleWithThePreviousEndReadingAndTheSales) {
