@@ -9,6 +9,7 @@
 // The figures the tests expect are worked out by hand in the comments of
 // the seed below.
 
+#include <cctype>
 #include <string>
 
 #include "core/tests/DataModuleFixture.h"
@@ -33,16 +34,21 @@ protected:
   // A statement with the day (:D), the day before (:ONTEM) and the day's
   // times (:H10, :H11) as parameters.
   void Datado(const std::string& sql) {
+    const auto usa = [&sql](const char* nome) {
+      const std::string marca = std::string(":") + nome;
+      for (std::size_t at = sql.find(marca); at != std::string::npos; at = sql.find(marca, at + 1)) {
+        const std::size_t fim = at + marca.size();
+        if (fim == sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[fim])) || sql[fim] == '_')) return true;
+      }
+      return false;
+    };
     db::TParams p;
-    p.Add("D").SetAsDate(kDia);
-    p.Add("ONTEM").SetAsDate(kDia.IncDay(-1));
-    p.Add("H10").SetAsDateTime(kDia + 10.0 / 24);
-    p.Add("H11").SetAsDateTime(kDia + 11.0 / 24);
-    p.Add("HONTEM").SetAsDateTime(kDia.IncDay(-1) + 10.0 / 24);
-    db::TParams usados;
-    for (int i = 0; i < p.Count(); ++i)
-      if (sql.find(":" + p[i].Name()) != std::string::npos) usados.Add(p[i].Name()).SetValue(p[i].Value());
-    Conn().ExecSQL(sql, usados);
+    if (usa("D")) p.Add("D").SetAsDate(kDia);
+    if (usa("ONTEM")) p.Add("ONTEM").SetAsDate(kDia.IncDay(-1));
+    if (usa("H10")) p.Add("H10").SetAsDateTime(kDia + 10.0 / 24);
+    if (usa("H11")) p.Add("H11").SetAsDateTime(kDia + 11.0 / 24);
+    if (usa("HONTEM")) p.Add("HONTEM").SetAsDateTime(kDia.IncDay(-1) + 10.0 / 24);
+    Conn().ExecSQL(sql, p);
   }
 
   // Makes the database refuse every new row of `tabela` that meets `condicao`.
