@@ -89,8 +89,8 @@ TFormConsultaVendas::TFormConsultaVendas(core::Tdm& dm, QWidget* parent)
   corpo->addWidget(PanelCupom);
 
   GridVendas = NovaGrade(this, sqlVendas, "GridVendas",
-                         {{"CANCELADO", "Canc.", 5}, {"COO", "Seq. Cupom", 9}, {"NUMERONFCE", "Nº NFC-e", 9},
-                          {"DATA_MOVIMENTO", "Data", 10}, {"DATAHORA", "Hora", 16}, {"NOME", "Cliente", 30},
+                         {{"CANCELADO", "Canc.", 5}, {"COO", "Seq. Cupom", 11}, {"NUMERONFCE", "Nº NFC-e", 10},
+                          {"DATA_MOVIMENTO", "Data", 12}, {"DATAHORA", "Hora", 10}, {"NOME", "Cliente", 30},
                           {"PLACA", "Placa", 9}, {"HODOMETRO", "KM", 9}});
   corpo->addWidget(GridVendas, 1);
 
@@ -149,6 +149,12 @@ TFormConsultaVendas::TFormConsultaVendas(core::Tdm& dm, QWidget* parent)
   connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// The coupon's day and the time of the sale, as the grid shows them.
+static void FormatarCupons(db::TQuery& cupons) {
+  cupons.FieldByName("DATA_MOVIMENTO").DisplayFormat = "dd/mm/yyyy";
+  cupons.FieldByName("DATAHORA").DisplayFormat = "hh:nn:ss";
+}
+
 void TFormConsultaVendas::AbrirCaixa(int idCaixa) {
   vCupom = "S";
   idCaixa_ = idCaixa;
@@ -156,6 +162,7 @@ void TFormConsultaVendas::AbrirCaixa(int idCaixa) {
   sqlVendas.SetSQL("SELECT * FROM CF_CUPOM WHERE ID_CAIXA = :ID_CAIXA ORDER BY COO, SERIAL");
   sqlVendas.ParamByName("ID_CAIXA").SetAsInteger(idCaixa);
   sqlVendas.Open();
+  FormatarCupons(sqlVendas);
   dsVendasDataChange();
   PageControl->setCurrentIndex(1);
 }
@@ -172,6 +179,7 @@ void TFormConsultaVendas::AbrirCupom(int idCaixa, int coo, const std::string& se
   sqlVendas.ParamByName("COO").SetAsInteger(coo);
   sqlVendas.ParamByName("SERIAL").SetAsString(serial);
   sqlVendas.Open();
+  FormatarCupons(sqlVendas);
   AbrirItensFormas();
   dsVendasDataChange();
   GridVendas->hide();

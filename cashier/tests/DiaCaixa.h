@@ -121,7 +121,7 @@ private:
     Datado(std::string(cupom) + "(200, 'S1', 11, :D, :H11, 'N', NULL, 5006)");
 
     // Shop: 10,00 (ANA, 2 units, 0,50 discount) + 30,00 (BETO, 1,00 surcharge) + 20,00 (CAIO, on
-    // the cancelled coupon 103: only the item's own flag counts) = 60,00 in 4 units; 5,00 cancelled.
+    // the cancelled coupon 103: only the item's own flag counts) = 60,00 in 7 units; 5,00 cancelled.
     const char* item =
         "INSERT INTO CF_CUPOM_ITEM (COO, SERIAL, ITEM, ID_CAIXA, ID_PRODUTO, DESCRICAO, QTD, VALOR, VALOR_LIQ, "
         "DESCONTO, DESCONTO_RAT, ACRESCIMO, ACRESCIMO_RAT, CANCELADO, SEQ_ABAST, BICO, ID_VENDEDOR, "

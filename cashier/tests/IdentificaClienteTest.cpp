@@ -190,8 +190,10 @@ TEST_F(IdentificaClienteTest, TheLookupSettingsOfTheInstallation) {
     ini.WriteString("CONSULTAS", "CHAVE_CEP", "K-123");
     ini.WriteString("CONSULTAS", "URL_CEP", servidor_.UrlCep());
   }
-  const core::InstallationSettings lidas = core::InstallationSettings::Open(TempFolder());
+  core::InstallationSettings lidas = core::InstallationSettings::Open(TempFolder());
   EXPECT_EQ(lidas.CepAccessKey(), "K-123");
+  lidas.SetSupportPassword("suporte");  // rewrites the file: the lookup settings stay
+  EXPECT_EQ(core::InstallationSettings::Open(TempFolder()).CepAccessKey(), "K-123");
   EXPECT_EQ(lidas.CepServiceUrl(), servidor_.UrlCep());
   EXPECT_EQ(lidas.ScramblerKey(), criadas.ScramblerKey());
 }
