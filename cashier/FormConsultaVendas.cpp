@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "cashier/FormAlteraVendaForma.h"
 #include "cashier/FormIdentificaCliente.h"
@@ -34,6 +35,15 @@ QLineEdit* Localizador(QWidget* pai, const char* nome) {
 }
 
 void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+
+// The item columns; a fuel station shows the attendant, any other business the seller.
+std::vector<core::TGridDados::TColuna> ColunasItens(bool posto) {
+  return {{"CANCELADO", "Canc.", 5}, {"ITEM", "Item", 5},         {"DESCRICAO", "Produto", 28},
+          {"QTD", "Qtd.", 8},        {"VALOR_LIQ", "Total", 10},  {"BICO", "Bico", 5},
+          {"HORAABX", "Hora Abast.", 10}, {"GRADE", "Grade", 8},  {"AFERICAO", "Aferição", 8},
+          posto ? core::TGridDados::TColuna{"FRENTISTA", "Frentista", 16}
+                : core::TGridDados::TColuna{"VENDEDOR", "Vendedor", 16}};
+}
 
 TChaveCupom ChaveDe(db::TDataSet& cupom) {
   return {static_cast<int>(cupom.FieldByName("COO").AsInteger()), cupom.FieldByName("SERIAL").AsString()};
@@ -96,11 +106,7 @@ TFormConsultaVendas::TFormConsultaVendas(core::Tdm& dm, QWidget* parent)
 
   PageControl = new QTabWidget(this);
   PageControl->setObjectName("PageControl");
-  GridItens = NovaGrade(PageControl, sqlItens, "GridItens",
-                        {{"CANCELADO", "Canc.", 5}, {"ITEM", "Item", 5}, {"DESCRICAO", "Produto", 28},
-                         {"QTD", "Qtd.", 8}, {"VALOR_LIQ", "Total", 10}, {"BICO", "Bico", 5},
-                         {"HORAABX", "Hora Abast.", 10}, {"GRADE", "Grade", 8}, {"AFERICAO", "Aferição", 8},
-                         {"FRENTISTA", "Frentista", 16}, {"VENDEDOR", "Vendedor", 16}});
+  GridItens = NovaGrade(PageControl, sqlItens, "GridItens", ColunasItens(false));
   PageControl->addTab(GridItens, QStringLiteral("Itens"));
 
   auto* paginaFormas = new QWidget(PageControl);
@@ -199,9 +205,7 @@ void TFormConsultaVendas::FormShow() {
   } catch (const std::exception& e) {
     MostrarErro("Erro ao ler a empresa: ", e);
   }
-  const bool posto = ramo == kRamoPosto;
-  GridItens->setColumnHidden(GridItens->Modelo()->ColumnOfField("FRENTISTA"), !posto);
-  GridItens->setColumnHidden(GridItens->Modelo()->ColumnOfField("VENDEDOR"), posto);
+  GridItens->DefinirColunas(ColunasItens(ramo == kRamoPosto));
 }
 
 // The items and tenders of the current coupon.

@@ -16,6 +16,8 @@
 #include "cashier/ManutencaoCupom.h"
 #include "cashier/tests/FormasCupomFixture.h"
 #include "core/FormPesquisaPadrao.h"
+#include "core/GridDados.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
@@ -136,6 +138,11 @@ TEST_F(ConsultaVendasTest, ListsTheOpeningsCouponsAndFollowsTheCurrentOne) {
   EXPECT_EQ(Tela().sqlBandeiras.RecordCount(), 1);
   ASSERT_TRUE(Tela().sqlItens.Locate("ITEM", {1}));
   EXPECT_EQ(Tela().sqlItens.FieldByName("FRENTISTA").AsString(), "ANA");  // card A2
+  // A fuel station's items show the attendant, not the seller, also after a reload.
+  const int frentista = Tela().GridItens->Modelo()->ColumnOfField("FRENTISTA");
+  const int vendedor = Tela().GridItens->Modelo()->ColumnOfField("VENDEDOR");
+  EXPECT_FALSE(Tela().GridItens->isColumnHidden(frentista));
+  EXPECT_TRUE(Tela().GridItens->isColumnHidden(vendedor));
 
   Tela().EditNFCE->setText("5004");
   EXPECT_EQ(Tela().sqlVendas.FieldByName("COO").AsInteger(), 103);
