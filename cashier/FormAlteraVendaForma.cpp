@@ -75,11 +75,9 @@ void TFormAlteraVendaForma::FormShow() {
   LabelTitulo->setText(windowTitle());
 }
 
-bool TFormAlteraVendaForma::PerguntarValor(double& valor) const {
+bool TFormAlteraVendaForma::PerguntarValor(double& valor) {
   QString texto = FItem >= 1 && FormaAtual ? Q(rtl::FormatFloat("###,###,##0.00", FormaAtual->Valor)) : QString();
-  if (!Pedir(QStringLiteral("Informe o valor"), QStringLiteral("Informe o Valor"), texto,
-             const_cast<TFormAlteraVendaForma*>(this)))
-    return false;
+  if (!Pedir(QStringLiteral("Informe o valor"), QStringLiteral("Informe o Valor"), texto, this)) return false;
   valor = ValorDigitado(texto.toStdString());
   if (valor > 0) return true;
   Aviso("Favor informar o valor.");

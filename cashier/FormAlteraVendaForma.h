@@ -41,7 +41,7 @@ public:
 
 private:
   void Alterar(TDestinoForma destino);
-  bool PerguntarValor(double& valor) const;
+  bool PerguntarValor(double& valor);
   bool ColherDados(TDestinoForma destino, TDadosForma& dados);
   bool ColherVale(TDadosVale& vale);
 };

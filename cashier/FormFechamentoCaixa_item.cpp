@@ -95,6 +95,8 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
                                   {{"ID", "Cód.", 8}, {"TIPO", "Movimento", 10}, {"DESCRICAO", "Descrição", 30},
                                    {"VALOR", "Valor", 12}, {"ID_CONTA", "Conta", 8}},
                                   "VALOR", false);
+  // Entries are listed by kind: credits and debits get a sum each.
+  rodapes_.back().second = [this] { return TextoRodapePorGrupo(conferencia_.sqlFaltaSobra, "TIPO", "VALOR"); };
   TabVales = NovaPaginaLista("TabVales", conferencia_.sqlVales, "GridVales",
                              {{"CPF_CNPJ", "CPF / CNPJ", 16}, {"NOME", "Cliente", 25}, {"PLACA", "Placa", 9},
                               {"DATAHORA", "Data", 16}, {"COO", "Seq. Venda", 9}, {"SERIAL", "Serial", 12},
@@ -110,7 +112,7 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
                                      {"BICO", "Bico", 5}, {"PRODUTO", "Produto", 25}, {"VALOR_LIQ", "Vl. Produto", 12},
                                      {"ITEM", "Item", 5}, {"DESCRICAO", "Descrição", 16}, {"VALOR", "Total", 12},
                                      {"NOME", "Cliente", 25}},
-                                    "VALOR_LIQ", false, &GridVendasFormas);
+                                    "", false, &GridVendasFormas);
   BtnMudaPG = NovoBotao(TabVendasFormas, "Alterar Pagamento", "BtnMudaPG");
   TabVendasFormas->layout()->addWidget(BtnMudaPG);
   TabProdutos = NovaPaginaLista("TabProdutos", conferencia_.sqlProdutos, "GridProdutos",
@@ -209,10 +211,14 @@ QWidget* TFormFechamentoCaixa_item::NovaPaginaLista(const char* nome, db::TDataS
   auto* layout = new QVBoxLayout(pagina);
   core::TGridDados* lista = NovaGrade(pagina, dados, grade, std::move(colunas));
   layout->addWidget(lista, 1);
-  QLabel* rodape = NovoRotulo(pagina, (std::string(nome) + "Rodape").c_str());
-  rodape->setAlignment(Qt::AlignRight);
-  layout->addWidget(rodape);
-  rodapes_.push_back({rodape, [&dados, campoSoma, comQuantidade] { return TextoRodape(dados, campoSoma, comQuantidade); }});
+  // An item is repeated once per tender in the sales-by-payment list: no sum there.
+  if (!campoSoma.empty()) {
+    QLabel* rodape = NovoRotulo(pagina, (std::string(nome) + "Rodape").c_str());
+    rodape->setAlignment(Qt::AlignRight);
+    layout->addWidget(rodape);
+    rodapes_.push_back(
+        {rodape, [&dados, campoSoma, comQuantidade] { return TextoRodape(dados, campoSoma, comQuantidade); }});
+  }
   if (gradeCriada) *gradeCriada = lista;
   PageControl->addWidget(pagina);
   return pagina;

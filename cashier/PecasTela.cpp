@@ -43,6 +43,24 @@ std::string TextoRodape(db::TDataSet& dados, const std::string& campoSoma, bool 
   return comQuantidade ? "Qtd: " + std::to_string(linhas) + "   " + total : total;
 }
 
+std::string TextoRodapePorGrupo(db::TDataSet& dados, const std::string& campoGrupo, const std::string& campoSoma) {
+  std::vector<std::pair<std::string, double>> grupos;
+  if (dados.Active()) {
+    const int grupo = dados.FieldByName(campoGrupo).Index();
+    const int soma = dados.FieldByName(campoSoma).Index();
+    for (int i = 0; i < dados.RecordCount(); ++i) {
+      const std::string nome = dados.RowValue(i, grupo).AsString();
+      const rtl::Variant valor = dados.RowValue(i, soma);
+      if (grupos.empty() || grupos.back().first != nome) grupos.emplace_back(nome, 0.0);
+      grupos.back().second += valor.IsNull() ? 0.0 : valor.AsFloat();
+    }
+  }
+  std::string texto;
+  for (const auto& [nome, total] : grupos)
+    texto += (texto.empty() ? "" : "   ") + nome + ": " + rtl::FormatFloat("###,###,##0.00", total);
+  return texto;
+}
+
 QColor CorBGR(int cor) { return QColor(cor & 0xFF, (cor >> 8) & 0xFF, (cor >> 16) & 0xFF); }
 
 void MostrarErro(const std::string& prefixo, const std::exception& erro) {

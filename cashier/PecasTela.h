@@ -35,6 +35,9 @@ core::TGridDados* NovaGrade(QWidget* pai, db::TDataSet& dados, const char* nome,
 // "<soma>" or "Qtd: <n>   <soma>" of the field over the dataset's rows.
 std::string TextoRodape(db::TDataSet& dados, const std::string& campoSoma, bool comQuantidade);
 
+// "C: <soma>   D: <soma>": the sum of the field per value of `campoGrupo`, in row order.
+std::string TextoRodapePorGrupo(db::TDataSet& dados, const std::string& campoGrupo, const std::string& campoSoma);
+
 // A colour stored as the platform's BGR integer (255 is red).
 QColor CorBGR(int cor);
 

@@ -73,6 +73,9 @@ TEST_F(FormFechamentoCaixaItemTest, ShowsTheWholeOpeningThenEachAttendant) {
   Tela().btnCartoes->click();
   EXPECT_EQ(Tela().PageControl->currentWidget(), Tela().TabCartoes);
   EXPECT_EQ(Tela().findChild<QLabel*>("TabCartoesRodape")->text(), QString("Qtd: 1   57,00"));
+  Selecionar("TODOS");
+  Tela().btnFaltaSobra->click();
+  EXPECT_EQ(Tela().findChild<QLabel*>("TabFaltaSobraRodape")->text(), QString("C: 30,00   D: 50,00"));
 }
 
 TEST_F(FormFechamentoCaixaItemTest, TheReadingsPageShowsWhatTheWorkerComputed) {
