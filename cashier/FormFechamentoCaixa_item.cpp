@@ -383,7 +383,11 @@ void TFormFechamentoCaixa_item::AlterarPagamento() {
   consulta.AbrirCupom(Caixa().Id, static_cast<int>(vendas.FieldByName("COO").AsInteger()),
                       vendas.FieldByName("SERIAL").AsString(), vendas.FieldByName("NOME").AsString());
   ui::ShowModal(consulta);
-  Carregar(TabVendasFormas, [this] { conferencia_.CarregarVendasFormas(); });
+  // A changed tender changes the result as well as the list.
+  Carregar(TabVendasFormas, [this] {
+    conferencia_.CarregarVendasFormas();
+    CalcularResultado(vID);
+  });
 }
 
 }  // namespace cashier

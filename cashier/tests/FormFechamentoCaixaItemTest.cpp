@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
+#include "cashier/FormConsultaVendas.h"
 #include "cashier/FormFechamentoCaixa_item.h"
 #include "cashier/FormSangria.h"
 #include "cashier/tests/DiaCaixa.h"
@@ -160,6 +161,30 @@ TEST_F(FormFechamentoCaixaItemTest, ABleedingOfTheSelectedAttendant) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_DESPESAS WHERE ID_CAIXA = 10 AND ID_VENDEDOR = 2 AND VALOR = 40"), 1);
   EXPECT_EQ(Tela().PageControl->currentWidget(), Tela().TabSangria);
   EXPECT_EQ(Tela().Conferencia().sqlSangrias.RecordCount(), 1);  // BETO's rows
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormFechamentoCaixaItemTest, ChangingASalesPaymentOpensThatCouponAloneAndRecomputes) {
+  Mostrar();
+  Tela().btnVendasPG->click();
+  db::TQuery& vendas = Tela().Conferencia().sqlVendasFormas;
+  ASSERT_TRUE(vendas.Locate("COO;ITEM", {102, 1}));
+  testing_ui::ModalAnswerer dialogos;
+  dialogos.On<cashier::TFormConsultaVendas>([this](cashier::TFormConsultaVendas& c) {
+    EXPECT_EQ(c.vCupom, "N");
+    EXPECT_EQ(c.sqlVendas.RecordCount(), 1);
+    EXPECT_EQ(c.LabelCOO->text(), QString("102"));
+    // As if a voucher had been changed there.
+    Sql("UPDATE CF_CUPOM_FPG SET DESCRICAO = 'DINHEIRO' WHERE COO = 102 AND ITEM = 1");
+    return int(QDialog::Rejected);
+  });
+  Tela().AlterarPagamento();
+  EXPECT_EQ(dialogos.Count(), 1);
+  EXPECT_EQ(Tela().PageControl->currentWidget(), Tela().TabVendasFormas);
+  EXPECT_EQ(Tela().LabelDiferenca->text(), QString("SOBRA R$ 24,20"));  // 50,00 fewer vouchers
 }
 
 }  // namespace
