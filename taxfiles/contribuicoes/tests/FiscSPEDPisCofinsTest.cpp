@@ -336,6 +336,249 @@ TEST_F(FiscSPEDPisCofinsTest, FieldCountsOfTheOfficialLayout) {
   }
 }
 
+// The station on the accrual basis: sales consolidated per item (C180) and
+// purchases (C190), the fiscal printer of the shop (C400), SAT coupons (C800),
+// other revenue and a withholding (F100, F600), and the assessment of PIS and
+// Cofins (M100 to M610); blocks D, P and I stay empty.
+TEST_F(FiscSPEDPisCofinsTest, AMonthWithConsolidationsAndTheAssessment) {
+  sped.IniciaGeracao();
+  FillBloco0();
+  auto& c = sped.Bloco_C;
+  c.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
+  c.RegistroC010New()->CNPJ = "11222333000181";
+  auto* vendas = c.RegistroC180New();
+  vendas->COD_MOD = "65";
+  vendas->DT_DOC_INI = rtl::TDateTime::EncodeDate(2024, 3, 1);
+  vendas->DT_DOC_FIN = rtl::TDateTime::EncodeDate(2024, 3, 31);
+  vendas->COD_ITEM = "002";
+  vendas->COD_NCM = "27101932";
+  vendas->VL_TOT_ITEM = Money(3000);
+  auto* c181 = c.RegistroC181New();
+  c181->CST_PIS = TFiscCstPis::stpisValorAliquotaNormal;
+  c181->CFOP = "5102";
+  c181->VL_ITEM = Money(3000);
+  c181->VL_BC_PIS = 3000.0;
+  c181->ALIQ_PIS = 1.65;
+  c181->VL_PIS = 49.5;
+  auto* c185 = c.RegistroC185New();
+  c185->CST_COFINS = TFiscCstCofins::stcofinsValorAliquotaNormal;
+  c185->CFOP = "5102";
+  c185->VL_ITEM = Money(3000);
+  c185->VL_BC_COFINS = 3000.0;
+  c185->ALIQ_COFINS = 7.6;
+  c185->VL_COFINS = 228.0;
+  auto* compras = c.RegistroC190New();
+  compras->COD_MOD = "55";
+  compras->COD_ITEM = "002";
+  compras->VL_TOT_ITEM = Money(2000);
+  auto* c191 = c.RegistroC191New();
+  c191->CNPJ_CPF_PART = "00000000000191";
+  c191->CST_PIS = TFiscCstPis::stpisOperCredExcRecTribMercInt;
+  c191->CFOP = 1102;
+  c191->VL_ITEM = Money(2000);
+  c191->VL_BC_PIS = 2000.0;
+  c191->ALIQ_PIS = 1.65;
+  c191->VL_PIS = 33.0;
+  auto* c195 = c.RegistroC195New();
+  c195->CNPJ_CPF_PART = "00000000000191";
+  c195->CST_COFINS = TFiscCstCofins::stcofinsOperCredExcRecTribMercInt;
+  c195->CFOP = 1102;
+  c195->VL_ITEM = Money(2000);
+  c195->VL_BC_COFINS = 2000.0;
+  c195->ALIQ_COFINS = 7.6;
+  c195->VL_COFINS = Money(152);
+  auto* ecf = c.RegistroC400New();
+  ecf->COD_MOD = "2D";
+  ecf->ECF_MOD = "MP-4000 TH FI";
+  ecf->ECF_FAB = "BE091010100011204064";
+  ecf->ECF_CX = 1;
+  auto* z = c.RegistroC405New();
+  z->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 15);
+  z->CRO = 2;
+  z->CRZ = 415;
+  z->NUM_COO_FIN = 9876;
+  z->GT_FIN = Money(123456.78);
+  z->VL_BRT = Money(500);
+  auto* c481 = c.RegistroC481New();
+  c481->CST_PIS = TFiscCstPis::stpisValorAliquotaNormal;
+  c481->VL_ITEM = Money(500);
+  c481->VL_BC_PIS = 500.0;
+  c481->ALIQ_PIS = 1.65;
+  c481->VL_PIS = 8.25;
+  c481->COD_ITEM = "002";
+  auto* c485 = c.RegistroC485New();
+  c485->CST_COFINS = TFiscCstCofins::stcofinsValorAliquotaNormal;
+  c485->VL_ITEM = Money(500);
+  c485->VL_BC_COFINS = 500.0;
+  c485->ALIQ_COFINS = 7.6;
+  c485->VL_COFINS = 38.0;
+  c485->COD_ITEM = "002";
+  auto* cfe = c.RegistroC800New();
+  cfe->COD_MOD = "59";
+  cfe->NUM_CFE = 4521;
+  cfe->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 18);
+  cfe->VL_CFE = 60.0;
+  cfe->VL_PIS = 0.99;
+  cfe->VL_COFINS = 4.56;
+  cfe->NR_SAT = "900004521";
+  cfe->CHV_CFE = "CFe35240311222333000181590009000045210000452100";
+  cfe->VL_MERC = 60.0;
+  auto* c810 = c.RegistroC810New();
+  c810->CFOP = "5102";
+  c810->VL_ITEM = Money(60);
+  c810->COD_ITEM = "002";
+  c810->VL_BC_PIS = 60.0;
+  c810->ALIQ_PIS = 1.65;
+  c810->VL_PIS = 0.99;
+  c810->VL_BC_COFINS = 60.0;
+  c810->ALIQ_COFINS = 7.6;
+  c810->VL_COFINS = 4.56;
+
+  auto& f = sped.Bloco_F;
+  f.RegistroF001New()->IND_MOV = TFiscIndMov::imComDados;
+  f.RegistroF010New()->CNPJ = "11222333000181";
+  auto* aluguel = f.RegistroF100New();
+  aluguel->IND_OPER = TFiscIndTpOperacaoReceita::indRepReceitaAuferida;
+  aluguel->DT_OPER = rtl::TDateTime::EncodeDate(2024, 3, 10);
+  aluguel->VL_OPER = Money(1500);
+  aluguel->VL_BC_PIS = Money(1500);
+  aluguel->ALIQ_PIS = Money(1.65);
+  aluguel->VL_PIS = Money(24.75);
+  aluguel->VL_BC_COFINS = Money(1500);
+  aluguel->ALIQ_COFINS = Money(7.6);
+  aluguel->VL_COFINS = Money(114);
+  aluguel->COD_CTA = "3.01.02";
+  aluguel->DESC_DOC_OPER = "ALUGUEL DA LOJA";
+  auto* retencao = f.RegistroF600New();
+  retencao->IND_NAT_RET = TFiscIndNatRetFonte::indRetEntAdmPublicaFederal;
+  retencao->DT_RET = rtl::TDateTime::EncodeDate(2024, 3, 25);
+  retencao->VL_BC_RET = Money(10000);
+  retencao->VL_RET = Money(465);
+  retencao->COD_REC = "6147";
+  retencao->CNPJ = "00394460000141";
+  retencao->VL_RET_PIS = Money(65);
+  retencao->VL_RET_COFINS = Money(300);
+
+  auto& m = sped.Bloco_M;
+  m.RegistroM001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* credPis = m.RegistroM100New();
+  credPis->COD_CRED = "101";
+  credPis->VL_BC_PIS = 2000.0;
+  credPis->ALIQ_PIS = 1.65;
+  credPis->VL_CRED = Money(33);
+  credPis->VL_CRED_DISP = Money(33);
+  credPis->VL_CRED_DESC = 33.0;
+  auto* basePis = m.RegistroM105New();
+  basePis->NAT_BC_CRED = TFiscNatBcCred::bccAqBensRevenda;
+  basePis->CST_PIS = TFiscCstPis::stpisOperCredExcRecTribMercInt;
+  basePis->VL_BC_PIS_TOT = 2000.0;
+  basePis->VL_BC_PIS = 2000.0;
+  auto* contPis = m.RegistroM200New();
+  contPis->VL_TOT_CONT_NC_PER = Money(82.5);
+  contPis->VL_TOT_CRED_DESC = Money(33);
+  contPis->VL_CONT_NC_REC = Money(49.5);
+  contPis->VL_TOT_CONT_REC = Money(49.5);
+  auto* apPis = m.RegistroM210New();
+  apPis->COD_CONT = TFiscCodCont::ccNaoAcumAliqBasica;
+  apPis->VL_REC_BRT = Money(5000);
+  apPis->VL_BC_CONT = Money(5000);
+  apPis->VL_BC_CONT_AJUS = Money(5000);
+  apPis->ALIQ_PIS = 1.65;
+  apPis->VL_CONT_APUR = Money(82.5);
+  apPis->VL_CONT_PER = Money(82.5);
+  auto* credCofins = m.RegistroM500New();
+  credCofins->COD_CRED = "101";
+  credCofins->VL_BC_COFINS = 2000.0;
+  credCofins->ALIQ_COFINS = 7.6;
+  credCofins->VL_CRED = Money(152);
+  credCofins->VL_CRED_DISP = Money(152);
+  credCofins->VL_CRED_DESC = 152.0;
+  auto* baseCofins = m.RegistroM505New();
+  baseCofins->NAT_BC_CRED = TFiscNatBcCred::bccAqBensRevenda;
+  baseCofins->CST_COFINS = TFiscCstCofins::stcofinsOperCredExcRecTribMercInt;
+  baseCofins->VL_BC_COFINS_TOT = 2000.0;
+  baseCofins->VL_BC_COFINS = 2000.0;
+  auto* contCofins = m.RegistroM600New();
+  contCofins->VL_TOT_CONT_NC_PER = Money(380);
+  contCofins->VL_TOT_CRED_DESC = Money(152);
+  contCofins->VL_CONT_NC_REC = Money(228);
+  contCofins->VL_TOT_CONT_REC = Money(228);
+  auto* apCofins = m.RegistroM610New();
+  apCofins->COD_CONT = TFiscCodCont::ccNaoAcumAliqBasica;
+  apCofins->VL_REC_BRT = Money(5000);
+  apCofins->VL_BC_CONT = Money(5000);
+  apCofins->VL_BC_CONT_AJUS = Money(5000);
+  apCofins->ALIQ_COFINS = 7.6;
+  apCofins->VL_CONT_APUR = Money(380);
+  apCofins->VL_CONT_PER = Money(380);
+
+  sped.WriteBloco_0();
+  sped.WriteBloco_A(true);
+  sped.WriteBloco_C(true);
+  sped.WriteBloco_D();
+  sped.WriteBloco_F();
+  sped.WriteBloco_M();
+  sped.WriteBloco_1();
+  sped.WriteBloco_9();
+
+  const auto lines = SpedFileLines(File());
+  CheckSpedFrame(lines);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  const auto from = [&](const std::string& first, const std::string& last) {
+    const auto b = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.rfind("|" + first + "|", 0) == 0; });
+    const auto e = std::find_if(b, lines.end(), [&](const auto& l) { return l.rfind("|" + last + "|", 0) == 0; });
+    return std::vector<std::string>(b, e == lines.end() ? e : e + 1);
+  };
+  EXPECT_EQ(from("C001", "C990"),
+            (std::vector<std::string>{
+                "|C001|0|",
+                "|C010|11222333000181|1|",
+                "|C180|65|01032024|31032024|002|27101932||3000,00|",
+                "|C181|01|5102|3000,00||3000,00|1,6500|||49,50||",
+                "|C185|01|5102|3000,00||3000,00|7,6000|||228,00||",
+                "|C190|55|||002|||2000,00|",
+                "|C191|00000000000191|50|1102|2000,00||2000,00|1,6500|||33,00||",
+                "|C195|00000000000191|50|1102|2000,00||2000,00|7,6000|||152,00||",
+                "|C400|2D|MP-4000 TH FI|BE091010100011204064|001|",
+                "|C405|15032024|002|000415|009876|123456,78|500,00|",
+                "|C481|01|500,00|500,00|1,6500|||8,25|002||",
+                "|C485|01|500,00|500,00|7,6000|||38,00|002||",
+                "|C800|59|00|004521|18032024|60,00|0,99|4,56||900004521|"
+                "CFe35240311222333000181590009000045210000452100||60,00|||||",
+                "|C810|5102|60,00|002|01|60,00|1,6500|0,99|01|60,00|7,6000|4,56||",
+                "|C990|15|",
+            }));
+  EXPECT_EQ(from("D001", "D990"), (std::vector<std::string>{"|D001|1|", "|D990|2|"}));
+  EXPECT_EQ(from("F001", "F990"),
+            (std::vector<std::string>{
+                "|F001|0|",
+                "|F010|11222333000181|",
+                "|F100|1|||10032024|1500,00|01|1500,0000|1,6500|24,75|01|1500,0000|7,6000|114,00||0|3.01.02||"
+                "ALUGUEL DA LOJA|",
+                "|F600|02|25032024|10000,0000|465,00|6147|0|00394460000141|65,00|300,00||",
+                "|F990|5|",
+            }));
+  EXPECT_EQ(from("I001", "I990"), (std::vector<std::string>{"|I001|1|", "|I990|2|"}));
+  EXPECT_EQ(from("M001", "M990"),
+            (std::vector<std::string>{
+                "|M001|0|",
+                "|M100|101|0|2000,00|1,6500|||33,00|0,00|0,00|0,00|33,00|0|33,00|0,00|",
+                "|M105|01|50|2000,00|||2000,00||||",
+                "|M200|82,50|33,00|0,00|0,00|0,00|0,00|49,50|0,00|0,00|0,00|0,00|49,50|",
+                "|M210|01|5000,00|5000,00|0,00|0,00|5000,00|1,6500|||82,50|0,00|0,00|||82,50|",
+                "|M500|101|0|2000,00|7,6000|||152,00|0,00|0,00|0,00|152,00|0|152,00|0,00|",
+                "|M505|01|50|2000,00|||2000,00||||",
+                "|M600|380,00|152,00|0,00|0,00|0,00|0,00|228,00|0,00|0,00|0,00|0,00|228,00|",
+                "|M610|01|5000,00|5000,00|0,00|0,00|5000,00|7,6000|||380,00|0,00|0,00|||380,00|",
+                "|M990|10|",
+            }));
+  EXPECT_EQ(from("P001", "P990"), (std::vector<std::string>{"|P001|1|", "|P990|2|"}));
+  for (const char* entry : {"C180|1", "C181|1", "C185|1", "C190|1", "C191|1", "C195|1", "C400|1", "C405|1", "C481|1",
+                            "C485|1", "C800|1", "C810|1", "F010|1", "F100|1", "F600|1", "M100|1", "M105|1", "M200|1",
+                            "M210|1", "M500|1", "M505|1", "M600|1", "M610|1"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("|9900|") + entry + "|"), lines.end()) << entry;
+}
+
 TEST_F(FiscSPEDPisCofinsTest, TwoFilesInARowOnOneComponent) {
   sped.IniciaGeracao();
   FillBloco0();
