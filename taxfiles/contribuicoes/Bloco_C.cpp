@@ -19,17 +19,7 @@ void TBloco_C::CheckRegistroC010(TRegistroC010& r) {
   Check(ConferirCNPJ(r.CNPJ), "(C-010) ESTABELECIMENTO: O CNPJ \"%s\" digitado é inválido!", {r.CNPJ});
 }
 
-bool TBloco_C::Cancelado(const TRegistroC100& r) const {
-  switch (r.COD_SIT) {
-    case TFiscCodSit::sdfCancelado:
-    case TFiscCodSit::sdfExtCancelado:
-    case TFiscCodSit::sdfDenegado:
-    case TFiscCodSit::sdfInutilizado:
-      return true;
-    default:
-      return false;
-  }
-}
+bool TBloco_C::Cancelado(const TRegistroC100& r) const { return SituacaoCancelada(r.COD_SIT); }
 
 void TBloco_C::CheckRegistroC100(TRegistroC100& r) {
   // A cancelled, denied or voided document keeps only its identification.

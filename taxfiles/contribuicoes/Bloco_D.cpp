@@ -38,17 +38,7 @@ void TBloco_D::CheckRegistroD100(TRegistroD100& r) {
   Check(ModeloValido(r.COD_MOD, kModelosTransporte), "(D-100) O Modelo do Documento \"%s\" é inválido!", {r.COD_MOD});
 }
 
-bool TBloco_D::Cancelado(const TRegistroD100& r) const {
-  switch (r.COD_SIT) {
-    case TFiscCodSit::sdfCancelado:
-    case TFiscCodSit::sdfExtCancelado:
-    case TFiscCodSit::sdfDenegado:
-    case TFiscCodSit::sdfInutilizado:
-      return true;
-    default:
-      return false;
-  }
-}
+bool TBloco_D::Cancelado(const TRegistroD100& r) const { return SituacaoCancelada(r.COD_SIT); }
 
 std::string TBloco_D::FieldD100_IND_FRT(const TRegistroD100& r) const {
   const bool antigo = Bloco_0->DT_INI < kNovosCodigosFrete;

@@ -4,31 +4,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "taxfiles/common/CodigosEnumeracao.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofinsException.h"
 
 namespace taxfiles::contribuicoes {
 
 namespace {
 
-template <class E>
-constexpr std::size_t Ordinal(E value) {
-  return static_cast<std::size_t>(value);
-}
-
-std::string OrdinalText(std::size_t ordinal) { return std::to_string(ordinal); }
-
-std::string TwoDigits(std::size_t ordinal) {
-  std::string text = std::to_string(ordinal);
-  return text.size() < 2 ? "0" + text : text;
-}
-
-// The code of a member from a table indexed by ordinal; out of range gives empty.
-template <std::size_t N>
-std::string FromTable(const std::array<const char*, N>& table, std::size_t ordinal) {
-  return ordinal < N ? table[ordinal] : "";
-}
-
-// The same for the conversions that refuse a value outside their members.
+// FromTable for the conversions that refuse a value outside their members.
 template <std::size_t N>
 std::string FromTableOrRaise(const std::array<const char*, N>& table, std::size_t ordinal,
                              std::string_view enumeration) {
@@ -250,6 +233,18 @@ std::string CodigoCodAj(TFiscCodAj value) {
 std::string CodigoNatCredDesc(TFiscNatCredDesc value) {
   static constexpr std::array<const char*, 4> kCodes = {"01", "02", "03", "04"};
   return FromTable(kCodes, Ordinal(value));
+}
+
+bool SituacaoCancelada(TFiscCodSit value) {
+  switch (value) {
+    case TFiscCodSit::sdfCancelado:
+    case TFiscCodSit::sdfExtCancelado:
+    case TFiscCodSit::sdfDenegado:
+    case TFiscCodSit::sdfInutilizado:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace taxfiles::contribuicoes

@@ -261,4 +261,8 @@ std::string CodigoCodCred(TFiscCodCred value);                      // F800
 std::string CodigoCodAj(TFiscCodAj value);             // M110, M220, M510, M620; the CPRB codes empty
 std::string CodigoNatCredDesc(TFiscNatCredDesc value);  // M300, M700
 
+// A goods or transport document cancelled, denied or voided: it keeps only
+// its identification.
+bool SituacaoCancelada(TFiscCodSit value);
+
 }  // namespace taxfiles::contribuicoes

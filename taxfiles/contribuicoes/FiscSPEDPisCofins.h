@@ -10,11 +10,9 @@
 // caller goes on adding documents. Finishing block 9 ends the file: every block
 // is emptied and the component is ready for the next file.
 
-#include <string>
-#include <vector>
+#include <utility>
 
-#include "platform/rtl/DateTime.h"
-#include "taxfiles/common/FiscTXTClass.h"
+#include "taxfiles/common/FiscSPEDArquivo.h"
 #include "taxfiles/contribuicoes/Bloco_0.h"
 #include "taxfiles/contribuicoes/Bloco_1.h"
 #include "taxfiles/contribuicoes/Bloco_9.h"
@@ -56,37 +54,10 @@ private:
   TBloco_C* bloco_;
 };
 
-class TFiscSPEDPisCofins {
+class TFiscSPEDPisCofins : public taxfiles::TFiscSPEDArquivo<TBloco_9, EFiscSPEDPisCofinsException> {
 public:
   TFiscSPEDPisCofins();
-  TFiscSPEDPisCofins(const TFiscSPEDPisCofins&) = delete;
-  TFiscSPEDPisCofins& operator=(const TFiscSPEDPisCofins&) = delete;
-  ~TFiscSPEDPisCofins();
-
-  // Output folder, always ending with "/"; an empty value raises.
-  const std::string& Path() const { return path_; }
-  void SetPath(const std::string& value);
-  // File name; a folder in the value goes to Path.
-  const std::string& Arquivo() const { return arquivo_; }
-  void SetArquivo(const std::string& value);
-  int LinhasBuffer() const { return txt_.LinhasBuffer(); }
-  void SetLinhasBuffer(int value) { txt_.SetLinhasBuffer(value); }
-  const std::string& Delimitador() const { return delimitador_; }
-  void SetDelimitador(const std::string& value);
-  bool ReplaceDelimitador() const { return replaceDelimitador_; }
-  void SetReplaceDelimitador(bool value);
-  bool TrimString() const { return trimString_; }
-  void SetTrimString(bool value);
-  const std::string& CurMascara() const { return curMascara_; }
-  void SetCurMascara(const std::string& value);
-  const taxfiles::TErrorEvent& OnError() const { return onError_; }
-  void SetOnError(taxfiles::TErrorEvent value);
-  rtl::TDateTime DT_INI() const { return dtIni_; }
-  void SetDT_INI(rtl::TDateTime value);
-  rtl::TDateTime DT_FIN() const { return dtFin_; }
-  void SetDT_FIN(rtl::TDateTime value);
-  bool Inicializado() const { return inicializado_; }
-  const std::vector<std::string>& Conteudo() const { return txt_.Conteudo(); }
+  ~TFiscSPEDPisCofins() override;
 
   TBloco_0 Bloco_0;
   TBloco_1 Bloco_1;
@@ -100,9 +71,6 @@ public:
   TBloco_P Bloco_P;
   TEventsBloco_C EventsBloco_C;
 
-  // Checks the period and the path, deletes an existing file of that name and
-  // clears every count; does nothing while a file is already begun.
-  void IniciaGeracao();
   // Drops every block's records and lines; the blocks after 0 say again that
   // they have no data.
   void LimpaRegistros();
@@ -126,31 +94,9 @@ public:
   void WriteBloco_9();
 
 private:
-  // The blocks in the file's order.
-  std::vector<taxfiles::TFiscSPED*> Blocos();
+  void CopiaPeriodo() override;
   // Blocks A, C, D, F, I, M, P and 1 start without data until a caller fills them.
   void MarcaBlocosSemDados();
-  // Writes a whole block when its gate holds; nothing at all otherwise.
-  template <class Write>
-  void WriteBlock(taxfiles::TFiscSPED& bloco, bool gate, Write write);
-  // Writes a block that may come in portions; closes it when asked or when
-  // it has no data.
-  template <class Open, class Close>
-  void WritePortion(taxfiles::TFiscSPED& bloco, bool fecha, bool semDados, Open open, Close close);
-  void AddEntries(const taxfiles::TFiscSPED& bloco);
-  void AddEntry(const std::string& reg, int count);
-
-  taxfiles::TFiscTXTClass txt_;
-  std::string arquivo_;
-  bool inicializado_ = false;
-  taxfiles::TErrorEvent onError_;
-  rtl::TDateTime dtIni_;
-  rtl::TDateTime dtFin_;
-  std::string path_;
-  std::string delimitador_;
-  bool replaceDelimitador_ = false;
-  bool trimString_ = false;
-  std::string curMascara_;
 };
 
 }  // namespace taxfiles::contribuicoes
