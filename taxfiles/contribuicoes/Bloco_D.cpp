@@ -41,7 +41,7 @@ void TBloco_D::CheckRegistroD100(TRegistroD100& r) {
 bool TBloco_D::Cancelado(const TRegistroD100& r) const { return SituacaoCancelada(r.COD_SIT); }
 
 std::string TBloco_D::FieldD100_IND_FRT(const TRegistroD100& r) const {
-  const bool antigo = Bloco_0->DT_INI < kNovosCodigosFrete;
+  const bool antigo = Bloco0().DT_INI < kNovosCodigosFrete;
   return LFill(antigo ? CodigoIndFrtAntigo(r.IND_FRT) : CodigoIndFrt(r.IND_FRT));
 }
 

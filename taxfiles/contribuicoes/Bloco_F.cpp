@@ -13,7 +13,7 @@ void TBloco_F::CheckRegistroF010(TRegistroF010& r) {
 }
 
 bool TBloco_F::CreditoSobreCusto() const {
-  return Bloco_0->Registro0001->Registro0110.COD_INC_TRIB != TFiscCodIncTrib::codEscrOpIncCumulativo;
+  return Bloco0().Registro0001->Registro0110.COD_INC_TRIB != TFiscCodIncTrib::codEscrOpIncCumulativo;
 }
 
 std::string TBloco_F::FieldF600_IND_NAT_REC(const TRegistroF600& r) const {

@@ -6,7 +6,7 @@
 namespace taxfiles::contribuicoes {
 
 bool TBloco_M::Cooperativa() const {
-  return Bloco_0->Registro0000->IND_NAT_PJ == TFiscIndNatPJ::indNatPJSocCooperativa;
+  return Bloco0().Registro0000->IND_NAT_PJ == TFiscIndNatPJ::indNatPJSocCooperativa;
 }
 
 bool TBloco_M::EscreveRegistroM350(const TRegistroM350& r) const { return r.VL_TOT_FOL > rtl::Currency(); }

@@ -591,6 +591,7 @@ std::string Generator::Header(const Block& b) {
       << "  int written" << code << "_ = 0;\n  int open" << code << "_ = -1;\n";
   }
   if (HasVersion(b)) o << "  " << t_.versionEnum << " Versao() const;\n";
+  if (b.ref0) o << "  // The file's block 0; a block used without one raises.\n  const TBloco_0& Bloco0() const;\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
     o << "  std::string LinhaRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
@@ -724,8 +725,12 @@ std::string Generator::Source(const Block& b) {
     if (R(code).resume) body << "  written" << code << "_ = 0;\n  open" << code << "_ = -1;\n";
   }
   body << "  ResetCounts();\n}\n\n";
+  if (b.ref0) {
+    body << "const TBloco_0& " << cls << "::Bloco0() const {\n  if (!Bloco_0) throw " << t_.exceptionClass
+         << "(\"O bloco " << b.name << " não tem o bloco 0 do arquivo\");\n  return *Bloco_0;\n}\n\n";
+  }
   if (HasVersion(b)) {
-    const std::string src = b.ref0 ? "Bloco_0->Registro" : "Registro";
+    const std::string src = b.ref0 ? "Bloco0().Registro" : "Registro";
     body << t_.versionEnum << " " << cls << "::Versao() const { return " << src << t_.versionRecord << "->"
          << t_.versionField << "; }\n\n";
   }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "taxfiles/common/FiscTXTClassErro.h"
+#include "taxfiles/contribuicoes/FiscSPEDPisCofinsException.h"
 #include "taxfiles/contribuicoes/tests/BlocoTestSupport.h"
 
 namespace taxfiles::contribuicoes {
@@ -210,6 +211,17 @@ TEST_F(BlocoCFamiliasTest, UtilityDocumentsByLayoutVersion) {
             "|C600|06|0355030|0000|000|01|3|0||0,00|0,00|1500|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|");
   EXPECT_EQ(LinesOf(bc, "C601").front(), "|C601|01|0,00|0,00|0,6500|0,00||");
   EXPECT_EQ(LinesOf(bc, "C609").front(), "|C609||1|");
+}
+
+TEST_F(BlocoCFamiliasTest, UtilityDocumentsNeedTheFilesBlock0) {
+  bc.Bloco_0 = nullptr;
+  bc.RegistroC500New();
+  try {
+    bc.WriteRegistroC001();
+    FAIL();
+  } catch (const EFiscSPEDPisCofinsException& e) {
+    EXPECT_STREQ(e.what(), "O bloco C não tem o bloco 0 do arquivo");
+  }
 }
 
 TEST_F(BlocoCFamiliasTest, SatCoupons) {
