@@ -233,6 +233,13 @@ TEST_F(Bloco0Test, Checks) {
          b0.Registro0200New()->COD_GEN = "07";
        },
        {"(0-0200) O código do gênero \"7\" digitado é inválido!"}},
+      {[this] {
+         auto* conta = b0.Registro0500New();
+         conta->COD_NAT_CC = static_cast<TFiscNaturezaConta>(9);
+         conta->IND_CTA = static_cast<TFiscIndCTA>(5);
+       },
+       {"(0-0500) O código da natureza da conta/grupo de contas \"\" digitado é inválido!",
+        "(0-0500) O indicador \"\" do tipo de conta, deve ser informado  S ou A!"}},
   };
   for (const auto& c : cases) {
     b0.LimpaRegistros();
