@@ -232,7 +232,8 @@ private:
   void RunSection(TCompiledSection& section, int masterRow);
   std::vector<int> SectionRows(const TCompiledSection& section, int masterRow) const;
   const std::vector<int>& PrintedRows(int table);
-  double KeepChain(const TCompiledSection& section, const TRun& run, int fromLevel, int row) const;
+  double KeepChain(TCompiledSection& section, TRun& run, int fromLevel, int row);
+  double Measure(TCompiledBand& band, TRun& run);
   bool StartsGroup(const std::vector<std::vector<Variant>>& keys, int level, int row) const;
 
   // ---- pages
@@ -245,14 +246,15 @@ private:
   void Put(const TBandLayout& layout);
   void Place(TCompiledBand& band, TRun* run, double keepWithNext, bool body = true);
   void PutRepeated(TCompiledBand& band, TRun* run);
-  bool ShouldPrint(TCompiledBand& band);
+  bool ShouldPrint(TCompiledBand& band);  // calls the before-print handler
+  bool Passes(TCompiledBand& band);       // visible, and its condition holds
   void SetContext(TCompiledBand* band, TRun* run) {
     currentBand_ = band;
     currentRun_ = run;
   }
 
   // ---- bands and elements
-  TBandLayout LayoutBand(TCompiledBand& band);
+  TBandLayout LayoutBand(TCompiledBand& band, bool notify = true);
   TElementResult LayoutElement(TCompiledElement& element);
   TElementResult LayoutText(const TTextElement& element, const std::string& text);
   TElementResult LayoutPicture(TCompiledElement& element);
@@ -599,12 +601,27 @@ bool TEngine::StartsGroup(const std::vector<std::vector<Variant>>& keys, int lev
   return false;
 }
 
-double TEngine::KeepChain(const TCompiledSection& section, const TRun& run, int fromLevel, int row) const {
+// The headers that open at `row` from `fromLevel` down, and the row itself,
+// as they will be laid out: a row that stretches must not leave its headers
+// alone at the foot of a page.
+double TEngine::KeepChain(TCompiledSection& section, TRun& run, int fromLevel, int row) {
   double height = 0;
   for (int g = fromLevel; g < static_cast<int>(section.Groups.size()); ++g) {
-    if (run.GroupBegin[g] == row) height += section.Groups[g].Header->Band->Height;
+    if (run.GroupBegin[g] == row) height += Measure(*section.Groups[g].Header, run);
   }
-  return height + section.Detail->Band->Height;
+  return height + Measure(*section.Detail, run);
+}
+
+// The height of a band on the current row, without placing it. The
+// before-print handler is not called: it runs once per row, when the band is
+// placed.
+double TEngine::Measure(TCompiledBand& band, TRun& run) {
+  TCompiledBand* savedBand = currentBand_;
+  TRun* savedRun = currentRun_;
+  SetContext(&band, &run);
+  const double height = band.Band->IsEmpty() || !Passes(band) ? 0 : LayoutBand(band, false).Height;
+  SetContext(savedBand, savedRun);
+  return height;
 }
 
 void TEngine::RunSection(TCompiledSection& section, int masterRow) {
@@ -654,8 +671,9 @@ void TEngine::RunSection(TCompiledSection& section, int masterRow) {
     }
     for (int g = 0; g < groups; ++g) {
       if (run.GroupBegin[g] != i) continue;
-      run.GroupOpen[g] = true;
+      // Open only once placed: a header that starts a page is not repeated there.
       Place(*section.Groups[g].Header, &run, KeepChain(section, run, g + 1, i));
+      run.GroupOpen[g] = true;
     }
     Place(*section.Detail, &run, 0);
     for (const auto& sub : section.Subs) {
@@ -749,6 +767,10 @@ void TEngine::Put(const TBandLayout& layout) {
 
 bool TEngine::ShouldPrint(TCompiledBand& band) {
   if (report_.OnBeforePrint) report_.OnBeforePrint(*band.Band);
+  return Passes(band);
+}
+
+bool TEngine::Passes(TCompiledBand& band) {
   if (!band.Band->Visible) return false;
   if (!band.PrintWhen.Empty()) {
     try {
@@ -885,11 +907,11 @@ TBandLayout TEngine::Split(TBandLayout& layout, double available) const {
 
 // ------------------------------------------------------------ bands
 
-TBandLayout TEngine::LayoutBand(TCompiledBand& band) {
+TBandLayout TEngine::LayoutBand(TCompiledBand& band, bool notify) {
   std::vector<TElementResult> results;
   results.reserve(band.Elements.size());
   for (TCompiledElement& element : band.Elements) {
-    if (report_.OnBeforePrint) report_.OnBeforePrint(*element.Element);
+    if (notify && report_.OnBeforePrint) report_.OnBeforePrint(*element.Element);
     if (!element.Element->Visible) continue;
     try {
       results.push_back(LayoutElement(element));

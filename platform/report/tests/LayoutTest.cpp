@@ -104,29 +104,86 @@ TEST(Pagination, ContentStaysBetweenHeaderAndFooter) {
 }
 
 // Whatever the band heights, a group header is never the last thing of a
-// page: it stays with the group's first row.
+// page: it stays with the group's first row. A header that is asked to repeat
+// and falls at the top of a page shows there once.
 TEST(Pagination, GroupHeaderKeepsWithFirstRow) {
   int headersAtPageEnd = 0;  // where the header would have been the page's last band
+  for (bool repeat : {false, true}) {
   for (int groups : {12, 17}) {
   for (double height = 3.0; height <= 9.0; height += 0.25) {
     auto data = report_test::Sales(120, groups);
     TReport rep;
     rep.AddDataSet("Vendas", *data);
     BuildSalesReport(rep, height);
+    rep.Sections()[0]->Groups()[0]->RepeatHeader = repeat;
     const TPreparedReport prepared = rep.Prepare();
     for (const auto& page : prepared.Pages) {
       const auto lines = PageLines(page);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind("Grupo: ", 0) != 0) continue;
         ASSERT_LT(i + 1, lines.size()) << "height " << height;
-        EXPECT_EQ(lines[i + 1].rfind("Produto ", 0), 0u) << "height " << height << " after " << lines[i];
+        // a repeated header may open a page that holds only the group's footer
+        const bool next = lines[i + 1].rfind("Produto ", 0) == 0 || (repeat && lines[i + 1].rfind("Total ", 0) == 0);
+        EXPECT_TRUE(next) << "height " << height << " after " << lines[i] << ": " << lines[i + 1];
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), lines[i]), 1) << "height " << height << " " << lines[i];
       }
       // the first body line of a following page shows where a break fell
-      if (&page != &prepared.Pages.front() && lines.size() > 3 && lines[2].rfind("Grupo: ", 0) == 0) ++headersAtPageEnd;
+      if (!repeat && &page != &prepared.Pages.front() && lines.size() > 3 && lines[2].rfind("Grupo: ", 0) == 0) {
+        ++headersAtPageEnd;
+      }
     }
   }
   }
+  }
   EXPECT_GT(headersAtPageEnd, 0) << "no layout put a group header at a page break";
+}
+
+// The header keeps with its first row as that row is laid out: a row whose
+// text wraps over several lines takes its header along to the next page.
+TEST(Pagination, StretchedFirstRowTakesItsGroupHeaderAlong) {
+  report::TMemoryDataSource data({"G", "OBS"});
+  std::string longText;
+  for (int i = 0; i < 30; ++i) longText += "palavra ";
+  for (int i = 0; i < 60; ++i) {
+    data.AddRow({Variant("G" + std::to_string(i / 3)), Variant(i % 3 == 0 ? longText : std::string("curta"))});
+  }
+  int breaksBeforeHeader = 0;
+  for (double title = 1; title < 60; title += 2) {  // moves every break over the rows
+    TReport rep;
+    rep.Title.Height = title;
+    rep.AddDataSet("D", data);
+    auto& section = rep.AddSection("D");
+    auto& group = section.AddGroup("G");
+    group.Header.Height = 6;
+    group.Header.AddExpression({0, 0, 100, 6}, "'Grupo: ' + G");
+    section.Detail.Height = 5;
+    auto& obs = section.Detail.AddField({0, 0, 40, 5}, "OBS");
+    obs.WordWrap = obs.AutoStretch = true;
+    const TPreparedReport prepared = rep.Prepare();
+    for (const auto& page : prepared.Pages) {
+      const auto lines = PageLines(page);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_NE(lines.back().rfind("Grupo: ", 0), 0u) << "title " << title << ": " << lines.back();
+      if (&page != &prepared.Pages.front() && lines.front().rfind("Grupo: ", 0) == 0) ++breaksBeforeHeader;
+    }
+  }
+  EXPECT_GT(breaksBeforeHeader, 0) << "no layout broke the page before a group";
+}
+
+// A header whose condition hides it takes no room in what its group keeps together.
+TEST(Pagination, HiddenHeaderTakesNoRoom) {
+  auto data = report_test::Sales(10, 2);
+  TReport rep;
+  rep.AddDataSet("Vendas", *data);
+  BuildSalesReport(rep);
+  auto& inner = rep.Sections()[0]->AddGroup("PRODUTO");
+  inner.Header.Height = 250;
+  inner.Header.PrintWhen = "false";
+  inner.Header.AddText({0, 0, 50, 5}, "oculto");
+  const TPreparedReport prepared = rep.Prepare();
+  ASSERT_EQ(prepared.PageCount(), 1);
+  EXPECT_TRUE(PageHas(prepared.Pages[0], "Grupo: Grupo 1"));
+  EXPECT_FALSE(PageHas(prepared.Pages[0], "oculto"));
 }
 
 TEST(Pagination, GroupHeaderRepeatsOnlyWhenAsked) {
