@@ -60,6 +60,7 @@ struct TCompiledBand {
 };
 
 struct TCompiledGroup {
+  std::string Where;  // names the group in errors
   TExpression Key;
   bool RepeatHeader = false;
   std::unique_ptr<TCompiledBand> Header;
@@ -414,6 +415,7 @@ std::unique_ptr<TCompiledSection> TEngine::CompileSection(TSection& section, TCo
     TCompiledGroup cg;
     const std::string groupWhere = where + ", grupo " + (group->Name.empty() ? group->Expression : group->Name);
     if (rtl::Trim(group->Expression).empty()) throw EReportError("Grupo sem expressão (" + groupWhere + ")");
+    cg.Where = groupWhere;
     cg.Key = CompileExpr(group->Expression, table, groupWhere);
     cg.RepeatHeader = group->RepeatHeader;
     cg.Header = CompileBand(group->Header, table, TBandScope::GroupHeader, level, groupWhere);
@@ -496,7 +498,11 @@ Variant TEngine::ComputeAggregate(const TAggregateCall& call, TTable& table, con
         continue;
       }
       switch (v.Type()) {
-        case rtl::VarType::Integer: intSum += *v.Get<std::int64_t>(); break;
+        case rtl::VarType::Integer:
+          if (__builtin_add_overflow(intSum, *v.Get<std::int64_t>(), &intSum)) {
+            throw EReportError("Soma fora do intervalo dos números inteiros");
+          }
+          break;
         case rtl::VarType::Currency:
           moneySum += *v.Get<rtl::Currency>();
           anyMoney = true;
@@ -644,7 +650,13 @@ void TEngine::RunSection(TCompiledSection& section, int masterRow) {
   for (int i = 0; i < count; ++i) {
     table.Current = run.Rows[i];
     run.Position = i;
-    for (int g = 0; g < groups; ++g) keys[g][i] = Evaluate(section.Groups[g].Key);
+    for (int g = 0; g < groups; ++g) {
+      try {
+        keys[g][i] = Evaluate(section.Groups[g].Key);
+      } catch (const EReportError& e) {
+        throw EReportError(std::string(e.what()) + " (" + section.Groups[g].Where + ")");
+      }
+    }
   }
   // Group boundaries of the first row, so that the column header keeps with them.
   for (int g = 0; g < groups; ++g) {

@@ -67,7 +67,9 @@ bool IsTrue(const Variant& v) {
   throw EReportError("O valor '" + v.AsString() + "' não é uma condição (verdadeiro ou falso)");
 }
 
-std::string DisplayText(const Variant& v, const std::string& mask) {
+namespace {
+
+std::string Display(const Variant& v, const std::string& mask) {
   switch (v.Type()) {
     case VarType::Null:
     case VarType::Blob: return {};
@@ -82,6 +84,17 @@ std::string DisplayText(const Variant& v, const std::string& mask) {
     case VarType::Boolean: break;
   }
   return v.AsString();
+}
+
+}  // namespace
+
+std::string DisplayText(const Variant& v, const std::string& mask) {
+  try {
+    return Display(v, mask);
+  } catch (const std::exception& e) {
+    // A date beyond the calendar, for one: the report's error, not a crash.
+    throw EReportError(std::string("Valor que não se pode imprimir: ") + e.what());
+  }
 }
 
 }  // namespace report::detail

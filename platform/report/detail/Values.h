@@ -18,7 +18,8 @@ inline bool SameValue(const rtl::Variant& a, const rtl::Variant& b) { return Com
 // texts rtl::Variant reads as booleans; null is false. Other values raise.
 bool IsTrue(const rtl::Variant& v);
 // The text a field or expression element prints: null prints nothing, texts
-// as they are, numbers and dates through the mask when one is given.
+// as they are, numbers and dates through the mask when one is given. A value
+// that has no text (a date beyond the calendar) raises EReportError.
 std::string DisplayText(const rtl::Variant& v, const std::string& mask);
 
 }  // namespace report::detail

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -572,6 +573,9 @@ TEST(Data, DesignFaultsStopThePreparationWithTheirName) {
        [&](TReport& r) { r.Title.AddPicture({0, 0, 5, 5}).FileName = dir.File("nao-imagem.png"); }, "nao-imagem.png"},
       {"bad code 128", [](TReport& r) { r.Title.AddBarcode(report::TBarcodeKind::Code128, {0, 0, 50, 5}, "'ação'"); },
        "ação"},
+      {"nesting too deep",
+       [](TReport& r) { r.Summary.AddExpression({0, 0, 5, 5}, std::string(300, '(') + "1" + std::string(300, ')')); },
+       "níveis"},
       {"link of different sizes",
        [](TReport& r) {
          auto& sub = r.Sections()[0]->AddSubSection("Vendas");
@@ -592,6 +596,65 @@ TEST(Data, DesignFaultsStopThePreparationWithTheirName) {
       ADD_FAILURE() << fault.Name << " was accepted";
     } catch (const report::EReportError& e) {
       EXPECT_NE(std::string(e.what()).find(fault.Fragment), std::string::npos) << fault.Name << ": " << e.what();
+    }
+  }
+}
+
+// A value that cannot be computed or printed stops the preparation with the
+// report's error, naming the expression and where it stands.
+TEST(Data, EvaluationFaultsNameTheirBandAndElement) {
+  struct TFault {
+    const char* Name;
+    std::function<void(TReport&)> Break;
+    std::vector<std::string> Fragments;
+  };
+  auto detailExpression = [](std::string text) {
+    return [text](TReport& r) {
+      r.Sections()[0]->Detail.AddExpression({90, 0, 40, 5}, text).Name = "Validade";
+    };
+  };
+  const std::vector<TFault> faults{
+      {"date beyond the calendar in a condition", detailExpression("DATA + 2608301080 or 1"),
+       {"\"DATA + 2608301080 or 1\"", "banda 'Detalhe'", "elemento 'Validade'"}},
+      {"date beyond the calendar printed", detailExpression("DATA + 2608301080"),
+       {"não se pode imprimir", "banda 'Detalhe'", "elemento 'Validade'"}},
+      {"integer overflow", detailExpression("9223372036854775807 + QTD"),
+       {"inteiros", "\"9223372036854775807 + QTD\"", "elemento 'Validade'"}},
+      {"money overflow in a group total",
+       [](TReport& r) {
+         r.SetVariable("Teto", Variant(rtl::Currency::FromScaled(std::numeric_limits<std::int64_t>::max())));
+         r.Sections()[0]->Groups()[0]->Footer.AddExpression({90, 0, 40, 5}, "Teto + Sum(VALOR)").Name = "Total";
+       },
+       {"intervalo de moeda", "\"Teto + Sum(VALOR)\"", "elemento 'Total'"}},
+      {"integer sum overflow",
+       [](TReport& r) { r.Summary.AddExpression({90, 0, 40, 5}, "Sum(QTD * 3074457345618258602)"); },
+       {"Soma fora do intervalo", "Sum(QTD * 3074457345618258602)"}},
+      {"condition of a band",
+       [](TReport& r) {
+         r.Summary.Name = "Resumo";
+         r.Summary.PrintWhen = "DATA + 2608301080 or 1";
+       },
+       {"DATA + 2608301080 or 1", "banda 'Resumo'"}},
+      {"group value",
+       [](TReport& r) { r.Sections()[0]->Groups()[0]->Expression = "FormatDateTime('dd', DATA + 2608301080)"; },
+       {"Erro ao calcular expressão", "grupo"}},
+  };
+  for (const TFault& fault : faults) {
+    auto data = report_test::Sales(3, 1);
+    TReport rep;
+    rep.AddDataSet("Vendas", *data);
+    BuildSalesReport(rep);
+    rep.Sections()[0]->Detail.Name = "Detalhe";
+    fault.Break(rep);
+    try {
+      rep.Prepare();
+      ADD_FAILURE() << fault.Name << " was accepted";
+    } catch (const report::EReportError& e) {
+      for (const std::string& fragment : fault.Fragments) {
+        EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << fault.Name << ": " << e.what();
+      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << fault.Name << " raised another error: " << e.what();
     }
   }
 }
