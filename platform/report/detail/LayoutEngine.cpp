@@ -46,6 +46,7 @@ struct TCompiledElement {
   TExpression Value;  // expression or bar-code content
   int Table = -1;     // field elements and field-bound pictures
   int Field = -1;
+  TDisplayMask Mask;  // field and expression elements
 };
 
 struct TCompiledBand {
@@ -102,6 +103,7 @@ struct TElementResult {
   double DesignTop = 0;
   double DesignBottom = 0;
   double Growth = 0;
+  double Shift = 0;  // down by what stretched above it
   bool StretchToBand = false;
 };
 
@@ -187,7 +189,8 @@ private:
 
 class TEngine : public TExpressionContext {
 public:
-  TEngine(TReport& report, const TDataSetList& dataSets) : report_(report), now_(rtl::TDateTime::Now()) {
+  TEngine(TReport& report, const TDataSetList& dataSets, TLayoutReuse reuse)
+      : report_(report), now_(rtl::TDateTime::Now()), reuse_(reuse), measurer_(reuse.TextWidths) {
     Snapshot(dataSets);
     Compile();
   }
@@ -202,12 +205,7 @@ public:
   }
 
   // ---- expression context
-  Variant FieldValue(int dataSet, int field) const override {
-    const TTable& table = tables_[dataSet];
-    const int row = table.Current >= 0 ? table.Current : (table.Rows.empty() ? -1 : 0);
-    if (row < 0) return {};
-    return table.Rows[row][field];
-  }
+  Variant FieldValue(int dataSet, int field) const override { return Field(dataSet, field); }
   Variant VariableValue(int variable) const override { return report_.Variables()[variable].second; }
   int PageNumber() const override { return pageNumber_; }
   int TotalPages() const override { return totalPages_; }
@@ -216,6 +214,14 @@ public:
   Variant Aggregate(const TAggregateCall& call) override;
 
 private:
+  // The field on the dataset's current row (its first when no section runs over it).
+  const Variant& Field(int dataSet, int field) const {
+    static const Variant kNull;
+    const TTable& table = tables_[dataSet];
+    const int row = table.Current >= 0 ? table.Current : (table.Rows.empty() ? -1 : 0);
+    return row < 0 ? kNull : table.Rows[row][field];
+  }
+
   // ---- setup
   void Snapshot(const TDataSetList& dataSets);
   void Compile();
@@ -244,7 +250,7 @@ private:
   double ContentHeight() const;
   double Bottom() const;
   bool Fits(double height) const { return page_.Y + height <= Bottom() + kEpsilon; }
-  void Put(const TBandLayout& layout);
+  void Put(TBandLayout&& layout);
   void Place(TCompiledBand& band, TRun* run, double keepWithNext, bool body = true);
   void PutRepeated(TCompiledBand& band, TRun* run);
   bool ShouldPrint(TCompiledBand& band);  // calls the before-print handler
@@ -258,6 +264,7 @@ private:
   TBandLayout LayoutBand(TCompiledBand& band, bool notify = true);
   TElementResult LayoutElement(TCompiledElement& element);
   TElementResult LayoutText(const TTextElement& element, const std::string& text);
+  std::string Display(TCompiledElement& element, const Variant& value, const std::string& mask);
   TElementResult LayoutPicture(TCompiledElement& element);
   TElementResult LayoutBarcode(TCompiledElement& element);
   std::shared_ptr<const rtl::Blob> LoadPictureFile(const std::string& path);
@@ -268,6 +275,7 @@ private:
 
   TReport& report_;
   rtl::TDateTime now_;
+  TLayoutReuse reuse_;
   std::vector<TTable> tables_;
   int mainTable_ = -1;
   bool usesTotalPages_ = false;
@@ -754,7 +762,7 @@ void TEngine::EndPage() {
   if (!report_.PageFooter.IsEmpty() && ShouldPrint(*pageFooter_)) {
     TBandLayout layout = LayoutBand(*pageFooter_);
     if (!roll) page_.Y = ContentHeight() - layout.Height;
-    Put(layout);
+    Put(std::move(layout));
   }
   if (roll) {
     const TMargins& m = report_.Page.Margins;
@@ -768,9 +776,9 @@ void TEngine::NewPage() {
   StartPage(false);
 }
 
-void TEngine::Put(const TBandLayout& layout) {
+void TEngine::Put(TBandLayout&& layout) {
   auto& items = pages_.back().Items;
-  for (TPreparedItem item : layout.Items) {
+  for (TPreparedItem& item : layout.Items) {
     Shift(item, page_.Y);
     items.push_back(std::move(item));
   }
@@ -819,13 +827,13 @@ void TEngine::Place(TCompiledBand& band, TRun* run, double keepWithNext, bool bo
       // the page rather than loop.
       if (available <= kEpsilon) break;
       TBandLayout rest = Split(layout, available);
-      Put(layout);
+      Put(std::move(layout));
       page_.HasBody = page_.HasBody || body;
       NewPage();
       SetContext(&band, run);
       layout = std::move(rest);
     }
-    Put(layout);
+    Put(std::move(layout));
     page_.HasBody = page_.HasBody || body;
   }
   for (const auto& child : band.Children) Place(*child, run, 0, body);
@@ -936,26 +944,25 @@ TBandLayout TEngine::LayoutBand(TCompiledBand& band, bool notify) {
   // Elements below a stretched element move down by its growth; the band
   // grows by the largest extension.
   double growth = 0;
-  std::vector<double> shifts(results.size(), 0);
   if (!band.FixedHeight) {
     for (std::size_t i = 0; i < results.size(); ++i) {
       for (std::size_t j = 0; j < results.size(); ++j) {
         if (i != j && results[j].Growth > 0 && results[j].DesignBottom <= results[i].DesignTop + kEpsilon) {
-          shifts[i] = std::max(shifts[i], results[j].Growth);
+          results[i].Shift = std::max(results[i].Shift, results[j].Growth);
         }
       }
-      growth = std::max(growth, shifts[i] + results[i].Growth);
+      growth = std::max(growth, results[i].Shift + results[i].Growth);
     }
   }
 
   TBandLayout layout;
   layout.Height = band.Band->Height + growth;
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    TElementResult& r = results[i];
+  layout.Items.reserve(results.size());
+  for (TElementResult& r : results) {
     if (!r.Item) continue;
-    Shift(*r.Item, shifts[i]);
+    Shift(*r.Item, r.Shift);
     if (r.StretchToBand) {
-      const double extra = growth - shifts[i];
+      const double extra = growth - r.Shift;
       std::visit(
           [extra](auto& item) {
             using T = std::decay_t<decltype(item)>;
@@ -983,12 +990,12 @@ TElementResult TEngine::LayoutElement(TCompiledElement& ce) {
     }
     case TElementKind::Field: {
       const auto& field = static_cast<const TFieldElement&>(element);
-      result = LayoutText(field, DisplayText(FieldValue(ce.Table, ce.Field), field.Mask));
+      result = LayoutText(field, Display(ce, Field(ce.Table, ce.Field), field.Mask));
       break;
     }
     case TElementKind::Expression: {
       const auto& expression = static_cast<const TExpressionElement&>(element);
-      result = LayoutText(expression, DisplayText(Evaluate(ce.Value), expression.Mask));
+      result = LayoutText(expression, Display(ce, Evaluate(ce.Value), expression.Mask));
       break;
     }
     case TElementKind::Line: {
@@ -1028,7 +1035,8 @@ TElementResult TEngine::LayoutText(const TTextElement& element, const std::strin
   const double padding = std::max(0.0, element.Padding);
   const double inner = std::max(0.0, element.Bounds.Width - 2 * padding);
   std::vector<TMeasuredLine> lines;
-  if (!text.empty()) lines = measurer_.Break(text, element.Font, inner, element.WordWrap);
+  // Left-aligned lines do not need their widths.
+  if (!text.empty()) lines = measurer_.Break(text, element.Font, inner, element.WordWrap, element.HAlign != THAlign::Left);
   const double block =
       lines.empty() ? 0 : static_cast<double>(lines.size() - 1) * metrics.LineSpacing + metrics.Ascent + metrics.Descent;
   double height = element.Bounds.Height;
@@ -1062,6 +1070,13 @@ TElementResult TEngine::LayoutText(const TTextElement& element, const std::strin
   return result;
 }
 
+// The element's mask is read again only when a before-print handler changed it.
+std::string TEngine::Display(TCompiledElement& element, const Variant& value, const std::string& mask) {
+  if (!reuse_.Masks) return DisplayText(value, mask);
+  if (element.Mask.Text() != mask) element.Mask = TDisplayMask(mask);
+  return element.Mask.Format(value);
+}
+
 std::shared_ptr<const rtl::Blob> TEngine::LoadPictureFile(const std::string& path) {
   if (auto it = pictureFiles_.find(path); it != pictureFiles_.end()) return it->second;
   std::ifstream in(path, std::ios::binary);
@@ -1078,7 +1093,7 @@ TElementResult TEngine::LayoutPicture(TCompiledElement& ce) {
   const auto& picture = static_cast<const TPictureElement&>(*ce.Element);
   std::shared_ptr<const rtl::Blob> data;
   if (ce.Field >= 0) {
-    const Variant value = FieldValue(ce.Table, ce.Field);
+    const Variant& value = Field(ce.Table, ce.Field);
     if (value.Type() == rtl::VarType::Blob && !value.AsBlob().empty()) {
       data = std::make_shared<rtl::Blob>(value.AsBlob());
     } else if (value.Type() == rtl::VarType::Text && !rtl::Trim(value.AsString()).empty()) {
@@ -1142,8 +1157,8 @@ TElementResult TEngine::LayoutBarcode(TCompiledElement& ce) {
 
 }  // namespace
 
-std::vector<TPreparedPage> LayOut(TReport& report, const TDataSetList& dataSets) {
-  TEngine engine(report, dataSets);
+std::vector<TPreparedPage> LayOut(TReport& report, const TDataSetList& dataSets, TLayoutReuse reuse) {
+  TEngine engine(report, dataSets, reuse);
   return engine.Run();
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/detail/LayoutEngine.h"
 #include "platform/report/tests/ReportTestSupport.h"
 #include "tests/TestSupport.h"
 
@@ -657,6 +659,89 @@ TEST(Data, EvaluationFaultsNameTheirBandAndElement) {
       ADD_FAILURE() << fault.Name << " raised another error: " << e.what();
     }
   }
+}
+
+TEST(Bands, BeforePrintHandlerMayChangeMaskAndFontPerRow) {
+  report::TMemoryDataSource data({"V"});
+  for (int i = 0; i < 4; ++i) data.AddRow({Variant(1000.0)});
+  TReport rep;
+  rep.AddDataSet("D", data);
+  auto& detail = rep.AddSection("D").Detail;
+  detail.Height = 5;
+  auto& value = detail.AddField({0, 0, 60, 5}, "V", "#,##0.00");
+  value.HAlign = report::THAlign::Right;
+  int row = 0;
+  rep.OnBeforePrint = [&](report::TReportObject& object) {
+    if (&object != &value) return;
+    const bool odd = row++ % 2 == 1;
+    value.Mask = odd ? "0.0" : "#,##0.00";
+    value.Font.Bold = row > 2;
+  };
+  const TPreparedReport prepared = rep.Prepare();
+  EXPECT_EQ(PageLines(prepared.Pages[0]), (std::vector<std::string>{"1.000,00", "1000,0", "1.000,00", "1000,0"}));
+  std::vector<double> x;
+  for (const auto& item : prepared.Pages[0].Items) x.push_back(std::get<report::TPreparedText>(item).Lines[0].X);
+  ASSERT_EQ(x.size(), 4u);
+  EXPECT_GT(x[0], x[2]) << "the bold text is wider: it starts further left";
+  EXPECT_GT(x[1], x[3]);
+}
+
+// Every text item as text, positions to the last bit.
+std::string Items(const std::vector<report::TPreparedPage>& pages) {
+  std::string out;
+  char number[64];
+  auto add = [&](double v) {
+    std::snprintf(number, sizeof number, " %.17g", v);
+    out += number;
+  };
+  for (const auto& page : pages) {
+    out += "page\n";
+    for (const auto& item : page.Items) {
+      const auto* text = std::get_if<report::TPreparedText>(&item);
+      if (!text) continue;
+      add(text->Bounds.Left), add(text->Bounds.Top), add(text->Bounds.Width), add(text->Bounds.Height);
+      for (const auto& line : text->Lines) {
+        add(line.X), add(line.Baseline);
+        out += " " + line.Text;
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+// Widths worked out once per text and font and masks read once per element
+// lay out the very pages that measuring and reading every time gives.
+TEST(Bands, ReusedWidthsAndMasksLayOutTheSamePages) {
+  report::TMemoryDataSource data({"G", "OBS", "V", "D"});
+  std::string longText;
+  for (int i = 0; i < 12; ++i) longText += "palavra çãé ";
+  for (int i = 0; i < 120; ++i) {
+    data.AddRow({Variant("G" + std::to_string(i / 9)), Variant(i % 3 == 0 ? longText : "linha\r\nnova " + std::to_string(i % 4)),
+                 Variant(-1234.5 * (i % 11) / 7), Variant(rtl::TDateTime::EncodeDateTime(2024, 1 + i % 12, 1 + i % 28, i % 24, 0, 0))});
+  }
+  TReport rep;
+  rep.AddDataSet("D", data);
+  rep.PageFooter.Height = 6;
+  rep.PageFooter.AddExpression({0, 0, 100, 6}, "Page() + '/' + TotalPages()");
+  auto& section = rep.AddSection("D");
+  auto& group = section.AddGroup("G");
+  group.Header.Height = 6;
+  group.Header.AddExpression({0, 0, 100, 6}, "'Grupo: ' + G").Font.Italic = true;
+  section.Detail.Height = 5;
+  auto& obs = section.Detail.AddField({0, 0, 40, 5}, "OBS");
+  obs.WordWrap = obs.AutoStretch = true;
+  section.Detail.AddField({40, 0, 30, 5}, "V", "#,##0.00;(#,##0.00);zero").HAlign = report::THAlign::Right;
+  section.Detail.AddField({70, 0, 60, 5}, "D", "dddd, dd 'de' mmmm 'de' yyyy").Font.Bold = true;
+  section.Detail.AddField({130, 0, 30, 5}, "D", "c").HAlign = report::THAlign::Center;
+  auto& sum = section.Detail.AddExpression({0, 5, 180, 5}, "FormatFloat('000.0000', V) + ' ' + OBS");
+  sum.WordWrap = sum.AutoStretch = true;
+  sum.Font.Size = 7;
+  const report::detail::TDataSetList dataSets{{"D", rep.FindDataSet("D")}};
+  const auto reused = report::detail::LayOut(rep, dataSets);
+  const auto fresh = report::detail::LayOut(rep, dataSets, {.TextWidths = false, .Masks = false});
+  ASSERT_GT(reused.size(), 3u);
+  EXPECT_EQ(Items(reused), Items(fresh));
 }
 
 }  // namespace
