@@ -1036,7 +1036,8 @@ TElementResult TEngine::LayoutText(const TTextElement& element, const std::strin
   const double inner = std::max(0.0, element.Bounds.Width - 2 * padding);
   std::vector<TMeasuredLine> lines;
   // Left-aligned lines do not need their widths.
-  if (!text.empty()) lines = measurer_.Break(text, element.Font, inner, element.WordWrap, element.HAlign != THAlign::Left);
+  const bool widths = element.HAlign != THAlign::Left;
+  if (!text.empty()) lines = measurer_.Break(text, element.Font, inner, element.WordWrap, widths);
   const double block =
       lines.empty() ? 0 : static_cast<double>(lines.size() - 1) * metrics.LineSpacing + metrics.Ascent + metrics.Descent;
   double height = element.Bounds.Height;

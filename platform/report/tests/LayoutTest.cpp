@@ -717,8 +717,9 @@ TEST(Bands, ReusedWidthsAndMasksLayOutTheSamePages) {
   std::string longText;
   for (int i = 0; i < 12; ++i) longText += "palavra çãé ";
   for (int i = 0; i < 120; ++i) {
-    data.AddRow({Variant("G" + std::to_string(i / 9)), Variant(i % 3 == 0 ? longText : "linha\r\nnova " + std::to_string(i % 4)),
-                 Variant(-1234.5 * (i % 11) / 7), Variant(rtl::TDateTime::EncodeDateTime(2024, 1 + i % 12, 1 + i % 28, i % 24, 0, 0))});
+    const std::string obs = i % 3 == 0 ? longText : "linha\r\nnova " + std::to_string(i % 4);
+    const auto when = rtl::TDateTime::EncodeDateTime(2024, 1 + i % 12, 1 + i % 28, i % 24, 0, 0);
+    data.AddRow({Variant("G" + std::to_string(i / 9)), Variant(obs), Variant(-1234.5 * (i % 11) / 7), Variant(when)});
   }
   TReport rep;
   rep.AddDataSet("D", data);
