@@ -110,7 +110,8 @@ public:
 
   // Raises EReportError naming the expression and the fault: a syntax error,
   // an unknown name or function, a wrong number of arguments, an aggregate
-  // inside another, nesting deeper than 256 levels.
+  // inside another, nesting deeper than 256 levels (parentheses, arguments,
+  // unary operators, and each operator of a chain such as "1 + 1 + ...").
   static TExpression Compile(std::string_view text, const TExpressionScope& scope);
 
   bool Empty() const { return !root_; }
