@@ -347,7 +347,9 @@ void AdicionarLinhaLayout(const std::string& linha, std::string& texto) {
   texto += "\n\r";
 }
 
-std::string TextoLayoutTXT(const std::string& versao) {
+namespace {
+
+std::string MontarTexto(const std::string& versao) {
   std::vector<TLinhaLayout> linhas;
   if (versao == "4.00")
     linhas.assign(std::begin(kLayout400), std::end(kLayout400));
@@ -360,6 +362,19 @@ std::string TextoLayoutTXT(const std::string& versao) {
   std::string texto;
   for (const TLinhaLayout& l : linhas) AdicionarLinhaLayout(TextoDaLinha(l, versao), texto);
   return texto;
+}
+
+}  // namespace
+
+std::string TextoLayoutTXT(const std::string& versao) {
+  // Built once: every note read asks for its version's template.
+  static const std::string k400 = MontarTexto("4.00"), k310 = MontarTexto("3.10"), k200 = MontarTexto("2.00"),
+                           k110 = MontarTexto("1.10");
+  if (versao == "4.00") return k400;
+  if (versao == "3.10") return k310;
+  if (versao == "2.00") return k200;
+  if (versao == "1.10") return k110;
+  return {};
 }
 
 }  // namespace nfe

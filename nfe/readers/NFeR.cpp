@@ -6,6 +6,7 @@
 
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/readers/ConversoesLeitura.h"
+#include "nfe/readers/GruposComuns.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
@@ -81,14 +82,7 @@ void TNFeR::LerIde() {
   ide.modelo = Int("mod");
   ide.serie = Int("serie");
   ide.nNF = Int("nNF");
-  if (versao < 3) {
-    ide.dEmi = Data("dEmi");
-    ide.dSaiEnt = Data("dSaiEnt");
-    ide.hSaiEnt = Data("hSaiEnt", T::tcHor);
-  } else {
-    ide.dEmi = Data("dhEmi", T::tcDatHor);
-    ide.dSaiEnt = Data("dhSaiEnt", T::tcDatHor);
-  }
+  leitura::LerDatasIde(*this, ide, versao < 3);
   ide.tpNF = Cod(StrToTipoNFe, "tpNF");
   if (versao >= 3) ide.idDest = Cod(StrToDestinoOperacao, "idDest");
   ide.cMunFG = Int("cMunFG");
@@ -142,52 +136,6 @@ void TNFeR::LerNFref() {
   }
 }
 
-namespace {
-
-// enderEmit and enderDest are read alike; Brazil stands for an absent country.
-template <class TEndereco>
-void LerEndereco(TLeitor& l, TEndereco& e) {
-  const auto str = [&](const char* tag) { return l.rCampo(TdfTipoCampo::tcStr, tag).AsString(); };
-  const auto inteiro = [&](const char* tag) { return static_cast<int>(l.rCampo(TdfTipoCampo::tcInt, tag).AsInteger()); };
-  e.xLgr = str("xLgr");
-  e.nro = str("nro");
-  e.xCpl = str("xCpl");
-  e.xBairro = str("xBairro");
-  e.cMun = inteiro("cMun");
-  e.xMun = str("xMun");
-  e.UF = str("UF");
-  e.CEP = inteiro("CEP");
-  e.cPais = inteiro("cPais");
-  if (e.cPais == 0) e.cPais = 1058;
-  e.xPais = str("xPais");
-  if (e.xPais.empty()) e.xPais = "BRASIL";
-  e.fone = str("fone");
-}
-
-// retirada and entrega are read alike, without a default country.
-template <class TLocal>
-void LerLocal(TLeitor& l, TLocal& local) {
-  const auto str = [&](const char* tag) { return l.rCampo(TdfTipoCampo::tcStr, tag).AsString(); };
-  const auto inteiro = [&](const char* tag) { return static_cast<int>(l.rCampo(TdfTipoCampo::tcInt, tag).AsInteger()); };
-  local.CNPJCPF = l.rCampoCNPJCPF();
-  local.xNome = str("xNome");
-  local.xLgr = str("xLgr");
-  local.nro = str("nro");
-  local.xCpl = str("xCpl");
-  local.xBairro = str("xBairro");
-  local.cMun = inteiro("cMun");
-  local.xMun = str("xMun");
-  local.UF = str("UF");
-  local.CEP = inteiro("CEP");
-  local.cPais = inteiro("cPais");
-  local.xPais = str("xPais");
-  local.fone = str("fone");
-  local.email = str("email");
-  local.IE = str("IE");
-}
-
-}  // namespace
-
 void TNFeR::LerEmit() {
   TEmit& emit = NFe.Emit;
   if (Extrai(1, "emit")) {
@@ -200,23 +148,11 @@ void TNFeR::LerEmit() {
     emit.CNAE = Str("CNAE");
     emit.CRT = Cod(StrToCRT, "CRT");
   }
-  if (Extrai(1, "emit") && Extrai(2, "enderEmit")) LerEndereco(Leitor, emit.enderEmit);
+  if (Extrai(1, "emit") && Extrai(2, "enderEmit")) LerEndereco(emit.enderEmit);
 }
 
 void TNFeR::LerAvulsa() {
-  if (!Extrai(1, "avulsa")) return;
-  TAvulsa& a = NFe.Avulsa;
-  a.CNPJ = Str("CNPJ");
-  a.xOrgao = Str("xOrgao");
-  a.matr = Str("matr");
-  a.xAgente = Str("xAgente");
-  a.fone = Str("fone");
-  a.UF = Str("UF");
-  a.nDAR = Str("nDAR");
-  a.dEmi = Data("dEmi");
-  a.vDAR = Moeda("vDAR");
-  a.repEmi = Str("repEmi");
-  a.dPag = Data("dPag");
+  if (Extrai(1, "avulsa")) leitura::LerAvulsa(*this, NFe.Avulsa);
 }
 
 void TNFeR::LerDest() {
@@ -235,12 +171,26 @@ void TNFeR::LerDest() {
   dest.ISUF = Str("ISUF");
   if (desde310) dest.IM = Str("IM");
   dest.email = Str("email");
-  if (Extrai(1, "dest") && Extrai(2, "enderDest")) LerEndereco(Leitor, dest.EnderDest);
+  if (Extrai(1, "dest") && Extrai(2, "enderDest")) LerEndereco(dest.EnderDest);
+}
+
+template <class TEndereco>
+void TNFeR::LerEndereco(TEndereco& e) {
+  leitura::LerEndereco(*this, e);
+  // An address without country is in Brazil.
+  if (e.cPais == 0) e.cPais = 1058;
+  if (e.xPais.empty()) e.xPais = "BRASIL";
 }
 
 void TNFeR::LerRetiradaEntrega() {
-  if (Extrai(1, "retirada")) LerLocal(Leitor, NFe.Retirada);
-  if (Extrai(1, "entrega")) LerLocal(Leitor, NFe.Entrega);
+  // The places have no default country.
+  const auto local = [this](auto& l) {
+    l.CNPJCPF = Leitor.rCampoCNPJCPF();
+    l.xNome = Str("xNome");
+    leitura::LerLocal(*this, l);
+  };
+  if (Extrai(1, "retirada")) local(NFe.Retirada);
+  if (Extrai(1, "entrega")) local(NFe.Entrega);
 }
 
 void TNFeR::LerAutXML() {

@@ -28,7 +28,6 @@ public:
   // before the failure stays in the model.
   bool LerXml();
 
-private:
   // Field readers of the current group.
   std::string Str(std::string_view tag);
   std::string Esp(std::string_view tag);
@@ -42,6 +41,8 @@ private:
     bool ok = false;
     return conversor(ok, Str(tag));
   }
+
+private:
   // True when the group was found (and is now the current group).
   bool Extrai(int nivel, std::string_view tag, std::string_view fim = {}, int item = 1);
 
@@ -53,6 +54,8 @@ private:
   void LerEmit();
   void LerAvulsa();
   void LerDest();
+  template <class TEndereco>
+  void LerEndereco(TEndereco& e);
   void LerRetiradaEntrega();
   void LerAutXML();
   void LerDet();

@@ -3,6 +3,7 @@
 // supplement and the authorisation protocol of a processed note.
 
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/GruposComuns.h"
 #include "nfe/readers/NFeR.h"
 #include "platform/rtl/Strings.h"
 
@@ -26,35 +27,16 @@ void TNFeR::LerTotal() {
   if (!Extrai(1, "total")) return;
   if (Extrai(2, "ICMSTot")) {
     TICMSTot& t = NFe.Total.ICMSTot;
-    t.vBC = Moeda("vBC");
-    t.vICMS = Moeda("vICMS");
-    t.vICMSDeson = Moeda("vICMSDeson");
+    leitura::LerICMSTot(*this, t);
     t.vFCPUFDest = Moeda("vFCPUFDest");
     t.vICMSUFDest = Moeda("vICMSUFDest");
     t.vICMSUFRemet = Moeda("vICMSUFRemet");
-    t.vFCP = Moeda("vFCP");
-    t.vBCST = Moeda("vBCST");
-    t.vST = Moeda("vST");
-    t.vFCPST = Moeda("vFCPST");
-    t.vFCPSTRet = Moeda("vFCPSTRet");
     t.qBCMono = Moeda("qBCMono");
     t.vICMSMono = Moeda("vICMSMono");
     t.qBCMonoReten = Moeda("qBCMonoReten");
     t.vICMSMonoReten = Moeda("vICMSMonoReten");
     t.qBCMonoRet = Moeda("qBCMonoRet");
     t.vICMSMonoRet = Moeda("vICMSMonoRet");
-    t.vProd = Moeda("vProd");
-    t.vFrete = Moeda("vFrete");
-    t.vSeg = Moeda("vSeg");
-    t.vDesc = Moeda("vDesc");
-    t.vII = Moeda("vII");
-    t.vIPI = Moeda("vIPI");
-    t.vIPIDevol = Moeda("vIPIDevol");
-    t.vPIS = Moeda("vPIS");
-    t.vCOFINS = Moeda("vCOFINS");
-    t.vOutro = Moeda("vOutro");
-    t.vNF = Moeda("vNF");
-    t.vTotTrib = Moeda("vTotTrib");
   }
   if (Extrai(2, "ISSQNtot")) {
     TISSQNtot& t = NFe.Total.ISSQNtot;
@@ -77,16 +59,7 @@ void TNFeR::LerTotal() {
       }
     }
   }
-  if (Extrai(2, "retTrib")) {
-    TretTrib& r = NFe.Total.retTrib;
-    r.vRetPIS = Moeda("vRetPIS");
-    r.vRetCOFINS = Moeda("vRetCOFINS");
-    r.vRetCSLL = Moeda("vRetCSLL");
-    r.vBCIRRF = Moeda("vBCIRRF");
-    r.vIRRF = Moeda("vIRRF");
-    r.vBCRetPrev = Moeda("vBCRetPrev");
-    r.vRetPrev = Moeda("vRetPrev");
-  }
+  if (Extrai(2, "retTrib")) leitura::LerRetTrib(*this, NFe.Total.retTrib);
 }
 
 void TNFeR::LerTransp() {
@@ -128,12 +101,7 @@ void TNFeR::LerTransp() {
   t.Vol.Clear();
   for (int i = 0; Extrai(2, "vol", "", i + 1); ++i) {
     TVolCollectionItem& v = t.Vol.New();
-    v.qVol = Int("qVol");
-    v.esp = Str("esp");
-    v.marca = Str("marca");
-    v.nVol = Str("nVol");
-    v.pesoL = Moeda("pesoL", T::tcDe3);
-    v.pesoB = Moeda("pesoB", T::tcDe3);
+    leitura::LerVol(*this, v);
     for (int l = 0; Extrai(3, "lacres", "", l + 1); ++l) v.Lacres.New().nLacre = Str("nLacre");
   }
 }

@@ -4,6 +4,8 @@
 
 #include "nfe/readers/NFeR.h"
 
+#include "nfe/readers/GruposComuns.h"
+
 namespace nfe {
 
 namespace {
@@ -47,49 +49,11 @@ void TNFeR::LerImposto(TDetCollectionItem& det) {
 
 void TNFeR::LerICMS(TICMS& i) {
   using enum TdfCSTIcms;
-  i.orig = Cod(StrToOrigemMercadoria, "orig");
   i.CST = Cod(StrToCSTIcms, "CST");
   bool ok = false;
-  const auto csosn = Int("CSOSN");
-  i.CSOSN = StrToCSOSNIcms(ok, std::to_string(csosn));
-  i.modBC = Cod(StrToDeterminacaoBaseIcms, "modBC");
-  i.pRedBC = Moeda("pRedBC");
-  i.vBC = Moeda("vBC");
-  i.pICMS = Moeda("pICMS");
-  i.vICMSOp = Moeda("vICMSOp");
-  i.pDif = Moeda("pDif", T::tcDe4);
-  i.vICMSDif = Moeda("vICMSDif");
-  i.vICMS = Moeda("vICMS");
-  i.vBCFCP = Moeda("vBCFCP");
-  i.pFCP = Moeda("pFCP", T::tcDe4);
-  i.vFCP = Moeda("vFCP");
-  i.modBCST = Cod(StrToDeterminacaoBaseIcmsST, "modBCST");
-  i.pMVAST = Moeda("pMVAST");
-  i.pRedBCST = Moeda("pRedBCST");
-  i.vBCST = Moeda("vBCST");
-  i.pICMSST = Moeda("pICMSST");
-  i.vICMSST = Moeda("vICMSST");
-  i.vBCFCPST = Moeda("vBCFCPST");
-  i.pFCPST = Moeda("pFCPST", T::tcDe4);
-  i.vFCPST = Moeda("vFCPST");
-  i.UFST = Str("UFST");
-  i.pBCOp = Moeda("pBCOp");
-  i.vBCSTRet = Moeda("vBCSTRet");
-  i.vICMSSTRet = Moeda("vICMSSTRet");
-  i.vICMSDeson = Moeda("vICMSDeson");
-  i.vBCFCPSTRet = Moeda("vBCFCPSTRet");
-  i.pFCPSTRet = Moeda("pFCPSTRet", T::tcDe4);
-  i.vFCPSTRet = Moeda("vFCPSTRet");
-  i.pST = Moeda("pST", T::tcDe4);
-  i.motDesICMS = Cod(StrToMotivoDesoneracaoICMS, "motDesICMS");
-  i.pCredSN = Moeda("pCredSN");
-  i.vCredICMSSN = Moeda("vCredICMSSN");
-  i.vBCSTDest = Moeda("vBCSTDest");
-  i.vICMSSTDest = Moeda("vICMSSTDest");
-  i.pRedBCEfet = Moeda("pRedBCEfet", T::tcDe4);
-  i.vBCEfet = Moeda("vBCEfet");
-  i.pICMSEfet = Moeda("pICMSEfet", T::tcDe4);
-  i.vICMSEfet = Moeda("vICMSEfet");
+  i.CSOSN = StrToCSOSNIcms(ok, std::to_string(Int("CSOSN")));
+  leitura::LerICMS(*this, i);
+  leitura::LerICMS400(*this, i);
   i.vICMSSTDeson = Moeda("vICMSSTDeson");
   i.motDesICMSST = Cod(StrToMotivoDesoneracaoICMS, "motDesICMSST");
   i.pFCPDif = Moeda("pFCPDif", T::tcDe4);
@@ -108,7 +72,6 @@ void TNFeR::LerICMS(TICMS& i) {
   if (i.pRedAdRem != rtl::Currency()) i.motRedAdRem = Cod(StrToMotRedAdRem, "motRedAdRem");
   i.qBCMonoRet = Moeda("qBCMonoRet", T::tcDe4);
   i.vICMSMonoOp = Moeda("vICMSMonoOp");
-  i.vICMSSubstituto = Moeda("vICMSSubstituto");
   const std::string deduz = Str("indDeduzDeson");
   i.indDeduzDeson = deduz == "1" ? TIndicadorEx::tieSim : deduz == "0" ? TIndicadorEx::tieNao : TIndicadorEx::tieNenhum;
   i.cBenefRBC = Str("cBenefRBC");
@@ -180,24 +143,6 @@ void TNFeR::LerContribuicoes(TImposto& imposto) {
   }
 }
 
-void TNFeR::LerISSQN(TISSQN& iss) {
-  iss.vBC = Moeda("vBC");
-  iss.vAliq = Moeda("vAliq");
-  iss.vISSQN = Moeda("vISSQN");
-  iss.cMunFG = Int("cMunFG");
-  iss.cListServ = Str("cListServ");
-  iss.cSitTrib = Cod(StrToISSQNcSitTrib, "cSitTrib");
-  iss.vDeducao = Moeda("vDeducao");
-  iss.vOutro = Moeda("vOutro");
-  iss.vDescIncond = Moeda("vDescIncond");
-  iss.vDescCond = Moeda("vDescCond");
-  iss.vISSRet = Moeda("vISSRet");
-  iss.indISS = Cod(StrToIndISS, "indISS");
-  iss.cServico = Str("cServico");
-  iss.cMun = Int("cMun");
-  iss.cPais = Int("cPais");
-  iss.nProcesso = Str("nProcesso");
-  iss.indIncentivo = Cod(StrToIndIncentivo, "indIncentivo");
-}
+void TNFeR::LerISSQN(TISSQN& iss) { leitura::LerISSQN(*this, iss); }
 
 }  // namespace nfe

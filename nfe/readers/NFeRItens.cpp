@@ -2,6 +2,7 @@
 // special groups, and the items' observations.
 
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/GruposComuns.h"
 #include "nfe/readers/NFeR.h"
 #include "platform/rtl/Strings.h"
 
@@ -148,14 +149,7 @@ void TNFeR::LerListasDoProduto(TProd& prod) {
     di.UFTerceiro = Str("UFTerceiro");
     di.cExportador = Str("cExportador");
     di.adi.Clear();
-    for (int a = 0; Extrai(4, "adi", "", a + 1); ++a) {
-      TAdiCollectionItem& adi = di.adi.New();
-      adi.nAdicao = Int("nAdicao");
-      adi.nSeqAdi = Int("nSeqAdic");
-      adi.cFabricante = Str("cFabricante");
-      adi.vDescDI = Moeda("vDescDI");
-      adi.nDraw = Str("nDraw");
-    }
+    for (int a = 0; Extrai(4, "adi", "", a + 1); ++a) leitura::LerAdi(*this, di.adi.New());
   }
 
   prod.detExport.Clear();
@@ -169,42 +163,9 @@ void TNFeR::LerListasDoProduto(TProd& prod) {
   }
 
   prod.Rastro.Clear();
-  for (int i = 0; Extrai(3, "rastro", "", i + 1); ++i) {
-    TRastroCollectionItem& r = prod.Rastro.New();
-    r.nLote = Str("nLote");
-    r.qLote = Moeda("qLote", T::tcDe3);
-    r.dFab = Data("dFab");
-    r.dVal = Data("dVal");
-    r.cAgreg = Str("cAgreg");
-  }
+  for (int i = 0; Extrai(3, "rastro", "", i + 1); ++i) leitura::LerRastro(*this, prod.Rastro.New());
 
-  if (Extrai(3, "veicProd")) {
-    TveicProd& v = prod.veicProd;
-    v.tpOP = Cod(StrToTipoOperacao, "tpOp");
-    v.chassi = Str("chassi");
-    v.cCor = Str("cCor");
-    v.xCor = Str("xCor");
-    v.pot = Str("pot");
-    v.Cilin = Str("cilin");
-    v.pesoL = Str("pesoL");
-    v.pesoB = Str("pesoB");
-    v.nSerie = Str("nSerie");
-    v.tpComb = Str("tpComb");
-    v.nMotor = Str("nMotor");
-    v.CMT = Str("CMT");
-    v.dist = Str("dist");
-    v.anoMod = Int("anoMod");
-    v.anoFab = Int("anoFab");
-    v.tpPint = Str("tpPint");
-    v.tpVeic = Int("tpVeic");
-    v.espVeic = Int("espVeic");
-    v.VIN = Str("VIN");
-    v.condVeic = Cod(StrToCondicaoVeiculo, "condVeic");
-    v.cMod = Str("cMod");
-    v.cCorDENATRAN = Str("cCorDENATRAN");
-    v.lota = Int("lota");
-    v.tpRest = Int("tpRest");
-  }
+  if (Extrai(3, "veicProd")) leitura::LerVeicProd(*this, prod.veicProd);
 
   prod.med.Clear();
   for (int i = 0; Extrai(3, "med", "", i + 1); ++i) {
@@ -255,14 +216,7 @@ void TNFeR::LerComb(TComb& comb) {
     comb.CIDE.vAliqProd = Moeda("vAliqProd", T::tcDe4);
     comb.CIDE.vCIDE = Moeda("vCIDE");
   }
-  if (Extrai(4, "encerrante")) {
-    Tencerrante& e = comb.encerrante;
-    e.nBico = Int("nBico");
-    e.nBomba = Int("nBomba");
-    e.nTanque = Int("nTanque");
-    e.vEncIni = Moeda("vEncIni", T::tcDe3);
-    e.vEncFin = Moeda("vEncFin", T::tcDe3);
-  }
+  if (Extrai(4, "encerrante")) leitura::LerEncerrante(*this, comb.encerrante);
   if (Extrai(4, "ICMSComb")) {
     comb.ICMS.vBCICMS = Moeda("vBCICMS");
     comb.ICMS.vICMS = Moeda("vICMS");

@@ -56,10 +56,6 @@ public:
   // The field's place in a template line: 1 for the first, 0 when absent.
   static int LocalizarPosicaoTAG(std::string_view TAG, std::string_view Conteudo);
 
-private:
-  bool LerNotaDasLinhas(std::size_t inicio, std::size_t fim, TNFe& nota);
-  void CarregarLayout(const std::string& versao);
-
   // Field readers of the current line.
   std::string Str(std::string_view tag);
   std::string Esp(std::string_view tag);
@@ -72,6 +68,10 @@ private:
     bool ok = false;
     return conversor(ok, Str(tag));
   }
+
+private:
+  bool LerNotaDasLinhas(std::size_t inicio, std::size_t fim, TNFe& nota);
+  void CarregarLayout(const std::string& versao);
 
   // The record blocks (NFeRTXTRegistros.cpp), tried one after the other.
   bool Eh(std::initializer_list<std::string_view> letras) const;

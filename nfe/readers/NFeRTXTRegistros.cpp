@@ -3,6 +3,8 @@
 
 #include "nfe/readers/NFeRTXT.h"
 
+#include "nfe/readers/GruposComuns.h"
+
 namespace nfe {
 
 namespace {
@@ -23,14 +25,7 @@ void TNFeRTXT::LerIdentificacao() {
     ide.modelo = Int("mod");
     ide.serie = Int("serie");
     ide.nNF = Int("nNF");
-    if (Antes310()) {
-      ide.dEmi = Data("dEmi");
-      ide.dSaiEnt = Data("dSaiEnt");
-      ide.hSaiEnt = Data("hSaiEnt", T::tcHor);
-    } else {
-      ide.dEmi = Data("dhEmi", T::tcDatHor);
-      ide.dSaiEnt = Data("dhSaiEnt", T::tcDatHor);
-    }
+    leitura::LerDatasIde(*this, ide, Antes310());
     ide.tpNF = Cod(StrToTipoNFe, "tpNF");
     ide.idDest = Cod(StrToDestinoOperacao, "idDest");
     ide.cMunFG = Int("cMunFG");
@@ -99,18 +94,9 @@ void TNFeRTXT::LerPartes() {
   if (Eh({"C02"}) && emit.CNPJCPF.empty()) emit.CNPJCPF = Str("CNPJ");
   if (Eh({"C02A"}) && emit.CNPJCPF.empty()) emit.CNPJCPF = Str("CPF");
 
+  // An address without country is in Brazil.
   const auto endereco = [this](auto& e) {
-    e.xLgr = Str("xLgr");
-    e.nro = Str("nro");
-    e.xCpl = Str("xCpl");
-    e.xBairro = Str("xBairro");
-    e.cMun = Int("cMun");
-    e.xMun = Str("xMun");
-    e.UF = Str("UF");
-    e.CEP = Int("CEP");
-    e.cPais = Int("cPais");
-    e.xPais = Str("xPais");
-    e.fone = Str("fone");
+    leitura::LerEndereco(*this, e);
     if (e.cPais == 0) {
       e.cPais = 1058;
       e.xPais = "BRASIL";
@@ -118,20 +104,7 @@ void TNFeRTXT::LerPartes() {
   };
   if (Eh({"C05"})) endereco(emit.enderEmit);
 
-  if (Eh({"D"})) {
-    TAvulsa& a = nota_->Avulsa;
-    a.CNPJ = Str("CNPJ");
-    a.xOrgao = Str("xOrgao");
-    a.matr = Str("matr");
-    a.xAgente = Str("xAgente");
-    a.fone = Str("fone");
-    a.UF = Str("UF");
-    a.nDAR = Str("nDAR");
-    a.dEmi = Data("dEmi");
-    a.vDAR = Moeda("vDAR");
-    a.repEmi = Str("repEmi");
-    a.dPag = Data("dPag");
-  }
+  if (Eh({"D"})) leitura::LerAvulsa(*this, nota_->Avulsa);
 
   TDest& dest = nota_->Dest;
   if (Eh({"E"})) {
@@ -148,21 +121,7 @@ void TNFeRTXT::LerPartes() {
   if (Eh({"E05"})) endereco(dest.EnderDest);
 
   // Pick-up and delivery places have no default country.
-  const auto local = [this](auto& l) {
-    l.xLgr = Str("xLgr");
-    l.nro = Str("nro");
-    l.xCpl = Str("xCpl");
-    l.xBairro = Str("xBairro");
-    l.cMun = Int("cMun");
-    l.xMun = Str("xMun");
-    l.UF = Str("UF");
-    l.CEP = Int("CEP");
-    l.cPais = Int("cPais");
-    l.xPais = Str("xPais");
-    l.fone = Str("fone");
-    l.email = Str("email");
-    l.IE = Str("IE");
-  };
+  const auto local = [this](auto& l) { leitura::LerLocal(*this, l); };
   TRetirada& retirada = nota_->Retirada;
   if (Eh({"F"})) local(retirada);
   if (Eh({"F02"})) retirada.CNPJCPF = Str("CNPJ");
@@ -236,14 +195,7 @@ void TNFeRTXT::LerProduto() {
     }
     di.cExportador = Str("cExportador");
   }
-  if (Eh({"I25"})) {
-    TAdiCollectionItem& adi = p.DI.Items(p.DI.Count() - 1).adi.New();
-    adi.nAdicao = Int("nAdicao");
-    adi.nSeqAdi = Int("nSeqAdic");
-    adi.cFabricante = Str("cFabricante");
-    adi.vDescDI = Moeda("vDescDI");
-    adi.nDraw = Str("nDraw");
-  }
+  if (Eh({"I25"})) leitura::LerAdi(*this, p.DI.Items(p.DI.Count() - 1).adi.New());
   if (Eh({"I50"})) p.detExport.New().nDraw = Str("nDraw");
   if (Eh({"I52"})) {
     TdetExportCollectionItem& e = p.detExport.Items(p.detExport.Count() - 1);
@@ -251,41 +203,8 @@ void TNFeRTXT::LerProduto() {
     e.chNFe = Str("chNFe");
     e.qExport = Moeda("qExport", T::tcDe4);
   }
-  if (Eh({"I80"})) {
-    TRastroCollectionItem& r = p.Rastro.New();
-    r.nLote = Str("nLote");
-    r.qLote = Moeda("qLote", T::tcDe3);
-    r.dFab = Data("dFab");
-    r.dVal = Data("dVal");
-    r.cAgreg = Str("cAgreg");
-  }
-  if (Eh({"J", "JA"})) {
-    TveicProd& v = p.veicProd;
-    v.tpOP = Cod(StrToTipoOperacao, "tpOp");
-    v.chassi = Str("chassi");
-    v.cCor = Str("cCor");
-    v.xCor = Str("xCor");
-    v.pot = Str("pot");
-    v.Cilin = Str("Cilin");
-    v.pesoL = Str("pesoL");
-    v.pesoB = Str("pesoB");
-    v.nSerie = Str("nSerie");
-    v.tpComb = Str("tpComb");
-    v.nMotor = Str("nMotor");
-    v.CMT = Str("CMT");
-    v.dist = Str("dist");
-    v.anoMod = Int("anoMod");
-    v.anoFab = Int("anoFab");
-    v.tpPint = Str("tpPint");
-    v.tpVeic = Int("tpVeic");
-    v.espVeic = Int("espVeic");
-    v.VIN = Str("VIN");
-    v.condVeic = Cod(StrToCondicaoVeiculo, "condVeic");
-    v.cMod = Str("cMod");
-    v.cCorDENATRAN = Str("cCorDenatran");
-    v.lota = Int("lota");
-    v.tpRest = Int("tpRest");
-  }
+  if (Eh({"I80"})) leitura::LerRastro(*this, p.Rastro.New());
+  if (Eh({"J", "JA"})) leitura::LerVeicProd(*this, p.veicProd);
   if (Eh({"K"})) {
     TmedCollectionItem& m = p.med.New();
     if (Antes400()) {
@@ -327,13 +246,7 @@ void TNFeRTXT::LerProduto() {
     c.CIDE.vAliqProd = Moeda("vAliqProd", T::tcDe4);
     c.CIDE.vCIDE = Moeda("vCIDE");
   }
-  if (Eh({"LA1", "LA11"})) {
-    c.encerrante.nBico = Int("nBico");
-    c.encerrante.nBomba = Int("nBomba");
-    c.encerrante.nTanque = Int("nTanque");
-    c.encerrante.vEncIni = Moeda("vEncIni", T::tcDe3);
-    c.encerrante.vEncFin = Moeda("vEncFin", T::tcDe3);
-  }
+  if (Eh({"LA1", "LA11"})) leitura::LerEncerrante(*this, c.encerrante);
   if (Eh({"LB"})) p.nRECOPI = Str("nRECOPI");
   if (Eh({"L109"})) {
     c.ICMS.vBCICMS = Moeda("vBCICMS");
@@ -368,54 +281,14 @@ void TNFeRTXT::LerImpostos() {
     // name reads empty, so each record also resets the rest.
     using enum TdfCSTIcms;
     TICMS& i = imp.ICMS;
-    i.orig = Cod(StrToOrigemMercadoria, "orig");
     i.CST = Cod(StrToCSTIcms, "CST");
     if (ID == "N10A" && i.CST == cst10) i.CST = cstPart10;
     if (ID == "N10A" && i.CST == cst90) i.CST = cstPart90;
     if (ID == "N10B" && i.CST == cst41) i.CST = cstRep41;
     if (ID == "N10B" && i.CST == cst60) i.CST = cstRep60;
     i.CSOSN = Cod(StrToCSOSNIcms, "CSOSN");
-    i.modBC = Cod(StrToDeterminacaoBaseIcms, "modBC");
-    i.pRedBC = Moeda("pRedBC");
-    i.vBC = Moeda("vBC");
-    i.pICMS = Moeda("pICMS");
-    i.vICMSOp = Moeda("vICMSOp");
-    i.pDif = Moeda("pDif", T::tcDe4);
-    i.vICMSDif = Moeda("vICMSDif");
-    i.vICMS = Moeda("vICMS");
-    i.modBCST = Cod(StrToDeterminacaoBaseIcmsST, "modBCST");
-    i.pMVAST = Moeda("pMVAST");
-    i.pRedBCST = Moeda("pRedBCST");
-    i.vBCST = Moeda("vBCST");
-    i.pICMSST = Moeda("pICMSST");
-    i.vICMSST = Moeda("vICMSST");
-    i.UFST = Str("UFST");
-    i.pBCOp = Moeda("pBCOp");
-    i.vBCSTRet = Moeda("vBCSTRet");
-    i.vICMSSTRet = Moeda("vICMSSTRet");
-    i.motDesICMS = Cod(StrToMotivoDesoneracaoICMS, "motDesICMS");
-    i.pCredSN = Moeda("pCredSN");
-    i.vCredICMSSN = Moeda("vCredICMSSN");
-    i.vBCSTDest = Moeda("vBCSTDest");
-    i.vICMSSTDest = Moeda("vICMSSTDest");
-    i.vICMSDeson = Moeda("vICMSDeson");
-    if (!Antes400()) {
-      i.pFCP = Moeda("pFCP");
-      i.vFCP = Moeda("vFCP");
-      i.vBCFCP = Moeda("vBCFCP");
-      i.vBCFCPST = Moeda("vBCFCPST");
-      i.pFCPST = Moeda("pFCPST");
-      i.vFCPST = Moeda("vFCPST");
-      i.pST = Moeda("pST");
-      i.vICMSSubstituto = Moeda("vICMSSubstituto");
-      i.vBCFCPSTRet = Moeda("vBCFCPSTRet");
-      i.pFCPSTRet = Moeda("pFCPSTRet");
-      i.vFCPSTRet = Moeda("vFCPSTRet");
-      i.pRedBCEfet = Moeda("pRedBCEfet");
-      i.vBCEfet = Moeda("vBCEfet");
-      i.pICMSEfet = Moeda("pICMSEfet");
-      i.vICMSEfet = Moeda("vICMSEfet");
-    }
+    leitura::LerICMS(*this, i);
+    if (!Antes400()) leitura::LerICMS400(*this, i);
   }
   if (Eh({"NA"})) {
     TICMSUFDest& uf = imp.ICMSUFDest;
@@ -530,26 +403,7 @@ void TNFeRTXT::LerImpostos() {
     cofinsst.vAliqProd = Moeda("vAliqProd", T::tcDe4);
   }
 
-  if (Eh({"U"})) {
-    TISSQN& iss = imp.ISSQN;
-    iss.vBC = Moeda("vBC");
-    iss.vAliq = Moeda("vAliq");
-    iss.vISSQN = Moeda("vISSQN");
-    iss.cMunFG = Int("cMunFG");
-    iss.cListServ = Str("cListServ");
-    iss.vDeducao = Moeda("vDeducao");
-    iss.vOutro = Moeda("vOutro");
-    iss.vDescIncond = Moeda("vDescIncond");
-    iss.vDescCond = Moeda("vDescCond");
-    iss.vISSRet = Moeda("vISSRet");
-    iss.indISS = Cod(StrToIndISS, "indISS");
-    iss.cServico = Str("cServico");
-    iss.cMun = Int("cMun");
-    iss.cPais = Int("cPais");
-    iss.nProcesso = Str("nProcesso");
-    iss.indIncentivo = Cod(StrToIndIncentivo, "indIncentivo");
-    iss.cSitTrib = Cod(StrToISSQNcSitTrib, "cSitTrib");
-  }
+  if (Eh({"U"})) leitura::LerISSQN(*this, imp.ISSQN);
   if (Eh({"UA"})) det.pDevol = Moeda("pDevol");
   if (Eh({"UA03", "UA3"})) det.vIPIDevol = Moeda("vIPIDevol");
 }
@@ -559,28 +413,7 @@ void TNFeRTXT::LerImpostos() {
 void TNFeRTXT::LerFechamento() {
   TNFe& n = *nota_;
   TICMSTot& tot = n.Total.ICMSTot;
-  if (Eh({"W02"})) {
-    tot.vBC = Moeda("vBC");
-    tot.vICMS = Moeda("vICMS");
-    tot.vICMSDeson = Moeda("vICMSDeson");
-    tot.vFCP = Moeda("vFCP");
-    tot.vBCST = Moeda("vBCST");
-    tot.vST = Moeda("vST");
-    tot.vFCPST = Moeda("vFCPST");
-    tot.vFCPSTRet = Moeda("vFCPSTRet");
-    tot.vProd = Moeda("vProd");
-    tot.vFrete = Moeda("vFrete");
-    tot.vSeg = Moeda("vSeg");
-    tot.vDesc = Moeda("vDesc");
-    tot.vII = Moeda("vII");
-    tot.vIPI = Moeda("vIPI");
-    tot.vIPIDevol = Moeda("vIPIDevol");
-    tot.vPIS = Moeda("vPIS");
-    tot.vCOFINS = Moeda("vCOFINS");
-    tot.vOutro = Moeda("vOutro");
-    tot.vNF = Moeda("vNF");
-    tot.vTotTrib = Moeda("vTotTrib");
-  }
+  if (Eh({"W02"})) leitura::LerICMSTot(*this, tot);
   if (Eh({"W04C"})) tot.vFCPUFDest = Moeda("vFCPUFDest");
   if (Eh({"W04E"})) tot.vICMSUFDest = Moeda("vICMSUFDest");
   if (Eh({"W04G"})) tot.vICMSUFRemet = Moeda("vICMSUFRemet");
@@ -599,16 +432,7 @@ void TNFeRTXT::LerFechamento() {
     t.vISSRet = Moeda("vISSRet");
     t.cRegTrib = Cod(StrToRegTribISSQN, "cRegTrib");
   }
-  if (Eh({"W23"})) {
-    TretTrib& r = n.Total.retTrib;
-    r.vRetPIS = Moeda("vRetPIS");
-    r.vRetCOFINS = Moeda("vRetCOFINS");
-    r.vRetCSLL = Moeda("vRetCSLL");
-    r.vBCIRRF = Moeda("vBCIRRF");
-    r.vIRRF = Moeda("vIRRF");
-    r.vBCRetPrev = Moeda("vBCRetPrev");
-    r.vRetPrev = Moeda("vRetPrev");
-  }
+  if (Eh({"W23"})) leitura::LerRetTrib(*this, n.Total.retTrib);
 
   TTransp& t = n.Transp;
   if (Eh({"X"})) t.modFrete = Cod(StrToModalidadeFrete, "modFrete");
@@ -643,15 +467,7 @@ void TNFeRTXT::LerFechamento() {
   }
   if (Eh({"X25A"})) t.vagao = Str("vagao");
   if (Eh({"X25B"})) t.balsa = Str("balsa");
-  if (Eh({"X26"})) {
-    TVolCollectionItem& v = t.Vol.New();
-    v.qVol = Int("qVol");
-    v.esp = Str("esp");
-    v.marca = Str("marca");
-    v.nVol = Str("nVol");
-    v.pesoL = Moeda("pesoL", T::tcDe3);
-    v.pesoB = Moeda("pesoB", T::tcDe3);
-  }
+  if (Eh({"X26"})) leitura::LerVol(*this, t.Vol.New());
   if (Eh({"X33"})) t.Vol.Items(t.Vol.Count() - 1).Lacres.New().nLacre = Str("nLacre");
 
   if (Eh({"Y02"})) {
