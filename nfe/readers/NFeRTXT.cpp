@@ -137,6 +137,11 @@ void TNFeRTXT::CarregarLayout(const std::string& versao) {
 bool TNFeRTXT::LerTxt() {
   if (ConteudoArquivo.empty() || !CabecalhoAceito(ConteudoArquivo[0])) return false;
   if (ConteudoArquivo.size() < 2) throw EFiscDFeException("Arquivo TXT de NF-e sem a linha de versão (linha 2)");
+  std::size_t tamanho = 0;
+  for (const std::string& linha : ConteudoArquivo) tamanho += linha.size() + 2;
+  if (tamanho > leitura::kTamanhoMaximoDocumento)
+    throw EFiscDFeException("Arquivo TXT maior que o limite de " +
+                            std::to_string(leitura::kTamanhoMaximoDocumento / (1024 * 1024)) + " MB");
   if (VersaoDaLinha(ConteudoArquivo[1]).empty()) return false;
 
   linhasOriginais_ = ConteudoArquivo;
@@ -195,16 +200,13 @@ std::string TNFeRTXT::RetornarConteudoTag(std::string_view TAG) {
   int k = 0;
   if (const auto linha = linhaDoRegistro_.find(ID); linha != linhaDoRegistro_.end())
     k = LocalizarPosicaoTAG(leitura::MaiusculasAscii(TAG), LayoutArquivoTXT[linha->second]);
-  if (k == 0) return Registro.substr(0, Registro.find('|'));
-  std::size_t pos = npos, ultimo = npos;
-  for (int contados = 0; contados < k; ++contados) {
-    const std::size_t proximo = Registro.find('|', pos == npos ? 0 : pos + 1);
-    if (proximo == npos) break;
-    pos = ultimo = proximo;
-  }
-  if (ultimo == npos) return Registro;
-  const std::size_t fim = Registro.find('|', ultimo + 1);
-  return Registro.substr(ultimo + 1, fim == npos ? npos : fim - ultimo - 1);
+  if (separadores_.empty()) return Registro;
+  if (k == 0) return Registro.substr(0, separadores_.front());
+  // The k-th "|", or the last when the line has fewer; the value runs to the next.
+  const std::size_t indice = std::min<std::size_t>(static_cast<std::size_t>(k), separadores_.size()) - 1;
+  const std::size_t inicio = separadores_[indice] + 1;
+  const std::size_t fim = indice + 1 < separadores_.size() ? separadores_[indice + 1] : Registro.size();
+  return Registro.substr(inicio, fim - inicio);
 }
 
 rtl::Variant TNFeRTXT::LerCampo(TdfTipoCampo Tipo, std::string_view TAG) {
@@ -267,6 +269,8 @@ TDetCollectionItem& TNFeRTXT::ItemAtual() { return nota_->Det.Items(nota_->Det.C
 
 void TNFeRTXT::LerRegistro(const std::string& linha) {
   Registro = linha;
+  separadores_.clear();
+  for (std::size_t p = Registro.find('|'); p != npos; p = Registro.find('|', p + 1)) separadores_.push_back(p);
   ID = LetraDaLinha(linha);
   if (ID.empty()) return;
   LerIdentificacao();

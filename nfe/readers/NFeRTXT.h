@@ -89,6 +89,7 @@ private:
   std::string versao_;
   std::vector<std::string> linhasOriginais_;
   std::vector<std::size_t> inicioNotas_;  // index of each note's version line
+  std::vector<std::size_t> separadores_;  // where the "|" of Registro stand
   std::map<std::string, std::size_t, std::less<>> linhaDoRegistro_;  // letter -> its template line
   bool lido_ = false;
 };

@@ -300,6 +300,10 @@ TEST(TNFeRTXT, RegistroSemOGrupoQueOAbreDaErroComALinha) {
   EXPECT_EQ(erro, "Erro ao ler o campo vBC. Conteúdo inválido = -1 (linha 4, registro W02)");
 }
 
+TEST(TNFeRTXT, ArquivoAlemDoLimiteERecusado) {
+  EXPECT_NE(Erro(Arquivo({"Z|" + std::string(33u * 1024 * 1024, 'x') + "|"})).find("limite"), std::string::npos);
+}
+
 TEST(TNFeRTXT, DuasNotasNoArquivoSaoDuasNotas) {
   TNFe primeira;
   TNFeRTXT r(primeira);
