@@ -345,7 +345,6 @@ const std::set<std::string> kForaDoLeiaute = {
 class PeloTXT : public TesteComFuso, public testing::WithParamInterface<CasoSchema> {};
 
 TEST_P(PeloTXT, VoltaAoMesmoXML) {
-  if (kForaDoLeiaute.contains(GetParam().nome)) GTEST_SKIP() << "groups the TXT layout does not carry";
   TNFe original;
   PreencherNota(original);
   TNFeW w(original);
@@ -367,7 +366,21 @@ TEST_P(PeloTXT, VoltaAoMesmoXML) {
   EXPECT_EQ(w2.Gerador.ArquivoFormatoXML, xml) << NotaEmTXT(original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Notas, PeloTXT, testing::ValuesIn(TodosOsCasos()),
+std::vector<CasoSchema> CasosNoLeiaute() {
+  std::vector<CasoSchema> r;
+  for (const CasoSchema& c : TodosOsCasos())
+    if (!kForaDoLeiaute.contains(c.nome)) r.push_back(c);
+  return r;
+}
+
+TEST(PeloTXT, CasosDeixadosDeForaExistem) {
+  std::set<std::string> nomes;
+  for (const CasoSchema& c : TodosOsCasos()) nomes.insert(c.nome);
+  for (const std::string& fora : kForaDoLeiaute) EXPECT_TRUE(nomes.contains(fora)) << fora;
+  EXPECT_EQ(CasosNoLeiaute().size() + kForaDoLeiaute.size(), TodosOsCasos().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Notas, PeloTXT, testing::ValuesIn(CasosNoLeiaute()),
                          [](const testing::TestParamInfo<CasoSchema>& i) { return i.param.nome; });
 
 }  // namespace
