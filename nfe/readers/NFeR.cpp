@@ -30,7 +30,12 @@ bool VersaoDoTexto(const std::string& texto, double& versao) {
 std::string TNFeR::Str(std::string_view tag) { return Leitor.rCampo(T::tcStr, tag).AsString(); }
 std::string TNFeR::Esp(std::string_view tag) { return Leitor.rCampo(T::tcEsp, tag).AsString(); }
 int TNFeR::Int(std::string_view tag) { return static_cast<int>(Leitor.rCampo(T::tcInt, tag).AsInteger()); }
-rtl::Currency TNFeR::Moeda(std::string_view tag, TdfTipoCampo tipo) { return Leitor.rCampo(tipo, tag).AsCurrency(); }
+rtl::Currency TNFeR::Moeda(std::string_view tag, TdfTipoCampo tipo) {
+  const rtl::Variant valor = Leitor.rCampo(tipo, tag);
+  const auto moeda = leitura::ComoMoeda(valor);
+  if (!moeda) throw EFiscDFeException("Tag <" + std::string(tag) + "> com valor fora do intervalo: " + valor.AsString());
+  return *moeda;
+}
 double TNFeR::Real(std::string_view tag, TdfTipoCampo tipo) { return Leitor.rCampo(tipo, tag).AsFloat(); }
 rtl::TDateTime TNFeR::Data(std::string_view tag, TdfTipoCampo tipo) { return Leitor.rCampo(tipo, tag).AsDateTime(); }
 

@@ -255,7 +255,13 @@ rtl::Variant TNFeRTXT::LerCampo(TdfTipoCampo Tipo, std::string_view TAG) {
 std::string TNFeRTXT::Str(std::string_view tag) { return LerCampo(T::tcStr, tag).AsString(); }
 std::string TNFeRTXT::Esp(std::string_view tag) { return LerCampo(T::tcEsp, tag).AsString(); }
 int TNFeRTXT::Int(std::string_view tag) { return static_cast<int>(LerCampo(T::tcInt, tag).AsInteger()); }
-rtl::Currency TNFeRTXT::Moeda(std::string_view tag, TdfTipoCampo tipo) { return LerCampo(tipo, tag).AsCurrency(); }
+rtl::Currency TNFeRTXT::Moeda(std::string_view tag, TdfTipoCampo tipo) {
+  const auto moeda = leitura::ComoMoeda(LerCampo(tipo, tag));
+  if (!moeda)
+    throw EFiscDFeException("Erro ao ler o campo " + std::string(tag) +
+                            ". Conteúdo inválido = " + rtl::TrimLeft(RetornarConteudoTag(tag)));
+  return *moeda;
+}
 double TNFeRTXT::Real(std::string_view tag, TdfTipoCampo tipo) { return LerCampo(tipo, tag).AsFloat(); }
 rtl::TDateTime TNFeRTXT::Data(std::string_view tag, TdfTipoCampo tipo) { return LerCampo(tipo, tag).AsDateTime(); }
 

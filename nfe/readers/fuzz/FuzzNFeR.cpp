@@ -1,20 +1,8 @@
-// libFuzzer harness of the NF-e XML reader: any input must end in a read or
-// in the reader's own exception, never in a crash, a hang or runaway memory.
+// libFuzzer harness of the NF-e XML reader.
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
-#include "nfe/model/FiscDFeException.h"
-#include "nfe/readers/NFeR.h"
+#include "nfe/readers/fuzz/Alvos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
-  nfe::TNFe nota;
-  nfe::TNFeR leitor(nota);
-  leitor.Leitor.Arquivo(std::string(reinterpret_cast<const char*>(dados), tamanho));
-  try {
-    leitor.LerXml();
-  } catch (const nfe::EFiscDFeException&) {
-  }
+  nfe::fuzz::LerXml(std::string_view(reinterpret_cast<const char*>(dados), tamanho));
   return 0;
 }

@@ -296,6 +296,8 @@ TEST(TNFeRTXT, RegistroSemOGrupoQueOAbreDaErroComALinha) {
     EXPECT_NE(erro.find("linha 3"), std::string::npos) << linha << ": " << erro;
   }
   EXPECT_NE(Erro(Arquivo({"H|1|", "I25|1|"})).find("I25"), std::string::npos);
+  EXPECT_EQ(Erro(Arquivo({"W02|555555555555555555555|"})),
+            "Erro ao ler o campo vBC. Conteúdo inválido = 555555555555555555555 (linha 3, registro W02)");
   const std::string erro = Erro(Arquivo({"B|35|x|", "W02|-1|"}));
   EXPECT_EQ(erro, "Erro ao ler o campo vBC. Conteúdo inválido = -1 (linha 4, registro W02)");
 }

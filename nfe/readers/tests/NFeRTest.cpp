@@ -315,6 +315,8 @@ TEST(TNFeR, ConversoesQueFalhamTerminamALeituraComErroClaro) {
   r.Leitor.Arquivo(Nota(Item(1, "<cProd>A</cProd>") + "<det nItem=\"x\"><prod/></det><total/>"));
   EXPECT_THROW(r.LerXml(), EFiscDFeException);
   EXPECT_EQ(n.Det.Count(), 1);
+  EXPECT_NE(Erro(Nota("<total><ICMSTot><vNF>55555555555555555555</vNF></ICMSTot></total>")).find("vNF"),
+            std::string::npos);
   // Far over any real document.
   EXPECT_NE(Erro(std::string(40u * 1024 * 1024, ' ')).find("limite"), std::string::npos);
 }
