@@ -99,6 +99,7 @@ Tdm::Tdm(Opcoes opcoes)
       estoqueDiario_(std::make_shared<TSnapshotsEstoque>(Conexao)),
       stockSnapshots_(estoqueDiario_) {
   vCaminho = rtl::DataFolder();
+  ValorPorExtenso1.SetTipoDoTexto(TTipoTexto::ttMinuscula);
 
   QryECF.SetTableName("ECF");
   Bicos.SetTableName("BICOS");
@@ -555,9 +556,15 @@ std::optional<std::string> Tdm::ConectaGerencianet() {
     return std::string("Boleto: Fail to connect");
   }
   if (!credenciais.Configuradas()) return std::nullopt;
-  provedorBoleto_->ConfigureService(credenciais.ClientId, credenciais.ClientSecret, credenciais.Ambiente(),
-                                    "config.json");
-  return "Boleto: " + credenciais.StatusAmbiente() + " " + provedorBoleto_->GerenciaNetAuthorize();
+  const std::string rotulo = "Boleto: " + credenciais.StatusAmbiente() + " ";
+  try {
+    provedorBoleto_->ConfigureService(credenciais.ClientId, credenciais.ClientSecret, credenciais.Ambiente(),
+                                      "config.json");
+  } catch (const std::exception&) {
+    // Unusable provider settings: the boleto operations stay refused.
+    return rotulo + "Fail to connect";
+  }
+  return rotulo + provedorBoleto_->GerenciaNetAuthorize();
 }
 
 }  // namespace core

@@ -19,6 +19,7 @@
 #include "platform/rtl/IniFile.h"
 #include "core/StartupServices.h"
 #include "core/TrilhaAuditoria.h"
+#include "core/ValorPorExtenso.h"
 #include "core/SnapshotsEstoque.h"
 #include "core/ComandoFixo.h"
 #include "danfe/escpos/FiscNFeDANFeESCPOS.h"
@@ -208,6 +209,9 @@ public:
   danfe::TFiscNFeDANFeESCPOS FiscNFeDANFeESCPOS1;
   devices::TDarumaFramework DarumaFramework;
   devices::TBematechMP2032 BematechMP2032;
+
+  // ---- amount in words of the receipts (lower case, "REAL"/"REAIS")
+  TValorPorExtenso ValorPorExtenso1;
 
   // ---- payment provider
   // The client of the boleto operations (not owned); set by the entry routine.

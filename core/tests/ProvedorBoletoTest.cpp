@@ -21,8 +21,11 @@ public:
   int autorizacoes = 0;
   std::string palavra = "Connected";
 
+  bool configuracaoInvalida = false;
+
   void ConfigureService(const std::string& clientId, const std::string& clientSecret, const std::string& ambiente,
                         const std::string& arquivo) override {
+    if (configuracaoInvalida) throw std::runtime_error("config.json inválido");
     configuracoes.push_back({clientId, clientSecret, ambiente, arquivo});
   }
   bool Configurado() const override { return !configuracoes.empty(); }
@@ -92,6 +95,9 @@ TEST_F(ProvedorBoletoTest, SetUpConfiguresWithTheStoredValuesAndTheEnvironment) 
     EXPECT_EQ(ultima.Arquivo, "config.json");
   }
   provedor.palavra = "Fail to connect";
+  EXPECT_EQ(Dm().ConectaGerencianet(), "Boleto: Produção Fail to connect");
+  provedor.palavra = "Connected";
+  provedor.configuracaoInvalida = true;
   EXPECT_EQ(Dm().ConectaGerencianet(), "Boleto: Produção Fail to connect");
 }
 
