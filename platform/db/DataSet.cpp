@@ -540,8 +540,25 @@ void TDataSet::Post() {
     oldValues.assign(editing_->values.begin(), editing_->values.begin() + dataFieldCount_);
     for (int i = 0; i < dataFieldCount_; ++i) changed[i] = !(oldValues[i] == newValues[i]);
   }
-  DoPost(inserting ? TUpdateKind::Insert : TUpdateKind::Modify, oldValues, newValues, changed);
-  for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(newValues[i]);
+  const TUpdateKind kind = inserting ? TUpdateKind::Insert : TUpdateKind::Modify;
+  if (OnPostWritten) {
+    std::unique_ptr<TWriteUnit> unit = BeginWriteUnit();
+    DoPost(kind, oldValues, newValues, changed);
+    // The event reads the row as written (generated keys included); undone, the pending values stay.
+    TValues pending(buffer_->values.begin(), buffer_->values.begin() + dataFieldCount_);
+    for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(newValues[i]);
+    try {
+      Fire(OnPostWritten);
+      if (unit) unit->Commit();
+    } catch (...) {
+      unit.reset();
+      for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(pending[i]);
+      throw;
+    }
+  } else {
+    DoPost(kind, oldValues, newValues, changed);
+    for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(newValues[i]);
+  }
   FinishPost();
   Fire(AfterPost);
 }
@@ -625,7 +642,12 @@ void TDataSet::Delete() {
   Record* current = CurrentRecord();
   if (!current) Fail("o conjunto de dados está vazio");
   Fire(BeforeDelete);
-  DoDelete(TValues(current->values.begin(), current->values.begin() + dataFieldCount_));
+  {
+    std::unique_ptr<TWriteUnit> unit = OnDeleteWritten ? BeginWriteUnit() : nullptr;
+    DoDelete(TValues(current->values.begin(), current->values.begin() + dataFieldCount_));
+    Fire(OnDeleteWritten);
+    if (unit) unit->Commit();
+  }
   int position = cursor_;
   view_.erase(view_.begin() + position);
   records_.erase(std::find_if(records_.begin(), records_.end(),

@@ -161,8 +161,23 @@ public:
   TDataSetEvent BeforeDelete, AfterDelete;
   TDataSetEvent AfterScroll;
   TDataSetEvent OnCalcFields;
+  // Fired once the row is written where it belongs and before the dataset
+  // takes the change; on a database dataset inside one transaction with that
+  // write, so whatever the event writes stands or falls with the change. An
+  // exception undoes the write and fails the Post (or Delete) like a refused one.
+  TDataSetEvent OnPostWritten, OnDeleteWritten;
+
+  // The transaction a write and its ...Written event share.
+  class TWriteUnit {
+  public:
+    virtual ~TWriteUnit() = default;  // uncommitted: rolled back
+    virtual void Commit() = 0;
+  };
 
 protected:
+  // Null where writes need no unit (rows kept in memory).
+  virtual std::unique_ptr<TWriteUnit> BeginWriteUnit() { return nullptr; }
+
   enum class TUpdateKind { Insert, Modify };
   using TValues = std::vector<rtl::Variant>;  // one value per data field, in field order
 

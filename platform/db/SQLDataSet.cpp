@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/detail/Session.h"
 #include "platform/db/detail/SqlText.h"
 #include "platform/db/detail/Values.h"
@@ -275,6 +276,23 @@ void TSQLDataSet::DoPost(TUpdateKind kind, const TValues& oldValues, TValues& ne
   if (!result.rows.empty())
     for (std::size_t k = 0; k < keys.size() && k < result.rows[0].size(); ++k)
       newValues[keys[k]] = Fields(keys[k]).Coerce(result.rows[0][k]);
+}
+
+namespace {
+
+class TransactionUnit : public TDataSet::TWriteUnit {
+public:
+  explicit TransactionUnit(TConnection& conn) : transaction_(conn) {}
+  void Commit() override { transaction_.Commit(); }
+
+private:
+  TTransaction transaction_;
+};
+
+}  // namespace
+
+std::unique_ptr<TDataSet::TWriteUnit> TSQLDataSet::BeginWriteUnit() {
+  return std::make_unique<TransactionUnit>(Target());
 }
 
 void TSQLDataSet::DoDelete(const TValues& values) {
