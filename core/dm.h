@@ -69,6 +69,9 @@ public:
 
   // ---- state of the run
   int FEmpresa = 0;
+  // The master-data module's company record (TdmCadastros::Contribuinte),
+  // which every login narrows to the chosen company; null without that module.
+  db::TTable* ContribuinteCadastros = nullptr;
   int FIDUsuario = 0;
   std::string FNomeUsuario;
   int xPerfil = 0;
