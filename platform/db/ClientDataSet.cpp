@@ -187,12 +187,13 @@ void TClientDataSet::SaveToFile(const std::string& fileName) const {
 
   try {
     rtl::ReplaceFile(fileName, std::string_view(reinterpret_cast<const char*>(w.Data().data()), w.Data().size()));
-  } catch (const std::runtime_error&) {
-    throw EDatabaseError("Não foi possível gravar o arquivo: " + fileName);
+  } catch (const std::runtime_error& e) {
+    throw EDatabaseError(e.what());  // names the file and the reason ("No space left on device")
   }
 }
 
 void TClientDataSet::LoadFromFile(const std::string& fileName) {
+  rtl::RemoveInterruptedSaves(fileName);
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EDatabaseError("Não foi possível abrir o arquivo: " + fileName);
   std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

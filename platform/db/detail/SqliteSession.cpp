@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <soci/soci.h>
@@ -16,6 +20,14 @@ namespace db::detail {
 namespace {
 
 class SqliteSession;
+
+// A new database file is created for its owner only: it holds the company's
+// data and secrets. SQLite gives its journal and WAL files the same mode.
+void CreateOwnerOnly(const std::string& file) {
+  if (file.empty() || file[0] == ':' || file.rfind("file:", 0) == 0) return;  // in memory, URIs
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) ::close(fd);  // an existing file keeps its mode; other errors show at the open
+}
 
 [[noreturn]] void Raise(sqlite3* db) {
   throw EDatabaseError(sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
@@ -147,6 +159,7 @@ public:
     if (params.Database.empty()) throw EDatabaseError("Arquivo da base de dados não informado");
     if (params.Database.find('"') != std::string::npos)
       throw EDatabaseError("Caminho da base de dados inválido: " + params.Database);
+    CreateOwnerOnly(params.Database);
     try {
       soci_.open(soci::sqlite3, "db=\"" + params.Database + "\"");
     } catch (const soci::soci_error& e) {
