@@ -181,8 +181,8 @@ void TClientDataSet::SaveToFile(const std::string& fileName) const {
   }
   auto rows = StoredRows();
   w.Number<std::uint32_t>(static_cast<std::uint32_t>(rows.size()));
-  for (const TValues* row : rows)
-    for (int i = 0; i < DataFieldCount(); ++i) WriteValue(w, (*row)[i], Fields(i).DataType());
+  for (std::span<const rtl::Variant> row : rows)
+    for (int i = 0; i < DataFieldCount(); ++i) WriteValue(w, row[i], Fields(i).DataType());
   w.Number<std::uint32_t>(Crc(w.Data().data(), w.Data().size()));
 
   try {
@@ -261,7 +261,7 @@ void TClientDataSet::CopyDataSet(const TDataSet& source) {
   for (int i = 0; i < DataFieldCount(); ++i)
     if (const TField* f = source.FindField(Fields(i).FieldName())) from[i] = f->Index();
   std::vector<TValues> rows;
-  for (const TValues* row : StoredRows()) rows.emplace_back(row->begin(), row->begin() + DataFieldCount());
+  for (std::span<const rtl::Variant> row : StoredRows()) rows.emplace_back(row.begin(), row.begin() + DataFieldCount());
   for (int r = 0; r < source.RecordCount(); ++r) {
     TValues values(DataFieldCount());
     for (int i = 0; i < DataFieldCount(); ++i)

@@ -171,8 +171,7 @@ void TSQLDataSet::ClearFieldTypes() { impl_->overrides.clear(); }
 void TSQLDataSet::DoOpen() {
   detail::ResultSet result = Fetch();
   SetStructure(result.columns);
-  ReserveRows(result.rows.size());
-  for (auto& row : result.rows) AddRow(std::move(row));
+  AdoptRows(result);
 }
 
 void TSQLDataSet::DoClose() {}
@@ -191,7 +190,7 @@ void TSQLDataSet::DoRefresh() {
   std::vector<int> keys;
   for (const std::string& k : KeyNames(keyFields_))
     if (const TField* f = FindField(k); f && !f->Calculated()) keys.push_back(f->Index());
-  ReplaceRows(std::move(result.rows), keys);
+  ReplaceRows(result, keys);
 }
 
 std::string TSQLDataSet::KeyCondition(const TValues& values, TParams& params) const {
