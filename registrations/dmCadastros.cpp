@@ -142,9 +142,11 @@ TdmCadastros::TdmCadastros(core::Tdm& dm) : dm_(dm), direta_(dm.Conexao), rest_(
   LigarMestres();
   LigarEventos();
   regras_ = std::make_unique<TRegrasCadastro>(*this, dm_);
+  dm_.ContribuinteCadastros = &Contribuinte;
 }
 
 TdmCadastros::~TdmCadastros() {
+  if (dm_.ContribuinteCadastros == &Contribuinte) dm_.ContribuinteCadastros = nullptr;
   links_.clear();
   if (dmCadastros == this) dmCadastros = nullptr;
 }
@@ -405,16 +407,12 @@ void TdmCadastros::DefinirFamilias() {
 }
 
 void TdmCadastros::LigarEventos() {
-  // The audit trail of the direct tables. Each table's checks and derived
-  // columns run in the same events, before the audit rows are prepared
-  // (before post) and after they are written (after post).
+  // The audit trail of the direct tables: each change commits with its audit
+  // rows. Each table's checks and derived columns run in the same events,
+  // before the audit rows are prepared (before post) and after the change
+  // and its rows are saved (after post).
   using TChave = std::function<std::string(const db::TDataSet&)>;
-  auto auditar = [this](db::TDataSet& ds, TChave chave) {
-    ds.BeforePost = [this, chave](db::TDataSet& d) { dm_.Auditoria(d, chave(d)); };
-    ds.AfterPost = [this, chave](db::TDataSet& d) { dm_.GravarAuditoria(d, chave(d)); };
-    ds.BeforeDelete = [this, chave](db::TDataSet& d) { dm_.AuditoriaExclusao(d, chave(d)); };
-    ds.AfterDelete = [this](db::TDataSet& d) { dm_.GravarAuditoria(d); };
-  };
+  auto auditar = [this](db::TDataSet& ds, TChave chave) { dm_.AuditarTabela(ds, std::move(chave)); };
   for (db::TTable* t : {&Contribuinte, &LOJA, &DEPOSITO, &GRUPOSGERAL, &Produtos, &Clientes, &VENDEDOR,
                         &TABELA_PRECO, &VEICULOS, &CF_BANDEIRA, &FATOR, &Cheques_local, &CONTAS})
     auditar(*t, PorID);
