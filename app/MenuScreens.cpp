@@ -7,6 +7,9 @@
 #include "core/dm.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
+#include "registrations/screens/FormCadProdutoNew.h"
+#include "registrations/screens/FormCadRegistros.h"
+#include "registrations/screens/FormCadVendedorNew.h"
 
 namespace {
 
@@ -25,6 +28,28 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   servicos.Telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormParametros>(dm, menu);
   };
-  servicos.Telas["actClassificacaoFiscal"] = Cadastro<registrations::TFormCadClassFiscalNew>(dm);
+  using namespace registrations;
+  auto& telas = servicos.Telas;
+  telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);
+  telas["actProdutos"] = Cadastro<TFormCadProdutoNew>(dm);
+  telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    auto tela = std::make_unique<TFormCadProdutoNew>(dm, *dmCadastros, menu);
+    tela->setWindowTitle(QStringLiteral("Consulta de Produtos"));
+    tela->VTipo = "P";
+    return tela;
+  };
+  telas["actTabelaPrecos"] = Cadastro<TFormCadTabelaNew>(dm);
+  telas["actGrupos"] = Cadastro<TFormCadGruposGeralNew>(dm);
+  telas["actVendedores"] = Cadastro<TFormCadVendedorNew>(dm);
+  telas["actFicha"] = Cadastro<TFormCadFichaNew>(dm);
+  telas["actCentroCusto"] = Cadastro<TFormCadCentroCustoNew>(dm);
+  telas["actGrupoDespesas"] = Cadastro<TFormCadDespesasNew>(dm);
+  telas["actUnidades"] = Cadastro<TFormCadUnidadesNew>(dm);
+  telas["actFatorConversao"] = Cadastro<TFormCadFatorNew>(dm);
+  telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
+  telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
+  telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
+  telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
+  telas["actPlanoContas"] = Cadastro<TFormCadPlanos_ContaNew>(dm);
   return servicos;
 }

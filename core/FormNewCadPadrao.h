@@ -106,6 +106,8 @@ protected:
   // The screen's search: its table, the entries of cbxPesquisa (the first is
   // chosen) and the order column.
   void DefinirPesquisa(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
+  // A fixed condition added to the search (a situation list of the screen's own).
+  void DefinirCondicaoPesquisa(std::string condicao) { barra_.DefinirCondicao(std::move(condicao)); }
   // Runs that search with the limit, field and text on the screen; a failure
   // is shown and leaves the previous result.
   void Pesquisa();

@@ -1,5 +1,6 @@
 #include "registrations/screens/EditoresCadastro.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -83,6 +84,34 @@ QComboBox* NovaLista(QWidget* pai, const QStringList& itens) {
   lista->addItems(itens);
   lista->setCurrentIndex(-1);
   return lista;
+}
+
+QWidget* NovaCaixa(QWidget* pai, const QString& rotulo) { return new QCheckBox(rotulo, pai); }
+
+QLineEdit* NovaData(QWidget* pai) {
+  auto* edit = new QLineEdit(pai);
+  edit->setInputMask(QStringLiteral("99/99/9999;_"));
+  edit->setMaximumWidth(120);
+  return edit;
+}
+
+bool MarcadoDe(const QWidget* caixa) {
+  auto* c = qobject_cast<const QCheckBox*>(caixa);
+  return c && c->isChecked();
+}
+
+void Marcar(QWidget* caixa, bool marcado) {
+  if (auto* c = qobject_cast<QCheckBox*>(caixa)) c->setChecked(marcado);
+}
+
+rtl::Variant DataDe(const QWidget* editor) {
+  rtl::TDateTime data;
+  if (rtl::TryStrToDate(rtl::Trim(TextoDe(editor)), data)) return data;
+  return {};
+}
+
+void PorData(QWidget* editor, const rtl::Variant& valor) {
+  PorTexto(editor, valor.IsNull() ? std::string() : rtl::DateToStr(valor.AsDateTime()));
 }
 
 std::string TextoDe(const QWidget* editor) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ QWidget* NovoMemo(QWidget* pai, bool maiusculas);
 QLineEdit* NovoInteiro(QWidget* pai);
 QLineEdit* NovoDecimal(QWidget* pai, int decimais);
 QComboBox* NovaLista(QWidget* pai, const QStringList& itens);
+QWidget* NovaCaixa(QWidget* pai, const QString& rotulo);
+// A date editor (dd/mm/yyyy); empty means no date.
+QLineEdit* NovaData(QWidget* pai);
 
 // The text of a line or memo editor.
 std::string TextoDe(const QWidget* editor);
@@ -44,6 +48,11 @@ rtl::Variant InteiroDe(const QWidget* editor, bool nuloSeVazio);
 rtl::Variant DecimalDe(const QWidget* editor, bool nuloSeVazio);
 void PorTexto(QWidget* editor, const std::string& texto);
 void PorDecimal(QWidget* editor, const rtl::Variant& valor, int decimais);
+bool MarcadoDe(const QWidget* caixa);
+void Marcar(QWidget* caixa, bool marcado);
+// The date typed, null when empty or not a date.
+rtl::Variant DataDe(const QWidget* editor);
+void PorData(QWidget* editor, const rtl::Variant& valor);
 
 // The chosen item's code (its first `tamanho` characters, or its whole text
 // when 0); null when nothing is chosen.
@@ -66,9 +75,11 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
 // A field offered by the search dialog: name, caption, width in characters
 // and display format (both optional).
 struct TCampoDialogo {
+  TCampoDialogo(std::string nome, std::string rotulo = {}, int largura = 0, std::string formato = {})
+      : Nome(std::move(nome)), Rotulo(std::move(rotulo)), Largura(largura), Formato(std::move(formato)) {}
   std::string Nome;
   std::string Rotulo;
-  int Largura = 0;
+  int Largura;
   std::string Formato;
 };
 // Opens `consulta` (its statement and parameters set by the caller), shows

@@ -96,8 +96,8 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
 TFormCadRegistro::~TFormCadRegistro() = default;
 
 QWidget* TFormCadRegistro::NovoEditor(const TCampoRegistro& campo, QWidget* pai) {
-  const bool lista = campo.Tipo == TTipoCampo::Lista;
-  const std::string nome = !campo.Nome.empty() ? campo.Nome : (lista ? "cbx" : "Edit") + campo.Coluna;
+  const char* prefixo = campo.Tipo == TTipoCampo::Lista ? "cbx" : campo.Tipo == TTipoCampo::Caixa ? "chk" : "Edit";
+  const std::string nome = !campo.Nome.empty() ? campo.Nome : prefixo + campo.Coluna;
   QWidget* editor = nullptr;
   switch (campo.Tipo) {
     case TTipoCampo::Texto:
@@ -114,6 +114,12 @@ QWidget* TFormCadRegistro::NovoEditor(const TCampoRegistro& campo, QWidget* pai)
       break;
     case TTipoCampo::Lista:
       editor = NovaLista(pai, campo.Itens);
+      break;
+    case TTipoCampo::Caixa:
+      editor = NovaCaixa(pai, campo.Rotulo);
+      break;
+    case TTipoCampo::Data:
+      editor = NovaData(pai);
       break;
   }
   editor->setObjectName(QString::fromStdString(nome));
@@ -159,6 +165,10 @@ rtl::Variant TFormCadRegistro::Valor(const std::string& coluna) const {
       return DecimalDe(editor, campo.NuloSeVazio);
     case TTipoCampo::Lista:
       return CodigoDaLista(qobject_cast<QComboBox*>(editor), campo.TamanhoCodigo);
+    case TTipoCampo::Caixa:
+      return MarcadoDe(editor) ? "S" : "N";
+    case TTipoCampo::Data:
+      return DataDe(editor);
   }
   return {};
 }
@@ -177,6 +187,12 @@ void TFormCadRegistro::Carregar(const std::string& coluna, const rtl::Variant& v
       break;
     case TTipoCampo::Lista:
       SelecionarNaLista(qobject_cast<QComboBox*>(editor), valor, campo.TamanhoCodigo, campo.Carga);
+      break;
+    case TTipoCampo::Caixa:
+      Marcar(editor, !valor.IsNull() && valor.AsString() == "S");
+      break;
+    case TTipoCampo::Data:
+      PorData(editor, valor);
       break;
   }
 }
@@ -200,6 +216,10 @@ bool TFormCadRegistro::Vazio(const TCampoRegistro& campo) const {
     }
     case TTipoCampo::Lista:
       return qobject_cast<QComboBox*>(editor)->currentIndex() < 0;
+    case TTipoCampo::Caixa:
+      return false;
+    case TTipoCampo::Data:
+      return DataDe(editor).IsNull();
   }
   return false;
 }

@@ -59,7 +59,9 @@ enum class TTipoCampo {
   Memo,     // several lines
   Inteiro,  // a whole number
   Decimal,  // a number with `Decimais` places
-  Lista     // a fixed list of items
+  Lista,    // a fixed list of items
+  Caixa,    // a check box: "S" ticked, "N" not
+  Data      // a date typed dd/mm/yyyy; empty is null
 };
 
 // How a stored value picks its item of a list.
@@ -85,7 +87,7 @@ struct TCampoRegistro {
   bool NuloSeVazio = false;
   // The tab of the screen's tab set, -1 for the main panel.
   int Aba = -1;
-  // The editor's object name; empty: "Edit"/"cbx" + Coluna.
+  // The editor's object name; empty: "Edit"/"cbx"/"chk" + Coluna.
   std::string Nome;
 };
 
