@@ -35,7 +35,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<TFormCadProdutoNew>(dm, *dmCadastros, menu);
     tela->setWindowTitle(QStringLiteral("Consulta de Produtos"));
-    tela->VTipo = "P";
+    tela->VTipo = std::string(1, 'P');  // picker mode
     return tela;
   };
   telas["actTabelaPrecos"] = Cadastro<TFormCadTabelaNew>(dm);
