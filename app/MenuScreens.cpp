@@ -7,6 +7,7 @@
 #include "core/dm.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
+#include "registrations/screens/FormCadClienteNew.h"
 #include "registrations/screens/FormCadProdutoNew.h"
 #include "registrations/screens/FormCadRegistros.h"
 #include "registrations/screens/FormCadVendedorNew.h"
@@ -51,5 +52,11 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
   telas["actPlanoContas"] = Cadastro<TFormCadPlanos_ContaNew>(dm);
+  for (auto [acao, tipo] : {std::pair{"actClientes", 1}, {"actFornecedor", 2}, {"actTransportadora", 3}})
+    telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
+      auto tela = std::make_unique<TFormCadClienteNew>(dm, *dmCadastros, menu);
+      tela->FTipo_cad = tipo;
+      return tela;
+    };
   return servicos;
 }

@@ -471,6 +471,9 @@ void TFormCadProdutoNew::Ac_EditarExecute() {
   LimpaCampos();
   CarregaCampos();
   carregados_ = ColunasTela();
+  // A link whose row no longer exists loads empty; the save then clears it.
+  for (auto& [coluna, valor] : carregados_)
+    if (coluna.rfind("ID_", 0) == 0 || coluna == "UNIDADE") valor = SQLPesquisa.FieldByName(coluna).Value();
   TFormNewCadPadrao::Ac_EditarExecute();
 }
 

@@ -89,7 +89,8 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
     QWidget* pai = destino->parentWidget() ? destino->parentWidget() : pnlCadastro;
     QWidget* editor = NovoEditor(campo, pai);
     editores_[campo.Coluna] = editor;
-    destino->addRow(campo.Rotulo, editor);
+    // A check box carries its own caption.
+    destino->addRow(campo.Tipo == TTipoCampo::Caixa ? QString() : campo.Rotulo, editor);
   }
 }
 
@@ -200,6 +201,7 @@ void TFormCadRegistro::Carregar(const std::string& coluna, const rtl::Variant& v
 TColunasValores TFormCadRegistro::ValoresEditores() const {
   TColunasValores valores;
   for (const TCampoRegistro& campo : def_.Campos) valores.emplace_back(campo.Coluna, Valor(campo.Coluna));
+  for (auto& proprio : ValoresDaTela()) valores.push_back(std::move(proprio));
   return valores;
 }
 
@@ -242,6 +244,15 @@ void TFormCadRegistro::CarregaCampos() {
   chaveCarregada_ = SQLPesquisa.FieldByName(def_.Chave).Value();
 }
 
+void TFormCadRegistro::MarcarCarregado(const std::string& coluna, const rtl::Variant& valor) {
+  for (auto& [c, v] : carregados_)
+    if (c == coluna) {
+      v = valor;
+      return;
+    }
+  carregados_.emplace_back(coluna, valor);
+}
+
 void TFormCadRegistro::Ac_IncluirExecute() {
   vOperacao = "I";
   MostrarAba(0);
@@ -261,6 +272,7 @@ void TFormCadRegistro::Ac_EditarExecute() {
   LimpaCampos();
   CarregaCampos();
   carregados_ = ValoresEditores();
+  DepoisDeCarregar();
   TFormNewCadPadrao::Ac_EditarExecute();
 }
 

@@ -164,6 +164,9 @@ protected:
   virtual void CarregaCampos();
   // Checks beyond the declared ones, run after them; false stops the save.
   virtual bool ChecagemExtra() { return true; }
+  // Values of editors of the screen's own, saved like the declared fields:
+  // an update writes those that changed since the load.
+  virtual TColunasValores ValoresDaTela() const { return {}; }
   // Values the screen derives and writes at every save.
   virtual TColunasValores ValoresDerivados() { return {}; }
   // Columns written only by an insert.
@@ -175,6 +178,12 @@ protected:
   // The statements of the master-data module that carry the writes.
   virtual db::TQuery& ComandoInserir() = 0;
   virtual db::TQuery& ComandoEditar() = 0;
+  // The value a column had in the row loaded, where the editor shows
+  // something else (a code whose row no longer exists loads empty): the
+  // save then writes the editor's value.
+  void MarcarCarregado(const std::string& coluna, const rtl::Variant& valor);
+  // Runs once the editors are loaded for an edit.
+  virtual void DepoisDeCarregar() {}
   // After a successful save, before the search runs again.
   virtual void DepoisDeSalvar() {}
 
@@ -183,6 +192,11 @@ protected:
   // The value of the key of the record being edited, as loaded.
   rtl::Variant ChaveCarregada() const { return chaveCarregada_; }
   const TDefinicaoRegistro& Definicao() const { return def_; }
+  // The statement errors, for a screen whose kind of record is set after its creation.
+  void DefinirErros(std::string inserir, std::string editar) {
+    def_.ErroInserir = std::move(inserir);
+    def_.ErroEditar = std::move(editar);
+  }
 
   // Runs the save's statement; true when it wrote (or had nothing to write).
   bool Gravar();

@@ -599,7 +599,7 @@ void TFormCadTipos_pagNew::CarregaCampos() {
   EditContaExit();
 }
 
-TColunasValores TFormCadTipos_pagNew::ValoresDerivados() {
+TColunasValores TFormCadTipos_pagNew::ValoresDaTela() const {
   long long conta = 0;
   return {{"ID_CONTA", rtl::TryStrToInt(Aparado(Conta.Edit), conta) ? rtl::Variant(conta) : rtl::Variant()}};
 }

@@ -163,7 +163,7 @@ public:
 protected:
   void LimpaCampos() override;
   void CarregaCampos() override;
-  TColunasValores ValoresDerivados() override;
+  TColunasValores ValoresDaTela() const override;
 };
 
 class TFormCadPlanos_ContaNew : public TFormCadDoModulo {
