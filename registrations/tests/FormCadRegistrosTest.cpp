@@ -14,6 +14,7 @@
 #include "core/PasswordHash.h"
 #include "platform/ui/DataSetModel.h"
 #include "registrations/screens/EditoresCadastro.h"
+#include "registrations/screens/FormCadBandeiras.h"
 #include "registrations/screens/FormCadRegistros.h"
 #include "registrations/screens/FormCadVendedorNew.h"
 #include "registrations/tests/CadastroFixture.h"
@@ -383,6 +384,34 @@ TEST_F(FormCadRegistrosTest, OneActiveCardPerSellerAndPerNumber) {
   f->EditCartao->setText("CARD-N");
   f->CartaoInserir();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM CARTAO_ID WHERE ID_VENDEDOR = 1 AND DATA_CANC IS NULL"), 1);
+}
+
+TEST_F(FormCadRegistrosTest, CardBrandsAreKeptThroughTheAuditedTable) {
+  TFormCadBandeiras f(Dm(), Cad());
+  f.show();
+  f.Incluir();
+  f.EditDescricao->setText("VISA");  // ID 0: the new row is dropped
+  f.BitBtn1Click();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA"), 0);
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+
+  f.Incluir();
+  f.EditID->setText("7");
+  f.EditDescricao->setText("MASTER");
+  f.EditPrazo->setText("30");
+  f.EditTaxa->setText("2,5");
+  f.BitBtn1Click();
+  EXPECT_EQ(Valor("SELECT DESCRICAO || ' ' || PRAZO FROM CF_BANDEIRA WHERE ID = 7").AsString(), "MASTER 30");
+  EXPECT_EQ(Valor("SELECT TAXA FROM CF_BANDEIRA WHERE ID = 7").AsFloat(), 2.5);
+  EXPECT_GT(CountAudit("TABELA = 'CF_BANDEIRA' AND CHAVE = 'ID: 7'"), 0);
+
+  // A repeated ID is refused by the database and nothing changes.
+  f.Incluir();
+  f.EditID->setText("7");
+  f.EditDescricao->setText("OUTRA");
+  f.BitBtn1Click();
+  EXPECT_EQ(mensagens_.Messages().back().title, "Erro");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA"), 1);
 }
 
 }  // namespace
