@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -91,9 +92,18 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   cbxSituacao = NovaLista(tbQuery, {QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")});
   cbxSituacao->setObjectName("cbxSituacao");
   cbxSituacao->setCurrentIndex(0);
-  if (auto* barra = EditPesquisa->parentWidget()->findChild<QHBoxLayout*>()) barra->addWidget(cbxSituacao);
+  LayoutPesquisa()->insertWidget(LayoutPesquisa()->count() - 1, cbxSituacao);
 
-  auto* corpo = new QHBoxLayout(pnlCadastro);
+  // The pages scroll when the screen is smaller than they need.
+  auto* moldura = new QVBoxLayout(pnlCadastro);
+  moldura->setContentsMargins(0, 0, 0, 0);
+  auto* rolagem = new QScrollArea(pnlCadastro);
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  auto* conteudo = new QWidget(rolagem);
+  rolagem->setWidget(conteudo);
+  moldura->addWidget(rolagem);
+  auto* corpo = new QHBoxLayout(conteudo);
   auto* menu = new QVBoxLayout();
   pcProduto = new QTabWidget(pnlCadastro);
   pcProduto->setObjectName("pcProduto");

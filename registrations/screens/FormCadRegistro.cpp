@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -51,11 +52,22 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
   DefinirPesquisa(def_.Tabela, def_.Pesquisa, def_.Ordem);
   GridVales->DefinirColunas(def_.Grade);
 
-  layoutCadastro_ = new QVBoxLayout(pnlCadastro);
+  // The editors scroll when the screen is smaller than they need.
+  auto* moldura = new QVBoxLayout(pnlCadastro);
+  moldura->setContentsMargins(0, 0, 0, 0);
+  auto* rolagem = new QScrollArea(pnlCadastro);
+  rolagem->setObjectName("rolagemCadastro");
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  conteudo_ = new QWidget(rolagem);
+  conteudo_->setObjectName("conteudoCadastro");
+  rolagem->setWidget(conteudo_);
+  moldura->addWidget(rolagem);
+  layoutCadastro_ = new QVBoxLayout(conteudo_);
   auto* principal = new QFormLayout();
   layoutCadastro_->addLayout(principal);
   if (!def_.ChaveDigitada) {
-    EditID = new QLineEdit(pnlCadastro);
+    EditID = new QLineEdit(conteudo_);
     EditID->setObjectName("EditID");
     EditID->setReadOnly(true);
     EditID->setMaximumWidth(120);
@@ -65,7 +77,7 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
   std::vector<QFormLayout*> abas;
   if (!def_.Abas.isEmpty()) {
     auto* botoes = new QHBoxLayout();
-    pcCadastro = new QTabWidget(pnlCadastro);
+    pcCadastro = new QTabWidget(conteudo_);
     pcCadastro->setObjectName("pcCadastro");
     pcCadastro->tabBar()->hide();
     for (int i = 0; i < def_.Abas.size(); ++i) {
@@ -73,7 +85,7 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
       pagina->setObjectName(QStringLiteral("Tab") + def_.Abas[i]);
       abas.push_back(new QFormLayout(pagina));
       pcCadastro->addTab(pagina, def_.Abas[i]);
-      auto* botao = new QPushButton(def_.Abas[i], pnlCadastro);
+      auto* botao = new QPushButton(def_.Abas[i], conteudo_);
       botao->setObjectName(QStringLiteral("btn") + def_.Abas[i]);
       connect(botao, &QPushButton::clicked, this, [this, i] { MostrarAba(i); });
       botoes->addWidget(botao);
@@ -86,7 +98,7 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
 
   for (const TCampoRegistro& campo : def_.Campos) {
     QFormLayout* destino = campo.Aba >= 0 ? abas.at(static_cast<std::size_t>(campo.Aba)) : principal;
-    QWidget* pai = destino->parentWidget() ? destino->parentWidget() : pnlCadastro;
+    QWidget* pai = destino->parentWidget() ? destino->parentWidget() : conteudo_;
     QWidget* editor = NovoEditor(campo, pai);
     editores_[campo.Coluna] = editor;
     // A check box carries its own caption.

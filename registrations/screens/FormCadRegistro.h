@@ -178,6 +178,13 @@ protected:
   // The statements of the master-data module that carry the writes.
   virtual db::TQuery& ComandoInserir() = 0;
   virtual db::TQuery& ComandoEditar() = 0;
+  QWidget* conteudo_ = nullptr;
+
+public:
+  // The widget that holds the edit page's editors and panels.
+  QWidget* ConteudoCadastro() const { return conteudo_; }
+
+protected:
   // The value a column had in the row loaded, where the editor shows
   // something else (a code whose row no longer exists loads empty): the
   // save then writes the editor's value.

@@ -74,7 +74,7 @@ TFormCadDoModulo::TFormCadDoModulo(core::Tdm& dm, TdmCadastros& cad, TDefinicaoR
     : TFormCadRegistro(dm, std::move(definicao), parent), cad_(cad), inserir_(inserir), editar_(editar) {}
 
 TPainelItens::TPainelItens(TFormCadRegistro& tela, const QString& titulo, db::TQuery& lista) : Lista(lista) {
-  pnlDados = new QGroupBox(titulo, tela.pnlCadastro);
+  pnlDados = new QGroupBox(titulo, tela.ConteudoCadastro());
   pnlDados->setObjectName("pnlDados");
   auto* layout = new QVBoxLayout(pnlDados);
   Campos = new QFormLayout();
@@ -83,7 +83,7 @@ TPainelItens::TPainelItens(TFormCadRegistro& tela, const QString& titulo, db::TQ
   layout->addLayout(botoes_);
   Grid = new core::TGridDados(new ui::TDataSetModel(&lista, pnlDados), "GridItens", pnlDados);
   layout->addWidget(Grid, 1);
-  tela.pnlCadastro->layout()->addWidget(pnlDados);
+  tela.ConteudoCadastro()->layout()->addWidget(pnlDados);
   QObject::connect(Grid->Modelo(), &ui::TDataSetModel::CurrentRowMoved, pnlDados, [this] {
     if (Selecionou && TemLinha()) Selecionou();
   });
