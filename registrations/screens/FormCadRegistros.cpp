@@ -564,23 +564,27 @@ void TFormCadTipos_pagNew::SpeedButton1Click() {
   });
 }
 
+std::optional<std::string> TFormCadTipos_pagNew::DescricaoConta(const std::string& codigo) {
+  long long id = 0;
+  if (!rtl::TryStrToInt(rtl::Trim(codigo), id)) return std::nullopt;
+  db::TQuery& contas = cad_.sqlContas;
+  contas.Close();
+  contas.SetSQL("SELECT * FROM CONTAS WHERE ID = :ID");
+  contas.ParamByName("ID").SetAsInteger(id);
+  contas.Open();
+  if (contas.IsEmpty()) return std::nullopt;
+  return contas.FieldByName("DESCRICAO").AsString();
+}
+
 void TFormCadTipos_pagNew::EditContaExit() {
   const std::string codigo = Aparado(Conta.Edit);
   if (codigo.empty()) {
     Conta.Rotulo->clear();
     return;
   }
-  long long id = 0;
-  db::TQuery& contas = cad_.sqlContas;
-  if (rtl::TryStrToInt(codigo, id)) {
-    contas.Close();
-    contas.SetSQL("SELECT * FROM CONTAS WHERE ID = :ID");
-    contas.ParamByName("ID").SetAsInteger(id);
-    contas.Open();
-    if (!contas.IsEmpty()) {
-      Conta.Rotulo->setText(QString::fromStdString(contas.FieldByName("DESCRICAO").AsString()));
-      return;
-    }
+  if (auto descricao = DescricaoConta(codigo)) {
+    Conta.Rotulo->setText(QString::fromStdString(*descricao));
+    return;
   }
   Aviso("Conta não encontrada.");
   Conta.Limpar();
@@ -593,11 +597,12 @@ void TFormCadTipos_pagNew::LimpaCampos() {
 
 void TFormCadTipos_pagNew::CarregaCampos() {
   TFormCadDoModulo::CarregaCampos();
+  // An account that no longer exists loads empty, without a message.
   const std::string conta = SQLPesquisa.FieldByName("ID_CONTA").AsString();
-  if (conta.empty()) return;
-  Conta.Edit->setText(QString::fromStdString(conta));
-  EditContaExit();
+  if (auto descricao = DescricaoConta(conta)) Conta.Definir(conta, *descricao);
 }
+
+void TFormCadTipos_pagNew::DepoisDeCarregar() { MarcarCarregado("ID_CONTA", SQLPesquisa.FieldByName("ID_CONTA").Value()); }
 
 TColunasValores TFormCadTipos_pagNew::ValoresDaTela() const {
   long long conta = 0;

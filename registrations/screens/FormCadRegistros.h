@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 #include "platform/db/Query.h"
 #include "platform/ui/Seams.h"
@@ -164,6 +165,10 @@ protected:
   void LimpaCampos() override;
   void CarregaCampos() override;
   TColunasValores ValoresDaTela() const override;
+  void DepoisDeCarregar() override;
+
+private:
+  std::optional<std::string> DescricaoConta(const std::string& codigo);
 };
 
 class TFormCadPlanos_ContaNew : public TFormCadDoModulo {

@@ -147,6 +147,15 @@ TEST_F(FormCadRegistrosTest, ChecksOfTheirOwn) {
   EXPECT_TRUE(pagamento->Conta.Edit->text().isEmpty());
   pagamento->Ac_Salvar->trigger();
   EXPECT_TRUE(Valor("SELECT ID_CONTA FROM TIPOS_PAG").IsNull());
+
+  // A payment form whose account is gone loads without it, quietly, and its save clears it.
+  Conn().ExecSQL("UPDATE TIPOS_PAG SET ID_CONTA = 55");
+  const std::size_t antes = mensagens_.Messages().size();
+  Editar(*pagamento, "DESCRICAO", "CARTAO");
+  EXPECT_EQ(mensagens_.Messages().size(), antes);
+  EXPECT_TRUE(pagamento->Conta.Edit->text().isEmpty());
+  pagamento->Ac_Salvar->trigger();
+  EXPECT_TRUE(Valor("SELECT ID_CONTA FROM TIPOS_PAG").IsNull());
 }
 
 TEST_F(FormCadRegistrosTest, SavesLeaveTheColumnsTheScreensDoNotEdit) {
