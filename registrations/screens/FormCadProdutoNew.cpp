@@ -325,9 +325,10 @@ TFormCadProdutoNew::TPagina TFormCadProdutoNew::PaginaAtual() const {
 void TFormCadProdutoNew::DestacaBotaoMenu() {
   for (int i = 0; i < static_cast<int>(BotoesMenu.size()); ++i) {
     const bool atual = i == pcProduto->currentIndex();
-    BotoesMenu[static_cast<std::size_t>(i)]->setStyleSheet(
-        atual ? QStringLiteral("color: red; border-bottom: 2px solid red;")
-              : QStringLiteral("color: black; border-bottom: 2px solid black;"));
+    const QString estilo = atual ? QStringLiteral("color: red; border-bottom: 2px solid red;")
+                                 : QStringLiteral("color: black; border-bottom: 2px solid black;");
+    QPushButton* botao = BotoesMenu[static_cast<std::size_t>(i)];
+    if (botao->styleSheet() != estilo) botao->setStyleSheet(estilo);  // the timer repeats it
   }
 }
 
