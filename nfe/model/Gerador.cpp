@@ -231,10 +231,16 @@ std::size_t Comprimento(std::string_view texto) { return rtl::Utf8Length(texto);
 constexpr std::string_view kSemAcento = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
 static_assert(kSemAcento.size() == 64);
 
+// C0 controls other than tab, line feed and carriage return: XML 1.0 has no
+// way to carry them, not even as character references. Nothing above them can
+// come back from the code page.
+bool ProibidoEmXml(char32_t c) { return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D; }
+
 }  // namespace
 
 std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
-  // 1 and 2: accents out (or the text confined to the code page), then escaped.
+  // 1 and 2: accents out (or the text confined to the code page), characters
+  // that XML forbids dropped, then escaped.
   std::string texto;
   texto.reserve(entrada.size() + 16);
   for (std::size_t pos = 0; pos < entrada.size();) {
@@ -246,6 +252,7 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
       if ((c < 0x20 || c > 0x7E) && c != 8 && c != 10 && c != 13) c = ' ';
       saida = c;
     }
+    if (ProibidoEmXml(saida)) continue;
     switch (saida) {
       case '&': texto += "&amp;"; break;
       case '<': texto += "&lt;"; break;

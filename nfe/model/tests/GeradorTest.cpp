@@ -2,6 +2,8 @@
 // preparation, group tracking and the document-number fields.
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <string>
 
@@ -282,6 +284,46 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTexto{"QuebraLF", true, true, "\n", "a\r\nb", "a\nb"},
         CasoTexto{"Aparado", true, true, "", "  x  ", "x"}),
     [](const testing::TestParamInfo<CasoTexto>& i) { return std::string(i.param.nome); });
+
+// Control characters never reach the document, whatever the text options:
+// the element still parses and keeps the rest of its text.
+struct CasoControle {
+  const char* nome;
+  bool retirarAcentos, retirarEspacos;
+  std::string entrada;
+  const char* conteudo;
+};
+
+class ControleNoTexto : public testing::TestWithParam<CasoControle> {};
+
+TEST_P(ControleNoTexto, ODocumentoContinuaLegivel) {
+  const CasoControle& c = GetParam();
+  TGerador g;
+  g.Opcoes.RetirarAcentos = c.retirarAcentos;
+  g.Opcoes.RetirarEspacos = c.retirarEspacos;
+  g.wGrupo("obs");
+  g.wCampo(TdfTipoCampo::tcStr, "Z01", "xTexto", 1, 60, 1, c.entrada, "texto");
+  g.wGrupo("/obs");
+  const std::string& xml = g.ArquivoFormatoXML;
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "obs.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ASSERT_NE(doc, nullptr) << xml;
+  xmlChar* texto = xmlNodeGetContent(xmlDocGetRootElement(doc));
+  EXPECT_STREQ(reinterpret_cast<const char*>(texto), c.conteudo);
+  xmlFree(texto);
+  xmlFreeDoc(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ControleNoTexto,
+    testing::Values(
+        CasoControle{"RetrocessoComAcentosRetirados", true, true, "A\bB", "AB"},
+        CasoControle{"RetrocessoComAcentosMantidos", false, true, "A\bB", "AB"},
+        CasoControle{"U0001ComAcentosMantidos", false, true, "Ação\x01X", "AçãoX"},
+        CasoControle{"U000BComAcentosMantidos", false, false, "x\x0By", "xy"},
+        CasoControle{"NuloEEscapeComAcentosMantidos", false, true, std::string("a\0b\x1b\x1f" "c", 6), "abc"},
+        CasoControle{"TabulacaoPermitidaFica", false, true, "a\tb", "a\tb"}),
+    [](const testing::TestParamInfo<CasoControle>& i) { return std::string(i.param.nome); });
 
 struct CasoDocumento {
   const char* nome;
