@@ -1,8 +1,10 @@
 // NF-e writer throughput on a 50-item note (half shop items, half fuel items
-// with their fuel group and pump readings), and the schema check of one note.
+// with their fuel group and pump readings) beside its goal, and the schema
+// check of one note.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "nfe/model/FusoHorario.h"
@@ -24,7 +26,8 @@ void NotaDe50Itens(TNFe& n) {
     if (i % 2 == 0) continue;
     det.Prod.xProd = "GASOLINA COMUM - BICO " + std::to_string(i);
     det.Prod.CFOP = "5656";
-    det.Prod.uCom = det.Prod.uTrib = "L";
+    det.Prod.uCom = std::string(1, 'L');
+    det.Prod.uTrib = det.Prod.uCom;
     TComb& c = det.Prod.comb;
     c.cProdANP = 320102001;
     c.descANP = "GASOLINA C COMUM";
@@ -39,20 +42,28 @@ void NotaDe50Itens(TNFe& n) {
   }
 }
 
+// The writer's goal: 10,000 notes of 50 items per second on one core.
+constexpr double kMetaNotasPorSegundo = 10'000;
+
 void BM_GerarXml_NFe50Itens_10000Vezes(benchmark::State& state) {
   TNFe n;
   NotaDe50Itens(n);
   TNFeW w(n);
   constexpr int kNotas = 10'000;
+  double segundos = 0;
   for (auto _ : state) {
+    const auto inicio = std::chrono::steady_clock::now();
     for (int i = 0; i < kNotas; ++i) {
       w.GerarXml();
       benchmark::DoNotOptimize(w.Gerador.ArquivoFormatoXML.data());
     }
+    segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   }
   if (!w.Gerador.ListaDeAlertas.empty()) state.SkipWithError(w.Gerador.ListaDeAlertas.front().c_str());
-  state.counters["notas/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kNotas, benchmark::Counter::kIsRate);
+  const double notasPorSegundo = static_cast<double>(state.iterations()) * kNotas / segundos;
+  state.counters["notas/s"] = notasPorSegundo;
+  state.counters["meta notas/s"] = kMetaNotasPorSegundo;
+  state.counters["razao"] = notasPorSegundo / kMetaNotasPorSegundo;
   state.counters["bytes/nota"] = static_cast<double>(w.Gerador.ArquivoFormatoXML.size());
 }
 BENCHMARK(BM_GerarXml_NFe50Itens_10000Vezes)->Unit(benchmark::kMillisecond);
