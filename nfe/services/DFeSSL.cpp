@@ -264,6 +264,41 @@ bool AtributosSimples(std::string_view abertura, std::vector<std::pair<std::stri
   return true;
 }
 
+// One pass over the element's content: what C14N would write otherwise
+// sends the signing to the parsed tree. That is a quote or apostrophe written
+// as a reference, any other reference than &amp; &lt; &gt;, an empty element,
+// a CDATA section, comment or processing instruction, a carriage return, a ">"
+// left unescaped in text, a namespace declaration, or a tag with more than one
+// attribute (they might not be in canonical order).
+bool CorpoCanonico(std::string_view corpo) {
+  const char* p = corpo.data();
+  const char* const fim = p + corpo.size();
+  while (p < fim) {
+    const char c = *p;
+    if (c == '<') {
+      const char* fecha = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(fim - p)));
+      if (fecha == nullptr || p + 1 >= fim || p[1] == '!' || p[1] == '?' || fecha[-1] == '/') return false;
+      int iguais = 0;
+      for (const char* q = p + 1; q < fecha; ++q) {
+        if (*q == '=') ++iguais;
+        else if (*q == '&' || *q == '\r' || (*q == 'x' && std::string_view(q, static_cast<std::size_t>(fecha - q)).starts_with("xmlns")))
+          return false;
+      }
+      if (iguais > 1) return false;
+      p = fecha + 1;
+    } else if (c == '&') {
+      const std::string_view resto(p, static_cast<std::size_t>(fim - p));
+      if (!resto.starts_with("&amp;") && !resto.starts_with("&lt;") && !resto.starts_with("&gt;")) return false;
+      ++p;
+    } else if (c == '>' || c == '\r') {
+      return false;
+    } else {
+      ++p;
+    }
+  }
+  return true;
+}
+
 bool TrechoCanonico(const std::string& xml, const std::string& docElement, const std::string& infElement,
                     const std::string& idAttr, TTrecho& t) {
   const std::string abreDoc = "<" + docElement + " xmlns=\"";
@@ -287,24 +322,7 @@ bool TrechoCanonico(const std::string& xml, const std::string& docElement, const
   const std::size_t fechamento = xml.find(fecha, t.fimAbertura);
   if (fechamento == std::string::npos) return false;
   t.fim = fechamento + fecha.size();
-  const std::string_view corpo = std::string_view(xml).substr(t.fimAbertura, fechamento - t.fimAbertura);
-  // What C14N writes otherwise: quotes and apostrophes as they are, empty
-  // elements opened and closed, carriage returns as references.
-  for (const char* marca : {"&quot;", "&#", "/>", "<![CDATA[", "<!--", "<?", "\r", "xmlns", "&apos;"})
-    if (corpo.find(marca) != std::string_view::npos) return false;
-  // Tags with one attribute at most (more might not be sorted) and no
-  // reference in it; text with no ">" left unescaped.
-  for (std::size_t p = 0; p < corpo.size();) {
-    const std::size_t tag = corpo.find('<', p);
-    const std::string_view texto = corpo.substr(p, tag == std::string_view::npos ? std::string_view::npos : tag - p);
-    if (texto.find('>') != std::string_view::npos) return false;
-    if (tag == std::string_view::npos) break;
-    const std::size_t fim = corpo.find('>', tag);
-    if (fim == std::string_view::npos) return false;
-    const std::string_view dentro = corpo.substr(tag, fim - tag);
-    if (std::count(dentro.begin(), dentro.end(), '=') > 1 || dentro.find('&') != std::string_view::npos) return false;
-    p = fim + 1;
-  }
+  if (!CorpoCanonico(std::string_view(xml).substr(t.fimAbertura, fechamento - t.fimAbertura))) return false;
   std::sort(atributos.begin(), atributos.end());
   t.aberturaCanonica = "<" + infElement + " xmlns=\"" + ns + "\"";
   for (const auto& [nome, valor] : atributos) {
@@ -460,8 +478,12 @@ std::string TDFeSSL::AssinarBytes(const std::string& dados) {
 std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                              const std::string& infElement, const std::string&, const std::string&,
                              const std::string&, const std::string& IdAttr, const std::string&) {
-  std::string xml = ConteudoXML;
-  if (AntesDeAssinar) AntesDeAssinar(xml, docElement, infElement);
+  std::string alterado;
+  if (AntesDeAssinar) {
+    alterado = ConteudoXML;
+    AntesDeAssinar(alterado, docElement, infElement);
+  }
+  const std::string& xml = AntesDeAssinar ? alterado : ConteudoXML;
   const std::string idAttr = IdAttr.empty() ? "Id" : IdAttr;
   TCertificado& certificado = Certificado();
 
@@ -500,12 +522,15 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
   // The document element closes after the signed element and whatever follows
   // it (the NFC-e supplement); a signature already there is replaced.
   const std::string fechaDoc = "</" + docElement + ">";
-  std::size_t posFechaDoc = xml.find(fechaDoc, fimElemento);
+  const std::size_t posFechaDoc = xml.find(fechaDoc, fimElemento);
   if (posFechaDoc == std::string::npos) throw EFiscDFeException("Fim do elemento " + docElement + " não encontrado.");
-  const std::size_t anterior = xml.find("<Signature ", fimElemento);
+  std::size_t fimAnterior = posFechaDoc;
+  std::size_t anterior = xml.find("<Signature ", fimElemento);
   if (anterior != std::string::npos && anterior < posFechaDoc) {
-    xml.erase(anterior, xml.find("</Signature>", anterior) + 12 - anterior);
-    posFechaDoc = xml.find(fechaDoc, fimElemento);
+    fimAnterior = xml.find("</Signature>", anterior);
+    fimAnterior = fimAnterior == std::string::npos || fimAnterior > posFechaDoc ? posFechaDoc : fimAnterior + 12;
+  } else {
+    anterior = posFechaDoc;
   }
 
   TSignature assinatura;
@@ -515,8 +540,13 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
   assinatura.SignatureValue = AssinarBytes(SignedInfoCanonico(assinatura.Gerador.ArquivoFormatoXML));
   assinatura.X509Certificate = certificado.base64;
   assinatura.GerarXML();
-  xml.insert(posFechaDoc, assinatura.Gerador.ArquivoFormatoXML);
-  return xml;
+  const std::string& bloco = assinatura.Gerador.ArquivoFormatoXML;
+  std::string assinado;
+  assinado.reserve(xml.size() + bloco.size());
+  assinado.append(xml, 0, anterior);
+  assinado += bloco;
+  assinado.append(xml, fimAnterior, std::string::npos);
+  return assinado;
 }
 
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,

@@ -1,0 +1,146 @@
+// Signing the 50-item note: write + sign + serialise beside the bare OpenSSL
+// RSA-2048 signing rate of the same run (the RSA operation is the limit), and
+// signing with schema validation beside validation alone (the note is parsed
+// once, by the validator).
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <chrono>
+#include <string>
+
+#include "nfe/model/FusoHorario.h"
+#include "nfe/model/NFeW.h"
+#include "nfe/model/tests/NotaBase.h"
+#include "nfe/services/DFeSSL.h"
+#include "tests/TestSupport.h"
+#include "tests/certificados/CertificadosTeste.h"
+
+namespace {
+
+using namespace nfe_teste;
+using Relogio = std::chrono::steady_clock;
+
+void NotaDe50Itens(TNFe& n) {
+  DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
+  PreencherNota(n);
+  for (int i = 1; i < 50; ++i) {
+    TDetCollectionItem& det = NovoItem(n, 10.0 + i);
+    if (i % 2 == 0) continue;
+    det.Prod.xProd = "GASOLINA COMUM - BICO " + std::to_string(i);
+    det.Prod.CFOP = "5656";
+    det.Prod.uCom = std::string(1, 'L');
+    det.Prod.uTrib = det.Prod.uCom;
+    TComb& c = det.Prod.comb;
+    c.cProdANP = 320102001;
+    c.descANP = "GASOLINA C COMUM";
+    c.UFcons = "SP";
+    c.encerrante = {i, 1, 1, Cur(1000.0 * i), Cur(1000.0 * i + 2)};
+    TICMS& icms = det.Imposto.ICMS;
+    icms = {};
+    icms.CST = TdfCSTIcms::cst61;
+    icms.qBCMonoRet = Cur(2);
+    icms.adRemICMSRet = Cur(1.47);
+    icms.vICMSMonoRet = Cur(2.94);
+  }
+}
+
+void Configurar(nfe::TDFeSSL& ssl) {
+  const auto& c = testing_support::CadeiaTeste();
+  ssl.DadosPFX(c.Pfx);
+  ssl.Senha(c.Senha);
+  ssl.CarregarCertificado();
+}
+
+// Signatures per second of the bare RSA-2048 operation on a SignedInfo-sized text.
+double TaxaRSA(double segundosMinimos) {
+  const auto& c = testing_support::CadeiaTeste();
+  BIO* bio = BIO_new_mem_buf(c.KeyPem.data(), static_cast<int>(c.KeyPem.size()));
+  EVP_PKEY* chave = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  const std::string signedInfo(660, 'x');
+  unsigned char assinatura[512];
+  long n = 0;
+  const auto inicio = Relogio::now();
+  double segundos = 0;
+  do {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    std::size_t tamanho = sizeof assinatura;
+    EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, chave);
+    EVP_DigestSign(md, assinatura, &tamanho, reinterpret_cast<const unsigned char*>(signedInfo.data()),
+                   signedInfo.size());
+    EVP_MD_CTX_free(md);
+    benchmark::DoNotOptimize(assinatura);
+    ++n;
+    segundos = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  } while (segundos < segundosMinimos);
+  EVP_PKEY_free(chave);
+  return static_cast<double>(n) / segundos;
+}
+
+void BM_EscreverAssinarSerializar_NFe50Itens(benchmark::State& state) {
+  TNFe n;
+  NotaDe50Itens(n);
+  TNFeW w(n);
+  nfe::TDFeSSL ssl;
+  Configurar(ssl);
+  long notas = 0;
+  double segundos = 0, rsa = 0;
+  for (auto _ : state) {
+    // The baseline and the figure alternate, so that both see the same machine.
+    rsa += TaxaRSA(0.5);
+    const auto inicio = Relogio::now();
+    do {
+      w.GerarXml();
+      std::string assinada = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
+      benchmark::DoNotOptimize(assinada.data());
+      ++notas;
+    } while (Relogio::now() - inicio < std::chrono::milliseconds(500));
+    segundos += std::chrono::duration<double>(Relogio::now() - inicio).count();
+  }
+  rsa /= static_cast<double>(state.iterations());
+  const double taxa = static_cast<double>(notas) / segundos;
+  state.counters["notas assinadas/s"] = taxa;
+  state.counters["RSA-2048/s"] = rsa;
+  state.counters["razao"] = taxa / rsa;
+}
+BENCHMARK(BM_EscreverAssinarSerializar_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_AssinarEValidar_NFe50Itens(benchmark::State& state) {
+  const std::string pasta = testing_support::NfeSchemasDir().string();
+  if (pasta.empty()) {
+    state.SkipWithError("NF-e schemas not found: set TRUMO_SCHEMAS");
+    return;
+  }
+  TNFe n;
+  NotaDe50Itens(n);
+  TNFeW w(n);
+  w.GerarXml();
+  nfe::TDFeSSL ssl;
+  Configurar(ssl);
+  ssl.PathSchemas = pasta;
+  std::string erros;
+  const std::string assinada = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
+  if (!ssl.Validar(assinada, "nfe_v4.00.xsd", erros)) {
+    state.SkipWithError(erros.c_str());
+    return;
+  }
+  double soValidar = 0, ambos = 0;
+  long vezes = 0;
+  for (auto _ : state) {
+    auto inicio = Relogio::now();
+    benchmark::DoNotOptimize(ssl.Validar(assinada, "nfe_v4.00.xsd", erros));
+    soValidar += std::chrono::duration<double>(Relogio::now() - inicio).count();
+    inicio = Relogio::now();
+    const std::string nova = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
+    benchmark::DoNotOptimize(ssl.Validar(nova, "nfe_v4.00.xsd", erros));
+    ambos += std::chrono::duration<double>(Relogio::now() - inicio).count();
+    ++vezes;
+  }
+  state.counters["validar us"] = soValidar / static_cast<double>(vezes) * 1e6;
+  state.counters["assinar+validar us"] = ambos / static_cast<double>(vezes) * 1e6;
+}
+BENCHMARK(BM_AssinarEValidar_NFe50Itens)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
