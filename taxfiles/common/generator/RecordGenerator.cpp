@@ -41,7 +41,8 @@ struct Record {
   Place place = Place::Own;
   std::string parent;  // code of the parent, "block" for a list the block owns
   Gate gate;
-  bool check = false, filter = false, parentCheck = false;
+  bool check = false, filter = false, filterParent = false, parentCheck = false;
+  bool resume = false, consume = false, optional = false;
   std::string hooks;                      // "", own, list, line
   std::string locate, locatePosText, locatePosCode;
   bool locateManual = false;
@@ -58,6 +59,7 @@ struct Block {
   std::string name;
   bool ref0 = false, portions = false, events = false;
   std::vector<std::string> records;  // table order
+  std::string base = "taxfiles::TFiscSPED";  // a hand-written base derives from it
 };
 
 struct Table {
@@ -190,13 +192,14 @@ Table Parse(const std::string& file) {
       table.versionField = tokens[2];
       table.versionRecord = tokens[3];
     } else if (key == "block") {
-      table.blocks.push_back(Block{tokens.at(1), false, false, false, {}});
+      table.blocks.push_back(Block{tokens.at(1), false, false, false, {}, "taxfiles::TFiscSPED"});
       block = &table.blocks.back();
       record = nullptr;
       for (std::size_t i = 2; i < tokens.size(); ++i) {
         if (tokens[i] == "ref0") block->ref0 = true;
         else if (tokens[i] == "portions") block->portions = true;
         else if (tokens[i] == "events") block->events = true;
+        else if (tokens[i].rfind("base=", 0) == 0) block->base = tokens[i].substr(5);
         else Fail(file, line, "unknown block option " + tokens[i]);
       }
     } else if (key == "record") {
@@ -217,6 +220,10 @@ Table Parse(const std::string& file) {
         const std::string& o = tokens[i];
         if (o == "check") r.check = true;
         else if (o == "filter") r.filter = true;
+        else if (o == "filter=parent") r.filter = r.filterParent = true;
+        else if (o == "resume") r.resume = true;
+        else if (o == "consume") r.consume = true;
+        else if (o == "optional") r.optional = true;
         else if (o == "parent-check") r.parentCheck = true;
         else if (o.rfind("gate=", 0) == 0) r.gate = ParseGate(o.substr(5), table, file, line);
         else if (o.rfind("hooks=", 0) == 0) r.hooks = o.substr(6);
@@ -240,11 +247,17 @@ Table Parse(const std::string& file) {
       if (!r.hooks.empty() && r.hooks != "own" && r.hooks != "list" && r.hooks != "line")
         Fail(file, line, "hooks=own|list|line");
       if (table.records.count(r.code)) Fail(file, line, "record " + r.code + " twice");
+      if ((r.resume || r.consume) && r.place != Place::List) Fail(file, line, "resume and consume are for lists");
+      if (r.resume && (!r.hooks.empty() || r.filter || !r.gate.Empty()))
+        Fail(file, line, "a resumed list takes no hooks, filter or gate");
+      if (r.optional && r.place != Place::Single) Fail(file, line, "optional is for single records");
+      if (r.filterParent && (r.parent.empty() || r.parent == "block")) Fail(file, line, "filter=parent needs a parent record");
       if (r.place == Place::Single || r.place == Place::List) {
         if (r.parent != "block") {
           auto p = table.records.find(r.parent);
           if (p == table.records.end() || p->second.block != r.block)
             Fail(file, line, "parent " + r.parent + " must come earlier in the same block");
+          if (p->second.optional) Fail(file, line, "an optional record has no children");
           p->second.children.push_back(r.code);
         }
       }
@@ -254,6 +267,15 @@ Table Parse(const std::string& file) {
       record = &table.records[r.code];
     } else {
       Fail(file, line, "unknown line " + key);
+    }
+  }
+  // A resumed list writes its children again for later calls, so every child
+  // must be a list that empties itself once written.
+  for (const auto& [code, r] : table.records) {
+    if (!r.resume) continue;
+    for (const auto& child : r.children) {
+      const Record& c = table.records.at(child);
+      if (c.place != Place::List || !c.consume) Fail(file, r.line, "the children of resumed " + code + " must be consumed lists");
     }
   }
   return table;
@@ -311,6 +333,7 @@ private:
     return b.ref0 || (t_.records.count(t_.versionRecord) && R(t_.versionRecord).block == b.name);
   }
   void WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& obj);
+  void WriteResumed(std::ostringstream& o, const Record& r);
 
   Table t_;
   std::string file_, prefix_;
@@ -343,14 +366,28 @@ std::string Generator::ValueAsDouble(const Record& r, const Field& f) const {
   Fail(file_, f.line, "field " + f.name + " of " + r.code + ": a number code needs a number type");
 }
 
-// Parses a number suffix "d", "d?", "d:wS" after a code prefix.
+// Parses a number suffix "d", "d?", "d:wS", "d?=Name" after a code prefix.
 struct NumberCode {
   int decimals = 2, size = 0;
   bool nulo = false, hasDecimals = false;
+  std::string pred;  // "?=Name": empty when zero only where Name(record) holds
 };
+
+// "Name" calls Name(r); "Name:arg" calls Name(r, arg).
+std::string PredCall(const std::string& pred) {
+  const auto colon = pred.find(':');
+  if (colon == std::string::npos) return pred + "(r)";
+  return pred.substr(0, colon) + "(r, " + pred.substr(colon + 1) + ")";
+}
 
 NumberCode ParseNumber(std::string rest, const std::string& file, int line) {
   NumberCode n;
+  if (const auto q = rest.find("?="); q != std::string::npos) {
+    n.pred = rest.substr(q + 2);
+    if (n.pred.empty()) Fail(file, line, "?= needs a name");
+    rest.erase(q);
+    n.nulo = true;
+  }
   if (const auto w = rest.find(":w"); w != std::string::npos) {
     n.size = std::stoi(rest.substr(w + 2));
     rest.erase(w);
@@ -374,9 +411,16 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
   auto bad = [&](const std::string& why) { Fail(file_, f.line, f.name + " " + c + ": " + why); };
   auto boolText = [](bool b) { return b ? std::string("true") : std::string("false"); };
   if (c == "H") return "Field" + r.code + "_" + f.name + "(r)";
-  if (c.rfind("E:", 0) == 0 || c.rfind("E?:", 0) == 0) {
-    const bool nulo = c[1] == '?';
-    return "LFill(" + c.substr(nulo ? 3 : 2) + "(" + v + "), 0, " + boolText(nulo) + ")";
+  // Nulo of a number code: a constant, or the record's own condition.
+  auto nuloText = [&](const NumberCode& n) { return n.pred.empty() ? boolText(n.nulo) : PredCall(n.pred); };
+  if (c[0] == 'E' && c.find(':') != std::string::npos) {
+    // E[n][?]:<routine>: the routine's code as a text field of size n.
+    std::string rest = c.substr(1, c.find(':') - 1);
+    const bool nulo = !rest.empty() && rest.back() == '?';
+    if (nulo) rest.pop_back();
+    if (!std::all_of(rest.begin(), rest.end(), ::isdigit)) bad("E[n][?]:<routine>");
+    const int size = rest.empty() ? 0 : std::stoi(rest);
+    return "LFill(" + c.substr(c.find(':') + 1) + "(" + v + "), " + std::to_string(size) + ", " + boolText(nulo) + ")";
   }
   if (c[0] == 'T') {
     if (f.type != "text") bad("a text code needs a text field");
@@ -419,18 +463,24 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
   if (c[0] == 'F') {
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("F needs its decimals");
-    return "DFill(" + ValueAsDouble(r, f) + ", " + std::to_string(n.decimals) + ", " + boolText(n.nulo) + ")";
+    return "DFill(" + ValueAsDouble(r, f) + ", " + std::to_string(n.decimals) + ", " + nuloText(n) + ")";
   }
+  // A variant code with "?" writes a zero as an empty field too.
+  auto zeroEmpty = [&](const NumberCode& n, const std::string& fill) {
+    if (!n.nulo) return fill;
+    return "(" + (n.pred.empty() ? std::string() : PredCall(n.pred) + " && ") + "ZeroNumber(" + v + ") ? Delimitador : " +
+           fill + ")";
+  };
   if (c.rfind("VL", 0) == 0) {
     if (f.type != "variant") bad("VL needs a variant field");
     const auto n = ParseNumber(c.substr(2), file_, f.line);
-    return "VLFill(" + v + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) + ", '0', FieldMask(" +
-           std::to_string(n.decimals) + "))";
+    return zeroEmpty(n, "VLFill(" + v + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
+                            ", '0', FieldMask(" + std::to_string(n.decimals) + "))");
   }
   if (c.rfind("VD", 0) == 0) {
     if (f.type != "variant") bad("VD needs a variant field");
     const auto n = ParseNumber(c.substr(2), file_, f.line);
-    return "VDFill(" + v + ", " + std::to_string(n.decimals) + ")";
+    return zeroEmpty(n, "VDFill(" + v + ", " + std::to_string(n.decimals) + ")");
   }
   if (c[0] == 'N') {
     if (c.size() > 1 && c[1] == '"') {
@@ -445,7 +495,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("N needs its decimals or a mask");
     return "LFill(" + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
-           ", " + boolText(n.nulo) + ", '0', FieldMask(" + std::to_string(n.decimals) + "))";
+           ", " + nuloText(n) + ", '0', FieldMask(" + std::to_string(n.decimals) + "))";
   }
   Fail(file_, f.line, f.name + " " + c + ": unknown code");
 }
@@ -476,6 +526,11 @@ std::string Generator::Header(const Block& b) {
     for (const auto& f : r.fields) o << "  " << CppType(f.type) << " " << f.name << DefaultInit(f.type) << ";\n";
     for (const auto& child : r.children) {
       const Record& c = R(child);
+      if (c.optional) {
+        o << "  // Absent until Registro" << c.code << "New makes it.\n  std::unique_ptr<" << Cls(c.code) << "> Registro"
+          << c.code << ";\n";
+        continue;
+      }
       o << "  " << Cls(c.code) << (c.place == Place::List ? "List" : "") << " Registro" << c.code << ";\n";
     }
     o << "};\n\n";
@@ -491,7 +546,7 @@ std::string Generator::Header(const Block& b) {
     }
   }
 
-  o << "class " << cls << " : public taxfiles::TFiscSPED {\npublic:\n  " << cls << "();\n  ~" << cls
+  o << "class " << cls << " : public " << b.base << " {\npublic:\n  " << cls << "();\n  ~" << cls
     << "() override;\n  void LimpaRegistros() override;\n\n";
   if (b.ref0) o << "  // Block 0 of the same file, read for the layout version and profile; not owned.\n"
                 << "  TBloco_0* Bloco_0 = nullptr;\n\n";
@@ -530,7 +585,13 @@ std::string Generator::Header(const Block& b) {
     if (pub) o << "  void WriteRegistro" << code << "();\n";
   }
   o << "\nprivate:\n  void CriaRegistros();\n";
+  for (const auto& code : b.records) {
+    if (!R(code).resume) continue;
+    o << "  // " << code << " records already written, and the one whose line opened the records written last.\n"
+      << "  int written" << code << "_ = 0;\n  int open" << code << "_ = -1;\n";
+  }
   if (HasVersion(b)) o << "  " << t_.versionEnum << " Versao() const;\n";
+  if (b.ref0) o << "  // The file's block 0; a block used without one raises.\n  const TBloco_0& Bloco0() const;\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
     o << "  std::string LinhaRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
@@ -556,7 +617,23 @@ std::string Generator::Header(const Block& b) {
   for (const auto& code : b.records) {
     const Record& r = R(code);
     if (r.check) hand() << "  void CheckRegistro" << code << "(" << Cls(code) << "& r);\n";
-    if (r.filter) hand() << "  bool EscreveRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
+    if (r.filter && r.filterParent) {
+      hand() << "  bool EscreveRegistro" << code << "(const " << Cls(r.parent) << "& parent, const " << Cls(code)
+             << "& r) const;\n";
+    } else if (r.filter) {
+      hand() << "  bool EscreveRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
+    }
+    std::set<std::string> preds;
+    for (const auto& f : r.fields) {
+      const auto q = f.code.find("?=");
+      if (q == std::string::npos) continue;
+      const std::string pred = f.code.substr(q + 2);
+      const auto colon = pred.find(':');
+      const std::string name = pred.substr(0, colon);
+      if (!preds.insert(name).second) continue;
+      hand() << "  bool " << name << "(const " << Cls(code) << "& r" << (colon == std::string::npos ? "" : ", int campo")
+             << ") const;\n";
+    }
     for (const auto& f : r.fields)
       if (f.code == "H") hand() << "  std::string Field" << code << "_" << f.name << "(const " << Cls(code) << "& r) const;\n";
   }
@@ -584,6 +661,33 @@ std::string Generator::Header(const Block& b) {
   return o.str();
 }
 
+// A list that the block writes in several calls: each call writes the records
+// added since the last one and, for records already written, the children
+// added to them since (their child lists empty themselves once written). The
+// line of a written record is repeated only when the children of another one
+// came in between, so that every child follows its own parent in the file.
+void Generator::WriteResumed(std::ostringstream& o, const Record& r) {
+  const std::string& code = r.code;
+  std::string pending;
+  for (const auto& child : r.children) {
+    const Record& c = R(child);
+    std::string term = "!r.Registro" + child + ".Empty()";
+    if (!c.gate.Empty()) term = "(" + term + " && " + GateExpr(c.gate) + ")";
+    pending += (pending.empty() ? "" : " || ") + term;
+  }
+  if (pending.empty()) pending = "false";
+  o << "  auto& list = parent.Registro" << code << ";\n"
+    << "  for (int i = 0; i < list.Count(); ++i) {\n    " << Cls(code) << "& r = *list.GetItem(i);\n"
+    << "    const bool fresh = i >= written" << code << "_;\n"
+    << "    if (!fresh && !(" << pending << ")) continue;\n"
+    << "    if (fresh || i != open" << code << "_) {\n";
+  if (r.check) o << "      CheckRegistro" << code << "(r);\n";
+  o << "      EmitLine(" << r.index << ", LinhaRegistro" << code << "(r));\n"
+    << "      open" << code << "_ = i;\n    }\n";
+  for (const auto& child : r.children) o << "    WriteRegistro" << child << "(r);\n";
+  o << "  }\n  written" << code << "_ = list.Count();\n";
+}
+
 void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& ind) {
   const bool perLine = r.hooks == "line" || r.hooks == "own";
   if (perLine) o << ind << "RunHook(OnBeforeWriteRegistro" << r.code << ");\n";
@@ -602,7 +706,7 @@ std::string Generator::Source(const Block& b) {
   std::map<std::string, std::string> masks;
   std::ostringstream body;
 
-  body << cls << "::" << cls << "() : taxfiles::TFiscSPED(kCodes, " << [&] {
+  body << cls << "::" << cls << "() : " << b.base << "(kCodes, " << [&] {
     for (const auto& c : b.records)
       if (R(c).place == Place::Close) return R(c).index;
     return -1;
@@ -617,9 +721,16 @@ std::string Generator::Source(const Block& b) {
     if (r.place == Place::List && r.parent == "block")
       body << "  Registro" << code << " = std::make_unique<" << Cls(code) << "List>();\n";
   }
+  for (const auto& code : b.records) {
+    if (R(code).resume) body << "  written" << code << "_ = 0;\n  open" << code << "_ = -1;\n";
+  }
   body << "  ResetCounts();\n}\n\n";
+  if (b.ref0) {
+    body << "const TBloco_0& " << cls << "::Bloco0() const {\n  if (!Bloco_0) throw " << t_.exceptionClass
+         << "(\"O bloco " << b.name << " não tem o bloco 0 do arquivo\");\n  return *Bloco_0;\n}\n\n";
+  }
   if (HasVersion(b)) {
-    const std::string src = b.ref0 ? "Bloco_0->Registro" : "Registro";
+    const std::string src = b.ref0 ? "Bloco0().Registro" : "Registro";
     body << t_.versionEnum << " " << cls << "::Versao() const { return " << src << t_.versionRecord << "->"
          << t_.versionField << "; }\n\n";
   }
@@ -631,6 +742,9 @@ std::string Generator::Source(const Block& b) {
     body << Cls(code) << "* " << cls << "::Registro" << code << "New() {\n";
     if (r.place == Place::Own || r.place == Place::Open) {
       body << "  return Registro" << code << ".get();\n";
+    } else if (r.place == Place::Single && r.optional) {
+      body << "  auto& single = " << Obj(r) << ";\n  if (!single) single = std::make_unique<" << Cls(code)
+           << ">();\n  return single.get();\n";
     } else if (r.place == Place::Single) {
       body << "  return &" << Obj(r) << ";\n";
     } else {
@@ -681,7 +795,8 @@ std::string Generator::Source(const Block& b) {
       body << "  if (r.IND_MOV != " << t_.movEnum << "::imComDados) return;\n";
       for (const auto& child : r.children) {
         body << "  WriteRegistro" << child << "(r);\n";
-        if (b.portions && R(child).place == Place::List) body << "  r.Registro" << child << ".Clear();\n";
+        if (b.portions && R(child).place == Place::List && !R(child).resume)
+          body << "  r.Registro" << child << ".Clear();\n";
       }
       body << "}\n\n";
       continue;
@@ -703,18 +818,27 @@ std::string Generator::Source(const Block& b) {
     body << "void " << cls << "::WriteRegistro" << code << "("
          << (fromBlock ? "" : Cls(r.parent) + "& parent") << ") {\n";
     if (!r.gate.Empty()) body << "  if (!(" << GateExpr(r.gate) << ")) return;\n";
-    if (r.place == Place::List) {
+    const std::string filterArgs = r.filterParent ? "(parent, r)" : "(r)";
+    if (r.resume) {
+      WriteResumed(body, r);
+    } else if (r.place == Place::List) {
       body << "  auto& list = " << (r.parent == "block" ? "*Registro" + code : "parent.Registro" + code) << ";\n";
       if (r.hooks == "list") body << "  RunHook(OnBeforeWriteRegistro" << code << ");\n";
       body << "  for (int i = 0; i < list.Count(); ++i) {\n    " << Cls(code) << "& r = *list.GetItem(i);\n";
-      if (r.filter) body << "    if (!EscreveRegistro" << code << "(r)) continue;\n";
+      if (r.filter) body << "    if (!EscreveRegistro" << code << filterArgs << ") continue;\n";
       WriteBody(body, b, r, "    ");
       body << "  }\n";
       if (r.hooks == "list") body << "  RunHook(OnAfterWriteRegistro" << code << ");\n";
+      if (r.consume) body << "  // Written once: a later portion finds only what was added since.\n  list.Clear();\n";
+    } else if (r.optional) {
+      body << "  if (!parent.Registro" << code << ") return;\n  " << Cls(code) << "& r = *parent.Registro" << code
+           << ";\n";
+      if (r.filter) body << "  if (!EscreveRegistro" << code << filterArgs << ") return;\n";
+      WriteBody(body, b, r, "  ");
     } else {
       body << "  " << Cls(code) << "& r = " << (r.place == Place::Own ? "*Registro" + code : "parent.Registro" + code)
            << ";\n";
-      if (r.filter) body << "  if (!EscreveRegistro" << code << "(r)) return;\n";
+      if (r.filter) body << "  if (!EscreveRegistro" << code << filterArgs << ") return;\n";
       WriteBody(body, b, r, "  ");
     }
     body << "}\n\n";
@@ -745,6 +869,12 @@ std::string Generator::Source(const Block& b) {
   o << "};\n";
   bool usesDate = body.str().find("kMascaraData") != std::string::npos;
   if (usesDate) o << "const std::string kMascaraData = \"ddmmyyyy\";\n";
+  if (body.str().find("ZeroNumber(") != std::string::npos) {
+    o << "\n// A variant that holds the number zero (a Null is written empty anyway).\n"
+      << "bool ZeroNumber(const rtl::Variant& v) {\n"
+      << "  switch (v.Type()) {\n    case rtl::VarType::Integer:\n    case rtl::VarType::Float:\n"
+      << "    case rtl::VarType::Currency:\n      return v.AsFloat() == 0;\n    default:\n      return false;\n  }\n}\n";
+  }
   for (const auto& [mask, name] : masks) o << "const std::string " << name << " = \"" << mask << "\";\n";
   o << "\n}  // namespace\n\n" << body.str() << "}  // namespace " << t_.ns << "\n";
   return o.str();
