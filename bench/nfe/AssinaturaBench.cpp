@@ -12,7 +12,7 @@
 
 #include "nfe/model/FusoHorario.h"
 #include "nfe/model/NFeW.h"
-#include "nfe/model/tests/NotaBase.h"
+#include "bench/nfe/Nota50Itens.h"
 #include "nfe/services/DFeSSL.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
@@ -20,31 +20,8 @@
 namespace {
 
 using namespace nfe_teste;
+using nfe_bench::NotaDe50Itens;
 using Relogio = std::chrono::steady_clock;
-
-void NotaDe50Itens(TNFe& n) {
-  DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
-  PreencherNota(n);
-  for (int i = 1; i < 50; ++i) {
-    TDetCollectionItem& det = NovoItem(n, 10.0 + i);
-    if (i % 2 == 0) continue;
-    det.Prod.xProd = "GASOLINA COMUM - BICO " + std::to_string(i);
-    det.Prod.CFOP = "5656";
-    det.Prod.uCom = std::string(1, 'L');
-    det.Prod.uTrib = det.Prod.uCom;
-    TComb& c = det.Prod.comb;
-    c.cProdANP = 320102001;
-    c.descANP = "GASOLINA C COMUM";
-    c.UFcons = "SP";
-    c.encerrante = {i, 1, 1, Cur(1000.0 * i), Cur(1000.0 * i + 2)};
-    TICMS& icms = det.Imposto.ICMS;
-    icms = {};
-    icms.CST = TdfCSTIcms::cst61;
-    icms.qBCMonoRet = Cur(2);
-    icms.adRemICMSRet = Cur(1.47);
-    icms.vICMSMonoRet = Cur(2.94);
-  }
-}
 
 void Configurar(nfe::TDFeSSL& ssl) {
   const auto& c = testing_support::CadeiaTeste();
@@ -82,6 +59,7 @@ double TaxaRSA(double segundosMinimos) {
 void BM_EscreverAssinarSerializar_NFe50Itens(benchmark::State& state) {
   TNFe n;
   NotaDe50Itens(n);
+  n.Signature = nfe::TSignature();  // the facade writes the real one
   TNFeW w(n);
   nfe::TDFeSSL ssl;
   Configurar(ssl);
@@ -115,6 +93,7 @@ void BM_AssinarEValidar_NFe50Itens(benchmark::State& state) {
   }
   TNFe n;
   NotaDe50Itens(n);
+  n.Signature = nfe::TSignature();  // the facade writes the real one
   TNFeW w(n);
   w.GerarXml();
   nfe::TDFeSSL ssl;

@@ -342,14 +342,12 @@ std::string_view SemBrancos(std::string_view s) {
 
 // Where "<" + nome + depois first stands in the open-group chain.
 std::size_t AcharAbertura(std::string_view nivel, std::string_view nome, char depois) {
-  const std::size_t n = nome.size();
-  for (std::size_t pos = 0; pos + n + 1 < nivel.size(); ++pos) {
-    if (nivel[pos] != '<' || nivel[pos + 1 + n] != depois) continue;
-    std::size_t i = 0;
-    while (i < n && nivel[pos + 1 + i] == nome[i]) ++i;
-    if (i == n) return pos;
-  }
-  return std::string::npos;
+  char padrao[128];
+  if (nome.size() + 2 > sizeof padrao) return nivel.find("<" + std::string(nome) + depois);
+  padrao[0] = '<';
+  std::memcpy(padrao + 1, nome.data(), nome.size());
+  padrao[nome.size() + 1] = depois;
+  return nivel.find(std::string_view(padrao, nome.size() + 2));
 }
 
 // What each byte asks of the text preparation: 0 nothing, 1..6 the length
@@ -595,7 +593,7 @@ void TGerador::EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido,
   if (n < 0) numero_ += '-';
   AcrescentarInteiro(numero_, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
   PreencherZeros(numero_, campo.min);
-  TValor v{numero_, n == 0 && campo.ocorrencias == 0, invalido};
+  TValor v{numero_, n == 0 && campo.ocorrencias == 0, invalido, true};
   Emitir(campo, campo.min, campo.max, v, origem);
 }
 
@@ -619,6 +617,7 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
   TValor v;
   v.vazio = FormatarData(campo.Tipo, valor, numero_);
   v.texto = numero_;
+  v.simples = true;
   Emitir(campo, campo.min, campo.max, v, {TextoDe<rtl::TDateTime>, &valor});
 }
 
@@ -630,14 +629,16 @@ void TGerador::CampoDecimal(const TCampo& campo, int casas, bool invalido, doubl
     ++max;
   }
   const bool inteiro = Opcoes.SuprimirDecimais && std::trunc(x) == x && std::fabs(x) < 9e18;
-  const TValor v{{}, x == 0 && campo.ocorrencias == 0, invalido};
+  const bool simples = Opcoes.DecimalChar == '.' || Opcoes.DecimalChar == ',';
+  const TValor v{{}, x == 0 && campo.ocorrencias == 0, invalido, simples};
   if (moeda && !invalido && !inteiro && min < 32) {
     // Money, the common case, is written straight from its scaled integer.
     char buffer[64];
     char* fim = buffer + sizeof buffer;
     char* inicio = EscreverMoeda(fim, *moeda, casas, Opcoes.DecimalChar);
     while (fim - inicio < min) *--inicio = '0';
-    return Emitir(campo, min, max, {{inicio, static_cast<std::size_t>(fim - inicio)}, v.vazio, false}, origem);
+    return Emitir(campo, min, max, {{inicio, static_cast<std::size_t>(fim - inicio)}, v.vazio, false, simples},
+                  origem);
   }
   if (invalido) {
     numero_.clear();
@@ -653,7 +654,7 @@ void TGerador::CampoDecimal(const TCampo& campo, int casas, bool invalido, doubl
     FormatarDecimal(numero_, moeda, x, casas, Opcoes.DecimalChar);
   }
   PreencherZeros(numero_, min);
-  Emitir(campo, min, max, {numero_, v.vazio, invalido}, origem);
+  Emitir(campo, min, max, {numero_, v.vazio, invalido, simples}, origem);
 }
 
 void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem) {
@@ -681,6 +682,8 @@ void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, co
   if (Opcoes.SomenteValidar) return;
   if (campo.ocorrencias == 1 && v.vazio)
     EscreverElemento(campo, {}, 0, Opcoes.TagVaziaNoFormatoResumido);
+  else if ((campo.ocorrencias == 1 || !v.vazio) && v.simples)
+    EscreverElemento(campo, v.texto, 0, false);
   else if (campo.ocorrencias == 1 || !v.vazio)
     EscreverConteudo(campo, v.texto);
 }

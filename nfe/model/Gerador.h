@@ -103,6 +103,7 @@ private:
     std::string_view texto;
     bool vazio = false;
     bool invalido = false;  // the value could not be taken as the field's type
+    bool simples = false;   // digits and separators only: the preparation would keep it as it is
   };
   // The value as passed, as text, for the rare alert that quotes it.
   struct TOrigem {

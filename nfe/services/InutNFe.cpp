@@ -1,7 +1,7 @@
 #include "nfe/services/InutNFe.h"
 
 #include "nfe/model/ValidadoresDFe.h"
-#include "nfe/readers/Leitor.h"
+#include "nfe/services/LeituraRespostas.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
@@ -71,8 +71,9 @@ std::string TinutNFe::ObterNomeArquivo() const { return rtl::OnlyDigits(ID) + "-
 
 namespace {
 
-std::string Texto(TLeitor& l, const char* tag) { return l.rCampo(T::tcStr, tag).AsString(); }
-int Inteiro(TLeitor& l, const char* tag) { return static_cast<int>(l.rCampo(T::tcInt, tag).AsInteger()); }
+using respostas::Inteiro;
+using respostas::Recusado;
+using respostas::Texto;
 
 TdfTipoAmbiente Ambiente(TLeitor& l) {
   bool ok = false;
@@ -83,10 +84,6 @@ TdfTipoAmbiente Ambiente(TLeitor& l) {
 std::string Documento(TLeitor& l, int cUF) {
   const std::string cnpj = Texto(l, "CNPJ");
   return cUF == 51 && cnpj.empty() ? Texto(l, "CPF") : cnpj;
-}
-
-bool Recusado(const std::string& texto) {
-  return texto.find("<!DOCTYPE") != std::string::npos || texto.find("<!ENTITY") != std::string::npos;
 }
 
 }  // namespace
@@ -145,12 +142,7 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML) {
       nNFFin = Inteiro(l, "nNFFin");
       xJust = Texto(l, "xJust");
     }
-    if (!l.rExtrai(1, "Signature").empty()) {
-      signature.URI = l.rAtributo("Reference URI=").AsString();
-      signature.DigestValue = Texto(l, "DigestValue");
-      signature.SignatureValue = Texto(l, "SignatureValue");
-      signature.X509Certificate = Texto(l, "X509Certificate");
-    }
+    if (!l.rExtrai(1, "Signature").empty()) respostas::LerAssinatura(l, signature);
   } catch (const std::exception&) {
     return false;
   }

@@ -1,5 +1,6 @@
 #include "nfe/services/RetEventoNFe.h"
 
+#include "nfe/services/LeituraRespostas.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -9,8 +10,10 @@ namespace {
 
 using T = TdfTipoCampo;
 
-std::string Texto(TLeitor& l, const char* tag) { return l.rCampo(T::tcStr, tag).AsString(); }
-int Inteiro(TLeitor& l, const char* tag) { return static_cast<int>(l.rCampo(T::tcInt, tag).AsInteger()); }
+using respostas::Inteiro;
+using respostas::Recusado;
+using respostas::Texto;
+
 rtl::TDateTime DataHora(TLeitor& l, const char* tag) { return l.rCampo(T::tcDatHor, tag).AsDateTime(); }
 
 template <class E>
@@ -22,12 +25,6 @@ E Codigo(E (*conversor)(bool&, std::string_view), const std::string& texto) {
 std::string CNPJouCPF(TLeitor& l, const char* cnpj, const char* cpf) {
   const std::string r = Texto(l, cnpj);
   return r.empty() ? Texto(l, cpf) : r;
-}
-
-// What a text from outside may not carry: the fiscal layouts declare no DTD,
-// and an entity declaration is how a document would expand itself.
-bool Recusado(const std::string& texto) {
-  return texto.find("<!DOCTYPE") != std::string::npos || texto.find("<!ENTITY") != std::string::npos;
 }
 
 }  // namespace
@@ -93,12 +90,7 @@ bool TRetEventoNFe::LerEvento() {
         d.autXML.New().CNPJCPF = CNPJouCPF(l, "CNPJ", "CPF");
     }
   }
-  if (!l.rExtrai(2, "Signature").empty()) {
-    signature.URI = l.rAtributo("Reference URI=").AsString();
-    signature.DigestValue = Texto(l, "DigestValue");
-    signature.SignatureValue = Texto(l, "SignatureValue");
-    signature.X509Certificate = Texto(l, "X509Certificate");
-  }
+  if (!l.rExtrai(2, "Signature").empty()) respostas::LerAssinatura(l, signature);
   return true;
 }
 
@@ -182,10 +174,7 @@ bool TEventoNFe::LerXMLFromString(const std::string& AXML) {
   p.vICMS = d.vICMS;
   p.vST = d.vST;
   if (d.autXML.Count() > 0) p.autXML.New().CNPJCPF = d.autXML.Items(0).CNPJCPF;
-  item.signature.URI = leitor.signature.URI;
-  item.signature.DigestValue = leitor.signature.DigestValue;
-  item.signature.SignatureValue = leitor.signature.SignatureValue;
-  item.signature.X509Certificate = leitor.signature.X509Certificate;
+  item.signature = leitor.signature;
   if (leitor.retEvento.Count() > 0) {
     const TRetInfEvento& r = leitor.retEvento.Items(0).RetInfEvento;
     TRetInfEvento& q = item.RetInfEvento;
