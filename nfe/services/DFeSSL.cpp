@@ -23,6 +23,8 @@
 #include "nfe/model/Signature.h"
 #include "nfe/model/ValidadorSchema.h"
 #include "nfe/model/ValidadoresDFe.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
@@ -625,6 +627,39 @@ bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& M
   ErroOpenSSL();
   if (!ok) MsgErro = "Assinatura inválida: o valor não confere com o certificado.";
   return ok;
+}
+
+std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& URL, const std::string& SoapAction,
+                            const std::string& MimeType, const std::string& AuthorizationHeader,
+                            bool ValidateReturnCode) {
+  HttpResultCode = 0;
+  InternalErrorCode = 0;
+  net::THttpOptions opcoes;
+  opcoes.Tls.CaFile = CaArquivo;
+  opcoes.Tls.MinVersion = net::TTlsVersion::Tls12;
+  opcoes.Certificate.Data = dadosPFX_;
+  if (dadosPFX_.empty()) opcoes.Certificate.File = arquivoPFX_;
+  opcoes.Certificate.Password = senha_;
+  if (!ProxyHost.empty()) opcoes.Proxy = ProxyHost + (ProxyPort.empty() ? "" : ":" + ProxyPort);
+  opcoes.ProxyUser = ProxyUser;
+  opcoes.ProxyPassword = ProxyPass;
+  opcoes.TimeoutMs = TimeOut > 0 ? TimeOut : 5000;
+  opcoes.ConnectTimeoutMs = std::min<long>(opcoes.TimeoutMs, 10000);
+  std::string tipo = MimeType.empty() ? "application/soap+xml; charset=utf-8" : MimeType;
+  if (!SoapAction.empty()) tipo += "; action=\"" + SoapAction + "\"";
+  net::THttpHeaders cabecalhos;
+  if (!AuthorizationHeader.empty()) cabecalhos.emplace_back("Authorization", AuthorizationHeader);
+  try {
+    const net::THttpResponse resposta = net::THttpClient(opcoes).Post(URL, ConteudoXML, tipo, cabecalhos);
+    HttpResultCode = resposta.Status;
+    if (ValidateReturnCode && (resposta.Status < 200 || resposta.Status >= 300))
+      throw EFiscDFeException("Erro HTTP " + std::to_string(resposta.Status) + " ao acessar " + URL +
+                              (resposta.Body.empty() ? "" : "\r\n" + resposta.Body.substr(0, 500)));
+    return resposta.Body;
+  } catch (const net::ENetError& e) {
+    InternalErrorCode = 1;
+    throw EFiscDFeException("Falha na comunicação com " + URL + ": " + e.what());
+  }
 }
 
 bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {

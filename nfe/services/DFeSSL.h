@@ -32,8 +32,10 @@ public:
   std::string NumeroSerie;
   std::string NameSpaceURI;
 
-  // Transport settings, read by the SOAP client.
+  // Transport settings, read by the SOAP client. The authorities' servers are
+  // checked against the system's authorities and CaArquivo (a PEM bundle).
   std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+  std::string CaArquivo;
   int TimeOut = 5000;
   bool TimeOutPorThread = false;
   int SSLType = 0;
@@ -84,6 +86,17 @@ public:
   // PathSchemas or a full path.
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
   std::string PathSchemas;
+
+  // Posts a SOAP 1.2 envelope over HTTPS with the company certificate (TLS 1.2
+  // or later, the server's chain and name verified) and returns the answer's
+  // body. HttpResultCode and InternalErrorCode tell how it went; a failure
+  // to get an answer, or with ValidateReturnCode an HTTP error status,
+  // raises EFiscDFeException.
+  std::string Enviar(const std::string& ConteudoXML, const std::string& URL, const std::string& SoapAction,
+                     const std::string& MimeType = {}, const std::string& AuthorizationHeader = {},
+                     bool ValidateReturnCode = true);
+  long HttpResultCode = 0;
+  int InternalErrorCode = 0;
 
   // Bare RSA-SHA1 signature of some bytes with the certificate's key (the
   // limit of every signing); Base64.

@@ -30,6 +30,15 @@ public:
 
   // The log handler gets each line; setting Tratado makes an error silent.
   std::function<void(const std::string& ALogLine, bool& Tratado)> OnGerarLog;
+  // A transport of the caller's own in place of the facade's.
+  std::function<void(const std::string& Dados, const std::string& URL, const std::string& SoapAction,
+                     const std::string& MimeType, std::string& Resposta, long& HTTPResultCode,
+                     int& InternalErrorCode)>
+      OnTransmit;
+  // Told of a failed transmission; it may ask for another try or treat it.
+  std::function<void(long HttpError, int InternalError, const std::string& URL, const std::string& DadosEnviados,
+                     const std::string& SoapAction, bool& Retentar, bool& Tratado)>
+      OnTransmitError;
 
   // Loads the services table from WebServices.Params (filling them first when
   // empty); with SeNecessario nothing happens once it is loaded.

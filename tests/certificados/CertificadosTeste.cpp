@@ -43,7 +43,7 @@ void Extensao(X509* cert, X509* emissor, int nid, const char* valor) {
 
 // A certificate for `nome`, signed by `chaveEmissor` (itself when no issuer is given).
 Certificado NovoCertificado(const std::string& nome, EVP_PKEY* chave, X509* emissor, EVP_PKEY* chaveEmissor,
-                            long serie, long diasInicio, long diasFim, bool ca) {
+                            long serie, long diasInicio, long diasFim, bool ca, const char* nomesServidor = nullptr) {
   Certificado cert(X509_new());
   X509* c = cert.get();
   Exigir(X509_set_version(c, 2) == 1, "versão");
@@ -61,6 +61,11 @@ Certificado NovoCertificado(const std::string& nome, EVP_PKEY* chave, X509* emis
   if (ca) {
     Extensao(c, de, NID_basic_constraints, "critical,CA:TRUE");
     Extensao(c, de, NID_key_usage, "critical,keyCertSign,cRLSign");
+  } else if (nomesServidor) {
+    Extensao(c, de, NID_basic_constraints, "critical,CA:FALSE");
+    Extensao(c, de, NID_key_usage, "critical,digitalSignature,keyEncipherment");
+    Extensao(c, de, NID_ext_key_usage, "serverAuth");
+    Extensao(c, de, NID_subject_alt_name, nomesServidor);
   } else {
     Extensao(c, de, NID_basic_constraints, "critical,CA:FALSE");
     Extensao(c, de, NID_key_usage, "critical,digitalSignature,nonRepudiation,keyEncipherment");
@@ -122,13 +127,15 @@ TCa NovaCa(const std::string& nome) {
   return ca;
 }
 
-TCadeiaTeste Cadeia(const TCa& ca, const std::string& prefixo, const std::string& cnpj, long inicio, long fim) {
+TCadeiaTeste Cadeia(const TCa& ca, const std::string& prefixo, const std::string& cnpj, long inicio, long fim,
+                    const char* nomesServidor = nullptr) {
   TCadeiaTeste r;
   r.CNPJ = cnpj;
   r.Senha = "senha-de-teste-" + prefixo;
   Chave chave = NovaChave();
-  Certificado cert = NovoCertificado("EMPRESA TESTE LTDA:" + cnpj, chave.get(), ca.cert.get(), ca.chave.get(),
-                                     0x5A17 + static_cast<long>(prefixo.size()), inicio, fim, false);
+  const std::string nome = nomesServidor ? "servidor de teste" : "EMPRESA TESTE LTDA:" + cnpj;
+  Certificado cert = NovoCertificado(nome, chave.get(), ca.cert.get(), ca.chave.get(),
+                                     0x5A17 + static_cast<long>(prefixo.size()), inicio, fim, false, nomesServidor);
   r.Pfx = Pfx(cert.get(), chave.get(), ca.cert.get(), r.Senha);
   r.CertPem = Pem(cert.get());
   r.KeyPem = Pem(chave.get());
@@ -150,6 +157,11 @@ const TCa& CaPadrao() {
   return ca;
 }
 
+const TCa& CaOutra() {
+  static const TCa ca = NovaCa("AC TESTE OUTRA");
+  return ca;
+}
+
 }  // namespace
 
 const TCadeiaTeste& CadeiaTeste() {
@@ -158,13 +170,27 @@ const TCadeiaTeste& CadeiaTeste() {
 }
 
 const TCadeiaTeste& OutraCadeiaTeste() {
-  static const TCa ca = NovaCa("AC TESTE OUTRA");
-  static const TCadeiaTeste c = Cadeia(ca, "outra", "11444777000161", -1, 365);
+  static const TCadeiaTeste c = Cadeia(CaOutra(), "outra", "11444777000161", -1, 365);
   return c;
 }
 
 const TCadeiaTeste& CadeiaVencida() {
   static const TCadeiaTeste c = Cadeia(CaPadrao(), "vencida", "11222333000181", -400, -35);
+  return c;
+}
+
+const TCadeiaTeste& ServidorTeste() {
+  static const TCadeiaTeste c = Cadeia(CaPadrao(), "servidor", "", -1, 365, "IP:127.0.0.1,DNS:localhost");
+  return c;
+}
+
+const TCadeiaTeste& ServidorNaoConfiavel() {
+  static const TCadeiaTeste c = Cadeia(CaOutra(), "servidor-outra-ac", "", -1, 365, "IP:127.0.0.1,DNS:localhost");
+  return c;
+}
+
+const TCadeiaTeste& ServidorOutroNome() {
+  static const TCadeiaTeste c = Cadeia(CaPadrao(), "servidor-outro-nome", "", -1, 365, "DNS:sefaz.invalid");
   return c;
 }
 

@@ -25,5 +25,12 @@ const TCadeiaTeste& CadeiaTeste();
 const TCadeiaTeste& OutraCadeiaTeste();
 // An expired company certificate under the default CA.
 const TCadeiaTeste& CadeiaVencida();
+// A server certificate under the default CA for 127.0.0.1 and localhost
+// (CertPem, KeyPem and their files; CaPem the CA that the clients trust).
+const TCadeiaTeste& ServidorTeste();
+// The same names under the unrelated CA: a server no client should trust.
+const TCadeiaTeste& ServidorNaoConfiavel();
+// A server certificate of the default CA for another host name only.
+const TCadeiaTeste& ServidorOutroNome();
 
 }  // namespace testing_support

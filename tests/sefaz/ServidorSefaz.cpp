@@ -1,0 +1,96 @@
+#include "tests/sefaz/ServidorSefaz.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "nfe/model/ValidadorSchema.h"
+#include "tests/TestSupport.h"
+
+namespace testing_sefaz {
+
+namespace {
+
+constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
+// The message inside the body's nfeDadosMsg.
+std::string Mensagem(const std::string& envelope) {
+  const std::size_t abre = envelope.find("<nfeDadosMsg");
+  const std::size_t inicio = abre == std::string::npos ? abre : envelope.find('>', abre);
+  const std::size_t fim = envelope.rfind("</nfeDadosMsg>");
+  if (inicio == std::string::npos || fim == std::string::npos || fim < inicio) return {};
+  return envelope.substr(inicio + 1, fim - inicio - 1);
+}
+
+std::string Envelope(const std::string& servico, const std::string& retorno) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+         "<soap:Body><nfeResultMsg xmlns=\"" + std::string(kNamespaceNFe) + "/wsdl/" + servico + "\">" + retorno +
+         "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+std::string Agora() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char texto[32];
+  std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
+  return texto;
+}
+
+std::string Campo(const std::string& xml, const std::string& tag) {
+  const std::size_t i = xml.find("<" + tag + ">");
+  const std::size_t f = i == std::string::npos ? i : xml.find("</" + tag + ">", i);
+  return f == std::string::npos ? std::string() : xml.substr(i + tag.size() + 2, f - i - tag.size() - 2);
+}
+
+}  // namespace
+
+TServidorSefaz::TServidorSefaz(const testing_support::TCadeiaTeste& certificado)
+    : servidor_(std::make_unique<httplib::SSLServer>(certificado.ArquivoCertPem.c_str(),
+                                                     certificado.ArquivoKeyPem.c_str(),
+                                                     testing_support::CadeiaTeste().ArquivoCaPem.c_str())) {
+  servidor_->Post("/ws/NFeStatusServico4.asmx", [this](const httplib::Request& req, httplib::Response& res) {
+    ++pedidos_;
+    {
+      std::lock_guard<std::mutex> trava(mutex_);
+      ultimo_ = req.body;
+    }
+    const int atraso = std::clamp(AtrasoMs.load(), 0, 10000);
+    if (atraso > 0) std::this_thread::sleep_for(std::chrono::milliseconds(atraso));
+    const std::string mensagem = Mensagem(req.body);
+    std::string erros;
+    const std::string pasta = testing_support::NfeSchemasDir().string();
+    const bool valida = !mensagem.empty() && !pasta.empty() &&
+                        nfe::TValidadorSchema(pasta).Validar(mensagem, "consStatServ_v4.00.xsd", erros);
+    if (!valida) ++recusados_;
+    const std::string cStat = valida ? "107" : "215";
+    const std::string xMotivo = valida ? "Servico em Operacao" : "Rejeicao: Falha no schema XML";
+    const std::string cUF = valida ? Campo(mensagem, "cUF") : "35";
+    const std::string retorno = "<retConsStatServ xmlns=\"" + std::string(kNamespaceNFe) + "\" versao=\"4.00\"><tpAmb>" +
+                                (valida ? Campo(mensagem, "tpAmb") : "2") + "</tpAmb><verAplic>TESTE_SEFAZ_4.00</verAplic><cStat>" +
+                                cStat + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>" + cUF + "</cUF><dhRecbto>" +
+                                Agora() + "</dhRecbto><tMed>1</tMed></retConsStatServ>";
+    res.set_content(Envelope("NFeStatusServico4", retorno), "application/soap+xml; charset=utf-8");
+  });
+  porta_ = servidor_->bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { servidor_->listen_after_bind(); });
+  // Bounded wait for the listener to take requests.
+  for (int i = 0; i < 500 && !servidor_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+TServidorSefaz::~TServidorSefaz() {
+  servidor_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string TServidorSefaz::Url(const std::string& caminho) const {
+  return "https://127.0.0.1:" + std::to_string(porta_) + caminho;
+}
+
+std::string TServidorSefaz::UltimoPedido() const {
+  std::lock_guard<std::mutex> trava(mutex_);
+  return ultimo_;
+}
+
+}  // namespace testing_sefaz
