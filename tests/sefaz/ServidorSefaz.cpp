@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "nfe/model/ValidadorSchema.h"
+#include "nfe/services/DFeSSL.h"
 #include "tests/TestSupport.h"
 
 namespace testing_sefaz {
@@ -72,6 +73,35 @@ TServidorSefaz::TServidorSefaz(const testing_support::TCadeiaTeste& certificado)
                                 cStat + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>" + cUF + "</cUF><dhRecbto>" +
                                 Agora() + "</dhRecbto><tMed>1</tMed></retConsStatServ>";
     res.set_content(Envelope("NFeStatusServico4", retorno), "application/soap+xml; charset=utf-8");
+  });
+  servidor_->Post("/ws/NFeInutilizacao4.asmx", [this](const httplib::Request& req, httplib::Response& res) {
+    ++pedidos_;
+    {
+      std::lock_guard<std::mutex> trava(mutex_);
+      ultimo_ = req.body;
+    }
+    const std::string mensagem = Mensagem(req.body);
+    std::string erros;
+    const std::string pasta = testing_support::NfeSchemasDir().string();
+    const bool schema = !mensagem.empty() && !pasta.empty() &&
+                        nfe::TValidadorSchema(pasta).Validar(mensagem, "inutNFe_v4.00.xsd", erros);
+    nfe::TDFeSSL ssl;
+    const bool assinatura = schema && ssl.VerificarAssinatura(mensagem, erros, "infInut");
+    if (!schema) ++recusados_;
+    const std::string cStat = !schema ? "215" : !assinatura ? "297" : std::to_string(cStatInutilizacao.load());
+    const std::string xMotivo = !schema ? "Rejeicao: Falha no schema XML"
+                                : !assinatura ? "Rejeicao: Assinatura difere do calculado"
+                                : cStat == "102" ? "Inutilizacao de numero homologado"
+                                                 : "Rejeicao: Duplicidade de Inutilizacao";
+    const std::string retorno =
+        "<retInutNFe xmlns=\"" + std::string(kNamespaceNFe) + "\" versao=\"4.00\"><infInut><tpAmb>" +
+        Campo(mensagem, "tpAmb") + "</tpAmb><verAplic>TESTE_SEFAZ_4.00</verAplic><cStat>" + cStat + "</cStat><xMotivo>" +
+        xMotivo + "</xMotivo><cUF>" + Campo(mensagem, "cUF") + "</cUF><ano>" + Campo(mensagem, "ano") + "</ano><CNPJ>" +
+        Campo(mensagem, "CNPJ") + "</CNPJ><mod>" + Campo(mensagem, "mod") + "</mod><serie>" + Campo(mensagem, "serie") +
+        "</serie><nNFIni>" + Campo(mensagem, "nNFIni") + "</nNFIni><nNFFin>" + Campo(mensagem, "nNFFin") +
+        "</nNFFin><dhRecbto>" + Agora() + "</dhRecbto>" + (cStat == "102" ? "<nProt>135240000000777</nProt>" : "") +
+        "</infInut></retInutNFe>";
+    res.set_content(Envelope("NFeInutilizacao4", retorno), "application/soap+xml; charset=utf-8");
   });
   porta_ = servidor_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { servidor_->listen_after_bind(); });

@@ -1,9 +1,10 @@
 #pragma once
-// The tax authority's status service as a test server on 127.0.0.1: HTTPS
+// The tax authority's status and number-voiding services as a test server on 127.0.0.1: HTTPS
 // with the server certificate of the test CA, a client certificate of the
 // same CA required, SOAP 1.2 envelopes whose message is checked against its
-// official schema, and the answers of the published layout (107 in
-// operation, 215 for a request the schema refuses). It can answer late.
+// official schema (and a voiding's signature), and the answers of the
+// published layout (107 in operation, 102 or 563 for a voiding, 215 for a
+// request the schema refuses, 297 for a bad signature). It can answer late.
 //
 //   TServidorSefaz sefaz;
 //   servicos: "NfeStatusServico_4.00=" + sefaz.Url("/ws/NFeStatusServico4.asmx")
@@ -32,6 +33,7 @@ public:
   std::string Url(const std::string& caminho) const;
 
   std::atomic<int> AtrasoMs{0};  // wait before answering (at most 10 s)
+  std::atomic<int> cStatInutilizacao{102};  // 563 answers a range voided before
   int Pedidos() const { return pedidos_; }
   int RecusadosPeloSchema() const { return recusados_; }
   std::string UltimoPedido() const;
