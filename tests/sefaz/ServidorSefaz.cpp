@@ -103,6 +103,54 @@ TServidorSefaz::TServidorSefaz(const testing_support::TCadeiaTeste& certificado)
         "</infInut></retInutNFe>";
     res.set_content(Envelope("NFeInutilizacao4", retorno), "application/soap+xml; charset=utf-8");
   });
+  servidor_->Post("/ws/NFeRecepcaoEvento4.asmx", [this](const httplib::Request& req, httplib::Response& res) {
+    ++pedidos_;
+    {
+      std::lock_guard<std::mutex> trava(mutex_);
+      ultimo_ = req.body;
+    }
+    const std::string mensagem = Mensagem(req.body);
+    std::string erros;
+    const std::string pasta = testing_support::NfeSchemasDir().string();
+    const bool schema = !mensagem.empty() && !pasta.empty() &&
+                        nfe::TValidadorSchema(pasta).Validar(mensagem, "envEvento_v1.00.xsd", erros);
+    std::string respostas;
+    std::string cStatLote = "128", xMotivoLote = "Lote de Evento Processado";
+    if (!schema) {
+      ++recusados_;
+      cStatLote = "215";
+      xMotivoLote = "Rejeicao: Falha no schema XML";
+    }
+    for (std::size_t p = mensagem.find("<evento "); schema && p != std::string::npos; p = mensagem.find("<evento ", p + 1)) {
+      const std::string evento = mensagem.substr(p, mensagem.find("</evento>", p) + 9 - p);
+      nfe::TDFeSSL ssl;
+      const bool assinado = ssl.VerificarAssinatura(evento, erros, "infEvento");
+      const std::string chave = Campo(evento, "chNFe") + "|" + Campo(evento, "tpEvento") + "|" + Campo(evento, "nSeqEvento");
+      bool repetido = false;
+      std::size_t registrados = 0;
+      {
+        std::lock_guard<std::mutex> trava(mutex_);
+        repetido = !registrados_.insert(chave).second;
+        registrados = registrados_.size();
+      }
+      const std::string cStat = !assinado ? "297" : repetido ? "573" : "135";
+      const std::string xMotivo = cStat == "135" ? "Evento registrado e vinculado a NF-e"
+                                  : cStat == "573" ? "Rejeicao: Duplicidade de Evento"
+                                                   : "Rejeicao: Assinatura difere do calculado";
+      respostas += "<retEvento versao=\"1.00\"><infEvento><tpAmb>" + Campo(evento, "tpAmb") +
+                   "</tpAmb><verAplic>TESTE_SEFAZ</verAplic><cOrgao>" + Campo(evento, "cOrgao") + "</cOrgao><cStat>" +
+                   cStat + "</cStat><xMotivo>" + xMotivo + "</xMotivo><chNFe>" + Campo(evento, "chNFe") +
+                   "</chNFe><tpEvento>" + Campo(evento, "tpEvento") + "</tpEvento><nSeqEvento>" +
+                   Campo(evento, "nSeqEvento") + "</nSeqEvento><dhRegEvento>" + Agora() + "</dhRegEvento>" +
+                   (cStat == "135" ? "<nProt>135240000001" + std::to_string(100 + registrados) + "</nProt>" : "") +
+                   "</infEvento></retEvento>";
+    }
+    const std::string retorno = "<retEnvEvento xmlns=\"" + std::string(kNamespaceNFe) + "\" versao=\"1.00\"><idLote>" +
+                                Campo(mensagem, "idLote") + "</idLote><tpAmb>2</tpAmb><verAplic>TESTE_SEFAZ</verAplic>"
+                                "<cOrgao>35</cOrgao><cStat>" + cStatLote + "</cStat><xMotivo>" + xMotivoLote +
+                                "</xMotivo>" + respostas + "</retEnvEvento>";
+    res.set_content(Envelope("NFeRecepcaoEvento4", retorno), "application/soap+xml; charset=utf-8");
+  });
   porta_ = servidor_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { servidor_->listen_after_bind(); });
   // Bounded wait for the listener to take requests.
