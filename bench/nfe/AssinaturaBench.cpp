@@ -8,6 +8,7 @@
 #include <openssl/pem.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "nfe/model/FusoHorario.h"
@@ -19,9 +20,16 @@
 
 namespace {
 
+// The thread's own processor time: a rate on one core, whatever else the
+// machine is running.
+double SegundosDeCPU() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 using namespace nfe_teste;
 using nfe_bench::NotaDe50Itens;
-using Relogio = std::chrono::steady_clock;
 
 void Configurar(nfe::TDFeSSL& ssl) {
   const auto& c = testing_support::CadeiaTeste();
@@ -39,7 +47,7 @@ double TaxaRSA(double segundosMinimos) {
   const std::string signedInfo(660, 'x');
   unsigned char assinatura[512];
   long n = 0;
-  const auto inicio = Relogio::now();
+  const double inicio = SegundosDeCPU();
   double segundos = 0;
   do {
     EVP_MD_CTX* md = EVP_MD_CTX_new();
@@ -50,7 +58,7 @@ double TaxaRSA(double segundosMinimos) {
     EVP_MD_CTX_free(md);
     benchmark::DoNotOptimize(assinatura);
     ++n;
-    segundos = std::chrono::duration<double>(Relogio::now() - inicio).count();
+    segundos = SegundosDeCPU() - inicio;
   } while (segundos < segundosMinimos);
   EVP_PKEY_free(chave);
   return static_cast<double>(n) / segundos;
@@ -68,14 +76,14 @@ void BM_EscreverAssinarSerializar_NFe50Itens(benchmark::State& state) {
   for (auto _ : state) {
     // The baseline and the figure alternate, so that both see the same machine.
     rsa += TaxaRSA(0.5);
-    const auto inicio = Relogio::now();
+    const double inicio = SegundosDeCPU();
     do {
       w.GerarXml();
       std::string assinada = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
       benchmark::DoNotOptimize(assinada.data());
       ++notas;
-    } while (Relogio::now() - inicio < std::chrono::milliseconds(500));
-    segundos += std::chrono::duration<double>(Relogio::now() - inicio).count();
+    } while (SegundosDeCPU() - inicio < 0.5);
+    segundos += SegundosDeCPU() - inicio;
   }
   rsa /= static_cast<double>(state.iterations());
   const double taxa = static_cast<double>(notas) / segundos;
@@ -108,13 +116,13 @@ void BM_AssinarEValidar_NFe50Itens(benchmark::State& state) {
   double soValidar = 0, ambos = 0;
   long vezes = 0;
   for (auto _ : state) {
-    auto inicio = Relogio::now();
+    double inicio = SegundosDeCPU();
     benchmark::DoNotOptimize(ssl.Validar(assinada, "nfe_v4.00.xsd", erros));
-    soValidar += std::chrono::duration<double>(Relogio::now() - inicio).count();
-    inicio = Relogio::now();
+    soValidar += SegundosDeCPU() - inicio;
+    inicio = SegundosDeCPU();
     const std::string nova = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
     benchmark::DoNotOptimize(ssl.Validar(nova, "nfe_v4.00.xsd", erros));
-    ambos += std::chrono::duration<double>(Relogio::now() - inicio).count();
+    ambos += SegundosDeCPU() - inicio;
     ++vezes;
   }
   state.counters["validar us"] = soValidar / static_cast<double>(vezes) * 1e6;

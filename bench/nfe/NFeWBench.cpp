@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "nfe/model/FusoHorario.h"
@@ -14,6 +15,14 @@
 #include "tests/TestSupport.h"
 
 namespace {
+
+// The thread's own processor time: a rate on one core, whatever else the
+// machine is running.
+double SegundosDeCPU() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 using namespace nfe_teste;
 using nfe_bench::NotaDe50Itens;
@@ -28,12 +37,12 @@ void BM_GerarXml_NFe50Itens_10000Vezes(benchmark::State& state) {
   constexpr int kNotas = 10'000;
   double segundos = 0;
   for (auto _ : state) {
-    const auto inicio = std::chrono::steady_clock::now();
+    const double inicio = SegundosDeCPU();
     for (int i = 0; i < kNotas; ++i) {
       w.GerarXml();
       benchmark::DoNotOptimize(w.Gerador.ArquivoFormatoXML.data());
     }
-    segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    segundos += SegundosDeCPU() - inicio;
   }
   if (!w.Gerador.ListaDeAlertas.empty()) state.SkipWithError(w.Gerador.ListaDeAlertas.front().c_str());
   const double notasPorSegundo = static_cast<double>(state.iterations()) * kNotas / segundos;
