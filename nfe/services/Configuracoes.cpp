@@ -58,7 +58,11 @@ std::string Pasta(std::string& valor, const char* padrao) {
 
 std::string Digitos(const std::string& s) { return rtl::OnlyDigits(s); }
 
-std::string DoisDigitos(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string DoisDigitos(int n) {
+  std::string s = std::to_string(n);
+  if (n >= 0 && n < 10) s.insert(s.begin(), '0');
+  return s;
+}
 
 // The computer's current UTC offset as "-03:00".
 std::string OffsetDoSistema() {
@@ -125,7 +129,10 @@ void TGeralConf::RecalcularSSLLib() {
     }
 }
 
-int TGeralConf::FormaEmissaoCodigo() const { return std::stoi("0" + TipoEmissaoToStr(FormaEmissao)); }
+int TGeralConf::FormaEmissaoCodigo() const {
+  const std::string codigo = TipoEmissaoToStr(FormaEmissao);
+  return codigo.empty() ? 0 : std::stoi(codigo);
+}
 
 std::string TGeralConf::FormatoAlerta() const {
   for (const char* marca : {"%TAGNIVEL%", "%TAG%", "%ID%", "%MSG%", "%DESCRICAO%"})

@@ -11,7 +11,11 @@ namespace {
 
 constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-std::string Dois(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string Dois(int n) {
+  std::string s = std::to_string(n);
+  if (n >= 0 && n < 10) s.insert(s.begin(), '0');
+  return s;
+}
 
 bool Assinado(const std::string& xml) { return rtl::LowerCase(xml).find("<signature") != std::string::npos; }
 

@@ -36,7 +36,11 @@ std::string Sha1Hex(const std::string& texto) {
   return Hex(std::string_view(reinterpret_cast<char*>(digest), n), false);
 }
 
-std::string Dois(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string Dois(int n) {
+  std::string s = std::to_string(n);
+  if (n >= 0 && n < 10) s.insert(s.begin(), '0');
+  return s;
+}
 
 std::string Zeros(const std::string& s, std::size_t largura) {
   return s.size() >= largura ? s : std::string(largura - s.size(), '0') + s;

@@ -8,7 +8,11 @@ namespace {
 
 using T = TdfTipoCampo;
 
-std::string Dois(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string Dois(int n) {
+  std::string s = std::to_string(n);
+  if (n >= 0 && n < 10) s.insert(s.begin(), '0');
+  return s;
+}
 
 }  // namespace
 
