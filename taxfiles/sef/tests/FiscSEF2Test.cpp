@@ -158,6 +158,16 @@ protected:
     }
   }
 
+  // Every block in the file's order.
+  void WriteEveryBlock() {
+    sef.WriteBloco_0();
+    sef.WriteBloco_C(true);
+    sef.WriteBloco_E();
+    sef.WriteBloco_F();
+    sef.WriteBloco_H();
+    sef.WriteBloco_9();
+  }
+
   // One E025 per CFOP of the document.
   void AddE020(TIndiceOperacao oper, TSEFIIDocFiscalReferenciado mod, TCodigoSituacao sit, int num,
                const std::string& part, const std::string& chave, int dia,
@@ -593,12 +603,7 @@ TEST_F(FiscSEF2Test, EachBlockIsWrittenOnce) {
   sef.Bloco_H.RegistroH001New()->IND_DAD = TSEFIIIndicadorConteudo::icContConteudo;
   sef.Bloco_H.RegistroH020New();
   for (int i = 0; i < 2; ++i) {
-    sef.WriteBloco_0();
-    sef.WriteBloco_C(true);
-    sef.WriteBloco_E();
-    sef.WriteBloco_F();
-    sef.WriteBloco_H();
-    sef.WriteBloco_9();
+    WriteEveryBlock();
   }
   const Lines lines = FileLines();
   CheckSpedFrame(lines);
@@ -640,16 +645,40 @@ TEST_F(FiscSEF2Test, BlockCLeftOpenOrClosed) {
   }
 }
 
-TEST_F(FiscSEF2Test, NoDataInventoryKeepsTheFileConsistent) {
-  sef.IniciaGeracao();
-  sef.Bloco_H.RegistroH030New();  // under the "no data" indicator it stays out
-  sef.WriteBloco_0();
-  sef.WriteBloco_H();
-  sef.WriteBloco_9();
-  const Lines lines = FileLines();
-  CheckSpedFrame(lines);
-  EXPECT_TRUE(LinesOf(lines, "H030").empty());
-  EXPECT_EQ(LinesOf(lines, "H001"), Lines{"|H001|1|"});
+TEST_F(FiscSEF2Test, NoDataIndicators) {
+  // A record added under each block's "no data" indicator: blocks 0, C and H
+  // leave it out, block F writes what it holds and block E has no such
+  // indicator. Either way the 9900 list and the counts agree with the lines.
+  struct Case {
+    std::string block;
+    std::function<void()> fill;
+    Lines outline;  // of the block
+  };
+  const auto sem = TSEFIIIndicadorConteudo::icSemConteudo;
+  const std::vector<Case> cases = {
+      {"0", [&] { sef.Bloco_0.Registro0001New()->IND_MOV = sem; sef.Bloco_0.Registro0150New(); },
+       {"0000", "0001", "0990"}},
+      {"C", [&] { sef.Bloco_C.RegistroC001New()->IND_DAD = sem; sef.Bloco_C.RegistroC020New(); },
+       {"C001", "C990"}},
+      {"E", [&] { sef.Bloco_E.RegistroE001New()->IND_DAD = TSEFIIIndConteudoDocumento::idDocSemLancamento;
+                  sef.Bloco_E.RegistroE060New(); },
+       {"E001", "E060", "E990"}},
+      {"F", [&] { sef.Bloco_F.RegistroF210New(); }, {"F001", "F210", "F990"}},
+      {"H", [&] { sef.Bloco_H.RegistroH030New(); }, {"H001", "H990"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    sef.IniciaGeracao();
+    c.fill();
+    WriteEveryBlock();
+    sef.FinalizaGeracao();
+    const Lines lines = FileLines();
+    CheckSpedFrame(lines);
+    Lines outline;
+    for (const auto& reg : Outline(lines))
+      if (reg.substr(0, c.block.size()) == c.block && reg.size() == 4) outline.push_back(reg);
+    EXPECT_EQ(outline, c.outline);
+  }
 }
 
 TEST_F(FiscSEF2Test, EveryWriteNeedsAFileBegun) {
