@@ -16,7 +16,7 @@
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "fuel/DMLMC.h"
-#include "fuel/ModeloEdicao.h"
+#include "cashier/ModeloEdicao.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/FormWait.h"
 
@@ -28,7 +28,7 @@ constexpr const char* kQtd = "###,###,####0.0000";
 
 core::TGridDados* Grade(QWidget* pai, db::TDataSet& dados, const char* nome, std::set<std::string> editaveis,
                         std::vector<core::TGridDados::TColuna> colunas) {
-  auto* modelo = new TModeloEdicao(dados, std::move(editaveis));
+  auto* modelo = new cashier::TModeloEdicao(dados, std::move(editaveis));
   auto* grade = new core::TGridDados(modelo, QString::fromUtf8(nome), pai);
   modelo->setParent(grade);
   grade->DefinirColunas(std::move(colunas));

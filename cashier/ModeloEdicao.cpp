@@ -1,11 +1,11 @@
-#include "fuel/ModeloEdicao.h"
+#include "cashier/ModeloEdicao.h"
 
 #include "core/Exec.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
-namespace fuel {
+namespace cashier {
 
 TModeloEdicao::TModeloEdicao(db::TDataSet& dados, std::set<std::string> editaveis, QObject* parent)
     : TDataSetModel(&dados, parent), editaveis_(std::move(editaveis)) {}
@@ -68,4 +68,4 @@ bool TModeloEdicao::setData(const QModelIndex& index, const QVariant& value, int
   return true;
 }
 
-}  // namespace fuel
+}  // namespace cashier

@@ -8,7 +8,7 @@
 
 #include "platform/ui/DataSetModel.h"
 
-namespace fuel {
+namespace cashier {
 
 class TModeloEdicao : public ui::TDataSetModel {
   Q_OBJECT
@@ -23,4 +23,4 @@ private:
   std::set<std::string> editaveis_;
 };
 
-}  // namespace fuel
+}  // namespace cashier
