@@ -8,7 +8,10 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace fs = std::filesystem;
 
@@ -86,6 +89,23 @@ std::string PdfText(const fs::path& pdf, int page) {
   for (std::size_t lidos; (lidos = std::fread(bloco.data(), 1, bloco.size(), saida)) > 0;) texto.append(bloco.data(), lidos);
   if (::pclose(saida) != 0) throw std::runtime_error("pdftotext could not read " + pdf.string());
   return texto;
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes) {
+  previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of killing the test
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  previousSoft_ = limit.rlim_cur;
+  limit.rlim_cur = bytes;
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit(RLIMIT_FSIZE) falhou");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = previousSoft_;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previousHandler_);
 }
 
 }  // namespace testing_support
