@@ -1,45 +1,31 @@
 #pragma once
-// A non-negative amount in Portuguese words with its currency names, as
-// receipts and the fuel book's terms write it ("UM MIL E CENTO E DEZ REAIS,
-// VINTE E CINCO CENTAVOS"). The text follows every change of the amount,
-// the currency names and the letter case.
+// An amount in Portuguese words ("trinta e um reais e cinco centavos"), with
+// the currency's names written after the whole part; blank names give the
+// number alone ("trinta e um").
 
 #include <string>
 
 namespace core {
 
-enum class TTipoTexto { ttMaiuscula, ttMinuscula };
+enum class TTipoTexto { Minusculo, Maiusculo };
 
 class TValorPorExtenso {
 public:
-  TValorPorExtenso();
+  std::string MoedaNoSingular = "real";
+  std::string MoedaNoPlural = "reais";
+  TTipoTexto TipoDoTexto = TTipoTexto::Minusculo;
 
-  double Valor() const { return valor_; }
-  // A negative amount raises std::invalid_argument "O valor deve ser sempre
-  // maior ou igual a 0,00" and keeps the current one.
+  // Refuses a negative value ("O valor deve ser sempre maior ou igual a 0,00").
   void SetValor(double valor);
-
-  const std::string& MoedaNoSingular() const { return singular_; }
-  const std::string& MoedaNoPlural() const { return plural_; }
-  void SetMoedaNoSingular(const std::string& moeda);
-  void SetMoedaNoPlural(const std::string& moeda);
-
-  TTipoTexto TipoDoTexto() const { return tipo_; }
-  void SetTipoDoTexto(TTipoTexto tipo);
-
+  double Valor() const { return valor_; }
   const std::string& Texto() const { return texto_; }
 
-  // The words of a non-negative amount (below one trillion).
-  static std::string Extenso(double valor, const std::string& singular, const std::string& plural);
-
 private:
-  void Calcular();
-
   double valor_ = 0;
-  std::string singular_ = "REAL";
-  std::string plural_ = "REAIS";
-  TTipoTexto tipo_ = TTipoTexto::ttMaiuscula;
   std::string texto_;
 };
+
+// The words of a whole number (0 to 999.999.999.999), lower case.
+std::string NumeroPorExtenso(long long numero);
 
 }  // namespace core

@@ -99,7 +99,6 @@ Tdm::Tdm(Opcoes opcoes)
       estoqueDiario_(std::make_shared<TSnapshotsEstoque>(Conexao)),
       stockSnapshots_(estoqueDiario_) {
   vCaminho = rtl::DataFolder();
-  ValorPorExtenso1.SetTipoDoTexto(TTipoTexto::ttMinuscula);
 
   QryECF.SetTableName("ECF");
   Bicos.SetTableName("BICOS");
