@@ -16,6 +16,7 @@
 #include <deque>
 
 #include "core/FormLogin.h"
+#include "core/FormPesquisaPadrao.h"
 #include "core/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
 #include "finance/provider/dmBoleto.h"
@@ -25,6 +26,7 @@
 #include "platform/report/PdfExport.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -129,6 +131,31 @@ TEST_F(FormContaRecTest, OpensOnTheLastThirtyDaysAndItsMoneyActionsAreFunctions)
   EXPECT_FALSE(outra.acRecCobranca->isEnabled());
   EXPECT_FALSE(outra.acRecibo2Via->isEnabled());
   EXPECT_TRUE(outra.acDispensaCob->isEnabled());
+}
+
+TEST_F(FormContaRecTest, ThePickOffersActiveCustomersAndTheListsKeepPartlyPaidVouchers) {
+  Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL, INATIVO) VALUES (42, 1, 'ANTIGO', 'S')");
+  Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL) VALUES (43, 2, 'FORNECEDOR')");
+  Conn().ExecSQL(
+      "INSERT INTO TNOTADUPLICATA (HANDLE, CNUMERO, DVENCIMENTO, NVALOR, SALDO, TIPO, FK_CLIENTE, DATA_PAG_ULT, "
+      "VALOR_PAG_ULT) VALUES (10, '01', '2025-03-10', 80, 30, 'V', 41, '2025-03-05', 50)");
+  Conn().ExecSQL(
+      "INSERT INTO TNOTADUPLICATA (HANDLE, CNUMERO, DVENCIMENTO, NVALOR, SALDO, TIPO, FK_CLIENTE, DATA_DISPENSA) "
+      "VALUES (11, '02', '2025-03-10', 80, 0, 'E', 41, '2025-03-06')");
+  std::vector<std::string> oferecidos;
+  prompts.On<core::TFormPesquisaPadrao>([&oferecidos](core::TFormPesquisaPadrao& d) {
+    db::TDataSet* ds = d.dsPesquisa->DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next()) oferecidos.push_back(ds->FieldByName("RAZAOSOCIAL").AsString());
+    return ds->Locate("ID", {41}) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+  });
+  tela->imgBuscaCliClick();
+  EXPECT_EQ(oferecidos, (std::vector<std::string>{"JOAO SOUZA", "MARIA DA SILVA"}));
+  EXPECT_EQ(tela->IDCliente, "41");
+  EXPECT_EQ(tela->EditCliente->text(), QStringLiteral("JOAO SOUZA"));
+  EXPECT_EQ(Vales(), 1) << "a partly paid voucher is still owed";
+  tela->imgLimparClick();
+  EXPECT_EQ(tela->IDCliente, "0");
+  EXPECT_EQ(Vales(), 1);
 }
 
 TEST_F(FormContaRecTest, ALaunchNeedsAPickedCustomerAndAPositiveAmount) {
