@@ -99,6 +99,12 @@ std::string IdDaResposta(const TRespostaProvedor& resposta) {
   return std::to_string(dados["charge_id"].get<long long>());
 }
 
+// Opens a list with its amounts shown as money.
+void AbrirLista(db::TQuery& lista) {
+  lista.Open();
+  lista.FieldByName("NVALOR").DisplayFormat = "###,###,##0.00";
+}
+
 const char* const kEstiloBotoes =
     "QPushButton { background: #F0F0F0; color: black; }"
     "QPushButton:hover { background: #363636; color: white; }";
@@ -348,7 +354,7 @@ void TFormContaRec::CarregarCobrancas() {
     lista.ParamByName("D2").SetAsDate(DataDe(dtFim->date()));
     if (porCliente) lista.ParamByName("FK_CLIENTE").SetAsInteger(Cliente());
     if (porConta) lista.ParamByName("TBANCO").SetAsInteger(conta);
-    lista.Open();
+    AbrirLista(lista);
   };
   try {
     carregar(boleto_.SqlValesCR, " AND COALESCE(D.SEQ_BOLETO, '') = ''", false);
@@ -363,7 +369,7 @@ void TFormContaRec::Atualizar() {
     if (lista->SQL().empty()) continue;
     try {
       lista->Close();
-      lista->Open();
+      AbrirLista(*lista);
     } catch (const std::exception& e) {
       cashier::MostrarErro("Erro ao Carregar Cobranças: ", e);
       return;

@@ -391,6 +391,7 @@ TEST_F(BoletosContaRecTest, ImprimirOpensOnlyTheProvidersAddress) {
 }
 
 TEST_F(BoletosContaRecTest, APaidChargeIsRecordedOnceWithTheProvidersValueAndDate) {
+  EXPECT_EQ(boleto->SqlBoletosCR.FieldByName("NVALOR").DisplayText(), "150,00");
   provedor.servidor.Pagar(id, 14990, "2025-03-08");
   tela->btnLerRetorno->click();
   EXPECT_EQ(Status(), "paid");
