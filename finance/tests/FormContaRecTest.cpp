@@ -180,6 +180,11 @@ TEST_F(FormContaRecTest, ALaunchNeedsAPickedCustomerAndAPositiveAmount) {
       EXPECT_EQ(mensagens.Messages().size(), antes);
     respostas.clear();
   }
+  // The instalment dialog cancelled: nothing is written.
+  respostas = {std::string("100"), std::string("V-1")};
+  parcelas = 0;
+  tela->acLancaCobranca->trigger();
+  EXPECT_TRUE(respostas.empty());
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA"), 0);
 }
 
