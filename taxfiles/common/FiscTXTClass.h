@@ -4,6 +4,13 @@
 // line with one more, so a line reads |C190|060|5102|...|.
 //
 // Lines are kept in UTF-8 and written in Latin-1 with CR LF, no byte-order mark.
+//
+// A value is never allowed to break its line: control characters (line
+// breaks included) become blanks, and a delimiter inside a text is removed
+// (ReplaceDelimitador) or refused. What a field cannot carry as given is
+// reported to OnError and never silently changed into another value: a value
+// longer than its fixed size is written whole, an amount that is not a
+// number is left empty.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +27,14 @@
 namespace taxfiles {
 
 using TErrorEvent = std::function<void(const std::string& MsnError)>;
+
+// One field of a record layout, as the reports of the writer name it.
+struct TCampo {
+  std::string_view Registro;  // record code, e.g. "0150"
+  std::string_view Nome;      // field name, e.g. "COD_MUN"
+  bool Obrigatorio = false;   // an empty field is reported
+  int Maximo = 0;             // most characters of a text (0: no limit)
+};
 
 class TFiscTXTClass {
 public:
@@ -39,6 +54,8 @@ public:
   bool TrimString = false;
   // "#" or empty: numbers without a mask (implied decimals).
   std::string CurMascara;
+  // Removes the delimiter from texts; without it a text holding the
+  // delimiter is refused (written empty and reported).
   bool ReplaceDelimitador = false;
 
   // The lines not yet written to the file.
@@ -54,22 +71,29 @@ public:
   // raises, so that a new file is never appended to an old one.
   void Reset();
 
-  // Index of the line in Conteudo, or -1 when the line is empty.
+  // Index of the line in Conteudo, or -1 when the line is empty. Control
+  // characters in the line become blanks.
   int Add(std::string AString, bool AddDelimiter = true);
 
-  std::string LFill(std::string_view Value, int Size = 0, bool Nulo = false, char Caracter = '0') const;
+  // The fills. Campo, when given, names the field in the reports and adds
+  // the layout's own checks (required, longest text).
+  std::string LFill(std::string_view Value, int Size = 0, bool Nulo = false, char Caracter = '0',
+                    const TCampo* Campo = nullptr) const;
   std::string LFill(double Value, int Size, int Decimal = 2, bool Nulo = false, char Caracter = '0',
-                    const std::string& Mascara = "") const;
-  std::string LFill(std::int64_t Value, int Size, bool Nulo = false, char Caracter = '0') const;
-  std::string LFill(int Value, int Size, bool Nulo = false, char Caracter = '0') const {
-    return LFill(static_cast<std::int64_t>(Value), Size, Nulo, Caracter);
+                    const std::string& Mascara = "", const TCampo* Campo = nullptr) const;
+  std::string LFill(std::int64_t Value, int Size, bool Nulo = false, char Caracter = '0',
+                    const TCampo* Campo = nullptr) const;
+  std::string LFill(int Value, int Size, bool Nulo = false, char Caracter = '0',
+                    const TCampo* Campo = nullptr) const {
+    return LFill(static_cast<std::int64_t>(Value), Size, Nulo, Caracter, Campo);
   }
-  std::string LFill(rtl::TDateTime Value, const std::string& Mask = "ddmmyyyy", bool Nulo = true) const;
-  std::string RFill(std::string_view Value, int Size = 0, char Caracter = ' ') const;
-  std::string DFill(double Value, int Decimal = 2, bool Nulo = false) const;
+  std::string LFill(rtl::TDateTime Value, const std::string& Mask = "ddmmyyyy", bool Nulo = true,
+                    const TCampo* Campo = nullptr) const;
+  std::string RFill(std::string_view Value, int Size = 0, char Caracter = ' ', const TCampo* Campo = nullptr) const;
+  std::string DFill(double Value, int Decimal = 2, bool Nulo = false, const TCampo* Campo = nullptr) const;
   std::string VLFill(const rtl::Variant& Value, int Size = 0, int Decimal = 2, char Caracter = '0',
-                     const std::string& Mascara = "") const;
-  std::string VDFill(const rtl::Variant& Value, int Decimal = 2) const;
+                     const std::string& Mascara = "", const TCampo* Campo = nullptr) const;
+  std::string VDFill(const rtl::Variant& Value, int Decimal = 2, const TCampo* Campo = nullptr) const;
 
   void Check(bool Condicao, const std::string& Msg) const;
   // Msg with its "%s" placeholders filled in order.
@@ -77,8 +101,32 @@ public:
 
   static std::string Format(std::string_view Msg, std::initializer_list<std::string_view> Fmt);
 
+protected:
+  // The same fills appending the delimiter and the field to a line under
+  // construction; the generated line builders use these.
+  void PutText(std::string& line, std::string_view value, int size, bool nulo, char fill,
+               const TCampo* campo) const;
+  void PutRight(std::string& line, std::string_view value, int size, char fill, const TCampo* campo) const;
+  void PutInt(std::string& line, std::int64_t value, int size, bool nulo, char fill, const TCampo* campo) const;
+  void PutNumber(std::string& line, double value, int size, int decimal, bool nulo, char fill,
+                 const std::string& mask, const TCampo* campo) const;
+  void PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
+               const TCampo* campo) const;
+  void PutDecimal(std::string& line, double value, int decimal, bool nulo, const TCampo* campo) const;
+  void PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
+                  const std::string& mask, const TCampo* campo) const;
+  void PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal, const TCampo* campo) const;
+
+  // Reports a finding about a field, prefixed with its block, record and name.
+  void Relata(const TCampo* campo, const std::string& texto) const;
+
 private:
-  std::string TrimText(std::string_view s) const;
+  // Appends a text field's content: cleaned, trimmed, filled to its size.
+  void AppendText(std::string& line, std::string_view value, int size, char fill, bool right,
+                  const TCampo* campo) const;
+  // The layout's checks of a field as written (the text after the delimiter).
+  void ConfereCampo(std::string_view written, const TCampo* campo) const;
+  bool Finite(double value, const TCampo* campo) const;
 
   int linhasBuffer_ = 0;
   std::string nomeArquivo_;

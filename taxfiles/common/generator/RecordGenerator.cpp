@@ -31,6 +31,9 @@ struct Gate {
 struct Field {
   std::string name, type, code;
   Gate gate;
+  bool required = false;  // an empty field is reported
+  int maximum = 0;        // most characters of a text, reported beyond
+  std::string nulo;       // hand-written rule: the field is empty when zero
   int line = 0;
 };
 
@@ -164,10 +167,16 @@ Table Parse(const std::string& file) {
     if (indented) {
       if (!record) Fail(file, line, "field outside a record");
       if (tokens.size() < 3) Fail(file, line, "a field needs a name, a type and a code");
-      Field f{tokens[0], tokens[1], tokens[2], {}, line};
+      Field f{tokens[0], tokens[1], tokens[2], {}, false, 0, {}, line};
       for (std::size_t i = 3; i < tokens.size(); ++i) {
         if (tokens[i].rfind("gate=", 0) == 0) {
           f.gate = ParseGate(tokens[i].substr(5), table, file, line);
+        } else if (tokens[i] == "req") {
+          f.required = true;
+        } else if (tokens[i].rfind("max=", 0) == 0) {
+          f.maximum = std::stoi(tokens[i].substr(4));
+        } else if (tokens[i].rfind("nulo=", 0) == 0) {
+          f.nulo = tokens[i].substr(5);
         } else {
           Fail(file, line, "unknown field option " + tokens[i]);
         }
@@ -305,6 +314,8 @@ private:
   std::string ListExpr(const Record& r) const;
   std::string FieldExpr(const Record& r, const Field& f, std::map<std::string, std::string>& masks) const;
   std::string ValueAsDouble(const Record& r, const Field& f) const;
+  // The field's descriptor, as the writer's reports name it.
+  std::string CampoRef(const Record& r, const Field& f) const;
   bool HasCount(const Record& r) const { return r.place == Place::Single || r.place == Place::List; }
   bool HasVersion(const Block& b) const {
     if (t_.versionEnum.empty()) return false;
@@ -333,6 +344,16 @@ std::string Generator::Obj(const Record& r) const {
 std::string Generator::ListExpr(const Record& r) const {
   if (r.parent == "block") return "(*Registro" + r.code + ")";
   return Obj(R(r.parent)) + ".Registro" + r.code;
+}
+
+std::string Generator::CampoRef(const Record& r, const Field& f) const {
+  const auto index = &f - r.fields.data();
+  return "&kCampos" + r.code + "[" + std::to_string(index) + "]";
+}
+
+std::string CampoInit(const Record& r, const Field& f) {
+  return "{\"" + r.code + "\", \"" + f.name + "\", " + (f.required ? "true" : "false") + ", " +
+         std::to_string(f.maximum) + "}";
 }
 
 std::string Generator::ValueAsDouble(const Record& r, const Field& f) const {
@@ -367,16 +388,23 @@ NumberCode ParseNumber(std::string rest, const std::string& file, int line) {
   return n;
 }
 
+// The statement that appends one field to the line `s` of a line builder.
 std::string Generator::FieldExpr(const Record& r, const Field& f,
                                  std::map<std::string, std::string>& masks) const {
   const std::string& c = f.code;
   const std::string v = "r." + f.name;
+  const std::string campo = CampoRef(r, f);
   auto bad = [&](const std::string& why) { Fail(file_, f.line, f.name + " " + c + ": " + why); };
   auto boolText = [](bool b) { return b ? std::string("true") : std::string("false"); };
-  if (c == "H") return "Field" + r.code + "_" + f.name + "(r)";
+  // Nulo of a number or text: the code's "?", or the hand-written rule of nulo=<Name>.
+  auto nuloOf = [&](bool fromCode) {
+    if (!f.nulo.empty()) return f.nulo + "(r)";
+    return boolText(fromCode);
+  };
+  if (c == "H") return "s += Field" + r.code + "_" + f.name + "(r)";
   if (c.rfind("E:", 0) == 0 || c.rfind("E?:", 0) == 0) {
     const bool nulo = c[1] == '?';
-    return "LFill(" + c.substr(nulo ? 3 : 2) + "(" + v + "), 0, " + boolText(nulo) + ")";
+    return "PutText(s, " + c.substr(nulo ? 3 : 2) + "(" + v + "), 0, " + nuloOf(nulo) + ", '0', " + campo + ")";
   }
   if (c[0] == 'T') {
     if (f.type != "text") bad("a text code needs a text field");
@@ -387,7 +415,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       rest.pop_back();
     }
     const int size = rest.empty() ? 0 : std::stoi(rest);
-    return "LFill(" + v + ", " + std::to_string(size) + ", " + boolText(nulo) + ")";
+    return "PutText(s, " + v + ", " + std::to_string(size) + ", " + nuloOf(nulo) + ", '0', " + campo + ")";
   }
   if (c[0] == 'R') {
     if (f.type != "text") bad("a text code needs a text field");
@@ -398,7 +426,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       rest.erase(colon);
     }
     const int size = rest.empty() ? 0 : std::stoi(rest);
-    return "RFill(" + v + ", " + std::to_string(size) + ", '" + std::string(1, fill) + "')";
+    return "PutRight(s, " + v + ", " + std::to_string(size) + ", '" + std::string(1, fill) + "', " + campo + ")";
   }
   if (c[0] == 'I') {
     if (f.type != "int" && !IsEnum(f.type)) bad("an integer code needs an integer or an enumeration");
@@ -409,28 +437,30 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       rest.pop_back();
     }
     const int size = rest.empty() ? 0 : std::stoi(rest);
-    return "LFill(static_cast<std::int64_t>(" + v + "), " + std::to_string(size) + ", " + boolText(nulo) + ")";
+    return "PutInt(s, static_cast<std::int64_t>(" + v + "), " + std::to_string(size) + ", " + nuloOf(nulo) +
+           ", '0', " + campo + ")";
   }
   if (c[0] == 'D') {
     if (f.type != "date") bad("a date code needs a date field");
     if (c != "D" && c != "D!") bad("D or D!");
-    return "LFill(" + v + ", kMascaraData, " + boolText(c == "D") + ")";
+    return "PutDate(s, " + v + ", kMascaraData, " + nuloOf(c == "D") + ", " + campo + ")";
   }
   if (c[0] == 'F') {
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("F needs its decimals");
-    return "DFill(" + ValueAsDouble(r, f) + ", " + std::to_string(n.decimals) + ", " + boolText(n.nulo) + ")";
+    return "PutDecimal(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.decimals) + ", " + nuloOf(n.nulo) +
+           ", " + campo + ")";
   }
   if (c.rfind("VL", 0) == 0) {
     if (f.type != "variant") bad("VL needs a variant field");
     const auto n = ParseNumber(c.substr(2), file_, f.line);
-    return "VLFill(" + v + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) + ", '0', FieldMask(" +
-           std::to_string(n.decimals) + "))";
+    return "PutVariant(s, " + v + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
+           ", '0', FieldMask(" + std::to_string(n.decimals) + "), " + campo + ")";
   }
   if (c.rfind("VD", 0) == 0) {
     if (f.type != "variant") bad("VD needs a variant field");
     const auto n = ParseNumber(c.substr(2), file_, f.line);
-    return "VDFill(" + v + ", " + std::to_string(n.decimals) + ")";
+    return "PutVariantDecimal(s, " + v + ", " + std::to_string(n.decimals) + ", " + campo + ")";
   }
   if (c[0] == 'N') {
     if (c.size() > 1 && c[1] == '"') {
@@ -440,12 +470,12 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       const bool nulo = c.substr(close + 1) == "?";
       auto& name = masks[mask];
       if (name.empty()) name = "kMascara" + std::to_string(masks.size());
-      return "LFill(" + ValueAsDouble(r, f) + ", 0, 2, " + boolText(nulo) + ", '0', " + name + ")";
+      return "PutNumber(s, " + ValueAsDouble(r, f) + ", 0, 2, " + nuloOf(nulo) + ", '0', " + name + ", " + campo + ")";
     }
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("N needs its decimals or a mask");
-    return "LFill(" + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
-           ", " + boolText(n.nulo) + ", '0', FieldMask(" + std::to_string(n.decimals) + "))";
+    return "PutNumber(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
+           ", " + nuloOf(n.nulo) + ", '0', FieldMask(" + std::to_string(n.decimals) + "), " + campo + ")";
   }
   Fail(file_, f.line, f.name + " " + c + ": unknown code");
 }
@@ -553,13 +583,20 @@ std::string Generator::Header(const Block& b) {
     return o;
   };
   for (const auto& g : gates) hand() << "  bool " << g << "() const;\n";
+  std::set<std::string> nulos;
   for (const auto& code : b.records) {
     const Record& r = R(code);
     if (r.check) hand() << "  void CheckRegistro" << code << "(" << Cls(code) << "& r);\n";
     if (r.filter) hand() << "  bool EscreveRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
-    for (const auto& f : r.fields)
-      if (f.code == "H") hand() << "  std::string Field" << code << "_" << f.name << "(const " << Cls(code) << "& r) const;\n";
+    for (const auto& f : r.fields) {
+      if (f.code == "H") {
+        hand() << "  std::string Field" << code << "_" << f.name << "(const " << Cls(code) << "& r) const;\n"
+               << "  static constexpr taxfiles::TCampo Campo" << code << "_" << f.name << CampoInit(r, f) << ";\n";
+      }
+      if (!f.nulo.empty()) nulos.insert("  bool " + f.nulo + "(const " + Cls(code) + "& r) const;\n");
+    }
   }
+  for (const auto& n : nulos) hand() << n;
   o << "};\n";
 
   if (b.events) {
@@ -649,14 +686,14 @@ std::string Generator::Source(const Block& b) {
     const Record& r = R(code);
     body << "std::string " << cls << "::LinhaRegistro" << code << "(const " << Cls(code) << "& r) const {\n"
          << "  std::string s = Delimitador;\n  s += \"" << code << "\";\n";
-    if (r.place == Place::Open) body << "  s += LFill(static_cast<std::int64_t>(r.IND_MOV), 0);\n";
+    if (r.place == Place::Open) body << "  PutInt(s, static_cast<std::int64_t>(r.IND_MOV), 0, false, '0', nullptr);\n";
     for (const auto& f : r.fields) {
       if (f.code == "-") continue;
       const std::string expr = FieldExpr(r, f, masks);
       if (f.gate.Empty()) {
-        body << "  s += " << expr << ";\n";
+        body << "  " << expr << ";\n";
       } else {
-        body << "  if (" << GateExpr(f.gate) << ") s += " << expr << ";\n";
+        body << "  if (" << GateExpr(f.gate) << ") " << expr << ";\n";
       }
     }
     if (r.fields.empty() && r.place != Place::Open) body << "  (void)r;\n";
@@ -746,6 +783,13 @@ std::string Generator::Source(const Block& b) {
   bool usesDate = body.str().find("kMascaraData") != std::string::npos;
   if (usesDate) o << "const std::string kMascaraData = \"ddmmyyyy\";\n";
   for (const auto& [mask, name] : masks) o << "const std::string " << name << " = \"" << mask << "\";\n";
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.fields.empty()) continue;
+    o << "constexpr taxfiles::TCampo kCampos" << code << "[] = {";
+    for (std::size_t i = 0; i < r.fields.size(); ++i) o << (i ? ",\n    " : "\n    ") << CampoInit(r, r.fields[i]);
+    o << "};\n";
+  }
   o << "\n}  // namespace\n\n" << body.str() << "}  // namespace " << t_.ns << "\n";
   return o.str();
 }

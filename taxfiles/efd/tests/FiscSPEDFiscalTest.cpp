@@ -116,6 +116,7 @@ protected:
     c->NUM = "2000";
     c->BAIRRO = "BELA VISTA";
     c->COD_MUN = 3550308;
+    c->EMAIL = "contador@teste.com.br";
     auto* f = sped.Bloco_0.Registro0150New();
     f->COD_PART = "F1";
     f->NOME = "DISTRIBUIDORA ÁGUIA SA";
@@ -185,7 +186,7 @@ TEST_F(FiscSPEDFiscalTest, CompleteFileOfASmallCompany) {
       "|0000|018|0|01032024|31032024|POSTO TESTE LTDA|11222333000181||SP|110042490114|3550308|||A|1|",
       "|0001|0|",
       "|0005|POSTO TESTE|01310100|AV PAULISTA|1000||BELA VISTA|1133334444||posto@teste.com.br|",
-      "|0100|CONTADOR FULANO|52998224725|1SP123456||01310100|AV PAULISTA|2000||BELA VISTA||||3550308|",
+      "|0100|CONTADOR FULANO|52998224725|1SP123456||01310100|AV PAULISTA|2000||BELA VISTA|||contador@teste.com.br|3550308|",
       "|0150|F1|DISTRIBUIDORA ÁGUIA SA|01058|00000000000191|||5300108||SBS QUADRA 1|1||ASA SUL|",
       "|0150|C2|CLIENTE EXTERIOR|02496||||9999999||RUA X||||",
       "|0190|UN|UNIDADE|",
@@ -214,18 +215,62 @@ TEST_F(FiscSPEDFiscalTest, CompleteFileOfASmallCompany) {
   EXPECT_NE(ReadFile(File()).find("\xC1GUIA"), std::string::npos);
 }
 
-TEST_F(FiscSPEDFiscalTest, FieldCountsPerRecord) {
-  sped.IniciaGeracao();
-  FillSmallCompany();
-  WriteAllBlocks();
+// Fields after REG of every record of the small company's file.
+void CheckFieldCounts(const std::vector<std::string>& lines) {
   const std::map<std::string, std::size_t> fields = {{"0000", 14}, {"0001", 1}, {"0005", 9}, {"0100", 13},
                                                      {"0150", 12}, {"0190", 2}, {"0200", 12}, {"0206", 1},
-                                                     {"0220", 3},  {"9900", 2}};
-  for (const auto& line : FileLines(File())) {
+                                                     {"0220", 3},  {"0450", 2}, {"9900", 2}};
+  for (const auto& line : lines) {
     const auto f = Fields(line);
     const auto it = fields.find(f[0]);
     const std::size_t want = it != fields.end() ? it->second : 1;
     EXPECT_EQ(f.size() - 1, want) << line;
+  }
+}
+
+TEST_F(FiscSPEDFiscalTest, FieldCountsPerRecord) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  WriteAllBlocks();
+  CheckFieldCounts(FileLines(File()));
+}
+
+// Texts as users type them: a line break in an address, a "|" in a name, a
+// city code one digit too long.
+TEST_F(FiscSPEDFiscalTest, TextsNeverBreakTheirLines) {
+  for (const bool replace : {false, true}) {
+    errors.clear();
+    sped.SetReplaceDelimitador(replace);
+    sped.IniciaGeracao();
+    FillSmallCompany();
+    sped.Bloco_0.Registro0000New()->COD_MUN = 35503080;
+    auto& participantes = sped.Bloco_0.Registro0001->Registro0150;
+    participantes.GetItem(0)->ENDERECO = "RUA A\r\nSALA 2";
+    participantes.GetItem(1)->NOME = "CLIENTE | EXTERIOR";
+    auto* info = sped.Bloco_0.Registro0450New();
+    info->COD_INF = "1";
+    info->TXT = "linha1\nlinha2";
+    WriteAllBlocks();
+
+    const auto lines = FileLines(File());
+    CheckFrame(lines);
+    CheckFieldCounts(lines);
+    EXPECT_EQ(lines[0], "|0000|018|0|01032024|31032024|POSTO TESTE LTDA|11222333000181||SP|110042490114|35503080|||A|1|");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "|0450|1|linha1 linha2|"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "|0150|F1|DISTRIBUIDORA ÁGUIA SA|01058|00000000000191|||5300108||RUA A  SALA 2|1||ASA SUL|"),
+              1);
+    const std::string client = replace ? "|0150|C2|CLIENTE  EXTERIOR|02496||||9999999||RUA X||||"
+                                       : "|0150|C2||02496||||9999999||RUA X||||";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), client), 1) << replace;
+
+    auto reported = [&](const std::string& m) { return std::count(errors.begin(), errors.end(), m); };
+    EXPECT_EQ(reported("Registro 0000, campo COD_MUN: o valor \"35503080\" não cabe nas 7 posições do campo e foi "
+                       "mantido inteiro."),
+              1);
+    EXPECT_EQ(reported("Registro 0150, campo NOME: o texto \"CLIENTE | EXTERIOR\" contém o delimitador \"|\", que o "
+                       "arquivo não comporta; o campo foi deixado vazio."),
+              replace ? 0 : 1);
   }
 }
 
