@@ -1,9 +1,13 @@
 #include "taxfiles/common/FiscTXTClass.h"
 
 #include <algorithm>
+#include <bit>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +33,15 @@ int MaskDecimals(std::string_view mask) {
 }
 
 bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::size_t i = 0;
+  std::uint64_t high = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    high |= x;
+  }
+  for (; i < s.size(); ++i) high |= static_cast<unsigned char>(s[i]);
+  return (high & 0x8080808080808080ULL) == 0;
 }
 
 [[noreturn]] void RaiseFileError(const std::string& action, const std::string& file) {
@@ -56,11 +68,105 @@ bool IsControlAt(std::string_view s, std::size_t i) {
          static_cast<unsigned char>(s[i + 1]) <= 0x9F;
 }
 
+// Eight bytes at a time: whether any is below 0x20, from 0x7F up (DEL, the
+// C1 controls and, as false alarms, the other characters beyond ASCII) or
+// the given byte.
+bool SuspectWord(std::uint64_t x, unsigned char also) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL,
+                          kHigh = 0x8080808080808080ULL;
+  const std::uint64_t below = (x - kOnes * 0x20) & ~x;
+  const std::uint64_t above = ((x & kLow) + kOnes) | x;
+  const std::uint64_t same = x ^ (kOnes * also);
+  const std::uint64_t equal = (same - kOnes) & ~same;
+  return ((below | above | equal) & kHigh) != 0;
+}
+
+// Whether the text may hold a control character or the byte `also`; the
+// usual text passes with one look at each byte.
+bool Suspect(std::string_view s, unsigned char also) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    if (SuspectWord(x, also)) return true;
+  }
+  if (i == s.size()) return false;
+  std::uint64_t x;
+  if (s.size() >= 8) {
+    // The tail as the last eight bytes, some of them looked at already.
+    std::memcpy(&x, s.data() + s.size() - 8, 8);
+  } else {
+    // A short text in one word, padded with a letter that raises no alarm.
+    x = also == 'A' ? 0x4242424242424242ULL : 0x4141414141414141ULL;
+    for (; i < s.size(); ++i) x = (x << 8) | static_cast<unsigned char>(s[i]);
+  }
+  return SuspectWord(x, also);
+}
+
 bool HasControl(std::string_view s) {
+  if (!Suspect(s, 0)) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
     if (IsControlAt(s, i)) return true;
   return false;
 }
+
+static_assert(std::endian::native == std::endian::little, "the word scans take the first byte as the lowest");
+
+// Whether a built line holds exactly `delimiters` delimiter bytes and no
+// control character, in one look at each byte.
+bool OnlyItsDelimiters(std::string_view s, unsigned char delimiter, int delimiters) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL,
+                          kHigh = 0x8080808080808080ULL;
+  const std::uint64_t pattern = kOnes * delimiter;
+  int count = 0;
+  bool suspect = false;
+  auto look = [&](std::uint64_t x) {
+    const std::uint64_t y = x ^ pattern;
+    // Exactly the bytes equal to the delimiter get their high bit.
+    const std::uint64_t equal = ~(((y & kLow) + kLow) | y) & kHigh;
+    count += static_cast<int>(((equal >> 7) * kOnes) >> 56);
+    suspect |= SuspectWord(x, 0x7F);
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    look(x);
+  }
+  if (i < s.size()) {
+    // The tail: a letter that is neither a delimiter nor suspect stands for
+    // the bytes already seen (or missing, in a short line).
+    const std::uint64_t pad = kOnes * (delimiter == 'A' ? 'B' : 'A');
+    const std::size_t seen = 8 - (s.size() - i);
+    std::uint64_t x = pad;
+    if (s.size() >= 8) {
+      std::memcpy(&x, s.data() + s.size() - 8, 8);
+      const std::uint64_t old = (std::uint64_t{1} << (8 * seen)) - 1;  // little-endian: the first bytes
+      x = (x & ~old) | (pad & old);
+    } else {
+      for (; i < s.size(); ++i) x = (x << 8) | static_cast<unsigned char>(s[i]);
+    }
+    look(x);
+  }
+  if (count != delimiters) return false;
+  // Beyond ASCII may still be a plain accented letter.
+  return !suspect || !HasControl(s);
+}
+
+// Mask "#...#0" or "#...#0.0...0": its decimals; -1 for any other mask.
+int SimpleMaskDecimals(std::string_view mask) {
+  std::size_t i = 0;
+  while (i < mask.size() && mask[i] == '#') ++i;
+  if (i == mask.size() || mask[i] != '0') return -1;
+  ++i;
+  if (i == mask.size()) return 0;
+  if (mask[i] != '.') return -1;
+  const std::size_t decimals = mask.size() - i - 1;
+  if (decimals == 0 || mask.find_first_not_of('0', i + 1) != std::string_view::npos) return -1;
+  return static_cast<int>(decimals);
+}
+
+constexpr double kPowers10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
 // Every control character becomes one blank.
 std::string WithoutControls(std::string_view s) {
@@ -80,26 +186,70 @@ std::string WithoutControls(std::string_view s) {
 }  // namespace
 
 TFiscTXTClass::TFiscTXTClass() = default;
-TFiscTXTClass::~TFiscTXTClass() = default;
+TFiscTXTClass::~TFiscTXTClass() { Fecha(); }
 
-void TFiscTXTClass::WriteBuffer() {
-  if (nomeArquivo_.empty()) throw EFiscTXTClassErro("\"NomeArquivo\" não especificado");
-  std::string text;
-  for (const auto& line : conteudo_) {
-    if (IsAscii(line)) {
-      text += line;
-    } else {
-      text += rtl::Utf8ToLatin1(line);
-    }
-    text += "\r\n";
+void TFiscTXTClass::Materializa() const {
+  std::size_t start = 0;
+  while (start < pendente_.size()) {
+    const std::size_t end = pendente_.find("\r\n", start);
+    conteudo_.emplace_back(pendente_, start, end - start);
+    start = end + 2;
   }
-  std::FILE* file = std::fopen(nomeArquivo_.c_str(), "ab");
-  if (!file) RaiseFileError("abrir", nomeArquivo_);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) RaiseFileError("gravar", nomeArquivo_);
-  if (linhasBuffer_ > 0) conteudo_.clear();
+  pendente_.clear();
+  pendentes_ = 0;
 }
+
+void TFiscTXTClass::Fecha() {
+  if (arquivo_ >= 0) ::close(arquivo_);
+  arquivo_ = -1;
+}
+
+void TFiscTXTClass::Flush(bool close) {
+  if (nomeArquivo_.empty()) throw EFiscTXTClassErro("\"NomeArquivo\" não especificado");
+  if (!conteudo_.empty()) {
+    // Lines someone looked at go first, in the same form.
+    std::string text;
+    for (const auto& line : conteudo_) (text += line) += "\r\n";
+    text += pendente_;
+    pendente_ = std::move(text);
+  }
+  std::string_view text = pendente_;
+  if (!IsAscii(text)) {
+    latin1_ = rtl::Utf8ToLatin1(text);
+    text = latin1_;
+  }
+  if (arquivo_ < 0) {
+    arquivo_ = ::open(nomeArquivo_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (arquivo_ < 0) RaiseFileError("abrir", nomeArquivo_);
+  }
+  while (!text.empty()) {
+    const ssize_t n = ::write(arquivo_, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      Fecha();
+      errno = error;
+      // The lines stay for another try, as they were.
+      conteudo_.clear();
+      pendentes_ = 0;
+      Materializa();
+      RaiseFileError("gravar", nomeArquivo_);
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (close) Fecha();
+  if (linhasBuffer_ > 0) {
+    conteudo_.clear();
+    pendente_.clear();
+    pendentes_ = 0;
+  } else {
+    // Without a buffer size the lines stay until the caller clears them.
+    conteudo_.clear();
+    Materializa();
+  }
+}
+
+void TFiscTXTClass::WriteBuffer() { Flush(true); }
 
 void TFiscTXTClass::LoadFromFile() {
   if (nomeArquivo_.empty()) throw EFiscTXTClassErro("\"Nome do Arquivo\" não especificado");
@@ -113,6 +263,8 @@ void TFiscTXTClass::LoadFromFile() {
     data = rtl::Latin1ToUtf8(data);
   }
   conteudo_.clear();
+  pendente_.clear();
+  pendentes_ = 0;
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t end = data.find('\n', start);
@@ -125,7 +277,10 @@ void TFiscTXTClass::LoadFromFile() {
 }
 
 void TFiscTXTClass::Reset() {
+  Fecha();
   conteudo_.clear();
+  pendente_.clear();
+  pendentes_ = 0;
   if (nomeArquivo_.empty()) return;
   std::error_code ec;
   if (!std::filesystem::exists(nomeArquivo_, ec)) return;
@@ -134,27 +289,41 @@ void TFiscTXTClass::Reset() {
   }
 }
 
-int TFiscTXTClass::Add(std::string AString, bool AddDelimiter) {
+int TFiscTXTClass::Add(std::string AString, bool AddDelimiter) { return AddLine(AString, AddDelimiter); }
+
+int TFiscTXTClass::AddLine(std::string_view line, bool addDelimiter, bool clean) {
   // A line given whole (by a hook) must not split into several either.
-  if (HasControl(AString)) AString = WithoutControls(AString);
-  if (TrimString) {
-    const std::string_view kept = Trimmed(AString);
-    if (kept.size() != AString.size()) AString = std::string(kept);
+  std::string cleaned;
+  if (!clean && HasControl(line)) {
+    cleaned = WithoutControls(line);
+    line = cleaned;
   }
-  if (AString.empty()) return -1;
-  if (AddDelimiter) AString += Delimitador;
-  conteudo_.push_back(std::move(AString));
-  const int index = static_cast<int>(conteudo_.size()) - 1;
-  if (linhasBuffer_ > 0 && static_cast<int>(conteudo_.size()) >= linhasBuffer_) WriteBuffer();
-  return index;
+  if (TrimString && !line.empty() && (IsBlank(line.front()) || IsBlank(line.back()))) line = Trimmed(line);
+  if (line.empty()) return -1;
+  pendente_.append(line);
+  if (addDelimiter) pendente_.append(Delimitador);
+  pendente_.append("\r\n");
+  ++pendentes_;
+  const int lines = static_cast<int>(conteudo_.size()) + pendentes_;
+  if (linhasBuffer_ > 0 && lines >= linhasBuffer_) Flush(false);
+  return lines - 1;
 }
 
 // ------------------------------------------------------------------ reports
 
+void TFiscTXTClass::Reporta(std::string message) const {
+  if (!OnError) return;
+  if (rapido_) {
+    retidos_.push_back(std::move(message));
+  } else {
+    OnError(message);
+  }
+}
+
 void TFiscTXTClass::Relata(const TCampo* campo, const std::string& texto) const {
   if (!OnError) return;
   if (!campo) {
-    OnError(texto);
+    Reporta(texto);
     return;
   }
   std::string message = "Registro ";
@@ -163,13 +332,35 @@ void TFiscTXTClass::Relata(const TCampo* campo, const std::string& texto) const 
   message += campo->Nome;
   message += ": ";
   message += texto;
-  OnError(message);
+  Reporta(std::move(message));
+}
+
+void TFiscTXTClass::ComecaLinhaRapida() const {
+  // Only a one-byte delimiter can be counted in the whole line.
+  rapido_ = Delimitador.size() == 1;
+  delimitador1_ = rapido_ ? Delimitador[0] : 0;
+  campos_ = 0;
+  retidos_.clear();
+}
+
+bool TFiscTXTClass::LinhaConferida(std::string_view line) const {
+  rapido_ = false;
+  // One delimiter before the record code and one before each field, and no
+  // control character: no value brought a delimiter or a line break of its own.
+  const bool limpa =
+      Delimitador.size() == 1 && OnlyItsDelimiters(line, static_cast<unsigned char>(Delimitador[0]), campos_ + 1);
+  if (limpa) {
+    for (auto& message : retidos_) OnError(message);
+  }
+  retidos_.clear();
+  return limpa;
 }
 
 void TFiscTXTClass::ConfereCampo(std::string_view written, const TCampo* campo) const {
-  if (!campo) return;
+  if (!campo || (!campo->Obrigatorio && campo->Maximo == 0)) return;
   if (campo->Obrigatorio && written.empty()) Relata(campo, "campo obrigatório não informado.");
-  if (campo->Maximo > 0) {
+  // A text never has more characters than bytes.
+  if (campo->Maximo > 0 && written.size() > static_cast<std::size_t>(campo->Maximo)) {
     const std::size_t length = rtl::Utf8Length(written);
     if (length > static_cast<std::size_t>(campo->Maximo)) {
       Relata(campo, "o texto tem " + std::to_string(length) + " caracteres, mais que os " +
@@ -190,11 +381,13 @@ bool TFiscTXTClass::Finite(double value, const TCampo* campo) const {
 void TFiscTXTClass::AppendText(std::string& line, std::string_view value, int size, char fill, bool right,
                                const TCampo* campo) const {
   std::string cleaned;
-  if (HasControl(value)) {
+  // The usual value holds neither a control character nor the delimiter.
+  const bool suspect = Delimitador.size() != 1 || Suspect(value, static_cast<unsigned char>(Delimitador[0]));
+  if (suspect && HasControl(value)) {
     cleaned = WithoutControls(value);
     value = cleaned;
   }
-  if (!Delimitador.empty() && value.find(Delimitador) != std::string_view::npos) {
+  if (suspect && !Delimitador.empty() && value.find(Delimitador) != std::string_view::npos) {
     if (ReplaceDelimitador) {
       cleaned = rtl::ReplaceAll(std::string(value), Delimitador, "");
       value = cleaned;
@@ -205,7 +398,7 @@ void TFiscTXTClass::AppendText(std::string& line, std::string_view value, int si
       return;
     }
   }
-  if (TrimString) value = Trimmed(value);
+  if (TrimString && !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) value = Trimmed(value);
   const std::size_t start = line.size();
   if (size >= 1) {
     const auto width = static_cast<std::size_t>(size);
@@ -225,11 +418,19 @@ void TFiscTXTClass::AppendText(std::string& line, std::string_view value, int si
   ConfereCampo(std::string_view(line).substr(start), campo);
 }
 
-void TFiscTXTClass::PutText(std::string& line, std::string_view value, int size, bool nulo, char fill,
-                            const TCampo* campo) const {
-  line += Delimitador;
+void TFiscTXTClass::PutTextCompleto(std::string& line, std::string_view value, int size, bool nulo, char fill,
+                                    const TCampo* campo) const {
+  Delimita(line);
   if (nulo && value.empty()) {
     ConfereCampo({}, campo);
+    return;
+  }
+  // The usual field: no size, nothing to clean (in a line built in one go
+  // the whole line is looked at once, at its end).
+  if (size < 1 && (rapido_ || (Delimitador.size() == 1 && !Suspect(value, static_cast<unsigned char>(Delimitador[0]))))) {
+    if (TrimString && !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) value = Trimmed(value);
+    line.append(value);
+    if (campo && (campo->Obrigatorio || campo->Maximo > 0)) ConfereCampo(value, campo);
     return;
   }
   AppendText(line, value, size, fill, false, campo);
@@ -237,7 +438,7 @@ void TFiscTXTClass::PutText(std::string& line, std::string_view value, int size,
 
 void TFiscTXTClass::PutRight(std::string& line, std::string_view value, int size, char fill,
                              const TCampo* campo) const {
-  line += Delimitador;
+  Delimita(line);
   const std::size_t start = line.size();
   AppendText(line, value, size, fill, true, campo);
   if (fill == '?') std::replace(line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), ' ', '?');
@@ -246,7 +447,7 @@ void TFiscTXTClass::PutRight(std::string& line, std::string_view value, int size
 void TFiscTXTClass::PutInt(std::string& line, std::int64_t value, int size, bool nulo, char fill,
                            const TCampo* campo) const {
   if (nulo && value == 0) {
-    line += Delimitador;
+    Delimita(line);
     ConfereCampo({}, campo);
     return;
   }
@@ -257,21 +458,29 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
                               const std::string& mascara, const TCampo* campo) const {
   const std::string& mask = mascara.empty() ? CurMascara : mascara;
   if (!Finite(value, campo) || (nulo && value == 0)) {
-    line += Delimitador;
+    Delimita(line);
     ConfereCampo({}, campo);
     return;
   }
   if (!mask.empty() && mask != "#") {
     // Fixed point first (ties to even), as money is held; at least the four
     // decimals of the currency type, more when the mask asks for them.
-    const double scale = std::pow(10.0, std::max(4, MaskDecimals(mask)));
-    const double amount = std::nearbyint(value * scale) / scale;
-    line += Delimitador;
-    line += rtl::FormatFloat(mask, amount);
+    const int decimals = SimpleMaskDecimals(mask);
+    const int scaleDigits = std::max(4, decimals < 0 ? MaskDecimals(mask) : decimals);
+    const double scale = scaleDigits < 13 ? kPowers10[scaleDigits] : std::pow(10.0, scaleDigits);
+    const double scaled = std::nearbyint(value * scale);
+    Delimita(line);
+    if (decimals >= 0 && std::fabs(scaled) < 1e15) {
+      // The amount is scaled / 10^scaleDigits exactly; written as the mask would.
+      rtl::AppendScaled(line, static_cast<std::int64_t>(scaled), scaleDigits, decimals, ',');
+    } else {
+      line += rtl::FormatFloat(mask, scaled / scale);
+    }
     return;
   }
   const int decimals = decimal < 1 ? 0 : decimal;
-  std::string digits = rtl::FormatFixed(value, decimals, ',');
+  std::string digits;
+  rtl::AppendFixed(digits, value, decimals, ',');
   if (decimals > 0) digits.erase(digits.size() - static_cast<std::size_t>(decimals) - 1, 1);
   if (nulo) {
     PutInt(line, static_cast<std::int64_t>(std::stoll(digits)), size, true, fill, campo);
@@ -282,7 +491,7 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
 
 void TFiscTXTClass::PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
                             const TCampo* campo) const {
-  line += Delimitador;
+  Delimita(line);
   if (nulo && value.IsZero()) {
     ConfereCampo({}, campo);
     return;
@@ -292,19 +501,19 @@ void TFiscTXTClass::PutDate(std::string& line, rtl::TDateTime value, const std::
 
 void TFiscTXTClass::PutDecimal(std::string& line, double value, int decimal, bool nulo,
                                const TCampo* campo) const {
-  line += Delimitador;
+  Delimita(line);
   if (!Finite(value, campo) || (nulo && value == 0)) {
     ConfereCampo({}, campo);
     return;
   }
-  line += rtl::FormatFixed(value, decimal < 1 ? 0 : decimal, ',');
+  rtl::AppendFixed(line, value, decimal < 1 ? 0 : decimal, ',');
 }
 
 void TFiscTXTClass::PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
                                const std::string& mask, const TCampo* campo) const {
   switch (value.Type()) {
     case rtl::VarType::Null:
-      line += Delimitador;
+      Delimita(line);
       ConfereCampo({}, campo);
       return;
     case rtl::VarType::Integer:
@@ -320,7 +529,7 @@ void TFiscTXTClass::PutVariant(std::string& line, const rtl::Variant& value, int
 void TFiscTXTClass::PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal,
                                       const TCampo* campo) const {
   if (value.IsNull()) {
-    line += Delimitador;
+    Delimita(line);
     ConfereCampo({}, campo);
     return;
   }
@@ -381,12 +590,12 @@ std::string TFiscTXTClass::VDFill(const rtl::Variant& Value, int Decimal, const 
 }
 
 void TFiscTXTClass::Check(bool Condicao, const std::string& Msg) const {
-  if (!Condicao && OnError) OnError(Msg);
+  if (!Condicao && OnError) Reporta(Msg);
 }
 
 void TFiscTXTClass::Check(bool Condicao, const std::string& Msg,
                           std::initializer_list<std::string_view> Fmt) const {
-  if (!Condicao && OnError) OnError(Format(Msg, Fmt));
+  if (!Condicao && OnError) Reporta(Format(Msg, Fmt));
 }
 
 std::string TFiscTXTClass::Format(std::string_view Msg, std::initializer_list<std::string_view> Fmt) {

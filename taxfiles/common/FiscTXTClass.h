@@ -47,7 +47,10 @@ public:
   int LinhasBuffer() const { return linhasBuffer_; }
   void SetLinhasBuffer(int value) { linhasBuffer_ = value < 1 ? 0 : value; }
   const std::string& NomeArquivo() const { return nomeArquivo_; }
-  void SetNomeArquivo(std::string value) { nomeArquivo_ = std::move(value); }
+  void SetNomeArquivo(std::string value) {
+    Fecha();
+    nomeArquivo_ = std::move(value);
+  }
 
   TErrorEvent OnError;
   std::string Delimitador;
@@ -59,8 +62,14 @@ public:
   bool ReplaceDelimitador = false;
 
   // The lines not yet written to the file.
-  std::vector<std::string>& Conteudo() { return conteudo_; }
-  const std::vector<std::string>& Conteudo() const { return conteudo_; }
+  std::vector<std::string>& Conteudo() {
+    Materializa();
+    return conteudo_;
+  }
+  const std::vector<std::string>& Conteudo() const {
+    Materializa();
+    return conteudo_;
+  }
 
   // Appends Conteudo to NomeArquivo (creating it when missing). Conteudo is
   // cleared only when LinhasBuffer is above 0.
@@ -105,7 +114,23 @@ protected:
   // The same fills appending the delimiter and the field to a line under
   // construction; the generated line builders use these.
   void PutText(std::string& line, std::string_view value, int size, bool nulo, char fill,
-               const TCampo* campo) const;
+               const TCampo* campo) const {
+    // The usual field of a line built in one go (see ComecaLinhaRapida):
+    // no size, nothing to clean or report.
+    if (rapido_ && size < 1) {
+      const bool usual =
+          value.empty() ? !campo || !campo->Obrigatorio
+                        : static_cast<unsigned char>(value.front()) > ' ' && static_cast<unsigned char>(value.back()) > ' ' &&
+                              (!campo || campo->Maximo == 0 || value.size() <= static_cast<std::size_t>(campo->Maximo));
+      if (usual) {
+        line.push_back(delimitador1_);
+        ++campos_;
+        line.append(value);
+        return;
+      }
+    }
+    PutTextCompleto(line, value, size, nulo, fill, campo);
+  }
   void PutRight(std::string& line, std::string_view value, int size, char fill, const TCampo* campo) const;
   void PutInt(std::string& line, std::int64_t value, int size, bool nulo, char fill, const TCampo* campo) const;
   void PutNumber(std::string& line, double value, int size, int decimal, bool nulo, char fill,
@@ -117,20 +142,59 @@ protected:
                   const std::string& mask, const TCampo* campo) const;
   void PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal, const TCampo* campo) const;
 
-  // Reports a finding about a field, prefixed with its block, record and name.
-  void Relata(const TCampo* campo, const std::string& texto) const;
+  // Add of a line that is not a std::string (the builders' shared line);
+  // `clean`: the line is known to hold no control character.
+  int AddLine(std::string_view line, bool addDelimiter, bool clean = false);
+
+  // Reports a finding about a field, prefixed with its record and name.
+  [[gnu::cold]] void Relata(const TCampo* campo, const std::string& texto) const;
+
+  // A line built in one go: the fills leave the search for control
+  // characters and delimiters inside values to one look at the whole line,
+  // and hold their reports back. LinhaConferida ends the build: true when
+  // the line holds nothing but its own delimiters (the reports then go out),
+  // false when it must be built again field by field (they are dropped).
+  void ComecaLinhaRapida() const;
+  bool LinhaConferida(std::string_view line) const;
+  void TerminaLinhaRapida() const { rapido_ = false; }
 
 private:
+  void PutTextCompleto(std::string& line, std::string_view value, int size, bool nulo, char fill,
+                       const TCampo* campo) const;
+  // Moves the pending lines into conteudo_, for those who look at Conteudo.
+  void Materializa() const;
+  // Writes every line not yet written; the file stays open for the next flush
+  // unless `close`.
+  void Flush(bool close);
+  void Fecha();
+
   // Appends a text field's content: cleaned, trimmed, filled to its size.
   void AppendText(std::string& line, std::string_view value, int size, char fill, bool right,
                   const TCampo* campo) const;
   // The layout's checks of a field as written (the text after the delimiter).
   void ConfereCampo(std::string_view written, const TCampo* campo) const;
+  void Delimita(std::string& line) const {
+    line += Delimitador;
+    ++campos_;
+  }
+  void Reporta(std::string message) const;
   bool Finite(double value, const TCampo* campo) const;
 
   int linhasBuffer_ = 0;
   std::string nomeArquivo_;
-  std::vector<std::string> conteudo_;
+  // The unwritten lines are conteudo_ followed by pendente_: lines are added
+  // to pendente_ as they will be written (each ended by CR LF, still UTF-8),
+  // so that writing a line costs no allocation of its own.
+  mutable std::vector<std::string> conteudo_;
+  mutable std::string pendente_;
+  mutable int pendentes_ = 0;
+  std::string latin1_;  // the text of one flush, when it is not plain ASCII
+  int arquivo_ = -1;    // the output file, open between the flushes of one WriteBuffer cycle
+  // The line built in one go (ComecaLinhaRapida): fields added, reports held.
+  mutable bool rapido_ = false;
+  mutable char delimitador1_ = 0;  // the one-byte delimiter of that line
+  mutable int campos_ = 0;
+  mutable std::vector<std::string> retidos_;
 };
 
 }  // namespace taxfiles

@@ -563,7 +563,8 @@ std::string Generator::Header(const Block& b) {
   if (HasVersion(b)) o << "  " << t_.versionEnum << " Versao() const;\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
-    o << "  std::string LinhaRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
+    o << "  std::string LinhaRegistro" << code << "(const " << Cls(code) << "& r) const;\n"
+      << "  void MontaLinha" << code << "(const " << Cls(code) << "& r, std::string& s) const;\n";
     if (r.place == Place::Single || (r.place == Place::List && r.parent != "block"))
       o << "  void WriteRegistro" << code << "(" << Cls(r.parent) << "& parent);\n";
     if (r.place == Place::Own && !r.in.empty()) o << "  void WriteRegistro" << code << "();\n";
@@ -625,9 +626,11 @@ void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r
   const bool perLine = r.hooks == "line" || r.hooks == "own";
   if (perLine) o << ind << "RunHook(OnBeforeWriteRegistro" << r.code << ");\n";
   if (r.check) o << ind << "CheckRegistro" << r.code << "(r);\n";
-  o << ind << "std::string line = LinhaRegistro" << r.code << "(r);\n";
+  o << ind << "std::string& line = NovaLinha();\n"
+    << ind << "ConstroiLinha(line, [&](std::string& s) { MontaLinha" << r.code << "(r, s); });\n";
   if (!r.hooks.empty()) o << ind << "if (OnWriteRegistro" << r.code << ") OnWriteRegistro" << r.code << "(line);\n";
-  o << ind << "EmitLine(" << r.index << ", std::move(line));\n";
+  // A line the fills built alone holds no control character.
+  o << ind << "EmitLine(" << r.index << ", line, " << (r.hooks.empty() ? "true" : "!OnWriteRegistro" + r.code) << ");\n";
   for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
   if (perLine) o << ind << "RunHook(OnAfterWriteRegistro" << r.code << ");\n";
   (void)b;
@@ -685,7 +688,9 @@ std::string Generator::Source(const Block& b) {
   for (const auto& code : b.records) {
     const Record& r = R(code);
     body << "std::string " << cls << "::LinhaRegistro" << code << "(const " << Cls(code) << "& r) const {\n"
-         << "  std::string s = Delimitador;\n  s += \"" << code << "\";\n";
+         << "  std::string s;\n  MontaLinha" << code << "(r, s);\n  return s;\n}\n\n"
+         << "void " << cls << "::MontaLinha" << code << "(const " << Cls(code) << "& r, std::string& s) const {\n"
+         << "  s += Delimitador;\n  s += \"" << code << "\";\n";
     if (r.place == Place::Open) body << "  PutInt(s, static_cast<std::int64_t>(r.IND_MOV), 0, false, '0', nullptr);\n";
     for (const auto& f : r.fields) {
       if (f.code == "-") continue;
@@ -697,7 +702,7 @@ std::string Generator::Source(const Block& b) {
       }
     }
     if (r.fields.empty() && r.place != Place::Open) body << "  (void)r;\n";
-    body << "  return s;\n}\n\n";
+    body << "}\n\n";
   }
 
   // Writers.
@@ -731,7 +736,7 @@ std::string Generator::Source(const Block& b) {
       body << "  r." << r.fields[0].name << " = LinesWritten() + " << 1 + r.plus << ";\n"
            << "  std::string line = LinhaRegistro" << code << "(r);\n";
       if (!r.hooks.empty()) body << "  if (OnWriteRegistro" << code << ") OnWriteRegistro" << code << "(line);\n";
-      body << "  EmitLine(" << r.index << ", std::move(line));\n";
+      body << "  EmitLine(" << r.index << ", line);\n";
       if (!r.hooks.empty()) body << "  RunHook(OnAfterWriteRegistro" << code << ");\n";
       body << "}\n\n";
       continue;
