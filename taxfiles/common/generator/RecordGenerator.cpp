@@ -44,8 +44,9 @@ struct Record {
   Place place = Place::Own;
   std::string parent;  // code of the parent, "block" for a list the block owns
   Gate gate;
-  bool check = false, filter = false, parentCheck = false;
-  std::string hooks;                      // "", own, list, line
+  bool check = false, filter = false, parentCheck = false, listCheck = false, checkHook = false;
+  std::string hooks;                      // "", own, list, line, on
+  std::string newName;                    // name of the New operation; "-" for none
   std::string locate, locatePosText, locatePosCode;
   bool locateManual = false;
   std::string in;                         // own record written by this record's writer
@@ -59,7 +60,7 @@ struct Record {
 
 struct Block {
   std::string name;
-  bool ref0 = false, portions = false, events = false;
+  bool ref0 = false, portions = false, events = false, checks = false;
   std::vector<std::string> records;  // table order
 };
 
@@ -199,13 +200,14 @@ Table Parse(const std::string& file) {
       table.versionField = tokens[2];
       table.versionRecord = tokens[3];
     } else if (key == "block") {
-      table.blocks.push_back(Block{tokens.at(1), false, false, false, {}});
+      table.blocks.push_back(Block{tokens.at(1), false, false, false, false, {}});
       block = &table.blocks.back();
       record = nullptr;
       for (std::size_t i = 2; i < tokens.size(); ++i) {
         if (tokens[i] == "ref0") block->ref0 = true;
         else if (tokens[i] == "portions") block->portions = true;
         else if (tokens[i] == "events") block->events = true;
+        else if (tokens[i] == "checks") block->checks = true;
         else Fail(file, line, "unknown block option " + tokens[i]);
       }
     } else if (key == "record") {
@@ -227,6 +229,9 @@ Table Parse(const std::string& file) {
         if (o == "check") r.check = true;
         else if (o == "filter") r.filter = true;
         else if (o == "parent-check") r.parentCheck = true;
+        else if (o == "list-check") r.listCheck = true;
+        else if (o == "check-hook") r.checkHook = true;
+        else if (o.rfind("new=", 0) == 0) r.newName = o.substr(4);
         else if (o.rfind("gate=", 0) == 0) r.gate = ParseGate(o.substr(5), table, file, line);
         else if (o.rfind("hooks=", 0) == 0) r.hooks = o.substr(6);
         else if (o == "locate=manual") r.locateManual = true;
@@ -246,8 +251,9 @@ Table Parse(const std::string& file) {
           r.starts.push_back({v.substr(0, colon), v.substr(colon + 1)});
         } else Fail(file, line, "unknown record option " + o);
       }
-      if (!r.hooks.empty() && r.hooks != "own" && r.hooks != "list" && r.hooks != "line")
-        Fail(file, line, "hooks=own|list|line");
+      if (!r.hooks.empty() && r.hooks != "own" && r.hooks != "list" && r.hooks != "line" && r.hooks != "on")
+        Fail(file, line, "hooks=own|list|line|on");
+      if ((r.listCheck || r.checkHook) && r.place != Place::List) Fail(file, line, "list-check and check-hook need a list");
       if (table.records.count(r.code)) Fail(file, line, "record " + r.code + " twice");
       if (r.place == Place::Single || r.place == Place::List) {
         if (r.parent != "block") {
@@ -302,6 +308,7 @@ public:
 
 private:
   const Record& R(const std::string& code) const { return t_.records.at(code); }
+  static std::string NewName(const Record& r) { return r.newName.empty() ? "Registro" + r.code + "New" : r.newName; }
   std::string Cls(const std::string& code) const { return "TRegistro" + code; }
   std::string BlockCls(const Block& b) const { return "TBloco_" + b.name; }
   const Record* OpenOf(const Block& b) const {
@@ -535,7 +542,7 @@ std::string Generator::Header(const Block& b) {
   o << "\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
-    if (r.place != Place::Close) o << "  " << Cls(code) << "* Registro" << code << "New();\n";
+    if (r.place != Place::Close && r.newName != "-") o << "  " << Cls(code) << "* " << NewName(r) << "();\n";
   }
   o << "\n";
   for (const auto& code : b.records) {
@@ -548,9 +555,21 @@ std::string Generator::Header(const Block& b) {
     if (r.hooks.empty()) continue;
     if (!anyHook) o << "\n  // Write hooks: Before and After add their text as a line of its own, On may change the line.\n";
     anyHook = true;
+    if (r.hooks == "on") {
+      o << "  taxfiles::TWriteRegistroEvent OnWriteRegistro" << code << ";\n";
+      continue;
+    }
     o << "  taxfiles::TWriteRegistroEvent OnBeforeWriteRegistro" << code << ";\n"
       << "  taxfiles::TWriteRegistroEvent OnWriteRegistro" << code << ";\n"
       << "  taxfiles::TWriteRegistroEvent OnAfterWriteRegistro" << code << ";\n";
+  }
+  bool anyCheckHook = false;
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (!r.checkHook) continue;
+    if (!anyCheckHook) o << "\n  // Check hooks: AAbortar true (it starts false for each record) leaves the record and its children out.\n";
+    anyCheckHook = true;
+    o << "  taxfiles::TCheckRegistroEvent OnCheckRegistro" << code << ";\n";
   }
   o << "\n";
   for (const auto& code : b.records) {
@@ -589,6 +608,7 @@ std::string Generator::Header(const Block& b) {
     const Record& r = R(code);
     if (r.check) hand() << "  void CheckRegistro" << code << "(" << Cls(code) << "& r);\n";
     if (r.filter) hand() << "  bool EscreveRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
+    if (r.listCheck) hand() << "  void CheckListaRegistro" << code << "(const " << Cls(code) << "List& list);\n";
     for (const auto& f : r.fields) {
       if (f.code == "H") {
         hand() << "  std::string Field" << code << "_" << f.name << "(const " << Cls(code) << "& r) const;\n"
@@ -609,12 +629,28 @@ std::string Generator::Header(const Block& b) {
       const Record& r = R(code);
       if (r.hooks.empty()) continue;
       for (const char* when : {"Before", "", "After"}) {
+        if (r.hooks == "on" && *when) continue;
         const std::string name = std::string("On") + when + "WriteRegistro" + code;
         o << "  const taxfiles::TWriteRegistroEvent& " << name << "() const { return " << name << "_; }\n"
           << "  void Set" << name << "(taxfiles::TWriteRegistroEvent value) {\n"
           << "    " << name << "_ = value;\n    owner_->" << name << " = std::move(value);\n  }\n";
         fields << "  taxfiles::TWriteRegistroEvent " << name << "_;\n";
       }
+    }
+    o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str() << "};\n";
+  }
+  if (b.checks) {
+    const std::string ck = "TChecksBloco_" + b.name;
+    o << "\n// Publishes the block's check hooks; every assignment is copied into the block.\n"
+      << "class " << ck << " {\npublic:\n  explicit " << ck << "(" << cls << "& owner) : owner_(&owner) {}\n";
+    std::ostringstream fields;
+    for (const auto& code : b.records) {
+      if (!R(code).checkHook) continue;
+      const std::string name = "OnCheckRegistro" + code;
+      o << "  const taxfiles::TCheckRegistroEvent& " << name << "() const { return " << name << "_; }\n"
+        << "  void Set" << name << "(taxfiles::TCheckRegistroEvent value) {\n"
+        << "    " << name << "_ = value;\n    owner_->" << name << " = std::move(value);\n  }\n";
+      fields << "  taxfiles::TCheckRegistroEvent " << name << "_;\n";
     }
     o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str() << "};\n";
   }
@@ -667,17 +703,30 @@ std::string Generator::Source(const Block& b) {
   // New operations.
   for (const auto& code : b.records) {
     const Record& r = R(code);
-    if (r.place == Place::Close) continue;
-    body << Cls(code) << "* " << cls << "::Registro" << code << "New() {\n";
+    if (r.place == Place::Close || r.newName == "-") continue;
+    body << Cls(code) << "* " << cls << "::" << NewName(r) << "() {\n";
     if (r.place == Place::Own || r.place == Place::Open) {
       body << "  return Registro" << code << ".get();\n";
     } else if (r.place == Place::Single) {
       body << "  return &" << Obj(r) << ";\n";
     } else {
-      if (r.parentCheck && r.parent != "block" && R(r.parent).place == Place::List) {
-        const Record& p = R(r.parent);
-        body << "  if (" << ListExpr(p) << ".Empty()) {\n    throw " << t_.exceptionClass << "(\"O registro " << code
-             << " deve ser filho do registro " << p.code << ", e não existe nenhum " << p.code << " pai!\");\n  }\n";
+      if (r.parentCheck) {
+        // Every level of parents that is a list, from the top down: the
+        // message names the chain of parents from the record up to the
+        // level found empty.
+        std::vector<const Record*> chain;  // nearest parent first
+        for (const Record* p = &r; p->parent != "block" && R(p->parent).place != Place::Open;) {
+          p = &R(p->parent);
+          if (p->place == Place::List) chain.push_back(p);
+        }
+        for (std::size_t level = chain.size(); level-- > 0;) {
+          std::string names;
+          for (std::size_t i = 0; i <= level; ++i) names += (i ? " filho de um registro " : "") + chain[i]->code;
+          const bool top = level + 1 == chain.size() && chain.size() > 1;
+          body << "  if (" << ListExpr(*chain[level]) << ".Empty()) {\n    throw " << t_.exceptionClass
+               << "(\"O registro " << code << " deve ser filho " << (top ? "de um registro " : "do registro ") << names
+               << ", e não existe nenhum " << chain[level]->code << " pai!\");\n  }\n";
+        }
       }
       body << "  return " << ListExpr(r) << ".New();\n";
     }
@@ -747,8 +796,13 @@ std::string Generator::Source(const Block& b) {
     if (!r.gate.Empty()) body << "  if (!(" << GateExpr(r.gate) << ")) return;\n";
     if (r.place == Place::List) {
       body << "  auto& list = " << (r.parent == "block" ? "*Registro" + code : "parent.Registro" + code) << ";\n";
+      if (r.listCheck) body << "  CheckListaRegistro" << code << "(list);\n";
       if (r.hooks == "list") body << "  RunHook(OnBeforeWriteRegistro" << code << ");\n";
       body << "  for (int i = 0; i < list.Count(); ++i) {\n    " << Cls(code) << "& r = *list.GetItem(i);\n";
+      if (r.checkHook) {
+        body << "    if (OnCheckRegistro" << code << ") {\n      bool abortar = false;\n      OnCheckRegistro" << code
+             << "(r, abortar);\n      if (abortar) continue;\n    }\n";
+      }
       if (r.filter) body << "    if (!EscreveRegistro" << code << "(r)) continue;\n";
       WriteBody(body, b, r, "    ");
       body << "  }\n";
