@@ -15,7 +15,7 @@ const rtl::TDateTime kInicioBlocoK = rtl::TDateTime::EncodeDate(2016, 1, 1);
 
 }  // namespace
 
-TFiscSPEDFiscal::TFiscSPEDFiscal() : EventsBloco_0(Bloco_0) {
+TFiscSPEDFiscal::TFiscSPEDFiscal() : EventsBloco_0(Bloco_0), EventsBloco_C(Bloco_C), ChecksBloco_C(Bloco_C) {
   txt_.SetLinhasBuffer(1000);
   Bloco_1.Bloco_0 = &Bloco_0;
   Bloco_B.Bloco_0 = &Bloco_0;

@@ -71,6 +71,8 @@ public:
   TBloco_K Bloco_K;
   TBloco_9 Bloco_9;
   TEventsBloco_0 EventsBloco_0;
+  TEventsBloco_C EventsBloco_C;
+  TChecksBloco_C ChecksBloco_C;
 
   // Checks the period and the path and deletes an existing file of that name;
   // does nothing while a file is already begun.

@@ -62,6 +62,7 @@ struct Block {
   std::string name;
   bool ref0 = false, portions = false, events = false, checks = false;
   std::vector<std::string> records;  // table order
+  std::vector<std::string> state;    // members the hand-written behaviour keeps
 };
 
 struct Table {
@@ -200,7 +201,7 @@ Table Parse(const std::string& file) {
       table.versionField = tokens[2];
       table.versionRecord = tokens[3];
     } else if (key == "block") {
-      table.blocks.push_back(Block{tokens.at(1), false, false, false, false, {}});
+      table.blocks.push_back(Block{tokens.at(1), false, false, false, false, {}, {}});
       block = &table.blocks.back();
       record = nullptr;
       for (std::size_t i = 2; i < tokens.size(); ++i) {
@@ -210,6 +211,9 @@ Table Parse(const std::string& file) {
         else if (tokens[i] == "checks") block->checks = true;
         else Fail(file, line, "unknown block option " + tokens[i]);
       }
+    } else if (key == "state") {
+      if (!block) Fail(file, line, "state outside a block");
+      block->state.push_back(text.substr(text.find("state") + 5));
     } else if (key == "record") {
       if (!block) Fail(file, line, "record outside a block");
       if (tokens.size() < 3) Fail(file, line, "record <code> <place>");
@@ -618,6 +622,7 @@ std::string Generator::Header(const Block& b) {
     }
   }
   for (const auto& n : nulos) hand() << n;
+  for (const auto& m : b.state) hand() << " " << m << "\n";
   o << "};\n";
 
   if (b.events) {
