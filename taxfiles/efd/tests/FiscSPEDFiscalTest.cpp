@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -272,6 +273,271 @@ TEST_F(FiscSPEDFiscalTest, TextsNeverBreakTheirLines) {
                        "arquivo não comporta; o campo foi deixado vazio."),
               replace ? 0 : 1);
   }
+}
+
+// A line from its record code and fields.
+std::string Line(const std::string& reg, const std::vector<std::string>& fields) {
+  std::string line = "|" + reg;
+  for (const auto& f : fields) line += "|" + f;
+  return line + "|";
+}
+
+// The lines of one block, by the first letter of their record codes.
+std::vector<std::string> BlockLines(const std::vector<std::string>& lines, char block) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.size() > 1 && l[1] == block) out.push_back(l);
+  return out;
+}
+
+// A month of the station in block C: a purchase of fuel from the distributor
+// (two tanks), a sale to a company, a consumer note, a cancelled note, the
+// fiscal printer's day and the electronic coupons of the convenience store.
+void FillStationMonth(TFiscSPEDFiscal& sped) {
+  using rtl::Currency;
+  auto money = [](double v) { return Currency::FromDouble(v); };
+  auto& c = sped.Bloco_C;
+  c.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
+
+  auto* compra = c.RegistroC100New();
+  compra->IND_OPER = TFiscIndOper::tpEntradaAquisicao;
+  compra->IND_EMIT = TFiscIndEmit::edTerceiros;
+  compra->COD_PART = "F1";
+  compra->COD_MOD = "55";
+  compra->SER = "1";
+  compra->NUM_DOC = "45871";
+  compra->CHV_NFE = "35240300000000000191550010000458711000458712";
+  compra->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 4);
+  compra->DT_E_S = rtl::TDateTime::EncodeDate(2024, 3, 5);
+  compra->VL_DOC = money(58740);
+  compra->IND_PGTO = TFiscIndPgto::tpPrazo;
+  compra->VL_MERC = money(58740);
+  compra->IND_FRT = TFiscIndFrt::tfPorContaEmitente;
+  auto* gasolina = c.RegistroC170New();
+  gasolina->NUM_ITEM = "1";
+  gasolina->COD_ITEM = "001";
+  gasolina->QTD = 10000;
+  gasolina->UNID = "L";
+  gasolina->VL_ITEM = money(58740);
+  gasolina->CST_ICMS = "060";
+  gasolina->CFOP = "1652";
+  gasolina->IND_APUR = TFiscApuracaoIPI::iaNenhum;  // no IPI at a station
+  gasolina->CST_PIS = "73";
+  gasolina->CST_COFINS = "73";
+  for (const auto& [tanque, litros] : {std::pair{"1", 6000.0}, std::pair{"2", 4000.0}}) {
+    auto* t = c.RegistroC171New();
+    t->NUM_TANQUE = tanque;
+    t->QTDE = litros;
+  }
+  auto* total = c.RegistroC190New();
+  total->CST_ICMS = "060";
+  total->CFOP = "1652";
+  total->VL_OPR = money(58740);
+  sped.WriteBloco_C(false);  // the first portion
+
+  auto* venda = c.RegistroC100New();
+  venda->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
+  venda->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
+  venda->COD_PART = "C2";
+  venda->COD_MOD = "55";
+  venda->SER = "1";
+  venda->NUM_DOC = "310";
+  venda->CHV_NFE = "35240311222333000181550010000003101000003105";
+  venda->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 12);
+  venda->DT_E_S = venda->DT_DOC;
+  venda->VL_DOC = money(1234.5);
+  venda->IND_PGTO = TFiscIndPgto::tpVista;
+  venda->VL_MERC = money(1234.5);
+  venda->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
+  venda->VL_BC_ICMS = money(234.5);
+  venda->VL_ICMS = money(42.21);
+  auto* combustivel = c.RegistroC170New();
+  combustivel->NUM_ITEM = "1";
+  combustivel->COD_ITEM = "001";
+  combustivel->QTD = 166.66667;
+  combustivel->UNID = "L";
+  combustivel->VL_ITEM = money(1000);
+  combustivel->CST_ICMS = "060";
+  combustivel->CFOP = "5656";
+  combustivel->IND_APUR = TFiscApuracaoIPI::iaNenhum;
+  auto* oleo = c.RegistroC170New();
+  oleo->NUM_ITEM = "2";
+  oleo->COD_ITEM = "002";
+  oleo->QTD = 7;
+  oleo->UNID = "UN";
+  oleo->VL_ITEM = money(234.5);
+  oleo->CST_ICMS = "000";
+  oleo->CFOP = "5102";
+  oleo->IND_APUR = TFiscApuracaoIPI::iaNenhum;
+  oleo->VL_BC_ICMS = money(234.5);
+  oleo->ALIQ_ICMS = money(18);
+  oleo->VL_ICMS = money(42.21);
+  for (const auto& [cst, cfop, aliq, opr, bc, icms] :
+       {std::tuple{"060", "5656", 0.0, 1000.0, 0.0, 0.0}, std::tuple{"000", "5102", 18.0, 234.5, 234.5, 42.21}}) {
+    auto* t = c.RegistroC190New();
+    t->CST_ICMS = cst;
+    t->CFOP = cfop;
+    t->ALIQ_ICMS = money(aliq);
+    t->VL_OPR = money(opr);
+    t->VL_BC_ICMS = money(bc);
+    t->VL_ICMS = money(icms);
+  }
+
+  auto* nfce = c.RegistroC100New();
+  nfce->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
+  nfce->COD_MOD = "65";
+  nfce->SER = "2";
+  nfce->NUM_DOC = "9981";
+  nfce->CHV_NFE = "35240311222333000181650020000099811000099817";
+  nfce->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 15);
+  nfce->DT_E_S = nfce->DT_DOC;
+  nfce->VL_DOC = money(150);
+  nfce->IND_PGTO = TFiscIndPgto::tpVista;
+  nfce->VL_MERC = money(150);
+  nfce->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
+  auto* t65 = c.RegistroC190New();
+  t65->CST_ICMS = "060";
+  t65->CFOP = "5656";
+  t65->VL_OPR = money(150);
+
+  auto* cancelada = c.RegistroC100New();
+  cancelada->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
+  cancelada->COD_MOD = "55";
+  cancelada->COD_SIT = TFiscCodSit::sdCancelado;
+  cancelada->SER = "1";
+  cancelada->NUM_DOC = "311";
+  cancelada->CHV_NFE = "35240311222333000181550010000003111000003110";
+  cancelada->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 12);  // dropped: a cancelled note has no date
+
+  auto* ecf = c.RegistroC400New();
+  ecf->COD_MOD = "2D";
+  ecf->ECF_MOD = "ECF-IF";
+  ecf->ECF_FAB = "BE091010100011211234";
+  ecf->ECF_CX = "1";
+  auto* z = c.RegistroC405New();
+  z->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 1);
+  z->CRO = 2;
+  z->CRZ = 812;
+  z->NUM_COO_FIN = 45012;
+  z->GT_FIN = money(987654.32);
+  z->VL_BRT = money(3210.4);
+  auto* parcial = c.RegistroC420New();
+  parcial->COD_TOT_PAR = "F1";
+  parcial->VLR_ACUM_TOT = money(3210.4);
+  auto* item = c.RegistroC425New();
+  item->COD_ITEM = "001";
+  item->QTD = 534.733;
+  item->UNID = "L";
+  item->VL_ITEM = money(3210.4);
+  auto* resumo = c.RegistroC490New();
+  resumo->CST_ICMS = "060";
+  resumo->CFOP = "5656";
+  resumo->VL_OPR = money(3210.4);
+
+  auto* cfe = c.RegistroC800New();
+  cfe->COD_MOD = "59";
+  cfe->NUM_CFE = "1502";
+  cfe->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 20);
+  cfe->VL_CFE = money(25.9);
+  cfe->NR_SAT = "900004321";
+  cfe->CHV_CFE = "35240311222333000181599000043210015020000001";
+  cfe->VL_MERC = money(25.9);
+  cfe->VL_ICMS = money(4.66);
+  auto* item800 = c.RegistroC810New();
+  item800->NUM_ITEM = "1";
+  item800->COD_ITEM = "002";
+  item800->QTD = 1;
+  item800->UNID = "UN";
+  item800->VL_ITEM = money(25.9);
+  item800->CST_ICMS = "000";
+  item800->CFOP = "5102";
+  auto* resumo800 = c.RegistroC850New();
+  resumo800->CST_ICMS = "000";
+  resumo800->CFOP = "5102";
+  resumo800->ALIQ_ICMS = money(18);
+  resumo800->VL_OPR = money(25.9);
+  resumo800->VL_BC_ICMS = money(25.9);
+  resumo800->VL_ICMS = money(4.66);
+  sped.WriteBloco_C(true);
+}
+
+const std::vector<std::string> kStationBlockC = {
+    Line("C001", {"0"}),
+    Line("C100", {"0", "1", "F1", "55", "00", "1", "45871", "35240300000000000191550010000458711000458712", "04032024",
+                  "05032024", "58740,00", "1", "0,00", "0,00", "58740,00", "0", "0,00", "0,00", "0,00", "0,00", "0,00",
+                  "0,00", "0,00", "0,00", "", "", "", ""}),
+    Line("C170", {"1", "001", "", "10000,00000", "L", "58740,00", "0,00", "0", "060", "1652", "", "0,00", "0,00",
+                  "0,00", "0,00", "0,00", "0,00", "", "", "", "0,00", "0,00", "0,00", "73", "", "", "", "", "", "73",
+                  "", "", "", "", "", "", ""}),
+    Line("C171", {"001", "6000,000"}),
+    Line("C171", {"002", "4000,000"}),
+    Line("C190", {"060", "1652", "0,00", "58740,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", ""}),
+    Line("C100", {"1", "0", "C2", "55", "00", "1", "310", "35240311222333000181550010000003101000003105", "12032024",
+                  "12032024", "1234,50", "0", "0,00", "0,00", "1234,50", "9", "0,00", "0,00", "0,00", "234,50", "42,21",
+                  "0,00", "0,00", "0,00", "", "", "", ""}),
+    Line("C170", {"1", "001", "", "166,66667", "L", "1000,00", "0,00", "0", "060", "5656", "", "0,00", "0,00", "0,00",
+                  "0,00", "0,00", "0,00", "", "", "", "0,00", "0,00", "0,00", "", "", "", "", "", "", "", "", "", "",
+                  "", "", "", ""}),
+    Line("C170", {"2", "002", "", "7,00000", "UN", "234,50", "0,00", "0", "000", "5102", "", "234,50", "18,00",
+                  "42,21", "0,00", "0,00", "0,00", "", "", "", "0,00", "0,00", "0,00", "", "", "", "", "", "", "", "",
+                  "", "", "", "", "", ""}),
+    Line("C190", {"060", "5656", "0,00", "1000,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", ""}),
+    Line("C190", {"000", "5102", "18,00", "234,50", "234,50", "42,21", "0,00", "0,00", "0,00", "0,00", ""}),
+    Line("C100", {"1", "0", "", "65", "00", "2", "9981", "35240311222333000181650020000099811000099817", "15032024",
+                  "15032024", "150,00", "0", "0,00", "0,00", "150,00", "9", "0,00", "0,00", "0,00", "0,00", "0,00", "",
+                  "", "", "", "", "", ""}),
+    Line("C190", {"060", "5656", "0,00", "150,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", ""}),
+    Line("C100", {"1", "0", "", "55", "02", "1", "311", "35240311222333000181550010000003111000003110", "", "", "", "",
+                  "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}),
+    Line("C400", {"2D", "ECF-IF", "BE091010100011211234", "1"}),
+    Line("C405", {"01032024", "002", "000812", "000045012", "987654,32", "3210,40"}),
+    Line("C420", {"F1", "3210,40", "", ""}),
+    Line("C425", {"001", "534,733", "L", "3210,40", "0,00", "0,00"}),
+    Line("C490", {"060", "5656", "0,00", "3210,40", "0,00", "0,00", ""}),
+    Line("C800", {"59", "00", "001502", "20032024", "25,90", "", "", "", "900004321",
+                  "35240311222333000181599000043210015020000001", "0,00", "25,90", "0,00", "4,66", "", ""}),
+    Line("C810", {"1", "002", "1,00000", "UN", "25,90", "000", "5102"}),
+    Line("C850", {"000", "5102", "18,00", "25,90", "25,90", "4,66", ""}),
+    Line("C990", {"23"}),
+};
+
+TEST_F(FiscSPEDFiscalTest, AMonthOfTheStationInBlockC) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  sped.Bloco_0.Registro0000New()->IND_PERFIL = TFiscIndPerfil::pfPerfilB;
+  FillStationMonth(sped);
+  sped.WriteBloco_9();
+
+  const auto lines = FileLines(File());
+  CheckFrame(lines);
+  EXPECT_EQ(BlockLines(lines, 'C'), kStationBlockC);
+  // The blocks in the file's order.
+  std::string blocks;
+  for (const auto& l : lines)
+    if (blocks.empty() || blocks.back() != l[1]) blocks += l[1];
+  EXPECT_EQ(blocks, "0BCDEGHK19");
+  for (const char* entry : {"C001|1", "C100|4", "C170|3", "C171|2", "C190|4", "C400|1", "C405|1", "C420|1", "C425|1",
+                            "C490|1", "C800|1", "C810|1", "C850|1", "C990|1"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("|9900|") + entry + "|"), 1) << entry;
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("|9900|C", 0) == 0; }),
+            14);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(sped.Bloco_C.RegistroC001->RegistroC100.Empty());
+}
+
+TEST_F(FiscSPEDFiscalTest, TheSameMonthTwiceOnOneComponent) {
+  for (const char* name : {"efd.txt", "efd2.txt"}) {
+    sped.SetArquivo(name);
+    sped.IniciaGeracao();
+    FillSmallCompany();
+    sped.Bloco_0.Registro0000New()->IND_PERFIL = TFiscIndPerfil::pfPerfilB;
+    FillStationMonth(sped);
+    sped.WriteBloco_9();
+  }
+  const auto first = FileLines(File());
+  EXPECT_EQ(FileLines(dir.File("efd2.txt")), first);  // nothing of the first file left in the component
+  EXPECT_EQ(BlockLines(first, 'C'), kStationBlockC);
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(FiscSPEDFiscalTest, TwoFilesInARowOnOneComponent) {
