@@ -141,6 +141,11 @@ protected:
   void PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
                   const std::string& mask, const TCampo* campo) const;
   void PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal, const TCampo* campo) const;
+  // An empty field.
+  void PutEmpty(std::string& line, const TCampo* campo) const {
+    Delimita(line);
+    ConfereCampo({}, campo);
+  }
 
   // Add of a line that is not a std::string (the builders' shared line);
   // `clean`: the line is known to hold no control character.

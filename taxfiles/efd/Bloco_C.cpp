@@ -47,15 +47,15 @@ bool Preenchido(const R& r) {
 
 // ------------------------------------------------------------------ gates and profile
 
-bool TBloco_C::DeclarantePE() const { return Bloco_0->Registro0000->UF == "PE"; }
+bool TBloco_C::DeclarantePE() const { return Bloco0().Registro0000->UF == "PE"; }
 
 namespace {
 
 // A profile check: reported once for a list that holds records, when the
 // declarant has the profile the list is not meant for.
-void CheckPerfil(const TBloco_C& bloco, const taxfiles::TObjectList& list, TFiscIndPerfil perfil,
-                 const char* mensagem, std::string_view registro, std::string_view nome) {
-  bloco.Check(list.Empty() || bloco.Bloco_0->Registro0000->IND_PERFIL != perfil, mensagem, {registro, nome});
+void CheckPerfil(const TBloco_C& bloco, TFiscIndPerfil declarante, const taxfiles::TObjectList& list,
+                 TFiscIndPerfil perfil, const char* mensagem, std::string_view registro, std::string_view nome) {
+  bloco.Check(list.Empty() || declarante != perfil, mensagem, {registro, nome});
 }
 
 }  // namespace
@@ -200,13 +200,13 @@ constexpr const char* kSaidaOuPerfil =
 
 void TBloco_C::CheckListaRegistroC180(const TRegistroC180List& list) {
   Check(list.Empty() || (documento_->IND_OPER != TFiscIndOper::tpSaidaPrestacao &&
-                         Bloco_0->Registro0000->IND_PERFIL != TFiscIndPerfil::pfPerfilC),
+                         Bloco0().Registro0000->IND_PERFIL != TFiscIndPerfil::pfPerfilC),
         kSaidaOuPerfil, {"C180", "PerfilC"});
 }
 
 void TBloco_C::CheckListaRegistroC181(const TRegistroC181List& list) {
   Check(list.Empty() || (documento_->IND_OPER != TFiscIndOper::tpSaidaPrestacao &&
-                         Bloco_0->Registro0000->IND_PERFIL != TFiscIndPerfil::pfPerfilC),
+                         Bloco0().Registro0000->IND_PERFIL != TFiscIndPerfil::pfPerfilC),
         kSaidaOuPerfil, {"C181", "PerfilC"});
 }
 
@@ -218,48 +218,58 @@ constexpr const char* kSaidaPerfil =
 }  // namespace
 
 void TBloco_C::CheckListaRegistroC300(const TRegistroC300List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilA, kSaidaPerfil, "C300", "PerfilA");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilA, kSaidaPerfil, "C300",
+              "PerfilA");
 }
 void TBloco_C::CheckListaRegistroC310(const TRegistroC310List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilA, kSaidaPerfil, "C310", "PerfilA");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilA, kSaidaPerfil, "C310",
+              "PerfilA");
 }
 void TBloco_C::CheckListaRegistroC320(const TRegistroC320List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilA, kSaidaPerfil, "C320", "PerfilA");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilA, kSaidaPerfil, "C320",
+              "PerfilA");
 }
 void TBloco_C::CheckListaRegistroC321(const TRegistroC321List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilA, kSaidaPerfil, "C321", "PerfilA");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilA, kSaidaPerfil, "C321",
+              "PerfilA");
 }
 void TBloco_C::CheckListaRegistroC350(const TRegistroC350List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C350", "PerfilB");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C350",
+              "PerfilB");
 }
 void TBloco_C::CheckListaRegistroC370(const TRegistroC370List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C370", "PerfilB");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C370",
+              "PerfilB");
 }
 void TBloco_C::CheckListaRegistroC390(const TRegistroC390List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C390", "PerfilB");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C390",
+              "PerfilB");
 }
 void TBloco_C::CheckListaRegistroC460(const TRegistroC460List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C460", "PerfilB");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C460",
+              "PerfilB");
 }
 void TBloco_C::CheckListaRegistroC465(const TRegistroC465List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C465", "PerfilB");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C465",
+              "PerfilB");
 }
 void TBloco_C::CheckListaRegistroC470(const TRegistroC470List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C470", "PerfilB");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilB, kSaidaPerfil, "C470",
+              "PerfilB");
 }
 
 void TBloco_C::CheckListaRegistroC425(const TRegistroC425List& list) {
-  Check(list.Empty() || Bloco_0->Registro0000->IND_PERFIL != TFiscIndPerfil::pfPerfilA,
+  Check(list.Empty() || Bloco0().Registro0000->IND_PERFIL != TFiscIndPerfil::pfPerfilA,
         "O RegistroC425, não é obrigatório no %s.", {"PerfilA"});
 }
 
 void TBloco_C::CheckRegistroC425(TRegistroC425& r) {
-  Check(Bloco_0->Registro0001->Registro0200.LocalizaRegistro(r.COD_ITEM),
+  Check(Bloco0().Registro0001->Registro0200.LocalizaRegistro(r.COD_ITEM),
         "(C-C425) ITENS: O código do item \"%s\" não existe no registro 0200!", {r.COD_ITEM});
 }
 
 void TBloco_C::CheckListaRegistroC495(const TRegistroC495List& list) {
-  Check(list.Empty() || DT_INI < k2014 || Bloco_0->Registro0000->UF != "BA",
+  Check(list.Empty() || DT_INI < k2014 || Bloco0().Registro0000->UF != "BA",
         "A partir de 01/01/2014, os contribuintes situados na Bahia obrigados a este registro devem apresentar o "
         "registro C425.");
 }
@@ -306,19 +316,24 @@ constexpr const char* kEntradaNemSaida =
 }  // namespace
 
 void TBloco_C::CheckListaRegistroC510(const TRegistroC510List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilB, kEntradaNemSaida, "C510", "PerfilB");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilB, kEntradaNemSaida, "C510",
+              "PerfilB");
 }
 void TBloco_C::CheckListaRegistroC600(const TRegistroC600List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilA, kEntradaNemSaida, "C600", "PerfilA");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilA, kEntradaNemSaida, "C600",
+              "PerfilA");
 }
 void TBloco_C::CheckListaRegistroC601(const TRegistroC601List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilA, kEntradaNemSaida, "C601", "PerfilA");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilA, kEntradaNemSaida, "C601",
+              "PerfilA");
 }
 void TBloco_C::CheckListaRegistroC610(const TRegistroC610List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilA, kEntradaNemSaida, "C610", "PerfilA");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilA, kEntradaNemSaida, "C610",
+              "PerfilA");
 }
 void TBloco_C::CheckListaRegistroC690(const TRegistroC690List& list) {
-  CheckPerfil(*this, list, TFiscIndPerfil::pfPerfilA, kEntradaNemSaida, "C690", "PerfilA");
+  CheckPerfil(*this, Bloco0().Registro0000->IND_PERFIL, list, TFiscIndPerfil::pfPerfilA, kEntradaNemSaida, "C690",
+              "PerfilA");
 }
 
 bool TBloco_C::CupomCancelado(const TRegistroC800& r) const { return SemValores(r.COD_SIT); }

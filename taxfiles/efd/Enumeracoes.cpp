@@ -3,29 +3,12 @@
 #include <array>
 #include <cstddef>
 
+#include "taxfiles/common/CodigosEnumeracao.h"
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
 
 namespace taxfiles::efd {
 
 namespace {
-
-template <class E>
-constexpr std::size_t Ordinal(E value) {
-  return static_cast<std::size_t>(value);
-}
-
-std::string OrdinalText(std::size_t ordinal) { return std::to_string(ordinal); }
-
-std::string TwoDigits(std::size_t ordinal) {
-  std::string text = std::to_string(ordinal);
-  return text.size() < 2 ? "0" + text : text;
-}
-
-// Code of a member from a table indexed by ordinal; out of range gives empty.
-template <std::size_t N>
-std::string FromTable(const std::array<const char*, N>& table, std::size_t ordinal) {
-  return ordinal < N ? table[ordinal] : "";
-}
 
 constexpr std::array<const char*, 34> kCstPis = {
     "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51",

@@ -1,10 +1,5 @@
 #include "taxfiles/efd/FiscSPEDFiscal.h"
 
-#include <filesystem>
-
-#include "platform/rtl/Strings.h"
-#include "platform/rtl/SystemInfo.h"
-
 namespace taxfiles::efd {
 
 namespace {
@@ -16,7 +11,6 @@ const rtl::TDateTime kInicioBlocoK = rtl::TDateTime::EncodeDate(2016, 1, 1);
 }  // namespace
 
 TFiscSPEDFiscal::TFiscSPEDFiscal() : EventsBloco_0(Bloco_0), EventsBloco_C(Bloco_C), ChecksBloco_C(Bloco_C) {
-  txt_.SetLinhasBuffer(1000);
   Bloco_1.Bloco_0 = &Bloco_0;
   Bloco_B.Bloco_0 = &Bloco_0;
   Bloco_C.Bloco_0 = &Bloco_0;
@@ -25,99 +19,23 @@ TFiscSPEDFiscal::TFiscSPEDFiscal() : EventsBloco_0(Bloco_0), EventsBloco_C(Bloco
   Bloco_G.Bloco_0 = &Bloco_0;
   Bloco_H.Bloco_0 = &Bloco_0;
   Bloco_K.Bloco_0 = &Bloco_0;
-  path_ = rtl::DataFolder();
-  if (!path_.empty() && !path_.ends_with('/')) path_ += '/';
-  SetDelimitador("|");
-  SetReplaceDelimitador(false);
-  SetCurMascara("#0.00");
-  SetTrimString(true);
+  Configura({&Bloco_0, &Bloco_B, &Bloco_C, &Bloco_D, &Bloco_E, &Bloco_G, &Bloco_H, &Bloco_K, &Bloco_1, &Bloco_9},
+            Bloco_9);
 }
 
 TFiscSPEDFiscal::~TFiscSPEDFiscal() = default;
 
-std::vector<taxfiles::TFiscSPED*> TFiscSPEDFiscal::Blocos() {
-  return {&Bloco_0, &Bloco_B, &Bloco_C, &Bloco_D, &Bloco_E, &Bloco_G, &Bloco_H, &Bloco_K, &Bloco_1, &Bloco_9};
+void TFiscSPEDFiscal::CopiaPeriodo() {
+  Bloco_0.Registro0000->DT_INI = DT_INI();
+  Bloco_0.Registro0000->DT_FIN = DT_FIN();
 }
 
-void TFiscSPEDFiscal::SetPath(const std::string& value) {
-  std::string path = rtl::Trim(value);
-  if (path.empty()) throw EFiscSPEDFiscalException("Campo não pode ser vazio!");
-  if (!path.ends_with('/')) path += '/';
-  path_ = std::move(path);
-}
-
-void TFiscSPEDFiscal::SetArquivo(const std::string& value) {
-  if (value == arquivo_) return;
-  const std::filesystem::path file(value);
-  arquivo_ = file.filename().string();
-  if (file.has_parent_path()) SetPath(file.parent_path().string());
-}
-
-void TFiscSPEDFiscal::SetDelimitador(const std::string& value) {
-  if (value.empty()) throw EFiscSPEDFiscalException("Campo não pode ser vazio!");
-  delimitador_ = value;
-  for (auto* bloco : Blocos()) bloco->Delimitador = value;
-}
-
-void TFiscSPEDFiscal::SetReplaceDelimitador(bool value) {
-  replaceDelimitador_ = value;
-  for (auto* bloco : Blocos()) bloco->ReplaceDelimitador = value;
-}
-
-void TFiscSPEDFiscal::SetTrimString(bool value) {
-  trimString_ = value;
-  for (auto* bloco : Blocos()) bloco->TrimString = value;
-}
-
-void TFiscSPEDFiscal::SetCurMascara(const std::string& value) {
-  if (value.empty()) throw EFiscSPEDFiscalException("Campo não pode ser vazio! Para deixar sem mascara digite #");
-  curMascara_ = value;
-  for (auto* bloco : Blocos()) bloco->CurMascara = value;
-}
-
-void TFiscSPEDFiscal::SetOnError(taxfiles::TErrorEvent value) {
-  onError_ = value;
-  txt_.OnError = value;
-  for (auto* bloco : Blocos()) bloco->OnError = value;
-}
-
-void TFiscSPEDFiscal::SetDT_INI(rtl::TDateTime value) {
-  dtIni_ = value;
-  for (auto* bloco : Blocos()) bloco->DT_INI = value;
-  Bloco_0.Registro0000->DT_INI = value;
-}
-
-void TFiscSPEDFiscal::SetDT_FIN(rtl::TDateTime value) {
-  dtFin_ = value;
-  for (auto* bloco : Blocos()) bloco->DT_FIN = value;
-  Bloco_0.Registro0000->DT_FIN = value;
-}
-
-void TFiscSPEDFiscal::IniciaGeracao() {
-  if (inicializado_) return;
-  if (dtIni_.IsZero())
-    throw EFiscSPEDFiscalException("Informe a data inicial das informações contidas no arquivo!");
-  if (dtFin_.IsZero()) throw EFiscSPEDFiscalException("Informe a data final das informações contidas no arquivo!");
-  if (rtl::Trim(arquivo_).empty() || rtl::Trim(path_).empty())
-    throw EFiscSPEDFiscalException("Caminho ou nome do arquivo não informado!");
-
-  txt_.SetNomeArquivo(path_ + arquivo_);
-  txt_.Reset();
-  for (auto* bloco : Blocos()) {
-    bloco->SetNomeArquivo(txt_.NomeArquivo());
-    bloco->SetLinhasBuffer(txt_.LinhasBuffer());
-    bloco->Gravado = false;
-    bloco->Conteudo().clear();
-    bloco->ResetCounts();
-  }
-  txt_.Check(dtIni_.Day() == 1,
-             "CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!");
-  txt_.Check(dtIni_ <= dtFin_, "CHECAGEM INICIAL: A data final deve se maior que a data inicial!");
-  txt_.Check(dtFin_.DateOnly() == dtFin_.EndOfMonth(),
-             "CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!");
-  Bloco_9.Registro9900->Clear();
-  Bloco_9.Registro9999->QTD_LIN = 0;
-  inicializado_ = true;
+void TFiscSPEDFiscal::ChecagemInicial() {
+  Txt().Check(DT_INI().Day() == 1,
+              "CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!");
+  Txt().Check(DT_INI() <= DT_FIN(), "CHECAGEM INICIAL: A data final deve se maior que a data inicial!");
+  Txt().Check(DT_FIN().DateOnly() == DT_FIN().EndOfMonth(),
+              "CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!");
 }
 
 void TFiscSPEDFiscal::CancelaGeracao() { ResetBlocks(); }
@@ -128,36 +46,13 @@ void TFiscSPEDFiscal::ResetBlocks() {
     bloco->Gravado = false;
   }
   // The fresh 0000 keeps the component's period, as the setters gave it.
-  Bloco_0.Registro0000->DT_INI = dtIni_;
-  Bloco_0.Registro0000->DT_FIN = dtFin_;
-  txt_.Conteudo().clear();
-  inicializado_ = false;
-}
-
-void TFiscSPEDFiscal::AddEntry(const std::string& reg, int count) {
-  TRegistro9900* entry = Bloco_9.Registro9900New();
-  entry->REG_BLC = reg;
-  entry->QTD_REG_BLC = count;
-}
-
-void TFiscSPEDFiscal::AddEntries(const taxfiles::TFiscSPED& bloco) {
-  for (const auto& count : bloco.RecordCounts()) AddEntry(count.REG, count.Count);
-}
-
-template <class Write>
-void TFiscSPEDFiscal::WriteBlock(taxfiles::TFiscSPED& bloco, bool gate, Write write) {
-  if (gate) {
-    write();
-    AddEntries(bloco);
-    bloco.WriteBuffer();
-  }
-  bloco.Conteudo().clear();
-  bloco.Gravado = true;
+  CopiaPeriodo();
+  Encerra();
 }
 
 void TFiscSPEDFiscal::WriteBloco_0() {
   if (Bloco_0.Gravado) return;
-  if (!inicializado_) throw EFiscSPEDFiscalException("Métodos \"IniciaGeracao\" não foi executado");
+  ExigeInicio();
   WriteBlock(Bloco_0, true, [this] {
     Bloco_0.WriteRegistro0000();
     Bloco_0.WriteRegistro0001();
@@ -168,7 +63,7 @@ void TFiscSPEDFiscal::WriteBloco_0() {
 void TFiscSPEDFiscal::WriteBloco_B() {
   if (Bloco_B.Gravado) return;
   WriteBloco_0();
-  WriteBlock(Bloco_B, dtIni_ >= kInicioBlocoB, [this] {
+  WriteBlock(Bloco_B, DT_INI() >= kInicioBlocoB, [this] {
     Bloco_B.WriteRegistroB001();
     Bloco_B.WriteRegistroB990();
   });
@@ -177,15 +72,9 @@ void TFiscSPEDFiscal::WriteBloco_B() {
 void TFiscSPEDFiscal::WriteBloco_C(bool FechaBloco) {
   if (Bloco_C.Gravado) return;
   WriteBloco_B();
-  Bloco_C.WriteRegistroC001();
-  if (Bloco_C.RegistroC001->IND_MOV == TFiscIndMov::imSemDados) FechaBloco = true;
-  if (FechaBloco) {
-    Bloco_C.WriteRegistroC990();
-    AddEntries(Bloco_C);
-  }
-  Bloco_C.WriteBuffer();
-  Bloco_C.Conteudo().clear();
-  Bloco_C.Gravado = FechaBloco;
+  WritePortion(
+      Bloco_C, FechaBloco, Bloco_C.RegistroC001->IND_MOV == TFiscIndMov::imSemDados,
+      [this] { Bloco_C.WriteRegistroC001(); }, [this] { Bloco_C.WriteRegistroC990(); });
 }
 
 void TFiscSPEDFiscal::WriteBloco_D() {
@@ -209,7 +98,7 @@ void TFiscSPEDFiscal::WriteBloco_E() {
 void TFiscSPEDFiscal::WriteBloco_G() {
   if (Bloco_G.Gravado) return;
   WriteBloco_E();
-  WriteBlock(Bloco_G, dtIni_ >= kInicioBlocoG, [this] {
+  WriteBlock(Bloco_G, DT_INI() >= kInicioBlocoG, [this] {
     Bloco_G.WriteRegistroG001();
     Bloco_G.WriteRegistroG990();
   });
@@ -227,7 +116,7 @@ void TFiscSPEDFiscal::WriteBloco_H() {
 void TFiscSPEDFiscal::WriteBloco_K() {
   if (Bloco_K.Gravado) return;
   WriteBloco_H();
-  WriteBlock(Bloco_K, dtIni_ >= kInicioBlocoK, [this] {
+  WriteBlock(Bloco_K, DT_INI() >= kInicioBlocoK, [this] {
     Bloco_K.WriteRegistroK001();
     Bloco_K.WriteRegistroK990();
   });
@@ -245,21 +134,7 @@ void TFiscSPEDFiscal::WriteBloco_1() {
 void TFiscSPEDFiscal::WriteBloco_9() {
   if (Bloco_9.Gravado) return;
   WriteBloco_1();
-  // Block 9 lists itself too: 9001, one 9900 per entry, 9990 and 9999.
-  const int entries = Bloco_9.Registro9900->Count() + 4;
-  AddEntry("9001", 1);
-  AddEntry("9900", entries);
-  AddEntry("9990", 1);
-  AddEntry("9999", 1);
-  Bloco_9.WriteRegistro9001();
-  Bloco_9.WriteRegistro9900();
-  Bloco_9.WriteRegistro9990();
-  int lines = 1;  // the 9999 line itself
-  for (auto* bloco : Blocos()) lines += bloco->LinesWritten();
-  Bloco_9.Registro9999->QTD_LIN = lines;
-  Bloco_9.WriteRegistro9999();
-  Bloco_9.WriteBuffer();
-  Bloco_9.Conteudo().clear();
+  WriteBloco9();
   ResetBlocks();
 }
 

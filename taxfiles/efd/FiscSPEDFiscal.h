@@ -8,12 +8,7 @@
 // Finishing block 9 ends the file: every block is emptied and the component
 // is ready for the next file.
 
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "platform/rtl/DateTime.h"
-#include "taxfiles/common/FiscTXTClass.h"
+#include "taxfiles/common/FiscSPEDArquivo.h"
 #include "taxfiles/efd/Bloco_0.h"
 #include "taxfiles/efd/Bloco_1.h"
 #include "taxfiles/efd/Bloco_9.h"
@@ -28,37 +23,10 @@
 
 namespace taxfiles::efd {
 
-class TFiscSPEDFiscal {
+class TFiscSPEDFiscal : public taxfiles::TFiscSPEDArquivo<TBloco_9, EFiscSPEDFiscalException> {
 public:
   TFiscSPEDFiscal();
-  TFiscSPEDFiscal(const TFiscSPEDFiscal&) = delete;
-  TFiscSPEDFiscal& operator=(const TFiscSPEDFiscal&) = delete;
-  ~TFiscSPEDFiscal();
-
-  // Output folder, always ending with "/"; an empty value raises.
-  const std::string& Path() const { return path_; }
-  void SetPath(const std::string& value);
-  // File name; a folder in the value goes to Path.
-  const std::string& Arquivo() const { return arquivo_; }
-  void SetArquivo(const std::string& value);
-  int LinhasBuffer() const { return txt_.LinhasBuffer(); }
-  void SetLinhasBuffer(int value) { txt_.SetLinhasBuffer(value); }
-  const std::string& Delimitador() const { return delimitador_; }
-  void SetDelimitador(const std::string& value);
-  bool ReplaceDelimitador() const { return replaceDelimitador_; }
-  void SetReplaceDelimitador(bool value);
-  bool TrimString() const { return trimString_; }
-  void SetTrimString(bool value);
-  const std::string& CurMascara() const { return curMascara_; }
-  void SetCurMascara(const std::string& value);
-  const taxfiles::TErrorEvent& OnError() const { return onError_; }
-  void SetOnError(taxfiles::TErrorEvent value);
-  rtl::TDateTime DT_INI() const { return dtIni_; }
-  void SetDT_INI(rtl::TDateTime value);
-  rtl::TDateTime DT_FIN() const { return dtFin_; }
-  void SetDT_FIN(rtl::TDateTime value);
-  bool Inicializado() const { return inicializado_; }
-  const std::vector<std::string>& Conteudo() const { return txt_.Conteudo(); }
+  ~TFiscSPEDFiscal() override;
 
   TBloco_0 Bloco_0;
   TBloco_1 Bloco_1;
@@ -74,9 +42,6 @@ public:
   TEventsBloco_C EventsBloco_C;
   TChecksBloco_C ChecksBloco_C;
 
-  // Checks the period and the path and deletes an existing file of that name;
-  // does nothing while a file is already begun.
-  void IniciaGeracao();
   // Drops every block's records and lines; the next file starts afresh.
   void CancelaGeracao();
 
@@ -97,27 +62,11 @@ public:
   void SaveFileTXT();
 
 private:
-  // The blocks in the file's order.
-  std::vector<taxfiles::TFiscSPED*> Blocos();
-  // Writes a whole block when its date gate holds; nothing at all otherwise.
-  template <class Write>
-  void WriteBlock(taxfiles::TFiscSPED& bloco, bool gate, Write write);
-  void AddEntries(const taxfiles::TFiscSPED& bloco);
-  void AddEntry(const std::string& reg, int count);
+  void CopiaPeriodo() override;
+  // The period should be whole months; a mismatch is reported, not refused.
+  void ChecagemInicial() override;
   // Empties every block so that the next file starts clean.
   void ResetBlocks();
-
-  taxfiles::TFiscTXTClass txt_;
-  std::string arquivo_;
-  bool inicializado_ = false;
-  taxfiles::TErrorEvent onError_;
-  rtl::TDateTime dtIni_;
-  rtl::TDateTime dtFin_;
-  std::string path_;
-  std::string delimitador_;
-  bool replaceDelimitador_ = false;
-  bool trimString_ = false;
-  std::string curMascara_;
 };
 
 }  // namespace taxfiles::efd

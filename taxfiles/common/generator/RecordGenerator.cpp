@@ -33,7 +33,6 @@ struct Field {
   Gate gate;
   bool required = false;  // an empty field is reported
   int maximum = 0;        // most characters of a text, reported beyond
-  std::string nulo;       // hand-written rule: the field is empty when zero
   int line = 0;
 };
 
@@ -44,7 +43,9 @@ struct Record {
   Place place = Place::Own;
   std::string parent;  // code of the parent, "block" for a list the block owns
   Gate gate;
-  bool check = false, filter = false, parentCheck = false, listCheck = false, checkHook = false;
+  bool check = false, filter = false, filterParent = false, parentCheck = false, listCheck = false, checkHook = false;
+  bool parentChain = false;  // parent-check=all: every level of parents
+  bool resume = false, consume = false, optional = false;
   std::string hooks;                      // "", own, list, line, on
   std::string newName;                    // name of the New operation; "-" for none
   std::string locate, locatePosText, locatePosCode;
@@ -63,6 +64,7 @@ struct Block {
   bool ref0 = false, portions = false, events = false, checks = false;
   std::vector<std::string> records;  // table order
   std::vector<std::string> state;    // members the hand-written behaviour keeps
+  std::string base = "taxfiles::TFiscSPED";  // a hand-written base derives from it
 };
 
 struct Table {
@@ -169,7 +171,7 @@ Table Parse(const std::string& file) {
     if (indented) {
       if (!record) Fail(file, line, "field outside a record");
       if (tokens.size() < 3) Fail(file, line, "a field needs a name, a type and a code");
-      Field f{tokens[0], tokens[1], tokens[2], {}, false, 0, {}, line};
+      Field f{tokens[0], tokens[1], tokens[2], {}, false, 0, line};
       for (std::size_t i = 3; i < tokens.size(); ++i) {
         if (tokens[i].rfind("gate=", 0) == 0) {
           f.gate = ParseGate(tokens[i].substr(5), table, file, line);
@@ -177,8 +179,6 @@ Table Parse(const std::string& file) {
           f.required = true;
         } else if (tokens[i].rfind("max=", 0) == 0) {
           f.maximum = std::stoi(tokens[i].substr(4));
-        } else if (tokens[i].rfind("nulo=", 0) == 0) {
-          f.nulo = tokens[i].substr(5);
         } else {
           Fail(file, line, "unknown field option " + tokens[i]);
         }
@@ -201,7 +201,7 @@ Table Parse(const std::string& file) {
       table.versionField = tokens[2];
       table.versionRecord = tokens[3];
     } else if (key == "block") {
-      table.blocks.push_back(Block{tokens.at(1), false, false, false, false, {}, {}});
+      table.blocks.push_back(Block{tokens.at(1), false, false, false, false, {}, {}, "taxfiles::TFiscSPED"});
       block = &table.blocks.back();
       record = nullptr;
       for (std::size_t i = 2; i < tokens.size(); ++i) {
@@ -209,6 +209,7 @@ Table Parse(const std::string& file) {
         else if (tokens[i] == "portions") block->portions = true;
         else if (tokens[i] == "events") block->events = true;
         else if (tokens[i] == "checks") block->checks = true;
+        else if (tokens[i].rfind("base=", 0) == 0) block->base = tokens[i].substr(5);
         else Fail(file, line, "unknown block option " + tokens[i]);
       }
     } else if (key == "state") {
@@ -232,7 +233,12 @@ Table Parse(const std::string& file) {
         const std::string& o = tokens[i];
         if (o == "check") r.check = true;
         else if (o == "filter") r.filter = true;
+        else if (o == "filter=parent") r.filter = r.filterParent = true;
+        else if (o == "resume") r.resume = true;
+        else if (o == "consume") r.consume = true;
+        else if (o == "optional") r.optional = true;
         else if (o == "parent-check") r.parentCheck = true;
+        else if (o == "parent-check=all") r.parentCheck = r.parentChain = true;
         else if (o == "list-check") r.listCheck = true;
         else if (o == "check-hook") r.checkHook = true;
         else if (o.rfind("new=", 0) == 0) r.newName = o.substr(4);
@@ -259,11 +265,17 @@ Table Parse(const std::string& file) {
         Fail(file, line, "hooks=own|list|line|on");
       if ((r.listCheck || r.checkHook) && r.place != Place::List) Fail(file, line, "list-check and check-hook need a list");
       if (table.records.count(r.code)) Fail(file, line, "record " + r.code + " twice");
+      if ((r.resume || r.consume) && r.place != Place::List) Fail(file, line, "resume and consume are for lists");
+      if (r.resume && (!r.hooks.empty() || r.filter || !r.gate.Empty()))
+        Fail(file, line, "a resumed list takes no hooks, filter or gate");
+      if (r.optional && r.place != Place::Single) Fail(file, line, "optional is for single records");
+      if (r.filterParent && (r.parent.empty() || r.parent == "block")) Fail(file, line, "filter=parent needs a parent record");
       if (r.place == Place::Single || r.place == Place::List) {
         if (r.parent != "block") {
           auto p = table.records.find(r.parent);
           if (p == table.records.end() || p->second.block != r.block)
             Fail(file, line, "parent " + r.parent + " must come earlier in the same block");
+          if (p->second.optional) Fail(file, line, "an optional record has no children");
           p->second.children.push_back(r.code);
         }
       }
@@ -273,6 +285,15 @@ Table Parse(const std::string& file) {
       record = &table.records[r.code];
     } else {
       Fail(file, line, "unknown line " + key);
+    }
+  }
+  // A resumed list writes its children again for later calls, so every child
+  // must be a list that empties itself once written.
+  for (const auto& [code, r] : table.records) {
+    if (!r.resume) continue;
+    for (const auto& child : r.children) {
+      const Record& c = table.records.at(child);
+      if (c.place != Place::List || !c.consume) Fail(file, r.line, "the children of resumed " + code + " must be consumed lists");
     }
   }
   return table;
@@ -333,6 +354,7 @@ private:
     return b.ref0 || (t_.records.count(t_.versionRecord) && R(t_.versionRecord).block == b.name);
   }
   void WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& obj);
+  void WriteResumed(std::ostringstream& o, const Record& r);
 
   Table t_;
   std::string file_, prefix_;
@@ -375,14 +397,28 @@ std::string Generator::ValueAsDouble(const Record& r, const Field& f) const {
   Fail(file_, f.line, "field " + f.name + " of " + r.code + ": a number code needs a number type");
 }
 
-// Parses a number suffix "d", "d?", "d:wS" after a code prefix.
+// Parses a number suffix "d", "d?", "d:wS", "d?=Name" after a code prefix.
 struct NumberCode {
   int decimals = 2, size = 0;
   bool nulo = false, hasDecimals = false;
+  std::string pred;  // "?=Name": empty when zero only where Name(record) holds
 };
+
+// "Name" calls Name(r); "Name:arg" calls Name(r, arg).
+std::string PredCall(const std::string& pred) {
+  const auto colon = pred.find(':');
+  if (colon == std::string::npos) return pred + "(r)";
+  return pred.substr(0, colon) + "(r, " + pred.substr(colon + 1) + ")";
+}
 
 NumberCode ParseNumber(std::string rest, const std::string& file, int line) {
   NumberCode n;
+  if (const auto q = rest.find("?="); q != std::string::npos) {
+    n.pred = rest.substr(q + 2);
+    if (n.pred.empty()) Fail(file, line, "?= needs a name");
+    rest.erase(q);
+    n.nulo = true;
+  }
   if (const auto w = rest.find(":w"); w != std::string::npos) {
     n.size = std::stoi(rest.substr(w + 2));
     rest.erase(w);
@@ -407,15 +443,18 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
   const std::string campo = CampoRef(r, f);
   auto bad = [&](const std::string& why) { Fail(file_, f.line, f.name + " " + c + ": " + why); };
   auto boolText = [](bool b) { return b ? std::string("true") : std::string("false"); };
-  // Nulo of a number or text: the code's "?", or the hand-written rule of nulo=<Name>.
-  auto nuloOf = [&](bool fromCode) {
-    if (!f.nulo.empty()) return f.nulo + "(r)";
-    return boolText(fromCode);
-  };
+  // Nulo of a number code: a constant, or the record's own condition.
+  auto nuloText = [&](const NumberCode& n) { return n.pred.empty() ? boolText(n.nulo) : PredCall(n.pred); };
   if (c == "H") return "s += Field" + r.code + "_" + f.name + "(r)";
-  if (c.rfind("E:", 0) == 0 || c.rfind("E?:", 0) == 0) {
-    const bool nulo = c[1] == '?';
-    return "PutText(s, " + c.substr(nulo ? 3 : 2) + "(" + v + "), 0, " + nuloOf(nulo) + ", '0', " + campo + ")";
+  if (c[0] == 'E' && c.find(':') != std::string::npos) {
+    // E[n][?]:<routine>: the routine's code as a text field of size n.
+    std::string rest = c.substr(1, c.find(':') - 1);
+    const bool nulo = !rest.empty() && rest.back() == '?';
+    if (nulo) rest.pop_back();
+    if (!std::all_of(rest.begin(), rest.end(), ::isdigit)) bad("E[n][?]:<routine>");
+    const int size = rest.empty() ? 0 : std::stoi(rest);
+    return "PutText(s, " + c.substr(c.find(':') + 1) + "(" + v + "), " + std::to_string(size) + ", " + boolText(nulo) +
+           ", '0', " + campo + ")";
   }
   if (c[0] == 'T') {
     if (f.type != "text") bad("a text code needs a text field");
@@ -426,7 +465,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       rest.pop_back();
     }
     const int size = rest.empty() ? 0 : std::stoi(rest);
-    return "PutText(s, " + v + ", " + std::to_string(size) + ", " + nuloOf(nulo) + ", '0', " + campo + ")";
+    return "PutText(s, " + v + ", " + std::to_string(size) + ", " + boolText(nulo) + ", '0', " + campo + ")";
   }
   if (c[0] == 'R') {
     if (f.type != "text") bad("a text code needs a text field");
@@ -448,30 +487,36 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       rest.pop_back();
     }
     const int size = rest.empty() ? 0 : std::stoi(rest);
-    return "PutInt(s, static_cast<std::int64_t>(" + v + "), " + std::to_string(size) + ", " + nuloOf(nulo) +
+    return "PutInt(s, static_cast<std::int64_t>(" + v + "), " + std::to_string(size) + ", " + boolText(nulo) +
            ", '0', " + campo + ")";
   }
   if (c[0] == 'D') {
     if (f.type != "date") bad("a date code needs a date field");
     if (c != "D" && c != "D!") bad("D or D!");
-    return "PutDate(s, " + v + ", kMascaraData, " + nuloOf(c == "D") + ", " + campo + ")";
+    return "PutDate(s, " + v + ", kMascaraData, " + boolText(c == "D") + ", " + campo + ")";
   }
   if (c[0] == 'F') {
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("F needs its decimals");
-    return "PutDecimal(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.decimals) + ", " + nuloOf(n.nulo) +
-           ", " + campo + ")";
+    return "PutDecimal(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.decimals) + ", " + nuloText(n) + ", " +
+           campo + ")";
   }
+  // A variant code with "?" writes a zero as an empty field too.
+  auto zeroEmpty = [&](const NumberCode& n, const std::string& fill) {
+    if (!n.nulo) return fill;
+    return "if (" + (n.pred.empty() ? std::string() : PredCall(n.pred) + " && ") + "ZeroNumber(" + v +
+           ")) PutEmpty(s, " + campo + "); else " + fill;
+  };
   if (c.rfind("VL", 0) == 0) {
     if (f.type != "variant") bad("VL needs a variant field");
     const auto n = ParseNumber(c.substr(2), file_, f.line);
-    return "PutVariant(s, " + v + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
-           ", '0', FieldMask(" + std::to_string(n.decimals) + "), " + campo + ")";
+    return zeroEmpty(n, "PutVariant(s, " + v + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
+                            ", '0', FieldMask(" + std::to_string(n.decimals) + "), " + campo + ")");
   }
   if (c.rfind("VD", 0) == 0) {
     if (f.type != "variant") bad("VD needs a variant field");
     const auto n = ParseNumber(c.substr(2), file_, f.line);
-    return "PutVariantDecimal(s, " + v + ", " + std::to_string(n.decimals) + ", " + campo + ")";
+    return zeroEmpty(n, "PutVariantDecimal(s, " + v + ", " + std::to_string(n.decimals) + ", " + campo + ")");
   }
   if (c[0] == 'N') {
     if (c.size() > 1 && c[1] == '"') {
@@ -481,12 +526,12 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       const bool nulo = c.substr(close + 1) == "?";
       auto& name = masks[mask];
       if (name.empty()) name = "kMascara" + std::to_string(masks.size());
-      return "PutNumber(s, " + ValueAsDouble(r, f) + ", 0, 2, " + nuloOf(nulo) + ", '0', " + name + ", " + campo + ")";
+      return "PutNumber(s, " + ValueAsDouble(r, f) + ", 0, 2, " + boolText(nulo) + ", '0', " + name + ", " + campo + ")";
     }
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("N needs its decimals or a mask");
     return "PutNumber(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
-           ", " + nuloOf(n.nulo) + ", '0', FieldMask(" + std::to_string(n.decimals) + "), " + campo + ")";
+           ", " + nuloText(n) + ", '0', FieldMask(" + std::to_string(n.decimals) + "), " + campo + ")";
   }
   Fail(file_, f.line, f.name + " " + c + ": unknown code");
 }
@@ -517,6 +562,11 @@ std::string Generator::Header(const Block& b) {
     for (const auto& f : r.fields) o << "  " << CppType(f.type) << " " << f.name << DefaultInit(f.type) << ";\n";
     for (const auto& child : r.children) {
       const Record& c = R(child);
+      if (c.optional) {
+        o << "  // Absent until Registro" << c.code << "New makes it.\n  std::unique_ptr<" << Cls(c.code) << "> Registro"
+          << c.code << ";\n";
+        continue;
+      }
       o << "  " << Cls(c.code) << (c.place == Place::List ? "List" : "") << " Registro" << c.code << ";\n";
     }
     o << "};\n\n";
@@ -532,7 +582,7 @@ std::string Generator::Header(const Block& b) {
     }
   }
 
-  o << "class " << cls << " : public taxfiles::TFiscSPED {\npublic:\n  " << cls << "();\n  ~" << cls
+  o << "class " << cls << " : public " << b.base << " {\npublic:\n  " << cls << "();\n  ~" << cls
     << "() override;\n  void LimpaRegistros() override;\n\n";
   if (b.ref0) o << "  // Block 0 of the same file, read for the layout version and profile; not owned.\n"
                 << "  TBloco_0* Bloco_0 = nullptr;\n\n";
@@ -583,7 +633,13 @@ std::string Generator::Header(const Block& b) {
     if (pub) o << "  void WriteRegistro" << code << "();\n";
   }
   o << "\nprivate:\n  void CriaRegistros();\n";
+  for (const auto& code : b.records) {
+    if (!R(code).resume) continue;
+    o << "  // " << code << " records already written, and the one whose line opened the records written last.\n"
+      << "  int written" << code << "_ = 0;\n  int open" << code << "_ = -1;\n";
+  }
   if (HasVersion(b)) o << "  " << t_.versionEnum << " Versao() const;\n";
+  if (b.ref0) o << "  // The file's block 0; a block used without one raises.\n  const TBloco_0& Bloco0() const;\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
     o << "  std::string LinhaRegistro" << code << "(const " << Cls(code) << "& r) const;\n"
@@ -607,21 +663,34 @@ std::string Generator::Header(const Block& b) {
     return o;
   };
   for (const auto& g : gates) hand() << "  bool " << g << "() const;\n";
-  std::set<std::string> nulos;
   for (const auto& code : b.records) {
     const Record& r = R(code);
     if (r.check) hand() << "  void CheckRegistro" << code << "(" << Cls(code) << "& r);\n";
-    if (r.filter) hand() << "  bool EscreveRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
+    if (r.filter && r.filterParent) {
+      hand() << "  bool EscreveRegistro" << code << "(const " << Cls(r.parent) << "& parent, const " << Cls(code)
+             << "& r) const;\n";
+    } else if (r.filter) {
+      hand() << "  bool EscreveRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
+    }
+    std::set<std::string> preds;
+    for (const auto& f : r.fields) {
+      const auto q = f.code.find("?=");
+      if (q == std::string::npos) continue;
+      const std::string pred = f.code.substr(q + 2);
+      const auto colon = pred.find(':');
+      const std::string name = pred.substr(0, colon);
+      if (!preds.insert(name).second) continue;
+      hand() << "  bool " << name << "(const " << Cls(code) << "& r" << (colon == std::string::npos ? "" : ", int campo")
+             << ") const;\n";
+    }
     if (r.listCheck) hand() << "  void CheckListaRegistro" << code << "(const " << Cls(code) << "List& list);\n";
     for (const auto& f : r.fields) {
       if (f.code == "H") {
         hand() << "  std::string Field" << code << "_" << f.name << "(const " << Cls(code) << "& r) const;\n"
                << "  static constexpr taxfiles::TCampo Campo" << code << "_" << f.name << CampoInit(r, f) << ";\n";
       }
-      if (!f.nulo.empty()) nulos.insert("  bool " + f.nulo + "(const " + Cls(code) + "& r) const;\n");
     }
   }
-  for (const auto& n : nulos) hand() << n;
   for (const auto& m : b.state) hand() << " " << m << "\n";
   o << "};\n";
 
@@ -677,13 +746,40 @@ void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r
   (void)b;
 }
 
+// A list that the block writes in several calls: each call writes the records
+// added since the last one and, for records already written, the children
+// added to them since (their child lists empty themselves once written). The
+// line of a written record is repeated only when the children of another one
+// came in between, so that every child follows its own parent in the file.
+void Generator::WriteResumed(std::ostringstream& o, const Record& r) {
+  const std::string& code = r.code;
+  std::string pending;
+  for (const auto& child : r.children) {
+    const Record& c = R(child);
+    std::string term = "!r.Registro" + child + ".Empty()";
+    if (!c.gate.Empty()) term = "(" + term + " && " + GateExpr(c.gate) + ")";
+    pending += (pending.empty() ? "" : " || ") + term;
+  }
+  if (pending.empty()) pending = "false";
+  o << "  auto& list = parent.Registro" << code << ";\n"
+    << "  for (int i = 0; i < list.Count(); ++i) {\n    " << Cls(code) << "& r = *list.GetItem(i);\n"
+    << "    const bool fresh = i >= written" << code << "_;\n"
+    << "    if (!fresh && !(" << pending << ")) continue;\n"
+    << "    if (fresh || i != open" << code << "_) {\n";
+  if (r.check) o << "      CheckRegistro" << code << "(r);\n";
+  o << "      EmitLine(" << r.index << ", LinhaRegistro" << code << "(r));\n"
+    << "      open" << code << "_ = i;\n    }\n";
+  for (const auto& child : r.children) o << "    WriteRegistro" << child << "(r);\n";
+  o << "  }\n  written" << code << "_ = list.Count();\n";
+}
+
 std::string Generator::Source(const Block& b) {
   std::ostringstream o;
   const std::string cls = BlockCls(b);
   std::map<std::string, std::string> masks;
   std::ostringstream body;
 
-  body << cls << "::" << cls << "() : taxfiles::TFiscSPED(kCodes, " << [&] {
+  body << cls << "::" << cls << "() : " << b.base << "(kCodes, " << [&] {
     for (const auto& c : b.records)
       if (R(c).place == Place::Close) return R(c).index;
     return -1;
@@ -698,9 +794,16 @@ std::string Generator::Source(const Block& b) {
     if (r.place == Place::List && r.parent == "block")
       body << "  Registro" << code << " = std::make_unique<" << Cls(code) << "List>();\n";
   }
+  for (const auto& code : b.records) {
+    if (R(code).resume) body << "  written" << code << "_ = 0;\n  open" << code << "_ = -1;\n";
+  }
   body << "  ResetCounts();\n}\n\n";
+  if (b.ref0) {
+    body << "const TBloco_0& " << cls << "::Bloco0() const {\n  if (!Bloco_0) throw " << t_.exceptionClass
+         << "(\"O bloco " << b.name << " não tem o bloco 0 do arquivo\");\n  return *Bloco_0;\n}\n\n";
+  }
   if (HasVersion(b)) {
-    const std::string src = b.ref0 ? "Bloco_0->Registro" : "Registro";
+    const std::string src = b.ref0 ? "Bloco0().Registro" : "Registro";
     body << t_.versionEnum << " " << cls << "::Versao() const { return " << src << t_.versionRecord << "->"
          << t_.versionField << "; }\n\n";
   }
@@ -712,17 +815,21 @@ std::string Generator::Source(const Block& b) {
     body << Cls(code) << "* " << cls << "::" << NewName(r) << "() {\n";
     if (r.place == Place::Own || r.place == Place::Open) {
       body << "  return Registro" << code << ".get();\n";
+    } else if (r.place == Place::Single && r.optional) {
+      body << "  auto& single = " << Obj(r) << ";\n  if (!single) single = std::make_unique<" << Cls(code)
+           << ">();\n  return single.get();\n";
     } else if (r.place == Place::Single) {
       body << "  return &" << Obj(r) << ";\n";
     } else {
       if (r.parentCheck) {
-        // Every level of parents that is a list, from the top down: the
-        // message names the chain of parents from the record up to the
-        // level found empty.
+        // The parent, or with parent-check=all every level of parents that
+        // is a list, from the top down: the message names the chain of
+        // parents from the record up to the level found empty.
         std::vector<const Record*> chain;  // nearest parent first
         for (const Record* p = &r; p->parent != "block" && R(p->parent).place != Place::Open;) {
           p = &R(p->parent);
           if (p->place == Place::List) chain.push_back(p);
+          if (!r.parentChain) break;
         }
         for (std::size_t level = chain.size(); level-- > 0;) {
           std::string names;
@@ -752,7 +859,7 @@ std::string Generator::Source(const Block& b) {
       if (f.gate.Empty()) {
         body << "  " << expr << ";\n";
       } else {
-        body << "  if (" << GateExpr(f.gate) << ") " << expr << ";\n";
+        body << "  if (" << GateExpr(f.gate) << ") {\n    " << expr << ";\n  }\n";
       }
     }
     if (r.fields.empty() && r.place != Place::Open) body << "  (void)r;\n";
@@ -777,7 +884,8 @@ std::string Generator::Source(const Block& b) {
       body << "  if (r.IND_MOV != " << t_.movEnum << "::imComDados) return;\n";
       for (const auto& child : r.children) {
         body << "  WriteRegistro" << child << "(r);\n";
-        if (b.portions && R(child).place == Place::List) body << "  r.Registro" << child << ".Clear();\n";
+        if (b.portions && R(child).place == Place::List && !R(child).resume)
+          body << "  r.Registro" << child << ".Clear();\n";
       }
       body << "}\n\n";
       continue;
@@ -799,7 +907,10 @@ std::string Generator::Source(const Block& b) {
     body << "void " << cls << "::WriteRegistro" << code << "("
          << (fromBlock ? "" : Cls(r.parent) + "& parent") << ") {\n";
     if (!r.gate.Empty()) body << "  if (!(" << GateExpr(r.gate) << ")) return;\n";
-    if (r.place == Place::List) {
+    const std::string filterArgs = r.filterParent ? "(parent, r)" : "(r)";
+    if (r.resume) {
+      WriteResumed(body, r);
+    } else if (r.place == Place::List) {
       body << "  auto& list = " << (r.parent == "block" ? "*Registro" + code : "parent.Registro" + code) << ";\n";
       if (r.listCheck) body << "  CheckListaRegistro" << code << "(list);\n";
       if (r.hooks == "list") body << "  RunHook(OnBeforeWriteRegistro" << code << ");\n";
@@ -808,14 +919,20 @@ std::string Generator::Source(const Block& b) {
         body << "    if (OnCheckRegistro" << code << ") {\n      bool abortar = false;\n      OnCheckRegistro" << code
              << "(r, abortar);\n      if (abortar) continue;\n    }\n";
       }
-      if (r.filter) body << "    if (!EscreveRegistro" << code << "(r)) continue;\n";
+      if (r.filter) body << "    if (!EscreveRegistro" << code << filterArgs << ") continue;\n";
       WriteBody(body, b, r, "    ");
       body << "  }\n";
       if (r.hooks == "list") body << "  RunHook(OnAfterWriteRegistro" << code << ");\n";
+      if (r.consume) body << "  // Written once: a later portion finds only what was added since.\n  list.Clear();\n";
+    } else if (r.optional) {
+      body << "  if (!parent.Registro" << code << ") return;\n  " << Cls(code) << "& r = *parent.Registro" << code
+           << ";\n";
+      if (r.filter) body << "  if (!EscreveRegistro" << code << filterArgs << ") return;\n";
+      WriteBody(body, b, r, "  ");
     } else {
       body << "  " << Cls(code) << "& r = " << (r.place == Place::Own ? "*Registro" + code : "parent.Registro" + code)
            << ";\n";
-      if (r.filter) body << "  if (!EscreveRegistro" << code << "(r)) return;\n";
+      if (r.filter) body << "  if (!EscreveRegistro" << code << filterArgs << ") return;\n";
       WriteBody(body, b, r, "  ");
     }
     body << "}\n\n";
@@ -853,6 +970,12 @@ std::string Generator::Source(const Block& b) {
     o << "constexpr taxfiles::TCampo kCampos" << code << "[] = {";
     for (std::size_t i = 0; i < r.fields.size(); ++i) o << (i ? ",\n    " : "\n    ") << CampoInit(r, r.fields[i]);
     o << "};\n";
+  }
+  if (body.str().find("ZeroNumber(") != std::string::npos) {
+    o << "\n// A variant that holds the number zero (a Null is written empty anyway).\n"
+      << "bool ZeroNumber(const rtl::Variant& v) {\n"
+      << "  switch (v.Type()) {\n    case rtl::VarType::Integer:\n    case rtl::VarType::Float:\n"
+      << "    case rtl::VarType::Currency:\n      return v.AsFloat() == 0;\n    default:\n      return false;\n  }\n}\n";
   }
   o << "\n}  // namespace\n\n" << body.str() << "}  // namespace " << t_.ns << "\n";
   return o.str();

@@ -3,71 +3,23 @@
 #include <filesystem>
 #include <map>
 #include <tuple>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/Strings.h"
 #include "tests/TestSupport.h"
+#include "tests/sped/SpedFileCheck.h"
 
 namespace taxfiles::efd {
 namespace {
 
+using testing_support::CheckSpedFrame;
 using testing_support::ReadFile;
+using testing_support::SpedFields;
+using testing_support::SpedFileLines;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-std::vector<std::string> FileLines(const std::string& file) {
-  const std::string text = rtl::Latin1ToUtf8(ReadFile(file));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream in(line.substr(1));
-  std::string field;
-  while (std::getline(in, field, '|')) out.push_back(field);
-  return out;
-}
-
-// Checks a written file against itself: delimiters, the closing count of
-// every block, the 9900 list against the records really present, 9999.
-void CheckFrame(const std::vector<std::string>& lines) {
-  std::map<std::string, int> present;
-  std::map<std::string, int> listed;
-  int blockLines = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto& line = lines[i];
-    ASSERT_GE(line.size(), 2u);
-    EXPECT_EQ(line.front(), '|') << line;
-    EXPECT_EQ(line.back(), '|') << line;
-    const auto f = Fields(line);
-    const std::string& reg = f.at(0);
-    ++present[reg];
-    ++blockLines;
-    if (reg.size() == 4 && reg.substr(1) == "990") {
-      EXPECT_EQ(std::stoi(f.at(1)), reg == "9990" ? blockLines + 1 : blockLines) << reg;
-      blockLines = 0;
-    }
-    if (reg == "9900") listed[f.at(1)] = std::stoi(f.at(2));
-    if (reg == "9999") {
-      EXPECT_EQ(i, lines.size() - 1);
-      EXPECT_EQ(std::stoi(f.at(1)), static_cast<int>(lines.size()));
-    }
-  }
-  EXPECT_EQ(listed, present);
-}
 
 class FiscSPEDFiscalTest : public ::testing::Test {
 protected:
@@ -208,9 +160,9 @@ TEST_F(FiscSPEDFiscalTest, CompleteFileOfASmallCompany) {
   expected.push_back("|9990|33|");
   expected.push_back("|9999|62|");
 
-  const auto lines = FileLines(File());
+  const auto lines = SpedFileLines(File());
   EXPECT_EQ(lines, expected);
-  CheckFrame(lines);
+  CheckSpedFrame(lines);
   EXPECT_TRUE(errors.empty()) << errors.front();
   // Latin-1 on disk.
   EXPECT_NE(ReadFile(File()).find("\xC1GUIA"), std::string::npos);
@@ -222,7 +174,7 @@ void CheckFieldCounts(const std::vector<std::string>& lines) {
                                                      {"0150", 12}, {"0190", 2}, {"0200", 12}, {"0206", 1},
                                                      {"0220", 3},  {"0450", 2}, {"9900", 2}};
   for (const auto& line : lines) {
-    const auto f = Fields(line);
+    const auto f = SpedFields(line);
     const auto it = fields.find(f[0]);
     const std::size_t want = it != fields.end() ? it->second : 1;
     EXPECT_EQ(f.size() - 1, want) << line;
@@ -233,7 +185,7 @@ TEST_F(FiscSPEDFiscalTest, FieldCountsPerRecord) {
   sped.IniciaGeracao();
   FillSmallCompany();
   WriteAllBlocks();
-  CheckFieldCounts(FileLines(File()));
+  CheckFieldCounts(SpedFileLines(File()));
 }
 
 // Texts as users type them: a line break in an address, a "|" in a name, a
@@ -253,8 +205,8 @@ TEST_F(FiscSPEDFiscalTest, TextsNeverBreakTheirLines) {
     info->TXT = "linha1\nlinha2";
     WriteAllBlocks();
 
-    const auto lines = FileLines(File());
-    CheckFrame(lines);
+    const auto lines = SpedFileLines(File());
+    CheckSpedFrame(lines);
     CheckFieldCounts(lines);
     EXPECT_EQ(lines[0], "|0000|018|0|01032024|31032024|POSTO TESTE LTDA|11222333000181||SP|110042490114|35503080|||A|1|");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "|0450|1|linha1 linha2|"), 1);
@@ -508,8 +460,8 @@ TEST_F(FiscSPEDFiscalTest, AMonthOfTheStationInBlockC) {
   FillStationMonth(sped);
   sped.WriteBloco_9();
 
-  const auto lines = FileLines(File());
-  CheckFrame(lines);
+  const auto lines = SpedFileLines(File());
+  CheckSpedFrame(lines);
   EXPECT_EQ(BlockLines(lines, 'C'), kStationBlockC);
   // The blocks in the file's order.
   std::string blocks;
@@ -534,8 +486,8 @@ TEST_F(FiscSPEDFiscalTest, TheSameMonthTwiceOnOneComponent) {
     FillStationMonth(sped);
     sped.WriteBloco_9();
   }
-  const auto first = FileLines(File());
-  EXPECT_EQ(FileLines(dir.File("efd2.txt")), first);  // nothing of the first file left in the component
+  const auto first = SpedFileLines(File());
+  EXPECT_EQ(SpedFileLines(dir.File("efd2.txt")), first);  // nothing of the first file left in the component
   EXPECT_EQ(BlockLines(first, 'C'), kStationBlockC);
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -544,7 +496,7 @@ TEST_F(FiscSPEDFiscalTest, TwoFilesInARowOnOneComponent) {
   sped.IniciaGeracao();
   FillSmallCompany();
   WriteAllBlocks();
-  const auto first = FileLines(File());
+  const auto first = SpedFileLines(File());
   EXPECT_FALSE(sped.Inicializado());
   EXPECT_TRUE(sped.Bloco_0.Registro0001->Registro0150.Empty());
 
@@ -556,28 +508,28 @@ TEST_F(FiscSPEDFiscalTest, TwoFilesInARowOnOneComponent) {
   sped.Bloco_0.Registro0001New()->IND_MOV = TFiscIndMov::imComDados;
   sped.Bloco_0.Registro0150New()->COD_PART = "F9";
   sped.WriteBloco_9();
-  const auto second = FileLines(dir.File("efd2.txt"));
-  CheckFrame(second);
+  const auto second = SpedFileLines(dir.File("efd2.txt"));
+  CheckSpedFrame(second);
   EXPECT_EQ(second.front(), "|0000|018|0|01032024|31032024||||||0000000|||A|1|");
   EXPECT_EQ(std::count(second.begin(), second.end(), "|9900|0150|1|"), 1);
   EXPECT_EQ(std::count_if(second.begin(), second.end(), [](const std::string& l) { return l.rfind("|0200|", 0) == 0; }), 0);
   EXPECT_EQ(second[2], "|0005||00000000||||||||");
-  EXPECT_EQ(FileLines(File()), first);  // the first file is untouched
+  EXPECT_EQ(SpedFileLines(File()), first);  // the first file is untouched
 }
 
 TEST_F(FiscSPEDFiscalTest, WritingBlock9AloneWritesEveryBlockInOrder) {
   sped.IniciaGeracao();
   sped.Bloco_0.Registro0000New()->IND_ATIV = TFiscIndAtiv::atOutros;
   sped.WriteBloco_9();
-  const auto lines = FileLines(File());
+  const auto lines = SpedFileLines(File());
   std::vector<std::string> regs;
-  for (const auto& l : lines) regs.push_back(Fields(l)[0]);
+  for (const auto& l : lines) regs.push_back(SpedFields(l)[0]);
   const std::vector<std::string> start = {"0000", "0001", "0990", "B001", "B990", "C001", "C990", "D001",
                                           "D990", "E001", "E990", "G001", "G990", "H001", "H990", "K001",
                                           "K990", "1001", "1990", "9001"};
   ASSERT_GE(regs.size(), start.size());
   EXPECT_EQ(std::vector<std::string>(regs.begin(), regs.begin() + start.size()), start);
-  CheckFrame(lines);
+  CheckSpedFrame(lines);
 }
 
 TEST_F(FiscSPEDFiscalTest, DateGatesLeaveBlocksOut) {
@@ -590,15 +542,15 @@ TEST_F(FiscSPEDFiscalTest, DateGatesLeaveBlocksOut) {
     SetPeriod(c.year, 1);
     sped.IniciaGeracao();
     sped.SaveFileTXT();
-    const auto lines = FileLines(File());
+    const auto lines = SpedFileLines(File());
     auto has = [&](const char* reg) {
-      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return Fields(l)[0] == reg; });
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return SpedFields(l)[0] == reg; });
     };
     EXPECT_EQ(has("B001"), c.b) << c.year;
     EXPECT_EQ(has("G001"), c.g) << c.year;
     EXPECT_EQ(has("K990"), c.k) << c.year;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|B001|1|"), c.b ? 1 : 0);
-    CheckFrame(lines);
+    CheckSpedFrame(lines);
   }
 }
 
@@ -611,10 +563,10 @@ TEST_F(FiscSPEDFiscalTest, BlockCInPortions) {
   sped.WriteBloco_C(true);
   EXPECT_TRUE(sped.Bloco_C.Gravado);
   sped.WriteBloco_9();
-  const auto lines = FileLines(File());
+  const auto lines = SpedFileLines(File());
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "|C001|0|"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "|C990|2|"), 1);
-  CheckFrame(lines);
+  CheckSpedFrame(lines);
 }
 
 TEST_F(FiscSPEDFiscalTest, BeginningAFileChecksPeriodAndPath) {
@@ -710,7 +662,7 @@ TEST_F(FiscSPEDFiscalTest, BlocksAreWrittenOnceAndOnlyAfterBeginning) {
   sped.IniciaGeracao();
   sped.WriteBloco_0();
   sped.WriteBloco_0();
-  const auto lines = FileLines(File());
+  const auto lines = SpedFileLines(File());
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "|0001|1|"), 1);
 }
 
@@ -723,8 +675,8 @@ TEST_F(FiscSPEDFiscalTest, HookLinesAreCountedAndListed) {
   });
   EXPECT_TRUE(static_cast<bool>(sped.Bloco_0.OnWriteRegistro0200));
   sped.WriteBloco_9();
-  const auto lines = FileLines(File());
-  CheckFrame(lines);
+  const auto lines = SpedFileLines(File());
+  CheckSpedFrame(lines);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|0190|3|"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|0200|1|"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "|0990|13|"), 1);
@@ -740,7 +692,7 @@ TEST_F(FiscSPEDFiscalTest, CancelaGeracaoDropsEverything) {
   EXPECT_EQ(sped.Bloco_0.LinesWritten(), 0);
   sped.IniciaGeracao();
   sped.WriteBloco_9();
-  CheckFrame(FileLines(File()));
+  CheckSpedFrame(SpedFileLines(File()));
 }
 
 }  // namespace
