@@ -10,6 +10,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "taxfiles/common/CodigosEnumeracao.h"
 #include "taxfiles/common/FiscTXTUtils.h"
 
 namespace taxfiles::efd {
@@ -108,8 +109,7 @@ std::string TBloco_C::FieldC100_IND_FRT(const TRegistroC100& r) const {
       {"0", "1", "2", "3", "4", "9", ""},  // from 2018
   }};
   const std::size_t period = DT_INI < k2012 ? 0 : DT_INI < k2018 ? 1 : 2;
-  const auto member = static_cast<std::size_t>(r.IND_FRT);
-  return LFill(std::string_view(member < 7 ? kCodes[period][member] : ""), 0, false, '0', &CampoC100_IND_FRT);
+  return LFill(FromTable(kCodes[period], Ordinal(r.IND_FRT)), 0, false, '0', &CampoC100_IND_FRT);
 }
 
 void TBloco_C::CheckRegistroC105(TRegistroC105& r) {
@@ -117,15 +117,13 @@ void TBloco_C::CheckRegistroC105(TRegistroC105& r) {
 }
 
 std::string TBloco_C::FieldC111_IND_PROC(const TRegistroC111& r) const {
-  const int ordinal = static_cast<int>(r.IND_PROC);
-  const std::string code = ordinal <= 2 ? std::to_string(ordinal) : "9";
-  return LFill(code, 0, false, '0', &CampoC111_IND_PROC);
+  static constexpr std::array<const char*, 6> kCodes = {"0", "1", "2", "9", "9", "9"};
+  return LFill(FromTable(kCodes, Ordinal(r.IND_PROC)), 0, false, '0', &CampoC111_IND_PROC);
 }
 
 std::string TBloco_C::FieldC115_IND_CARGA(const TRegistroC115& r) const {
-  const int ordinal = static_cast<int>(r.IND_CARGA);
-  const std::string code = r.IND_CARGA == TFiscTipoTransporte::ttOutros ? "9" : std::to_string(ordinal);
-  return LFill(code, 0, false, '0', &CampoC115_IND_CARGA);
+  static constexpr std::array<const char*, 7> kCodes = {"0", "1", "2", "3", "4", "5", "9"};
+  return LFill(FromTable(kCodes, Ordinal(r.IND_CARGA)), 0, false, '0', &CampoC115_IND_CARGA);
 }
 
 // ------------------------------------------------------------------ C120 to C197
@@ -159,8 +157,7 @@ void TBloco_C::CheckListaRegistroC165(const TRegistroC165List& list) {
 
 std::string TBloco_C::FieldC140_IND_TIT(const TRegistroC140& r) const {
   static constexpr std::array<const char*, 5> kCodes = {"00", "01", "02", "03", "99"};
-  const auto member = static_cast<std::size_t>(r.IND_TIT);
-  return LFill(std::string_view(member < kCodes.size() ? kCodes[member] : ""), 0, false, '0', &CampoC140_IND_TIT);
+  return LFill(FromTable(kCodes, Ordinal(r.IND_TIT)), 0, false, '0', &CampoC140_IND_TIT);
 }
 
 std::string TBloco_C::FieldC170_IND_APUR(const TRegistroC170& r) const {
@@ -188,9 +185,8 @@ std::string TBloco_C::FieldC170_ALIQ_COFINS_PERC(const TRegistroC170& r) const {
 }
 
 std::string TBloco_C::FieldC175_IND_VEIC_OPER(const TRegistroC175& r) const {
-  const int ordinal = static_cast<int>(r.IND_VEIC_OPER);
-  const std::string code = r.IND_VEIC_OPER == TFiscIndVeicOper::tovVendaOutros ? "9" : std::to_string(ordinal);
-  return LFill(code, 0, false, '0', &CampoC175_IND_VEIC_OPER);
+  static constexpr std::array<const char*, 5> kCodes = {"0", "1", "2", "3", "9"};
+  return LFill(FromTable(kCodes, Ordinal(r.IND_VEIC_OPER)), 0, false, '0', &CampoC175_IND_VEIC_OPER);
 }
 
 namespace {
