@@ -56,6 +56,11 @@ std::string CodigoMotivoRessarcimento(TFiscMotivoRessarcimento value) {
   return "";
 }
 
+std::string CodigoOrigemProcesso(TFiscOrigemProcesso value) {
+  static constexpr std::array<const char*, 6> kCodes = {"0", "1", "2", "3", "9", ""};
+  return FromTable(kCodes, Ordinal(value));
+}
+
 std::string CodigoIndicadorDeducao(TFiscIndicadorDeducao value) {
   static constexpr std::array<const char*, 4> kCodes = {"0", "1", "2", "9"};
   return FromTable(kCodes, Ordinal(value));

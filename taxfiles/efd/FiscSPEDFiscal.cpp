@@ -10,7 +10,8 @@ const rtl::TDateTime kInicioBlocoK = rtl::TDateTime::EncodeDate(2016, 1, 1);
 
 }  // namespace
 
-TFiscSPEDFiscal::TFiscSPEDFiscal() : EventsBloco_0(Bloco_0), EventsBloco_C(Bloco_C), ChecksBloco_C(Bloco_C) {
+TFiscSPEDFiscal::TFiscSPEDFiscal()
+    : EventsBloco_0(Bloco_0), EventsBloco_C(Bloco_C), ChecksBloco_C(Bloco_C), EventsBloco_E(Bloco_E) {
   Bloco_1.Bloco_0 = &Bloco_0;
   Bloco_B.Bloco_0 = &Bloco_0;
   Bloco_C.Bloco_0 = &Bloco_0;

@@ -41,6 +41,7 @@ public:
   TEventsBloco_0 EventsBloco_0;
   TEventsBloco_C EventsBloco_C;
   TChecksBloco_C ChecksBloco_C;
+  TEventsBloco_E EventsBloco_E;
 
   // Drops every block's records and lines; the next file starts afresh.
   void CancelaGeracao();

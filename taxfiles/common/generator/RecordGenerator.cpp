@@ -401,7 +401,9 @@ std::string Generator::ValueAsDouble(const Record& r, const Field& f) const {
 struct NumberCode {
   int decimals = 2, size = 0;
   bool nulo = false, hasDecimals = false;
-  std::string pred;  // "?=Name": empty when zero only where Name(record) holds
+  std::string pred;      // "?=Name": empty when zero only where Name(record) holds
+  std::string decimalsOf;  // "@Name": the decimals are Name() (by hand)
+  std::string Decimals() const { return decimalsOf.empty() ? std::to_string(decimals) : decimalsOf + "()"; }
 };
 
 // "Name" calls Name(r); "Name:arg" calls Name(r, arg).
@@ -427,7 +429,11 @@ NumberCode ParseNumber(std::string rest, const std::string& file, int line) {
     n.nulo = true;
     rest.pop_back();
   }
-  if (!rest.empty()) {
+  if (!rest.empty() && rest[0] == '@') {
+    n.decimalsOf = rest.substr(1);
+    if (n.decimalsOf.empty()) Fail(file, line, "@ needs a name");
+    n.hasDecimals = true;
+  } else if (!rest.empty()) {
     if (!std::all_of(rest.begin(), rest.end(), ::isdigit)) Fail(file, line, "bad number code");
     n.decimals = std::stoi(rest);
     n.hasDecimals = true;
@@ -498,8 +504,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
   if (c[0] == 'F') {
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("F needs its decimals");
-    return "PutDecimal(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.decimals) + ", " + nuloText(n) + ", " +
-           campo + ")";
+    return "PutDecimal(s, " + ValueAsDouble(r, f) + ", " + n.Decimals() + ", " + nuloText(n) + ", " + campo + ")";
   }
   // A variant code with "?" writes a zero as an empty field too.
   auto zeroEmpty = [&](const NumberCode& n, const std::string& fill) {
@@ -530,8 +535,8 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
     }
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("N needs its decimals or a mask");
-    return "PutNumber(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
-           ", " + nuloText(n) + ", '0', FieldMask(" + std::to_string(n.decimals) + "), " + campo + ")";
+    return "PutNumber(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + n.Decimals() + ", " +
+           nuloText(n) + ", '0', FieldMask(" + n.Decimals() + "), " + campo + ")";
   }
   Fail(file_, f.line, f.name + " " + c + ": unknown code");
 }
@@ -663,6 +668,12 @@ std::string Generator::Header(const Block& b) {
     return o;
   };
   for (const auto& g : gates) hand() << "  bool " << g << "() const;\n";
+  std::set<std::string> decimalFunctions;
+  for (const auto& code : b.records)
+    for (const auto& f : R(code).fields)
+      if (const auto at = f.code.find('@'); at != std::string::npos && (f.code[0] == 'F' || f.code[0] == 'N'))
+        decimalFunctions.insert(f.code.substr(at + 1, f.code.find_first_of("?:", at) - at - 1));
+  for (const auto& d : decimalFunctions) hand() << "  int " << d << "() const;\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
     if (r.check) hand() << "  void CheckRegistro" << code << "(" << Cls(code) << "& r);\n";
@@ -825,19 +836,28 @@ std::string Generator::Source(const Block& b) {
         // The parent, or with parent-check=all every level of parents that
         // is a list, from the top down: the message names the chain of
         // parents from the record up to the level found empty.
-        std::vector<const Record*> chain;  // nearest parent first
+        // A single parent exists with the record of the list above it; the
+        // message names the single parent all the same.
+        std::vector<std::pair<const Record*, std::string>> chain;  // nearest parent first: the list, the name
+        std::string single;
         for (const Record* p = &r; p->parent != "block" && R(p->parent).place != Place::Open;) {
           p = &R(p->parent);
-          if (p->place == Place::List) chain.push_back(p);
+          if (p->place == Place::Single) {
+            if (single.empty()) single = p->code;
+            continue;
+          }
+          if (p->place != Place::List) break;
+          chain.push_back({p, single.empty() ? p->code : single});
+          single.clear();
           if (!r.parentChain) break;
         }
         for (std::size_t level = chain.size(); level-- > 0;) {
           std::string names;
-          for (std::size_t i = 0; i <= level; ++i) names += (i ? " filho de um registro " : "") + chain[i]->code;
+          for (std::size_t i = 0; i <= level; ++i) names += (i ? " filho de um registro " : "") + chain[i].second;
           const bool top = level + 1 == chain.size() && chain.size() > 1;
-          body << "  if (" << ListExpr(*chain[level]) << ".Empty()) {\n    throw " << t_.exceptionClass
+          body << "  if (" << ListExpr(*chain[level].first) << ".Empty()) {\n    throw " << t_.exceptionClass
                << "(\"O registro " << code << " deve ser filho " << (top ? "de um registro " : "do registro ") << names
-               << ", e não existe nenhum " << chain[level]->code << " pai!\");\n  }\n";
+               << ", e não existe nenhum " << chain[level].second << " pai!\");\n  }\n";
         }
       }
       body << "  return " << ListExpr(r) << ".New();\n";
@@ -872,7 +892,9 @@ std::string Generator::Source(const Block& b) {
     if (r.place == Place::Open) {
       body << "void " << cls << "::WriteRegistro" << code << "() {\n  " << Cls(code) << "& r = *Registro" << code
            << ";\n";
-      const std::string emit = "  EmitLine(" + std::to_string(r.index) + ", LinhaRegistro" + code + "(r));\n";
+      // check: the opening record is decided (CheckRegistro<code>) before its line.
+      const std::string emit = std::string(r.check ? "  CheckRegistro" + code + "(r);\n" : "") + "  EmitLine(" +
+                               std::to_string(r.index) + ", LinhaRegistro" + code + "(r));\n";
       if (b.portions) {
         body << "  // Written in portions: the opening line once, the lists emptied after each portion.\n"
              << "  if (LinesWritten() == 0) {\n  " << emit << "  }\n";

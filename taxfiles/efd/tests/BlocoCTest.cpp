@@ -9,6 +9,7 @@
 
 #include "taxfiles/common/ObjectList.h"
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
+#include "taxfiles/efd/tests/BlocoTestSupport.h"
 
 namespace taxfiles::efd {
 namespace {
@@ -17,69 +18,16 @@ using V = TFiscVersaoLeiauteSPEDFiscal;
 using rtl::Currency;
 using rtl::TDateTime;
 
-// Fields after REG: "|C190|060|...|" has eleven.
-int FieldCount(const std::string& line) {
-  int pipes = 0;
-  for (char c : line) pipes += c == '|';
-  return pipes - 2;
-}
-
 Currency Money(double v) { return Currency::FromDouble(v); }
 
-// A line from its record code and fields.
-std::string Line(const std::string& reg, const std::vector<std::string>& fields) {
-  std::string line = "|" + reg;
-  for (const auto& f : fields) line += "|" + f;
-  return line + "|";
-}
-
-std::vector<std::string> FieldsOf(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t start = 1;
-  for (std::size_t end; (end = line.find('|', start)) != std::string::npos; start = end + 1)
-    out.push_back(line.substr(start, end - start));
-  return out;
-}
-
-class BlocoCTest : public ::testing::Test {
+class BlocoCTest : public BlocoTest<TBloco_C> {
 protected:
-  BlocoCTest() {
-    for (taxfiles::TFiscSPED* bloco : {static_cast<taxfiles::TFiscSPED*>(&b0), static_cast<taxfiles::TFiscSPED*>(&c)}) {
-      bloco->Delimitador = "|";
-      bloco->CurMascara = "#0.00";
-      bloco->TrimString = true;
-    }
-    c.Bloco_0 = &b0;
-    c.OnError = [this](const std::string& m) { errors.push_back(m); };
-    SetPeriod(2024, 3);
-    Versao(V::vlVersao117);
-    b0.Registro0000->UF = "SP";
-    b0.Registro0000->IND_PERFIL = TFiscIndPerfil::pfPerfilA;
-    c.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
-  }
-
-  void SetPeriod(int year, int month) {
-    c.DT_INI = TDateTime::EncodeDate(year, month, 1);
-    c.DT_FIN = c.DT_INI.EndOfMonth();
-  }
-  void Versao(V v) { b0.Registro0000->COD_VER = v; }
+  BlocoCTest() { c.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados; }
 
   std::vector<std::string> Write() {
     c.WriteRegistroC001();
     c.WriteRegistroC990();
     return c.Conteudo();
-  }
-
-  // The written lines of one record type.
-  std::vector<std::string> LinesOf(const std::string& reg) const {
-    std::vector<std::string> out;
-    for (const auto& line : c.Conteudo())
-      if (line.rfind("|" + reg + "|", 0) == 0) out.push_back(line);
-    return out;
-  }
-  std::string LineOf(const std::string& reg) const {
-    const auto lines = LinesOf(reg);
-    return lines.empty() ? std::string() : lines.front();
   }
 
   // A model 55 sale of 2024-03-01 with key K.
@@ -98,9 +46,7 @@ protected:
     return d;
   }
 
-  TBloco_0 b0;
-  TBloco_C c;
-  std::vector<std::string> errors;
+  TBloco_C& c = b;
 };
 
 TEST_F(BlocoCTest, DocumentLinesBySituationAndModel) {
@@ -773,16 +719,7 @@ TEST_F(BlocoCTest, EveryCheckReportsAndStillWrites) {
 }
 
 TEST_F(BlocoCTest, CreationNeedsTheParents) {
-  auto message = [](const std::function<void()>& make) {
-    try {
-      make();
-    } catch (const EFiscSPEDFiscalException& e) {
-      return std::string(e.what());
-    } catch (const taxfiles::EListError&) {
-      return std::string("list");
-    }
-    return std::string();
-  };
+  const auto message = CreationMessage;
   const std::vector<std::pair<std::function<void()>, std::string>> cases = {
       {[&] { c.RegistroC105New(); }, "O registro C105 deve ser filho do registro C100, e não existe nenhum C100 pai!"},
       {[&] { c.RegistroC110New(); }, "O registro C110 deve ser filho do registro C100, e não existe nenhum C100 pai!"},
