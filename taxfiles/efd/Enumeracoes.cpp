@@ -56,6 +56,8 @@ std::string CodigoMotivoRessarcimento(TFiscMotivoRessarcimento value) {
   return "";
 }
 
+std::string CodigoDispositivo(TFiscDispositivo value) { return TwoDigits(Ordinal(value)); }
+
 std::string CodigoOrigemProcesso(TFiscOrigemProcesso value) {
   static constexpr std::array<const char*, 6> kCodes = {"0", "1", "2", "3", "9", ""};
   return FromTable(kCodes, Ordinal(value));

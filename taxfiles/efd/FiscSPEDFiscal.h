@@ -39,6 +39,7 @@ public:
   TBloco_K Bloco_K;
   TBloco_9 Bloco_9;
   TEventsBloco_0 EventsBloco_0;
+  TEventsBloco_B EventsBloco_B;
   TEventsBloco_C EventsBloco_C;
   TChecksBloco_C ChecksBloco_C;
   TEventsBloco_E EventsBloco_E;
