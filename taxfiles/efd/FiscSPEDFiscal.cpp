@@ -15,6 +15,7 @@ TFiscSPEDFiscal::TFiscSPEDFiscal()
       EventsBloco_B(Bloco_B),
       EventsBloco_C(Bloco_C),
       ChecksBloco_C(Bloco_C),
+      EventsBloco_D(Bloco_D),
       EventsBloco_E(Bloco_E) {
   Bloco_1.Bloco_0 = &Bloco_0;
   Bloco_B.Bloco_0 = &Bloco_0;

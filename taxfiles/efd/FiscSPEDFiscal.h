@@ -42,6 +42,7 @@ public:
   TEventsBloco_B EventsBloco_B;
   TEventsBloco_C EventsBloco_C;
   TChecksBloco_C ChecksBloco_C;
+  TEventsBloco_D EventsBloco_D;
   TEventsBloco_E EventsBloco_E;
 
   // Drops every block's records and lines; the next file starts afresh.
