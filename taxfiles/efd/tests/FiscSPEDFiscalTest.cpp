@@ -477,6 +477,231 @@ TEST_F(FiscSPEDFiscalTest, AMonthOfTheStationInBlockC) {
   EXPECT_TRUE(sped.Bloco_C.RegistroC001->RegistroC100.Empty());
 }
 
+// The rest of the station's month: the settlement with values, the
+// inventory, the simplified production block, an asset of the CIAP, the fuel
+// book of two tanks and four nozzles and the card sales; B and D empty.
+void FillStationBlocks(TFiscSPEDFiscal& sped) {
+  auto money = [](double v) { return rtl::Currency::FromDouble(v); };
+  const auto inicio = sped.DT_INI(), fim = sped.DT_FIN();
+  sped.Bloco_B.RegistroB001New()->IND_MOV = TFiscIndMov::imSemDados;
+  sped.Bloco_D.RegistroD001New()->IND_MOV = TFiscIndMov::imSemDados;
+
+  auto& e = sped.Bloco_E;
+  e.RegistroE001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* e100 = e.RegistroE100New();
+  e100->DT_INI = inicio;
+  e100->DT_FIN = fim;
+  auto& e110 = *e.RegistroE110New();
+  e110.VL_TOT_DEBITOS = money(46.87);
+  e110.VL_SLD_APURADO = money(46.87);
+  e110.VL_ICMS_RECOLHER = money(46.87);
+  auto* e116 = e.RegistroE116New();
+  e116->COD_OR = "000";
+  e116->VL_OR = money(46.87);
+  e116->DT_VCTO = rtl::TDateTime::EncodeDate(2024, 4, 20);
+  e116->COD_REC = "046-2";
+  e116->IND_PROC = TFiscOrigemProcesso::opNenhum;
+  e116->MES_REF = "032024";
+
+  auto& g = sped.Bloco_G;
+  g.RegistroG001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* g110 = g.RegistroG110New();
+  g110->DT_INI = inicio;
+  g110->DT_FIN = fim;
+  g110->SALDO_IN_ICMS = money(1800);
+  g110->SOM_PARC = money(37.5);
+  g110->VL_TRIB_EXP = money(1234.5);
+  g110->VL_TOTAL = money(60974.5);
+  g110->IND_PER_SAI = 0.02024642;
+  g110->ICMS_APROP = money(0.76);
+  auto* g125 = g.RegistroG125New();
+  g125->COD_IND_BEM = "BOMBA3";
+  g125->DT_MOV = rtl::TDateTime::EncodeDate(2023, 11, 10);
+  g125->TIPO_MOV = TFiscMovimentoBens::mbcSI;
+  g125->VL_IMOB_ICMS_OP = money(1800);
+  g125->NUM_PARC = 5;
+  g125->VL_PARC_PASS = money(37.5);
+
+  auto& h = sped.Bloco_H;
+  h.RegistroH001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* h005 = h.RegistroH005New();
+  h005->DT_INV = rtl::TDateTime::EncodeDate(2023, 12, 31);
+  h005->MOT_INV = TFiscMotInv::miFinalPeriodo;
+  double total = 0;
+  for (const auto& [item, unid, qtd, unit] : {std::tuple{"001", "L", 15230.5, 5.1234}, std::tuple{"002", "UN", 48.0, 25.9}}) {
+    auto* h010 = h.RegistroH010New();
+    h010->COD_ITEM = item;
+    h010->UNID = unid;
+    h010->QTD = qtd;
+    h010->VL_UNIT = unit;
+    h010->VL_ITEM = money(qtd * unit);
+    h010->IND_PROP = TFiscIndProp::piInformante;
+    total += h010->VL_ITEM.ToDouble();
+    auto* h020 = h.RegistroH020New();
+    h020->CST_ICMS = std::string(item) == "001" ? "060" : "000";
+  }
+  h005->VL_INV = money(total);
+
+  auto& k = sped.Bloco_K;
+  k.RegistroK001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* k100 = k.RegistroK100New();
+  k100->DT_INI = inicio;
+  k100->DT_FIN = fim;
+  auto* k200 = k.RegistroK200New();
+  k200->DT_EST = fim;
+  k200->COD_ITEM = "001";
+  k200->QTD = 12500.25;
+
+  auto& um = sped.Bloco_1;
+  um.Registro1001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* ind = um.Registro1010New();
+  for (std::string* f : {&ind->IND_EXP, &ind->IND_CCRF, &ind->IND_USINA, &ind->IND_VA, &ind->IND_EE, &ind->IND_FORM,
+                         &ind->IND_AER, &ind->IND_GIAF1, &ind->IND_GIAF3, &ind->IND_GIAF4,
+                         &ind->IND_REST_RESSARC_COMPL_ICMS})
+    *f = "N";
+  ind->IND_COMB = "S";
+  ind->IND_CART = "S";
+  auto* dia = um.Registro1300New();
+  dia->COD_ITEM = "001";
+  dia->DT_FECH = rtl::TDateTime::EncodeDate(2024, 3, 1);
+  dia->ESTQ_ABERT = 15230.5;
+  dia->VOL_ENTR = 10000;
+  dia->VOL_DISP = 25230.5;
+  dia->VOL_SAIDAS = 1534.7;
+  dia->ESTQ_ESCR = 23695.8;
+  dia->VAL_AJ_PERDA = 12.3;
+  dia->FECH_FISICO = 23683.5;
+  for (const auto& [tanque, abertura, entrada, saidas, bicos] :
+       {std::tuple{"1", 9000.0, 6000.0, 900.2, std::pair{"1", "2"}},
+        std::tuple{"2", 6230.5, 4000.0, 634.5, std::pair{"3", "4"}}}) {
+    auto* t = um.Registro1310New();
+    t->NUM_TANQUE = tanque;
+    t->ESTQ_ABERT = abertura;
+    t->VOL_ENTR = entrada;
+    t->VOL_DISP = abertura + entrada;
+    t->VOL_SAIDAS = saidas;
+    t->ESTQ_ESCR = abertura + entrada - saidas;
+    t->FECH_FISICO = t->ESTQ_ESCR;
+    for (const char* bico : {bicos.first, bicos.second}) {
+      auto* b = um.Registro1320New();
+      b->NUM_BICO = bico;
+      b->VAL_ABERT = 100000;
+      b->VAL_FECHA = 100000 + saidas / 2;
+      b->VOL_VENDAS = saidas / 2;
+    }
+  }
+  for (const auto& [serie, bicos] : {std::pair{"BOMBA1", std::pair{"1", "3"}}, std::pair{"BOMBA2", std::pair{"2", "4"}}}) {
+    auto* bomba = um.Registro1350New();
+    bomba->SERIE = serie;
+    bomba->FABRICANTE = "WAYNE";
+    bomba->MODELO = "HELIX";
+    bomba->TIPO_MEDICAO = TFiscMedicao::medDigital;
+    auto* lacre = um.Registro1360New();
+    lacre->NUM_LACRE = std::string("L-") + serie;
+    lacre->DT_APLICACAO = rtl::TDateTime::EncodeDate(2023, 5, 2);
+    for (const char* bico : {bicos.first, bicos.second}) {
+      auto* b = um.Registro1370New();
+      b->NUM_BICO = bico;
+      b->COD_ITEM = "001";
+      b->NUM_TANQUE = std::string(bico) < "3" ? "1" : "2";
+    }
+  }
+  auto* cartao = um.Registro1601New();
+  cartao->COD_PART_IP = "F1";
+  cartao->TOT_VS = money(18750.4);
+}
+
+// The lines of those blocks, as the layout of 2024 writes them.
+const std::vector<std::string> kStationOtherBlocks = {
+    "|B001|1|",
+    "|B990|2|",
+    "|D001|1|",
+    "|D990|2|",
+    "|E001|0|",
+    "|E100|01032024|31032024|",
+    Line("E110", {"46,87", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "46,87", "0,00", "46,87",
+                  "0,00", "0,00"}),
+    "|E116|000|46,87|20042024|046-2|||||032024|",
+    "|E990|5|",
+    "|G001|0|",
+    "|G110|01032024|31032024|1800,00|37,50|1234,50|60974,50|0,02024642|0,76|0,00|",
+    "|G125|BOMBA3|10112023|SI|1800,00|0,00|0,00|0,00|005|37,50|",
+    "|G990|4|",
+    "|H001|0|",
+    "|H005|31122023|79275,14|01|",
+    "|H010|001|L|15230,500|5,123400|78031,94|0||||0,00|",
+    "|H020|060|0,00|0,00|",
+    "|H010|002|UN|48,000|25,900000|1243,20|0||||0,00|",
+    "|H020|000|0,00|0,00|",
+    "|H990|7|",
+    "|K001|0|",
+    "|K010|0|",
+    "|K100|01032024|31032024|",
+    "|K200|31032024|001|12500,250|0||",
+    "|K990|5|",
+    "|1001|0|",
+    "|1010|N|N|S|N|N|N|S|N|N|N|N|N|N|",
+    "|1300|001|01032024|15230,500|10000,000|25230,500|1534,700|23695,800|12,300|0,000|23683,500|",
+    "|1310|1|9000,000|6000,000|15000,000|900,200|14099,800|0,000|0,000|14099,800|",
+    "|1320|1||||||100450,100|100000,000|0,000|450,100|",
+    "|1320|2||||||100450,100|100000,000|0,000|450,100|",
+    "|1310|2|6230,500|4000,000|10230,500|634,500|9596,000|0,000|0,000|9596,000|",
+    "|1320|3||||||100317,250|100000,000|0,000|317,250|",
+    "|1320|4||||||100317,250|100000,000|0,000|317,250|",
+    "|1350|BOMBA1|WAYNE|HELIX|1|",
+    "|1360|L-BOMBA1|02052023|",
+    "|1370|1|001|1|",
+    "|1370|3|001|2|",
+    "|1350|BOMBA2|WAYNE|HELIX|1|",
+    "|1360|L-BOMBA2|02052023|",
+    "|1370|2|001|1|",
+    "|1370|4|001|2|",
+    "|1601|F1||18750,40|0,00|0,00|",
+    "|1990|19|",
+};
+
+TEST_F(FiscSPEDFiscalTest, AMonthOfTheStationInEveryBlock) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  sped.Bloco_0.Registro0000New()->IND_PERFIL = TFiscIndPerfil::pfPerfilB;
+  FillStationMonth(sped);
+  FillStationBlocks(sped);
+  sped.WriteBloco_9();
+
+  const auto lines = SpedFileLines(File());
+  CheckSpedFrame(lines);
+  EXPECT_EQ(BlockLines(lines, 'C'), kStationBlockC);
+  std::vector<std::string> others;
+  for (const char block : {'B', 'D', 'E', 'G', 'H', 'K', '1'}) {
+    const auto part = BlockLines(lines, block);
+    others.insert(others.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(others, kStationOtherBlocks);
+  // The inventory's total is the sum of its items, as written.
+  auto amount = [](const std::string& text) {
+    rtl::Currency value;
+    EXPECT_TRUE(rtl::Currency::TryParse(text, value)) << text;
+    return value;
+  };
+  rtl::Currency itens;
+  for (const auto& l : BlockLines(lines, 'H')) {
+    if (l.rfind("|H010|", 0) == 0) itens += amount(SpedFields(l).at(5));
+  }
+  EXPECT_EQ(itens, amount(SpedFields(BlockLines(lines, 'H').at(1)).at(2)));
+  std::string blocks;
+  for (const auto& l : lines)
+    if (blocks.empty() || blocks.back() != l[1]) blocks += l[1];
+  EXPECT_EQ(blocks, "0BCDEGHK19");
+  // 9900 lines only for what the file holds: no E111, no entry of a zero count.
+  for (const auto& l : lines) {
+    if (l.rfind("|9900|", 0) != 0) continue;
+    EXPECT_NE(SpedFields(l).at(2), "0") << l;
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|1320|4|"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|1370|4|"), 1);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(FiscSPEDFiscalTest, TheSameMonthTwiceOnOneComponent) {
   for (const char* name : {"efd.txt", "efd2.txt"}) {
     sped.SetArquivo(name);
