@@ -705,39 +705,35 @@ std::string Generator::Header(const Block& b) {
   for (const auto& m : b.state) hand() << " " << m << "\n";
   o << "};\n";
 
-  if (b.events) {
-    const std::string ev = "TEventsBloco_" + b.name;
-    o << "\n// Publishes the block's write hooks; every assignment is copied into the block.\n"
-      << "class " << ev << " {\npublic:\n  explicit " << ev << "(" << cls << "& owner) : owner_(&owner) {}\n";
+  // A class that publishes hooks: every assignment is copied into the block.
+  auto publisher = [&](const std::string& name, const char* what, const char* type,
+                       const std::vector<std::string>& hooks) {
+    o << "\n// Publishes the block's " << what << " hooks; every assignment is copied into the block.\n"
+      << "class " << name << " {\npublic:\n  explicit " << name << "(" << cls << "& owner) : owner_(&owner) {}\n";
     std::ostringstream fields;
+    for (const auto& h : hooks) {
+      o << "  const " << type << "& " << h << "() const { return " << h << "_; }\n"
+        << "  void Set" << h << "(" << type << " value) {\n"
+        << "    " << h << "_ = value;\n    owner_->" << h << " = std::move(value);\n  }\n";
+      fields << "  " << type << " " << h << "_;\n";
+    }
+    o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str() << "};\n";
+  };
+  if (b.events) {
+    std::vector<std::string> hooks;
     for (const auto& code : b.records) {
       const Record& r = R(code);
       if (r.hooks.empty()) continue;
-      for (const char* when : {"Before", "", "After"}) {
-        if (r.hooks == "on" && *when) continue;
-        const std::string name = std::string("On") + when + "WriteRegistro" + code;
-        o << "  const taxfiles::TWriteRegistroEvent& " << name << "() const { return " << name << "_; }\n"
-          << "  void Set" << name << "(taxfiles::TWriteRegistroEvent value) {\n"
-          << "    " << name << "_ = value;\n    owner_->" << name << " = std::move(value);\n  }\n";
-        fields << "  taxfiles::TWriteRegistroEvent " << name << "_;\n";
-      }
+      for (const char* when : {"Before", "", "After"})
+        if (r.hooks != "on" || !*when) hooks.push_back(std::string("On") + when + "WriteRegistro" + code);
     }
-    o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str() << "};\n";
+    publisher("TEventsBloco_" + b.name, "write", "taxfiles::TWriteRegistroEvent", hooks);
   }
   if (b.checks) {
-    const std::string ck = "TChecksBloco_" + b.name;
-    o << "\n// Publishes the block's check hooks; every assignment is copied into the block.\n"
-      << "class " << ck << " {\npublic:\n  explicit " << ck << "(" << cls << "& owner) : owner_(&owner) {}\n";
-    std::ostringstream fields;
-    for (const auto& code : b.records) {
-      if (!R(code).checkHook) continue;
-      const std::string name = "OnCheckRegistro" + code;
-      o << "  const taxfiles::TCheckRegistroEvent& " << name << "() const { return " << name << "_; }\n"
-        << "  void Set" << name << "(taxfiles::TCheckRegistroEvent value) {\n"
-        << "    " << name << "_ = value;\n    owner_->" << name << " = std::move(value);\n  }\n";
-      fields << "  taxfiles::TCheckRegistroEvent " << name << "_;\n";
-    }
-    o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str() << "};\n";
+    std::vector<std::string> hooks;
+    for (const auto& code : b.records)
+      if (R(code).checkHook) hooks.push_back("OnCheckRegistro" + code);
+    publisher("TChecksBloco_" + b.name, "check", "taxfiles::TCheckRegistroEvent", hooks);
   }
   o << "\n}  // namespace " << t_.ns << "\n";
   return o.str();
