@@ -14,6 +14,9 @@ devices::TFiscPosPrinter& TFiscNFeDANFeESCPOS::PrinterObrigatoria() const {
 void TFiscNFeDANFeESCPOS::ImprimirRelatorio(const std::vector<std::string>& ATexto, int AVias, bool ACortaPapel,
                                             bool ALogo) {
   devices::TFiscPosPrinter& printer = PrinterObrigatoria();
+  // A receipt that failed to print earlier is still in the driver's buffer:
+  // it must not come out in front of this one.
+  printer.Buffer.clear();
   printer.Buffer.push_back(std::string("</zera>") + (ALogo ? "</ce></logo>" : "") + "</ae>");
   printer.Buffer.insert(printer.Buffer.end(), ATexto.begin(), ATexto.end());
   printer.Buffer.push_back(ACortaPapel ? "</corte>" : "</pular_linhas>");

@@ -46,6 +46,9 @@ struct Record {
   bool check = false, filter = false, filterParent = false, parentCheck = false, listCheck = false, checkHook = false;
   bool parentChain = false;  // parent-check=all: every level of parents
   bool resume = false, consume = false, optional = false;
+  bool pairMessages = false;  // parent-check=chain: the message names each record and its parent
+  std::string ind;                        // open record: its own indicator field instead of IND_MOV
+  bool treeAlways = false;                // open record: children written whatever the indicator
   std::string hooks;                      // "", own, list, line, on
   std::string newName;                    // name of the New operation; "-" for none
   std::string locate, locatePosText, locatePosCode;
@@ -70,7 +73,8 @@ struct Block {
 struct Table {
   std::string ns, exceptionClass, exceptionHeader;
   std::vector<std::string> includes;
-  std::string openBase, movEnum;
+  std::string openBase, movEnum, movMember = "imComDados";
+  std::string recordPrefix = "TRegistro";
   std::string versionEnum, versionField, versionRecord;
   std::vector<Block> blocks;
   std::map<std::string, Record> records;
@@ -172,6 +176,8 @@ Table Parse(const std::string& file) {
       if (!record) Fail(file, line, "field outside a record");
       if (tokens.size() < 3) Fail(file, line, "a field needs a name, a type and a code");
       Field f{tokens[0], tokens[1], tokens[2], {}, false, 0, line};
+      if (f.type == "const" && (f.code.size() < 2 || f.code.front() != '"' || f.code.back() != '"'))
+        Fail(file, line, "a const field takes its quoted text");
       for (std::size_t i = 3; i < tokens.size(); ++i) {
         if (tokens[i].rfind("gate=", 0) == 0) {
           f.gate = ParseGate(tokens[i].substr(5), table, file, line);
@@ -192,9 +198,14 @@ Table Parse(const std::string& file) {
     } else if (key == "include") {
       table.includes.push_back(tokens.at(1));
     } else if (key == "open") {
-      if (tokens.size() != 3) Fail(file, line, "open <base class> <IND_MOV enumeration>");
+      if (tokens.size() != 3 && tokens.size() != 4)
+        Fail(file, line, "open <base class> <IND_MOV enumeration> [<member that means with data>]");
       table.openBase = tokens[1];
       table.movEnum = tokens[2];
+      if (tokens.size() == 4) table.movMember = tokens[3];
+    } else if (key == "prefix") {
+      if (tokens.size() != 2) Fail(file, line, "prefix <record class prefix>");
+      table.recordPrefix = tokens[1];
     } else if (key == "version") {
       if (tokens.size() != 4) Fail(file, line, "version <enumeration> <field> <record>");
       table.versionEnum = tokens[1];
@@ -242,6 +253,9 @@ Table Parse(const std::string& file) {
         else if (o == "list-check") r.listCheck = true;
         else if (o == "check-hook") r.checkHook = true;
         else if (o.rfind("new=", 0) == 0) r.newName = o.substr(4);
+        else if (o == "parent-check=chain") r.parentCheck = r.parentChain = r.pairMessages = true;
+        else if (o.rfind("ind=", 0) == 0) r.ind = o.substr(4);
+        else if (o == "tree=always") r.treeAlways = true;
         else if (o.rfind("gate=", 0) == 0) r.gate = ParseGate(o.substr(5), table, file, line);
         else if (o.rfind("hooks=", 0) == 0) r.hooks = o.substr(6);
         else if (o == "locate=manual") r.locateManual = true;
@@ -269,6 +283,7 @@ Table Parse(const std::string& file) {
       if (r.resume && (!r.hooks.empty() || r.filter || !r.gate.Empty()))
         Fail(file, line, "a resumed list takes no hooks, filter or gate");
       if (r.optional && r.place != Place::Single) Fail(file, line, "optional is for single records");
+      if ((!r.ind.empty() || r.treeAlways) && r.place != Place::Open) Fail(file, line, "ind and tree are for opening records");
       if (r.filterParent && (r.parent.empty() || r.parent == "block")) Fail(file, line, "filter=parent needs a parent record");
       if (r.place == Place::Single || r.place == Place::List) {
         if (r.parent != "block") {
@@ -286,6 +301,11 @@ Table Parse(const std::string& file) {
     } else {
       Fail(file, line, "unknown line " + key);
     }
+  }
+  for (const auto& [code, r] : table.records) {
+    if (r.ind.empty()) continue;
+    const bool declared = std::any_of(r.fields.begin(), r.fields.end(), [&](const Field& f) { return f.name == r.ind; });
+    if (!declared) Fail(file, r.line, "the indicator " + r.ind + " of " + code + " must be one of its fields");
   }
   // A resumed list writes its children again for later calls, so every child
   // must be a list that empties itself once written.
@@ -334,7 +354,7 @@ public:
 private:
   const Record& R(const std::string& code) const { return t_.records.at(code); }
   static std::string NewName(const Record& r) { return r.newName.empty() ? "Registro" + r.code + "New" : r.newName; }
-  std::string Cls(const std::string& code) const { return "TRegistro" + code; }
+  std::string Cls(const std::string& code) const { return t_.recordPrefix + code; }
   std::string BlockCls(const Block& b) const { return "TBloco_" + b.name; }
   const Record* OpenOf(const Block& b) const {
     for (const auto& c : b.records)
@@ -449,6 +469,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
   const std::string campo = CampoRef(r, f);
   auto bad = [&](const std::string& why) { Fail(file_, f.line, f.name + " " + c + ": " + why); };
   auto boolText = [](bool b) { return b ? std::string("true") : std::string("false"); };
+  if (f.type == "const") return "PutText(s, std::string_view(" + c + "), 0, false, '0', nullptr)";
   // Nulo of a number code: a constant, or the record's own condition.
   auto nuloText = [&](const NumberCode& n) { return n.pred.empty() ? boolText(n.nulo) : PredCall(n.pred); };
   if (c == "H") return "s += Field" + r.code + "_" + f.name + "(r)";
@@ -557,14 +578,15 @@ std::string Generator::Header(const Block& b) {
   // Records, children first so that every member type is complete.
   for (auto it = b.records.rbegin(); it != b.records.rend(); ++it) {
     const Record& r = R(*it);
-    const std::string base = r.place == Place::Open ? t_.openBase : "taxfiles::TRegistro";
+    const std::string base = r.place == Place::Open && r.ind.empty() ? t_.openBase : "taxfiles::TRegistro";
     o << "class " << Cls(r.code) << " : public " << base << " {\npublic:\n";
     if (!r.starts.empty()) {
       o << "  " << Cls(r.code) << "() {\n";
       for (const auto& [field, value] : r.starts) o << "    " << field << " = decltype(" << field << ")::" << value << ";\n";
       o << "  }\n";
     }
-    for (const auto& f : r.fields) o << "  " << CppType(f.type) << " " << f.name << DefaultInit(f.type) << ";\n";
+    for (const auto& f : r.fields)
+      if (f.type != "const") o << "  " << CppType(f.type) << " " << f.name << DefaultInit(f.type) << ";\n";
     for (const auto& child : r.children) {
       const Record& c = R(child);
       if (c.optional) {
@@ -829,31 +851,46 @@ std::string Generator::Source(const Block& b) {
       body << "  return &" << Obj(r) << ";\n";
     } else {
       if (r.parentCheck) {
-        // The parent, or with parent-check=all every level of parents that
-        // is a list, from the top down: the message names the chain of
-        // parents from the record up to the level found empty.
-        // A single parent exists with the record of the list above it; the
-        // message names the single parent all the same.
-        std::vector<std::pair<const Record*, std::string>> chain;  // nearest parent first: the list, the name
+        // The parent, or with parent-check=all|chain every level of parents
+        // that is a list, checked from the top down. A single parent exists
+        // with the record of the list above it. The message names either the
+        // chain of parents from the record up to the level found empty (all),
+        // or the record of that level and its parent (chain).
+        struct Level {
+          const Record* child;  // the record whose parent is the list
+          const Record* list;
+          std::string name;     // the parent as the chain names it: the single under the list, if any
+        };
+        std::vector<Level> chain;  // nearest parent first
         std::string single;
-        for (const Record* p = &r; p->parent != "block" && R(p->parent).place != Place::Open;) {
-          p = &R(p->parent);
+        for (const Record* x = &r; x->parent != "block" && R(x->parent).place != Place::Open;) {
+          const Record* p = &R(x->parent);
           if (p->place == Place::Single) {
             if (single.empty()) single = p->code;
+            x = p;
             continue;
           }
           if (p->place != Place::List) break;
-          chain.push_back({p, single.empty() ? p->code : single});
+          chain.push_back({x, p, single.empty() ? p->code : single});
           single.clear();
           if (!r.parentChain) break;
+          x = p;
         }
         for (std::size_t level = chain.size(); level-- > 0;) {
-          std::string names;
-          for (std::size_t i = 0; i <= level; ++i) names += (i ? " filho de um registro " : "") + chain[i].second;
-          const bool top = level + 1 == chain.size() && chain.size() > 1;
-          body << "  if (" << ListExpr(*chain[level].first) << ".Empty()) {\n    throw " << t_.exceptionClass
-               << "(\"O registro " << code << " deve ser filho " << (top ? "de um registro " : "do registro ") << names
-               << ", e não existe nenhum " << chain[level].second << " pai!\");\n  }\n";
+          const Level& l = chain[level];
+          std::string message;
+          if (r.pairMessages) {
+            message = "O registro " + l.child->code + " deve ser filho do registro " + l.list->code +
+                      ", e não existe nenhum " + l.list->code + " pai!";
+          } else {
+            std::string names;
+            for (std::size_t i = 0; i <= level; ++i) names += (i ? " filho de um registro " : "") + chain[i].name;
+            const bool top = level + 1 == chain.size() && chain.size() > 1;
+            message = "O registro " + code + " deve ser filho " + (top ? "de um registro " : "do registro ") + names +
+                      ", e não existe nenhum " + l.name + " pai!";
+          }
+          body << "  if (" << ListExpr(*l.list) << ".Empty()) {\n    throw " << t_.exceptionClass << "(\"" << message
+               << "\");\n  }\n";
         }
       }
       body << "  return " << ListExpr(r) << ".New();\n";
@@ -868,7 +905,7 @@ std::string Generator::Source(const Block& b) {
          << "  std::string s;\n  MontaLinha" << code << "(r, s);\n  return s;\n}\n\n"
          << "void " << cls << "::MontaLinha" << code << "(const " << Cls(code) << "& r, std::string& s) const {\n"
          << "  s += Delimitador;\n  s += \"" << code << "\";\n";
-    if (r.place == Place::Open) body << "  PutInt(s, static_cast<std::int64_t>(r.IND_MOV), 0, false, '0', nullptr);\n";
+    if (r.place == Place::Open && r.ind.empty()) body << "  PutInt(s, static_cast<std::int64_t>(r.IND_MOV), 0, false, '0', nullptr);\n";
     for (const auto& f : r.fields) {
       if (f.code == "-") continue;
       const std::string expr = FieldExpr(r, f, masks);
@@ -899,7 +936,13 @@ std::string Generator::Source(const Block& b) {
       }
       for (const auto& other : b.records)
         if (R(other).place == Place::Own && R(other).in == code) body << "  WriteRegistro" << other << "();\n";
-      body << "  if (r.IND_MOV != " << t_.movEnum << "::imComDados) return;\n";
+      if (!r.treeAlways) {
+        const std::string indField = r.ind.empty() ? "IND_MOV" : r.ind;
+        std::string indEnum = t_.movEnum;
+        for (const auto& f : r.fields)
+          if (f.name == r.ind) indEnum = f.type;
+        body << "  if (r." << indField << " != " << indEnum << "::" << t_.movMember << ") return;\n";
+      }
       for (const auto& child : r.children) {
         body << "  WriteRegistro" << child << "(r);\n";
         if (b.portions && R(child).place == Place::List && !R(child).resume)
