@@ -18,6 +18,22 @@ using V = TFiscVersaoLeiauteSPEDFiscal;
 using rtl::Currency;
 using rtl::TDateTime;
 
+// "O registro <child> deve ser filho do registro <parent>, ..." as creation
+// raises it under an empty parent.
+std::string FaltaPai(const std::string& child, const std::string& parent) {
+  return "O registro " + child + " deve ser filho do registro " + parent + ", e não existe nenhum " + parent + " pai!";
+}
+
+struct Creation {
+  std::function<void()> make;
+  std::string expected;  // the parent message, "list" for the list's index error
+};
+
+void ExpectCreations(const std::vector<Creation>& cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(CreationMessage(cases[i].make), cases[i].expected) << "case " << i;
+}
+
 // ------------------------------------------------------------------ block G
 
 class BlocoGTest : public BlocoTest<TBloco_G> {
@@ -67,6 +83,19 @@ TEST_F(BlocoGTest, AnAssetByLayout) {
   // Under the layouts without G110 nothing of the asset is counted either.
   EXPECT_EQ(b.RegistroG110Count(), 0);
   EXPECT_EQ(b.Conteudo().back(), "|G990|2|");
+}
+
+TEST_F(BlocoGTest, EachRecordNeedsItsParent) {
+  ExpectCreations({
+      {[&] { b.RegistroG125New(); }, FaltaPai("G125", "G110")},
+      {[&] { b.RegistroG140New(); }, "list"},  // no G110 at all
+  });
+  b.RegistroG110New();
+  ExpectCreations({
+      {[&] { b.RegistroG126New(); }, FaltaPai("G126", "G125")},
+      {[&] { b.RegistroG130New(); }, FaltaPai("G130", "G125")},
+  });
+  EXPECT_TRUE(b.RegistroG001->RegistroG110[0]->RegistroG125.Empty());  // nothing made by a refused creation
 }
 
 TEST_F(BlocoGTest, ItemsAreLookedUpInBlock0) {
@@ -139,6 +168,19 @@ TEST_F(BlocoHTest, InventoryByLayoutAndPeriod) {
     }
   }
   EXPECT_TRUE(b.RegistroH001->RegistroH005.Last()->RegistroH010.LocalizaRegistro("001"));
+}
+
+TEST_F(BlocoHTest, EachRecordNeedsItsParent) {
+  ExpectCreations({
+      {[&] { b.RegistroH010New(); }, FaltaPai("H010", "H005")},
+      {[&] { b.RegistroH011New(); }, "list"},  // no H005 at all
+  });
+  b.RegistroH005New();
+  ExpectCreations({
+      {[&] { b.RegistroH011New(); }, FaltaPai("H011", "H010")},
+      {[&] { b.RegistroH020New(); }, FaltaPai("H020", "H010")},
+      {[&] { b.RegistroH030New(); }, FaltaPai("H030", "H010")},
+  });
 }
 
 TEST_F(BlocoHTest, TheOrderOfAnItemsChildren) {
@@ -456,6 +498,34 @@ TEST_F(Bloco1Test, GatesByLayoutAndState) {
     EXPECT_EQ(!LineOf("1960").empty(), k.pernambuco);
     EXPECT_EQ(b.Registro1975Count(), k.pernambuco ? 1 : 0);
   }
+}
+
+TEST_F(Bloco1Test, EachRecordNeedsItsParent) {
+  b0.Registro0000->UF = "PE";
+  ExpectCreations({
+      {[&] { b.Registro1105New(); }, FaltaPai("1105", "1100")},
+      {[&] { b.Registro1110New(); }, "list"},  // no 1100 at all
+      {[&] { b.Registro1210New(); }, FaltaPai("1210", "1200")},
+      {[&] { b.Registro1255New(); }, FaltaPai("1255", "1250")},
+      {[&] { b.Registro1310New(); }, FaltaPai("1310", "1300")},
+      {[&] { b.Registro1320New(); }, "list"},  // no 1300 at all
+      {[&] { b.Registro1360New(); }, FaltaPai("1360", "1350")},
+      {[&] { b.Registro1370New(); }, FaltaPai("1370", "1350")},
+      {[&] { b.Registro1391New(); }, FaltaPai("1391", "1390")},
+      {[&] { b.Registro1510New(); }, FaltaPai("1510", "1500")},
+      {[&] { b.Registro1710New(); }, FaltaPai("1710", "1700")},
+      {[&] { b.Registro1910New(); }, FaltaPai("1910", "1900")},
+      {[&] { b.Registro1920New(); }, "list"},  // unchecked: the list's error
+      {[&] { b.Registro1975New(); }, FaltaPai("1975", "1970")},
+  });
+  b.Registro1100New();
+  b.Registro1300New();
+  b.Registro1900New();
+  ExpectCreations({
+      {[&] { b.Registro1110New(); }, FaltaPai("1110", "1105")},
+      {[&] { b.Registro1320New(); }, FaltaPai("1320", "1310")},
+      {[&] { b.Registro1920New(); }, "list"},
+  });
 }
 
 TEST_F(Bloco1Test, TheFuelBookOfTheStation) {
