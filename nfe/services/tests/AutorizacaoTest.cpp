@@ -1,0 +1,195 @@
+// Sending notes through the component against the authority's stand-in: the
+// batch signed, validated, received under a receipt and polled until each
+// note has its protocol; the processed note saved and checked by the
+// official schema and by xmlsec1; refusals before sending, rejected and
+// denied notes, and the transport failures that leave the notes pending.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/model/tests/NotaTeste.h"
+#include "nfe/services/WebServices.h"
+#include "nfe/services/tests/ComponenteTeste.h"
+
+using namespace nfe;
+using namespace nfe_teste;
+using testing_sefaz::TFalha;
+
+namespace {
+
+class Autorizacao : public ComponenteTeste {};
+
+TEST_F(Autorizacao, NotaAutorizadaComProtocoloEProcessadaSalva) {
+  NotaFiscal& nota = NovaNota(123);
+  ASSERT_TRUE(nfe_.Enviar("1", false));
+  EXPECT_TRUE(nota.Autorizada());
+  EXPECT_EQ(nota.cStat(), 100);
+  const TProcNFe& p = nota.NFe().ProcNFe;
+  EXPECT_EQ(p.nProt.size(), 15u);
+  EXPECT_EQ(p.chNFe, nota.NumID());
+  ASSERT_FALSE(p.digVal.empty());
+  EXPECT_EQ(p.digVal, nota.NFe().Signature.DigestValue);
+  EXPECT_EQ(sefaz_.NotasRecebidas(), 1);
+  EXPECT_EQ(sefaz_.RecusadosPeloSchema(), 0);
+
+  const std::string arquivo = nota.CalcularNomeArquivoCompleto();
+  ASSERT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
+  const std::string salvo = testing_support::ReadFile(arquivo);
+  EXPECT_TRUE(Contem(salvo, "<nfeProc")) << salvo.substr(0, 200);
+  std::string erros;
+  EXPECT_TRUE(ValidaNoSchema(salvo, "procNFe_v4.00.xsd", erros)) << erros;
+  if (TemXmlsec()) {
+    EXPECT_TRUE(XmlsecVerifica(salvo, "infNFe"));
+  }
+
+  // Read back, the saved note is the same authorised note.
+  TNotasFiscais& lidas = nfe_.NotasFiscais();
+  lidas.Clear();
+  ASSERT_TRUE(lidas.LoadFromFile(arquivo));
+  EXPECT_TRUE(lidas.Items(0).Autorizada());
+  EXPECT_EQ(lidas.Items(0).NFe().ProcNFe.nProt, p.nProt);
+  EXPECT_TRUE(lidas.Items(0).VerificarAssinatura());
+}
+
+TEST_F(Autorizacao, LoteDe50NotasComEsperaNoProcessamento) {
+  sefaz_.ConsultasEmProcessamento = 1;
+  for (int n = 1; n <= 50; ++n) NovaNota(n);
+  ASSERT_TRUE(nfe_.Enviar(7, false));
+  EXPECT_EQ(sefaz_.NotasRecebidas(), 50);
+  for (int i = 0; i < 50; ++i) {
+    const NotaFiscal& nota = nfe_.NotasFiscais().Items(i);
+    EXPECT_TRUE(nota.Autorizada()) << nota.NFe().Ide.nNF << ": " << nota.Msg();
+    EXPECT_EQ(nota.NFe().ProcNFe.digVal, nota.NFe().Signature.DigestValue);
+  }
+  // A 51st note exceeds the batch: refused before anything goes out.
+  const int pedidos = sefaz_.Pedidos();
+  NovaNota(51);
+  EXPECT_THROW(nfe_.Enviar(8, false), EFiscDFeException);
+  EXPECT_EQ(sefaz_.Pedidos(), pedidos);
+}
+
+TEST_F(Autorizacao, NotaQueOSchemaRecusaNuncaEhEnviada) {
+  NotaFiscal& nota = NovaNota(123);
+  nota.NFe().Ide.natOp.clear();
+  EXPECT_THROW(nfe_.Enviar("1", false), EFiscNFeException);
+  EXPECT_FALSE(nota.ErroValidacao().empty());
+  EXPECT_EQ(sefaz_.Pedidos(), 0);
+  EXPECT_EQ(nota.cStat(), 0);
+}
+
+TEST_F(Autorizacao, RejeitadaEDenegadaNaoSaoAutorizadas) {
+  sefaz_.ResultadoDaNota(2, 539);
+  sefaz_.ResultadoDaNota(3, 302);
+  NotaFiscal& boa = NovaNota(1);
+  NotaFiscal& rejeitada = NovaNota(2);
+  NotaFiscal& denegada = NovaNota(3);
+  ASSERT_TRUE(nfe_.Enviar("2", false));
+  EXPECT_TRUE(boa.Autorizada());
+  EXPECT_EQ(rejeitada.cStat(), 539);
+  EXPECT_FALSE(rejeitada.Autorizada());
+  EXPECT_FALSE(rejeitada.Confirmada());
+  // Only the signed note was saved for it, no processed one.
+  EXPECT_FALSE(Contem(testing_support::ReadFile(rejeitada.CalcularNomeArquivoCompleto()), "<nfeProc"));
+  EXPECT_EQ(denegada.cStat(), 302);
+  EXPECT_TRUE(denegada.Denegada());
+  EXPECT_FALSE(denegada.Autorizada());
+  const std::string& msg = nfe_.WebServices().Retorno().Msg;
+  EXPECT_TRUE(Contem(msg, "2->539")) << msg;
+  EXPECT_TRUE(Contem(msg, "denegadas")) << msg;
+  EXPECT_TRUE(Contem(msg, "3->302")) << msg;
+}
+
+TEST_F(Autorizacao, PollingEsgotadoDeixaPendenteComReciboEAConsultaResolve) {
+  sefaz_.ConsultasEmProcessamento = 1000;
+  NotaFiscal& nota = NovaNota(123);
+  bool aviso = false;
+  nfe_.OnGerarLog = [&](const std::string& linha, bool&) { aviso = aviso || Contem(linha, "AVISO"); };
+  EXPECT_FALSE(nfe_.Enviar("3", false));
+  TNFeRetRecepcao& retorno = nfe_.WebServices().Retorno();
+  EXPECT_TRUE(retorno.Pendente);
+  EXPECT_FALSE(retorno.Recibo().empty());
+  EXPECT_EQ(retorno.Recibo(), nfe_.WebServices().Enviar().Recibo());
+  EXPECT_TRUE(Contem(retorno.Msg, retorno.Recibo()));
+  EXPECT_TRUE(aviso);
+  EXPECT_FALSE(nota.Autorizada());
+  EXPECT_TRUE(nota.NFe().ProcNFe.nProt.empty());
+
+  // The next step is a query by key, never a new sending.
+  const int notas = sefaz_.NotasRecebidas();
+  ASSERT_TRUE(nfe_.Consultar());
+  EXPECT_TRUE(nota.Autorizada());
+  EXPECT_EQ(nota.NFe().ProcNFe.digVal, nota.NFe().Signature.DigestValue);
+  EXPECT_TRUE(Contem(nota.XMLOriginal(), "<nfeProc"));
+  EXPECT_EQ(sefaz_.NotasRecebidas(), notas);
+}
+
+TEST_F(Autorizacao, FalhasDoTransporte) {
+  struct Caso {
+    const char* nome;
+    const char* caminho;
+    TFalha falha;
+    int atrasoMs;
+    bool pendente;  // the batch was received: its receipt is kept
+  };
+  const Caso casos[] = {
+      {"conexão derrubada no envio", "/ws/NFeAutorizacao4.asmx", TFalha::derrubarConexao, 0, false},
+      {"resposta malformada no envio", "/ws/NFeAutorizacao4.asmx", TFalha::respostaMalformada, 0, false},
+      {"resposta atrasada no envio", "", TFalha::nenhuma, 1500, false},
+      {"conexão derrubada na consulta do recibo", "/ws/NFeRetAutorizacao4.asmx", TFalha::derrubarConexao, 0, true},
+      {"resposta malformada na consulta do recibo", "/ws/NFeRetAutorizacao4.asmx", TFalha::respostaMalformada, 0, true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    nfe_.Configuracoes().WebServices().TimeOut(1000);
+    sefaz_.Falhar(caso.caminho, caso.falha);
+    sefaz_.AtrasoMs = caso.atrasoMs;
+    nfe_.NotasFiscais().Clear();
+    NotaFiscal& nota = NovaNota(123);
+    std::string erro;
+    try {
+      EXPECT_FALSE(nfe_.Enviar("4", false));
+    } catch (const EFiscDFeException& e) {
+      erro = e.what();
+    }
+    sefaz_.Falhar(caso.caminho, TFalha::nenhuma);
+    sefaz_.AtrasoMs = 0;
+    EXPECT_FALSE(nota.Autorizada());
+    EXPECT_TRUE(nota.NFe().ProcNFe.nProt.empty());
+    EXPECT_EQ(nfe_.WebServices().Retorno().Pendente, caso.pendente);
+    if (caso.pendente) {
+      EXPECT_TRUE(erro.empty()) << erro;
+      EXPECT_FALSE(nfe_.WebServices().Retorno().Recibo().empty());
+    } else {
+      EXPECT_FALSE(erro.empty());
+    }
+  }
+}
+
+TEST_F(Autorizacao, TratadorDoLogNaoFazOEnvioPassarDeUmaRecusa) {
+  std::vector<std::string> linhas;
+  nfe_.OnGerarLog = [&](const std::string& linha, bool& tratado) {
+    linhas.push_back(linha);
+    tratado = true;
+  };
+  EXPECT_FALSE(nfe_.Enviar("1", false));  // no note
+  EXPECT_FALSE(nfe_.EnviarEvento(1));     // no event
+  sefaz_.Falhar("/ws/NFeAutorizacao4.asmx", TFalha::derrubarConexao);
+  NotaFiscal& nota = NovaNota(123);
+  EXPECT_FALSE(nfe_.Enviar("1", false));
+  EXPECT_FALSE(nota.Autorizada());
+  EXPECT_FALSE(nfe_.WebServices().Retorno().Pendente);
+  EXPECT_EQ(sefaz_.Pedidos(), 1);  // the batch went out once; no receipt was polled
+  EXPECT_GE(linhas.size(), 3u);
+}
+
+TEST_F(Autorizacao, ZipadoESincrono) {
+  NotaFiscal& nota = NovaNota(9);
+  ASSERT_TRUE(nfe_.Enviar("5", false, true, true));
+  EXPECT_TRUE(nota.Autorizada()) << nota.Msg();
+  EXPECT_EQ(nota.NFe().ProcNFe.digVal, nota.NFe().Signature.DigestValue);
+  EXPECT_TRUE(Contem(sefaz_.UltimoPedido(), "nfeDadosMsgZip"));
+}
+
+}  // namespace
