@@ -144,7 +144,8 @@ void TNFeConsulta::AtualizarNota(const TRetConsSitNFe& resposta) {
   const bool cancelada = TFiscNFe::CstatCancelada(cStat);
   bool atualizar = !resposta.XMLprotNFe.empty() && !(cancelada && !geral.AtualizarXMLCancelado);
   atualizar = atualizar || TFiscNFe::CstatProcessado(protNFe.cStat);
-  ConferirDigestDoProtocolo(*nota, protNFe.digVal);
+  if (!protNFe.chNFe.empty() || TFiscNFe::CstatConfirmada(protNFe.cStat))
+    ConferirProtocolo(*nota, protNFe.chNFe, protNFe.digVal, protNFe.cStat);
   TProcNFe& p = nota->NFe().ProcNFe;
   p.cStat = cStat;
   if (atualizar) {

@@ -107,8 +107,11 @@ TdfVersaoDF VersaoDFDasNotas(TNotasFiscais& notas, TdfVersaoDF configurada) {
   return ok ? v : configurada;
 }
 
-void ConferirDigestDoProtocolo(const NotaFiscal& nota, const std::string& digVal) {
-  if (!digVal.empty() && digVal != nota.NFe().Signature.DigestValue)
+void ConferirProtocolo(const NotaFiscal& nota, const std::string& chNFe, const std::string& digVal, int cStat) {
+  if (rtl::OnlyDigits(chNFe) != nota.NumID())
+    throw EFiscNFeException("Protocolo da chave " + chNFe + " recebido para o documento " + nota.NumID() + ".");
+  const bool exigido = TFiscNFe::CstatConfirmada(cStat);
+  if ((exigido || !digVal.empty()) && digVal != nota.NFe().Signature.DigestValue)
     throw EFiscNFeException("DigestValue do documento " + nota.NumID() + " não confere.");
 }
 
@@ -264,9 +267,11 @@ bool TNFeRecepcao::TratarResposta() {
   Msg = xMotivo;
   if (r.cStat != 104 || !TFiscNFe::CstatProcessado(r.protNFe.cStat)) return false;
   Protocolo = r.protNFe.nProt;
+  // A synchronous batch holds one note: the protocol must be its own.
+  if (notas_.Count() == 0) return true;
   NotaFiscal* nota = NotaDaChave(notas_, r.protNFe.chNFe);
-  if (nota == nullptr) return true;
-  ConferirDigestDoProtocolo(*nota, r.protNFe.digVal);
+  if (nota == nullptr) nota = &notas_.Items(0);
+  ConferirProtocolo(*nota, r.protNFe.chNFe, r.protNFe.digVal, r.protNFe.cStat);
   TProcNFe& p = nota->NFe().ProcNFe;
   p.tpAmb = r.tpAmb;
   p.verAplic = r.verAplic;
@@ -452,7 +457,7 @@ bool TNFeRetRecepcao::AplicarProtocolos() {
     const TProtDFeCollectionItem& p = protocolos.Items(i);
     NotaFiscal* nota = NotaDaChave(notas_, p.chDFe);
     if (nota == nullptr) continue;
-    ConferirDigestDoProtocolo(*nota, p.digVal);
+    ConferirProtocolo(*nota, p.chDFe, p.digVal, p.cStat);
     CopiarProtocolo(nota->NFe().ProcNFe, p);
     if (!TFiscNFe::CstatProcessado(p.cStat)) continue;
     GerarNFeProc(FPFiscNFe, *nota, nota->XMLAssinado(), p.XMLprotDFe, VersaoServico);

@@ -123,9 +123,10 @@ protected:
   bool TratarResposta() override;
 };
 
-// The digest the authority computed for a note must be the note's own:
-// raises EFiscNFeException otherwise, before the protocol is attached.
-void ConferirDigestDoProtocolo(const NotaFiscal& nota, const std::string& digVal);
+// Before a protocol is attached to a note: it names the note's key, and when
+// it is final (authorised or denied) it carries the digest the authority
+// computed, which must be the note's own. Raises EFiscNFeException otherwise.
+void ConferirProtocolo(const NotaFiscal& nota, const std::string& chNFe, const std::string& digVal, int cStat);
 // The processed note (nfeProc) of the signed note and its protocol becomes the note's XML.
 void GerarNFeProc(TFiscNFe& componente, NotaFiscal& nota, const std::string& XMLNFe, const std::string& XMLprotNFe,
                   const std::string& Versao);

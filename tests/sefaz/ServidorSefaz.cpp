@@ -236,7 +236,7 @@ std::string TServidorSefaz::ProtocoloDaNota(const std::string& nfe, const std::s
   const std::string protocolo =
       "<protNFe versao=\"4.00\"><infProt" + (comUso ? " Id=\"ID" + nProt + "\"" : std::string()) + ">" +
       Tag("tpAmb", tpAmb) + Tag("verAplic", "TESTE_SEFAZ_4.00") + Tag("chNFe", chave) + Tag("dhRecbto", Agora()) +
-      (comUso ? Tag("nProt", nProt) + Tag("digVal", Campo(nfe, "DigestValue")) : std::string()) +
+      (comUso ? Tag("nProt", nProt) + Tag("digVal", DigestAlheio ? "2jmj7l5rSw0yVb/vlWAYkK/YBwk=" : Campo(nfe, "DigestValue")) : std::string()) +
       Tag("cStat", std::to_string(cStat)) + Tag("xMotivo", MotivoDaNota(cStat)) + "</infProt></protNFe>";
   if (comUso) {
     std::lock_guard<std::mutex> trava(mutex_);

@@ -184,6 +184,23 @@ TEST_F(Autorizacao, TratadorDoLogNaoFazOEnvioPassarDeUmaRecusa) {
   EXPECT_GE(linhas.size(), 3u);
 }
 
+TEST_F(Autorizacao, ProtocoloComDigestAlheioNaoEhAnexado) {
+  sefaz_.DigestAlheio = true;
+  for (bool sincrono : {false, true}) {
+    SCOPED_TRACE(sincrono ? "síncrono" : "com recibo");
+    nfe_.NotasFiscais().Clear();
+    NotaFiscal& nota = NovaNota(sincrono ? 20 : 21);
+    try {
+      nfe_.Enviar("6", false, sincrono);
+      ADD_FAILURE() << "protocol attached";
+    } catch (const EFiscDFeException& e) {
+      EXPECT_TRUE(Contem(e.what(), "DigestValue")) << e.what();
+    }
+    EXPECT_FALSE(nota.Autorizada());
+    EXPECT_FALSE(Contem(nota.XMLOriginal(), "<nfeProc"));
+  }
+}
+
 TEST_F(Autorizacao, ZipadoESincrono) {
   NotaFiscal& nota = NovaNota(9);
   ASSERT_TRUE(nfe_.Enviar("5", false, true, true));
