@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#define ZX_USE_UTF8
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/tests/NotaTeste.h"
@@ -18,6 +25,25 @@ using namespace nfe_teste;
 using testing_sefaz::TFalha;
 
 namespace {
+
+// The text drawn as a QR symbol, as the receipt prints it, and read back by zxing-cpp.
+std::string QRLidoDeVolta(const std::string& texto) {
+  ZXing::MultiFormatWriter escritor(ZXing::BarcodeFormat::QRCode);
+  escritor.setEncoding(ZXing::CharacterSet::UTF8);
+  escritor.setMargin(4);
+  const ZXing::BitMatrix matriz = escritor.encode(texto, 0, 0);
+  constexpr int kModulo = 4;
+  const int largura = matriz.width() * kModulo, altura = matriz.height() * kModulo;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(largura) * altura, 255);
+  for (int y = 0; y < altura; ++y)
+    for (int x = 0; x < largura; ++x)
+      if (matriz.get(x / kModulo, y / kModulo)) pixels[static_cast<std::size_t>(y) * largura + x] = 0;
+  ZXing::DecodeHints dicas;
+  dicas.setFormats(ZXing::BarcodeFormat::QRCode);
+  const ZXing::Result lido =
+      ZXing::ReadBarcode(ZXing::ImageView(pixels.data(), largura, altura, ZXing::ImageFormat::Lum), dicas);
+  return lido.isValid() ? lido.text() : std::string("<não lido>");
+}
 
 class Autorizacao : public ComponenteTeste {};
 
@@ -207,6 +233,52 @@ TEST_F(Autorizacao, ZipadoESincrono) {
   EXPECT_TRUE(nota.Autorizada()) << nota.Msg();
   EXPECT_EQ(nota.NFe().ProcNFe.digVal, nota.NFe().Signature.DigestValue);
   EXPECT_TRUE(Contem(sefaz_.UltimoPedido(), "nfeDadosMsgZip"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Autorizacao, NFCeSincronaComQRCodeQueSeLeDeVolta) {
+  TConfiguracoesNFe& conf = nfe_.Configuracoes();
+  conf.Geral().ModeloDF(TdfModeloDF::moNFCe);
+  conf.Geral().IdCSC("2");
+  conf.Geral().CSC("CSC-DE-TESTE-0001");
+  std::vector<std::string> servicos = sefaz_.Servicos("NFCe_SP_H");
+  servicos.insert(servicos.begin() + 1, {"URL-QRCode_2.00=https://127.0.0.1/qrcode",
+                                         "URL-ConsultaNFCe_2.00=https://127.0.0.1/consulta"});
+  conf.WebServices().Params = servicos;
+  NotaFiscal& nota = NovaNota(77);
+  nota.NFe().Ide.modelo = 65;
+  nota.NFe().Ide.tpImp = TdfTipoImpressao::tiNFCe;
+  ASSERT_TRUE(nfe_.Enviar("10", false));  // an NFC-e goes synchronously
+  EXPECT_TRUE(nota.Autorizada()) << nota.Msg();
+  EXPECT_TRUE(Contem(sefaz_.UltimoPedido(), "<indSinc>1</indSinc>"));
+  const std::string& qr = nota.NFe().infNFeSupl.qrCode;
+  ASSERT_TRUE(Contem(qr, "https://127.0.0.1/qrcode?p=" + nota.NumID() + "|2|2|2|")) << qr;
+  EXPECT_EQ(QRLidoDeVolta(qr), qr);
+
+  const std::string salvo = testing_support::ReadFile(nota.CalcularNomeArquivoCompleto());
+  std::string erros;
+  EXPECT_TRUE(ValidaNoSchema(salvo, "procNFe_v4.00.xsd", erros)) << erros;
+  EXPECT_TRUE(Contem(salvo, "<infNFeSupl><qrCode>"));
+  if (TemXmlsec()) {
+    EXPECT_TRUE(XmlsecVerifica(salvo, "infNFe"));
+  }
+}
+
+TEST_F(Autorizacao, NFCeSemCSCNaoEhEnviada) {
+  nfe_.Configuracoes().Geral().ModeloDF(TdfModeloDF::moNFCe);
+  NotaFiscal& nota = NovaNota(78);
+  nota.NFe().Ide.modelo = 65;
+  nota.NFe().Ide.tpImp = TdfTipoImpressao::tiNFCe;
+  try {
+    nfe_.Enviar("11", false);
+    ADD_FAILURE() << "sent without CSC";
+  } catch (const EFiscDFeException& e) {
+    EXPECT_TRUE(Contem(e.what(), "CSC")) << e.what();
+  }
+  EXPECT_EQ(sefaz_.Pedidos(), 0);
 }
 
 }  // namespace
