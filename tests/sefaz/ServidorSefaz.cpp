@@ -87,6 +87,17 @@ const char* MotivoDaNota(int cStat) {
   }
 }
 
+// The CSC request by its layout: environment, operation 1 to 3, the CNPJ's
+// root and, to revoke, the code's id and its 16 characters.
+bool CamposDoCSC(const std::string& m) {
+  const std::string indOp = Campo(m, "indOp"), raiz = Campo(m, "raizCNPJ");
+  const bool cabecalho = m.rfind("<admCscNFCe ", 0) == 0 && (Campo(m, "tpAmb") == "1" || Campo(m, "tpAmb") == "2") &&
+                         raiz.size() == 8 && raiz.find_first_not_of("0123456789") == std::string::npos;
+  if (!cabecalho) return false;
+  if (indOp == "1" || indOp == "2") return m.find("<dadosCsc>") == std::string::npos;
+  return indOp == "3" && Campo(m, "idCsc").size() == 6 && Campo(m, "codigoCsc").size() == 16;
+}
+
 }  // namespace
 
 TServidorSefaz::TServidorSefaz(const testing_support::TCadeiaTeste& certificado)
@@ -102,6 +113,7 @@ TServidorSefaz::TServidorSefaz(const testing_support::TCadeiaTeste& certificado)
   Servir("/ws/NFeRecepcaoEvento4.asmx", "NFeRecepcaoEvento4", "envEvento_v1.00.xsd", &TServidorSefaz::RecepcaoEvento);
   Servir("/ws/CadConsultaCadastro4.asmx", "CadConsultaCadastro4", "consCad_v2.00.xsd", &TServidorSefaz::ConsultaCadastro);
   Servir("/ws/NFeDistribuicaoDFe.asmx", "NFeDistribuicaoDFe", "distDFeInt_v1.01.xsd", &TServidorSefaz::DistribuicaoDFe);
+  Servir("/ws/CscNFCe.asmx", "CscNFCe", "", &TServidorSefaz::AdministrarCSC);
   porta_ = servidor_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { servidor_->listen_after_bind(); });
   // Bounded wait for the listener to take requests.
@@ -126,6 +138,7 @@ std::vector<std::string> TServidorSefaz::Servicos(const std::string& secao) cons
           "NfeInutilizacao_4.00=" + Url("/ws/NFeInutilizacao4.asmx"),
           "RecepcaoEvento_4.00=" + Url("/ws/NFeRecepcaoEvento4.asmx"),
           "NfeConsultaCadastro_4.00=" + Url("/ws/CadConsultaCadastro4.asmx"),
+          "AdministrarCSCNFCe_1.00=" + Url("/ws/CscNFCe.asmx"),
           "[NFe_AN_H]",
           "NFeDistribuicaoDFe_1.01=" + Url("/ws/NFeDistribuicaoDFe.asmx"),
           "RecepcaoEvento_4.00=" + Url("/ws/NFeRecepcaoEvento4.asmx")};
@@ -191,8 +204,9 @@ void TServidorSefaz::Servir(const char* caminho, const char* servico, const char
       mensagem.clear();
     }
     const std::string pasta = testing_support::NfeSchemasDir().string();
-    const bool valida =
-        !mensagem.empty() && !pasta.empty() && nfe::TValidadorSchema(pasta).Validar(mensagem, arquivoSchema, erros);
+    const bool valida = !mensagem.empty() && !pasta.empty() &&
+                        (arquivoSchema.empty() ? CamposDoCSC(mensagem)
+                                               : nfe::TValidadorSchema(pasta).Validar(mensagem, arquivoSchema, erros));
     std::string retorno;
     if (valida) {
       retorno = (this->*tratar)(mensagem);
@@ -204,6 +218,7 @@ void TServidorSefaz::Servir(const char* caminho, const char* servico, const char
                                : nomeServico == "NFeConsultaProtocolo4" ? "retConsSitNFe"
                                : nomeServico == "NFeRecepcaoEvento4" ? "retEnvEvento"
                                : nomeServico == "NFeDistribuicaoDFe" ? "retDistDFeInt"
+                               : nomeServico == "CscNFCe"            ? "retAdmCscNFCe"
                                                                        : "retConsStatServ";
       retorno = "<" + raiz + " xmlns=\"" + kNamespaceNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>TESTE_SEFAZ"
                 "</verAplic><cStat>215</cStat><xMotivo>Rejeicao: Falha no schema XML</xMotivo><cUF>35</cUF>"
@@ -397,6 +412,33 @@ std::string TServidorSefaz::DistribuicaoDFe(const std::string& mensagem) {
          Tag("xMotivo", vazio ? "Nenhum documento localizado" : "Documento localizado") + Tag("dhResp", Agora()) +
          Tag("ultNSU", ultimo) + Tag("maxNSU", ultimo) +
          (vazio ? std::string() : "<loteDistDFeInt>" + documentos + "</loteDistDFeInt>") + "</retDistDFeInt>";
+}
+
+}  // namespace testing_sefaz
+
+namespace testing_sefaz {
+
+std::string TServidorSefaz::AdministrarCSC(const std::string& mensagem) {
+  const std::string indOp = Campo(mensagem, "indOp");
+  std::string cStat, xMotivo, dados;
+  if (indOp == "1") {
+    cStat = "150";
+    xMotivo = "Consulta de CSC realizada";
+    dados = "<dadosCsc><idCsc>000001</idCsc><codigoCsc>A1B2C3D4E5F6G7H8</codigoCsc></dadosCsc>"
+            "<dadosCsc><idCsc>000002</idCsc><codigoCsc>H8G7F6E5D4C3B2A1</codigoCsc></dadosCsc>";
+  } else if (indOp == "2") {
+    cStat = "151";
+    xMotivo = "Solicitacao de novo CSC realizada";
+    dados = "<dadosCsc><idCsc>000003</idCsc><codigoCsc>NOVOCSC000000003</codigoCsc></dadosCsc>";
+  } else {
+    cStat = "152";
+    xMotivo = "Revogacao de CSC realizada";
+    dados = "<dadosCsc>" + Tag("idCsc", Campo(mensagem, "idCsc")) + Tag("codigoCsc", Campo(mensagem, "codigoCsc")) +
+            "</dadosCsc>";
+  }
+  return "<retAdmCscNFCe xmlns=\"" + std::string(kNamespaceNFe) + "\" versao=\"1.00\">" +
+         Tag("tpAmb", Campo(mensagem, "tpAmb")) + Tag("indOp", indOp) + Tag("cStat", cStat) + Tag("xMotivo", xMotivo) +
+         dados + "</retAdmCscNFCe>";
 }
 
 }  // namespace testing_sefaz

@@ -11,8 +11,10 @@
 //   query 100/101 with the registered events, 217 for an unknown key;
 //   voiding 102 or 563; events 128 with 135 (155 when late) per new event
 //   and 573 for one registered before; registry query 111; DF-e
-//   distribution 138 with the documents given, gzip and base64; 215 for a
-//   request the schema refuses. It can answer late, drop the connection or
+//   distribution 138 with the documents given, gzip and base64; NFC-e CSC
+//   administration 150 (query), 151 (new code) or 152 (revoked), its request
+//   checked by its layout's fields (no official schema is published with the
+//   set); 215 for a request the schema refuses. It can answer late, drop the connection or
 //   answer malformed XML.
 //
 //   TServidorSefaz sefaz;
@@ -80,6 +82,7 @@ private:
   std::string RecepcaoEvento(const std::string& mensagem);
   std::string ConsultaCadastro(const std::string& mensagem);
   std::string DistribuicaoDFe(const std::string& mensagem);
+  std::string AdministrarCSC(const std::string& mensagem);
   std::string ProtocoloDaNota(const std::string& nfe, const std::string& tpAmb);
 
   struct TLote {

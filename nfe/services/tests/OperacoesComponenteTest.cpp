@@ -139,4 +139,25 @@ TEST_F(Operacoes, ConsultaCadastro) {
   EXPECT_EQ(sefaz_.RecusadosPeloSchema(), 0);
 }
 
+TEST_F(Operacoes, AdministracaoDoCSC) {
+  nfe_.Configuracoes().Geral().ModeloDF(TdfModeloDF::moNFCe);
+  nfe_.Configuracoes().WebServices().Params = sefaz_.Servicos("NFCe_SP_H");
+  TAdministrarCSCNFCe& csc = nfe_.WebServices().AdministrarCSCNFCe();
+  ASSERT_TRUE(nfe_.AdministrarCSC("11222333", TdfIndOperacao::ioConsultaCSC, 0, ""));
+  EXPECT_EQ(csc.retAdmCSCNFCe().cStat, 150);
+  ASSERT_EQ(csc.retAdmCSCNFCe().dadosCsc.Count(), 2);
+  EXPECT_EQ(csc.retAdmCSCNFCe().dadosCsc.Items(1).idCsc, 2);
+  EXPECT_EQ(csc.retAdmCSCNFCe().dadosCsc.Items(1).codigoCsc, "H8G7F6E5D4C3B2A1");
+  ASSERT_TRUE(nfe_.AdministrarCSC("11222333", TdfIndOperacao::ioNovoCSC, 0, ""));
+  EXPECT_EQ(csc.retAdmCSCNFCe().dadosCsc.Items(0).codigoCsc, "NOVOCSC000000003");
+  ASSERT_TRUE(nfe_.AdministrarCSC("11222333", TdfIndOperacao::ioRevogaCSC, 1, "A1B2C3D4E5F6G7H8"));
+  EXPECT_EQ(csc.retAdmCSCNFCe().cStat, 152);
+  EXPECT_EQ(csc.retAdmCSCNFCe().dadosCsc.Items(0).idCsc, 1);
+  EXPECT_EQ(sefaz_.RecusadosPeloSchema(), 0);
+  // A code of the wrong size never goes out.
+  const int pedidos = sefaz_.Pedidos();
+  EXPECT_THROW(nfe_.AdministrarCSC("11222333", TdfIndOperacao::ioRevogaCSC, 1, "CURTO"), EFiscDFeException);
+  EXPECT_EQ(sefaz_.Pedidos(), pedidos);
+}
+
 }  // namespace
