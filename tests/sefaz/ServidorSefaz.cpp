@@ -40,8 +40,8 @@ std::string Envelope(const std::string& servico, const std::string& retorno) {
          "</nfeResultMsg></soap:Body></soap:Envelope>";
 }
 
-std::string Agora() {
-  const std::time_t t = std::time(nullptr);
+std::string Agora(int desvioMin = 0) {
+  const std::time_t t = std::time(nullptr) + desvioMin * 60;
   std::tm tm{};
   localtime_r(&t, &tm);
   char texto[32];
@@ -231,7 +231,7 @@ void TServidorSefaz::Servir(const char* caminho, const char* servico, const char
 std::string TServidorSefaz::StatusServico(const std::string& mensagem) {
   return "<retConsStatServ xmlns=\"" + std::string(kNamespaceNFe) + "\" versao=\"4.00\"><tpAmb>" +
          Campo(mensagem, "tpAmb") + "</tpAmb><verAplic>TESTE_SEFAZ_4.00</verAplic><cStat>107</cStat><xMotivo>"
-         "Servico em Operacao</xMotivo><cUF>" + Campo(mensagem, "cUF") + "</cUF><dhRecbto>" + Agora() +
+         "Servico em Operacao</xMotivo><cUF>" + Campo(mensagem, "cUF") + "</cUF><dhRecbto>" + Agora(DesvioDoRelogioMin) +
          "</dhRecbto><tMed>1</tMed></retConsStatServ>";
 }
 

@@ -56,7 +56,8 @@ public:
   std::atomic<int> cStatInutilizacao{102};  // 563 answers a range voided before
   std::atomic<int> ConsultasEmProcessamento{0};  // 105 answers of each receipt before its 104
   std::atomic<bool> EventosForaDePrazo{false};  // cancellations registered late: 155
-  std::atomic<bool> DigestAlheio{false};  // protocols carry a digest other than the note's
+  std::atomic<bool> DigestAlheio{false};
+  std::atomic<int> DesvioDoRelogioMin{0};  // the status answer's clock this far from the machine's  // protocols carry a digest other than the note's
   // The protocol's code for the note of that number (110, 301-303 deny; others reject).
   void ResultadoDaNota(int nNF, int cStat);
   // How the service of that path (every path when empty) fails from now on.
