@@ -142,8 +142,16 @@ TEST_F(Autorizacao, PollingEsgotadoDeixaPendenteComReciboEAConsultaResolve) {
   EXPECT_FALSE(nota.Autorizada());
   EXPECT_TRUE(nota.NFe().ProcNFe.nProt.empty());
 
-  // The next step is a query by key, never a new sending.
+  // The next step is a query by receipt or key, never a new sending.
   const int notas = sefaz_.NotasRecebidas();
+  sefaz_.ConsultasEmProcessamento = 0;
+  TNFeRecibo& recibo = nfe_.WebServices().Recibo();
+  recibo.Recibo(retorno.Recibo());
+  ASSERT_TRUE(recibo.Executar());
+  EXPECT_EQ(recibo.cStat, 104);
+  ASSERT_EQ(recibo.NFeRetorno().ProtDFe.Count(), 1);
+  EXPECT_EQ(recibo.NFeRetorno().ProtDFe.Items(0).cStat, 100);
+  EXPECT_FALSE(nota.Autorizada());  // the single receipt query leaves the notes alone
   ASSERT_TRUE(nfe_.Consultar());
   EXPECT_TRUE(nota.Autorizada());
   EXPECT_EQ(nota.NFe().ProcNFe.digVal, nota.NFe().Signature.DigestValue);

@@ -2,38 +2,22 @@
 // What the tests of the component's operations share: a component set up
 // for SP homologation against the authority's stand-in, with the test
 // certificate, the official schemas and a folder of its own; notes made from
-// the base note; and xmlsec1's own verdict on a signature.
+// the base note.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "nfe/model/FusoHorario.h"
 #include "nfe/model/tests/NotaBase.h"
 #include "nfe/services/FiscNFe.h"
 #include "nfe/services/NotasFiscais.h"
+#include "nfe/services/tests/Xmlsec.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
 #include "tests/sefaz/ServidorSefaz.h"
 
 namespace nfe_teste {
-
-inline int ExecutarComando(const std::string& comando) {
-  return std::system((comando + " >/dev/null 2>&1").c_str());
-}
-
-inline bool TemXmlsec() { return ExecutarComando("xmlsec1 --version") == 0; }
-
-// xmlsec1's verdict on the signature of `elemento`, trusting the test CA only.
-inline bool XmlsecVerifica(const std::string& xml, const std::string& elemento,
-                           const testing_support::TCadeiaTeste& c = testing_support::CadeiaTeste()) {
-  testing_support::TempDir pasta;
-  const std::string arquivo = pasta.File("assinado.xml");
-  testing_support::WriteFile(arquivo, xml);
-  return ExecutarComando("xmlsec1 --verify --trusted-pem " + c.ArquivoCaPem + " --id-attr:Id " + elemento + " " +
-                         arquivo) == 0;
-}
 
 class ComponenteTeste : public testing::Test {
 protected:
