@@ -30,6 +30,15 @@ std::string Campo(const std::string& xml, const std::string& tag) {
   return f == std::string::npos ? std::string() : xml.substr(i + tag.size() + 2, f - i - tag.size() - 2);
 }
 
+// The versao attribute of the element's opening tag; empty when it has none.
+std::string VersaoDoElemento(const std::string& elemento) {
+  const std::size_t fimTag = elemento.find('>');
+  const std::size_t v = elemento.find("versao=\"");
+  if (v == std::string::npos || v > fimTag) return {};
+  const std::size_t fim = elemento.find('"', v + 8);
+  return fim == std::string::npos ? std::string() : elemento.substr(v + 8, fim - v - 8);
+}
+
 }  // namespace
 
 TNFeConsulta::TNFeConsulta(TFiscNFe& AOwner, TNotasFiscais& ANotasFiscais)
@@ -207,8 +216,11 @@ void TNFeConsulta::SalvarEventos(const std::string& eventos) {
     const std::size_t f = eventos.find(fecha, p);
     if (f == std::string::npos) break;
     const std::string elemento = eventos.substr(p, f + fecha.size() - p);
-    const std::string documento = "<procEventoNFe versao=\"" + versao + "\" xmlns=\"" + FPFiscNFe.GetNameSpaceURI() +
-                                  "\">" + ConteudoDoElemento(elemento) + "</procEventoNFe>";
+    // The event's own layout version (1.00), not the query's: the saved file must pass its schema.
+    const std::string proprio = VersaoDoElemento(elemento);
+    const std::string documento = "<procEventoNFe versao=\"" + (proprio.empty() ? versao : proprio) + "\" xmlns=\"" +
+                                  FPFiscNFe.GetNameSpaceURI() + "\">" + ConteudoDoElemento(elemento) +
+                                  "</procEventoNFe>";
     const std::size_t id = elemento.find("Id=\"ID");
     const std::string digitos = id == std::string::npos ? std::string() : elemento.substr(id + 6, 52);
     bool ok = false;

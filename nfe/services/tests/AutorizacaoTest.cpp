@@ -96,6 +96,28 @@ TEST_F(Autorizacao, LoteDe50NotasComEsperaNoProcessamento) {
   EXPECT_EQ(sefaz_.Pedidos(), pedidos);
 }
 
+TEST_F(Autorizacao, LoteAcimaDe500KbNaoEhEnviado) {
+  for (int n = 1; n <= 20; ++n) {
+    NotaFiscal& nota = NovaNota(n);
+    TICMSTot& t = nota.NFe().Total.ICMSTot;
+    for (int i = 1; i < 50; ++i) {
+      NovoItem(nota.NFe(), 21.00);
+      t.vBC = t.vProd = t.vNF = Cur(21.0 * (i + 1));
+      t.vICMS = Cur(3.78 * (i + 1));
+      t.vPIS = Cur(0.3465 * (i + 1));
+      t.vCOFINS = Cur(1.596 * (i + 1));
+    }
+    nota.NFe().pag.Items(0).vPag = t.vNF;
+  }
+  try {
+    nfe_.Enviar("12", false);
+    ADD_FAILURE() << "batch sent";
+  } catch (const EFiscDFeException& e) {
+    EXPECT_TRUE(Contem(e.what(), "superior a 500 Kbytes")) << e.what();
+  }
+  EXPECT_EQ(sefaz_.Pedidos(), 0);
+}
+
 TEST_F(Autorizacao, NotaQueOSchemaRecusaNuncaEhEnviada) {
   NotaFiscal& nota = NovaNota(123);
   nota.NFe().Ide.natOp.clear();

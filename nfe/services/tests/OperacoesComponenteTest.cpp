@@ -82,6 +82,20 @@ TEST_F(Operacoes, CancelamentoNoPrazoEForaDoPrazo) {
     EXPECT_EQ(nfe_.WebServices().Consulta().cStat, 101);
     EXPECT_EQ(nfe_.WebServices().Consulta().Protocolo, ret.nProt);
   }
+  // The key's query brings its events, saved one by one.
+  const std::string chave = nfe_.NotasFiscais().Items(0).NumID();
+  const std::string processada = nfe_.NotasFiscais().Items(0).CalcularNomeArquivoCompleto();
+  ASSERT_TRUE(nfe_.Consultar(chave, true));
+  TNFeConsulta& consulta = nfe_.WebServices().Consulta();
+  ASSERT_EQ(consulta.procEventoNFe.Count(), 1);
+  const std::string idEvento = "110111" + chave + "01";
+  const std::string arquivo = nfe_.Configuracoes().Arquivos().GetPathEvento(TdfTpEvento::teCancelamento, "11222333000181") +
+                              "/" + idEvento + "-procEventoNFe.xml";
+  ASSERT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
+  std::string erros;
+  EXPECT_TRUE(ValidaNoSchema(testing_support::ReadFile(arquivo), "procEventoNFe_v1.00.xsd", erros)) << erros;
+  ASSERT_TRUE(nfe_.NotasFiscais().LoadFromFile(processada));
+
   // The same cancellation again is refused as a duplicate.
   TratarRecusas();
   EXPECT_FALSE(nfe_.Cancelamento("Cancelamento por erro de digitacao"));
