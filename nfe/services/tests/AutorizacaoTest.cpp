@@ -17,6 +17,7 @@
 
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/tests/NotaTeste.h"
+#include "nfe/services/DANFeNFe.h"
 #include "nfe/services/WebServices.h"
 #include "nfe/services/tests/ComponenteTeste.h"
 
@@ -309,6 +310,59 @@ TEST_F(Autorizacao, NFCeSemCSCNaoEhEnviada) {
     EXPECT_TRUE(Contem(e.what(), "CSC")) << e.what();
   }
   EXPECT_EQ(sefaz_.Pedidos(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts what the component asks of its DANFE.
+class DANFEFalso : public TDANFeNFe {
+public:
+  void ImprimirDANFE(const TNFe* n) override { impressas.push_back(n ? n->Ide.nNF : -1); }
+  void ImprimirDANFECancelado(const TNFe*) override {}
+  void ImprimirDANFEResumido(const TNFe*) override {}
+  void ImprimirDANFEPDF(const TNFe*) override {}
+  void ImprimirDANFEPDF(std::ostream&, const TNFe*) override {}
+  void ImprimirDANFEResumidoPDF(const TNFe*) override {}
+  void ImprimirDANFEResumidoPDF(std::ostream&, const TNFe*) override {}
+  void ImprimirEVENTO(const TNFe*) override { ++eventos; }
+  void ImprimirEVENTOPDF(const TNFe*) override {}
+  void ImprimirINUTILIZACAO(const TNFe*) override {}
+  void ImprimirINUTILIZACAOPDF(const TNFe*) override {}
+  TdfTipoImpressao TipoDANFE() const override { return TdfTipoImpressao::tiPaisagem; }
+  std::string ArquivoPDF() const override { return {}; }
+  void FiscNFeVinculado(TFiscNFe* c) override { vinculos.push_back(c); }
+
+  std::vector<int> impressas;
+  std::vector<TFiscNFe*> vinculos;
+  int eventos = 0;
+};
+
+TEST_F(Autorizacao, ImprimeSoAsAutorizadasPeloDANFEVinculado) {
+  EXPECT_THROW(nfe_.ImprimirEvento(), EFiscNFeException);
+  DANFEFalso danfe;
+  {
+    TFiscNFe outro;
+    outro.DANFE(&danfe);
+    outro.DANFE(&danfe);  // linking the same again tells nothing
+  }
+  ASSERT_EQ(danfe.vinculos.size(), 2u);
+  EXPECT_EQ(danfe.vinculos[1], nullptr);  // the component unlinks itself when it goes
+  danfe.vinculos.clear();
+
+  nfe_.DANFE(&danfe);
+  EXPECT_EQ(danfe.vinculos, std::vector<TFiscNFe*>{&nfe_});
+  sefaz_.ResultadoDaNota(2, 539);
+  NotaFiscal& primeira = NovaNota(1);
+  NovaNota(2);
+  EXPECT_EQ(primeira.NFe().Ide.tpImp, TdfTipoImpressao::tiRetrato);  // the base note sets its own
+  EXPECT_EQ(NotaFiscal(nfe_).NFe().Ide.tpImp, TdfTipoImpressao::tiPaisagem);  // a new note takes the DANFE's
+  ASSERT_TRUE(nfe_.Enviar("13"));
+  EXPECT_EQ(danfe.impressas, std::vector<int>{1});
+  nfe_.ImprimirEvento();
+  EXPECT_EQ(danfe.eventos, 1);
+  nfe_.DANFE(nullptr);
 }
 
 }  // namespace
