@@ -150,6 +150,26 @@ TEST_F(Autorizacao, RejeitadaEDenegadaNaoSaoAutorizadas) {
   EXPECT_TRUE(Contem(msg, "3->302")) << msg;
 }
 
+TEST_F(Autorizacao, SincronoDenegadaERejeitada) {
+  sefaz_.ResultadoDaNota(5, 301);
+  sefaz_.ResultadoDaNota(6, 539);
+  NotaFiscal& denegada = NovaNota(5);
+  EXPECT_TRUE(nfe_.Enviar("14", false, true));  // a final protocol, but no authorisation
+  EXPECT_TRUE(denegada.Denegada());
+  EXPECT_FALSE(denegada.Autorizada());
+  EXPECT_TRUE(Contem(nfe_.WebServices().Enviar().Msg, "Denegado")) << nfe_.WebServices().Enviar().Msg;
+  nfe_.NotasFiscais().Clear();
+  NotaFiscal& rejeitada = NovaNota(6);
+  try {
+    nfe_.Enviar("15", false, true);
+    ADD_FAILURE() << "rejection reported as success";
+  } catch (const EFiscDFeException& e) {
+    EXPECT_TRUE(Contem(e.what(), "Rejeicao")) << e.what();
+  }
+  EXPECT_FALSE(rejeitada.Autorizada());
+  EXPECT_TRUE(rejeitada.NFe().ProcNFe.nProt.empty());
+}
+
 TEST_F(Autorizacao, PollingEsgotadoDeixaPendenteComReciboEAConsultaResolve) {
   sefaz_.ConsultasEmProcessamento = 1000;
   NotaFiscal& nota = NovaNota(123);
