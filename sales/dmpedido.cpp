@@ -13,6 +13,8 @@ namespace {
 
 using db::TFieldType;
 
+constexpr int kComposicao = 8;  // composition products go to the kitchen ticket
+
 constexpr TTipoPedido kTipos[] = {
     {"O", "DAV-OS", "Ordem de Serviços"},
     {"D", "DAV", "DAV - Orçamento"},
@@ -276,6 +278,15 @@ std::string Tdmpedido::GetVendedor(std::int64_t id) {
   std::string nome = sqlGetVendedor.IsEmpty() ? std::string() : sqlGetVendedor.Fields(0).AsString();
   sqlGetVendedor.Close();
   return nome;
+}
+
+void Tdmpedido::CancelarItemAtual() {
+  if (cdsItem.IsEmpty()) return;
+  cdsItem.Edit();
+  cdsItem.FieldByName("CANCELADO").SetAsString("S");
+  if (cdsItem.FieldByName("TIPO_PRODUTO").AsInteger() == kComposicao) cdsItem.FieldByName("flag_cozinha").SetAsString("S");
+  if (cdsItem.FieldByName("FLAG").AsString() == kItemCarregado) cdsItem.FieldByName("FLAG").SetAsString(kItemAlterado);
+  cdsItem.Post();
 }
 
 void Tdmpedido::cdsItemBeforePost(db::TDataSet& DataSet) {

@@ -96,6 +96,11 @@ public:
   // NOME of the seller, empty when there is none.
   std::string GetVendedor(std::int64_t id);
 
+  // Cancels the current row of cdsItem on the list (the save writes it): a
+  // composition product is also marked for the kitchen ticket, a loaded row
+  // becomes changed.
+  void CancelarItemAtual();
+
   // The head columns the order save writes, in the order of qrySalvarPedido.
   static const std::vector<std::string>& ColunasCabecalho();
   // The item columns the order save writes.
