@@ -14,6 +14,8 @@
 #include "registrations/screens/FormCadProdutoNew.h"
 #include "registrations/screens/FormCadRegistros.h"
 #include "registrations/screens/FormCadVendedorNew.h"
+#include "sales/dmpedido.h"
+#include "sales/screens/FormConsultaPedido.h"
 
 namespace {
 
@@ -66,6 +68,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
       auto tela = std::make_unique<TFormCadClienteNew>(dm, *dmCadastros, menu);
       tela->FTipo_cad = tipo;
+      return tela;
+    };
+  // The order desk, one per order type.
+  for (auto [acao, tipo] : {std::pair{"actOrdemServico", "O"}, {"actDAV", "D"}, {"actPreVenda", "P"}, {"actMesa", "R"}})
+    telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
+      if (!sales::dmpedido) return nullptr;
+      auto tela = std::make_unique<sales::TFormConsultaPedido>(dm, *sales::dmpedido, menu);
+      tela->pTipoPedido = tipo;
       return tela;
     };
   return servicos;

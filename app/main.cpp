@@ -22,6 +22,7 @@
 #include "fuel/DMLMC.h"
 #include "platform/db/MigrationRunner.h"
 #include "registrations/dmCadastros.h"
+#include "sales/dmpedido.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int Run(int argc, char** argv, const QString& screenshot) {
   // has no database to open them on: the program ends with the loop.
   std::unique_ptr<registrations::TdmCadastros> cadastros;
   std::unique_ptr<fuel::TDMLMC> livro;
+  std::unique_ptr<sales::Tdmpedido> pedidos;
   if (!modulo->TerminationRequested()) {
     try {
       // The fuel book's module comes right after the main one; it opens its
@@ -80,6 +82,9 @@ int Run(int argc, char** argv, const QString& screenshot) {
       cadastros = std::make_unique<registrations::TdmCadastros>(*modulo);
       registrations::dmCadastros = cadastros.get();
       cadastros->DataModuleCreate();
+      pedidos = std::make_unique<sales::Tdmpedido>(*modulo);
+      sales::dmpedido = pedidos.get();
+      pedidos->DataModuleCreate();
     } catch (const std::exception& e) {
       core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
       modulo->RequestTermination();
