@@ -58,6 +58,7 @@ Tdmpedido::Tdmpedido(core::Tdm& dm)
       qrySalvarPedidoItem(dm.RESTDataBase, "qrySalvarPedidoItem"),
       QryAtualizaPedidoItem(dm.RESTDataBase, "QryAtualizaPedidoItem"),
       qrySalvaPedidoFPG(dm.RESTDataBase, "qrySalvaPedidoFPG"),
+      qrySalvaPedidoCheque(dm.RESTDataBase, "qrySalvaPedidoCheque"),
       InsertCF_Bandeiras(dm.RESTDataBase, "InsertCF_Bandeiras"),
       sqlVeiculo(dm.RESTDataBase, "sqlVeiculo"),
       sqlVeiculoCliente(dm.RESTDataBase, "sqlVeiculoCliente"),
@@ -255,8 +256,9 @@ void Tdmpedido::DefinirComandos() {
                                " WHERE ID = :ID AND ID_LOJA = :ID_LOJA AND ID_PRODUTO = :ID_PRODUTO AND "
                                "ITEM = :ITEM AND TIPO_PEDIDO = :TIPO_PEDIDO");
   qrySalvaPedidoFPG.SetSQL(Insercao(
-      "QX_PEDIDO_FPG", {"ID", "ID_LOJA", "TIPO_PEDIDO", "ITEM", "DESCRICAO", "VALOR", "INDICE", "ID_CAIXA",
-                        "BANCO", "AGENCIA", "CONTA", "CHEQUE", "DATA_CHEQUE"}));
+      "QX_PEDIDO_FPG", {"ID", "TIPO_PEDIDO", "ITEM", "DESCRICAO", "VALOR", "ID_CAIXA"}));
+  qrySalvaPedidoCheque.SetSQL(Insercao(
+      "QX_PEDIDO_FPG_CHEQUE", {"ID", "TIPO_PEDIDO", "ITEM", "BANCO", "AGENCIA", "CONTA", "CHEQUE", "DATA_CHEQUE"}));
   InsertCF_Bandeiras.SetSQL(Insercao(
       "CF_BANDEIRAS_FPG", {"ID", "COO", "SERIAL", "ID_BANDEIRA", "NOME_BANDEIRA", "NSU", "REDE", "HOST",
                            "DTHORA_TEF", "VALOR", "PARCELA", "VENCIMENTO", "VALOR_ORIG", "ID_CONTRIBUINTE"}));

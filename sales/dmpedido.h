@@ -86,6 +86,7 @@ public:
   core::TComandoFixo qrySalvarPedidoItem;    // insert of an item
   core::TComandoFixo QryAtualizaPedidoItem;  // update of an item by its key
   core::TComandoFixo qrySalvaPedidoFPG;      // insert of a tender
+  core::TComandoFixo qrySalvaPedidoCheque;   // insert of a cheque tender's cheque data
   core::TComandoFixo InsertCF_Bandeiras;     // insert of a card slip
   db::TQuery sqlVeiculo;         // CLIENTES_VEICULO by :PLACA
   db::TQuery sqlVeiculoCliente;  // CLIENTES_VEICULO by :ID_CLIENTE

@@ -26,7 +26,11 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
 #include "registrations/screens/Formconsultapreco.h"
+#include "platform/devices/FiscECF.h"
+#include "sales/CupomPedido.h"
+#include "sales/FechamentoPedido.h"
 #include "sales/ListaPedidos.h"
+#include "sales/screens/FormConfirmaPedido.h"
 #include "sales/ServidorNfe.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormNovoPedido.h"
@@ -37,7 +41,7 @@ namespace sales {
 namespace {
 
 // Virtual-key codes of the keys the desk handles.
-constexpr int kF1 = 112, kF3 = 114, kF4 = 115, kF6 = 117, kF9 = 120, kF12 = 123;
+constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF9 = 120, kF11 = 122, kF12 = 123;
 constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
 constexpr int kGrupoMovimento = 4;
 
@@ -83,6 +87,10 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
                                     [this](core::TAction&) { acalteracaoExecute(); });
   acCancelaItem = ActionManager1->Add("acCancelaItem", QStringLiteral("Cancelar Item"), 80, kGrupoMovimento,
                                       [this](core::TAction&) { acCancelaItemExecute(); });
+  acFecharConta = ActionManager1->Add("acFecharConta", QStringLiteral("FECHAR CONTA (F5)"), 73, kGrupoMovimento,
+                                      [this](core::TAction&) { acFecharContaExecute(); });
+  acCancelarPedido = ActionManager1->Add("acCancelarPedido", QStringLiteral("CANCELAR PEDIDO"), 74, kGrupoMovimento,
+                                         [this](core::TAction&) { acCancelarPedidoExecute(); });
   MontarTela();
 
   Timer1 = new QTimer(this);
@@ -105,6 +113,17 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
   const rtl::DateParts hoje = dm_.sqlDataHojedata().AsDateTime().DecodeDate();
   dtDataFiltro->setSelectedDate(QDate(hoje.year, hoje.month, hoje.day));
   dm_.CarregaImpressora();
+  if (pedido_.FUsaECF) {
+    // The fiscal printer's stand-in writes its calls beside the data.
+    FiscECF1 = std::make_unique<devices::TFiscECFArquivo>(dm_.vCaminho + "/FiscECF.txt");
+    EcfEstacao = std::make_unique<TEcfEstacao>();
+    db::TQuery ecf(dm_.RESTDataBase);
+    ecf.SetSQL("SELECT SERIAL, ECF_CAIXA, IND_DIN FROM ECF ORDER BY SERIAL");
+    ecf.Open();
+    if (!ecf.IsEmpty())
+      *EcfEstacao = {ecf.FieldByName("SERIAL").AsString(), static_cast<int>(ecf.FieldByName("ECF_CAIXA").AsInteger()),
+                     ecf.FieldByName("IND_DIN").AsString()};
+  }
 }
 
 TFormConsultaPedido::~TFormConsultaPedido() {
@@ -127,8 +146,11 @@ void TFormConsultaPedido::MontarTela() {
   botaoLancar->setText(QStringLiteral("Lançar (F4)"));
   auto* botaoAlterar = core::NovoBotaoAcao(this, acalteracao, estilo);
   botaoAlterar->setText(QStringLiteral("Alterar (F6)"));
-  lado->addWidget(botaoLancar);
-  lado->addWidget(botaoAlterar);
+  auto* botaoFechar = core::NovoBotaoAcao(this, acFecharConta, estilo);
+  botaoFechar->setText(QStringLiteral("Fechar Conta (F5)"));
+  auto* botaoCancelar = core::NovoBotaoAcao(this, acCancelarPedido, estilo);
+  botaoCancelar->setText(QStringLiteral("Cancelar"));
+  for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar}) lado->addWidget(b);
   dtDataFiltro = new QCalendarWidget(this);
   dtDataFiltro->setObjectName(QStringLiteral("dtDataFiltro"));
   lado->addWidget(dtDataFiltro);
@@ -236,6 +258,7 @@ void TFormConsultaPedido::PrepararModo() {
   const bool turno = params.Ligado(core::parametros::CAIXATURNOPV);
   lblAbrirCaixa->setVisible(turno);
   lblFecharCaixa->setVisible(turno);
+  acFecharConta->SetVisivel(dm_.vFechaConta);
 
   std::vector<core::TGridDados::TColuna> colunas;
   if (pTipoPedido == "R") colunas.push_back({"MESA", "Mesa", 8});
@@ -255,7 +278,7 @@ void TFormConsultaPedido::PrepararModo() {
   cxGrid->DefinirColunas(std::move(colunas));
 
   // An online terminal changes no order here: the actions themselves are off.
-  for (core::TAction* acao : {acLancamento, acalteracao})
+  for (core::TAction* acao : {acLancamento, acalteracao, acFecharConta, acCancelarPedido})
     acao->SetBloqueio(core::TAction::TerminalOnline, dm_.TermOnline);
 }
 
@@ -331,6 +354,9 @@ void TFormConsultaPedido::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool
   switch (Key) {
     case kF4: acLancamento->trigger(); return;
     case kF6: acalteracao->trigger(); return;
+    case kF5: acFecharConta->trigger(); return;
+    case kF11: acCancelarPedido->trigger(); return;
+    case kF2: ReabrirPedido(); return;
     case kF1:
       core::TExec::ShowMess("F5 - Fechar Conta\nF11 - Cancelar Pedido", "Aviso", {"OK"}, core::MessAviso);
       return;
@@ -448,5 +474,64 @@ void TFormConsultaPedido::acalteracaoExecute() {
 }
 
 void TFormConsultaPedido::acCancelaItemExecute() { pedido_.CancelarItemAtual(); }
+
+bool TFormConsultaPedido::PedidoSelecionado(const char* mensagem) {
+  if (pedido_.sqlPedido.Active() && !pedido_.sqlPedido.IsEmpty()) return true;
+  Aviso(mensagem);
+  return false;
+}
+
+bool TFormConsultaPedido::PedidoFechado() const {
+  const db::TQuery& pedidos = pedido_.sqlPedido;
+  return !pedidos.FieldByName("DATA_PAG").IsNull() || !pedidos.FieldByName("COO").IsNull();
+}
+
+void TFormConsultaPedido::acFecharContaExecute() {
+  if (!CaixaDoTurnoAberto()) return;
+  if (!PedidoSelecionado("Favor selecionar um Pedido!")) return;
+  if (PedidoFechado()) return Aviso("Pedido já foi Fechado!");
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  const long long caixa = pedidos.FieldByName("ID_CAIXA").AsInteger();
+  if (caixa > 0 && pedido_.FCaixaturnoPV && caixa != dm_.GetCaixaAbertoDia(dm_.FIDUsuario))
+    return Aviso("ESTE PEDIDO NÃO PERTENCE A SEU CAIXA!");
+  Timer1->stop();
+  {
+    TFormConfirmaPedido fechamento(dm_, pedido_, this);
+    fechamento.FID = pedidos.FieldByName("ID").AsInteger();
+    fechamento.pTipoPedido = pedidos.FieldByName("TIPO_PEDIDO").AsString();
+    fechamento.FiscECF1 = FiscECF1.get();
+    fechamento.EcfEstacao = EcfEstacao.get();
+    ui::ShowModal(fechamento);
+  }
+  txtPesquisa->clear();
+  FimDaEdicao();
+  Pesquisar();
+}
+
+void TFormConsultaPedido::acCancelarPedidoExecute() {
+  dm_.LerDataHoje();
+  if (!CaixaDoTurnoAberto()) return;
+  if (!PedidoSelecionado("Favor selecionar um Pedido!")) return;
+  if (!Confirma("Atenção: Confirma o cancelamento do Pedido?")) return;
+  try {
+    CancelarPedido(pedido_, pedido_.sqlPedido.FieldByName("ID").AsInteger(), pTipoPedido);
+  } catch (const ERecusaEstorno& e) {
+    Aviso(e.what());
+  } catch (const std::exception& e) {
+    Erro(std::string("Erro ao cancelar pedido: ") + e.what());
+  }
+  Pesquisar();
+}
+
+void TFormConsultaPedido::ReabrirPedido() {
+  if (!pedido_.sqlPedido.Active() || pedido_.sqlPedido.IsEmpty() || !PedidoFechado()) return;
+  if (!Confirma("Pedido já foi Fechado, Deseja Reabrir?")) return;
+  try {
+    sales::ReabrirPedido(pedido_, pedido_.sqlPedido.FieldByName("ID").AsInteger(), pTipoPedido);
+  } catch (const ERecusaEstorno& e) {
+    Aviso(e.what());
+  }
+  Pesquisar();
+}
 
 }  // namespace sales

@@ -22,9 +22,14 @@ class QLineEdit;
 class QRadioButton;
 class QTimer;
 
+namespace devices {
+class TFiscECF;
+}
+
 namespace sales {
 
 class Tdmpedido;
+struct TEcfEstacao;
 class TFormNovoPedido;
 
 class TFormConsultaPedido : public core::TFormPadrao {
@@ -52,6 +57,8 @@ public:
   core::TAction* acLancamento;
   core::TAction* acalteracao;
   core::TAction* acCancelaItem;
+  core::TAction* acFecharConta;
+  core::TAction* acCancelarPedido;
 
   // ---- operations
   void FormShow() override;
@@ -70,16 +77,26 @@ public:
   void acalteracaoExecute();
   // Cancels the current row of the item list for the item entry.
   void acCancelaItemExecute();
+  void acFecharContaExecute();
+  void acCancelarPedidoExecute();
+  // F2: a closed order opened again.
+  void ReabrirPedido();
 
   // Creates the item entry of a launch or an alteration (tests replace it
   // to reach the screen before it is shown).
   std::function<std::unique_ptr<TFormNovoPedido>()> CriarNovoPedido;
+
+  // The desk's fiscal printer (USAECF) and the station's printer row.
+  std::unique_ptr<devices::TFiscECF> FiscECF1;
+  std::unique_ptr<TEcfEstacao> EcfEstacao;
 
 private:
   void MontarTela();
   void PrepararModo();
   void AcompanharSelecao();
   bool CaixaDoTurnoAberto();
+  bool PedidoSelecionado(const char* mensagem);
+  bool PedidoFechado() const;
   std::unique_ptr<TFormNovoPedido> NovoPedido(const std::string& operacao, const std::string& mesa);
   bool PerguntarMesa(std::string& mesa, const std::string& padrao);
   void FimDaEdicao();

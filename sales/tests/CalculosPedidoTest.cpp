@@ -124,4 +124,46 @@ TEST(ImpressosPedidoTest, KitchenTicket) {
   EXPECT_EQ(texto[6].size(), 39u);
 }
 
+TEST(ImpressosPedidoTest, ClosingReceiptOfASplitPayment) {
+  using rtl::Currency;
+  const sales::TCabecalhoRecibo cabecalho{"AUTO POSTO TRUMO LTDA", "(41) 3333-4444",
+                                          rtl::TDateTime::EncodeDateTime(2026, 12, 16, 9, 5, 30), "MARIA", 15,
+                                          "ANA LIMA"};
+  const std::vector<sales::TItemRecibo> itens = {
+      {7, "OLEO MOTOR 5W30 SINTETICO 1 LITRO", "", "OL-5W30", 1, Currency::FromDouble(5), {}, {},
+       Currency::FromDouble(5), false},
+      {9, "FILTRO", "", "", 2, Currency::FromDouble(20), {}, {}, Currency::FromDouble(40), true},
+      {12, "PALHETA", "26 POL", "", 3, Currency::FromDouble(12345.67), Currency::FromDouble(1),
+       Currency::FromDouble(0.5), Currency::FromDouble(37035.51), false},
+  };
+  const std::vector<sales::TFormaRecibo> formas = {{"DINHEIRO", Currency::FromDouble(30000)},
+                                                   {"NOTA CREDITO", Currency::FromDouble(7040.51)}};
+  const std::vector<std::string> esperado = {
+      "AUTO POSTO TRUMO LTDA",
+      "Fone: (41) 3333-4444",
+      "DATA/HORA: 16/12/2026 09:05:30",
+      "CAIXA: MARIA",
+      "N PEDIDO: 15",
+      "CLIENTE: ANA LIMA",
+      "---------------------------------------",
+      "CODIGO DESCRICAO       QTD Preco   Total",
+      "000007 OLEO MOTOR 5W30 SINTETICO 1 LITRO",
+      "REF: OL-5W30",
+      "                       1      5,00     5,00",
+      "000012 PALHETA",
+      "  26 POL",
+      "                       3   12.345,67 37.035,51",
+      "---------------------------------------",
+      "SUBTOTAL:                         37.042,01",
+      "DESCONTO                               1,50",
+      "TOTAL                             37.040,51",
+      "",
+      "FORMA DE PAGAMENTO       VALOR         ",
+      "---------------------------------------",
+      "DINHEIRO                 30.000,00",
+      "NOTA CREDITO             7.040,51",
+  };
+  EXPECT_EQ(sales::LinhasRecibo(cabecalho, itens, formas), esperado);
+}
+
 }  // namespace

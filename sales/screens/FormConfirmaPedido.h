@@ -1,0 +1,107 @@
+#pragma once
+// "Pagamento": the closing of one open order. Each tender button takes the
+// typed amount as one line of the tender list (cdsForma); the tender that
+// completes the payment finishes the order at once: the tenders, card
+// slips, cheque data and credit-sale receivables are written as one unit,
+// then the fiscal coupon or the receipt is printed, the drawer opened and
+// the change shown.
+//
+// Also here: the card brand picker "Selecione a Bandeira" and the change
+// display.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/FormPadrao.h"
+#include "platform/rtl/Currency.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace db {
+class TDataSet;
+}
+namespace devices {
+class TFiscECF;
+}
+
+namespace sales {
+
+class Tdmpedido;
+struct TEcfEstacao;
+
+class TFormBandeira : public core::TFormPadrao {
+  Q_OBJECT
+public:
+  explicit TFormBandeira(core::Tdm& dm, QWidget* parent = nullptr);
+  // One button per brand of CF_BANDEIRA, named "B" + its ID.
+  std::vector<QPushButton*> Botoes;
+  // The brand chosen (valid after an OK result).
+  std::int64_t ID = 0;
+  std::string DESCRICAO;
+  int PRAZO = 0;
+};
+
+class TFormTroco : public core::TFormPadrao {
+  Q_OBJECT
+public:
+  explicit TFormTroco(core::Tdm& dm, QWidget* parent = nullptr);
+  QLabel* LabelTroco;
+  void FormKeyPress(QChar& Key) override;
+};
+
+class TFormConfirmaPedido : public core::TFormPadrao {
+  Q_OBJECT
+public:
+  TFormConfirmaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent = nullptr);
+
+  // ---- set by the opener
+  std::int64_t FID = 0;
+  std::string pTipoPedido = "P";
+  bool FTarifa = false;
+  // The desk's fiscal printer and its printer row (USAECF), and its drawer.
+  devices::TFiscECF* FiscECF1 = nullptr;
+  const TEcfEstacao* EcfEstacao = nullptr;
+  std::function<void()> AbrirGaveta;
+
+  double FTroco = 0;
+  // The order was paid (the finish committed).
+  bool FBaixado = false;
+
+  QLabel* LabelTitulo;
+  QLineEdit* ValorPag;
+  QPushButton *btnDin, *btnCartao, *AdvGlowButton3, *btnVale, *btnVoltar;
+  QLabel *LabelTotalBruto, *lTotalPago, *TotalRestante;
+
+  void FormShow() override;
+  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;
+
+  void btnDinClick();
+  void btnCartaoClick();
+  void AdvGlowButton3Click();  // cheque
+  void btnValeClick();         // credit sale
+
+private:
+  void LerItensPedido();
+  void AtualizarPagamento();
+  void BaixarPedido();
+  void Imprimir();
+  rtl::Currency Falta() const;
+  // Steps 1 to 3 of every tender; false when refused.
+  bool ValorDaForma(bool limitadoAoSaldo, rtl::Currency& valor, rtl::Currency& falta);
+  // Appends a tender line (the change kept when cash pays more) and updates.
+  void AdicionarForma(const std::string& descricao, rtl::Currency valor, rtl::Currency falta,
+                      const std::function<void(db::TDataSet&)>& extra = {});
+  void ProntoParaOutra();
+  bool LiberarCredito(const char* flag);
+  rtl::Currency ValeNoFechamento() const;
+
+  Tdmpedido& pedido_;
+  rtl::Currency total_;
+  std::int64_t cliente_ = 0;
+};
+
+}  // namespace sales
