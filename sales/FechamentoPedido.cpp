@@ -97,19 +97,57 @@ void EstornarFormas(core::Tdm& dm, const TChavePedido& chave) {
   if (recebidas > 0)
     throw ERecusaEstorno("Pedido possui parcela a prazo já recebida; estorne o recebimento primeiro.");
   c.ExecSQL("DELETE FROM TNOTADUPLICATA WHERE TIPO = 'V' AND VALE = :VALE", vale);
+  c.ExecSQL("UPDATE NOTA_CREDITO SET SALDO = COALESCE(SALDO, 0) + (SELECT U.VALOR FROM QX_PEDIDO_CREDITO U "
+            "WHERE U.ID = :ID AND U.TIPO_PEDIDO = :TIPO AND U.ID_NOTA = NOTA_CREDITO.ID) "
+            "WHERE ID IN (SELECT ID_NOTA FROM QX_PEDIDO_CREDITO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO)",
+            chave.Parametros());
+  c.ExecSQL("DELETE FROM QX_PEDIDO_CREDITO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO", chave.Parametros());
   c.ExecSQL("DELETE FROM CF_BANDEIRAS_FPG WHERE COO = :ID AND SERIAL = :TIPO", chave.Parametros());
   c.ExecSQL("DELETE FROM QX_PEDIDO_FPG_CHEQUE WHERE ID = :ID AND TIPO_PEDIDO = :TIPO", chave.Parametros());
   c.ExecSQL("DELETE FROM QX_PEDIDO_FPG WHERE ID = :ID AND TIPO_PEDIDO = :TIPO", chave.Parametros());
 }
 
+// Takes the amounts from the notes, each only while its balance covers it.
+void ConsumirCreditos(core::Tdm& dm, const TChavePedido& chave, const std::vector<TUsoCredito>& creditos) {
+  db::TConnection& c = Comandos(dm);
+  const int caixa = dm.GetCaixaAbertoDia(dm.FIDUsuario);
+  for (const TUsoCredito& uso : creditos) {
+    const std::int64_t linhas =
+        c.ExecSQL("UPDATE NOTA_CREDITO SET SALDO = SALDO - :VALOR, VALOR_USO = :VALOR, DATA_USO = :DATA, "
+                  "ID_USUARIO_USO = :USUARIO, ID_CAIXA = :CAIXA WHERE ID = :NOTA AND SALDO >= :VALOR - 0.00001",
+                  {{"VALOR", uso.Valor.ToDouble()},
+                   {"DATA", dm.sqlDataHojedata().AsDateTime()},
+                   {"USUARIO", dm.FIDUsuario},
+                   {"CAIXA", caixa},
+                   {"NOTA", uso.Nota}});
+    if (linhas != 1) throw ERecusaEstorno("A nota de crédito " + std::to_string(uso.Nota) + " não tem mais esse saldo.");
+    c.ExecSQL("INSERT INTO QX_PEDIDO_CREDITO (ID, TIPO_PEDIDO, ID_NOTA, VALOR) VALUES (:ID, :TIPO, :NOTA, :VALOR)",
+              {{"ID", chave.ID}, {"TIPO", chave.Tipo}, {"NOTA", uso.Nota}, {"VALOR", uso.Valor}});
+  }
+}
+
 }  // namespace
+
+std::vector<TUsoCredito> UsarCreditos(const std::vector<std::pair<std::int64_t, rtl::Currency>>& saldos,
+                                      rtl::Currency valor) {
+  std::vector<TUsoCredito> usos;
+  for (const auto& [nota, saldo] : saldos) {
+    if (valor <= rtl::Currency()) break;
+    const rtl::Currency parte = saldo <= valor ? saldo : valor;
+    if (parte <= rtl::Currency()) continue;
+    usos.push_back({nota, parte});
+    valor -= parte;
+  }
+  return usos;
+}
 
 std::string ValeDoPedido(const std::string& tipoPedido, std::int64_t id) {
   const char* prefixo = tipoPedido == "O" ? "OS." : tipoPedido == "R" ? "RES." : tipoPedido == "D" ? "DAV." : "PED.";
   return prefixo + std::to_string(id);
 }
 
-void BaixarPedido(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPedido, db::TDataSet& formas) {
+void BaixarPedido(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPedido, db::TDataSet& formas,
+                  const std::vector<TUsoCredito>& creditos) {
   core::Tdm& dm = pedido.Dm();
   const TChavePedido chave{id, tipoPedido};
   dm.LerDataHoje();
@@ -139,6 +177,7 @@ void BaixarPedido(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPed
     if (formas.FieldByName("ID_BANDEIRA").AsInteger() > 0) GravarCartao(pedido, chave, formas);
     if (descricao == "VALE") LancarDuplicata(dm, chave, cliente, formas);
   }
+  ConsumirCreditos(dm, chave, creditos);
   unidade.Commit();
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/Exec.h"
 #include "core/FormLogin.h"
@@ -17,7 +18,9 @@
 #include "platform/devices/FiscECF.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
+#include "registrations/screens/EditoresCadastro.h"
 #include "sales/CalculosPedido.h"
 #include "sales/CreditoPedido.h"
 #include "sales/CupomPedido.h"
@@ -91,6 +94,49 @@ void TFormTroco::FormKeyPress(QChar& Key) {
   Key = QChar();
 }
 
+TFormCredito::TFormCredito(core::Tdm& dm, std::int64_t cliente, QWidget* parent)
+    : TFormPadrao(dm, parent), NOTA_CREDITO(dm.Conexao, "NOTA_CREDITO") {
+  const core::TMoldura moldura = core::MontarMoldura(*this, "FormCredito", {640, 360}, [this] { reject(); });
+  setWindowTitle(QString::fromUtf8("Escolha a nota de crédito disponível"));
+  moldura.Titulo->setText(windowTitle());
+  LanelNome = NovoRotulo(this, QString(), "LanelNome");
+  moldura.Layout->addWidget(LanelNome);
+  NOTA_CREDITO.SetSQL(
+      "SELECT ID, DATA, HORA, ID_PEDIDO, TIPOa_PEDIDO, COO, SALDO FROM NOTA_CREDITO "
+      "WHERE ID_CLIENTE = :CLIENTE AND SALDO > 0 ORDER BY ID");
+  NOTA_CREDITO.ParamByName("CLIENTE").SetAsInteger(cliente);
+  NOTA_CREDITO.Open();
+  NOTA_CREDITO.FieldByName("SALDO").DisplayFormat = "###,###,##0.00";
+  DBGrid3 = new core::TGridDados(new ui::TDataSetModel(&NOTA_CREDITO, this), "DBGrid3", this);
+  DBGrid3->DefinirColunas({{"ID", "Número", 8}, {"DATA", "DATA", 10}, {"HORA", "HORA", 8}, {"ID_PEDIDO", "Nº", 8},
+                           {"TIPOa_PEDIDO", "TIPO", 4}, {"COO", "CUPOM", 8}, {"SALDO", "VALOR", 10}});
+  DBGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid3->setSelectionMode(QAbstractItemView::MultiSelection);
+  moldura.Layout->addWidget(DBGrid3, 1);
+  auto* botoes = new QHBoxLayout();
+  btnTodos = NovoBotao(this, QStringLiteral("SELECIONAR TODOS"), "btnTodos");
+  btnConfirmar = NovoBotao(this, QStringLiteral("CONFIRMAR"), "btnConfirmar");
+  btnCancelar = NovoBotao(this, QStringLiteral("CANCELAR"), "btnCancelar");
+  for (QPushButton* b : {btnTodos, btnConfirmar, btnCancelar}) botoes->addWidget(b);
+  moldura.Layout->addLayout(botoes);
+  connect(btnTodos, &QPushButton::clicked, this, [this] { DBGrid3->selectAll(); });
+  connect(btnConfirmar, &QPushButton::clicked, this, [this] {
+    if (Selecionadas().empty()) return Aviso("Favor selecionar pelo menos uma nota de crédito.");
+    accept();
+  });
+  connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+std::vector<std::pair<std::int64_t, Currency>> TFormCredito::Selecionadas() const {
+  std::vector<std::pair<std::int64_t, Currency>> notas;
+  const int id = NOTA_CREDITO.FieldByName("ID").Index(), saldo = NOTA_CREDITO.FieldByName("SALDO").Index();
+  for (int linha = 0; linha < NOTA_CREDITO.RecordCount(); ++linha)
+    if (DBGrid3->selectionModel()->isRowSelected(linha, {}))
+      notas.push_back({NOTA_CREDITO.RowValue(linha, id).AsInteger(),
+                       Currency::FromDouble(NOTA_CREDITO.RowValue(linha, saldo).AsFloat())});
+  return notas;
+}
+
 // ======================================================================= closing
 
 TFormConfirmaPedido::TFormConfirmaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent)
@@ -110,13 +156,16 @@ TFormConfirmaPedido::TFormConfirmaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
   btnCartao = NovoBotao(this, QString::fromUtf8("CARTÃO - F11"), "btnCartao");
   AdvGlowButton3 = NovoBotao(this, QStringLiteral("CHEQUE"), "AdvGlowButton3");
   btnVale = NovoBotao(this, QStringLiteral("A PRAZO"), "btnVale");
+  AdvGlowButton1 = NovoBotao(this, QStringLiteral("NOTA DE CREDITO"), "AdvGlowButton1");
   btnVoltar = NovoBotao(this, QStringLiteral("&Voltar ESC"), "btnVoltar");
-  for (QPushButton* b : {btnDin, btnCartao, AdvGlowButton3, btnVale, btnVoltar}) botoes->addWidget(b);
+  for (QPushButton* b : {btnDin, btnCartao, AdvGlowButton3, btnVale, AdvGlowButton1, btnVoltar})
+    botoes->addWidget(b);
   corpo->addLayout(botoes);
   connect(btnDin, &QPushButton::clicked, this, &TFormConfirmaPedido::btnDinClick);
   connect(btnCartao, &QPushButton::clicked, this, &TFormConfirmaPedido::btnCartaoClick);
   connect(AdvGlowButton3, &QPushButton::clicked, this, &TFormConfirmaPedido::AdvGlowButton3Click);
   connect(btnVale, &QPushButton::clicked, this, &TFormConfirmaPedido::btnValeClick);
+  connect(AdvGlowButton1, &QPushButton::clicked, this, &TFormConfirmaPedido::AdvGlowButton1Click);
   connect(btnVoltar, &QPushButton::clicked, this, [this] { close(); });
 
   auto* grade = new QGridLayout();
@@ -386,11 +435,47 @@ void TFormConfirmaPedido::btnValeClick() {
   }
 }
 
+// ======================================================================= credit note
+
+void TFormConfirmaPedido::AdvGlowButton1Click() {
+  Currency valor, falta;
+  if (!ValorDaForma(true, valor, falta)) return;
+  db::TQuery clientes(dm_.RESTDataBase, "sqlClientes");
+  clientes.SetSQL(
+      "SELECT RAZAOSOCIAL, ID, DIA_VENC FROM CLIENTES WHERE COALESCE(INATIVO, 'N') <> 'S' AND TIPO_CAD = 1 "
+      "ORDER BY RAZAOSOCIAL");
+  if (!registrations::PesquisarNoDialogo(dm_, clientes, {{"RAZAOSOCIAL", "Nome", 40}, {"ID", "Código", 8}},
+                                         QStringLiteral("Pesquisa de Clientes")))
+    return;
+  const std::int64_t cliente = clientes.FieldByName("ID").AsInteger();
+  if (cliente == 0) return Aviso("Favor informar um cliente cadastrado!");
+  TFormCredito credito(dm_, cliente, this);
+  credito.LanelNome->setText(Q(clientes.FieldByName("RAZAOSOCIAL").AsString()));
+  if (ui::ShowModal(credito) != QDialog::Accepted) return Aviso("Ação cancela!");
+  // What this closing already takes from a note is not there to take again.
+  std::vector<std::pair<std::int64_t, Currency>> saldos = credito.Selecionadas();
+  for (auto& [nota, saldo] : saldos)
+    for (const TUsoCredito& uso : creditos_)
+      if (uso.Nota == nota) saldo -= uso.Valor;
+  const std::vector<TUsoCredito> usos = UsarCreditos(saldos, valor);
+  Currency soma;
+  for (const TUsoCredito& uso : usos) soma += uso.Valor;
+  if (soma <= Currency()) return ProntoParaOutra();
+  for (const TUsoCredito& uso : usos) {
+    auto igual = std::find_if(creditos_.begin(), creditos_.end(), [&uso](const TUsoCredito& u) { return u.Nota == uso.Nota; });
+    if (igual != creditos_.end())
+      igual->Valor += uso.Valor;
+    else
+      creditos_.push_back(uso);
+  }
+  AdicionarForma("NOTA CREDITO", soma, falta);
+}
+
 // ======================================================================= finish
 
 void TFormConfirmaPedido::BaixarPedido() {
   try {
-    sales::BaixarPedido(pedido_, FID, pTipoPedido, pedido_.cdsForma);
+    sales::BaixarPedido(pedido_, FID, pTipoPedido, pedido_.cdsForma, creditos_);
   } catch (const EPedidoFechado& e) {
     Aviso(e.what());
     close();

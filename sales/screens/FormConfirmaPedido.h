@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "core/FormPadrao.h"
+#include "core/GridDados.h"
+#include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
+#include "sales/FechamentoPedido.h"
 
 class QLabel;
 class QLineEdit;
@@ -53,6 +56,20 @@ public:
   void FormKeyPress(QChar& Key) override;
 };
 
+// "Escolha a nota de crédito disponível": the customer's notes with a
+// balance; several may be chosen.
+class TFormCredito : public core::TFormPadrao {
+  Q_OBJECT
+public:
+  TFormCredito(core::Tdm& dm, std::int64_t cliente, QWidget* parent = nullptr);
+  QLabel* LanelNome;
+  db::TQuery NOTA_CREDITO;
+  core::TGridDados* DBGrid3;
+  QPushButton *btnTodos, *btnConfirmar, *btnCancelar;
+  // The chosen notes with their balances, in ascending ID.
+  std::vector<std::pair<std::int64_t, rtl::Currency>> Selecionadas() const;
+};
+
 class TFormConfirmaPedido : public core::TFormPadrao {
   Q_OBJECT
 public:
@@ -73,7 +90,7 @@ public:
 
   QLabel* LabelTitulo;
   QLineEdit* ValorPag;
-  QPushButton *btnDin, *btnCartao, *AdvGlowButton3, *btnVale, *btnVoltar;
+  QPushButton *btnDin, *btnCartao, *AdvGlowButton3, *btnVale, *AdvGlowButton1, *btnVoltar;
   QLabel *LabelTotalBruto, *lTotalPago, *TotalRestante;
 
   void FormShow() override;
@@ -83,6 +100,7 @@ public:
   void btnCartaoClick();
   void AdvGlowButton3Click();  // cheque
   void btnValeClick();         // credit sale
+  void AdvGlowButton1Click();  // credit note
 
 private:
   void LerItensPedido();
@@ -102,6 +120,8 @@ private:
   Tdmpedido& pedido_;
   rtl::Currency total_;
   std::int64_t cliente_ = 0;
+  // The notes the credit-note tenders take; consumed by the finish.
+  std::vector<TUsoCredito> creditos_;
 };
 
 }  // namespace sales

@@ -308,4 +308,51 @@ TEST(CupomPedidoTest, TaxCodesAndPrinterMakes) {
   EXPECT_EQ(sales::MarcaECF(""), "Outros");
 }
 
+TEST_F(FechamentoPedidoTest, CreditNotesAreConsumedByTheFinishAndGivenBackByTheCancel) {
+  const auto nota = [this](double saldo) {
+    return Conn()
+        .ExecScalar("INSERT INTO NOTA_CREDITO (ID_CLIENTE, VALOR, SALDO) VALUES (:C, :S, :S)" +
+                        Conn().SQLDialect().Returning("ID"),
+                    {{"C", cliente_}, {"S", saldo}})
+        .AsInteger();
+  };
+  const long long dez = nota(10), vinteCinco = nota(25);
+  const std::vector<sales::TUsoCredito> usos =
+      sales::UsarCreditos({{dez, Currency::FromDouble(10)}, {vinteCinco, Currency::FromDouble(25)}},
+                          Currency::FromDouble(20));
+  ASSERT_EQ(usos.size(), 2u);
+  EXPECT_EQ(usos[0].Valor, Currency::FromDouble(10));
+  EXPECT_EQ(usos[1].Valor, Currency::FromDouble(10));
+  const auto saldo = [this](long long id) {
+    return Valor("SELECT SALDO FROM NOTA_CREDITO WHERE ID = :ID", {{"ID", id}}).AsFloat();
+  };
+
+  // A failing finish leaves the notes unused.
+  const long long falha = NovoPedido();
+  Conn().ExecSQL("INSERT INTO QX_PEDIDO_FPG (ID, TIPO_PEDIDO, ITEM) VALUES (:ID, 'P', 2)", {{"ID", falha}});
+  Pedido().cdsForma.EmptyDataSet();
+  Forma("NOTA CREDITO", 20);
+  Forma("DINHEIRO", 22.61);
+  EXPECT_THROW(sales::BaixarPedido(Pedido(), falha, "P", Pedido().cdsForma, usos), db::EDatabaseError);
+  EXPECT_DOUBLE_EQ(saldo(dez), 10);
+  EXPECT_DOUBLE_EQ(saldo(vinteCinco), 25);
+
+  const long long id = NovoPedido();
+  sales::BaixarPedido(Pedido(), id, "P", Pedido().cdsForma, usos);
+  EXPECT_DOUBLE_EQ(saldo(dez), 0);
+  EXPECT_DOUBLE_EQ(saldo(vinteCinco), 15);
+  EXPECT_DOUBLE_EQ(Valor("SELECT VALOR_USO FROM NOTA_CREDITO WHERE ID = :ID", {{"ID", vinteCinco}}).AsFloat(), 10);
+
+  // A note whose balance went meanwhile refuses the whole finish.
+  const long long outro = NovoPedido();
+  EXPECT_THROW(sales::BaixarPedido(Pedido(), outro, "P", Pedido().cdsForma, {{dez, Currency::FromDouble(5)}}),
+               sales::ERecusaEstorno);
+  EXPECT_FALSE(Pago(outro));
+
+  sales::CancelarPedido(Pedido(), id, "P");
+  EXPECT_DOUBLE_EQ(saldo(dez), 10);
+  EXPECT_DOUBLE_EQ(saldo(vinteCinco), 25);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM QX_PEDIDO_CREDITO"), 0);
+}
+
 }  // namespace

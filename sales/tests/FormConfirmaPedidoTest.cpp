@@ -13,6 +13,7 @@
 #include <deque>
 
 #include "core/FormLogin.h"
+#include "core/FormPesquisaPadrao.h"
 #include "platform/devices/FiscECF.h"
 #include "sales/CreditoPedido.h"
 #include "sales/CupomPedido.h"
@@ -253,6 +254,31 @@ TEST_F(FormConfirmaPedidoTest, TheDeskClosesCancelsAndReopens) {
   desk->FormKeyDown(122, Qt::NoModifier, tratada);
   EXPECT_EQ(Valor("SELECT CANCELADO FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = 'P'", {{"ID", id}}).AsString(), "S");
   EXPECT_TRUE(mensagens.Saw("Atenção: Confirma o cancelamento do Pedido?"));
+}
+
+TEST_F(FormConfirmaPedidoTest, ACreditNoteTenderTakesTheChosenNotes) {
+  testing_ui::MessageRecorder mensagens;
+  for (double v : {10.0, 25.0})
+    Conn().ExecSQL("INSERT INTO NOTA_CREDITO (ID_CLIENTE, VALOR, SALDO) VALUES (:C, :S, :S)", {{"C", cliente_}, {"S", v}});
+  respostas_.On<core::TFormPesquisaPadrao>([](core::TFormPesquisaPadrao&) { return QDialog::Accepted; });
+  bool selecionar = false;
+  respostas_.On<sales::TFormCredito>([&selecionar](sales::TFormCredito& c) {
+    if (selecionar) c.btnTodos->click();
+    c.btnConfirmar->click();
+    return c.result();
+  });
+  const long long id = NovoPedido();
+  auto tela = Abrir(id);
+  Pagar(*tela, "20,00", &sales::TFormConfirmaPedido::AdvGlowButton1Click);  // nothing chosen
+  EXPECT_TRUE(mensagens.Saw("Favor selecionar pelo menos uma nota de crédito."));
+  EXPECT_TRUE(mensagens.Saw("Ação cancela!"));
+  selecionar = true;
+  Pagar(*tela, "20,00", &sales::TFormConfirmaPedido::AdvGlowButton1Click);
+  EXPECT_EQ(tela->TotalRestante->text().toStdString(), "22,61");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM NOTA_CREDITO WHERE SALDO < VALOR"), 0) << "used only by the finish";
+  Pagar(*tela, "22,61", &sales::TFormConfirmaPedido::btnDinClick);
+  EXPECT_TRUE(Pago(id));
+  EXPECT_DOUBLE_EQ(Valor("SELECT SUM(SALDO) FROM NOTA_CREDITO").AsFloat(), 15);
 }
 
 }  // namespace
