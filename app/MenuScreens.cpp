@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "cashier/FormFechamentoCaixa.h"
+#include "cashier/FormRelCaixaPedidos.h"
+#include "cashier/FormSangria.h"
 #include "core/FormParametros.h"
 #include "core/dm.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
+#include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -76,6 +79,16 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       if (!sales::dmpedido) return nullptr;
       auto tela = std::make_unique<sales::TFormConsultaPedido>(dm, *sales::dmpedido, menu);
       tela->pTipoPedido = tipo;
+      tela->AbrirSangria = [&dm](QWidget* desk) {
+        cashier::TFormSangria sangria(dm, desk);
+        sangria.pOperacao = "P";
+        return ui::ShowModal(sangria) == QDialog::Accepted;
+      };
+      tela->AbrirRelCaixa = [&dm](QWidget* desk, const std::string& tipoPedido) {
+        cashier::TFormRelCaixaPedidos relatorio(dm, desk);
+        relatorio.pTipoPedido = tipoPedido;
+        ui::ShowModal(relatorio);
+      };
       return tela;
     };
   return servicos;

@@ -42,6 +42,7 @@ namespace {
 
 // Virtual-key codes of the keys the desk handles.
 constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF9 = 120, kF11 = 122, kF12 = 123;
+constexpr int kTeclaS = 83;
 constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
 constexpr int kGrupoMovimento = 4;
 
@@ -89,6 +90,10 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
                                       [this](core::TAction&) { acCancelaItemExecute(); });
   acFecharConta = ActionManager1->Add("acFecharConta", QStringLiteral("FECHAR CONTA (F5)"), 73, kGrupoMovimento,
                                       [this](core::TAction&) { acFecharContaExecute(); });
+  acRelaixas = ActionManager1->Add("acRelaixas", QStringLiteral("Relatório do Caixa"), 77, kGrupoMovimento,
+                                   [this](core::TAction&) {
+                                     if (AbrirRelCaixa) AbrirRelCaixa(this, pTipoPedido);
+                                   });
   acCancelarPedido = ActionManager1->Add("acCancelarPedido", QStringLiteral("CANCELAR PEDIDO"), 74, kGrupoMovimento,
                                          [this](core::TAction&) { acCancelarPedidoExecute(); });
   MontarTela();
@@ -151,6 +156,12 @@ void TFormConsultaPedido::MontarTela() {
   auto* botaoCancelar = core::NovoBotaoAcao(this, acCancelarPedido, estilo);
   botaoCancelar->setText(QStringLiteral("Cancelar"));
   for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar}) lado->addWidget(b);
+  auto* relatorios = new QToolButton(this);
+  relatorios->setObjectName(QStringLiteral("btnRelatorios"));
+  relatorios->setText(QString::fromUtf8("Relatórios"));
+  relatorios->setPopupMode(QToolButton::InstantPopup);
+  relatorios->addAction(acRelaixas);
+  lado->addWidget(relatorios);
   dtDataFiltro = new QCalendarWidget(this);
   dtDataFiltro->setObjectName(QStringLiteral("dtDataFiltro"));
   lado->addWidget(dtDataFiltro);
@@ -209,6 +220,8 @@ void TFormConsultaPedido::MontarTela() {
   };
   atalhos->addWidget(new TRotuloAtalho(QStringLiteral("AJUDA - F1"), "lblAjuda", tecla(kF1), this));
   atalhos->addWidget(new TRotuloAtalho(QString::fromUtf8("CONSULTA PREÇO - F9"), "lblConsultaPreco", tecla(kF9), this));
+  lblSangria = new TRotuloAtalho(QStringLiteral("SANGRIA - Ctrl+S"), "lblSangria", [this] { Sangria(); }, this);
+  atalhos->addWidget(lblSangria);
   lblAbrirCaixa = new TRotuloAtalho(QStringLiteral("ABRIR CAIXA - F3"), "lblAbrirCaixa", tecla(kF3), this);
   lblFecharCaixa = new TRotuloAtalho(QStringLiteral("FECHAR CAIXA - F12"), "lblFecharCaixa", tecla(kF12), this);
   atalhos->addWidget(lblAbrirCaixa);
@@ -258,6 +271,7 @@ void TFormConsultaPedido::PrepararModo() {
   const bool turno = params.Ligado(core::parametros::CAIXATURNOPV);
   lblAbrirCaixa->setVisible(turno);
   lblFecharCaixa->setVisible(turno);
+  lblSangria->setVisible(turno);
   acFecharConta->SetVisivel(dm_.vFechaConta);
 
   std::vector<core::TGridDados::TColuna> colunas;
@@ -351,6 +365,7 @@ void TFormConsultaPedido::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool
   TFormPadrao::FormKeyDown(Key, Shift, Handled);
   if (Handled) return;
   Handled = true;
+  if (Key == kTeclaS && (Shift & Qt::ControlModifier)) return Sangria();
   switch (Key) {
     case kF4: acLancamento->trigger(); return;
     case kF6: acalteracao->trigger(); return;
@@ -471,6 +486,11 @@ void TFormConsultaPedido::acalteracaoExecute() {
   Pesquisar();
   SelecionarPedido(id);
   FimDaEdicao();
+}
+
+void TFormConsultaPedido::Sangria() {
+  if (dm_.GetCaixaAbertoDia(dm_.FIDUsuario) < 1) return Aviso("Favor Abrir um Caixa!");
+  if (AbrirSangria && AbrirSangria(this)) Aviso("Sangria Lançada com Sucesso");
 }
 
 void TFormConsultaPedido::acCancelaItemExecute() { pedido_.CancelarItemAtual(); }

@@ -50,7 +50,7 @@ public:
   QLineEdit* txtPesquisa;
   core::TGridDados* cxGrid;
   QLabel* LabelRegistros;  // "Quantidade de Registros: 0000"
-  QLabel *lblAbrirCaixa, *lblFecharCaixa;
+  QLabel *lblAbrirCaixa, *lblFecharCaixa, *lblSangria;
   QTimer* Timer1;
 
   core::TActionManager* ActionManager1;
@@ -59,6 +59,7 @@ public:
   core::TAction* acCancelaItem;
   core::TAction* acFecharConta;
   core::TAction* acCancelarPedido;
+  core::TAction* acRelaixas;
 
   // ---- operations
   void FormShow() override;
@@ -81,10 +82,18 @@ public:
   void acCancelarPedidoExecute();
   // F2: a closed order opened again.
   void ReabrirPedido();
+  // Ctrl+S: a bleeding of the user's open cashier of the day.
+  void Sangria();
 
   // Creates the item entry of a launch or an alteration (tests replace it
   // to reach the screen before it is shown).
   std::function<std::unique_ptr<TFormNovoPedido>()> CriarNovoPedido;
+
+  // Screens of the cashier subsystem, set by the program: the bleeding of
+  // the user's opening (true when one was launched) and the cashier report
+  // of an order type. Unset: the key or action does nothing.
+  std::function<bool(QWidget*)> AbrirSangria;
+  std::function<void(QWidget*, const std::string&)> AbrirRelCaixa;
 
   // The desk's fiscal printer (USAECF) and the station's printer row.
   std::unique_ptr<devices::TFiscECF> FiscECF1;

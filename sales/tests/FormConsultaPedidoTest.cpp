@@ -244,4 +244,27 @@ TEST_F(FormConsultaPedidoTest, RestaurantLaunchAsksTheTableAndOnlineTerminalsCha
   EXPECT_EQ(respostas_.Count(), antes);
 }
 
+TEST_F(FormConsultaPedidoTest, BleedingNeedsAnOpenCashierAndTheReportTakesTheType) {
+  testing_ui::MessageRecorder mensagens;
+  Permitir(PerfilCaixa(), 77);
+  auto desk = Abrir("O");
+  int sangrias = 0;
+  desk->AbrirSangria = [&sangrias](QWidget*) { return ++sangrias > 0; };
+  std::string relatorio;
+  desk->AbrirRelCaixa = [&relatorio](QWidget*, const std::string& tipo) { relatorio = tipo; };
+
+  bool tratada = false;
+  desk->FormKeyDown(83, Qt::ControlModifier, tratada);  // Ctrl+S
+  EXPECT_TRUE(mensagens.Saw("Favor Abrir um Caixa!"));
+  EXPECT_EQ(sangrias, 0);
+  AbrirCaixaHoje();
+  tratada = false;
+  desk->FormKeyDown(83, Qt::ControlModifier, tratada);
+  EXPECT_EQ(sangrias, 1);
+  EXPECT_TRUE(mensagens.Saw("Sangria Lançada com Sucesso"));
+
+  desk->acRelaixas->trigger();
+  EXPECT_EQ(relatorio, "O");
+}
+
 }  // namespace
