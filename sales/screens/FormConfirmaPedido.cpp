@@ -27,7 +27,7 @@
 #include "sales/FechamentoPedido.h"
 #include "sales/ImpressosPedido.h"
 #include "sales/dmpedido.h"
-#include "sales/screens/FormSenhaPedido.h"
+#include "sales/screens/FormNovoPedido.h"
 #include "sales/FormChequePedido.h"
 #include "sales/screens/PecasPedido.h"
 
@@ -157,8 +157,9 @@ TFormConfirmaPedido::TFormConfirmaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
   AdvGlowButton3 = NovoBotao(this, QStringLiteral("CHEQUE"), "AdvGlowButton3");
   btnVale = NovoBotao(this, QStringLiteral("A PRAZO"), "btnVale");
   AdvGlowButton1 = NovoBotao(this, QStringLiteral("NOTA DE CREDITO"), "AdvGlowButton1");
+  btnAltera = NovoBotao(this, QStringLiteral("Alterar Pedido"), "btnAltera");
   btnVoltar = NovoBotao(this, QStringLiteral("&Voltar ESC"), "btnVoltar");
-  for (QPushButton* b : {btnDin, btnCartao, AdvGlowButton3, btnVale, AdvGlowButton1, btnVoltar})
+  for (QPushButton* b : {btnDin, btnCartao, AdvGlowButton3, btnVale, AdvGlowButton1, btnAltera, btnVoltar})
     botoes->addWidget(b);
   corpo->addLayout(botoes);
   connect(btnDin, &QPushButton::clicked, this, &TFormConfirmaPedido::btnDinClick);
@@ -166,6 +167,7 @@ TFormConfirmaPedido::TFormConfirmaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
   connect(AdvGlowButton3, &QPushButton::clicked, this, &TFormConfirmaPedido::AdvGlowButton3Click);
   connect(btnVale, &QPushButton::clicked, this, &TFormConfirmaPedido::btnValeClick);
   connect(AdvGlowButton1, &QPushButton::clicked, this, &TFormConfirmaPedido::AdvGlowButton1Click);
+  connect(btnAltera, &QPushButton::clicked, this, &TFormConfirmaPedido::btnAlteraClick);
   connect(btnVoltar, &QPushButton::clicked, this, [this] { close(); });
 
   auto* grade = new QGridLayout();
@@ -182,6 +184,11 @@ void TFormConfirmaPedido::FormShow() {
   TFormPadrao::FormShow();
   LabelTitulo->setText(windowTitle());
   FTroco = 0;
+  btnAltera->setEnabled(dm_.VerificaFuncao(70, dm_.xPerfil));
+  LerPedido();
+}
+
+void TFormConfirmaPedido::LerPedido() {
   LerItensPedido();
   db::TQuery cabecalho(dm_.RESTDataBase);
   cabecalho.SetSQL(
@@ -433,6 +440,28 @@ void TFormConfirmaPedido::btnValeClick() {
       formas.Post();
     }
   }
+}
+
+void TFormConfirmaPedido::btnAlteraClick() {
+  pedido_.cdsForma.EmptyDataSet();
+  creditos_.clear();
+  {
+    TFormNovoPedido alteracao(dm_, pedido_, this);
+    if (dm_.vLoginWidth > 0 && dm_.vLoginHeight > 0) alteracao.resize(dm_.vLoginWidth, dm_.vLoginHeight);
+    alteracao.FID = FID;
+    alteracao.pOperacao = "A";
+    alteracao.pTipoPedido = pTipoPedido;
+    db::TQuery cabecalho(dm_.RESTDataBase);
+    cabecalho.SetSQL("SELECT * FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO");
+    cabecalho.ParamByName("ID").SetAsInteger(FID);
+    cabecalho.ParamByName("TIPO").SetAsString(pTipoPedido);
+    cabecalho.Open();
+    if (!cabecalho.IsEmpty()) alteracao.CarregarCabecalho(cabecalho);
+    ui::ShowModal(alteracao);
+  }
+  FTroco = 0;
+  LerPedido();
+  if (!FBaixado) ProntoParaOutra();
 }
 
 // ======================================================================= credit note

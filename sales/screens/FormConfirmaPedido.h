@@ -90,7 +90,7 @@ public:
 
   QLabel* LabelTitulo;
   QLineEdit* ValorPag;
-  QPushButton *btnDin, *btnCartao, *AdvGlowButton3, *btnVale, *AdvGlowButton1, *btnVoltar;
+  QPushButton *btnDin, *btnCartao, *AdvGlowButton3, *btnVale, *AdvGlowButton1, *btnAltera, *btnVoltar;
   QLabel *LabelTotalBruto, *lTotalPago, *TotalRestante;
 
   void FormShow() override;
@@ -101,9 +101,13 @@ public:
   void AdvGlowButton3Click();  // cheque
   void btnValeClick();         // credit sale
   void AdvGlowButton1Click();  // credit note
+  // "Alterar Pedido": the tenders taken so far are dropped and the order
+  // altered in the item entry, then read again.
+  void btnAlteraClick();
 
 private:
   void LerItensPedido();
+  void LerPedido();
   void AtualizarPagamento();
   void BaixarPedido();
   void Imprimir();

@@ -439,6 +439,8 @@ void TFormConsultaPedido::acLancamentoExecute() {
   if (ui::ShowModal(*tela) == QDialog::Accepted) {
     Pesquisar();
     SelecionarPedido(tela->FID);
+    // A point-of-sale station goes straight on to the payment.
+    if (pedido_.FPEDIDOPDV) acFecharConta->trigger();
   }
   FimDaEdicao();
 }
@@ -461,25 +463,7 @@ void TFormConsultaPedido::acalteracaoExecute() {
 
   std::unique_ptr<TFormNovoPedido> tela = NovoPedido("A", mesa);
   tela->FID = pedidos.FieldByName("ID").AsInteger();
-  const auto texto = [&pedidos](const char* campo) { return Q(pedidos.FieldByName(campo).AsString()); };
-  tela->pPlaca->setText(texto("PLACA"));
-  tela->EditRenavam->setText(texto("RENAVAN"));
-  tela->EditMarca->setText(texto("MARCA"));
-  tela->EditModelo->setText(texto("MODELO"));
-  tela->EditAno->setText(texto("ANO"));
-  tela->EditEquip->setText(texto("SERIAL_CUPOM"));
-  tela->EditSEquip->setText(texto("MARCA_CUPOM"));
-  tela->EditAnoEquip->setText(texto("MODELO_CUPOM"));
-  const long long cliente = pedidos.FieldByName("ID_CLIENTE").AsInteger();
-  tela->EditCliente->setText(cliente > 0 ? QString::number(cliente) : QString());
-  tela->EditClienteExit();
-  if (pTipoPedido != "R") {
-    const long long vendedor = pedidos.FieldByName("ID_VENDEDOR").AsInteger();
-    tela->EditVendedor->setText(vendedor > 0 ? QString::number(vendedor) : QString());
-    tela->EditVendedorExit();
-  }
-  tela->EditOBS->setText(texto("OBS"));
-  tela->EditKM->setText(texto("KM"));
+  tela->CarregarCabecalho(pedidos);
   const long long id = tela->FID;
   ui::ShowModal(*tela);
   tela.reset();

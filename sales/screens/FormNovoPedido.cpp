@@ -372,6 +372,28 @@ void TFormNovoPedido::FormShow() {
   LabelTitulo->setText(windowTitle());
 }
 
+void TFormNovoPedido::CarregarCabecalho(const db::TDataSet& cabecalho) {
+  const auto texto = [&cabecalho](const char* campo) { return Q(cabecalho.FieldByName(campo).AsString()); };
+  pPlaca->setText(texto("PLACA"));
+  EditRenavam->setText(texto("RENAVAN"));
+  EditMarca->setText(texto("MARCA"));
+  EditModelo->setText(texto("MODELO"));
+  EditAno->setText(texto("ANO"));
+  EditEquip->setText(texto("SERIAL_CUPOM"));
+  EditSEquip->setText(texto("MARCA_CUPOM"));
+  EditAnoEquip->setText(texto("MODELO_CUPOM"));
+  const long long cliente = cabecalho.FieldByName("ID_CLIENTE").AsInteger();
+  EditCliente->setText(cliente > 0 ? QString::number(cliente) : QString());
+  EditClienteExit();
+  if (pTipoPedido != "R") {
+    const long long vendedor = cabecalho.FieldByName("ID_VENDEDOR").AsInteger();
+    EditVendedor->setText(vendedor > 0 ? QString::number(vendedor) : QString());
+    EditVendedorExit();
+  }
+  EditOBS->setText(texto("OBS"));
+  EditKM->setText(texto("KM"));
+}
+
 void TFormNovoPedido::PrepararTipo() {
   db::TQuery empresa(dm_.RESTDataBase);
   empresa.SetSQL("SELECT RAMO, TIPO_RESTAURANTE FROM CONTRIBUINTE WHERE ID = :ID");

@@ -96,6 +96,10 @@ public:
   db::TQuery sqlProdutos, sqlBuscaClientes, sqlAplicacoes, sqlSimilares;
 
   // ---- header operations
+  // An alteration's header from the order head's row (plate, vehicle,
+  // equipment, customer, seller outside type "R", remarks, KM), the
+  // customer and seller resolved as if typed.
+  void CarregarCabecalho(const db::TDataSet& cabecalho);
   void FormShow() override;
   void EditClienteExit();
   void btnPesquisaClienteClick();

@@ -21,6 +21,7 @@
 #include "sales/GravacaoPedido.h"
 #include "sales/screens/FormConfirmaPedido.h"
 #include "sales/screens/FormConsultaPedido.h"
+#include "sales/screens/FormNovoPedido.h"
 #include "sales/tests/PedidoFixture.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -279,6 +280,30 @@ TEST_F(FormConfirmaPedidoTest, ACreditNoteTenderTakesTheChosenNotes) {
   Pagar(*tela, "22,61", &sales::TFormConfirmaPedido::btnDinClick);
   EXPECT_TRUE(Pago(id));
   EXPECT_DOUBLE_EQ(Valor("SELECT SUM(SALDO) FROM NOTA_CREDITO").AsFloat(), 15);
+}
+
+TEST_F(FormConfirmaPedidoTest, AlteringTheOrderDropsTheTendersTaken) {
+  testing_ui::MessageRecorder mensagens;
+  Permitir(PerfilCaixa(), 70);
+  const long long id = NovoPedido();
+  auto tela = Abrir(id);
+  EXPECT_TRUE(tela->btnAltera->isEnabled());
+  Pagar(*tela, "10,00", &sales::TFormConfirmaPedido::btnDinClick);
+  Pagar(*tela, "10,00", &sales::TFormConfirmaPedido::btnDinClick);
+  EXPECT_EQ(tela->lTotalPago->text().toStdString(), "20,00");
+  respostas_.On<sales::TFormNovoPedido>([this](sales::TFormNovoPedido& entrada) {
+    entrada.show();
+    EXPECT_EQ(entrada.pOperacao, "A");
+    EXPECT_EQ(entrada.NomeCliente->text().toStdString(), "ANA LIMA");
+    textos_ = {"2"};
+    entrada.AlterarQuantidade();
+    entrada.btnOKClick();
+    return entrada.result();
+  });
+  tela->btnAlteraClick();
+  EXPECT_EQ(tela->lTotalPago->text().toStdString(), "0,00");
+  EXPECT_EQ(tela->TotalRestante->text().toStdString(), "85,22");
+  EXPECT_EQ(Pedido().cdsForma.RecordCount(), 0);
 }
 
 }  // namespace
