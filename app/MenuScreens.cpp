@@ -7,6 +7,7 @@
 #include "cashier/FormRelCaixaPedidos.h"
 #include "cashier/FormSangria.h"
 #include "core/FormParametros.h"
+#include "core/StatusNFe.h"
 #include "core/dm.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
@@ -34,6 +35,8 @@ core::TCriarTela Cadastro(core::Tdm& dm) {
 
 core::TMenuServices MenuServices(core::Tdm& dm) {
   core::TMenuServices servicos;
+  auto statusNFe = std::make_shared<core::TStatusNFe>(dm);
+  servicos.NFe = statusNFe;
   servicos.Telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormParametros>(dm, menu);
   };
@@ -75,10 +78,11 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     };
   // The order desk, one per order type.
   for (auto [acao, tipo] : {std::pair{"actOrdemServico", "O"}, {"actDAV", "D"}, {"actPreVenda", "P"}, {"actMesa", "R"}})
-    telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
+    telas[acao] = [&dm, tipo = tipo, statusNFe](QWidget* menu) -> std::unique_ptr<QDialog> {
       if (!sales::dmpedido) return nullptr;
       auto tela = std::make_unique<sales::TFormConsultaPedido>(dm, *sales::dmpedido, menu);
       tela->pTipoPedido = tipo;
+      tela->MarcarServidorNfe = [statusNFe](bool ok) { statusNFe->ServidorNfe = ok; };
       tela->AbrirSangria = [&dm](QWidget* desk) {
         cashier::TFormSangria sangria(dm, desk);
         sangria.pOperacao = "P";

@@ -10,14 +10,6 @@ void TServidorNfe::LerConfiguracao(const std::string& pasta) {
   Host = rtl::TIniFile(arquivo).ReadString("NFE", "SERVIDOR", "");
 }
 
-bool TServidorNfe::Testar() {
-  ServidorNfe = !Host.empty() && net::TestTcpConnection(Host, Porta, 0).Ok;
-  return ServidorNfe;
-}
-
-TServidorNfe& ServidorNfe() {
-  static TServidorNfe servidor;
-  return servidor;
-}
+bool TServidorNfe::Testar() const { return !Host.empty() && net::TestTcpConnection(Host, Porta, 0).Ok; }
 
 }  // namespace sales

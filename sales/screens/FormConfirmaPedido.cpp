@@ -270,23 +270,27 @@ bool TFormConfirmaPedido::ValorDaForma(bool limitadoAoSaldo, Currency& valor, Cu
   return true;
 }
 
-void TFormConfirmaPedido::AdicionarForma(const std::string& descricao, Currency valor, Currency falta,
-                                         const std::function<void(db::TDataSet&)>& extra) {
-  FTroco = 0;
+void TFormConfirmaPedido::AcrescentarLinha(const std::string& descricao, Currency valor,
+                                           const std::function<void(db::TDataSet&)>& extra) {
   db::TClientDataSet& formas = pedido_.cdsForma;
   formas.Append();
   formas.FieldByName("ITEM").SetAsInteger(formas.RecordCount() + 1);
   formas.FieldByName("DESCRICAO").SetAsString(descricao);
-  if (Centavos(valor) <= falta) {
-    formas.FieldByName("VALOR").SetAsCurrency(valor);
-  } else {
-    formas.FieldByName("VALOR").SetAsCurrency(falta);
-    FTroco = Centavos(valor - falta).ToDouble();
-  }
+  formas.FieldByName("VALOR").SetAsCurrency(valor);
   formas.FieldByName("ID_CAIXA").SetAsInteger(dm_.GetCaixaAberto(dm_.FIDUsuario));
   formas.FieldByName("ID_BANDEIRA").SetAsInteger(0);
   if (extra) extra(formas);
   formas.Post();
+}
+
+void TFormConfirmaPedido::AdicionarForma(const std::string& descricao, Currency valor, Currency falta,
+                                         const std::function<void(db::TDataSet&)>& extra) {
+  FTroco = 0;
+  if (Centavos(valor) > falta) {
+    FTroco = Centavos(valor - falta).ToDouble();
+    valor = falta;
+  }
+  AcrescentarLinha(descricao, valor, extra);
   AtualizarPagamento();
   if (!FBaixado) ProntoParaOutra();
 }
@@ -425,20 +429,11 @@ void TFormConfirmaPedido::btnValeClick() {
     const bool ultima = i + 1 == parcelas.size();
     const TParcela parcela = parcelas[i];
     const auto vencimento = [parcela](db::TDataSet& f) { f.FieldByName("DATA_CHEQUE").SetAsDateTime(parcela.Vencimento); };
-    if (ultima) {
+    // Only the last instalment may finish the order.
+    if (ultima)
       AdicionarForma("VALE", parcela.Valor, Falta(), vencimento);
-    } else {
-      // Earlier instalments go in without finishing the order yet.
-      db::TClientDataSet& formas = pedido_.cdsForma;
-      formas.Append();
-      formas.FieldByName("ITEM").SetAsInteger(formas.RecordCount() + 1);
-      formas.FieldByName("DESCRICAO").SetAsString("VALE");
-      formas.FieldByName("VALOR").SetAsCurrency(parcela.Valor);
-      formas.FieldByName("ID_CAIXA").SetAsInteger(dm_.GetCaixaAberto(dm_.FIDUsuario));
-      formas.FieldByName("ID_BANDEIRA").SetAsInteger(0);
-      vencimento(formas);
-      formas.Post();
-    }
+    else
+      AcrescentarLinha("VALE", parcela.Valor, vencimento);
   }
 }
 

@@ -114,6 +114,9 @@ private:
   rtl::Currency Falta() const;
   // Steps 1 to 3 of every tender; false when refused.
   bool ValorDaForma(bool limitadoAoSaldo, rtl::Currency& valor, rtl::Currency& falta);
+  // Appends a tender line as it stands.
+  void AcrescentarLinha(const std::string& descricao, rtl::Currency valor,
+                        const std::function<void(db::TDataSet&)>& extra = {});
   // Appends a tender line (the change kept when cash pays more) and updates.
   void AdicionarForma(const std::string& descricao, rtl::Currency valor, rtl::Currency falta,
                       const std::function<void(db::TDataSet&)>& extra = {});

@@ -31,7 +31,6 @@
 #include "sales/FechamentoPedido.h"
 #include "sales/ListaPedidos.h"
 #include "sales/screens/FormConfirmaPedido.h"
-#include "sales/ServidorNfe.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormNovoPedido.h"
 #include "sales/screens/PecasPedido.h"
@@ -240,9 +239,9 @@ void TFormConsultaPedido::MontarTela() {
 
 void TFormConsultaPedido::FormShow() {
   // The NF-e server check: only its outcome is kept, nothing is shown.
-  TServidorNfe& servidor = ServidorNfe();
-  servidor.LerConfiguracao(dm_.vCaminho);
-  servidor.Testar();
+  ServidorNfe.LerConfiguracao(dm_.vCaminho);
+  const bool servidorNfe = ServidorNfe.Testar();
+  if (MarcarServidorNfe) MarcarServidorNfe(servidorNfe);
 
   FPerfil = dm_.xPerfil;
   TFormPadrao::FormShow();

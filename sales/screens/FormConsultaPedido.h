@@ -13,6 +13,7 @@
 
 #include "core/FormPadrao.h"
 #include "core/GridDados.h"
+#include "sales/ServidorNfe.h"
 
 class QCalendarWidget;
 class QCheckBox;
@@ -93,6 +94,10 @@ public:
   // the user's opening (true when one was launched) and the cashier report
   // of an order type. Unset: the key or action does nothing.
   std::function<bool(QWidget*)> AbrirSangria;
+  // Takes the outcome of the NF-e server check made on showing the desk
+  // (the NF-e service flag); `ServidorNfe` is the server tested.
+  std::function<void(bool)> MarcarServidorNfe;
+  TServidorNfe ServidorNfe;
   std::function<void(QWidget*, const std::string&)> AbrirRelCaixa;
 
   // The desk's fiscal printer (USAECF) and the station's printer row.

@@ -1195,43 +1195,41 @@ void TFormNovoPedido::AtualizarPrecos() {
 
 namespace {
 
-// "%" or "$" from the kind question of the per-item adjustments.
-std::string TipoAjusteItem(const std::string& pergunta) {
-  return Pergunta(pergunta, {"1& % Percentual", "2& $ Valor"}) == 0 ? "%" : "$";
+// The pending per-item adjustment: its kind ("%" or "$") from the kind
+// question and the amount typed; nullopt when cancelled or not a number.
+std::optional<std::pair<std::string, double>> AjusteItem(QWidget* tela, const std::string& nome,
+                                                         const std::string& sinal) {
+  const std::string tipo =
+      Pergunta("Escola o tipo do " + nome, {"1& % Percentual", "2& $ Valor"}) == 0 ? "%" : "$";
+  const std::optional<std::string> resposta =
+      Perguntar(tela, "Informe o " + tipo + " do " + nome, sinal + tipo + " do " + nome, "0,00");
+  if (!resposta) return std::nullopt;
+  double valor = 0;
+  if (!LerNumero(*resposta, valor) || valor < 0) {
+    Erro("'" + *resposta + "' não é um valor válido");
+    return std::nullopt;
+  }
+  return std::make_pair(tipo, valor);
 }
 
 }  // namespace
 
 void TFormNovoPedido::DescontoItem() {
   vDescontoItem = vAcrescimoItem = 0;
-  const std::string tipo = TipoAjusteItem("Escola o tipo do desconto");
-  const std::optional<std::string> resposta =
-      Perguntar(this, "Informe o " + tipo + " do desconto", "(-)" + tipo + " do desconto", "0,00");
+  const auto ajuste = AjusteItem(this, "desconto", "(-)");
   LimparCodigo();
-  if (!resposta) return;
-  double valor = 0;
-  if (!LerNumero(*resposta, valor) || valor < 0) {
-    Erro("'" + *resposta + "' não é um valor válido");
-    return;
-  }
-  vTipoDescItem = tipo;
-  vDescontoItem = valor;
+  if (!ajuste) return;
+  vTipoDescItem = ajuste->first;
+  vDescontoItem = ajuste->second;
 }
 
 void TFormNovoPedido::AcrescimoItem() {
   vDescontoItem = vAcrescimoItem = 0;
-  const std::string tipo = TipoAjusteItem("Escola o tipo do acrescimo");
-  const std::optional<std::string> resposta =
-      Perguntar(this, "Informe o " + tipo + " do acrescimo", "(+) " + tipo + " do acrescimo", "0,00");
+  const auto ajuste = AjusteItem(this, "acrescimo", "(+) ");
   LimparCodigo();
-  if (!resposta) return;
-  double valor = 0;
-  if (!LerNumero(*resposta, valor) || valor < 0) {
-    Erro("'" + *resposta + "' não é um valor válido");
-    return;
-  }
-  vTipoDescItem = tipo;
-  vAcrescimoItem = valor;
+  if (!ajuste) return;
+  vTipoDescItem = ajuste->first;
+  vAcrescimoItem = ajuste->second;
 }
 
 void TFormNovoPedido::ZerarRateio() {

@@ -28,23 +28,7 @@ protected:
     Conn().ExecSQL("INSERT INTO CF_BANDEIRA (ID, DESCRICAO, PRAZO) VALUES (3, 'VISA', 30)");
   }
 
-  long long NovoPedido() {
-    db::TClientDataSet& itens = Pedido().cdsItem;
-    itens.EmptyDataSet();
-    itens.Append();
-    itens.FieldByName("ITEM").SetAsInteger(1);
-    itens.FieldByName("ID_LOJA").SetAsInteger(1);
-    itens.FieldByName("ID_PRODUTO").SetAsInteger(produto_);
-    itens.FieldByName("QTD").SetAsFloat(1);
-    itens.FieldByName("VALOR").SetAsCurrency(Currency::FromDouble(42.61));
-    itens.FieldByName("CANCELADO").SetAsString("N");
-    itens.FieldByName("FLAG").SetAsString(sales::kItemIncluido);
-    itens.Post();
-    sales::TCabecalhoPedido c;
-    c.TipoPedido = "P";
-    c.Cliente = cliente_;
-    return sales::GravarPedido(Pedido(), c, itens);
-  }
+  long long NovoPedido() { return SalvarPedido("P", produto_, 42.61, cliente_); }
 
   // One tender line as the closing screen takes it.
   void Forma(const std::string& descricao, double valor) {
@@ -182,23 +166,13 @@ TEST_F(FechamentoPedidoTest, AFailureInAnyWriteLeavesNothingBehind) {
 
 TEST_F(FechamentoPedidoTest, TwoStationsClosingOneOrderOneWins) {
   const long long id = NovoPedido();
-  struct Estacao {
-    std::unique_ptr<core::Tdm> dm;
-    std::unique_ptr<sales::Tdmpedido> pedido;
+  struct Estacao : TEstacao {
     bool pagou = false, recusado = false;
     std::string erro;
   };
   std::vector<Estacao> estacoes(2);
   for (Estacao& e : estacoes) {
-    e.dm = std::make_unique<core::Tdm>();
-    e.dm->vCaminho = TempFolder();
-    e.dm->Conexao.SetParams(MainParams());
-    e.dm->Conexao.Open();
-    e.dm->RESTDataBase.Open("", 0, "", "");
-    e.dm->FEmpresa = Empresa();
-    e.dm->FIDUsuario = kCaixa;
-    e.pedido = std::make_unique<sales::Tdmpedido>(*e.dm);
-    e.pedido->DataModuleCreate();
+    static_cast<TEstacao&>(e) = NovaEstacao();
     db::TClientDataSet& formas = e.pedido->cdsForma;
     formas.Append();
     formas.FieldByName("ITEM").SetAsInteger(1);

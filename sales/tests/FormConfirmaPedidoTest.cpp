@@ -23,6 +23,7 @@
 #include "sales/screens/FormConsultaPedido.h"
 #include "sales/screens/FormNovoPedido.h"
 #include "sales/tests/PedidoFixture.h"
+#include "sales/tests/RespostasEntrada.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
@@ -37,12 +38,7 @@ protected:
     cliente_ = NovoCliente("ANA LIMA");
     produto_ = NovoProduto("OLEO", 42.61);
     Conn().ExecSQL("INSERT INTO CF_BANDEIRA (ID, DESCRICAO, PRAZO) VALUES (3, 'VISA', 30)");
-    respostas_.On<QInputDialog>([this](QInputDialog& d) {
-      if (textos_.empty()) return static_cast<int>(QDialog::Accepted);  // the proposed value
-      d.setTextValue(QString::fromStdString(textos_.front()));
-      textos_.pop_front();
-      return static_cast<int>(QDialog::Accepted);
-    });
+    ResponderEntradas(respostas_, textos_, QDialog::Accepted);
     respostas_.On<sales::TFormBandeira>([](sales::TFormBandeira& b) {
       b.findChild<QPushButton*>("B3")->click();
       return b.result();
@@ -62,23 +58,7 @@ protected:
     });
   }
 
-  long long NovoPedido(double preco = 42.61) {
-    db::TClientDataSet& itens = Pedido().cdsItem;
-    itens.EmptyDataSet();
-    itens.Append();
-    itens.FieldByName("ITEM").SetAsInteger(1);
-    itens.FieldByName("ID_LOJA").SetAsInteger(1);
-    itens.FieldByName("ID_PRODUTO").SetAsInteger(produto_);
-    itens.FieldByName("QTD").SetAsFloat(1);
-    itens.FieldByName("VALOR").SetAsCurrency(Currency::FromDouble(preco));
-    itens.FieldByName("CANCELADO").SetAsString("N");
-    itens.FieldByName("FLAG").SetAsString(sales::kItemIncluido);
-    itens.Post();
-    sales::TCabecalhoPedido c;
-    c.TipoPedido = "P";
-    c.Cliente = cliente_;
-    return sales::GravarPedido(Pedido(), c, itens);
-  }
+  long long NovoPedido(double preco = 42.61) { return SalvarPedido("P", produto_, preco, cliente_); }
 
   std::unique_ptr<sales::TFormConfirmaPedido> Abrir(long long id) {
     auto tela = std::make_unique<sales::TFormConfirmaPedido>(Dm(), Pedido());

@@ -16,10 +16,10 @@
 #include "core/FormPesquisaPadrao.h"
 #include "platform/net/tests/LoopbackServer.h"
 #include "sales/GravacaoPedido.h"
-#include "sales/ServidorNfe.h"
 #include "sales/screens/FormConsultaPedido.h"
 #include "sales/screens/FormNovoPedido.h"
 #include "sales/tests/PedidoFixture.h"
+#include "sales/tests/RespostasEntrada.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
@@ -33,12 +33,7 @@ protected:
   void SetUp() override {
     PedidoFixture::SetUp();
     testing_ui::App();
-    respostas_.On<QInputDialog>([this](QInputDialog& dialogo) {
-      if (textos_.empty()) return static_cast<int>(QDialog::Rejected);
-      dialogo.setTextValue(QString::fromStdString(textos_.front()));
-      textos_.pop_front();
-      return static_cast<int>(QDialog::Accepted);
-    });
+    ResponderEntradas(respostas_, textos_);
     respostas_.On<sales::TFormNovoPedido>([this](sales::TFormNovoPedido& tela) {
       tela.show();  // the entry prepares itself when shown
       const int resultado = entrada_ ? entrada_(tela) : static_cast<int>(QDialog::Rejected);
@@ -50,10 +45,6 @@ protected:
     Permitir(PerfilCaixa(), kLancamento);
     Permitir(PerfilCaixa(), kAlteracao);
   }
-  void TearDown() override {
-    sales::ServidorNfe() = sales::TServidorNfe();
-    PedidoFixture::TearDown();
-  }
 
   std::unique_ptr<sales::TFormConsultaPedido> Abrir(const std::string& tipo) {
     auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
@@ -63,24 +54,7 @@ protected:
     return desk;
   }
 
-  // An order saved as the item entry does.
-  long long Salvar(const std::string& tipo, const std::string& nomeMesa = "") {
-    db::TClientDataSet& itens = Pedido().cdsItem;
-    itens.EmptyDataSet();
-    itens.Append();
-    itens.FieldByName("ITEM").SetAsInteger(1);
-    itens.FieldByName("ID_LOJA").SetAsInteger(1);
-    itens.FieldByName("ID_PRODUTO").SetAsInteger(produto_);
-    itens.FieldByName("QTD").SetAsFloat(1);
-    itens.FieldByName("VALOR").SetAsCurrency(Currency::FromDouble(6));
-    itens.FieldByName("CANCELADO").SetAsString("N");
-    itens.FieldByName("FLAG").SetAsString(sales::kItemIncluido);
-    itens.Post();
-    sales::TCabecalhoPedido c;
-    c.TipoPedido = tipo;
-    c.Mesa = nomeMesa;
-    return sales::GravarPedido(Pedido(), c, itens);
-  }
+  long long Salvar(const std::string& tipo) { return SalvarPedido(tipo, produto_, 6); }
 
   static void Tecla(sales::TFormConsultaPedido& desk, int tecla) {
     bool tratada = false;
@@ -160,14 +134,18 @@ TEST_F(FormConsultaPedidoTest, ShowingTheDeskTestsTheNfeServer) {
   }
   Dm().vCaminho = TempFolder();
   net::testing::TLoopbackListener servidor;
-  sales::ServidorNfe().Porta = servidor.Port();
-  Abrir("P");
-  EXPECT_TRUE(sales::ServidorNfe().ServidorNfe);
-  EXPECT_EQ(sales::ServidorNfe().Host, "127.0.0.1");
-
+  std::vector<bool> marcados;
+  const auto mostrar = [&](int porta) {
+    auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
+    desk->ServidorNfe.Porta = porta;
+    desk->MarcarServidorNfe = [&marcados](bool ok) { marcados.push_back(ok); };
+    desk->show();
+    EXPECT_EQ(desk->ServidorNfe.Host, "127.0.0.1");
+  };
+  mostrar(servidor.Port());
   servidor.Close();
-  Abrir("P");
-  EXPECT_FALSE(sales::ServidorNfe().ServidorNfe);
+  mostrar(servidor.Port());
+  EXPECT_EQ(marcados, (std::vector<bool>{true, false}));
 }
 
 TEST_F(FormConsultaPedidoTest, ALaunchedOrderIsListedAndOpensAgain) {

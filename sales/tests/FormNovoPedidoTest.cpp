@@ -14,6 +14,7 @@
 #include "sales/screens/FormNovoPedido.h"
 #include "sales/screens/FormSenhaPedido.h"
 #include "sales/tests/PedidoFixture.h"
+#include "sales/tests/RespostasEntrada.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
@@ -25,12 +26,7 @@ protected:
   void SetUp() override {
     PedidoFixture::SetUp();
     testing_ui::App();
-    respostas_.On<QInputDialog>([this](QInputDialog& dialogo) {
-      if (textos_.empty()) return static_cast<int>(QDialog::Rejected);
-      dialogo.setTextValue(QString::fromStdString(textos_.front()));
-      textos_.pop_front();
-      return static_cast<int>(QDialog::Accepted);
-    });
+    ResponderEntradas(respostas_, textos_);
     respostas_.On<core::TFormPesquisaPadrao>([](core::TFormPesquisaPadrao&) { return QDialog::Accepted; });
     respostas_.On<core::TFormLogin>([this](core::TFormLogin& login) {
       if (supervisor_.empty()) return static_cast<int>(QDialog::Rejected);

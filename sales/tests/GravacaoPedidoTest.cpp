@@ -16,20 +16,6 @@ using rtl::Currency;
 
 class GravacaoPedidoTest : public PedidoFixture {
 protected:
-  // Appends a row as the item entry does ("I").
-  static void NovaLinha(db::TDataSet& itens, int item, long long produto, double qtd, double valor,
-                        const char* flag = sales::kItemIncluido) {
-    itens.Append();
-    itens.FieldByName("ITEM").SetAsInteger(item);
-    itens.FieldByName("ID_LOJA").SetAsInteger(1);
-    if (produto > 0) itens.FieldByName("ID_PRODUTO").SetAsInteger(produto);
-    itens.FieldByName("DESCRICAO").SetAsString("PRODUTO " + std::to_string(item));
-    itens.FieldByName("QTD").SetAsFloat(qtd);
-    itens.FieldByName("VALOR").SetAsCurrency(Currency::FromDouble(valor));
-    itens.FieldByName("CANCELADO").SetAsString("N");
-    itens.FieldByName("FLAG").SetAsString(flag);
-    itens.Post();
-  }
   sales::TCabecalhoPedido Cabecalho(const std::string& tipo) {
     sales::TCabecalhoPedido c;
     c.TipoPedido = tipo;
@@ -184,24 +170,12 @@ TEST_F(GravacaoPedidoTest, RefusalsWriteNothing) {
 TEST_F(GravacaoPedidoTest, TwoStationsNumberWithoutGapsOrDuplicates) {
   const long long produto = NovoProduto("PARAFUSO", 1);
   constexpr int kPorEstacao = 15;
-  struct Estacao {
-    std::unique_ptr<core::Tdm> dm;
-    std::unique_ptr<sales::Tdmpedido> pedido;
+  struct Estacao : TEstacao {
     std::vector<std::int64_t> numeros;
     std::string erro;
   };
   std::vector<Estacao> estacoes(2);
-  for (Estacao& e : estacoes) {
-    e.dm = std::make_unique<core::Tdm>();
-    e.dm->vCaminho = TempFolder();
-    e.dm->Conexao.SetParams(MainParams());
-    e.dm->Conexao.Open();
-    e.dm->RESTDataBase.Open("", 0, "", "");
-    e.dm->FEmpresa = Empresa();
-    e.dm->FIDUsuario = kCaixa;
-    e.pedido = std::make_unique<sales::Tdmpedido>(*e.dm);
-    e.pedido->DataModuleCreate();
-  }
+  for (Estacao& e : estacoes) static_cast<TEstacao&>(e) = NovaEstacao();
   std::vector<std::thread> threads;
   for (Estacao& e : estacoes)
     threads.emplace_back([&e, produto] {

@@ -1,11 +1,13 @@
 #pragma once
 // The order module on a fresh database: a company, a logged-in cashier user
 // (profile with a 10 % discount limit), a supervisor, the master-data module,
-// and helpers that register products, customers and sellers and read the
-// order tables back.
+// and helpers that register products, customers and sellers, save orders,
+// start a second station and read the order tables back.
 
 #include <memory>
 #include <string>
+
+#include "sales/GravacaoPedido.h"
 
 #include "core/tests/AcessoFixture.h"
 #include "platform/db/Query.h"
@@ -95,6 +97,53 @@ protected:
                         ", 0, :E)" + Conn().SQLDialect().Returning("ID"),
                     {{"U", kCaixa}, {"E", Empresa()}})
         .AsInteger();
+  }
+
+  // Appends a row as the item entry does ("I").
+  static void NovaLinha(db::TDataSet& itens, int item, long long produto, double qtd, double valor,
+                        const char* flag = sales::kItemIncluido) {
+    itens.Append();
+    itens.FieldByName("ITEM").SetAsInteger(item);
+    itens.FieldByName("ID_LOJA").SetAsInteger(1);
+    if (produto > 0) itens.FieldByName("ID_PRODUTO").SetAsInteger(produto);
+    itens.FieldByName("DESCRICAO").SetAsString("PRODUTO " + std::to_string(item));
+    itens.FieldByName("QTD").SetAsFloat(qtd);
+    itens.FieldByName("VALOR").SetAsCurrency(rtl::Currency::FromDouble(valor));
+    itens.FieldByName("CANCELADO").SetAsString("N");
+    itens.FieldByName("FLAG").SetAsString(flag);
+    itens.Post();
+  }
+
+  // A new order of one unit of `produto` at `preco`, saved as the item entry does.
+  long long SalvarPedido(const std::string& tipo, long long produto, double preco, long long cliente = 0,
+                         const std::string& mesa = "") {
+    db::TClientDataSet& itens = Pedido().cdsItem;
+    itens.EmptyDataSet();
+    NovaLinha(itens, 1, produto, 1, preco);
+    sales::TCabecalhoPedido c;
+    c.TipoPedido = tipo;
+    c.Cliente = cliente;
+    c.Mesa = mesa;
+    return sales::GravarPedido(Pedido(), c, itens);
+  }
+
+  // Another station on the same database, logged in as the cashier.
+  struct TEstacao {
+    std::unique_ptr<core::Tdm> dm;
+    std::unique_ptr<sales::Tdmpedido> pedido;
+  };
+  TEstacao NovaEstacao() {
+    TEstacao e;
+    e.dm = std::make_unique<core::Tdm>();
+    e.dm->vCaminho = TempFolder();
+    e.dm->Conexao.SetParams(MainParams());
+    e.dm->Conexao.Open();
+    e.dm->RESTDataBase.Open("", 0, "", "");
+    e.dm->FEmpresa = Empresa();
+    e.dm->FIDUsuario = kCaixa;
+    e.pedido = std::make_unique<sales::Tdmpedido>(*e.dm);
+    e.pedido->DataModuleCreate();
+    return e;
   }
 
   long long Contar(const std::string& sql, const db::TParamValues& params = {}) {
