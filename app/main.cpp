@@ -24,6 +24,7 @@
 #include "fuel/DMLMC.h"
 #include "platform/db/MigrationRunner.h"
 #include "registrations/dmCadastros.h"
+#include "sales/dmpedido.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ int Run(int argc, char** argv, const QString& screenshot) {
   std::unique_ptr<registrations::TdmCadastros> cadastros;
   std::unique_ptr<fuel::TDMLMC> livro;
   std::unique_ptr<finance::TdmBoleto> boletos;
+  std::unique_ptr<sales::Tdmpedido> pedidos;
   if (!modulo->TerminationRequested()) {
     try {
       // The fuel book's module comes right after the main one; it opens its
@@ -88,6 +90,9 @@ int Run(int argc, char** argv, const QString& screenshot) {
       cadastros->DataModuleCreate();
       boletos = std::make_unique<finance::TdmBoleto>(*modulo, provedorBoleto);
       finance::dmBoleto = boletos.get();
+      pedidos = std::make_unique<sales::Tdmpedido>(*modulo);
+      sales::dmpedido = pedidos.get();
+      pedidos->DataModuleCreate();
     } catch (const std::exception& e) {
       core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
       modulo->RequestTermination();

@@ -187,6 +187,9 @@ public:
   int vLoginHeight = 0;
 
   // ---- cashier openings and nozzles (dmCaixa.cpp)
+  // The company the run works for: the logged-in company, else the company
+  // record with the lowest id.
+  int EmpresaAtual();
   int GetCaixaAberto(int vUsuario);
   int GetCaixaAbertoDia(int vUsuario);
   std::string GetUsuarioCaixa(int vCaixa);
