@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "cashier/ListaCaixas.h"
 #include "core/dm.h"
 #include "fuel/TurnoPlanilha.h"
 #include "platform/db/Query.h"
@@ -11,15 +12,11 @@ namespace fuel {
 
 namespace {
 
-// ":C0, :C1, ..." with the openings as parameters.
-std::string ListaCaixas(const std::vector<int>& caixas, db::TParams& p) {
-  std::string lista;
-  for (std::size_t i = 0; i < caixas.size(); ++i) {
-    const std::string nome = "C" + std::to_string(i);
-    p.Add(nome).SetAsInteger(caixas[i]);
-    lista += (i ? ", :" : ":") + nome;
-  }
-  return lista;
+// "ID_CAIXA IN (...)" with the openings as parameters.
+std::string ListaCaixas(const std::vector<int>& caixas, db::TParams& p, const std::string& coluna) {
+  const cashier::TListaCaixas lista(caixas);
+  lista.Vincular(p);
+  return lista.Condicao(coluna);
 }
 
 void ImportarBicos(db::TConnection& c, const std::vector<int>& caixas, rtl::TDateTime data, int turno,
@@ -30,15 +27,15 @@ void ImportarBicos(db::TConnection& c, const std::vector<int>& caixas, rtl::TDat
   bicos.SetFieldType("VALOR_VENDA", db::TFieldType::Float);
   bicos.Open();
   db::TParams p;
-  const std::string lista = ListaCaixas(caixas, p);
+  const std::string lista = ListaCaixas(caixas, p, "ID_CAIXA");
   p.Add("NRBICO");
   db::TQuery leituras(c);
   leituras.SetSQL("SELECT MIN(EI) AS EI, MAX(EF) AS EF, SUM(AFERICAO) AS AFERICAO FROM CAIXA_BICOS "
-                  "WHERE NRBICO = :NRBICO AND ID_CAIXA IN (" + lista + ")");
+                  "WHERE NRBICO = :NRBICO AND " + lista);
   db::TQuery preco(c);
   // The price the conference recorded for the nozzle, of the latest opening.
-  preco.SetSQL("SELECT PRECO FROM CAIXA_BICOS WHERE NRBICO = :NRBICO AND ID_CAIXA IN (" + lista +
-               ") AND PRECO IS NOT NULL ORDER BY ID_CAIXA DESC" + c.SQLDialect().Limit(1));
+  preco.SetSQL("SELECT PRECO FROM CAIXA_BICOS WHERE NRBICO = :NRBICO AND " + lista +
+               " AND PRECO IS NOT NULL ORDER BY ID_CAIXA DESC" + c.SQLDialect().Limit(1));
   for (bicos.First(); !bicos.Eof(); bicos.Next()) {
     p.ParamByName("NRBICO").SetAsInteger(bicos.FieldByName("NRBICO").AsInteger());
     leituras.Close();
@@ -68,12 +65,12 @@ void ImportarBicos(db::TConnection& c, const std::vector<int>& caixas, rtl::TDat
 
 void VincularVales(db::TConnection& c, const std::vector<int>& caixas, rtl::TDateTime data, int turno, int empresa) {
   db::TParams p;
-  const std::string lista = ListaCaixas(caixas, p);
+  const std::string lista = ListaCaixas(caixas, p, "NUMEROCAIXA");
   p.Add("ID_TURNO").SetAsInteger(turno);
   p.Add("ID_CONTRIBUINTE").SetAsInteger(empresa);
   p.Add("DATA").SetAsDate(data);
   c.ExecSQL("UPDATE TNOTADUPLICATA SET ID_TURNO = :ID_TURNO, ID_CONTRIBUINTE = :ID_CONTRIBUINTE, DATA_VENDA = :DATA "
-            "WHERE NUMEROCAIXA IN (" + lista + ") AND COALESCE(SALDO, 0) > 0 AND ID_TURNO IS NULL AND "
+            "WHERE " + lista + " AND COALESCE(SALDO, 0) > 0 AND ID_TURNO IS NULL AND "
             "COALESCE(FK_CLIENTE, 0) NOT IN (SELECT COALESCE(ID_CLIENTE, 0) FROM CF_BANDEIRA)",
             p);
 }
@@ -81,7 +78,7 @@ void VincularVales(db::TConnection& c, const std::vector<int>& caixas, rtl::TDat
 void ImportarVendas(db::TConnection& c, const std::vector<int>& caixas, rtl::TDateTime data, int turno,
                     int empresa) {
   db::TParams p;
-  const std::string lista = ListaCaixas(caixas, p);
+  const std::string lista = ListaCaixas(caixas, p, "I.ID_CAIXA");
   p.Add("DATA").SetAsDateTime(data);
   p.Add("ID_TURNO").SetAsInteger(turno);
   p.Add("ID_CONTRIBUINTE").SetAsInteger(empresa);
@@ -90,7 +87,7 @@ void ImportarVendas(db::TConnection& c, const std::vector<int>& caixas, rtl::TDa
             "SELECT :DATA, I.ID_PRODUTO, I.QTD, I.VALOR, COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0), "
             "COALESCE(I.ACRESCIMO, 0) + COALESCE(I.ACRESCIMO_RAT, 0), I.VALOR_LIQ, I.DESCRICAO, I.SERIAL, I.COO, "
             "I.QTD_I, I.QTD_F, :ID_TURNO, :ID_CONTRIBUINTE FROM CF_CUPOM_ITEM I "
-            "LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE I.ID_CAIXA IN (" + lista + ") AND "
+            "LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE " + lista + " AND "
             "COALESCE(P.TIPO, '') <> '2' AND COALESCE(I.CANCELADO, 'N') <> 'S' ORDER BY I.ID_CAIXA, I.COO, I.ITEM",
             p);
 }
