@@ -6,6 +6,7 @@
 #include "core/dm.h"
 #include "fuel/TurnoPlanilha.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 
@@ -30,14 +31,6 @@ double Num(const db::TDataSet& ds, const char* campo) {
 }  // namespace
 
 std::string LegendaResultado(double R) { return R == 0 ? "Total(C+D-E-F) " : "Total(C+D-E-F)"; }
-
-const std::vector<std::string>& GruposContasPosto() {
-  static const std::vector<std::string> grupos = {"DESPESA", "RETIRADA",   "CREDITO",       "SOBRA",
-                                                  "FALTA",   "FORNECEDOR", "ADMINISTRATIVO"};
-  return grupos;
-}
-
-std::string TipoDoGrupo(const std::string& grupo) { return grupo == "CREDITO" || grupo == "SOBRA" ? "C" : "D"; }
 
 double VendasLitro(double ei, double ef, double mnt, double perdas, double afericao) {
   return ef - ei + mnt - perdas - afericao;
@@ -345,10 +338,11 @@ void Tdmplanilha::CalcularTanques() {
   t.Refresh();
 }
 
-void Tdmplanilha::RefletirTanques() {
+void Tdmplanilha::RefletirTanques(bool consolidados) {
   if (!TurnoId()) return;
   db::TTransaction unidade(dm_.Conexao);
   for (; !qryPeriodo.Eof(); qryPeriodo.Next()) {
+    if (TurnoConsolidado() && !consolidados) continue;
     AbrirDetalhes();
     AtualizarEIsTanques();
   }
@@ -407,16 +401,106 @@ bool Tdmplanilha::ExcluirVale(int handle) {
   return excluiu;
 }
 
-void Tdmplanilha::LancarMovimento(const std::string& grupo, const std::string& historico, double valor,
-                                  int idConta) {
+void Tdmplanilha::LancarMovimento(const std::string& grupo, const std::string& tipo, const std::string& historico,
+                                  double valor, int idConta) {
   if (!TurnoId()) return;
   CONTAS_POSTO.Append();
   CONTAS_POSTO.FieldByName("ID_CONTA").SetAsInteger(idConta);
   CONTAS_POSTO.FieldByName("GRUPO").SetAsString(grupo);
   CONTAS_POSTO.FieldByName("DESCRICAO").SetAsString(historico);
   CONTAS_POSTO.FieldByName("VALOR").SetAsFloat(valor);
-  CONTAS_POSTO.FieldByName("TIPO").SetAsString(TipoDoGrupo(grupo));
+  CONTAS_POSTO.FieldByName("TIPO").SetAsString(tipo);
   CONTAS_POSTO.Post();
+}
+
+void Tdmplanilha::LancarVendas(const std::vector<TItemPlanilha>& itens, int deposito) {
+  if (!TurnoId()) return;
+  db::TTransaction unidade(dm_.Conexao);
+  db::TTable& v = VENDAS_POSTO;
+  for (const TItemPlanilha& i : itens) {
+    db::TParams p;
+    p.Add("ID").SetAsInteger(i.Produto);
+    p.Add("ID_CONTRIBUINTE").SetAsInteger(TurnoEmpresa());
+    db::TQuery produto(dm_.Conexao);
+    produto.SetSQL("SELECT ESTOQUE, ID_GRUPO, ID_GRUPO_GERAL FROM PRODUTOS WHERE ID = :ID AND ID_CONTRIBUINTE = :ID_CONTRIBUINTE");
+    produto.Params() = p;
+    produto.Open();
+    v.Append();
+    v.FieldByName("ID_PRODUTO").SetAsInteger(i.Produto);
+    v.FieldByName("QTD").SetAsFloat(i.Qtd);
+    v.FieldByName("VALOR").SetAsFloat(i.Valor);
+    v.FieldByName("DESCONTO").SetAsFloat(i.Desconto + i.DescontoRat);
+    v.FieldByName("ACRESCIO").SetAsFloat(i.Acrescimo + i.AcrescimoRat);
+    v.FieldByName("TOTAL").SetAsFloat(i.Total);
+    v.FieldByName("DESCRICAO").SetAsString(i.Descricao);
+    v.FieldByName("ID_DEPOSITO").SetAsInteger(deposito);
+    const double estoque = produto.IsEmpty() ? 0 : Num(produto, "ESTOQUE");
+    v.FieldByName("ESTOQUE_ANT").SetAsFloat(estoque);
+    v.FieldByName("ESTOQUE").SetAsFloat(estoque - i.Qtd);
+    if (!produto.IsEmpty()) {
+      v.FieldByName("ID_GRUPO").SetValue(produto.FieldByName("ID_GRUPO").Value());
+      v.FieldByName("ID_GRUPO_GERAL").SetValue(produto.FieldByName("ID_GRUPO_GERAL").Value());
+    }
+    v.Post();
+  }
+  unidade.Commit();
+}
+
+void Tdmplanilha::LancarVales(const std::vector<TItemPlanilha>& itens, int idConta) {
+  if (!TurnoId()) return;
+  std::vector<int> clientes;
+  for (const TItemPlanilha& i : itens) {
+    const std::string codigo = rtl::Trim(i.Cliente);
+    std::size_t fim = 0;
+    int cliente = 0;
+    try {
+      cliente = std::stoi(codigo, &fim);
+    } catch (const std::exception&) {
+      fim = 0;
+    }
+    if (codigo.empty() || fim != codigo.size() || cliente <= 0)
+      throw std::invalid_argument("Código de cliente inválido: \"" + i.Cliente + "\".");
+    clientes.push_back(cliente);
+  }
+  db::TTransaction unidade(dm_.Conexao);
+  for (std::size_t n = 0; n < itens.size(); ++n) {
+    const TItemPlanilha& i = itens[n];
+    core::TComandoFixo& d = dm_.sqlInsertDuplicatas;
+    d.ParamByName("HANDLE").SetAsInteger(dm_.CreateID("TNOTADUPLICATA"));
+    d.ParamByName("CNUMERO").SetAsString("1");
+    d.ParamByName("DVENCIMENTO").SetAsDate(TurnoData().IncDay(30));
+    d.ParamByName("DATA_VENDA").SetAsDate(TurnoData());
+    d.ParamByName("NVALOR").SetAsFloat(i.Total);
+    d.ParamByName("SALDO").SetAsFloat(i.Total);
+    d.ParamByName("FK_CLIENTE").SetAsInteger(clientes[n]);
+    d.ParamByName("TIPO").SetAsString("V");
+    d.ParamByName("IDUSUARIO").SetAsInteger(dm_.FIDUsuario);
+    d.ParamByName("NOMEUSUARIO").SetAsString(dm_.FNomeUsuario);
+    d.ParamByName("VALE").SetAsString(i.Vale);
+    d.ParamByName("FLAG_ENTRADA").SetAsString("N");
+    d.ParamByName("ID_CONTRIBUINTE").SetAsInteger(TurnoEmpresa());
+    d.ParamByName("ID_TURNO").SetAsInteger(TurnoId());
+    d.ParamByName("ID_PRODUTO").SetAsInteger(i.Produto);
+    d.ParamByName("DESCRICAO").SetAsString(i.Descricao);
+    d.ParamByName("QTD").SetAsFloat(i.Qtd);
+    d.ParamByName("PRECO").SetAsFloat(i.Valor);
+    d.ParamByName("PLACA").SetAsString(i.Placa);
+    d.ParamByName("KM").SetAsInteger(static_cast<int>(rtl::StrToFloatDef(i.Km, 0)));
+    d.ParamByName("ID_CONTA").SetAsInteger(idConta);
+    d.ExecSQL();
+  }
+  unidade.Commit();
+  AtualizarVales();
+}
+
+void Tdmplanilha::FiltrarProdutos(const std::string& texto) {
+  std::string filtro = "ID_TURNO = :ID_TURNO AND ID_CONTRIBUINTE = :ID_CONTRIBUINTE";
+  if (!texto.empty()) filtro += " AND UPPER(DESCRICAO) LIKE :PESQUISA" + std::string(db::Dialect::LikeEscape);
+  VENDAS_POSTO.Close();
+  VENDAS_POSTO.SetFilterSQL(filtro);
+  ParametrosTurno(VENDAS_POSTO);
+  if (!texto.empty()) VENDAS_POSTO.ParamByName("PESQUISA").SetAsString(db::Dialect::LikeContains(rtl::UpperCase(texto)));
+  VENDAS_POSTO.Open();
 }
 
 double Tdmplanilha::Soma(const std::string& sql) const {

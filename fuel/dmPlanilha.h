@@ -26,13 +26,17 @@ struct TTotaisTurno {
 // The panel's result caption for R ("Total(C+D-E-F)", with a trailing blank at 0).
 std::string LegendaResultado(double R);
 
-// The groups of CONTAS_POSTO and the kind each books: "C" for "CREDITO" and
-// "SOBRA", "D" for the others.
-const std::vector<std::string>& GruposContasPosto();
-std::string TipoDoGrupo(const std::string& grupo);
-
 // A nozzle row's litres and value: EF - EI + MNT - PERDAS - AFERICAO, times the price.
 double VendasLitro(double ei, double ef, double mnt, double perdas, double afericao);
+
+// An item of the order module's item entry, as the worksheet takes it.
+struct TItemPlanilha {
+  int Produto = 0;
+  std::string Descricao;
+  double Qtd = 0, Valor = 0, Desconto = 0, DescontoRat = 0, Acrescimo = 0, AcrescimoRat = 0, Total = 0;
+  // Vouchers: the customer code, voucher number, plate and odometer typed.
+  std::string Cliente, Vale, Placa, Km;
+};
 
 class Tdmplanilha {
 public:
@@ -72,7 +76,9 @@ public:
   // Tank lines: litres sold per tank from the nozzles, opening stock from the
   // earlier shift; Refletir carries that on to the month's later shifts.
   void CalcularTanques();
-  void RefletirTanques();
+  // Later consolidated shifts keep their stock unless `consolidados` (the
+  // unlocked screen).
+  void RefletirTanques(bool consolidados = false);
   // Missing cash lines for payment forms of TIPOS_PAG.
   void CompletarCaixaFisico();
 
@@ -81,8 +87,19 @@ public:
   // A voucher of the current shift, by its key; false when none matched.
   bool ExcluirVale(int handle);
 
-  // "Lançar Movimento": a CONTAS_POSTO row of the current shift.
-  void LancarMovimento(const std::string& grupo, const std::string& historico, double valor, int idConta);
+  // "Lançar Movimento": a CONTAS_POSTO row of the current shift; `tipo` "C"
+  // an entry, "D" an exit.
+  void LancarMovimento(const std::string& grupo, const std::string& tipo, const std::string& historico, double valor,
+                       int idConta);
+  // Shop sales keyed on the worksheet: one VENDAS_POSTO line per item, with
+  // the product's stock and groups; `deposito` the chosen depot.
+  void LancarVendas(const std::vector<TItemPlanilha>& itens, int deposito);
+  // Vouchers keyed on the worksheet: one receivable per item, due 30 days
+  // after the shift. A customer code that is not a number is refused
+  // (std::invalid_argument) before anything is written. One unit.
+  void LancarVales(const std::vector<TItemPlanilha>& itens, int idConta);
+  // The shop lines of the current shift whose description holds `texto`.
+  void FiltrarProdutos(const std::string& texto);
 
   TTotaisTurno CalcularTotais() const;
   // Marks the current shift consolidated on the business date and writes one

@@ -26,9 +26,9 @@ protected:
   }
   // The day's cash as counted, so that R = 0.
   void FecharCaixaConferido() {
-    Planilha().LancarMovimento("SOBRA", "SOBRA ANA", 10, 2);
-    Planilha().LancarMovimento("DESPESA", "LANCHE", 20, 2);
-    Planilha().LancarMovimento("CREDITO", "OUTRA CONTA", 99, 5);  // not account 2: not counted
+    Planilha().LancarMovimento("SOBRA", "C", "SOBRA ANA", 10, 2);
+    Planilha().LancarMovimento("DESPESA", "D", "LANCHE", 20, 2);
+    Planilha().LancarMovimento("CREDITO", "C", "OUTRA CONTA", 99, 5);  // not account 2: not counted
     Planilha().AtualizarVales();
     Caixa("DINHEIRO", 800.00);
     Caixa("CHEQUE", 88.36);
@@ -153,9 +153,28 @@ TEST_F(PlanilhaTest, RowRules) {
   EXPECT_DOUBLE_EQ(Planilha().AtualizarVales(), 50);
   EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM DESPESAS_POSTO WHERE DESCRICAO = 'VALE'"), 50);
 
-  EXPECT_EQ(fuel::TipoDoGrupo("SOBRA"), "C");
-  EXPECT_EQ(fuel::TipoDoGrupo("CREDITO"), "C");
-  EXPECT_EQ(fuel::TipoDoGrupo("FALTA"), "D");
+  // Shop lines keyed on the worksheet, and the search over them.
+  Sql("UPDATE PRODUTOS SET ID_CONTRIBUINTE = 1, ESTOQUE = 40, ID_GRUPO_GERAL = 3 WHERE ID = 3");
+  fuel::TItemPlanilha item;
+  item.Produto = 3;
+  item.Descricao = "REFRIGERANTE 100%";
+  item.Qtd = 2;
+  item.Valor = 5;
+  item.Desconto = 0.5;
+  item.DescontoRat = 0.25;
+  item.Total = 9.25;
+  Planilha().LancarVendas({item}, 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM VENDAS_POSTO WHERE ESTOQUE_ANT = 40 AND ESTOQUE = 38 AND DESCONTO = 0.75 "
+                   "AND ID_GRUPO_GERAL = 3 AND ID_DEPOSITO = 1"),
+            1);
+  Planilha().FiltrarProdutos("100%");
+  EXPECT_EQ(Planilha().VENDAS_POSTO.RecordCount(), 1);
+  Planilha().FiltrarProdutos("_");  // taken literally
+  EXPECT_EQ(Planilha().VENDAS_POSTO.RecordCount(), 0);
+  Planilha().FiltrarProdutos("refri");
+  EXPECT_EQ(Planilha().VENDAS_POSTO.RecordCount(), 3);
+  Planilha().FiltrarProdutos("");
+  EXPECT_EQ(Planilha().VENDAS_POSTO.RecordCount(), 4);
 }
 
 TEST_F(PlanilhaTest, ManualShiftTanksAndDeletion) {
@@ -210,6 +229,42 @@ TEST_F(PlanilhaTest, ManualShiftTanksAndDeletion) {
         << tabela;
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TURNO_MOVIMENTO"), 1);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE HANDLE = 1 AND ID_TURNO IS NULL"), 1);
+}
+
+TEST_F(PlanilhaTest, VouchersKeyedOnTheWorksheet) {
+  const int id = Importar({10});
+  fuel::TItemPlanilha vale;
+  vale.Produto = 1;
+  vale.Descricao = "GASOLINA COMUM";
+  vale.Qtd = 10;
+  vale.Valor = 5.79;
+  vale.Total = 57.90;
+  vale.Cliente = "50";
+  vale.Vale = "777";
+  vale.Placa = "ABC1D23";
+  vale.Km = "12345";
+  fuel::TItemPlanilha ruim = vale;
+  ruim.Cliente = "5O";  // a letter O
+  Sql("UPDATE NUMERADOR SET SEQUENCIAL = 100 WHERE TABELA = 'TNOTADUPLICATA'");
+  EXPECT_THROW(Planilha().LancarVales({vale, ruim}, 2), std::invalid_argument);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA"), 5);
+
+  Planilha().LancarVales({vale}, 2);
+  db::TParams p;
+  p.Add("V").SetAsDate(kDia.IncDay(30));
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE HANDLE > 100 AND DVENCIMENTO = :V AND "
+                              "FK_CLIENTE = 50 AND ID_TURNO = " + std::to_string(id) +
+                                  " AND SALDO = 57.9 AND VALE = '777' AND KM = 12345 AND ID_CONTA = 2",
+                              p)
+                .AsInteger(),
+            1);
+  EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM DESPESAS_POSTO WHERE DESCRICAO = 'VALE' AND ID_TURNO = " +
+                         std::to_string(id)),
+                   107.90);
+  EXPECT_TRUE(Planilha().ExcluirVale(static_cast<int>(Contar("SELECT MAX(HANDLE) FROM TNOTADUPLICATA"))));
+  EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM DESPESAS_POSTO WHERE DESCRICAO = 'VALE' AND ID_TURNO = " +
+                         std::to_string(id)),
+                   50);
 }
 
 TEST_F(PlanilhaTest, FinancialMovementBalancesChainInDateAndKeyOrder) {
