@@ -8,6 +8,8 @@
 #include "core/dm.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
+#include "fuel/FormPlanilha.h"
+#include "fuel/FrmRelFrentistaProdutosNew.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -38,6 +40,13 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   servicos.Telas["actLMC"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!fuel::DMLMC) return nullptr;
     return std::make_unique<fuel::TFormLMCNew>(dm, *fuel::DMLMC, menu);
+  };
+  servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!fuel::dmplanilha) return nullptr;
+    return std::make_unique<fuel::TFormPlanilha>(dm, *fuel::dmplanilha, menu);
+  };
+  servicos.Telas["actRelVendasFrentistas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<fuel::TFrmRelFrentistaProdutosNew>(dm, menu);
   };
   using namespace registrations;
   auto& telas = servicos.Telas;

@@ -20,6 +20,7 @@
 #include "core/FormMenu.h"
 #include "core/dm.h"
 #include "fuel/DMLMC.h"
+#include "fuel/dmPlanilha.h"
 #include "platform/db/MigrationRunner.h"
 #include "registrations/dmCadastros.h"
 
@@ -70,6 +71,7 @@ int Run(int argc, char** argv, const QString& screenshot) {
   // has no database to open them on: the program ends with the loop.
   std::unique_ptr<registrations::TdmCadastros> cadastros;
   std::unique_ptr<fuel::TDMLMC> livro;
+  std::unique_ptr<fuel::Tdmplanilha> planilha;
   if (!modulo->TerminationRequested()) {
     try {
       // The fuel book's module comes right after the main one; it opens its
@@ -80,6 +82,8 @@ int Run(int argc, char** argv, const QString& screenshot) {
       cadastros = std::make_unique<registrations::TdmCadastros>(*modulo);
       registrations::dmCadastros = cadastros.get();
       cadastros->DataModuleCreate();
+      planilha = std::make_unique<fuel::Tdmplanilha>(*modulo);
+      fuel::dmplanilha = planilha.get();
     } catch (const std::exception& e) {
       core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
       modulo->RequestTermination();
