@@ -26,6 +26,8 @@
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
+#include "fuel/FrmRelDespesasPlanilha.h"
+#include "fuel/FrmRelVendasGeralPlanilha.h"
 #include "fuel/ImportaCaixa.h"
 #include "fuel/RelatorioPlanilha.h"
 #include "platform/db/Query.h"
@@ -161,6 +163,14 @@ void TFormPlanilha::MontarTela() {
     AplicarEstado();
   });
   MenuOperacao->addAction(QString::fromUtf8("Relatório Planilha"), this, &TFormPlanilha::RelatorioPlanilhaClick);
+  MenuOperacao->addAction(QString::fromUtf8("Relatório de Lucro"), this, [this] {
+    TFrmRelVendasGeralPlanilha tela(dm_, this);
+    ui::ShowModal(tela);
+  });
+  MenuOperacao->addAction(QString::fromUtf8("Relatório de Despesas"), this, [this] {
+    TFrmRelDespesasPlanilha tela(dm_, this);
+    ui::ShowModal(tela);
+  });
 }
 
 QWidget* TFormPlanilha::PaginaCombustiveis() {
