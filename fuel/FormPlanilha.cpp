@@ -27,6 +27,7 @@
 #include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "fuel/FrmRelDespesasPlanilha.h"
+#include "fuel/FrmRelEstoqueTurno.h"
 #include "fuel/FrmRelVendasGeralPlanilha.h"
 #include "fuel/ImportaCaixa.h"
 #include "fuel/RelatorioPlanilha.h"
@@ -161,6 +162,10 @@ void TFormPlanilha::MontarTela() {
   connect(ListaMenu, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (item && item->data(0, Qt::UserRole).isValid()) EscolherTurno(item->data(0, Qt::UserRole).toInt());
     AplicarEstado();
+  });
+  MenuOperacao->addAction(QString::fromUtf8("Relatório Estoque"), this, [this] {
+    TFrmRelEstoqueTurno tela(dm_, planilha_, this);
+    ui::ShowModal(tela);
   });
   MenuOperacao->addAction(QString::fromUtf8("Relatório Planilha"), this, &TFormPlanilha::RelatorioPlanilhaClick);
   MenuOperacao->addAction(QString::fromUtf8("Relatório de Lucro"), this, [this] {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "fuel/FrmRelDespesasPlanilha.h"
+#include "fuel/FrmRelEstoqueTurno.h"
 #include "fuel/FrmRelVendasGeralPlanilha.h"
 #include "fuel/ImportaCaixa.h"
 #include "fuel/tests/TurnoPlanilha.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/rtl/Format.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -104,6 +106,37 @@ TEST_F(RelatoriosPlanilhaTest, EntriesAndExitsList) {
   report::TPreparedReport r = fuel::PrepararDespesas(f, linhas);
   Contem(Pdf(r, "despesas.pdf"), {"RELATÓRIO DE DESPESAS", "Filtro(s):", "Grupo: DESPESA", "LANCHE 50% OFF",
                                   "TOTAL GERAL", "27,00"});
+}
+
+TEST_F(RelatoriosPlanilhaTest, StockSheetCountsFromTheReplenishmentQuantity) {
+  Sql("UPDATE PRODUTOS SET ESTOQUE = 50, QTD_REPOSICAO = 20 WHERE ID = 3");
+  Sql("UPDATE PRODUTOS SET ESTOQUE = 5, QTD_REPOSICAO = 20 WHERE ID = 4");
+  Sql("INSERT INTO PRODUTOS (ID, TIPO, DESCRICAO, VALOR_VENDA, ESTOQUE, INATIVO) VALUES (5, '0', 'VELHO', 1, 9, 'S')");
+  Sql("INSERT INTO PRODUTOS (ID, TIPO, DESCRICAO, VALOR_VENDA, ESTOQUE) VALUES (6, '0', 'ZERADO', 1, 0)");
+  fuel::TFiltroEstoque f;
+  const auto texto = [](const std::vector<fuel::TLinhaEstoque>& linhas) {
+    std::string s;
+    for (const auto& l : linhas) s += l.Produto + "=" + rtl::FormatFloat("0", l.Qtd) + ";";
+    return s;
+  };
+  EXPECT_EQ(texto(fuel::LerEstoqueTurno(Dm(), f)), "000003-REFRIGERANTE=20;000004-OLEO MOTOR=5;000006-ZERADO=0;");
+  f.SemReposicao = true;
+  EXPECT_EQ(texto(fuel::LerEstoqueTurno(Dm(), f)), "000003-REFRIGERANTE=50;000004-OLEO MOTOR=5;000006-ZERADO=0;");
+  f.ComEstoque = true;
+  f.PorDescricao = true;
+  EXPECT_EQ(texto(fuel::LerEstoqueTurno(Dm(), f)), "000004-OLEO MOTOR=5;000003-REFRIGERANTE=50;");
+  f.ComEstoque = false;
+  f.Zerados = true;
+  EXPECT_EQ(texto(fuel::LerEstoqueTurno(Dm(), f)), "000006-ZERADO=0;");
+
+  fuel::TFiltroEstoque modelo1;
+  modelo1.Modelo = 1;
+  const auto t = fuel::TitulosEstoque(modelo1, 7, kDia, "MANHÃ", "ANA");
+  EXPECT_EQ(t.Titulo, "Registro do Caixa 000007 aberto no dia 05/03/2024 Turno: MANHÃ");
+  EXPECT_EQ(t.Funcionarios, "Funcionário(s):ANA");
+  EXPECT_EQ(t.Grupo, "Grupo: TODOS");
+  report::TPreparedReport r = fuel::PrepararEstoqueTurno(modelo1, t, fuel::LerEstoqueTurno(Dm(), modelo1));
+  Contem(Pdf(r, "estoque.pdf"), {"Registro do Caixa 000007", "000003-REFRIGERANTE", "5,00", "Quantide de Produtos"});
 }
 
 }  // namespace
