@@ -39,10 +39,6 @@ bool Pedir(const QString& titulo, const QString& rotulo, QString& texto, QWidget
   return true;
 }
 
-rtl::TDateTime DataDe(const QDate& data) {
-  return data.isValid() ? rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()) : rtl::TDateTime();
-}
-
 }  // namespace
 
 TFormAlteraVendaForma::TFormAlteraVendaForma(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent) {

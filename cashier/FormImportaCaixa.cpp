@@ -21,10 +21,6 @@ namespace cashier {
 
 namespace {
 
-rtl::TDateTime DataDe(const QDateEdit* e) {
-  const QDate d = e->date();
-  return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day());
-}
 
 // The integer of a typed opening number; 0 for text that is not one.
 int Numero(const QLineEdit* e) {
@@ -114,8 +110,8 @@ void TFormImportaCaixa::FiltrarClick() {
   db::TParams p;
   if (chkDatas->isChecked()) {
     sql += " AND CAIXA.DATA BETWEEN :D1 AND :D2";
-    p.Add("D1").SetAsDate(DataDe(DataInicial));
-    p.Add("D2").SetAsDate(DataDe(DataFinal));
+    p.Add("D1").SetAsDate(DataDe(DataInicial->date()));
+    p.Add("D2").SetAsDate(DataDe(DataFinal->date()));
   }
   if (!rtl::Trim(EditNumeroInicial->text().toStdString()).empty()) {
     sql += " AND CAIXA.ID BETWEEN :N1 AND :N2";

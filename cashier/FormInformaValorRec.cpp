@@ -351,8 +351,7 @@ void TFormInformaValorRec::AdicionarPagamento() {
     linha.ContaCheque = EdConta->text().toStdString();
     linha.Cheque = EdCheque->text().toStdString();
     if (chkVencimento->isChecked()) {
-      const QDate d = EdVencimento->date();
-      linha.Predatado = rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day());
+      linha.Predatado = DataDe(EdVencimento->date());
     }
   }
   if (Cartao(forma->Descricao)) linha.Taxa = Taxa();

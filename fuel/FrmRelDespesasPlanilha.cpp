@@ -17,15 +17,6 @@
 
 namespace fuel {
 
-namespace {
-
-rtl::TDateTime DataDe(const QDateEdit* e) {
-  const QDate d = e->date();
-  return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day());
-}
-
-}  // namespace
-
 std::vector<TLinhaDespesa> LerDespesas(core::Tdm& dm, const TFiltroDespesas& f) {
   db::TQuery q(dm.Conexao);
   std::string sql = "SELECT DATA, DESCRICAO, VALOR FROM CONTAS_POSTO WHERE ID_CONTRIBUINTE = :ID_CONTRIBUINTE";
@@ -135,8 +126,8 @@ TFiltroDespesas TFrmRelDespesasPlanilha::Filtro() const {
     f.ContaTexto = cbxConta->currentText().toStdString();
   }
   if (chkPeriodo->isChecked()) {
-    f.Data1 = DataDe(Data1);
-    f.Data2 = DataDe(data2);
+    f.Data1 = cashier::DataDe(Data1->date());
+    f.Data2 = cashier::DataDe(data2->date());
   }
   f.Descricao = EditDescricao->text().toStdString();
   return f;

@@ -19,15 +19,6 @@
 
 namespace fuel {
 
-namespace {
-
-rtl::TDateTime DataDe(const QDateEdit* e) {
-  const QDate d = e->date();
-  return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day());
-}
-
-}  // namespace
-
 TFrmRelFrentistaProdutosNew::TFrmRelFrentistaProdutosNew(core::Tdm& dm, QWidget* parent)
     : TfrmFiltroRelatorio(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de vendas por frentista e produtos"));
@@ -132,8 +123,8 @@ std::vector<TFrentistaConf> TFrmRelFrentistaProdutosNew::Frentistas() const {
 
 TFiltroFrentistas TFrmRelFrentistaProdutosNew::Filtro() const {
   TFiltroFrentistas f;
-  f.Data1 = DataDe(Data1);
-  f.Data2 = DataDe(data2);
+  f.Data1 = cashier::DataDe(Data1->date());
+  f.Data2 = cashier::DataDe(data2->date());
   f.HoraI = EditHoraI->text().toStdString();
   f.HoraF = EditHoraF->text().toStdString();
   f.Detalhado = opRel->currentIndex() == 1;

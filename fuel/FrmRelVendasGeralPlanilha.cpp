@@ -23,10 +23,6 @@ std::string R(double v) { return rtl::FormatFloat("###,###,##0.00", v); }
 std::string P4(double v) { return rtl::FormatFloat("###,###,####0.0000", v); }
 std::string L3(double v) { return rtl::FormatFloat("###,###,###0.000", v); }
 
-rtl::TDateTime DataDe(const QDateEdit* e) {
-  const QDate d = e->date();
-  return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day());
-}
 
 db::TParams Periodo(rtl::TDateTime d1, rtl::TDateTime d2, int empresa) {
   db::TParams p;
@@ -237,7 +233,7 @@ void TFrmRelVendasGeralPlanilha::TaxaCartoesClick() {
 }
 
 void TFrmRelVendasGeralPlanilha::ImprimirRelatorio() {
-  const rtl::TDateTime d1 = DataDe(Data1), d2 = DataDe(data2);
+  const rtl::TDateTime d1 = cashier::DataDe(Data1->date()), d2 = cashier::DataDe(data2->date());
   QrTitulo->Text = "Relatório de Lucro  de " + rtl::DateToStr(d1) + " até " + rtl::DateToStr(d2);
   report::TPreparedReport paginas = PrepararLucro(LerLucro(dm_, d1, d2), d1, d2);
   EnviarPaginas(paginas);
