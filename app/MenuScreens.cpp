@@ -14,6 +14,8 @@
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
 #include "platform/ui/Seams.h"
+#include "fuel/FormPlanilha.h"
+#include "fuel/FrmRelFrentistaProdutosNew.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -54,6 +56,13 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
+  servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!fuel::dmplanilha) return nullptr;
+    return std::make_unique<fuel::TFormPlanilha>(dm, *fuel::dmplanilha, menu);
+  };
+  servicos.Telas["actRelVendasFrentistas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<fuel::TFrmRelFrentistaProdutosNew>(dm, menu);
+  };
   using namespace registrations;
   auto& telas = servicos.Telas;
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);

@@ -22,6 +22,7 @@
 #include "finance/provider/GerenciaNet.h"
 #include "finance/provider/dmBoleto.h"
 #include "fuel/DMLMC.h"
+#include "fuel/dmPlanilha.h"
 #include "platform/db/MigrationRunner.h"
 #include "registrations/dmCadastros.h"
 #include "sales/dmpedido.h"
@@ -78,6 +79,7 @@ int Run(int argc, char** argv, const QString& screenshot) {
   std::unique_ptr<fuel::TDMLMC> livro;
   std::unique_ptr<finance::TdmBoleto> boletos;
   std::unique_ptr<sales::Tdmpedido> pedidos;
+  std::unique_ptr<fuel::Tdmplanilha> planilha;
   if (!modulo->TerminationRequested()) {
     try {
       // The fuel book's module comes right after the main one; it opens its
@@ -93,6 +95,8 @@ int Run(int argc, char** argv, const QString& screenshot) {
       pedidos = std::make_unique<sales::Tdmpedido>(*modulo);
       sales::dmpedido = pedidos.get();
       pedidos->DataModuleCreate();
+      planilha = std::make_unique<fuel::Tdmplanilha>(*modulo);
+      fuel::dmplanilha = planilha.get();
     } catch (const std::exception& e) {
       core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
       modulo->RequestTermination();

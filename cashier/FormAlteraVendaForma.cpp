@@ -28,8 +28,6 @@ namespace {
 
 void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
 
-rtl::TDateTime DataDe(const QDate& data) {
-  return data.isValid() ? rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()) : rtl::TDateTime();
 }
 
 }  // namespace

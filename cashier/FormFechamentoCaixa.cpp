@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kCorLinhaPar = 15790320;
 
-rtl::TDateTime DataDe(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
 
 // The grid's even rows in light grey.
 class TModeloCaixas : public ui::TDataSetModel {

@@ -29,7 +29,6 @@ namespace {
 constexpr const char* kMascara = "###,###,##0.00";
 constexpr double kLargura = 210 - 2 * 6.35;
 
-rtl::TDateTime DataDe(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
 QDate QData(rtl::TDateTime d) { return QDate(d.Year(), d.Month(), d.Day()); }
 std::string R(double v) { return rtl::FormatFloat(kMascara, v); }
 

@@ -22,19 +22,6 @@ namespace cashier {
 
 namespace {
 
-// The company the run works for: the logged-in one, else the lowest id.
-TEmpresaRecibo LerEmpresa(core::Tdm& dm) {
-  db::TQuery consulta(dm.RESTDataBase);
-  consulta.SetSQL(std::string("SELECT * FROM CONTRIBUINTE") + (dm.FEmpresa > 0 ? " WHERE ID = :ID" : "") +
-                  " ORDER BY ID");
-  if (dm.FEmpresa > 0) consulta.ParamByName("ID").SetAsInteger(dm.FEmpresa);
-  consulta.Open();
-  const auto campo = [&consulta](const char* nome) { return consulta.FieldByName(nome).AsString(); };
-  return {campo("NOMEFANTASIA"), campo("RAZAOSOCIAL"), campo("CNPJ"),   campo("IE"),
-          campo("ENDERECO"),     campo("NUMERO"),      campo("COMPLEMENTO"), campo("BAIRRO"),
-          campo("CIDADE"),       campo("UF"),          campo("FONE1")};
-}
-
 // The conferred opening's date; false when no opening has the id.
 bool DataDoCaixa(core::Tdm& dm, int caixa, rtl::TDateTime& data) {
   db::TQuery consulta(dm.RESTDataBase);
@@ -176,7 +163,7 @@ void TFormSangria::GravarClick() {
 void TFormSangria::Gravar(int caixa, rtl::TDateTime dataCaixa) {
   const bool pedido = pOperacao == "P";
   const int vendedor = cbxVendedor->currentData().toInt();
-  const TEmpresaRecibo empresa = pedido ? LerEmpresa(dm_) : TEmpresaRecibo{};
+  const TEmpresaRecibo empresa = pedido ? LerEmpresaRecibo(dm_) : TEmpresaRecibo{};
   if (pedido) dm_.LerHoraHoje();
   for (int i = 0; i < Lista->rowCount(); ++i) {
     QTableWidgetItem* celula = Lista->item(i, 1);

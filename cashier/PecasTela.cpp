@@ -20,6 +20,10 @@ QPushButton* NovoBotao(QWidget* pai, const char* texto, const char* nome) {
   return botao;
 }
 
+rtl::TDateTime DataDe(const QDate& data) {
+  return data.isValid() ? rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()) : rtl::TDateTime();
+}
+
 core::TGridDados* NovaGrade(QWidget* pai, db::TDataSet& dados, const char* nome,
                             std::vector<core::TGridDados::TColuna> colunas) {
   auto* modelo = new ui::TDataSetModel(&dados);

@@ -5,11 +5,13 @@
 // operation.
 
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <string>
 #include <vector>
 
 #include "core/GridDados.h"
+#include "platform/rtl/DateTime.h"
 
 class QLabel;
 class QPushButton;
@@ -25,6 +27,9 @@ class TDataSetModel;
 namespace cashier {
 
 QString Q(const std::string& texto);
+
+// A date edit's day; an invalid date gives the empty date (0).
+rtl::TDateTime DataDe(const QDate& data);
 
 QPushButton* NovoBotao(QWidget* pai, const char* texto, const char* nome);
 

@@ -1,5 +1,7 @@
 #include "cashier/Sangria.h"
 
+#include "core/dm.h"
+#include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -10,6 +12,22 @@ namespace {
 const std::string kTracos(48, '-');
 
 }  // namespace
+
+TEmpresaRecibo LerEmpresaRecibo(core::Tdm& dm) {
+  db::TQuery consulta(dm.RESTDataBase);
+  consulta.SetSQL(std::string("SELECT * FROM CONTRIBUINTE") + (dm.FEmpresa > 0 ? " WHERE ID = :ID" : "") +
+                  " ORDER BY ID");
+  if (dm.FEmpresa > 0) consulta.ParamByName("ID").SetAsInteger(dm.FEmpresa);
+  consulta.Open();
+  const auto campo = [&consulta](const char* nome) {
+    const db::TField* f = consulta.FindField(nome);
+    return f ? f->AsString() : std::string();
+  };
+  return {campo("NOMEFANTASIA"), campo("RAZAOSOCIAL"), campo("CNPJ"),   campo("IE"),
+          campo("ENDERECO"),     campo("NUMERO"),      campo("COMPLEMENTO"), campo("BAIRRO"),
+          campo("CIDADE"),       campo("UF"),          campo("FONE1"),  campo("CEP"),
+          campo("EMAIL")};
+}
 
 const std::vector<std::string>& FormasSangria() {
   static const std::vector<std::string> formas = {

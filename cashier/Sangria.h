@@ -8,6 +8,10 @@
 
 #include "platform/rtl/DateTime.h"
 
+namespace core {
+class Tdm;
+}
+
 namespace cashier {
 
 // The rows of the amount list, in order.
@@ -22,7 +26,10 @@ double ValorSangria(const std::string& texto);
 // What the receipt shows of the company record.
 struct TEmpresaRecibo {
   std::string NomeFantasia, RazaoSocial, Cnpj, Ie, Endereco, Numero, Complemento, Bairro, Cidade, Uf, Fone;
+  std::string Cep, Email;
 };
+// The company the run works for: the logged-in one, else the lowest id.
+TEmpresaRecibo LerEmpresaRecibo(core::Tdm& dm);
 
 // The receipt of one amount; `via` 1 goes in the envelope, 2 to the seller.
 std::vector<std::string> ReciboSangria(const TEmpresaRecibo& empresa, int via, rtl::TDateTime emissao, int caixa,

@@ -127,7 +127,7 @@ public:
   TComandoFixo sqlInserirDespesa{Conexao, "sqlInserirDespesa"};  // CF_DESPESAS
   TComandoFixo sqlInsertDuplicatas{RESTDataBase, "sqlInsertDuplicatas"};  // TNOTADUPLICATA
   TComandoFixo sqlInsertDuplicatas_rec{RESTDataBase, "sqlInsertDuplicatas_rec"};  // TNOTADUPLICATA_REC
-  // SALDO, DATA_PAG_ULT and VALOR_PAG_ULT of the instalment :HANDLE.
+  // SALDO, DATA_PAG_ULT and VALOR_PAG_ULT of the instalment :HANDLE while it is open (SALDO above 0).
   TComandoFixo UpdateDuplicatas{RESTDataBase, "UpdateDuplicatas"};
   // TNOTADUPLICATA_PAG; opened instead of executed, it returns the new ID.
   TComandoFixo sqlinsertRecebimentos{RESTDataBase, "sqlinsertRecebimentos"};

@@ -80,9 +80,11 @@ void Tdm::ConfigurarComandos() {
 
   sqlInsertDuplicatas.SetSQL(Insercao("TNOTADUPLICATA", kDuplicata));
   sqlInsertDuplicatas_rec.SetSQL(Insercao("TNOTADUPLICATA_REC", kDuplicataRecebida));
+  // Only an open instalment: of two stations settling the same one, the
+  // second changes no row and so knows it was too late.
   UpdateDuplicatas.SetSQL(
       "UPDATE TNOTADUPLICATA SET SALDO = :SALDO, DATA_PAG_ULT = :DATA_PAG_ULT, "
-      "VALOR_PAG_ULT = :VALOR_PAG_ULT WHERE HANDLE = :HANDLE");
+      "VALOR_PAG_ULT = :VALOR_PAG_ULT WHERE HANDLE = :HANDLE AND SALDO > 0");
   // The change log names a tender row by the ID the table gives it: opened,
   // the statement returns it.
   sqlinsertRecebimentos.SetSQL(Insercao("TNOTADUPLICATA_PAG", kRecebimento) + " RETURNING ID");

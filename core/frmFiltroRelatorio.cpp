@@ -235,6 +235,12 @@ void TfrmFiltroRelatorio::ImprimirRelatorio() {
   // The rows printed are the grid's, whatever dataset it shows.
   ppReport1.AddDataSet(kDataSet, std::make_unique<report::TDataSetSource>(*dados));
 
+  const report::TOutputRequest saida = PedidoSaida();
+  if (!report::SendReport(ppReport1, saida)) return;
+  if (!saida.FileName.empty() && AbrirArquivo) AbrirArquivo(saida.FileName);
+}
+
+report::TOutputRequest TfrmFiltroRelatorio::PedidoSaida() const {
   report::TOutputRequest saida;
   saida.Print.DocumentName = windowTitle().toStdString();
   saida.Info.Title = QrTitulo->Text;
@@ -254,7 +260,14 @@ void TfrmFiltroRelatorio::ImprimirRelatorio() {
   } else {
     saida.Kind = report::TOutputKind::Screen;
   }
-  if (!report::SendReport(ppReport1, saida)) return;
+  return saida;
+}
+
+void TfrmFiltroRelatorio::EnviarPaginas(report::TPreparedReport& paginas) {
+  report::TOutputRequest saida = PedidoSaida();
+  // Pages already laid out have no dataset to export.
+  if (saida.Kind == report::TOutputKind::Xlsx) throw std::runtime_error("Relatório sem saída para planilha.");
+  if (!report::SendPrepared(paginas, saida)) return;
   if (!saida.FileName.empty() && AbrirArquivo) AbrirArquivo(saida.FileName);
 }
 

@@ -29,6 +29,7 @@
 #include "core/GridDados.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
 
 class QLabel;
 class QPushButton;
@@ -108,6 +109,11 @@ protected:
   std::string xpTipo;
   // Cleared when the screen is shown, for reports that check a month.
   bool bVerifMes = false;
+
+  // The output of xpTipo (screen, printer, RelPDF.pdf or RelExcel.xlsx).
+  report::TOutputRequest PedidoSaida() const;
+  // Sends pages a descendant laid out itself to that output.
+  void EnviarPaginas(report::TPreparedReport& paginas);
 
   // Sets the output and runs ImprimirRelatorio, showing what fails; the
   // buttons (and a descendant's Excel button, with "Excel") call it.

@@ -39,7 +39,7 @@ TEST(ValorSangria, BrazilianConventionWhateverTheLocale) {
 
 TEST(ReciboSangria, TheTwoCopies) {
   const cashier::TEmpresaRecibo empresa{"POSTO MODELO", "POSTO MODELO LTDA", "11222333000181", "9012345678",
-                                        "RUA A", "100", "", "CENTRO", "CURITIBA", "PR", "4133334444"};
+                                        "RUA A", "100", "", "CENTRO", "CURITIBA", "PR", "4133334444", "", ""};
   const auto emissao = rtl::TDateTime::EncodeDateTime(2024, 3, 5, 14, 30, 0);
   const std::vector<std::string> primeira = cashier::ReciboSangria(empresa, 1, emissao, 10, 1250.5, "DINHEIRO");
   const std::vector<std::string> esperado = {

@@ -289,12 +289,13 @@ protected:
   // What a receipt of 60 on instalment 2 writes: the instalment settled, the
   // remainder re-issued, the payment, the tender and their change-log rows.
   // Gives the tender's ID.
-  long long Receber(int remanescente = 8) {
+  // liquidadas: the instalment rows the settlement changes (0 once it is settled).
+  long long Receber(int remanescente = 8, int liquidadas = 1) {
     Preencher(Dm().UpdateDuplicatas, {{"SALDO", rtl::Currency::FromInt(0)},
                                       {"DATA_PAG_ULT", Dia(12)},
                                       {"VALOR_PAG_ULT", rtl::Currency::FromInt(60)},
                                       {"HANDLE", 2}});
-    EXPECT_EQ(Dm().UpdateDuplicatas.ExecSQL(), 1);
+    EXPECT_EQ(Dm().UpdateDuplicatas.ExecSQL(), liquidadas);
     Preencher(Dm().sqlInsertDuplicatas, {{"HANDLE", remanescente}, {"CNUMERO", "01"}, {"DVENCIMENTO", Dia(12)},
                                          {"NVALOR", rtl::Currency::FromInt(40)},
                                          {"SALDO", rtl::Currency::FromInt(40)}, {"FK_CLIENTE", 5},
@@ -361,8 +362,8 @@ TEST_F(RecebimentoTest, ReceiptRowsAndTheBalanceOfOnlyItsInstalment) {
                               {{"D", std::to_string(id)}})
                 .AsInteger(),
             1);
-  // The table numbers the tenders itself.
-  EXPECT_GT(Receber(10), id);
+  // The table numbers the tenders itself; a settled instalment is not settled again.
+  EXPECT_GT(Receber(10, 0), id);
 }
 
 TEST_F(RecebimentoTest, ReceiptRolledBackLeavesNothing) {

@@ -150,4 +150,13 @@ bool Dialect::IsIdentifier(std::string_view name) {
   return true;
 }
 
+std::string Dialect::LikeContains(std::string_view text) {
+  std::string padrao = "%";
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') padrao += '\\';
+    padrao += c;
+  }
+  return padrao + "%";
+}
+
 }  // namespace db

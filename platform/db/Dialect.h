@@ -61,6 +61,12 @@ public:
   // An integer key the database numbers by itself.
   std::string IdentityColumn(const std::string& name) const;
 
+  // A LIKE pattern that finds `text` anywhere, its "%", "_" and "\\" taken
+  // literally: bind it as a parameter and follow the LIKE with LikeEscape.
+  //   "UPPER(DESCRICAO) LIKE :P" + std::string(Dialect::LikeEscape)
+  static std::string LikeContains(std::string_view text);
+  static constexpr const char* LikeEscape = " ESCAPE '\\'";
+
   // True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*): names of
   // tables and columns are pasted into statements only after this test.
   static bool IsIdentifier(std::string_view name);

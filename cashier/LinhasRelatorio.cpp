@@ -1,0 +1,72 @@
+#include "cashier/LinhasRelatorio.h"
+
+#include <memory>
+
+#include "platform/report/MemoryDataSource.h"
+#include "platform/report/Report.h"
+
+namespace cashier {
+
+namespace {
+constexpr double kAltura = 4.6;
+}
+
+TLinhasRelatorio::TLinhasRelatorio(std::vector<double> larguras, report::TOrientation orientacao)
+    : larguras_(std::move(larguras)), orientacao_(orientacao) {}
+
+void TLinhasRelatorio::Linha(std::vector<std::string> textos, bool negrito) {
+  textos.resize(larguras_.size());
+  linhas_.push_back(std::move(textos));
+  negrito_.push_back(negrito);
+}
+
+void TLinhasRelatorio::Preparar(report::TPreparedReport& destino, const std::vector<std::string>& rodape) const {
+  std::vector<std::string> campos;
+  for (std::size_t i = 0; i < larguras_.size(); ++i) campos.push_back("C" + std::to_string(i));
+  campos.push_back("NEGRITO");
+  auto fonte = std::make_unique<report::TMemoryDataSource>(campos);
+  for (std::size_t l = 0; l < linhas_.size(); ++l) {
+    std::vector<rtl::Variant> valores;
+    for (const std::string& t : linhas_[l]) valores.emplace_back(t);
+    valores.emplace_back(negrito_[l] ? 1 : 0);
+    fonte->AddRow(valores);
+  }
+  report::TReport rel;
+  rel.Page = report::TPageSetup::A4(orientacao_);
+  rel.Page.Margins = {10, 10, 10, 10};
+  rel.AddDataSet("LINHAS", std::move(fonte));
+  report::TSection& secao = rel.AddSection("LINHAS");
+  for (int negrito : {0, 1}) {
+    report::TBand& b = secao.Detail.AddChild();
+    b.Height = kAltura;
+    b.PrintWhen = "NEGRITO = " + std::to_string(negrito);
+    double x = 0;
+    for (std::size_t i = 0; i < larguras_.size(); ++i) {
+      report::TFieldElement& f = b.AddField({x, 0, larguras_[i], kAltura}, "C" + std::to_string(i));
+      f.Font.Size = 8;
+      f.Font.Bold = negrito == 1;
+      if (i > 0) f.HAlign = report::THAlign::Right;
+      x += larguras_[i];
+    }
+  }
+  if (!rodape.empty()) {
+    double largura = 0;
+    for (double l : larguras_) largura += l;
+    rel.PageFooter.Height = 5.0 * static_cast<double>(rodape.size());
+    double y = 0;
+    for (const std::string& texto : rodape) {
+      report::TTextElement& r = rel.PageFooter.AddText({0, y, largura, 5}, texto);
+      r.Font.Size = 8;
+      y += 5;
+    }
+  }
+  rel.PrepareInto(destino);
+}
+
+report::TPreparedReport TLinhasRelatorio::Preparar(const std::vector<std::string>& rodape) const {
+  report::TPreparedReport destino;
+  Preparar(destino, rodape);
+  return destino;
+}
+
+}  // namespace cashier

@@ -1,0 +1,255 @@
+// The receipt screens: the tender entry's discount authority and line
+// checks, a receipt concluded from the screen and read back from its PDF,
+// and the openings picker.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+
+#include "cashier/FormImportaCaixa.h"
+#include "cashier/FormInformaValorRec.h"
+#include "cashier/FormRecebimento.h"
+#include "cashier/tests/DiaCaixa.h"
+#include "core/FormLogin.h"
+#include "core/GridDados.h"
+#include "core/PasswordHash.h"
+#include "platform/report/ReportOutput.h"
+#include "tests/TestSupport.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace {
+
+using cashier::TFormInformaValorRec;
+using cashier_test::kDia;
+
+class FormRecebimentoTest : public cashier_test::DiaCaixaTest {
+protected:
+  void SetUp() override {
+    DiaCaixaTest::SetUp();
+    testing_ui::App();
+    Dm().FEmpresa = 1;
+    Dm().FIDUsuario = 7;
+    Sql("INSERT INTO PERFIL (CODIGO, DESCRICAO, DESCONTOCF) VALUES (5, 'CAIXA', 5)");
+    Sql("INSERT INTO PERFIL (CODIGO, DESCRICAO, DESCONTOCF) VALUES (6, 'GERENTE', 10)");
+    Conn().ExecSQL("INSERT INTO USUARIO (ID, NOMEUSUARIO, PASSWORD, ID_PERFIL, ID_CONTRIBUINTE) "
+                   "VALUES (8, 'GERENTE', :P, 6, 1)",
+                   {{"P", core::HashPassword("segredo", 1000)}});
+    Dm().xPerfil = 5;
+    Sql("INSERT INTO TIPOS_PAG (ID, DESCRICAO, ID_CONTA) VALUES (1, 'DINHEIRO', 2)");
+    Sql("INSERT INTO TIPOS_PAG (ID, DESCRICAO, ID_CONTA) VALUES (2, 'CHEQUE', 3)");
+    Sql("INSERT INTO TIPOS_PAG (ID, DESCRICAO, ID_CONTA) VALUES (3, 'CARTAO DEBITO', 5)");
+    Sql("INSERT INTO CLIENTES (ID, RAZAOSOCIAL, CPF_CNPJ) VALUES (50, 'TRANSPORTES X', '11444777000161')");
+    db::TParams p;
+    p.Add("V").SetAsDate(kDia);
+    Conn().ExecSQL("INSERT INTO TNOTADUPLICATA (HANDLE, CNUMERO, DVENCIMENTO, NVALOR, SALDO, FK_CLIENTE, TIPO, "
+                   "ID_CONTRIBUINTE, VALE, N_CUPOM) VALUES (1, '1', :V, 60, 60, 50, 'V', 1, 'VL1', 345)",
+                   p);
+    Conn().ExecSQL("INSERT INTO TNOTADUPLICATA (HANDLE, CNUMERO, DVENCIMENTO, NVALOR, SALDO, FK_CLIENTE, TIPO, "
+                   "ID_CONTRIBUINTE) VALUES (2, '1', :V, 40, 40, 50, 'V', 1)",
+                   p);
+  }
+
+  static void Entrar(core::TFormLogin& login) {
+    login.edtUsuario->setText("GERENTE");
+    login.edtSenha->setText("segredo");
+    login.btnEntrarClick();
+  }
+
+  // A dialog shown for a total of 100.
+  std::unique_ptr<TFormInformaValorRec> Dialogo() {
+    auto d = std::make_unique<TFormInformaValorRec>(Dm());
+    d->IDCliente = "50";
+    d->DefinirTotal(100);
+    d->show();
+    return d;
+  }
+
+  testing_ui::MessageRecorder mensagens_;
+  testing_ui::ModalAnswerer modais_;
+};
+
+TEST_F(FormRecebimentoTest, DiscountWithinTheUsersOrASupervisorsLimit) {
+  struct Caso {
+    const char* desconto;
+    bool supervisor;
+    const char* subtotal;
+    const char* mensagem;
+  };
+  modais_.On<core::TFormLogin>([](core::TFormLogin& login) {
+    Entrar(login);
+    return login.result();
+  });
+  for (const Caso& c : {Caso{"5,00", false, "95,00", nullptr}, Caso{"8,00", true, "92,00", nullptr},
+                        Caso{"12,00", true, "100,00", "Desconto máximo autorizado=10,00%."}}) {
+    auto d = Dialogo();
+    const int antes = modais_.Count();
+    d->EdDesconto->setText(c.desconto);
+    d->EdDescontoExit();
+    EXPECT_EQ(d->EdSubTotal->text().toStdString(), c.subtotal) << c.desconto;
+    EXPECT_EQ(modais_.Count() - antes, c.supervisor ? 1 : 0) << c.desconto;
+    if (c.mensagem) {
+      EXPECT_TRUE(mensagens_.Saw(c.mensagem));
+      EXPECT_EQ(d->EdDesconto->text().toStdString(), "0,00");
+    }
+  }
+  // With a discount, only the subtotal passes to the payment page.
+  auto d = Dialogo();
+  d->EdDesconto->setText("5,00");
+  d->EdDescontoExit();
+  d->EdValor->setText("90,00");
+  EXPECT_FALSE(d->EdValorEnter());
+  EXPECT_TRUE(mensagens_.Saw("Favor informar o valor total a receber = Subtotal"));
+  d->EdValor->setText("95,00");
+  EXPECT_TRUE(d->EdValorEnter());
+}
+
+TEST_F(FormRecebimentoTest, TenderLinesAreCheckedAndCoverTheAmount) {
+  auto d = Dialogo();
+  d->EdTaxa->setText("2,50");
+  d->EdValor->setText("100,00");
+  ASSERT_TRUE(d->EdValorEnter());
+  struct Caso {
+    const char* forma;
+    const char* valor;
+    const char* mensagem;
+  };
+  for (const Caso& c : {Caso{"DINHEIRO", "100,01", "Valor maior que saldo disponível!"},
+                        Caso{"", "10,00", "Favor informar Finalizadora!"},
+                        Caso{"DINHEIRO", "0", "Favor informar valor!"},
+                        Caso{"DINHEIRO", "-10,00", "Favor informar valor!"}}) {
+    d->cbxForma->setCurrentText(c.forma);
+    d->Valor_pag->setText(c.valor);
+    d->AdicionarPagamento();
+    EXPECT_TRUE(mensagens_.Saw(c.mensagem)) << c.mensagem;
+    EXPECT_TRUE(d->Linhas().empty());
+  }
+  d->cbxForma->setCurrentText("CHEQUE");
+  EXPECT_FALSE(d->PanelCheque->isHidden());
+  d->EdCheque->setText("000123");
+  d->Valor_pag->setText("40,00");
+  d->AdicionarPagamento();
+  d->cbxForma->setCurrentText("cartao debito");  // any case
+  d->Valor_pag->setText("60,004");  // within half a cent of the balance
+  d->AdicionarPagamento();
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  ASSERT_EQ(d->Linhas().size(), 2u);
+  EXPECT_EQ(d->Linhas()[0].Cheque, "000123");
+  EXPECT_DOUBLE_EQ(d->Linhas()[0].Taxa, 0);  // the fee belongs to the card tender only
+  EXPECT_DOUBLE_EQ(d->Linhas()[1].Taxa, 2.5);
+  EXPECT_EQ(d->Linhas()[1].Item, 2);
+}
+
+TEST_F(FormRecebimentoTest, ReceiptFromTheScreenPrintsItsTotals) {
+  cashier::TFormRecebimento tela(Dm());
+  tela.IDCliente = "50";
+  tela.HojeEstacao = kDia;
+  const std::string pdf = TempFolder() + "/recibo.pdf";
+  tela.MostrarRecibo = [&pdf](report::TPreparedReport& r) {
+    report::TOutputRequest pedido;
+    pedido.Kind = report::TOutputKind::Pdf;
+    pedido.FileName = pdf;
+    report::SendPrepared(r, pedido);
+  };
+  tela.show();
+  ASSERT_EQ(tela.SqlValesCR.RecordCount(), 2);
+  tela.MarcarTodos(false);
+  tela.btnReceberClick();
+  EXPECT_TRUE(mensagens_.Saw("Favor selecionar pelo menos 1 recebimento."));
+
+  tela.MarcarTodos(true);
+  EXPECT_EQ(tela.LabelTotal->text().toStdString(), "100,00");
+  modais_.On<TFormInformaValorRec>([](TFormInformaValorRec& d) {
+    d.show();
+    d.EdValor->setText("100,00");
+    d.EdValorEnter();
+    d.cbxForma->setCurrentText("DINHEIRO");
+    d.Valor_pag->setText("70,00");
+    d.AdicionarPagamento();
+    d.cbxForma->setCurrentText("CHEQUE");
+    d.EdBanco->setText("001");
+    d.Valor_pag->setText("30,00");
+    d.AdicionarPagamento();
+    return d.result();
+  });
+  tela.btnReceberClick();
+
+  EXPECT_EQ(tela.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(Valor("SELECT SUM(SALDO) FROM TNOTADUPLICATA"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LIVROCAIXA WHERE ID_VALE = 1"), 2);
+  const std::string texto = testing_support::PdfText(pdf);
+  for (const char* esperado : {"1. RECIBO DE PAGAMENTO Nº 1", "POSTO MODELO LTDA", "11444777000161-TRANSPORTES X",
+                               "2. DUPLICATAS", "CF: 345", "3. RECEBIMENTOS", "TOTAL PAGO"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  EXPECT_NE(texto.find("100,00"), std::string::npos);
+  EXPECT_NE(texto.find("70,00"), std::string::npos);
+}
+
+TEST_F(FormRecebimentoTest, AFailedReceiptIsShownAndClosesTheScreen) {
+  cashier::TFormRecebimento tela(Dm());
+  tela.IDCliente = "50";
+  tela.MostrarRecibo = [](report::TPreparedReport&) { ADD_FAILURE() << "printed"; };
+  tela.show();
+  tela.MarcarTodos(true);
+  Sql("UPDATE TNOTADUPLICATA SET SALDO = 10 WHERE HANDLE = 2");  // paid meanwhile at the counter
+  modais_.On<TFormInformaValorRec>([](TFormInformaValorRec& d) {
+    d.show();
+    d.EdValor->setText("100,00");
+    d.EdValorEnter();
+    d.cbxForma->setCurrentText("DINHEIRO");
+    d.Valor_pag->setText("100,00");
+    d.AdicionarPagamento();
+    return d.result();
+  });
+  tela.btnReceberClick();
+  EXPECT_EQ(tela.result(), QDialog::Accepted);
+  ASSERT_FALSE(mensagens_.Messages().empty());
+  EXPECT_EQ(mensagens_.Messages().back().text.rfind("Não foi possível concluir o recebimento: Valor recebido maior", 0),
+            0u);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA_PAG"), 0);
+}
+
+TEST_F(FormRecebimentoTest, OpeningsPickerAndImport) {
+  cashier::TFormImportaCaixa tela(Dm());
+  std::vector<int> importados;
+  tela.Importar = [&importados](const std::vector<int>& ids) {
+    importados = ids;
+    return true;
+  };
+  tela.show();
+  ASSERT_EQ(Dm().sqlCaixa.RecordCount(), 3);
+  tela.gCaixas->clearSelection();
+  tela.ConfirmarClick();
+  EXPECT_TRUE(mensagens_.Saw("Favor selecionar pelo menos 1 recebimento."));
+
+  tela.EditNumeroInicial->setText("10");
+  tela.EditNumeroFinal->setText("11");
+  tela.FiltrarClick();
+  ASSERT_EQ(Dm().sqlCaixa.RecordCount(), 2);
+  auto* selecao = tela.gCaixas->selectionModel();
+  selecao->clearSelection();
+  selecao->select(tela.gCaixas->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  selecao->select(tela.gCaixas->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  tela.ConfirmarClick();
+  EXPECT_EQ(tela.result(), QDialog::Accepted);
+  EXPECT_EQ(importados, (std::vector<int>{11, 10}));
+
+  // As a picker it writes nothing and gives the current row.
+  cashier::TFormImportaCaixa picker(Dm());
+  picker.FLeitura = true;
+  picker.show();
+  picker.EditNumeroInicial->setText("abc");  // not a number: 0
+  picker.FiltrarClick();
+  EXPECT_EQ(Dm().sqlCaixa.RecordCount(), 0);
+  picker.EditNumeroInicial->clear();
+  picker.FiltrarClick();
+  Dm().sqlCaixa.Last();
+  picker.gCaixas->selectRow(2);
+  picker.ConfirmarClick();
+  EXPECT_EQ(picker.result(), QDialog::Accepted);
+  EXPECT_EQ(picker.id(), 11);
+}
+
+}  // namespace

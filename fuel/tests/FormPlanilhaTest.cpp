@@ -1,0 +1,169 @@
+// The worksheet screen: a day imported through the picker and the shift
+// dialog, closed after the questions (and refused on a divergence), the
+// consolidated shift locked until a supervisor releases it, the registered
+// actions, and the printed worksheet read back from its PDF.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include "cashier/FormImportaCaixa.h"
+#include "core/FormEscolha.h"
+#include "core/FormLogin.h"
+#include "core/GridDados.h"
+#include "core/PasswordHash.h"
+#include "fuel/FormPlanilha.h"
+#include "fuel/tests/TurnoPlanilha.h"
+#include "platform/report/ReportOutput.h"
+#include "tests/TestSupport.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace {
+
+using cashier_test::kDia;
+using fuel::TFormPlanilha;
+
+class FormPlanilhaTest : public fuel_test::TurnoPlanilhaTest {
+protected:
+  void SetUp() override {
+    TurnoPlanilhaTest::SetUp();
+    testing_ui::App();
+  }
+
+  // The screen on the seeded month.
+  void Mostrar(TFormPlanilha& tela) {
+    tela.show();
+    tela.EditMes->setValue(3);
+    tela.EditAno->setValue(2024);
+    tela.PeriodoMudou();
+  }
+
+  // "IMPORTAR", openings 10 and 11, shift "MANHÃ" on the seeded day.
+  void ImportarDia(TFormPlanilha& tela) {
+    mensagens_.Script({0});
+    modais_.On<cashier::TFormImportaCaixa>([](cashier::TFormImportaCaixa& picker) {
+      picker.show();
+      picker.EditNumeroInicial->setText("10");
+      picker.EditNumeroFinal->setText("11");
+      picker.FiltrarClick();
+      picker.gCaixas->selectAll();
+      picker.ConfirmarClick();
+      return picker.result();
+    });
+    modais_.On<core::TFormEscolha>([](core::TFormEscolha& turno) {
+      turno.show();
+      turno.Data->setDate(QDate(2024, 3, 5));
+      turno.cbxTurno->setCurrentText(QString::fromUtf8("MANHÃ"));
+      return static_cast<int>(QDialog::Accepted);
+    });
+    tela.IncluirMovimentoClick();
+  }
+
+  testing_ui::MessageRecorder mensagens_;
+  testing_ui::ModalAnswerer modais_;
+};
+
+TEST_F(FormPlanilhaTest, ImportCloseAndTheLock) {
+  Dm().xPerfil = 1;  // administrators may do everything
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  EXPECT_EQ(tela.windowTitle().toStdString(), "Empresa: 11222333000181 - POSTO MODELO LTDA");
+  EXPECT_EQ(tela.ListaMenu->topLevelItemCount(), 0);
+
+  ImportarDia(tela);
+  ASSERT_EQ(tela.ListaMenu->topLevelItemCount(), 1);
+  EXPECT_EQ(tela.ListaMenu->topLevelItem(0)->text(0).toStdString(), "05/03/2024");
+  EXPECT_EQ(tela.ListaMenu->topLevelItem(0)->child(0)->text(0).toStdString(), "MANHÃ");
+  EXPECT_EQ(tela.lblA->text().toStdString(), "888,36");
+  EXPECT_EQ(tela.lblB->text().toStdString(), "60,00");
+  EXPECT_EQ(tela.lblF->text().toStdString(), "50,00");  // the voucher line
+  EXPECT_EQ(tela.lblResultado->text().toStdString(), "-898,36");
+
+  // A divergence refuses the closing and writes nothing.
+  tela.FecharCaixaClick();
+  EXPECT_TRUE(mensagens_.Saw("Favor Atualizar valores do caixa, existe divergência no resultado."));
+  EXPECT_FALSE(Planilha().TurnoConsolidado());
+
+  Caixa("DINHEIRO", 800);
+  Caixa("CHEQUE", 98.36);  // 888,36 + 60 = 948,36 = 800 + 98,36 + 50
+  mensagens_.Script({1});  // "NÃO" to the first question
+  tela.FecharCaixaClick();
+  EXPECT_FALSE(Planilha().TurnoConsolidado());
+  EXPECT_EQ(tela.LabelResultado->text().toStdString(), "Total(C+D-E-F) ");
+  mensagens_.Script({0, 1});  // "SIM", "CONFIRMAR"
+  tela.FecharCaixaClick();
+  EXPECT_TRUE(Planilha().TurnoConsolidado());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LIVROCAIXA"), 3);
+
+  // Consolidated and locked: read-only, even "+" and "Refletir Tanques".
+  for (QPushButton* b : {tela.btnSalvar, tela.btnFecharCaixa, tela.btnMais, tela.btnRefletirTanques,
+                         tela.btnExcluirTurno, tela.btnLancarMovimento})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  tela.MaisClick();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM BICOS_MOVIMENTO"), 3);
+
+  tela.btnDesbloquear->click();
+  EXPECT_FALSE(tela.Bloqueado());
+  EXPECT_EQ(tela.btnDesbloquear->text().toStdString(), "*Bloquear");
+  EXPECT_TRUE(tela.btnFecharCaixa->isEnabled());
+  // Unlocked, a second closing is still refused: the cash is booked once.
+  mensagens_.Script({0, 1});
+  tela.FecharCaixaClick();
+  EXPECT_TRUE(mensagens_.Saw(fuel::Tdmplanilha::kJaConsolidado));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LIVROCAIXA"), 3);
+  tela.btnDesbloquear->click();
+  EXPECT_TRUE(tela.Bloqueado());
+  EXPECT_FALSE(tela.btnFecharCaixa->isEnabled());
+}
+
+TEST_F(FormPlanilhaTest, ARefusedActionAsksForASupervisor) {
+  Sql("INSERT INTO PERFIL (CODIGO, DESCRICAO) VALUES (5, 'FRENTISTA')");
+  Conn().ExecSQL("INSERT INTO USUARIO (ID, NOMEUSUARIO, PASSWORD, ID_PERFIL, ID_CONTRIBUINTE) "
+                 "VALUES (8, 'GERENTE', :P, 1, 1)",
+                 {{"P", core::HashPassword("segredo", 1000)}});
+  Dm().xPerfil = 5;
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  const int turno = Planilha().TurnoId();
+  ASSERT_NE(turno, 0);
+
+  // Cancelled login: nothing deleted.
+  modais_.On<core::TFormLogin>([](core::TFormLogin&) { return static_cast<int>(QDialog::Rejected); });
+  tela.btnExcluirTurno->click();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TURNO_MOVIMENTO"), 1);
+  EXPECT_GE(Contar("SELECT COUNT(*) FROM FUNCOES WHERE TAG = 6301"), 1);
+}
+
+TEST_F(FormPlanilhaTest, PrintedWorksheetReadsBackItsTotals) {
+  Dm().xPerfil = 1;
+  TFormPlanilha tela(Dm(), Planilha());
+  const std::string pdf = TempFolder() + "/planilha.pdf";
+  tela.MostrarRelatorio = [&pdf](report::TPreparedReport& r) {
+    report::TOutputRequest pedido;
+    pedido.Kind = report::TOutputKind::Pdf;
+    pedido.FileName = pdf;
+    report::SendPrepared(r, pedido);
+  };
+  Mostrar(tela);
+  ImportarDia(tela);
+  Planilha().LancarMovimento("SOBRA", "C", "SOBRA ANA", 10, 2);
+  Planilha().CalcularTanques();
+  tela.RelatorioPlanilhaClick();
+  const std::string texto = testing_support::PdfText(pdf);
+  for (const char* esperado :
+       {"CNPJ: 11222333000181 - POSTO MODELO LTDA - 05/03/2024 - TURNO: MANHÃ", "752,70", "888,36",
+        "2. INFORMAÇÕES DE COMBUSTÍVEIS", "3. INFORMAÇÕES DOS TANQUES", "4. VENDAS DE PRODUTOS(",
+        "5. VENDAS DE CORRENTISTAS", "TRANSPORTES X", "6. MOVIMENTAÇÃO DE ENTRADAS/SAÍDAS", "MOVIMENTO: ENTRADA",
+        "RESUMO GERAL", "(C) Total (A+B)", "948,36", "TOTAL Geral"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+}
+
+}  // namespace
