@@ -21,6 +21,7 @@
 #include "core/TrilhaAuditoria.h"
 #include "core/SnapshotsEstoque.h"
 #include "core/ComandoFixo.h"
+#include "core/ValorPorExtenso.h"
 #include "danfe/escpos/FiscNFeDANFeESCPOS.h"
 #include "platform/devices/BematechMP2032.h"
 #include "platform/devices/DarumaFramework.h"
@@ -219,6 +220,9 @@ public:
   devices::TDarumaFramework DarumaFramework;
   devices::TBematechMP2032 BematechMP2032;
 
+  // ---- amounts in words of the customer receipts ("REAL"/"REAIS", lower case)
+  TValorPorExtenso ValorPorExtenso1;
+
   // ---- services of later changes
   void SetProgramUpdate(std::unique_ptr<IProgramUpdate> service);
   void SetStockSnapshots(std::shared_ptr<IStockSnapshots> service);
@@ -248,6 +252,9 @@ private:
   Resultado ConectarServidor();
   void VerificarAtualizacoes();
   Resultado ValidarBaseDados();
+  // Opens the direct connection on the profile's database and brings it up
+  // to date; raises what the engine raises.
+  void ConectarBaseDados();
   void AbrirAuditoria();
   void LerParametros();
   void IniciarSnapshots();
@@ -265,6 +272,7 @@ private:
   std::unique_ptr<rtl::TIniFile> configGeral_;        // opened for writing at step 1
   std::unique_ptr<rtl::TIniFile> configGeralLeitura_;  // opened for reading at gauge 15
   std::unique_ptr<TFormSplash> splash_;
+  // The installation's update, chosen at gauge 45 unless a test set one.
   std::unique_ptr<IProgramUpdate> programUpdate_;
   std::shared_ptr<TSnapshotsEstoque> estoqueDiario_;  // shared by both threads' runs
   std::shared_ptr<IStockSnapshots> stockSnapshots_;
