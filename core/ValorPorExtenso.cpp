@@ -106,13 +106,13 @@ void TValorPorExtenso::SetValor(long double valor) {
 }
 
 void TValorPorExtenso::SetMoedaNoSingular(const std::string& moeda) {
-  if (moeda == singular_) return;
+  if (rtl::SameText(moeda, singular_)) return;
   singular_ = moeda;
   Mostrar();
 }
 
 void TValorPorExtenso::SetMoedaNoPlural(const std::string& moeda) {
-  if (moeda == plural_) return;
+  if (rtl::SameText(moeda, plural_)) return;
   plural_ = moeda;
   Mostrar();
 }

@@ -69,6 +69,8 @@ TEST(ValorPorExtensoTest, CurrencyWordsAndCase) {
   EXPECT_EQ(recibo.Texto(), "tres reais, cinquenta centavos");
   recibo.SetMoedaNoPlural("DOLARES");
   EXPECT_EQ(recibo.Texto(), "tres dolares, cinquenta centavos");
+  recibo.SetMoedaNoPlural("dolares");  // the same words: nothing changes
+  EXPECT_EQ(recibo.MoedaNoPlural(), "DOLARES");
 }
 
 TEST(ValorPorExtensoTest, RefusedAmountsKeepTheText) {
