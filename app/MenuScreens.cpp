@@ -5,6 +5,7 @@
 
 #include "cashier/FormFechamentoCaixa.h"
 #include "core/FormParametros.h"
+#include "core/StatusNFe.h"
 #include "core/dm.h"
 #include "core/screens/FormCadEmpresa.h"
 #include "core/screens/FormCadPerfil.h"
@@ -12,6 +13,8 @@
 #include "core/screens/FormLog.h"
 #include "core/screens/FormSeguranca.h"
 #include "core/screens/FormTeclaAtalho.h"
+#include "finance/provider/dmBoleto.h"
+#include "finance/receivables/FormContaRec.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
 #include "registrations/dmCadastros.h"
@@ -35,6 +38,7 @@ core::TCriarTela Cadastro(core::Tdm& dm) {
 
 core::TMenuServices MenuServices(core::Tdm& dm) {
   core::TMenuServices servicos;
+  servicos.NFe = std::make_shared<core::TStatusNFe>(dm);
   servicos.Telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormParametros>(dm, menu);
   };
@@ -45,6 +49,11 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     if (!fuel::DMLMC) return nullptr;
     return std::make_unique<fuel::TFormLMCNew>(dm, *fuel::DMLMC, menu);
   };
+  servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmBoleto) return nullptr;
+    return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+  };
+  servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   using namespace registrations;
   auto& telas = servicos.Telas;
   telas["actLog"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {

@@ -19,9 +19,9 @@
 #include "platform/rtl/IniFile.h"
 #include "core/StartupServices.h"
 #include "core/TrilhaAuditoria.h"
+#include "core/ValorPorExtenso.h"
 #include "core/SnapshotsEstoque.h"
 #include "core/ComandoFixo.h"
-#include "core/ValorPorExtenso.h"
 #include "danfe/escpos/FiscNFeDANFeESCPOS.h"
 #include "platform/devices/BematechMP2032.h"
 #include "platform/devices/DarumaFramework.h"
@@ -30,6 +30,7 @@
 namespace core {
 
 class TFormSplash;
+class IProvedorBoleto;
 
 class Tdm {
 public:
@@ -220,8 +221,18 @@ public:
   devices::TDarumaFramework DarumaFramework;
   devices::TBematechMP2032 BematechMP2032;
 
-  // ---- amounts in words of the customer receipts ("REAL"/"REAIS", lower case)
+  // ---- amount in words of the receipts (lower case, "real"/"reais")
   TValorPorExtenso ValorPorExtenso1;
+
+  // ---- payment provider
+  // The client of the boleto operations (not owned); set by the entry routine.
+  void SetProvedorBoleto(IProvedorBoleto* provedor) { provedorBoleto_ = provedor; }
+  IProvedorBoleto* ProvedorBoleto() const { return provedorBoleto_; }
+  // Run once after the login: configures and authorises the client with the
+  // current company's settings. Gives the text of the main menu's boleto
+  // label ("Boleto: Produção Connected"), or nothing (the label stays
+  // hidden) when the company has no credentials or there is no client.
+  std::optional<std::string> ConectaGerencianet();
 
   // ---- services of later changes
   void SetProgramUpdate(std::unique_ptr<IProgramUpdate> service);
@@ -276,6 +287,7 @@ private:
   std::unique_ptr<IProgramUpdate> programUpdate_;
   std::shared_ptr<TSnapshotsEstoque> estoqueDiario_;  // shared by both threads' runs
   std::shared_ptr<IStockSnapshots> stockSnapshots_;
+  IProvedorBoleto* provedorBoleto_ = nullptr;
   std::vector<std::thread> snapshotThreads_;
   std::unique_ptr<TTrilhaAuditoria> trilha_ = std::make_unique<TTrilhaAuditoria>(*this);
 };

@@ -209,9 +209,8 @@ report::TPreparedReport PrepararTermo(const TEmpresaLMC& e, const TTermoLMC& ter
     throw std::invalid_argument("Capacidade do(s) Tanque(s) inválida: \"" + termo.Capacidade +
                                 "\". Informe a capacidade em litros.");
   core::TValorPorExtenso extenso;
-  extenso.SetMoedaNoSingular(" ");
-  extenso.SetMoedaNoPlural(" ");
-  extenso.SetTipoDoTexto(core::TTipoTexto::ttMinuscula);
+  extenso.MoedaNoSingular.clear();
+  extenso.MoedaNoPlural.clear();
   extenso.SetValor(termo.Folhas < 0 ? 0 : termo.Folhas);
   const bool abertura = termo.Tipo == 1;
 

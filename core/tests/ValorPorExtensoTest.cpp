@@ -1,105 +1,63 @@
-#include "core/ValorPorExtenso.h"
+// The amount in words of receipts and terms.
 
-#include <QLabel>
 #include <gtest/gtest.h>
-#include <memory>
 
-#include "tests/ui/ScreenTest.h"
+#include <stdexcept>
+
+#include "core/ValorPorExtenso.h"
 
 namespace {
 
-using core::TTipoTexto;
 using core::TValorPorExtenso;
 
-struct Caso {
-  long double valor;
-  const char* texto;
-};
-
-TEST(ValorPorExtensoTest, AmountsInWords) {
-  const Caso casos[] = {
-      {0, "ZERO REAIS"},
-      {1, "UM REAL"},
-      {2, "DOIS REAIS"},
-      {0.50L, "CINQUENTA CENTAVOS DE REAL"},
-      {0.01L, "UM CENTAVO DE REAL"},
-      {1.01L, "UM REAL, UM CENTAVO"},
-      {19.99L, "DEZENOVE REAIS, NOVENTA E NOVE CENTAVOS"},
-      {21, "VINTE E UM REAIS"},
-      {100, "CEM REAIS"},
-      {101, "CENTO E UM REAIS"},
-      {110, "CENTO E DEZ REAIS"},
-      {999, "NOVECENTOS E NOVENTA E NOVE REAIS"},
-      {1000, "UM MIL REAIS"},
-      {1001, "UM MIL E UM REAIS"},
-      {1110.25L, "UM MIL E CENTO E DEZ REAIS, VINTE E CINCO CENTAVOS"},
-      {100000, "CEM MIL REAIS"},
-      {1000000, "UM MILHAO DE REAIS"},
-      {2000000, "DOIS MILHOES REAIS"},
-      {1500000, "UM MILHAO, QUINHENTOS MIL REAIS"},
-      {10000000, "DEZ MILHOES DE REAIS"},
-      {1000000000, "UM BILHAO DE REAIS"},
-      {2000000001, "DOIS BILHOES E UM REAIS"},
-      // Rounded to cents as shown: never a number with no currency.
-      {0.999L, "UM REAL"},
-      {999999999999.99L,
-       "NOVECENTOS E NOVENTA E NOVE BILHOES, NOVECENTOS E NOVENTA E NOVE MILHOES, NOVECENTOS E "
-       "NOVENTA E NOVE MIL E NOVECENTOS E NOVENTA E NOVE REAIS, NOVENTA E NOVE CENTAVOS"},
+TEST(ValorPorExtenso, AmountsInWords) {
+  struct Caso {
+    double valor;
+    const char* texto;
   };
-  for (const Caso& caso : casos) {
+  for (const Caso& caso : {Caso{0, "zero reais"}, Caso{1, "um real"}, Caso{2, "dois reais"},
+                           Caso{0.5, "cinquenta centavos"}, Caso{0.01, "um centavo"}, Caso{0.29, "vinte e nove centavos"},
+                           Caso{100, "cem reais"}, Caso{101, "cento e um reais"}, Caso{1000, "mil reais"},
+                           Caso{1100, "mil e cem reais"}, Caso{1020, "mil e vinte reais"},
+                           Caso{1110.25, "mil cento e dez reais e vinte e cinco centavos"},
+                           Caso{1234.5, "mil duzentos e trinta e quatro reais e cinquenta centavos"},
+                           Caso{1000000, "um milhão de reais"}, Caso{2000000, "dois milhões de reais"},
+                           Caso{1000000000, "um bilhão de reais"},
+                           Caso{2000001.01, "dois milhões e um reais e um centavo"},
+                           // Rounded to cents as shown: never a number without its currency.
+                           Caso{0.999, "um real"}, Caso{19.99, "dezenove reais e noventa e nove centavos"},
+                           Caso{999999999999.99,
+                                "novecentos e noventa e nove bilhões novecentos e noventa e nove milhões "
+                                "novecentos e noventa e nove mil novecentos e noventa e nove reais e "
+                                "noventa e nove centavos"}}) {
     TValorPorExtenso extenso;
     extenso.SetValor(caso.valor);
-    EXPECT_EQ(extenso.Texto(), caso.texto) << static_cast<double>(caso.valor);
+    EXPECT_EQ(extenso.Texto(), caso.texto) << caso.valor;
   }
 }
 
-TEST(ValorPorExtensoTest, CurrencyWordsAndCase) {
-  // The fuel book writes plain numbers: both currency words a blank.
-  TValorPorExtenso livro;
-  livro.SetMoedaNoSingular(" ");
-  livro.SetMoedaNoPlural(" ");
-  livro.SetTipoDoTexto(TTipoTexto::ttMinuscula);
-  livro.SetValor(21);
-  EXPECT_EQ(livro.Texto(), "vinte e um  ");
-
-  TValorPorExtenso recibo;
-  EXPECT_EQ(recibo.Texto(), "ZERO REAIS");
-  recibo.SetTipoDoTexto(TTipoTexto::ttMinuscula);
-  recibo.SetValor(3.5L);
-  EXPECT_EQ(recibo.Texto(), "tres reais, cinquenta centavos");
-  recibo.SetMoedaNoPlural("DOLARES");
-  EXPECT_EQ(recibo.Texto(), "tres dolares, cinquenta centavos");
-  recibo.SetMoedaNoPlural("dolares");  // the same words: nothing changes
-  EXPECT_EQ(recibo.MoedaNoPlural(), "DOLARES");
-}
-
-TEST(ValorPorExtensoTest, RefusedAmountsKeepTheText) {
+TEST(ValorPorExtenso, FollowsCaseAndCurrencyAndRefusesNegatives) {
   TValorPorExtenso extenso;
-  extenso.SetValor(2);
+  extenso.TipoDoTexto = core::TTipoTexto::Maiusculo;
+  extenso.SetValor(21);
+  EXPECT_EQ(extenso.Texto(), "VINTE E UM REAIS");
+  extenso.TipoDoTexto = core::TTipoTexto::Minusculo;
+  extenso.MoedaNoSingular.clear();
+  extenso.MoedaNoPlural.clear();
+  extenso.SetValor(31);
+  EXPECT_EQ(extenso.Texto(), "trinta e um");
   try {
-    extenso.SetValor(-0.01L);
-    FAIL() << "a negative amount was accepted";
-  } catch (const core::EValorPorExtenso& e) {
+    extenso.SetValor(-0.01);
+    FAIL() << "a negative amount was taken";
+  } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "O valor deve ser sempre maior ou igual a 0,00");
   }
-  EXPECT_THROW(extenso.SetValor(1000000000000.0L), core::EValorPorExtenso);
-  EXPECT_EQ(extenso.Valor(), 2);
-  EXPECT_EQ(extenso.Texto(), "DOIS REAIS");
-}
-
-TEST(ValorPorExtensoTest, TheLabelFollowsTheTextUntilItIsDestroyed) {
-  testing_ui::App();
-  TValorPorExtenso extenso;
-  extenso.SetValor(1);
-  auto label = std::make_unique<QLabel>();
-  extenso.SetLabelAssociado(label.get());
-  EXPECT_EQ(label->text(), QStringLiteral("UM REAL"));
-  extenso.SetValor(100);
-  EXPECT_EQ(label->text(), QStringLiteral("CEM REAIS"));
-  label.reset();
-  EXPECT_EQ(extenso.LabelAssociado(), nullptr);
-  extenso.SetValor(101);  // no label to write to
-  EXPECT_EQ(extenso.Texto(), "CENTO E UM REAIS");
+  EXPECT_EQ(extenso.Valor(), 31);
+  EXPECT_EQ(extenso.Texto(), "trinta e um");
+  // Beyond the billions the words would run out: refused, nothing changes.
+  EXPECT_THROW(extenso.SetValor(1000000000000.0), std::invalid_argument);
+  EXPECT_THROW(extenso.SetValor(999999999999.996), std::invalid_argument);
+  EXPECT_EQ(extenso.Texto(), "trinta e um");
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(FormLMCNewTest, ThePrintedBookAndItsTerms) {
   Tela().btnTermoAbertura->click();
   const std::string abertura = Impresso();
   for (const char* esperado :
-       {"TERMO DE ABERTURA", "Nº de Ordem: 32024", "Data de abertura: 01/03/2024", "Contém este livro 3(tres) folha(s)",
+       {"TERMO DE ABERTURA", "Nº de Ordem: 32024", "Data de abertura: 01/03/2024", "Contém este livro 3(três) folha(s)",
         "do nº. 1 ao nº. 3", "Nome: POSTO MODELO LTDA", "Inscrição Municipal: 4455", "Combustível: GASOLINA COMUM",
         "Distribuidora com a qual opera: DISTRIBUIDORA SUL", "Capacidade nominal de armazenamento: 25000",
         "cas do Termo de Abertura"})

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 
+#include "core/CredenciaisBoleto.h"
 #include "core/InstallationSettings.h"
 #include "core/SegredosEmpresa.h"
 #include "core/screens/EditorSegredo.h"
@@ -128,6 +129,10 @@ TEST_F(FormCadEmpresaTest, SecretsAreStoredEncryptedAndNeverShown) {
     EXPECT_EQ(CountAudit("VALOR_ALTERADO LIKE '%" + valor + "%' OR VALOR_ANTERIOR LIKE '%" + valor + "%'"), 0)
         << coluna;
   }
+  // The boleto client reads the provider's credentials as the screen stores them.
+  const core::TCredenciaisBoleto boleto = core::LerCredenciaisBoleto(Conn(), 1);
+  EXPECT_EQ(boleto.ClientId, "Client_Id_gn_0123456789abcdef");
+  EXPECT_EQ(boleto.ClientSecret, "Client_Secret_gn_fedcba9876543210");
   // The company edit was audited, its secrets only as they are stored.
   EXPECT_GT(CountAudit("TABELA = 'Contribuinte' AND CAMPO = 'EMAIL_SENHA'"), 0);
   if (Engine() == db::TEngine::SQLite) {
