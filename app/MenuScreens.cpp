@@ -9,6 +9,12 @@
 #include "core/FormParametros.h"
 #include "core/StatusNFe.h"
 #include "core/dm.h"
+#include "core/screens/FormCadEmpresa.h"
+#include "core/screens/FormCadPerfil.h"
+#include "core/screens/FormCadUsuario.h"
+#include "core/screens/FormLog.h"
+#include "core/screens/FormSeguranca.h"
+#include "core/screens/FormTeclaAtalho.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"
 #include "fuel/DMLMC.h"
@@ -65,6 +71,16 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   };
   using namespace registrations;
   auto& telas = servicos.Telas;
+  telas["actLog"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<core::TFormLog>(dm, menu);
+  };
+  telas["actTeclasAtalho"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<core::TFormTeclaAtalho>(dm, menu);
+  };
+  telas["actEmpresa"] = Cadastro<core::TFormCadEmpresa>(dm);
+  telas["actUsuarios"] = Cadastro<core::TFormCadUsuario>(dm);
+  telas["actPerfilUsuario"] = Cadastro<core::TFormCadPerfil>(dm);
+  telas["actFuncoesUsuario"] = Cadastro<core::TFormSeguranca>(dm);
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);
   telas["actProdutos"] = Cadastro<TFormCadProdutoNew>(dm);
   telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {

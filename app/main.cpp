@@ -19,6 +19,9 @@
 #include "core/FormBackground.h"
 #include "core/FormMenu.h"
 #include "core/dm.h"
+#include "core/screens/FormColorService.h"
+#include "core/screens/FormEscolha.h"
+#include "core/screens/PasswordDlg2.h"
 #include "finance/provider/GerenciaNet.h"
 #include "finance/provider/dmBoleto.h"
 #include "fuel/DMLMC.h"
@@ -102,6 +105,14 @@ int Run(int argc, char** argv, const QString& screenshot) {
       modulo->RequestTermination();
     }
   }
+
+  // The small dialogs that screens share, hidden between uses.
+  core::TFormEscolha escolha;
+  core::TFormColorService colorService(*modulo);
+  core::TPasswordDlg2 senha;
+  core::FormEscolha = &escolha;
+  core::FormColorService = &colorService;
+  core::PasswordDlg2 = &senha;
 
   // The main form; its first showing asks for the login.
   core::TFormMenu menu(*modulo, MenuServices(*modulo));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cashier/FiscCEP.h"
-#include "cashier/FiscIBGE.h"
+#include "registrations/FiscCEP.h"
+#include "registrations/FiscIBGE.h"
 #include "core/FormPadrao.h"
 
 class QLabel;
@@ -22,6 +22,11 @@ class QPushButton;
 class QWidget;
 
 namespace cashier {
+
+using registrations::TCidadeIBGE;
+using registrations::TEnderecoCEP;
+using registrations::TFiscCEP;
+using registrations::TFiscIBGE;
 
 class TFormIdentificaCliente : public core::TFormPadrao {
   Q_OBJECT

@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace core::crypto {
@@ -63,6 +65,23 @@ std::optional<Bytes> HexDecode(std::string_view text) {
     out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }
   return out;
+}
+
+std::string FileSha256Hex(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("não foi possível ler " + path);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("SHA-256 indisponível");
+  char buffer[65536];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+    EVP_DigestUpdate(ctx.get(), buffer, static_cast<std::size_t>(file.gcount()));
+  if (file.bad()) throw std::runtime_error("não foi possível ler " + path);
+  Bytes digest(EVP_MAX_MD_SIZE);
+  unsigned int size = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest.data(), &size);
+  digest.resize(size);
+  return HexEncode(digest);
 }
 
 }  // namespace core::crypto

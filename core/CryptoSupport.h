@@ -20,4 +20,8 @@ std::optional<Bytes> Base64Decode(std::string_view text);
 std::string HexEncode(const Bytes& data);
 std::optional<Bytes> HexDecode(std::string_view text);
 
+// The SHA-256 of a file's content in lower-case hex; throws std::runtime_error
+// when the file cannot be read.
+std::string FileSha256Hex(const std::string& path);
+
 }  // namespace core::crypto

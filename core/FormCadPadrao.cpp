@@ -1,6 +1,8 @@
 #include "core/FormCadPadrao.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,32 +33,6 @@ const QColor kCorBloqueado(192, 192, 192);
 constexpr TEstiloBotao kBotoes{30, false};
 
 QString Q(const std::string& texto) { return QString::fromStdString(texto); }
-
-// Texts of an editor for a field: a null reads as empty.
-void Mostrar(QWidget* editor, const db::TField* campo) {
-  const bool temValor = campo && campo->DataSet().Active() &&
-                        (campo->DataSet().State() != db::TDataSetState::Browse || !campo->DataSet().IsEmpty());
-  if (auto* texto = qobject_cast<QLineEdit*>(editor)) {
-    const QString valor = temValor ? Q(campo->DisplayText()) : QString();
-    if (texto->text() != valor) texto->setText(valor);
-  } else if (auto* marca = qobject_cast<QCheckBox*>(editor)) {
-    marca->setChecked(temValor && campo->AsString() == "S");
-  }
-}
-
-void Gravar(QWidget* editor, db::TField& campo) {
-  if (auto* texto = qobject_cast<QLineEdit*>(editor)) {
-    const std::string valor = texto->text().toStdString();
-    // An empty editor leaves a number or date empty, not 0.
-    if (valor.empty() && campo.DataType() != db::TFieldType::String &&
-        campo.DataType() != db::TFieldType::Memo)
-      campo.Clear();
-    else
-      campo.SetAsString(valor);
-  } else if (auto* marca = qobject_cast<QCheckBox*>(editor)) {
-    campo.SetAsString(marca->isChecked() ? "S" : "N");
-  }
-}
 
 }  // namespace
 
@@ -105,6 +81,8 @@ TFormCadPadrao::~TFormCadPadrao() {
     if (aberta && Editando()) dsDados.Cancel();
     dsDados.Close();
     dsDados.SetFilterSQL(vOldsql);
+    for (int i = 0; i < paramsOriginais_.Count(); ++i)
+      if (db::TParam* p = dsDados.Params().FindParam(paramsOriginais_[i].Name())) *p = paramsOriginais_[i];
     if (aberta) dsDados.Open();
   } catch (const std::exception&) {
     // The table stays closed; its next user opens it again.
@@ -164,6 +142,7 @@ void TFormCadPadrao::FormCreate() {
   std::error_code erro;
   if (std::filesystem::exists(logo, erro)) relatorioLogo_->FileName = logo;
   vOldsql = dsDados.FilterSQL();
+  paramsOriginais_ = dsDados.Params();
 }
 
 void TFormCadPadrao::FormShow() {
@@ -210,24 +189,72 @@ void TFormCadPadrao::dsDadosDataChange() {
 
 // ---------------------------------------------------------------- bound editors
 
+void TFormCadPadrao::MostrarCampo(QWidget* editor, const db::TField* campo) {
+  // A null reads as empty.
+  const bool temValor = campo && campo->DataSet().Active() &&
+                        (campo->DataSet().State() != db::TDataSetState::Browse || !campo->DataSet().IsEmpty());
+  if (auto* texto = qobject_cast<QLineEdit*>(editor)) {
+    const QString valor = temValor ? Q(campo->DisplayText()) : QString();
+    if (texto->text() != valor) texto->setText(valor);
+  } else if (auto* marca = qobject_cast<QCheckBox*>(editor)) {
+    marca->setChecked(temValor && campo->AsString() == "S");
+  } else if (auto* lista = qobject_cast<QComboBox*>(editor)) {
+    const int indice = temValor && !campo->IsNull() ? lista->findData(Q(campo->AsString())) : -1;
+    if (lista->currentIndex() != indice) lista->setCurrentIndex(indice);
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+    const QString valor = temValor ? Q(campo->AsString()) : QString();
+    if (memo->toPlainText() != valor) memo->setPlainText(valor);
+  }
+}
+
+void TFormCadPadrao::GravarCampo(QWidget* editor, db::TField& campo) {
+  if (auto* texto = qobject_cast<QLineEdit*>(editor)) {
+    const std::string valor = texto->text().toStdString();
+    // An empty editor leaves a number or date empty, not 0.
+    if (valor.empty() && campo.DataType() != db::TFieldType::String &&
+        campo.DataType() != db::TFieldType::Memo)
+      campo.Clear();
+    else
+      campo.SetAsString(valor);
+  } else if (auto* marca = qobject_cast<QCheckBox*>(editor)) {
+    campo.SetAsString(marca->isChecked() ? "S" : "N");
+  } else if (auto* lista = qobject_cast<QComboBox*>(editor)) {
+    if (lista->currentIndex() < 0) campo.Clear();
+    else campo.SetAsString(lista->currentData().toString().toStdString());
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+    campo.SetAsString(memo->toPlainText().toStdString());
+  }
+}
+
 void TFormCadPadrao::VincularCampo(QLineEdit* editor, const std::string& campo) {
   vinculos_.push_back({editor, campo});
-  Mostrar(editor, dsDados.FindField(campo));
+  MostrarCampo(editor, dsDados.FindField(campo));
 }
 
 void TFormCadPadrao::VincularCampo(QCheckBox* editor, const std::string& campo) {
   vinculos_.push_back({editor, campo});
-  Mostrar(editor, dsDados.FindField(campo));
+  MostrarCampo(editor, dsDados.FindField(campo));
+}
+
+void TFormCadPadrao::VincularCampo(QComboBox* editor, const std::string& campo) {
+  vinculos_.push_back({editor, campo});
+  MostrarCampo(editor, dsDados.FindField(campo));
+}
+
+void TFormCadPadrao::VincularCampo(QPlainTextEdit* editor, const std::string& campo) {
+  vinculos_.push_back({editor, campo});
+  MostrarCampo(editor, dsDados.FindField(campo));
 }
 
 void TFormCadPadrao::MostrarVinculos() {
   for (const TVinculo& vinculo : vinculos_)
-    if (vinculo.Editor) Mostrar(vinculo.Editor, dsDados.FindField(vinculo.Campo));
+    if (vinculo.Editor) MostrarCampo(vinculo.Editor, dsDados.FindField(vinculo.Campo));
+  DadosMostrados();
 }
 
 void TFormCadPadrao::GravarVinculos() {
   for (const TVinculo& vinculo : vinculos_)
-    if (vinculo.Editor) Gravar(vinculo.Editor, dsDados.FieldByName(vinculo.Campo));
+    if (vinculo.Editor) GravarCampo(vinculo.Editor, dsDados.FieldByName(vinculo.Campo));
 }
 
 // ---------------------------------------------------------------- listeners
@@ -257,14 +284,14 @@ void TFormCadPadrao::FieldChanged(db::TDataSet& dataSet, db::TField& field) {
   // A value set by code (defaults of a new row) shows in its editor.
   if (&dataSet != &dsDados) return;
   for (const TVinculo& vinculo : vinculos_)
-    if (vinculo.Editor && rtl::SameText(vinculo.Campo, field.FieldName())) Mostrar(vinculo.Editor, &field);
+    if (vinculo.Editor && rtl::SameText(vinculo.Campo, field.FieldName())) MostrarCampo(vinculo.Editor, &field);
 }
 
 void TFormCadPadrao::RestringirAoEscolhido() {
   // Never while the table holds unsaved changes: reopening it would drop them.
   if (restringindo_ || Editando() || !SQLPesquisa.Active() || dsDados.KeyFields().empty()) return;
   std::vector<std::string> chaves = rtl::Split(dsDados.KeyFields(), ';');
-  std::string condicao = vOldsql.empty() ? std::string() : "(" + vOldsql + ")";
+  std::string condicao = vOldsql.empty() || FSubstituiFiltro ? std::string() : "(" + vOldsql + ")";
   for (std::string& chave : chaves) {
     chave = rtl::Trim(chave);
     if (!condicao.empty()) condicao += " AND ";

@@ -26,6 +26,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
 
@@ -103,17 +104,34 @@ public:
 protected:
   // The control focused when editing starts (the descendant sets it).
   QPointer<QWidget> FSetfocus;
-  // The table's server-side filter as it was at creation.
+  // The table's server-side filter as it was at creation, restored (with its
+  // parameters' values) when the screen is freed.
   std::string vOldsql;
+  // Moving in the search result narrows the table to the chosen row within
+  // vOldsql (false), or to the chosen row alone (true: a screen that edits
+  // rows the table's own filter leaves out, such as the company record).
+  bool FSubstituiFiltro = false;
 
   // Binds an editor to a field of the edited table: it shows the current
   // row and is written into the row before each post. A check box stands for
-  // a "S"/"N" field.
+  // a "S"/"N" field; a list's items carry the values they store (their item
+  // data), and a list with nothing chosen leaves the field empty.
   void VincularCampo(QLineEdit* editor, const std::string& campo);
   void VincularCampo(QCheckBox* editor, const std::string& campo);
+  void VincularCampo(QComboBox* editor, const std::string& campo);
+  void VincularCampo(QPlainTextEdit* editor, const std::string& campo);
+
+  // What a bound editor shows of a field (nullptr or an empty row: nothing),
+  // and the field's value from the editor; for editors over another table.
+  static void MostrarCampo(QWidget* editor, const db::TField* campo);
+  static void GravarCampo(QWidget* editor, db::TField& campo);
+  // The bound editors were shown again (another row, a new state, new values).
+  virtual void DadosMostrados() {}
 
   // The screen's search, as on TFormNewCadPadrao.
   void DefinirPesquisa(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
+  // A fixed condition of the screen's own added to every search (never typed text).
+  void DefinirCondicaoPesquisa(std::string condicao) { barra_.DefinirCondicao(std::move(condicao)); }
   void Pesquisa();
 
   void closeEvent(QCloseEvent* event) override;
@@ -139,6 +157,7 @@ private:
 
   TBarraPesquisa barra_;
   std::vector<TVinculo> vinculos_;
+  db::TParams paramsOriginais_;  // of vOldsql
   report::TTextElement* relatorioTitulo_ = nullptr;
   report::TPictureElement* relatorioLogo_ = nullptr;
   bool restringindo_ = false;

@@ -1,6 +1,8 @@
 #include "core/FormLogin.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 
 #include "core/Exec.h"
 #include "core/PasswordHash.h"
+#include "core/TentativasLogin.h"
 #include "core/dm.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -147,6 +150,8 @@ TFormLogin::TFormLogin(Tdm& dm, QWidget* parent)
       if (janela->isVisible()) janela->showMinimized();
   });
 
+  Esperar = [this](std::chrono::milliseconds espera) { EsperarNaTela(espera); };
+
   sqlEmpresa.SetSQL("SELECT ID, NOMEFANTASIA FROM CONTRIBUINTE ORDER BY ID");
   sqlEmpresa.Open();
   LabelEmpresa->setText(QString::fromStdString(sqlEmpresa.FieldByName("NOMEFANTASIA").AsString()));
@@ -214,6 +219,24 @@ int TFormLogin::UsuarioValido(const std::string& condicao, const rtl::Variant& v
   return 0;
 }
 
+void TFormLogin::EsperarNaTela(std::chrono::milliseconds espera) {
+  // The screen stays painted but takes no input until the wait is over.
+  setEnabled(false);
+  QEventLoop laco;
+  QTimer::singleShot(espera, &laco, &QEventLoop::quit);
+  laco.exec(QEventLoop::ExcludeUserInputEvents);
+  setEnabled(true);
+  edtSenha->setFocus();
+}
+
+void TFormLogin::RegistrarFalha(const std::string& usuario) {
+  try {
+    dm_.Log("FALHA DE LOGIN: " + usuario, 0, 0, usuario);
+  } catch (const std::exception&) {
+    // The refusal is shown even when the log cannot be written.
+  }
+}
+
 void TFormLogin::RestringirEmpresa(int empresa) {
   db::TTable* registro = dm_.ContribuinteCadastros;
   if (!registro) return;
@@ -235,14 +258,19 @@ void TFormLogin::btnEntrarClick() {
     const std::string senha = edtSenha->text().toStdString();
     const int empresa = static_cast<int>(sqlEmpresa.FieldByName("ID").AsInteger());
 
+    TTentativasLogin& tentativas = TTentativasLogin::Instancia();
+    if (const std::chrono::milliseconds espera = tentativas.Espera(usuario); espera.count() > 0) Esperar(espera);
     int id = UsuarioValido("U.NOMEUSUARIO", usuario, senha, empresa);
     if (id == 0 && numerico) id = UsuarioValido("U.ID", static_cast<int>(numero), senha, empresa);
     if (id == 0) {
+      tentativas.Falhou(usuario);
+      RegistrarFalha(usuario);
       TExec::ShowMess("Usuário ou senha inválidos.", "Aviso", {"OK"}, MessAviso);
       edtSenha->setFocus();
       edtSenha->selectAll();
       return;
     }
+    tentativas.Entrou(usuario);
     vIDEmpresa = empresa;
     RestringirEmpresa(empresa);
     sqlUsuario.Close();

@@ -2,7 +2,12 @@
 // The one login screen: a user of the current company (the lowest company
 // id) by login name or numeric id, with the password checked against the
 // salted hash stored in USUARIO. It records nobody: on success the caller
-// reads sqlUsuario and vIDEmpresa.
+// reads sqlUsuario and vIDEmpresa. Each failure is written to the function
+// log, and repeated failures for a name make its next attempts wait
+// (TTentativasLogin).
+
+#include <chrono>
+#include <functional>
 
 #include "core/FormPadrao.h"
 #include "platform/db/Query.h"
@@ -38,6 +43,9 @@ public:
   db::TQuery sqlEmpresa;
   // The company of a successful login.
   int vIDEmpresa = 0;
+  // Waits before an attempt is checked, the screen's input held meanwhile
+  // (replaceable for tests).
+  std::function<void(std::chrono::milliseconds)> Esperar;
 
   void FormShow() override;
   // Enter from the user field to the password, from the password to
@@ -49,6 +57,8 @@ public:
   static std::string FundoDoTipo(const std::string& pasta, int tipoEmpresa);
 
 private:
+  void EsperarNaTela(std::chrono::milliseconds espera);
+  void RegistrarFalha(const std::string& usuario);
   // The company record of the master-data module shows that company only.
   void RestringirEmpresa(int empresa);
   // The first user of the company with that column value whose stored hash

@@ -24,6 +24,12 @@ constexpr const char* kLookupSection = "CONSULTAS";
 constexpr const char* kCepUrl = "URL_CEP";
 constexpr const char* kCepKey = "CHAVE_CEP";
 constexpr const char* kIbgeUrl = "URL_IBGE";
+constexpr const char* kHubDevUrl = "URL_HUBDEV";
+constexpr const char* kHubDevToken = "TOKEN_HUBDEV";
+constexpr const char* kUpdateSection = "ATUALIZACAO";
+constexpr const char* kUpdateUrl = "URL";
+constexpr const char* kUpdateUser = "USUARIO";
+constexpr const char* kUpdatePassword = "SENHA";
 constexpr const char* kDefaultCepUrl = "https://webservice.kinghost.net/web_cep.php";
 constexpr const char* kDefaultIbgeUrl = "https://servicodados.ibge.gov.br/api/v1/localidades";
 constexpr std::string_view kKeyAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -78,6 +84,20 @@ InstallationSettings InstallationSettings::Open(const std::string& folder) {
   s.cepUrl_ = ini.ReadString(kLookupSection, kCepUrl, kDefaultCepUrl);
   s.cepKey_ = ini.ReadString(kLookupSection, kCepKey, "");
   s.ibgeUrl_ = ini.ReadString(kLookupSection, kIbgeUrl, kDefaultIbgeUrl);
+  s.hubDevUrl_ = ini.ReadString(kLookupSection, kHubDevUrl, "");
+  s.hubDevToken_ = ini.ReadString(kLookupSection, kHubDevToken, "");
+  s.updateUrl_ = ini.ReadString(kUpdateSection, kUpdateUrl, "");
+  s.updateUser_ = ini.ReadString(kUpdateSection, kUpdateUser, "");
+  s.updatePassword_ = ini.ReadString(kUpdateSection, kUpdatePassword, "");
+  // A secret typed in the clear does not stay so.
+  bool claros = false;
+  const SecretCipher cifra = s.ProfileCipher();
+  for (std::string* segredo : {&s.hubDevToken_, &s.updatePassword_}) {
+    if (segredo->empty() || SecretCipher::IsEncrypted(*segredo)) continue;
+    *segredo = cifra.Encrypt(*segredo);
+    claros = true;
+  }
+  if (claros) s.Save();
   return s;
 }
 
@@ -92,6 +112,12 @@ InstallationSettings& InstallationSettings::Current() {
     folder = dataFolder;
   }
   return *current;
+}
+
+std::string InstallationSettings::HubDevToken() const { return ProfileCipher().Decrypt(hubDevToken_); }
+
+std::string InstallationSettings::UpdateServerPassword() const {
+  return ProfileCipher().Decrypt(updatePassword_);
 }
 
 bool InstallationSettings::CheckSupportPassword(std::string_view password) const {
@@ -110,7 +136,10 @@ void InstallationSettings::Save() const {
                         scramblerKey_ + "\n" + kProfileKey + "=" + crypto::HexEncode(key) + "\n" +
                         kSupportPassword + "=" + supportPasswordHash_ + "\n[" + kLookupSection + "]\n" +
                         kCepUrl + "=" + cepUrl_ + "\n" + kCepKey + "=" + cepKey_ + "\n" + kIbgeUrl + "=" +
-                        ibgeUrl_ + "\n";
+                        ibgeUrl_ + "\n" + kHubDevUrl + "=" + hubDevUrl_ + "\n" + kHubDevToken + "=" +
+                        hubDevToken_ + "\n[" + kUpdateSection + "]\n" + kUpdateUrl + "=" + updateUrl_ +
+                        "\n" + kUpdateUser + "=" + updateUser_ + "\n" + kUpdatePassword + "=" +
+                        updatePassword_ + "\n";
   rtl::ReplaceFile(fileName_, content, rtl::TFileMode::OwnerOnly);
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // Settings of this installation that must never be constants in the code: the
 // key of the ConfigGeral.ini scrambler, the key that encrypts the profile
-// secrets of alias.db, and the hash of the support password that guards the
-// profile editor. They live in Instalacao.ini in the data folder, readable by
-// the owner only, and are created with fresh random keys on first use.
+// secrets of alias.db, the hash of the support password that guards the
+// profile editor, and the addresses and credentials of the lookup and update
+// services. They live in Instalacao.ini in the data folder, readable by the
+// owner only, and are created with fresh random keys on first use. The
+// service secrets (TOKEN_HUBDEV, SENHA of [ATUALIZACAO]) are kept encrypted
+// under the profile key: a value typed in the clear is encrypted in the file
+// the first time the settings are opened.
 
 #include <string>
 #include <string_view>
@@ -36,6 +40,18 @@ public:
   const std::string& CepAccessKey() const { return cepKey_; }
   const std::string& IbgeServiceUrl() const { return ibgeUrl_; }
 
+  // The company, person and postal-code lookup service ([CONSULTAS]
+  // URL_HUBDEV, TOKEN_HUBDEV): its base address and access token.
+  const std::string& HubDevUrl() const { return hubDevUrl_; }
+  std::string HubDevToken() const;
+
+  // The update server ([ATUALIZACAO] URL, USUARIO, SENHA): the address of its
+  // version tables and the account they are read with. An empty address: the
+  // installation has no update server.
+  const std::string& UpdateServerUrl() const { return updateUrl_; }
+  const std::string& UpdateServerUser() const { return updateUser_; }
+  std::string UpdateServerPassword() const;
+
   bool HasSupportPassword() const { return !supportPasswordHash_.empty(); }
   // False while no support password was set.
   bool CheckSupportPassword(std::string_view password) const;
@@ -55,6 +71,8 @@ private:
   SecretCipher::Key profileKey_{};
   std::string supportPasswordHash_;
   std::string cepUrl_, cepKey_, ibgeUrl_;
+  std::string hubDevUrl_, hubDevToken_;               // token as stored (encrypted)
+  std::string updateUrl_, updateUser_, updatePassword_;  // password as stored (encrypted)
 };
 
 }  // namespace core

@@ -20,6 +20,9 @@ public:
 class IProgramUpdate {
 public:
   virtual ~IProgramUpdate() = default;
+  // Whether gauge 45 reads the company database (the installed versions):
+  // the start-up then opens it before the check.
+  virtual bool PrecisaBaseDados() const { return false; }
   // Gauge 45: compares the installed and published versions and updates.
   virtual void VerificarAtualizacao(Tdm& dm) = 0;
   // Gauge 90: downloads the IBPT table of the company's state when needed,

@@ -64,7 +64,10 @@ std::string NumeroPorExtenso(long long numero) {
 }
 
 void TValorPorExtenso::SetValor(double valor) {
-  if (valor < 0) throw std::invalid_argument("O valor deve ser sempre maior ou igual a 0,00");
+  if (valor < 0 || std::isnan(valor)) throw std::invalid_argument("O valor deve ser sempre maior ou igual a 0,00");
+  // Rounded to cents, as the words read it.
+  if (std::llround(valor * 100) > std::llround(kMaiorValor * 100))
+    throw std::invalid_argument("O valor deve ser menor que 1.000.000.000.000,00");
   valor_ = valor;
   const long long centavosTotais = std::llround(valor * 100);
   const long long inteiro = centavosTotais / 100;

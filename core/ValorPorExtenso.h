@@ -15,7 +15,11 @@ public:
   std::string MoedaNoPlural = "reais";
   TTipoTexto TipoDoTexto = TTipoTexto::Minusculo;
 
-  // Refuses a negative value ("O valor deve ser sempre maior ou igual a 0,00").
+  // The words go up to the billions.
+  static constexpr double kMaiorValor = 999999999999.99;
+
+  // Refuses a negative value ("O valor deve ser sempre maior ou igual a 0,00")
+  // and one beyond kMaiorValor; a refused value keeps the amount and text.
   void SetValor(double valor);
   double Valor() const { return valor_; }
   const std::string& Texto() const { return texto_; }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/AtualizacaoPrograma.h"
 #include "core/CredenciaisBoleto.h"
 #include "core/Exec.h"
 #include "core/FormAlias.h"
@@ -95,7 +96,6 @@ Tdm::Tdm(Opcoes opcoes)
       sqlDataHoje(RESTDataBase, "sqlDataHoje"),
       sqlHoraHoje(RESTDataBase, "sqlHoraHoje"),
       opcoes_(std::move(opcoes)),
-      programUpdate_(std::make_unique<TSemServidorAtualizacao>()),
       estoqueDiario_(std::make_shared<TSnapshotsEstoque>(Conexao)),
       stockSnapshots_(estoqueDiario_) {
   vCaminho = rtl::DataFolder();
@@ -382,6 +382,16 @@ Tdm::Resultado Tdm::ConectarServidor() {
 
 void Tdm::VerificarAtualizacoes() {
   try {
+    if (!programUpdate_) programUpdate_ = TAtualizacaoPrograma::DaInstalacao(InstallationSettings::Current());
+    // The installed versions are rows of the company database: it is opened
+    // here already when it can be (gauge 60 reports when it cannot).
+    if (programUpdate_->PrecisaBaseDados() && !Conexao.Connected()) {
+      try {
+        ConectarBaseDados();
+      } catch (const std::exception&) {
+        Conexao.Close();
+      }
+    }
     programUpdate_->VerificarAtualizacao(*this);
   } catch (const EAbort&) {
   } catch (const std::exception&) {
@@ -391,16 +401,7 @@ void Tdm::VerificarAtualizacoes() {
 
 Tdm::Resultado Tdm::ValidarBaseDados() {
   try {
-    // The port of [DADOSADM] is kept for the file's readers; the connection
-    // takes the port its server names, or the engine's own.
-    Conexao.Close();
-    Conexao.SetParams(db::ConnectionFromProfile(LerDadosAdm("SERVIDOR"), LerDadosAdm("BANCO"),
-                                                LerDadosAdm("USUARIO"), LerDadosAdm("SENHA"),
-                                                vCaminho));
-    if (Conexao.Engine() == db::TEngine::SQLite && !std::filesystem::exists(Conexao.Params().Database))
-      throw db::EDatabaseError("o arquivo " + Conexao.Params().Database + " não existe");
-    Conexao.Open();
-    db::BringUpToDate(Conexao, db::DefaultSchemaFolder(), db::TSchemaSet::Main);
+    ConectarBaseDados();
   } catch (const std::exception& e) {
     Conexao.Close();
     return Falha(std::string("Não foi possível conectar na base de dados: ") + e.what());
@@ -424,6 +425,18 @@ Tdm::Resultado Tdm::ValidarBaseDados() {
     SetStatus("ERRO");
   }
   return Resultado::Continua;
+}
+
+void Tdm::ConectarBaseDados() {
+  // The port of [DADOSADM] is kept for the file's readers; the connection
+  // takes the port its server names, or the engine's own.
+  Conexao.Close();
+  Conexao.SetParams(db::ConnectionFromProfile(LerDadosAdm("SERVIDOR"), LerDadosAdm("BANCO"),
+                                              LerDadosAdm("USUARIO"), LerDadosAdm("SENHA"), vCaminho));
+  if (Conexao.Engine() == db::TEngine::SQLite && !std::filesystem::exists(Conexao.Params().Database))
+    throw db::EDatabaseError("o arquivo " + Conexao.Params().Database + " não existe");
+  Conexao.Open();
+  db::BringUpToDate(Conexao, db::DefaultSchemaFolder(), db::TSchemaSet::Main);
 }
 
 void Tdm::AbrirAuditoria() {
@@ -507,7 +520,7 @@ void Tdm::AbrirTabelas() {
 
 void Tdm::VerificarIBPT() {
   std::filesystem::create_directories(rtl::PathJoin(vCaminho, "IBPT"));
-  programUpdate_->VerificarTabelaIBPT(*this);
+  if (programUpdate_) programUpdate_->VerificarTabelaIBPT(*this);
   SetStatus("Carregando Tabela IBPT...");
   SetStatus("Inicializando o programa...");
 }

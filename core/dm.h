@@ -266,6 +266,9 @@ private:
   Resultado ConectarServidor();
   void VerificarAtualizacoes();
   Resultado ValidarBaseDados();
+  // Opens the direct connection on the profile's database and brings it up
+  // to date; raises what the engine raises.
+  void ConectarBaseDados();
   void AbrirAuditoria();
   void LerParametros();
   void IniciarSnapshots();
@@ -283,6 +286,7 @@ private:
   std::unique_ptr<rtl::TIniFile> configGeral_;        // opened for writing at step 1
   std::unique_ptr<rtl::TIniFile> configGeralLeitura_;  // opened for reading at gauge 15
   std::unique_ptr<TFormSplash> splash_;
+  // The installation's update, chosen at gauge 45 unless a test set one.
   std::unique_ptr<IProgramUpdate> programUpdate_;
   std::shared_ptr<TSnapshotsEstoque> estoqueDiario_;  // shared by both threads' runs
   std::shared_ptr<IStockSnapshots> stockSnapshots_;

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -21,7 +23,7 @@
 #include "cashier/PecasTela.h"
 #include "core/ActionManager.h"
 #include "core/Exec.h"
-#include "core/FormEscolha.h"
+#include "core/screens/FormEscolha.h"
 #include "core/FormPesquisaPadrao.h"
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
@@ -431,12 +433,14 @@ void TFormPlanilha::IncluirMovimentoClick() {
   planilha_.FiltrarProdutos("");
   const int escolha = core::TExec::ShowMess("Escolha uma operação.", "Pergunta", {"IMPORTAR", "MANUAL"},
                                             core::MessPergunta);
-  core::TFormEscolha turno(dm_, this);
+  core::TFormEscolha turno(this);
+  const auto data = [&turno] { return cashier::DataDe(turno.Data->date()); };
+  const auto nomeTurno = [&turno] { return turno.cbxTurno->currentText().toStdString(); };
   if (escolha == 0) {
     cashier::TFormImportaCaixa importa(dm_, this);
-    importa.Importar = [this, &turno](const std::vector<int>& caixas) {
+    importa.Importar = [this, &turno, &data, &nomeTurno](const std::vector<int>& caixas) {
       if (ui::ShowModal(turno) != QDialog::Accepted) return false;
-      ImportarCaixas(dm_, caixas, {turno.DataEscolhida(), turno.Turno()});
+      ImportarCaixas(dm_, caixas, {data(), nomeTurno()});
       return true;
     };
     if (ui::ShowModal(importa) != QDialog::Accepted) return;
@@ -446,7 +450,7 @@ void TFormPlanilha::IncluirMovimentoClick() {
     });
   } else {
     if (ui::ShowModal(turno) != QDialog::Accepted) return;
-    Executar([&] { planilha_.IncluirTurnoManual(turno.DataEscolhida(), turno.Turno(), turno.Frentistas()); });
+    Executar([&] { planilha_.IncluirTurnoManual(data(), nomeTurno(), turno.EditFrentistas->text().toStdString()); });
   }
   CarregarTurnos();
 }

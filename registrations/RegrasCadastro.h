@@ -88,11 +88,12 @@ public:
   void Cheques_localAfterInsert(db::TDataSet& DataSet);
   void USUARIOBeforePost(db::TDataSet& DataSet);
 
+  // The current company record's id, stamped into ID_CONTRIBUINTE.
+  int EmpresaAtual() const;
+
 private:
   void Ligar();
   void DeclararCalculados();
-  // The current company record's id, stamped into ID_CONTRIBUINTE.
-  int EmpresaAtual() const;
   void CarimbarEmpresa(db::TDataSet& DataSet) const;
   void VerificarReferencia(db::TDataSet& DataSet);
   void VerificarDocumentos(db::TDataSet& DataSet);

@@ -134,6 +134,7 @@ TdmCadastros::TdmCadastros(core::Tdm& dm) : dm_(dm), direta_(dm.Conexao), rest_(
   DefinirConsultas();
   DefinirFamilias();
   DefinirTabelaIBPT();
+  DefinirConsultaWeb();
   LigarMestres();
   LigarEventos();
   regras_ = std::make_unique<TRegrasCadastro>(*this, dm_);
@@ -181,6 +182,7 @@ void TdmCadastros::DefinirTabelas() {
   Tabela(PRODUTOS_APLIC, "PRODUTOS_APLIC", "ID_PRODUTO;ID_VEICULO;DESCRICAO", "", "ID_PRODUTO = :ID");
   Tabela(PRODUTOS_SIMILAR, "PRODUTOS_SIMILAR", "ID_PRODUTO;ID_SIMILAR", "", "ID_PRODUTO = :ID");
   Tabela(CONTABILISTA, "CONTABILISTA", "CODIGO");
+  Tabela(PERFIL, "PERFIL", "CODIGO", "CODIGO");
   Tabela(UNIDADES, "UNIDADES", "UNIDADE");
   Tabela(CF_BANDEIRA, "CF_BANDEIRA", "ID");
   Tabela(FATOR, "FATOR", "ID");
@@ -244,7 +246,6 @@ void TdmCadastros::DefinirConsultas() {
 }
 
 void TdmCadastros::DefinirFamilias() {
-  PERFIL.SetSQL("SELECT * FROM PERFIL");
 
   qryClienteI.SetSQL(Insercao("CLIENTES", ColunasClientes()));
   qryClienteE.SetSQL(Alteracao("CLIENTES", ColunasClientes(), {{"ID", "ID"}}));
@@ -450,7 +451,7 @@ void TdmCadastros::DataModuleCreate() {
 
 std::vector<db::TQuery*> TdmCadastros::Consultas() {
   return {&sqlReserva, &sqlValidaCliente, &sqlValidaReferencia, &sqlgetTabela, &sqlProdComp,
-          &sqlTemp3, &sqlTemp4, &sqlProdutosFornecedor, &sqlNotaCredito, &PERFIL, &qryCliente,
+          &sqlTemp3, &sqlTemp4, &sqlProdutosFornecedor, &sqlNotaCredito, &qryCliente,
           &qryClienteI, &qryClienteE, &qryClienteVeiculo, &qryClienteVeiculoI,
           &qryClienteVeiculoE, &qryClienteVeiculoD, &qryClienteOcorrencia,
           &qryClienteOcorrenciaI, &qryClienteOcorrenciaD, &qryTipoCli, &qryTipoCliI,

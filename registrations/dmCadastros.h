@@ -18,6 +18,7 @@
 #include "platform/db/CustomConnection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/net/HttpClient.h"
 
 namespace core {
 class Tdm;
@@ -107,8 +108,11 @@ public:
   db::TQuery sqlTemp3{direta_, "sqlTemp3"};
   db::TQuery sqlTemp4{direta_, "sqlTemp4"};
   db::TQuery sqlProdutosFornecedor{direta_, "sqlProdutosFornecedor"};
-  db::TQuery sqlNotaCredito{direta_, "sqlNotaCredito"};  // ---- REST statement families (Tdm::RESTDataBase)
-  db::TQuery PERFIL{rest_, "PERFIL"};
+  db::TQuery sqlNotaCredito{direta_, "sqlNotaCredito"};
+  // ---- REST datasets and statement families (Tdm::RESTDataBase)
+  // The profiles, by CODIGO: the profile screen edits them, the user and
+  // permission screens list them.
+  db::TTable PERFIL{rest_, "PERFIL"};
   db::TQuery qryCliente{rest_, "qryCliente"};
   db::TQuery qryClienteI{rest_, "qryClienteI"};
   db::TQuery qryClienteE{rest_, "qryClienteE"};
@@ -217,6 +221,27 @@ public:
   // (IBPT/TabelaIBPTax + UF + .csv).
   std::string ArquivoTabelaIBPT() const;
 
+  // ---- company, person and postal-code web lookup (dmConsultaWeb.cpp)
+  // The last answer's `result` object as one row, fields named as in the
+  // JSON; and the state registrations of the last company lookup.
+  db::TClientDataSet cdsHUBDEV{"cdsHUBDEV"};
+  db::TClientDataSet cdsHUBDEVIE{"cdsHUBDEVIE"};
+  // The service: its base address and access token (settings of the
+  // installation, read at creation) and the HTTPS client's options.
+  struct THubDevServico {
+    std::string Url;
+    std::string Token;
+    net::THttpOptions Http;
+  };
+  THubDevServico HUBDEVClient;
+  // Looks a CEP, CNPJ or CPF up (Tipo exactly "CEP", "CNPJ" or "CPF"; Data,
+  // the birth date as typed, for "CPF" only; Token is not used, the
+  // configured one is sent). "OK" when the tables hold the answer, "Erro"
+  // when the request or the answer failed (the tables keep what they had),
+  // an empty text for any other Tipo.
+  std::string HubDevConsulta(const std::string& Texto, const std::string& Tipo, const std::string& Data,
+                             const std::string& Token);
+
   // Every query dataset of the module (direct queries and REST families).
   std::vector<db::TQuery*> Consultas();
 
@@ -233,6 +258,10 @@ private:
   void LigarEventos();
   void CarregaTabelaIBPT();
   void DefinirTabelaIBPT();
+  // Loads a JSON object (one row) or array of objects (one row each) into the
+  // table, its fields rebuilt from the members; an empty text leaves it as it was.
+  static void CarregaJSON(db::TClientDataSet& tabela, const std::string& json);
+  void DefinirConsultaWeb();
 
   std::vector<std::unique_ptr<TDetailLink>> links_;
 };  // The one master-data module of the program.

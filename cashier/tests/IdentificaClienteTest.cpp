@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cashier/FiscCEP.h"
-#include "cashier/FiscIBGE.h"
+#include "registrations/FiscCEP.h"
+#include "registrations/FiscIBGE.h"
 #include "cashier/FormIdentificaCliente.h"
 #include "cashier/tests/DiaCaixa.h"
 #include "core/FormPesquisaPadrao.h"

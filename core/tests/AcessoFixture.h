@@ -8,6 +8,7 @@
 
 #include "core/FormLogin.h"
 #include "core/PasswordHash.h"
+#include "core/TentativasLogin.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/SystemInfo.h"
@@ -21,6 +22,7 @@ protected:
   void SetUp() override {
     DataModuleTest::SetUp();
     testing_ui::App();
+    core::TTentativasLogin::Instancia().Limpar();
     empresa_ = NovaEmpresa("POSTO CENTRAL", 1);
   }
 
@@ -88,7 +90,9 @@ protected:
   }
 
   // Types the user and password and presses "ENTRAR"; the login's result.
+  // The delay after failures is not waited for (its own test checks it).
   static int Entrar(core::TFormLogin& login, const std::string& usuario, const std::string& senha) {
+    login.Esperar = [](std::chrono::milliseconds) {};
     login.edtUsuario->setText(QString::fromStdString(usuario));
     login.edtSenha->setText(QString::fromStdString(senha));
     login.btnEntrarClick();

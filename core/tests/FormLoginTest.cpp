@@ -99,6 +99,41 @@ TEST_F(FormLoginTest, ALoginNarrowsTheCompanyRecordToTheChosenCompany) {
   Modulo().ContribuinteCadastros = nullptr;
 }
 
+TEST_F(FormLoginTest, RepeatedFailuresOfANameWaitLongerAndAreLogged) {
+  using std::chrono::milliseconds;
+  auto agora = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+  core::TTentativasLogin& tentativas = core::TTentativasLogin::Instancia();
+  tentativas.DefinirRelogio([&] { return agora; });
+  std::vector<long long> esperas;
+  core::TFormLogin login(Modulo());
+  testing_ui::MessageRecorder mensagens;
+  auto tentar = [&](const std::string& usuario, const std::string& senha) {
+    login.edtUsuario->setText(QString::fromStdString(usuario));
+    login.edtSenha->setText(QString::fromStdString(senha));
+    login.Esperar = [&](milliseconds espera) {
+      esperas.push_back(espera.count());
+      agora += espera;
+    };
+    login.btnEntrarClick();
+  };
+  for (int i = 0; i < 4; ++i) tentar("MARIA", "errada");
+  EXPECT_EQ(esperas, (std::vector<long long>{1000, 2000, 4000}));
+  EXPECT_EQ(LinhasLog("FALHA DE LOGIN: MARIA"), 4);
+  EXPECT_EQ(Audit().ExecScalar("SELECT MAX(NOMEUSUARIO) FROM LOG WHERE FUNCAO = 'FALHA DE LOGIN: MARIA'").AsString(),
+            "MARIA");
+
+  // Another name is not held back; time that has passed counts.
+  tentar("007", "errada");
+  EXPECT_EQ(esperas.size(), 3u);
+  agora += milliseconds(3000);
+  tentar("MARIA", "m4ria");
+  EXPECT_EQ(esperas.back(), 5000);  // 8 s after the fourth failure, 3 s already passed
+  EXPECT_EQ(login.result(), QDialog::Accepted);
+  EXPECT_EQ(tentativas.Falhas("MARIA"), 0);  // a login clears the count
+  EXPECT_EQ(core::TTentativasLogin::Atraso(10), core::TTentativasLogin::kMaiorAtraso);
+  tentativas.DefinirRelogio({});
+}
+
 TEST_F(FormLoginTest, EnterGoesFromUserToPasswordToEntrar) {
   testing_ui::MessageRecorder messages;
   core::TFormLogin login(Modulo());

@@ -23,7 +23,13 @@ TEST(ValorPorExtenso, AmountsInWords) {
                            Caso{1234.5, "mil duzentos e trinta e quatro reais e cinquenta centavos"},
                            Caso{1000000, "um milhão de reais"}, Caso{2000000, "dois milhões de reais"},
                            Caso{1000000000, "um bilhão de reais"},
-                           Caso{2000001.01, "dois milhões e um reais e um centavo"}}) {
+                           Caso{2000001.01, "dois milhões e um reais e um centavo"},
+                           // Rounded to cents as shown: never a number without its currency.
+                           Caso{0.999, "um real"}, Caso{19.99, "dezenove reais e noventa e nove centavos"},
+                           Caso{999999999999.99,
+                                "novecentos e noventa e nove bilhões novecentos e noventa e nove milhões "
+                                "novecentos e noventa e nove mil novecentos e noventa e nove reais e "
+                                "noventa e nove centavos"}}) {
     TValorPorExtenso extenso;
     extenso.SetValor(caso.valor);
     EXPECT_EQ(extenso.Texto(), caso.texto) << caso.valor;
@@ -47,6 +53,10 @@ TEST(ValorPorExtenso, FollowsCaseAndCurrencyAndRefusesNegatives) {
     EXPECT_STREQ(e.what(), "O valor deve ser sempre maior ou igual a 0,00");
   }
   EXPECT_EQ(extenso.Valor(), 31);
+  EXPECT_EQ(extenso.Texto(), "trinta e um");
+  // Beyond the billions the words would run out: refused, nothing changes.
+  EXPECT_THROW(extenso.SetValor(1000000000000.0), std::invalid_argument);
+  EXPECT_THROW(extenso.SetValor(999999999999.996), std::invalid_argument);
   EXPECT_EQ(extenso.Texto(), "trinta e um");
 }
 

@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 
 #include "cashier/FormImportaCaixa.h"
-#include "core/FormEscolha.h"
+#include "core/screens/FormEscolha.h"
 #include "core/FormLogin.h"
 #include "core/GridDados.h"
 #include "core/PasswordHash.h"

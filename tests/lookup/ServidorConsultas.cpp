@@ -1,13 +1,23 @@
 #include "tests/lookup/ServidorConsultas.h"
 
+#include <cctype>
 #include <chrono>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 namespace testing_lookup {
 
-ServidorConsultas::ServidorConsultas(std::string chave)
-    : chave_(std::move(chave)), servidor_(std::make_unique<httplib::Server>()) {
+namespace {
+
+std::unique_ptr<httplib::Server> NovoServidor(const CertificadoServidor& tls) {
+  if (tls.Certificado.empty()) return std::make_unique<httplib::Server>();
+  return std::make_unique<httplib::SSLServer>(tls.Certificado.c_str(), tls.Chave.c_str());
+}
+
+}  // namespace
+
+ServidorConsultas::ServidorConsultas(std::string chave, const CertificadoServidor& tls)
+    : chave_(std::move(chave)), tls_(!tls.Certificado.empty()), servidor_(NovoServidor(tls)) {
   servidor_->Get("/web_cep.php", [this](const httplib::Request& req, httplib::Response& res) {
     ++consultasCep_;
     const std::string cep = req.get_param_value("cep");
@@ -40,6 +50,7 @@ ServidorConsultas::ServidorConsultas(std::string chave)
                      lista.push_back({{"id", codigo}, {"nome", nome}});
                    res.set_content(lista.dump(), "application/json; charset=utf-8");
                  });
+  DefinirHubDev();
   porta_ = servidor_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { servidor_->listen_after_bind(); });
   for (int i = 0; i < 500 && !servidor_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -60,8 +71,59 @@ void ServidorConsultas::Municipios(const std::string& uf, std::vector<std::pair<
   municipios_[uf] = std::move(municipios);
 }
 
-std::string ServidorConsultas::UrlCep() const { return "http://127.0.0.1:" + std::to_string(porta_) + "/web_cep.php"; }
+void ServidorConsultas::DefinirHubDev() {
+  for (const char* tipo : {"cep", "cnpj", "cpf"}) {
+    const std::string chave = tipo;
+    servidor_->Get("/v2/" + chave + "/", [this, chave](const httplib::Request& req, httplib::Response& res) {
+      ConsultaHubDev consulta;
+      for (char c : chave) consulta.Tipo += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      consulta.Alvo = req.target;
+      consulta.Valor = req.get_param_value(chave.c_str());
+      consulta.Data = req.get_param_value("data");
+      consulta.Autorizacao = req.get_header_value("Authorization");
+      consulta.TokenNoEndereco = req.has_param("token");
+      std::lock_guard<std::mutex> lock(mutex_);
+      consultasHubDev_.push_back(consulta);
+      if (consulta.TokenNoEndereco || consulta.Autorizacao != "Bearer " + tokenHubDev_) {
+        ++recusadas_;
+        res.set_content(R"({"status":false,"return":"NOK","message":"Token Inválido"})",
+                        "application/json; charset=utf-8");
+        return;
+      }
+      const auto achada = respostasHubDev_.find({consulta.Tipo, consulta.Valor});
+      if (achada == respostasHubDev_.end()) {
+        res.set_content(R"({"status":false,"return":"NOK","message":"Não encontrado"})",
+                        "application/json; charset=utf-8");
+        return;
+      }
+      res.set_content(achada->second, "application/json; charset=utf-8");
+    });
+  }
+}
 
-std::string ServidorConsultas::UrlIbge() const { return "http://127.0.0.1:" + std::to_string(porta_) + "/localidades"; }
+void ServidorConsultas::TokenHubDev(std::string token) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  tokenHubDev_ = std::move(token);
+}
+
+void ServidorConsultas::RespostaHubDev(const std::string& tipo, const std::string& valor, std::string corpo) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  respostasHubDev_[{tipo, valor}] = std::move(corpo);
+}
+
+std::vector<ConsultaHubDev> ServidorConsultas::ConsultasHubDev() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return consultasHubDev_;
+}
+
+std::string ServidorConsultas::Base() const {
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(porta_);
+}
+
+std::string ServidorConsultas::UrlCep() const { return Base() + "/web_cep.php"; }
+
+std::string ServidorConsultas::UrlIbge() const { return Base() + "/localidades"; }
+
+std::string ServidorConsultas::UrlHubDev() const { return Base(); }
 
 }  // namespace testing_lookup

@@ -1,4 +1,4 @@
-#include "cashier/FiscIBGE.h"
+#include "registrations/FiscIBGE.h"
 
 #include <QString>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
-namespace cashier {
+namespace registrations {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::vector<TCidadeIBGE> TFiscIBGE::BuscarPorNome(const std::string& nome, const
   return achadas;
 }
 
-}  // namespace cashier
+}  // namespace registrations

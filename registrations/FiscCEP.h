@@ -15,7 +15,7 @@
 
 #include "platform/net/HttpClient.h"
 
-namespace cashier {
+namespace registrations {
 
 struct TEnderecoCEP {
   std::string TipoLogradouro, Logradouro, Bairro, Municipio, UF;
@@ -36,4 +36,4 @@ public:
   std::vector<TEnderecoCEP> Buscar(const std::string& cep) const;
 };
 
-}  // namespace cashier
+}  // namespace registrations

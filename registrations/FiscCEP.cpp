@@ -1,11 +1,11 @@
-#include "cashier/FiscCEP.h"
+#include "registrations/FiscCEP.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/rtl/Strings.h"
 
-namespace cashier {
+namespace registrations {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::vector<TEnderecoCEP> TFiscCEP::Buscar(const std::string& cep) const {
            Texto(dados, "cidade"), Texto(dados, "uf")}};
 }
 
-}  // namespace cashier
+}  // namespace registrations

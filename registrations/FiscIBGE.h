@@ -12,7 +12,7 @@
 
 #include "platform/net/HttpClient.h"
 
-namespace cashier {
+namespace registrations {
 
 struct TCidadeIBGE {
   int Codigo = 0;
@@ -37,4 +37,4 @@ private:
   std::vector<TCidadeIBGE> Baixar(const std::string& uf) const;
 };
 
-}  // namespace cashier
+}  // namespace registrations

@@ -1,0 +1,25 @@
+#pragma once
+// "Perfil de Usuário": the access profiles (PERFIL) with their discount,
+// surcharge and credit limits and their release and view flags.
+
+#include "core/FormCadPadrao.h"
+
+namespace registrations {
+class TdmCadastros;
+}
+
+namespace core {
+
+class TFormCadPerfil : public TFormCadPadrao {
+  Q_OBJECT
+public:
+  TFormCadPerfil(Tdm& dm, registrations::TdmCadastros& cad, QWidget* parent = nullptr);
+
+  // The editor of a PERFIL column; nullptr when there is none.
+  QWidget* Editor(const std::string& coluna) const;
+
+private:
+  std::vector<std::pair<std::string, QWidget*>> editores_;
+};
+
+}  // namespace core

@@ -1,0 +1,370 @@
+// The company screen: its pages, the document checks and look-ups, the
+// encrypted secrets and the accountant record.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/CredenciaisBoleto.h"
+#include "core/InstallationSettings.h"
+#include "core/SegredosEmpresa.h"
+#include "core/screens/EditorSegredo.h"
+#include "core/screens/FormCadEmpresa.h"
+#include "core/screens/tests/AdminFixture.h"
+#include "platform/net/tests/TestCertificates.h"
+#include "tests/TestSupport.h"
+#include "tests/lookup/ServidorConsultas.h"
+
+namespace {
+
+using core::TFormCadEmpresa;
+
+constexpr const char* kToken = "0123456789ABCDEFGHIJKLMNOPQR";
+constexpr const char* kCnpjNovo = "11222333000181";
+constexpr const char* kCnpjProprio = "11444777000161";
+
+std::string ConteudoArquivo(const std::filesystem::path& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class FormCadEmpresaTest : public AdminTest {
+protected:
+  void SetUp() override {
+    AdminTest::SetUp();
+    Conn().ExecSQL("UPDATE CONTRIBUINTE SET CNPJ = :C, NOMEFANTASIA = 'POSTO' WHERE ID = 1", {{"C", kCnpjProprio}});
+    RestringirEmpresa(1);
+    servidor_->TokenHubDev(kToken);
+    auto& cliente = Cad().HUBDEVClient;
+    cliente.Url = servidor_->UrlHubDev();
+    cliente.Token = kToken;
+    cliente.Http.Tls.CaFile = cert_.CertFile.string();
+  }
+
+  std::unique_ptr<TFormCadEmpresa> Abrir() {
+    auto tela = std::make_unique<TFormCadEmpresa>(Dm(), Cad());
+    tela->show();
+    return tela;
+  }
+
+  // Lists every company and edits the one with the id.
+  void Editar(TFormCadEmpresa& tela, int id) {
+    tela.cbxPesquisa->setCurrentIndex(2);  // "CÓD."
+    tela.EditPesquisa->setText(QString::number(id));
+    tela.btnPesquisa->click();
+    tela.Ac_Editar->trigger();
+    ASSERT_TRUE(tela.Editando());
+  }
+
+  QLineEdit* Linha(TFormCadEmpresa& tela, const std::string& coluna) {
+    return qobject_cast<QLineEdit*>(tela.Editor(coluna));
+  }
+
+  testing_support::TempDir certificados_;
+  net::testing::TTestCertificate cert_ = net::testing::MakeSelfSigned(certificados_.Path(), "consultas", "localhost",
+                                                                      "DNS:localhost,IP:127.0.0.1");
+  std::unique_ptr<testing_lookup::ServidorConsultas> servidor_ = std::make_unique<testing_lookup::ServidorConsultas>(
+      "CHAVE", testing_lookup::CertificadoServidor{cert_.CertFile.string(), cert_.KeyFile.string()});
+};
+
+TEST_F(FormCadEmpresaTest, PagesAreChosenByTheirButtons) {
+  auto tela = Abrir();
+  ASSERT_EQ(tela->BotoesPaginas.size(), 7u);
+  EXPECT_EQ(tela->Paginas.size(), 8u);  // the indicators' page has no button
+  EXPECT_EQ(tela->PageControl2->currentIndex(), 0);
+  tela->BotoesPaginas[4]->click();
+  EXPECT_EQ(tela->PageControl2->currentIndex(), 4);
+  tela->TimerJanelaTimer();
+  EXPECT_TRUE(tela->BotoesPaginas[4]->styleSheet().contains("red"));
+  EXPECT_FALSE(tela->BotoesPaginas[0]->styleSheet().contains("red"));
+  Editar(*tela, 1);
+  EXPECT_EQ(tela->PageControl2->currentIndex(), 0);  // "Editar" shows "DADOS"
+}
+
+TEST_F(FormCadEmpresaTest, SecretsAreStoredEncryptedAndNeverShown) {
+  const std::map<std::string, std::string> segredos = {
+      {"EMAIL_SENHA", "senha-do-email-1"},          {"CERTIFICADO_ID_TOKEN", "TOKEN-CSC-2024-XYZ"},
+      {"CERTIFICADO_SENHA", "senha-do-pfx-77"},     {"TOKEN_PICPAY", "picpay-token-abc"},
+      {"PIX_CLIENTID", "pix-client-id-001"},        {"PIX_CLIENTSECRET", "pix-client-secret-002"},
+      {"PIX_APP_DEVKEY", "pix-dev-key-003"},        {"CLIENTID_GN", "Client_Id_gn_0123456789abcdef"},
+      {"CLIENTSECRET_GN", "Client_Secret_gn_fedcba9876543210"}, {"ACCESSKEY_SHIPAY", "shipay-access-004"},
+      {"SECRETKEY_SHIPAY", "shipay-secret-005"}};
+  ASSERT_EQ(segredos.size(), core::SegredosEmpresa().size());
+  {
+    auto tela = Abrir();
+    Editar(*tela, 1);
+    for (const auto& [coluna, valor] : segredos) {
+      core::TEditorSegredo* editor = tela->Segredo(coluna);
+      ASSERT_NE(editor, nullptr) << coluna;
+      EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+      editor->setFocus();
+      QTest::keyClicks(editor, QString::fromStdString(valor));
+    }
+    tela->Ac_Salvar->trigger();
+    ASSERT_FALSE(tela->Editando()) << Ultima();
+
+    // Shown again masked: the editors never receive the stored values.
+    Editar(*tela, 1);
+    for (const auto& [coluna, valor] : segredos) {
+      EXPECT_TRUE(tela->Segredo(coluna)->Guardado()) << coluna;
+      EXPECT_FALSE(tela->Segredo(coluna)->text().contains(QString::fromStdString(valor)));
+    }
+    tela->Ac_Salvar->trigger();  // untouched editors keep the stored values
+  }
+  Cad().Contribuinte.Refresh();
+  for (const auto& [coluna, valor] : segredos) {
+    const std::string guardado = Coluna("CONTRIBUINTE", coluna, "ID = 1");
+    EXPECT_TRUE(core::SecretCipher::IsEncrypted(guardado)) << coluna;
+    EXPECT_EQ(core::LerSegredoEmpresa(Cad().Contribuinte, coluna), valor);
+    EXPECT_EQ(CountAudit("VALOR_ALTERADO LIKE '%" + valor + "%' OR VALOR_ANTERIOR LIKE '%" + valor + "%'"), 0)
+        << coluna;
+  }
+  // The boleto client reads the provider's credentials as the screen stores them.
+  const core::TCredenciaisBoleto boleto = core::LerCredenciaisBoleto(Conn(), 1);
+  EXPECT_EQ(boleto.ClientId, "Client_Id_gn_0123456789abcdef");
+  EXPECT_EQ(boleto.ClientSecret, "Client_Secret_gn_fedcba9876543210");
+  // The company edit was audited, its secrets only as they are stored.
+  EXPECT_GT(CountAudit("TABELA = 'Contribuinte' AND CAMPO = 'EMAIL_SENHA'"), 0);
+  if (Engine() == db::TEngine::SQLite) {
+    for (const char* sufixo : {"", "-wal", "-journal"}) {
+      const std::string dados = ConteudoArquivo(MainParams().Database + sufixo);
+      for (const auto& [coluna, valor] : segredos) EXPECT_EQ(dados.find(valor), std::string::npos) << coluna;
+      const std::string auditoria = ConteudoArquivo(AuditParams().Database + sufixo);
+      for (const auto& [coluna, valor] : segredos) EXPECT_EQ(auditoria.find(valor), std::string::npos) << coluna;
+    }
+  }
+}
+
+TEST_F(FormCadEmpresaTest, AnEmptiedSecretIsCleared) {
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET EMAIL_SENHA = :S WHERE ID = 1",
+                 {{"S", core::InstallationSettings::Current().ProfileCipher().Encrypt("antiga")}});
+  RestringirEmpresa(1);
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  core::TEditorSegredo* senha = tela->Segredo("EMAIL_SENHA");
+  ASSERT_TRUE(senha->Guardado());
+  senha->setFocus();
+  senha->selectAll();
+  QTest::keyClick(senha, Qt::Key_Delete);
+  tela->Ac_Salvar->trigger();
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "EMAIL_SENHA", "ID = 1"), "");
+}
+
+TEST_F(FormCadEmpresaTest, TheDocumentCheckSkipsTheCompanyBeingEdited) {
+  const int outra = NovaEmpresa("OUTRA", "52998224725");
+  const int terceira = NovaEmpresa("TERCEIRA", kCnpjNovo);
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  struct Caso {
+    std::string documento;
+    std::string mensagem;  // empty: none
+    std::string fica;      // what the field holds afterwards
+  };
+  const std::vector<Caso> casos = {
+      // Its own document is no duplicate: the look-up is offered (and declined).
+      {kCnpjProprio, "Deseja Tentar Buscar Dados Automaticamente?", kCnpjProprio},
+      {"12345678900", "CPF INVÁLIDO!", "12345678900"},
+      {"11222333000100", "CNPJ INVÁLIDO!", "11222333000100"},
+      {"52998224725", "CPF Já Cadastrado\r\nID: " + std::to_string(outra), ""},
+      {kCnpjNovo, "CNPJ Já Cadastrado\r\nID: " + std::to_string(terceira), kCnpjNovo},
+      {"11144477735", "", "11144477735"},  // a CPF nobody has: no look-up is offered
+  };
+  mensagens_.Script({1});
+  for (const Caso& caso : casos) {
+    const std::size_t antes = mensagens_.Messages().size();
+    tela->EditCNPJ->setText(QString::fromStdString(caso.documento));
+    tela->EditCNPJExit();
+    if (caso.mensagem.empty()) {
+      EXPECT_EQ(mensagens_.Messages().size(), antes) << caso.documento << ": " << Ultima();
+    } else {
+      EXPECT_EQ(Ultima(), caso.mensagem) << caso.documento;
+    }
+    EXPECT_EQ(tela->EditCNPJ->text().toStdString(), caso.fica);
+  }
+  EXPECT_TRUE(servidor_->ConsultasHubDev().empty());
+}
+
+TEST_F(FormCadEmpresaTest, ANewCnpjFillsTheCompanyFromTheLookup) {
+  servidor_->RespostaHubDev("CNPJ", kCnpjNovo, R"({"status":true,"return":"OK","result":{
+      "nome":"Auto Posto São João Ltda","fantasia":"Posto São João","logradouro":"Rua das Flores",
+      "numero":"100","complemento":"Sala 2","bairro":"Centro","municipio":"Curitiba","uf":"pr",
+      "cep":"80.010-000","email":"contato@posto.com.br",
+      "inscricoes_estaduais":[{"ie_uf_origem":"90.123.456-7"},{"ie_uf_origem":"999"}]}})");
+  servidor_->RespostaHubDev("CEP", "80010000",
+                            R"({"status":true,"return":"OK","result":{"logradouro":"Rua das Flores",
+      "bairro":"Centro","localidade":"Curitiba","uf":"PR","ibge":"4106902"}})");
+  auto tela = Abrir();
+  tela->Ac_Incluir->trigger();
+
+  mensagens_.Script({1});  // "NÃO": nothing is looked up
+  tela->EditCNPJ->setText(kCnpjNovo);
+  tela->EditCNPJExit();
+  EXPECT_EQ(Ultima(), "Deseja Tentar Buscar Dados Automaticamente?");
+  EXPECT_TRUE(servidor_->ConsultasHubDev().empty());
+  EXPECT_TRUE(Linha(*tela, "RAZAOSOCIAL")->text().isEmpty());
+
+  mensagens_.Script({0});
+  tela->EditCNPJExit();
+  EXPECT_EQ(Linha(*tela, "RAZAOSOCIAL")->text(), QStringLiteral("AUTO POSTO SÃO JOÃO LTDA"));
+  EXPECT_EQ(Linha(*tela, "NOMEFANTASIA")->text(), QStringLiteral("POSTO SÃO JOÃO"));
+  EXPECT_EQ(Linha(*tela, "UF")->text(), QStringLiteral("PR"));
+  EXPECT_EQ(Linha(*tela, "CEP")->text(), QStringLiteral("80010000"));
+  EXPECT_EQ(Linha(*tela, "IE")->text(), QStringLiteral("901234567"));
+  EXPECT_EQ(Linha(*tela, "CODMUN")->text(), QStringLiteral("4106902"));
+  EXPECT_EQ(Linha(*tela, "EMAIL")->text(), QStringLiteral("CONTATO@POSTO.COM.BR"));
+  tela->Ac_Salvar->trigger();
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "RAZAOSOCIAL", "CNPJ = '" + std::string(kCnpjNovo) + "'"),
+            "AUTO POSTO SÃO JOÃO LTDA");
+}
+
+TEST_F(FormCadEmpresaTest, LookupFailuresAreShownAndChangeNothing) {
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  Linha(*tela, "ENDERECO")->setText("RUA ANTIGA");
+  mensagens_.Script({0});
+  tela->EditCNPJ->setText(kCnpjNovo);  // the server does not know it
+  tela->EditCNPJExit();
+  EXPECT_EQ(Ultima(), "Erro ao consultar CNPJ");
+  tela->EditCEP->setText("99999999");
+  tela->EditCEPExit();
+  EXPECT_EQ(Ultima(), "Erro ao consultar CEP");
+  EXPECT_EQ(Linha(*tela, "ENDERECO")->text(), QStringLiteral("RUA ANTIGA"));
+}
+
+TEST_F(FormCadEmpresaTest, TheCepIsLookedUpOnlyWhileEditing) {
+  servidor_->RespostaHubDev("CEP", "80010000",
+                            R"({"return":"OK","result":{"logradouro":"Rua XV de Novembro","bairro":"Centro",
+      "localidade":"Curitiba","uf":"PR","ibge":"4106902"}})");
+  auto tela = Abrir();
+  tela->btnPesquisa->click();
+  tela->EditCEP->setText("80010000");
+  tela->EditCEPExit();
+  EXPECT_TRUE(servidor_->ConsultasHubDev().empty());
+  Editar(*tela, 1);
+  tela->EditCEP->setText("80010000");
+  tela->EditCEPExit();
+  EXPECT_EQ(Linha(*tela, "ENDERECO")->text(), QStringLiteral("RUA XV DE NOVEMBRO"));
+  EXPECT_EQ(Linha(*tela, "CIDADE")->text(), QStringLiteral("CURITIBA"));
+  EXPECT_EQ(Linha(*tela, "CODMUN")->text(), QStringLiteral("4106902"));
+  EXPECT_EQ(tela->focusWidget(), tela->EditNumero);
+}
+
+TEST_F(FormCadEmpresaTest, TheResponsiblesCepAndTheMunicipality) {
+  servidor_->Endereco("80010000", {"Rua", "XV de Novembro", "Centro", "Curitiba", "PR"});
+  servidor_->Municipios("PR", {{4106902, "Curitiba"}, {4199999, "Curitiba"}});
+  auto tela = Abrir();
+  tela->FiscCEP1.Url = servidor_->UrlCep();
+  tela->FiscCEP1.ChaveAcesso = "CHAVE";
+  tela->FiscCEP1.Opcoes.Tls.CaFile = cert_.CertFile.string();
+  tela->FiscIBGE1.Url = servidor_->UrlIbge();
+  tela->FiscIBGE1.Opcoes.Tls.CaFile = cert_.CertFile.string();
+  Editar(*tela, 1);
+  tela->EditCEPResp->setText("80010000");
+  tela->EditCEPRespExit();
+  EXPECT_EQ(Linha(*tela, "ENDERECO_RESP")->text(), QStringLiteral("RUA XV DE NOVEMBRO"));
+  EXPECT_EQ(Linha(*tela, "CIDADE_RESP")->text(), QStringLiteral("CURITIBA"));
+  EXPECT_EQ(Linha(*tela, "UF_RESP"), nullptr);  // no editor: the look-up fills the column
+  EXPECT_EQ(Cad().Contribuinte.FieldByName("UF_RESP").AsString(), "PR");
+  // Two cities of that name: the last one's code is taken.
+  tela->EditCidade->setText("Curitiba");
+  tela->EditUF->setText("PR");
+  tela->EditUFExit();
+  EXPECT_EQ(Linha(*tela, "CODMUN")->text(), QStringLiteral("4199999"));
+}
+
+TEST_F(FormCadEmpresaTest, ShipayNeverSticksAndTheBankVersionFollowsThePsp) {
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  tela->cbxPSP->setCurrentIndex(0);
+  tela->cbxPSPChange();
+  EXPECT_EQ(Ultima(), "O PSP Selecionado Possui Integração Nativa, Favor Selecionar Outro PSP");
+  EXPECT_EQ(tela->cbxPSP->currentIndex(), -1);
+  EXPECT_TRUE(tela->cbxVersaoBB->isHidden());
+  tela->cbxPSP->setCurrentIndex(1);
+  tela->cbxPSPChange();
+  EXPECT_FALSE(tela->cbxVersaoBB->isHidden());
+  EXPECT_FALSE(tela->LabelVersaoBB->isHidden());
+  tela->cbxPSP->setCurrentIndex(7);
+  tela->cbxPSPChange();
+  EXPECT_TRUE(tela->cbxVersaoBB->isHidden());
+  tela->Ac_Salvar->trigger();
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "PIX_TIPOPSP", "ID = 1"), "7");
+}
+
+TEST_F(FormCadEmpresaTest, SavesTheListsValuesAndTheAccountant) {
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  auto escolher = [&](const char* coluna, const char* texto) {
+    auto* lista = qobject_cast<QComboBox*>(tela->Editor(coluna));
+    ASSERT_NE(lista, nullptr) << coluna;
+    lista->setCurrentIndex(lista->findText(QString::fromUtf8(texto)));
+  };
+  escolher("RAMO", "Posto de Combustível");
+  escolher("TIPO_JUROS", "R$ JUROS POR DIA");
+  escolher("CSOSN", "500 - ICMS cobrado anteriormente por substituição tributária (substituído) ou por antecipação");
+  escolher("CERTIFICADO_FORMAEMISSAO", "teOffLine");
+  escolher("QUALIFICACAO_RESP", "900-Contador");
+  qobject_cast<QCheckBox*>(tela->Editor("FLAG_DEVEDOR"))->setChecked(true);
+  Linha(*tela, "CONTABILISTA.NOME")->setText("MARIA CONTADORA");
+  Linha(*tela, "CONTABILISTA.CRC")->setText("PR-012345/O-1");
+  tela->Ac_Salvar->trigger();
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "RAMO", "ID = 1"), "2");
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "TIPO_JUROS", "ID = 1"), "V");
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "CSOSN", "ID = 1"), "500");
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "CERTIFICADO_FORMAEMISSAO", "ID = 1"), "8");
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "QUALIFICACAO_RESP", "ID = 1"), "900-Contador");
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "FLAG_DEVEDOR", "ID = 1"), "S");
+  // The first accountant row is created by the save.
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CONTABILISTA"), 1);
+  EXPECT_EQ(Coluna("CONTABILISTA", "CRC", "NOME = 'MARIA CONTADORA'"), "PR-012345/O-1");
+}
+
+TEST_F(FormCadEmpresaTest, ClosingGivesTheTableBackTheRunsCompany) {
+  const int outra = NovaEmpresa("OUTRA", "52998224725");
+  {
+    auto tela = Abrir();
+    Editar(*tela, outra);  // another company than the run's can be edited here
+    EXPECT_EQ(Cad().Contribuinte.FieldByName("ID").AsInteger(), outra);
+    Linha(*tela, "NOMEFANTASIA")->setText("FILIAL");
+    tela->Ac_Salvar->trigger();
+  }
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "NOMEFANTASIA", "ID = " + std::to_string(outra)), "FILIAL");
+  ASSERT_EQ(Cad().Contribuinte.RecordCount(), 1);
+  EXPECT_EQ(Cad().Contribuinte.FieldByName("ID").AsInteger(), 1);
+}
+
+TEST_F(FormCadEmpresaTest, TheCertificateChoiceReadsSerialAndExpiry) {
+  const std::string pfx = net::testing::MakePfx(cert_, "senha-pfx");
+  const std::string arquivo = TempFolder() + "/empresa.pfx";
+  std::ofstream(arquivo, std::ios::binary) << pfx;
+  auto tela = Abrir();
+  tela->EscolherArquivo = [&](const QString&, const QString& filtro, const QString&) {
+    EXPECT_TRUE(filtro.contains("*.pfx"));
+    return QString::fromStdString(arquivo);
+  };
+  tela->btnPesquisa->click();
+  tela->btnCaminhoCertificado->click();  // puts the row in edit
+  ASSERT_TRUE(tela->Editando());
+  EXPECT_EQ(Linha(*tela, "CERTIFICADO_CAMINHO")->text().toStdString(), arquivo);
+  tela->Segredo("CERTIFICADO_SENHA")->setFocus();
+  QTest::keyClicks(tela->Segredo("CERTIFICADO_SENHA"), "errada");
+  tela->btnSerieCertificado->click();
+  EXPECT_EQ(Ultima(), "Erro ao ler o certificado: senha do certificado incorreta");
+  tela->Segredo("CERTIFICADO_SENHA")->selectAll();
+  QTest::keyClicks(tela->Segredo("CERTIFICADO_SENHA"), "senha-pfx");
+  tela->btnSerieCertificado->click();
+  EXPECT_FALSE(Linha(*tela, "CERTIFICADO_SERIE")->text().isEmpty());
+  EXPECT_EQ(Linha(*tela, "VALIDADE_CER")->text().size(), 10);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "core/AtualizacaoPrograma.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/StartupServices.h"
+#include "core/tests/DataModuleFixture.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SystemInfo.h"
+#include "tests/ui/ScreenTest.h"
+#include "tests/update/ServidorAtualizacao.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::TAtualizacaoPrograma;
+using testing_update::ServidorAtualizacao;
+
+TEST(CompararVersoesTest, ComponentByComponent) {
+  struct Caso {
+    const char *a, *b;
+    int sinal;
+  };
+  const Caso casos[] = {
+      {"1.0.10.0", "1.0.9.0", 1}, {"1.0.0.9", "1.0.1.0", -1}, {"1.0.10.0", "1.1.0.0", -1},
+      {"2.1.5.3", "2.1.5.3", 0},  {"1.0", "1.0.0.0", 0},      {"1.0.0.1", "1.0", 1},
+      {"", "1.0.0.0", -1},        {"x.y", "0.0", 0},          {"10.0.0.0", "9.99.99.99", 1},
+  };
+  for (const Caso& c : casos) {
+    const int r = core::CompararVersoes(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sinal) << c.a << " vs " << c.b;
+  }
+}
+
+TEST(CompararVersoesTest, TheDownloadText) {
+  EXPECT_EQ(core::TextoProgresso(1572864, 3145728), "Baixando 1,500 KBs - 50%");
+  EXPECT_EQ(core::TextoProgresso(10, 0), "Baixando 0,000 KBs - 0%");
+}
+
+class AtualizacaoProgramaTest : public DataModuleTest {
+protected:
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    testing_ui::App();
+    servidor_ = std::make_unique<ServidorAtualizacao>(TempFolder());
+    pasta_ = rtl::PathJoin(TempFolder(), "programa");
+    fs::create_directories(pasta_);
+    fs::create_directories(rtl::PathJoin(TempFolder(), "IBPT"));
+    Dm().vNomeEstacao = "CAIXA01";
+    Conn().ExecSQL("INSERT INTO CONTRIBUINTE (NOMEFANTASIA, RAZAOSOCIAL, UF) VALUES ('POSTO', 'POSTO', 'PR')");
+  }
+
+  TAtualizacaoPrograma Atualizacao(const std::string& senha = ServidorAtualizacao::kSenha) {
+    TAtualizacaoPrograma::TConfig config;
+    config.Servidor.Url = servidor_->Url();
+    config.Servidor.Usuario = ServidorAtualizacao::kUsuario;
+    config.Servidor.Senha = senha;
+    config.Servidor.Tls.CaFile = servidor_->CaFile();
+    config.PastaPrograma = pasta_;
+    return TAtualizacaoPrograma(config);
+  }
+
+  std::string Instalada(const std::string& app) {
+    return Conn()
+        .ExecScalar("SELECT MAX(VERSAO) FROM VERSOES WHERE APP = :A AND ESTACAO = 'CAIXA01'", {{"A", app}})
+        .AsString();
+  }
+  void Instalar(const std::string& app, const std::string& versao) {
+    Conn().ExecSQL("INSERT INTO VERSOES (APP, ESTACAO, VERSAO) VALUES (:A, 'CAIXA01', :V)", {{"A", app}, {"V", versao}});
+  }
+  std::string Arquivo() const { return rtl::PathJoin(pasta_, "TrumoADM.rar"); }
+  std::string TabelaIBPT() const { return rtl::PathJoin(TempFolder(), "IBPT/TabelaIBPTaxPR.csv"); }
+  static std::string Ler(const std::string& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+
+  std::unique_ptr<ServidorAtualizacao> servidor_;
+  std::string pasta_;
+  const std::string programa_ = std::string(200000, 'P') + "fim";
+};
+
+TEST_F(AtualizacaoProgramaTest, ANewerVersionIsOfferedDownloadedAndVerified) {
+  Instalar("TrumoADM", "1.0.9.0");
+  servidor_->Publicar("TrumoADM", "1.0.10.0", "atualizacao/TrumoADM.rar", programa_);
+  servidor_->SessoesFtp(2);  // the account check, the download
+  testing_ui::MessageRecorder mensagens;
+  mensagens.Script({0, 0});  // "SIM", then the notice
+  Atualizacao().VerificarAtualizacao(Dm());
+  ASSERT_EQ(mensagens.Messages().size(), 2u);
+  EXPECT_EQ(mensagens.Messages()[0].title, "Pergunta");
+  EXPECT_EQ(mensagens.Messages()[0].buttons, (std::vector<std::string>{"SIM", "NÃO"}));
+  EXPECT_NE(mensagens.Messages()[1].text.find("1.0.10.0 foi baixada e conferida"), std::string::npos);
+  EXPECT_EQ(Ler(Arquivo()), programa_);
+  const auto comandos = servidor_->ComandosFtp();
+  EXPECT_NE(std::find(comandos.begin(), comandos.end(), "PROT P"), comandos.end());
+  // The program itself is not replaced, so the installed version stays.
+  EXPECT_EQ(Instalada("TrumoADM"), "1.0.9.0");
+  for (const std::string& pedido : servidor_->Pedidos()) EXPECT_EQ(pedido.find("s3nha"), std::string::npos);
+}
+
+TEST_F(AtualizacaoProgramaTest, AnOlderOrEqualPublishedVersionIsNotOffered) {
+  for (const char* publicada : {"1.0.9.0", "1.0.10.0"}) {
+    servidor_ = std::make_unique<ServidorAtualizacao>(TempFolder());
+    Conn().ExecSQL("DELETE FROM VERSOES");
+    Instalar("TrumoADM", "1.0.10.0");
+    servidor_->Publicar("TrumoADM", publicada, "atualizacao/TrumoADM.rar", programa_);
+    servidor_->SessoesFtp(1);
+    testing_ui::MessageRecorder mensagens;
+    Atualizacao().VerificarAtualizacao(Dm());
+    EXPECT_TRUE(mensagens.Messages().empty()) << publicada;
+    EXPECT_FALSE(fs::exists(Arquivo()));
+  }
+}
+
+TEST_F(AtualizacaoProgramaTest, ADigestThatDoesNotMatchIsRefusedAndNothingKept) {
+  servidor_->Publicar("TrumoADM", "2.0.0.0", "atualizacao/TrumoADM.rar", programa_,
+                      ServidorAtualizacao::Sha256("outro arquivo"));
+  servidor_->SessoesFtp(2);
+  testing_ui::MessageRecorder mensagens;
+  mensagens.Script({0, 0});
+  Atualizacao().VerificarAtualizacao(Dm());
+  EXPECT_TRUE(mensagens.Saw("A atualização baixada não confere com a versão publicada e foi descartada."));
+  EXPECT_FALSE(fs::exists(Arquivo()));
+  // A first look on the station recorded its row, and nothing since.
+  EXPECT_EQ(Instalada("TrumoADM"), "1.0.0.0");
+}
+
+TEST_F(AtualizacaoProgramaTest, ServerFailuresAreReportedAndChangeNothing) {
+  {
+    testing_ui::MessageRecorder mensagens;
+    Atualizacao("errada").VerificarAtualizacao(Dm());
+    EXPECT_TRUE(mensagens.Saw("Não foi possivel conectar ao Servidor de Atualização"));
+  }
+  {
+    servidor_->FtpForaDoAr();
+    testing_ui::MessageRecorder mensagens;
+    Atualizacao().VerificarAtualizacao(Dm());
+    EXPECT_TRUE(mensagens.Messages().empty());
+  }
+  {
+    servidor_ = std::make_unique<ServidorAtualizacao>(TempFolder());
+    servidor_->SessoesFtp(1);
+    testing_ui::MessageRecorder mensagens;
+    Atualizacao().VerificarAtualizacao(Dm());
+    EXPECT_TRUE(mensagens.Saw("Sem versão online para esta aplicação"));
+  }
+  EXPECT_EQ(Instalada("TrumoADM"), "1.0.0.0");
+  EXPECT_FALSE(fs::exists(Arquivo()));
+}
+
+TEST_F(AtualizacaoProgramaTest, AMissingIbptTableIsDownloadedWithoutRecordingAVersion) {
+  servidor_->Publicar(TAtualizacaoPrograma::kAppIBPT, "1.0.0.0", "atualizacao/ibpt/TabelaIBPTaxPR.csv", "tabela PR");
+  servidor_->SessoesFtp(2);
+  testing_ui::MessageRecorder mensagens;
+  Atualizacao().VerificarTabelaIBPT(Dm());
+  EXPECT_EQ(Ler(TabelaIBPT()), "tabela PR");
+  EXPECT_EQ(Instalada(TAtualizacaoPrograma::kAppIBPT), "");
+}
+
+TEST_F(AtualizacaoProgramaTest, ANewerIbptTableReplacesTheOldOneAndIsRecorded) {
+  std::ofstream(TabelaIBPT()) << "antiga";
+  Instalar(TAtualizacaoPrograma::kAppIBPT, "1.0.0.0");
+  servidor_->Publicar(TAtualizacaoPrograma::kAppIBPT, "1.0.1.0", "atualizacao/ibpt/TabelaIBPTaxPR.csv", "nova");
+  servidor_->SessoesFtp(2);
+  testing_ui::MessageRecorder mensagens;
+  Atualizacao().VerificarTabelaIBPT(Dm());
+  EXPECT_EQ(Ler(TabelaIBPT()), "nova");
+  EXPECT_EQ(Instalada(TAtualizacaoPrograma::kAppIBPT), "1.0.1.0");
+}
+
+TEST_F(AtualizacaoProgramaTest, ACorruptIbptTableKeepsTheOldOneAndItsVersion) {
+  std::ofstream(TabelaIBPT()) << "antiga";
+  Instalar(TAtualizacaoPrograma::kAppIBPT, "1.0.0.0");
+  servidor_->Publicar(TAtualizacaoPrograma::kAppIBPT, "1.0.1.0", "atualizacao/ibpt/TabelaIBPTaxPR.csv", "nova",
+                      ServidorAtualizacao::Sha256("outra"));
+  servidor_->SessoesFtp(2);
+  testing_ui::MessageRecorder mensagens;
+  EXPECT_THROW(Atualizacao().VerificarTabelaIBPT(Dm()), core::EAbort);
+  EXPECT_TRUE(mensagens.Saw("A tabela IBPT baixada não confere com a versão publicada e foi descartada."));
+  EXPECT_EQ(Ler(TabelaIBPT()), "antiga");
+  EXPECT_FALSE(fs::exists(TabelaIBPT() + ".download"));
+  EXPECT_EQ(Instalada(TAtualizacaoPrograma::kAppIBPT), "1.0.0.0");
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// TdmCadastros: the company (CNPJ), person (CPF) and postal-code (CEP) web
+// lookup. The service answers GET requests with a JSON object whose member
+// "return" is "OK" when "result" holds what was asked.
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/InstallationSettings.h"
+#include "core/dm.h"
+#include "platform/net/NetError.h"
+#include "platform/net/Url.h"
+#include "registrations/dmCadastros.h"
+
+namespace registrations {
+
+namespace {
+
+constexpr long kConectarMs = 5000;
+constexpr long kConsultaMs = 15000;
+
+using Json = nlohmann::json;
+
+db::TFieldType TipoDoCampo(const Json& valor) {
+  switch (valor.type()) {
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return db::TFieldType::Integer;
+    case Json::value_t::number_float: return db::TFieldType::Float;
+    case Json::value_t::boolean: return db::TFieldType::Boolean;
+    case Json::value_t::object:
+    case Json::value_t::array: return db::TFieldType::Memo;
+    default: return db::TFieldType::String;
+  }
+}
+
+void Gravar(db::TField& campo, const Json& valor) {
+  if (valor.is_null()) return;
+  if (valor.is_string()) campo.SetAsString(valor.get<std::string>());
+  else if (valor.is_boolean()) campo.SetAsBoolean(valor.get<bool>());
+  else if (valor.is_number_integer()) campo.SetAsInteger(valor.get<long long>());
+  else if (valor.is_number()) campo.SetAsFloat(valor.get<double>());
+  else campo.SetAsString(valor.dump());
+}
+
+}  // namespace
+
+void TdmCadastros::DefinirConsultaWeb() {
+  HUBDEVClient.Http.ConnectTimeoutMs = kConectarMs;
+  HUBDEVClient.Http.TimeoutMs = kConsultaMs;
+  try {
+    const core::InstallationSettings ajustes = core::InstallationSettings::Open(dm_.vCaminho);
+    HUBDEVClient.Url = ajustes.HubDevUrl();
+    HUBDEVClient.Token = ajustes.HubDevToken();
+  } catch (const std::exception&) {
+    // Without readable settings there is no service: every lookup gives "Erro".
+  }
+}
+
+void TdmCadastros::CarregaJSON(db::TClientDataSet& tabela, const std::string& json) {
+  if (json.empty()) return;
+  const Json dados = Json::parse(json);
+  std::vector<const Json*> linhas;
+  if (dados.is_object()) linhas.push_back(&dados);
+  else if (dados.is_array())
+    for (const Json& item : dados)
+      if (item.is_object()) linhas.push_back(&item);
+
+  // The fields in the order their members first appear; a member whose
+  // values differ in kind between rows is kept as text.
+  std::vector<std::pair<std::string, db::TFieldType>> campos;
+  for (const Json* linha : linhas)
+    for (const auto& [nome, valor] : linha->items()) {
+      auto achado = std::find_if(campos.begin(), campos.end(), [&](const auto& c) { return c.first == nome; });
+      const db::TFieldType tipo = TipoDoCampo(valor);
+      if (achado == campos.end()) campos.emplace_back(nome, tipo);
+      else if (!valor.is_null() && achado->second != tipo) achado->second = db::TFieldType::Memo;
+    }
+
+  tabela.Close();
+  tabela.FieldDefs().Clear();
+  // Nothing to hold (an empty list): the table stays closed, with no rows.
+  if (campos.empty()) return;
+  for (const auto& [nome, tipo] : campos) tabela.FieldDefs().Add(nome, tipo);
+  tabela.CreateDataSet();
+  for (const Json* linha : linhas) {
+    tabela.Append();
+    for (const auto& [nome, valor] : linha->items()) {
+      db::TField& campo = tabela.FieldByName(nome);
+      if (campo.DataType() == db::TFieldType::Memo && (valor.is_string() || !valor.is_structured()))
+        campo.SetAsString(valor.is_string() ? valor.get<std::string>() : valor.dump());
+      else
+        Gravar(campo, valor);
+    }
+    tabela.Post();
+  }
+  tabela.First();
+}
+
+std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::string& Tipo,
+                                         const std::string& Data, const std::string& /*Token*/) {
+  std::string endereco;
+  if (Tipo == "CEP") endereco = "/v2/cep/?cep=" + net::UrlEncode(Texto);
+  else if (Tipo == "CNPJ") endereco = "/v2/cnpj/?cnpj=" + net::UrlEncode(Texto) + "&ie=1";
+  else if (Tipo == "CPF") endereco = "/v2/cpf/?cpf=" + net::UrlEncode(Texto) + "&data=" + net::UrlEncode(Data);
+  else return {};
+
+  try {
+    if (HUBDEVClient.Url.empty()) return "Erro";
+    // The token goes in a header: addresses end up in proxy and server logs.
+    const net::THttpHeaders cabecalhos = {
+        {"Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,"},
+        {"Accept-Charset", "utf-8, *;q=0.8"},
+        {"Authorization", "Bearer " + HUBDEVClient.Token}};
+    const net::THttpResponse resposta =
+        net::THttpClient(HUBDEVClient.Http).Get(HUBDEVClient.Url + endereco, cabecalhos);
+    const Json corpo = Json::parse(resposta.Body);
+    if (!corpo.is_object() || !corpo.contains("return") || corpo["return"] != "OK") return "Erro";
+    const Json resultado = corpo.value("result", Json::object());
+    Json inscricoes = Json::array();
+    if (Tipo == "CNPJ" && resultado.is_object() && resultado.contains("inscricoes_estaduais"))
+      inscricoes = resultado["inscricoes_estaduais"];
+    CarregaJSON(cdsHUBDEV, resultado.dump());
+    // A company without state registrations must not keep another's.
+    if (Tipo == "CNPJ") CarregaJSON(cdsHUBDEVIE, inscricoes.dump());
+  } catch (const std::exception&) {
+    return "Erro";
+  }
+  return "OK";
+}
+
+}  // namespace registrations
