@@ -28,8 +28,6 @@ namespace {
 
 void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
 
-}
-
 }  // namespace
 
 TFormAlteraVendaForma::TFormAlteraVendaForma(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent) {
