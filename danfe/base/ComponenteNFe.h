@@ -1,0 +1,119 @@
+#pragma once
+// What a DANFE uses of the NF-e component it belongs to: the loaded notes,
+// the event list and the last number voiding, the NFC-e addresses and the
+// contingency key, the file settings, and the link back to the DANFE. The
+// NF-e component implements it; the DANFE never owns it.
+//
+// Events and voidings reach the DANFE as the values it prints (the event's
+// data and the authority's registration of it; the authority's voiding
+// answer), taken from the component's event and voiding models.
+
+#include <string>
+#include <vector>
+
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/model/NFe.h"
+#include "nfe/model/VocabularioEventos.h"
+#include "nfe/model/VocabularioNFe.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+
+namespace danfe {
+
+class TFiscDFeDANFeReport;
+
+// Misuse of the DANFE components and of the NF-e component they print for.
+class EFiscNFeException : public nfe::EFiscDFeException {
+public:
+  using nfe::EFiscDFeException::EFiscDFeException;
+};
+
+// One event as sent (InfEvento) and as registered by the authority (RetInfEvento).
+struct TDetEventoDANFe {
+  std::string xCondUso, xCorrecao, xJust;
+};
+
+struct TInfEventoDANFe {
+  std::string id;
+  std::string chNFe;  // the 44-digit key
+  std::string CNPJ;
+  nfe::TdfTipoAmbiente tpAmb = nfe::TdfTipoAmbiente::taProducao;
+  int cOrgao = 0;  // the stored authority, or the key's state when 0
+  rtl::TDateTime dhEvento;
+  nfe::TdfTpEvento tpEvento = nfe::TdfTpEvento::teNaoMapeado;
+  std::string TipoEvento;           // the numeric code, such as "110111"
+  std::string DescEvento;           // the unaccented description
+  std::string DescricaoTipoEvento;  // the printed title, such as "CARTA DE CORREÇÃO ELETRÔNICA"
+  int nSeqEvento = 0;
+  std::string versaoEvento;
+  TDetEventoDANFe detEvento;
+};
+
+struct TRetInfEventoDANFe {
+  nfe::TdfTipoAmbiente tpAmb = nfe::TdfTipoAmbiente::taProducao;
+  int cStat = 0;
+  std::string xMotivo;
+  std::string nProt;
+  rtl::TDateTime dhRegEvento;
+};
+
+struct TEventoDANFeItem {
+  TInfEventoDANFe InfEvento;
+  TRetInfEventoDANFe RetInfEvento;
+};
+
+struct TEventoDANFe {
+  std::vector<TEventoDANFeItem> Evento;
+};
+
+// The authority's answer to a number-range voiding.
+struct TRetInutDANFe {
+  std::string Id, versao;
+  nfe::TdfTipoAmbiente tpAmb = nfe::TdfTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  std::string xMotivo, xJust;
+  int cUF = 0, ano = 0;
+  std::string CNPJ;
+  int Modelo = 0, Serie = 0, nNFIni = 0, nNFFin = 0;
+  rtl::TDateTime dhRecbto;
+  std::string nProt;
+};
+
+class TComponenteNFe {
+public:
+  TComponenteNFe() = default;
+  // A DANFE still linked forgets this component.
+  virtual ~TComponenteNFe();
+  TComponenteNFe(const TComponenteNFe&) = delete;
+  TComponenteNFe& operator=(const TComponenteNFe&) = delete;
+
+  virtual int NotasFiscaisCount() const = 0;
+  virtual const nfe::TNFe& NotaFiscal(int index) const = 0;
+  virtual const TEventoDANFe* EventoNFe() const = 0;    // null: no event list
+  virtual const TRetInutDANFe* InutNFe() const = 0;     // null: no voiding object
+  virtual std::string GetNomeModeloDFe() const = 0;     // the configured model ("NFe", "NFCe")
+  virtual std::string GetURLQRCode(int CUF, nfe::TdfTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                                   const std::string& Destinatario, rtl::TDateTime DataHoraEmissao,
+                                   rtl::Currency ValorTotalNF, rtl::Currency ValorTotalICMS,
+                                   const std::string& DigestValue, double Versao) const = 0;
+  virtual std::string GetURLConsultaNFCe(int CUF, nfe::TdfTipoAmbiente TipoAmbiente, double Versao) const = 0;
+  virtual std::string GerarChaveContingencia(const nfe::TNFe& NFe) const = 0;
+  // File settings: folders follow the issue date; the model literal is a folder.
+  virtual bool EmissaoPathNFe() const = 0;
+  virtual bool AdicionarLiteral() const = 0;
+  // APath followed by the sub-folders the file settings ask for.
+  virtual std::string GetPath(const std::string& APath, const std::string& ALiteral, const std::string& CNPJ,
+                              const std::string& IE, rtl::TDateTime Data, const std::string& ModeloDescr) const = 0;
+  // The marker that stands for a line break inside event texts.
+  virtual std::string QuebradeLinha() const = 0;
+
+  // The linked DANFE; linking is kept on both sides (the DANFE's FiscNFe).
+  TFiscDFeDANFeReport* DANFE() const { return danfe_; }
+  void DANFE(TFiscDFeDANFeReport* valor);
+
+private:
+  TFiscDFeDANFeReport* danfe_ = nullptr;
+};
+
+}  // namespace danfe
