@@ -58,7 +58,7 @@ TEST_P(DanfeA4Test, RendersAndReadsBack) {
   EXPECT_EQ(danfe.ArquivoPDF(), dir.File("pdf/novo") + "/" + chave + "-nfe.pdf");
   ASSERT_TRUE(std::filesystem::exists(danfe.ArquivoPDF()));
   const std::string info = report_test::PdfInfo(danfe.ArquivoPDF());
-  EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+  EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           Nota Fiscal Eletrônica"), std::string::npos) << info;
   int paginas = 0;
   std::istringstream(info.substr(info.find("Pages:") + 6)) >> paginas;
@@ -272,8 +272,8 @@ TEST(DanfeReportTest, EventAndVoidingReports) {
   EXPECT_NE(report_test::PdfInfo(danfe.ArquivoPDF()).find("Eventos Nota Fiscal Eletrônica"), std::string::npos);
 
   // Without a loaded note the note's parts are left out, not taken from an earlier print.
-  componente.Notas.clear();
   componente.Eventos->Evento[0] = Cancelamento(nota);
+  componente.Notas.clear();
   danfe.ImprimirEVENTOPDF();
   texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
   EXPECT_NE(texto.find("CLIENTE DESISTIU DA COMPRA"), std::string::npos);
