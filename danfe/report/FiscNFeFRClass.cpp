@@ -125,8 +125,14 @@ struct TFiscNFeFRClass::TDataSets {
 
 std::string MaiusculasSemAcento(const std::string& texto) {
   std::string r;
-  const std::string latin = rtl::Utf8ToLatin1(texto);
-  for (unsigned char c : latin) {
+  for (std::size_t i = 0; i < texto.size();) {
+    // One UTF-8 character; code points above Latin-1 become a blank below.
+    const auto b = static_cast<unsigned char>(texto[i]);
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    unsigned cp = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : extra == 2 ? (b & 0x0Fu) : (b & 0x07u);
+    ++i;
+    for (int k = 0; k < extra && i < texto.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(texto[i]) & 0x3Fu);
+    const unsigned c = cp > 0xFF ? 0x100 : cp;
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '\'' || c == '-') r.push_back(static_cast<char>(c));
     else if (c >= 'a' && c <= 'z') r.push_back(static_cast<char>(c - 'a' + 'A'));
     else if ((c >= 0xC0 && c <= 0xC5) || (c >= 0xE0 && c <= 0xE5)) r.push_back('A');
@@ -137,7 +143,7 @@ std::string MaiusculasSemAcento(const std::string& texto) {
     else if ((c >= 0xD2 && c <= 0xD6) || (c >= 0xF2 && c <= 0xF6)) r.push_back('O');
     else if ((c >= 0xD9 && c <= 0xDC) || (c >= 0xF9 && c <= 0xFC)) r.push_back('U');
     else if (c == 0xDD || c == 0xFD || c == 0xFF) r.push_back('Y');
-    else if (c > 127) r.push_back(' ');
+    else if (c > 127) r.push_back(' ');  // also everything above Latin-1
     // any other character up to 127 is dropped
   }
   return r;
