@@ -98,7 +98,7 @@ struct TA4 {
     auto& barras = b.AddBarcode(report::TBarcodeKind::Code128, {xk + 3, 1.5, wk - 6, 11}, "Identificacao.Id");
     barras.Name = "BarrasChave";
     Expr(b, {xk, 13, wk, 2.6}, "Parametros.ChaveAcesso_Descricao", kRotulo);
-    Expr(b, {xk, 15.5, wk, 4}, "Identificacao.Chave", 8, true, THAlign::Center);
+    Expr(b, {xk, 15.5, wk, 4}, "Identificacao.Chave", 7, true, THAlign::Center);
     auto& consulta = Expr(b, {xk + 1, 20, wk - 2, 11}, "Parametros.ConsultaAutenticidade", 7, false, THAlign::Center);
     consulta.WordWrap = true;
     Celula(b, 0, 32, we + wd, 7, "NATUREZA DA OPERAÇÃO", "Identificacao.NatOp");
@@ -234,9 +234,9 @@ struct TA4 {
       THAlign alinhamento;
     };
     std::vector<TColuna> colunas = {
-        {"CÓDIGO PRODUTO", "CProd", 16, THAlign::Left},
+        {"CÓDIGO PRODUTO", "CProd", 15, THAlign::Left},
         {"DESCRIÇÃO DO PRODUTO / SERVIÇO", "DescricaoProduto", 0, THAlign::Left},
-        {"NCM/SH", "NCM", 12, THAlign::Center},
+        {"NCM/SH", "NCM", 14, THAlign::Center},
         {"O/CST", "ORIGEM + CST", 8, THAlign::Center},
         {"CFOP", "CFOP", 8, THAlign::Center},
         {"UN", "Unidade", 8, THAlign::Center},
