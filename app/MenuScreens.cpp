@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "cashier/FormFechamentoCaixa.h"
 #include "core/FormParametros.h"
 #include "core/dm.h"
 
@@ -10,6 +11,9 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   core::TMenuServices servicos;
   servicos.Telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormParametros>(dm, menu);
+  };
+  servicos.Telas["actCaixas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<cashier::TFormFechamentoCaixa>(dm, menu);
   };
   return servicos;
 }

@@ -20,6 +20,12 @@ constexpr const char* kSection = "INSTALACAO";
 constexpr const char* kScramblerKey = "CHAVE_EMBARALHAMENTO";
 constexpr const char* kProfileKey = "CHAVE_PERFIS";
 constexpr const char* kSupportPassword = "SENHA_SUPORTE";
+constexpr const char* kLookupSection = "CONSULTAS";
+constexpr const char* kCepUrl = "URL_CEP";
+constexpr const char* kCepKey = "CHAVE_CEP";
+constexpr const char* kIbgeUrl = "URL_IBGE";
+constexpr const char* kDefaultCepUrl = "https://webservice.kinghost.net/web_cep.php";
+constexpr const char* kDefaultIbgeUrl = "https://servicodados.ibge.gov.br/api/v1/localidades";
 constexpr std::string_view kKeyAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // Uniform index below `bound` from random bytes (rejection sampling).
@@ -52,6 +58,8 @@ bool InstallationSettings::IsValidScramblerKey(std::string_view key) {
 InstallationSettings InstallationSettings::Open(const std::string& folder) {
   InstallationSettings s;
   s.fileName_ = rtl::PathJoin(folder, kFileName);
+  s.cepUrl_ = kDefaultCepUrl;
+  s.ibgeUrl_ = kDefaultIbgeUrl;
   if (!std::filesystem::exists(s.fileName_)) {
     s.scramblerKey_ = NewScramblerKey();
     crypto::Bytes key = crypto::RandomBytes(s.profileKey_.size());
@@ -67,6 +75,9 @@ InstallationSettings InstallationSettings::Open(const std::string& folder) {
                              " está danificado; favor contactar o suporte.");
   std::copy(profileKey->begin(), profileKey->end(), s.profileKey_.begin());
   s.supportPasswordHash_ = ini.ReadString(kSection, kSupportPassword, "");
+  s.cepUrl_ = ini.ReadString(kLookupSection, kCepUrl, kDefaultCepUrl);
+  s.cepKey_ = ini.ReadString(kLookupSection, kCepKey, "");
+  s.ibgeUrl_ = ini.ReadString(kLookupSection, kIbgeUrl, kDefaultIbgeUrl);
   return s;
 }
 
@@ -97,7 +108,9 @@ void InstallationSettings::Save() const {
   crypto::Bytes key(profileKey_.begin(), profileKey_.end());
   std::string content = std::string("[") + kSection + "]\n" + kScramblerKey + "=" +
                         scramblerKey_ + "\n" + kProfileKey + "=" + crypto::HexEncode(key) + "\n" +
-                        kSupportPassword + "=" + supportPasswordHash_ + "\n";
+                        kSupportPassword + "=" + supportPasswordHash_ + "\n[" + kLookupSection + "]\n" +
+                        kCepUrl + "=" + cepUrl_ + "\n" + kCepKey + "=" + cepKey_ + "\n" + kIbgeUrl + "=" +
+                        ibgeUrl_ + "\n";
   rtl::ReplaceFile(fileName_, content, rtl::TFileMode::OwnerOnly);
 }
 

@@ -30,6 +30,12 @@ public:
   const std::string& ScramblerKey() const { return scramblerKey_; }
   SecretCipher ProfileCipher() const { return SecretCipher(profileKey_); }
 
+  // The postal-code lookup service: its address and access key, and the
+  // address of the municipality list ([CONSULTAS] of the file).
+  const std::string& CepServiceUrl() const { return cepUrl_; }
+  const std::string& CepAccessKey() const { return cepKey_; }
+  const std::string& IbgeServiceUrl() const { return ibgeUrl_; }
+
   bool HasSupportPassword() const { return !supportPasswordHash_.empty(); }
   // False while no support password was set.
   bool CheckSupportPassword(std::string_view password) const;
@@ -48,6 +54,7 @@ private:
   std::string scramblerKey_;
   SecretCipher::Key profileKey_{};
   std::string supportPasswordHash_;
+  std::string cepUrl_, cepKey_, ibgeUrl_;
 };
 
 }  // namespace core

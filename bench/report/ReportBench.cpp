@@ -1,10 +1,18 @@
 // A typical management report: 1,000 rows in 10 groups on 30 A4 pages, with
 // group totals, a summary and "page/total" numbering (two layout passes).
+//
+// BM_LayoutAgainstBaseline lays the report out alternately as reports do
+// (text widths and display masks worked out once and reused) and with nothing
+// reused, which is how the layout ran before; its counters give both times of
+// the same run and the speed-up between them.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "platform/report/MemoryDataSource.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/Report.h"
+#include "platform/report/detail/LayoutEngine.h"
 
 namespace {
 
@@ -68,6 +76,34 @@ void BM_Prepare(benchmark::State& state) {
   state.counters["pages"] = pages;
 }
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
+
+// Milliseconds of one layout of the report.
+double LayoutMs(report::TReport& rep, report::detail::TLayoutReuse reuse, int& pages) {
+  const report::detail::TDataSetList dataSets{{"Vendas", rep.FindDataSet("Vendas")}};
+  const auto start = std::chrono::steady_clock::now();
+  const auto laidOut = report::detail::LayOut(rep, dataSets, reuse);
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+  pages = static_cast<int>(laidOut.size());
+  return elapsed.count();
+}
+
+void BM_LayoutAgainstBaseline(benchmark::State& state) {
+  report::TReport rep;
+  Build(rep);
+  double layoutMs = 0, baselineMs = 0;
+  int pages = 0, baselinePages = 0;
+  for (auto _ : state) {
+    layoutMs += LayoutMs(rep, {}, pages);
+    baselineMs += LayoutMs(rep, {.TextWidths = false, .Masks = false}, baselinePages);
+  }
+  if (pages != baselinePages) state.SkipWithError("the baseline laid out another number of pages");
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["pages"] = pages;
+  state.counters["layout_ms"] = layoutMs / runs;
+  state.counters["baseline_ms"] = baselineMs / runs;
+  state.counters["speedup"] = baselineMs / layoutMs;
+}
+BENCHMARK(BM_LayoutAgainstBaseline)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_ExportPdf(benchmark::State& state) {
   report::TReport rep;

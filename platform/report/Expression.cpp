@@ -1,5 +1,6 @@
 #include "platform/report/Expression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <set>
@@ -27,6 +28,7 @@ struct TExprNode {
   Variant Value;
   int DataSet = -1;  // fields; the target of an aggregate
   int Index = -1;    // field or variable id
+  int Depth = 1;     // levels of the tree from this node down
   std::vector<std::unique_ptr<TExprNode>> Args;
 };
 
@@ -62,6 +64,10 @@ constexpr TFunctionInfo kFunctions[] = {
     {"FormatFloat", TFn::FormatFloat, 2, 2},
     {"FormatDateTime", TFn::FormatDateTime, 2, 2},
 };
+
+// Deeper expressions are refused: parsing, evaluating and freeing them
+// recurse once per level, and no report needs more.
+constexpr int kMaxDepth = 256;
 
 bool IsAggregate(TFn fn) {
   return fn == TFn::Sum || fn == TFn::Count || fn == TFn::Avg || fn == TFn::Min || fn == TFn::Max;
@@ -168,15 +174,46 @@ private:
     Advance();
   }
 
-  static std::unique_ptr<TExprNode> MakeBinary(TOp op, std::unique_ptr<TExprNode> a, std::unique_ptr<TExprNode> b) {
-    auto node = std::make_unique<TExprNode>();
-    node->Op = op;
-    node->Args.push_back(std::move(a));
-    node->Args.push_back(std::move(b));
+  [[noreturn]] void FailTooDeep() const {
+    Fail("expressão aninhada em mais de " + std::to_string(kMaxDepth) + " níveis");
+  }
+
+  // Counts a level of the parser's descent (a parenthesis, an argument list, a
+  // unary operator) for as long as the rule runs.
+  class TLevel {
+  public:
+    explicit TLevel(TParser& parser) : parser_(parser) {
+      if (++parser_.depth_ > kMaxDepth) parser_.FailTooDeep();
+    }
+    ~TLevel() { --parser_.depth_; }
+    TLevel(const TLevel&) = delete;
+    TLevel& operator=(const TLevel&) = delete;
+
+  private:
+    TParser& parser_;
+  };
+
+  // Takes the operands under a new node; a chain of operators ("1 + 1 + ...")
+  // deepens the tree without deepening the descent.
+  std::unique_ptr<TExprNode> Adopt(std::unique_ptr<TExprNode> node, std::unique_ptr<TExprNode> arg) const {
+    node->Depth = std::max(node->Depth, arg->Depth + 1);
+    if (node->Depth > kMaxDepth) FailTooDeep();
+    node->Args.push_back(std::move(arg));
     return node;
   }
 
+  std::unique_ptr<TExprNode> MakeUnary(TOp op, std::unique_ptr<TExprNode> a) const {
+    auto node = std::make_unique<TExprNode>();
+    node->Op = op;
+    return Adopt(std::move(node), std::move(a));
+  }
+
+  std::unique_ptr<TExprNode> MakeBinary(TOp op, std::unique_ptr<TExprNode> a, std::unique_ptr<TExprNode> b) const {
+    return Adopt(MakeUnary(op, std::move(a)), std::move(b));
+  }
+
   std::unique_ptr<TExprNode> ParseOr() {
+    const TLevel level(*this);
     auto left = ParseAnd();
     while (IsWord("or")) {
       Advance();
@@ -196,11 +233,9 @@ private:
 
   std::unique_ptr<TExprNode> ParseNot() {
     if (IsWord("not")) {
+      const TLevel level(*this);
       Advance();
-      auto node = std::make_unique<TExprNode>();
-      node->Op = TOp::Not;
-      node->Args.push_back(ParseNot());
-      return node;
+      return MakeUnary(TOp::Not, ParseNot());
     }
     return ParseComparison();
   }
@@ -240,11 +275,9 @@ private:
 
   std::unique_ptr<TExprNode> ParseUnary() {
     if (IsSymbol("-")) {
+      const TLevel level(*this);
       Advance();
-      auto node = std::make_unique<TExprNode>();
-      node->Op = TOp::Neg;
-      node->Args.push_back(ParseUnary());
-      return node;
+      return MakeUnary(TOp::Neg, ParseUnary());
     }
     return ParsePrimary();
   }
@@ -351,10 +384,10 @@ private:
     if (aggregate && insideAggregate_) Fail("agregado dentro de outro agregado");
     insideAggregate_ = insideAggregate_ || aggregate;
     if (!IsSymbol(")")) {
-      node->Args.push_back(ParseOr());
+      node = Adopt(std::move(node), ParseOr());
       while (IsSymbol(",")) {
         Advance();
-        node->Args.push_back(ParseOr());
+        node = Adopt(std::move(node), ParseOr());
       }
     }
     if (aggregate) insideAggregate_ = false;
@@ -391,11 +424,24 @@ private:
   std::size_t pos_ = 0;
   TToken token_;
   bool insideAggregate_ = false;
+  int depth_ = 0;
 };
 
 // ------------------------------------------------------------- evaluation
 
-[[noreturn]] void EvalFail(const std::string& detail) { throw EReportError("Erro ao calcular expressão: " + detail); }
+// TExpression::Evaluate puts the expression in front of the detail.
+[[noreturn]] void EvalFail(const std::string& detail) { throw EReportError(detail); }
+
+[[noreturn]] void IntegerOverflow() { EvalFail("resultado fora do intervalo dos números inteiros"); }
+
+std::int64_t Checked(TOp op, std::int64_t x, std::int64_t y) {
+  std::int64_t result = 0;
+  const bool overflow = op == TOp::Add   ? __builtin_add_overflow(x, y, &result)
+                        : op == TOp::Sub ? __builtin_sub_overflow(x, y, &result)
+                                         : __builtin_mul_overflow(x, y, &result);
+  if (overflow) IntegerOverflow();
+  return result;
+}
 
 void CheckArithmetic(const Variant& v) {
   const VarType t = v.Type();
@@ -412,10 +458,7 @@ Variant Arithmetic(TOp op, const Variant& a, const Variant& b) {
   switch (op) {
     case TOp::Add:
     case TOp::Sub: {
-      if (ints) {
-        const auto x = *a.Get<std::int64_t>(), y = *b.Get<std::int64_t>();
-        return Variant(op == TOp::Add ? x + y : x - y);
-      }
+      if (ints) return Variant(Checked(op, *a.Get<std::int64_t>(), *b.Get<std::int64_t>()));
       if (exact) {
         const rtl::Currency x = a.AsCurrency(), y = b.AsCurrency();
         return Variant(op == TOp::Add ? x + y : x - y);
@@ -424,7 +467,7 @@ Variant Arithmetic(TOp op, const Variant& a, const Variant& b) {
       return Variant(op == TOp::Add ? x + y : x - y);
     }
     case TOp::Mul:
-      if (ints) return Variant(*a.Get<std::int64_t>() * *b.Get<std::int64_t>());
+      if (ints) return Variant(Checked(op, *a.Get<std::int64_t>(), *b.Get<std::int64_t>()));
       if (ta == VarType::Currency && tb == VarType::Integer) return Variant(*a.Get<rtl::Currency>() * b.AsFloat());
       if (tb == VarType::Currency && ta == VarType::Integer) return Variant(*b.Get<rtl::Currency>() * a.AsFloat());
       return Variant(a.AsFloat() * b.AsFloat());
@@ -585,7 +628,13 @@ TExpression TExpression::Compile(std::string_view text, const TExpressionScope& 
 
 Variant TExpression::Evaluate(TExpressionContext& context) const {
   if (!root_) return {};
-  return TEvaluator(context).Eval(*root_);
+  try {
+    return TEvaluator(context).Eval(*root_);
+  } catch (const std::exception& e) {
+    // Conversions and money arithmetic of the value types raise their own
+    // errors; the report shows them all as its own, with the expression.
+    throw EReportError("Erro ao calcular expressão \"" + text_ + "\": " + e.what());
+  }
 }
 
 }  // namespace report

@@ -17,7 +17,8 @@
 // Values are rtl::Variant. "+" joins texts when either side is text
 // (numbers in their Brazilian form: Page() + '/' + TotalPages() gives "1/2");
 // a number added to a date moves it by days. Integer arithmetic stays
-// integer, money stays money under + and -, anything else is a float.
+// integer, money stays money under + and -, anything else is a float; an
+// integer or money result beyond its range is an error, never wrapped round.
 // Division by zero gives null ("no value"). In arithmetic and comparisons a
 // null counts as the empty value of the other side: 0, '' or False.
 // Conditions accept booleans, numbers and the texts "S"/"N".
@@ -109,11 +110,13 @@ public:
 
   // Raises EReportError naming the expression and the fault: a syntax error,
   // an unknown name or function, a wrong number of arguments, an aggregate
-  // inside another.
+  // inside another, nesting deeper than 256 levels (parentheses, arguments,
+  // unary operators, and each operator of a chain such as "1 + 1 + ...").
   static TExpression Compile(std::string_view text, const TExpressionScope& scope);
 
   bool Empty() const { return !root_; }
-  // An empty expression evaluates to null.
+  // An empty expression evaluates to null. Every failure raises EReportError
+  // naming the expression.
   rtl::Variant Evaluate(TExpressionContext& context) const;
   const std::string& Text() const { return text_; }
   bool UsesTotalPages() const { return usesTotalPages_; }

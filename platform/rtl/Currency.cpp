@@ -6,6 +6,8 @@
 
 namespace rtl {
 
+void Currency::OutOfRange() { throw std::overflow_error("Valor fora do intervalo de moeda"); }
+
 Currency Currency::FromDouble(double value) {
   // Exact on the decimal form, so 2.67505 becomes 2.6751 rather than 2.6750.
   return FromScaled(MultiplyScaled(Scale, value));

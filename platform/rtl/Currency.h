@@ -20,7 +20,12 @@ public:
     c.scaled_ = scaled;
     return c;
   }
-  static constexpr Currency FromInt(std::int64_t units) { return FromScaled(units * Scale); }
+  // Throws std::overflow_error beyond the range.
+  static constexpr Currency FromInt(std::int64_t units) {
+    std::int64_t scaled = 0;
+    if (__builtin_mul_overflow(units, Scale, &scaled)) OutOfRange();
+    return FromScaled(scaled);
+  }
   // Parses "1234.5", "-0,10", "1.234,56" by the rules of TryStrToFloat
   // (Brazilian: "." groups, "," decimals when both appear, or a single "," as
   // decimal), exactly and rounded half away from zero to four decimals.
@@ -35,10 +40,21 @@ public:
   Currency Round(int decimals) const;
 
   constexpr Currency operator-() const { return FromScaled(-scaled_); }
-  constexpr Currency& operator+=(Currency o) { scaled_ += o.scaled_; return *this; }
-  constexpr Currency& operator-=(Currency o) { scaled_ -= o.scaled_; return *this; }
-  friend constexpr Currency operator+(Currency a, Currency b) { return FromScaled(a.scaled_ + b.scaled_); }
-  friend constexpr Currency operator-(Currency a, Currency b) { return FromScaled(a.scaled_ - b.scaled_); }
+  // Sums and differences beyond the range throw std::overflow_error.
+  constexpr Currency& operator+=(Currency o) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(scaled_, o.scaled_, &sum)) OutOfRange();
+    scaled_ = sum;
+    return *this;
+  }
+  constexpr Currency& operator-=(Currency o) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(scaled_, o.scaled_, &difference)) OutOfRange();
+    scaled_ = difference;
+    return *this;
+  }
+  friend constexpr Currency operator+(Currency a, Currency b) { return a += b; }
+  friend constexpr Currency operator-(Currency a, Currency b) { return a -= b; }
   // Products and quotients are rounded half away from zero to four decimals,
   // computed exactly in 128 bits; std::overflow_error beyond the range,
   // std::domain_error for a zero divisor.
@@ -49,6 +65,8 @@ public:
   friend constexpr auto operator<=>(Currency a, Currency b) = default;
 
 private:
+  [[noreturn]] static void OutOfRange();
+
   std::int64_t scaled_ = 0;
 };
 

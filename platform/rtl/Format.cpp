@@ -1,8 +1,10 @@
 #include "platform/rtl/Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/DecimalNumber.h"
@@ -137,23 +139,26 @@ std::string ApplySection(const NumberSection& s, const FixedDecimal& number) {
   return out;
 }
 
-std::string FormatDecimal(const std::string& mask, const DecimalNumber& value) {
-  const std::vector<std::string> sections = SplitSections(mask);
+std::vector<NumberSection> ScanSections(const std::string& mask) {
+  std::vector<NumberSection> sections;
+  for (const std::string& section : SplitSections(mask)) sections.push_back(ScanSection(section));
+  return sections;
+}
+
+std::string FormatDecimal(const std::vector<NumberSection>& sections, const DecimalNumber& value) {
   // A missing or empty section falls back to the first one.
-  auto pick = [&](std::size_t i) { return i < sections.size() && !sections[i].empty() ? i : 0; };
+  auto pick = [&](std::size_t i) { return i < sections.size() && !sections[i].mask.empty() ? i : 0; };
   std::size_t index = value.Digits().empty() ? pick(2) : value.Negative() ? pick(1) : 0;
-  NumberSection s = ScanSection(sections[index]);
-  FixedDecimal rounded = value.Round(s.fractionPlaces, RoundingRule::HalfAwayFromZero);
+  FixedDecimal rounded = value.Round(sections[index].fractionPlaces, RoundingRule::HalfAwayFromZero);
   if (rounded.IsZero() && index != pick(2)) {
     // What shows as zero is formatted as zero: never "-0,00".
     index = pick(2);
-    s = ScanSection(sections[index]);
-    rounded = DecimalNumber().Round(s.fractionPlaces, RoundingRule::HalfAwayFromZero);
+    rounded = DecimalNumber().Round(sections[index].fractionPlaces, RoundingRule::HalfAwayFromZero);
   }
   // Only the first section lacks a sign of its own.
   const bool minus = rounded.negative && index == 0;
   rounded.negative = false;
-  const std::string text = ApplySection(s, rounded);
+  const std::string text = ApplySection(sections[index], rounded);
   return minus ? "-" + text : text;
 }
 
@@ -186,17 +191,30 @@ std::string Number(int value, int width) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-void AppendDateTime(std::string& out, const std::string& mask, TDateTime value, int depth) {
+// A piece of a date mask: quoted or plain text, or a field with the count of
+// its letters ('Y', 'M', 'D', 'H', 'N' minute, 'S', 'Z'), or 'C' for the
+// time that the "c" format adds when there is one.
+struct DateToken {
+  char kind = 0;  // 0: text
+  int count = 0;
+  std::string text;
+  std::vector<DateToken> whenTime;  // 'C'
+};
+
+void AddText(std::vector<DateToken>& out, std::string_view text) {
+  if (out.empty() || out.back().kind != 0) out.emplace_back();
+  out.back().text += text;
+}
+
+void CompileDateTime(const std::string& mask, int depth, std::vector<DateToken>& out) {
   if (depth > 2) return;  // the named formats never nest deeper
-  const DateParts d = value.DecodeDate();
-  const TimeParts t = value.DecodeTime();
   char lastToken = 0;
   for (std::size_t i = 0; i < mask.size();) {
     const char c = mask[i];
     if (c == '"' || c == '\'') {
       const std::size_t end = mask.find(c, i + 1);
       const std::size_t stop = end == std::string::npos ? mask.size() : end;
-      out.append(mask, i + 1, stop - i - 1);
+      AddText(out, std::string_view(mask).substr(i + 1, stop - i - 1));
       i = stop + 1;
       continue;
     }
@@ -210,37 +228,56 @@ void AppendDateTime(std::string& out, const std::string& mask, TDateTime value, 
     }
     switch (token) {
       case 'Y':
-        out += count <= 2 ? Number(d.year % 100, 2) : Number(d.year, 4);
+      case 'M':
+      case 'H':
+      case 'N':
+      case 'S':
+      case 'Z': out.push_back({token, count, {}, {}}); break;
+      case 'D':
+        if (count <= 4) out.push_back({token, count, {}, {}});
+        else CompileDateTime(count == 5 ? kShortDateFormat : kLongDateFormat, depth + 1, out);
         break;
+      case 'T': CompileDateTime(count == 1 ? kShortTimeFormat : kLongTimeFormat, depth + 1, out); break;
+      case 'C': {
+        CompileDateTime(kShortDateFormat, depth + 1, out);
+        DateToken time{'C', count, {}, {}};
+        CompileDateTime(kLongTimeFormat, depth + 1, time.whenTime);
+        out.push_back(std::move(time));
+        break;
+      }
+      default: AddText(out, std::string_view(mask).substr(i, count)); break;
+    }
+    i += count;
+  }
+}
+
+void AppendDateTime(std::string& out, const std::vector<DateToken>& tokens, TDateTime value, const DateParts& d,
+                    const TimeParts& t) {
+  for (const DateToken& token : tokens) {
+    const int count = token.count;
+    switch (token.kind) {
+      case 0: out += token.text; break;
+      case 'Y': out += count <= 2 ? Number(d.year % 100, 2) : Number(d.year, 4); break;
       case 'M':
         if (count <= 2) out += Number(d.month, count);
         else out += count == 3 ? kShortMonths[d.month - 1] : kLongMonths[d.month - 1];
         break;
       case 'D':
         if (count <= 2) out += Number(d.day, count);
-        else if (count == 3) out += kShortDays[value.DayOfWeek() - 1];
-        else if (count == 4) out += kLongDays[value.DayOfWeek() - 1];
-        else AppendDateTime(out, count == 5 ? kShortDateFormat : kLongDateFormat, value, depth + 1);
+        else out += count == 3 ? kShortDays[value.DayOfWeek() - 1] : kLongDays[value.DayOfWeek() - 1];
         break;
       case 'H': out += Number(t.hour, std::min(count, 2)); break;
       case 'N': out += Number(t.minute, std::min(count, 2)); break;
       case 'S': out += Number(t.second, std::min(count, 2)); break;
       case 'Z': out += Number(t.millisecond, std::min(count, 3)); break;
-      case 'T':
-        AppendDateTime(out, count == 1 ? kShortTimeFormat : kLongTimeFormat, value, depth + 1);
-        break;
       case 'C':
-        AppendDateTime(out, kShortDateFormat, value, depth + 1);
         if (value.TimeOnly().Value() != 0) {
           out.push_back(' ');
-          AppendDateTime(out, kLongTimeFormat, value, depth + 1);
+          AppendDateTime(out, token.whenTime, value, d, t);
         }
         break;
-      default:
-        out.append(mask, i, count);
-        break;
+      default: break;
     }
-    i += count;
   }
 }
 
@@ -312,17 +349,31 @@ bool ScanTime(const std::string& text, std::size_t& pos, double& out) {
 
 // ---------------------------------------------------------------- numbers
 
-std::string FormatFloat(const std::string& mask, double value) {
-  if (!std::isfinite(value)) return NotFiniteText(value);
-  if (mask.empty()) return FloatToStr(value);
-  return FormatDecimal(mask, DecimalNumber::FromDouble(value));
+struct TNumberMask::TCompiled {
+  std::vector<NumberSection> sections;  // none for the empty mask
+};
+
+TNumberMask::TNumberMask(const std::string& mask) {
+  auto compiled = std::make_shared<TCompiled>();
+  if (!mask.empty()) compiled->sections = ScanSections(mask);
+  compiled_ = std::move(compiled);
 }
 
-std::string FormatCurr(const std::string& mask, Currency value) {
-  const DecimalNumber exact = DecimalNumber::FromScaled(value.Scaled(), 4);
-  if (mask.empty()) return exact.Round(4, RoundingRule::HalfAwayFromZero).ToText(',');
-  return FormatDecimal(mask, exact);
+std::string TNumberMask::Format(double value) const {
+  if (!std::isfinite(value)) return NotFiniteText(value);
+  if (compiled_->sections.empty()) return FloatToStr(value);
+  return FormatDecimal(compiled_->sections, DecimalNumber::FromDouble(value));
 }
+
+std::string TNumberMask::Format(Currency value) const {
+  const DecimalNumber exact = DecimalNumber::FromScaled(value.Scaled(), 4);
+  if (compiled_->sections.empty()) return exact.Round(4, RoundingRule::HalfAwayFromZero).ToText(',');
+  return FormatDecimal(compiled_->sections, exact);
+}
+
+std::string FormatFloat(const std::string& mask, double value) { return TNumberMask(mask).Format(value); }
+
+std::string FormatCurr(const std::string& mask, Currency value) { return TNumberMask(mask).Format(value); }
 
 std::string IntToStr(long long value) { return std::to_string(value); }
 
@@ -394,11 +445,25 @@ long long StrToIntDef(const std::string& text, long long fallback) {
 
 // ------------------------------------------------------------------ dates
 
-std::string FormatDateTime(const std::string& mask, TDateTime value) {
+struct TDateTimeMask::TCompiled {
+  std::vector<DateToken> tokens;
+};
+
+TDateTimeMask::TDateTimeMask(const std::string& mask) {
+  auto compiled = std::make_shared<TCompiled>();
+  CompileDateTime(mask, 0, compiled->tokens);
+  compiled_ = std::move(compiled);
+}
+
+std::string TDateTimeMask::Format(TDateTime value) const {
+  const DateParts d = value.DecodeDate();
+  const TimeParts t = value.DecodeTime();
   std::string out;
-  AppendDateTime(out, mask, value, 0);
+  AppendDateTime(out, compiled_->tokens, value, d, t);
   return out;
 }
+
+std::string FormatDateTime(const std::string& mask, TDateTime value) { return TDateTimeMask(mask).Format(value); }
 
 bool TryStrToDate(const std::string& text, TDateTime& out) {
   const std::string s = Trim(text);

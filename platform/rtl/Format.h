@@ -2,6 +2,7 @@
 // Number and date texts in the Brazilian convention: "," decimals, "." groups,
 // dates "dd/mm/yyyy". Independent of the machine's locale.
 
+#include <memory>
 #include <string>
 
 #include "platform/rtl/Currency.h"
@@ -19,6 +20,19 @@ std::string FormatFloat(const std::string& mask, double value);
 // Formats the exact four-decimal value (no detour through a double).
 std::string FormatCurr(const std::string& mask, Currency value);
 
+// A number mask read once, for the many values of a column: Format gives what
+// FormatFloat and FormatCurr give with the mask's text.
+class TNumberMask {
+public:
+  explicit TNumberMask(const std::string& mask = {});
+  std::string Format(double value) const;
+  std::string Format(Currency value) const;
+
+private:
+  struct TCompiled;
+  std::shared_ptr<const TCompiled> compiled_;
+};
+
 // Masks: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz, "/" and ":"
 // as themselves, text in quotes copied, "am/pm" not supported. Letters are
 // read without regard to case; "m" right after an hour is the minute
@@ -26,6 +40,18 @@ std::string FormatCurr(const std::string& mask, Currency value);
 // "ddddd" and "dddddd" are the short date and time, the long time and the
 // short and long date. Month and day names are Portuguese ("março", "terça-feira").
 std::string FormatDateTime(const std::string& mask, TDateTime value);
+
+// A date and time mask read once: Format gives what FormatDateTime gives with
+// the mask's text.
+class TDateTimeMask {
+public:
+  explicit TDateTimeMask(const std::string& mask = {});
+  std::string Format(TDateTime value) const;
+
+private:
+  struct TCompiled;
+  std::shared_ptr<const TCompiled> compiled_;
+};
 
 // Plain conversions.
 std::string IntToStr(long long value);

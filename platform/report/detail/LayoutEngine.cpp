@@ -46,6 +46,7 @@ struct TCompiledElement {
   TExpression Value;  // expression or bar-code content
   int Table = -1;     // field elements and field-bound pictures
   int Field = -1;
+  TDisplayMask Mask;  // field and expression elements
 };
 
 struct TCompiledBand {
@@ -60,6 +61,7 @@ struct TCompiledBand {
 };
 
 struct TCompiledGroup {
+  std::string Where;  // names the group in errors
   TExpression Key;
   bool RepeatHeader = false;
   std::unique_ptr<TCompiledBand> Header;
@@ -101,6 +103,7 @@ struct TElementResult {
   double DesignTop = 0;
   double DesignBottom = 0;
   double Growth = 0;
+  double Shift = 0;  // down by what stretched above it
   bool StretchToBand = false;
 };
 
@@ -186,7 +189,8 @@ private:
 
 class TEngine : public TExpressionContext {
 public:
-  TEngine(TReport& report, const TDataSetList& dataSets) : report_(report), now_(rtl::TDateTime::Now()) {
+  TEngine(TReport& report, const TDataSetList& dataSets, TLayoutReuse reuse)
+      : report_(report), now_(rtl::TDateTime::Now()), reuse_(reuse), measurer_(reuse.TextWidths) {
     Snapshot(dataSets);
     Compile();
   }
@@ -201,12 +205,7 @@ public:
   }
 
   // ---- expression context
-  Variant FieldValue(int dataSet, int field) const override {
-    const TTable& table = tables_[dataSet];
-    const int row = table.Current >= 0 ? table.Current : (table.Rows.empty() ? -1 : 0);
-    if (row < 0) return {};
-    return table.Rows[row][field];
-  }
+  Variant FieldValue(int dataSet, int field) const override { return Field(dataSet, field); }
   Variant VariableValue(int variable) const override { return report_.Variables()[variable].second; }
   int PageNumber() const override { return pageNumber_; }
   int TotalPages() const override { return totalPages_; }
@@ -215,6 +214,14 @@ public:
   Variant Aggregate(const TAggregateCall& call) override;
 
 private:
+  // The field on the dataset's current row (its first when no section runs over it).
+  const Variant& Field(int dataSet, int field) const {
+    static const Variant kNull;
+    const TTable& table = tables_[dataSet];
+    const int row = table.Current >= 0 ? table.Current : (table.Rows.empty() ? -1 : 0);
+    return row < 0 ? kNull : table.Rows[row][field];
+  }
+
   // ---- setup
   void Snapshot(const TDataSetList& dataSets);
   void Compile();
@@ -232,7 +239,8 @@ private:
   void RunSection(TCompiledSection& section, int masterRow);
   std::vector<int> SectionRows(const TCompiledSection& section, int masterRow) const;
   const std::vector<int>& PrintedRows(int table);
-  double KeepChain(const TCompiledSection& section, const TRun& run, int fromLevel, int row) const;
+  double KeepChain(TCompiledSection& section, TRun& run, int fromLevel, int row);
+  double Measure(TCompiledBand& band, TRun& run);
   bool StartsGroup(const std::vector<std::vector<Variant>>& keys, int level, int row) const;
 
   // ---- pages
@@ -242,19 +250,21 @@ private:
   double ContentHeight() const;
   double Bottom() const;
   bool Fits(double height) const { return page_.Y + height <= Bottom() + kEpsilon; }
-  void Put(const TBandLayout& layout);
+  void Put(TBandLayout&& layout);
   void Place(TCompiledBand& band, TRun* run, double keepWithNext, bool body = true);
   void PutRepeated(TCompiledBand& band, TRun* run);
-  bool ShouldPrint(TCompiledBand& band);
+  bool ShouldPrint(TCompiledBand& band);  // calls the before-print handler
+  bool Passes(TCompiledBand& band);       // visible, and its condition holds
   void SetContext(TCompiledBand* band, TRun* run) {
     currentBand_ = band;
     currentRun_ = run;
   }
 
   // ---- bands and elements
-  TBandLayout LayoutBand(TCompiledBand& band);
+  TBandLayout LayoutBand(TCompiledBand& band, bool notify = true);
   TElementResult LayoutElement(TCompiledElement& element);
   TElementResult LayoutText(const TTextElement& element, const std::string& text);
+  std::string Display(TCompiledElement& element, const Variant& value, const std::string& mask);
   TElementResult LayoutPicture(TCompiledElement& element);
   TElementResult LayoutBarcode(TCompiledElement& element);
   std::shared_ptr<const rtl::Blob> LoadPictureFile(const std::string& path);
@@ -265,6 +275,7 @@ private:
 
   TReport& report_;
   rtl::TDateTime now_;
+  TLayoutReuse reuse_;
   std::vector<TTable> tables_;
   int mainTable_ = -1;
   bool usesTotalPages_ = false;
@@ -412,6 +423,7 @@ std::unique_ptr<TCompiledSection> TEngine::CompileSection(TSection& section, TCo
     TCompiledGroup cg;
     const std::string groupWhere = where + ", grupo " + (group->Name.empty() ? group->Expression : group->Name);
     if (rtl::Trim(group->Expression).empty()) throw EReportError("Grupo sem expressão (" + groupWhere + ")");
+    cg.Where = groupWhere;
     cg.Key = CompileExpr(group->Expression, table, groupWhere);
     cg.RepeatHeader = group->RepeatHeader;
     cg.Header = CompileBand(group->Header, table, TBandScope::GroupHeader, level, groupWhere);
@@ -494,7 +506,11 @@ Variant TEngine::ComputeAggregate(const TAggregateCall& call, TTable& table, con
         continue;
       }
       switch (v.Type()) {
-        case rtl::VarType::Integer: intSum += *v.Get<std::int64_t>(); break;
+        case rtl::VarType::Integer:
+          if (__builtin_add_overflow(intSum, *v.Get<std::int64_t>(), &intSum)) {
+            throw EReportError("Soma fora do intervalo dos números inteiros");
+          }
+          break;
         case rtl::VarType::Currency:
           moneySum += *v.Get<rtl::Currency>();
           anyMoney = true;
@@ -599,12 +615,27 @@ bool TEngine::StartsGroup(const std::vector<std::vector<Variant>>& keys, int lev
   return false;
 }
 
-double TEngine::KeepChain(const TCompiledSection& section, const TRun& run, int fromLevel, int row) const {
+// The headers that open at `row` from `fromLevel` down, and the row itself,
+// as they will be laid out: a row that stretches must not leave its headers
+// alone at the foot of a page.
+double TEngine::KeepChain(TCompiledSection& section, TRun& run, int fromLevel, int row) {
   double height = 0;
   for (int g = fromLevel; g < static_cast<int>(section.Groups.size()); ++g) {
-    if (run.GroupBegin[g] == row) height += section.Groups[g].Header->Band->Height;
+    if (run.GroupBegin[g] == row) height += Measure(*section.Groups[g].Header, run);
   }
-  return height + section.Detail->Band->Height;
+  return height + Measure(*section.Detail, run);
+}
+
+// The height of a band on the current row, without placing it. The
+// before-print handler is not called: it runs once per row, when the band is
+// placed.
+double TEngine::Measure(TCompiledBand& band, TRun& run) {
+  TCompiledBand* savedBand = currentBand_;
+  TRun* savedRun = currentRun_;
+  SetContext(&band, &run);
+  const double height = band.Band->IsEmpty() || !Passes(band) ? 0 : LayoutBand(band, false).Height;
+  SetContext(savedBand, savedRun);
+  return height;
 }
 
 void TEngine::RunSection(TCompiledSection& section, int masterRow) {
@@ -627,7 +658,13 @@ void TEngine::RunSection(TCompiledSection& section, int masterRow) {
   for (int i = 0; i < count; ++i) {
     table.Current = run.Rows[i];
     run.Position = i;
-    for (int g = 0; g < groups; ++g) keys[g][i] = Evaluate(section.Groups[g].Key);
+    for (int g = 0; g < groups; ++g) {
+      try {
+        keys[g][i] = Evaluate(section.Groups[g].Key);
+      } catch (const EReportError& e) {
+        throw EReportError(std::string(e.what()) + " (" + section.Groups[g].Where + ")");
+      }
+    }
   }
   // Group boundaries of the first row, so that the column header keeps with them.
   for (int g = 0; g < groups; ++g) {
@@ -654,8 +691,9 @@ void TEngine::RunSection(TCompiledSection& section, int masterRow) {
     }
     for (int g = 0; g < groups; ++g) {
       if (run.GroupBegin[g] != i) continue;
-      run.GroupOpen[g] = true;
+      // Open only once placed: a header that starts a page is not repeated there.
       Place(*section.Groups[g].Header, &run, KeepChain(section, run, g + 1, i));
+      run.GroupOpen[g] = true;
     }
     Place(*section.Detail, &run, 0);
     for (const auto& sub : section.Subs) {
@@ -724,7 +762,7 @@ void TEngine::EndPage() {
   if (!report_.PageFooter.IsEmpty() && ShouldPrint(*pageFooter_)) {
     TBandLayout layout = LayoutBand(*pageFooter_);
     if (!roll) page_.Y = ContentHeight() - layout.Height;
-    Put(layout);
+    Put(std::move(layout));
   }
   if (roll) {
     const TMargins& m = report_.Page.Margins;
@@ -738,9 +776,9 @@ void TEngine::NewPage() {
   StartPage(false);
 }
 
-void TEngine::Put(const TBandLayout& layout) {
+void TEngine::Put(TBandLayout&& layout) {
   auto& items = pages_.back().Items;
-  for (TPreparedItem item : layout.Items) {
+  for (TPreparedItem& item : layout.Items) {
     Shift(item, page_.Y);
     items.push_back(std::move(item));
   }
@@ -749,6 +787,10 @@ void TEngine::Put(const TBandLayout& layout) {
 
 bool TEngine::ShouldPrint(TCompiledBand& band) {
   if (report_.OnBeforePrint) report_.OnBeforePrint(*band.Band);
+  return Passes(band);
+}
+
+bool TEngine::Passes(TCompiledBand& band) {
   if (!band.Band->Visible) return false;
   if (!band.PrintWhen.Empty()) {
     try {
@@ -785,13 +827,13 @@ void TEngine::Place(TCompiledBand& band, TRun* run, double keepWithNext, bool bo
       // the page rather than loop.
       if (available <= kEpsilon) break;
       TBandLayout rest = Split(layout, available);
-      Put(layout);
+      Put(std::move(layout));
       page_.HasBody = page_.HasBody || body;
       NewPage();
       SetContext(&band, run);
       layout = std::move(rest);
     }
-    Put(layout);
+    Put(std::move(layout));
     page_.HasBody = page_.HasBody || body;
   }
   for (const auto& child : band.Children) Place(*child, run, 0, body);
@@ -885,11 +927,11 @@ TBandLayout TEngine::Split(TBandLayout& layout, double available) const {
 
 // ------------------------------------------------------------ bands
 
-TBandLayout TEngine::LayoutBand(TCompiledBand& band) {
+TBandLayout TEngine::LayoutBand(TCompiledBand& band, bool notify) {
   std::vector<TElementResult> results;
   results.reserve(band.Elements.size());
   for (TCompiledElement& element : band.Elements) {
-    if (report_.OnBeforePrint) report_.OnBeforePrint(*element.Element);
+    if (notify && report_.OnBeforePrint) report_.OnBeforePrint(*element.Element);
     if (!element.Element->Visible) continue;
     try {
       results.push_back(LayoutElement(element));
@@ -902,26 +944,25 @@ TBandLayout TEngine::LayoutBand(TCompiledBand& band) {
   // Elements below a stretched element move down by its growth; the band
   // grows by the largest extension.
   double growth = 0;
-  std::vector<double> shifts(results.size(), 0);
   if (!band.FixedHeight) {
     for (std::size_t i = 0; i < results.size(); ++i) {
       for (std::size_t j = 0; j < results.size(); ++j) {
         if (i != j && results[j].Growth > 0 && results[j].DesignBottom <= results[i].DesignTop + kEpsilon) {
-          shifts[i] = std::max(shifts[i], results[j].Growth);
+          results[i].Shift = std::max(results[i].Shift, results[j].Growth);
         }
       }
-      growth = std::max(growth, shifts[i] + results[i].Growth);
+      growth = std::max(growth, results[i].Shift + results[i].Growth);
     }
   }
 
   TBandLayout layout;
   layout.Height = band.Band->Height + growth;
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    TElementResult& r = results[i];
+  layout.Items.reserve(results.size());
+  for (TElementResult& r : results) {
     if (!r.Item) continue;
-    Shift(*r.Item, shifts[i]);
+    Shift(*r.Item, r.Shift);
     if (r.StretchToBand) {
-      const double extra = growth - shifts[i];
+      const double extra = growth - r.Shift;
       std::visit(
           [extra](auto& item) {
             using T = std::decay_t<decltype(item)>;
@@ -949,12 +990,12 @@ TElementResult TEngine::LayoutElement(TCompiledElement& ce) {
     }
     case TElementKind::Field: {
       const auto& field = static_cast<const TFieldElement&>(element);
-      result = LayoutText(field, DisplayText(FieldValue(ce.Table, ce.Field), field.Mask));
+      result = LayoutText(field, Display(ce, Field(ce.Table, ce.Field), field.Mask));
       break;
     }
     case TElementKind::Expression: {
       const auto& expression = static_cast<const TExpressionElement&>(element);
-      result = LayoutText(expression, DisplayText(Evaluate(ce.Value), expression.Mask));
+      result = LayoutText(expression, Display(ce, Evaluate(ce.Value), expression.Mask));
       break;
     }
     case TElementKind::Line: {
@@ -994,7 +1035,9 @@ TElementResult TEngine::LayoutText(const TTextElement& element, const std::strin
   const double padding = std::max(0.0, element.Padding);
   const double inner = std::max(0.0, element.Bounds.Width - 2 * padding);
   std::vector<TMeasuredLine> lines;
-  if (!text.empty()) lines = measurer_.Break(text, element.Font, inner, element.WordWrap);
+  // Left-aligned lines do not need their widths.
+  const bool widths = element.HAlign != THAlign::Left;
+  if (!text.empty()) lines = measurer_.Break(text, element.Font, inner, element.WordWrap, widths);
   const double block =
       lines.empty() ? 0 : static_cast<double>(lines.size() - 1) * metrics.LineSpacing + metrics.Ascent + metrics.Descent;
   double height = element.Bounds.Height;
@@ -1028,6 +1071,13 @@ TElementResult TEngine::LayoutText(const TTextElement& element, const std::strin
   return result;
 }
 
+// The element's mask is read again only when a before-print handler changed it.
+std::string TEngine::Display(TCompiledElement& element, const Variant& value, const std::string& mask) {
+  if (!reuse_.Masks) return DisplayText(value, mask);
+  if (element.Mask.Text() != mask) element.Mask = TDisplayMask(mask);
+  return element.Mask.Format(value);
+}
+
 std::shared_ptr<const rtl::Blob> TEngine::LoadPictureFile(const std::string& path) {
   if (auto it = pictureFiles_.find(path); it != pictureFiles_.end()) return it->second;
   std::ifstream in(path, std::ios::binary);
@@ -1044,7 +1094,7 @@ TElementResult TEngine::LayoutPicture(TCompiledElement& ce) {
   const auto& picture = static_cast<const TPictureElement&>(*ce.Element);
   std::shared_ptr<const rtl::Blob> data;
   if (ce.Field >= 0) {
-    const Variant value = FieldValue(ce.Table, ce.Field);
+    const Variant& value = Field(ce.Table, ce.Field);
     if (value.Type() == rtl::VarType::Blob && !value.AsBlob().empty()) {
       data = std::make_shared<rtl::Blob>(value.AsBlob());
     } else if (value.Type() == rtl::VarType::Text && !rtl::Trim(value.AsString()).empty()) {
@@ -1108,8 +1158,8 @@ TElementResult TEngine::LayoutBarcode(TCompiledElement& ce) {
 
 }  // namespace
 
-std::vector<TPreparedPage> LayOut(TReport& report, const TDataSetList& dataSets) {
-  TEngine engine(report, dataSets);
+std::vector<TPreparedPage> LayOut(TReport& report, const TDataSetList& dataSets, TLayoutReuse reuse) {
+  TEngine engine(report, dataSets, reuse);
   return engine.Run();
 }
 

@@ -67,21 +67,33 @@ bool IsTrue(const Variant& v) {
   throw EReportError("O valor '" + v.AsString() + "' não é uma condição (verdadeiro ou falso)");
 }
 
-std::string DisplayText(const Variant& v, const std::string& mask) {
-  switch (v.Type()) {
-    case VarType::Null:
-    case VarType::Blob: return {};
-    case VarType::Integer:
-    case VarType::Float:
-      return mask.empty() ? v.AsString() : rtl::FormatFloat(mask, v.AsFloat());
-    case VarType::Currency:
-      return mask.empty() ? v.AsString() : rtl::FormatCurr(mask, *v.Get<rtl::Currency>());
-    case VarType::DateTime:
-      return mask.empty() ? v.AsString() : rtl::FormatDateTime(mask, *v.Get<rtl::TDateTime>());
-    case VarType::Text:
-    case VarType::Boolean: break;
+std::string DisplayText(const Variant& v, const std::string& mask) { return TDisplayMask(mask).Format(v); }
+
+std::string TDisplayMask::Format(const Variant& v) {
+  try {
+    switch (v.Type()) {
+      case VarType::Null:
+      case VarType::Blob: return {};
+      case VarType::Integer:
+      case VarType::Float:
+      case VarType::Currency: {
+        if (text_.empty()) return v.AsString();
+        if (!number_) number_.emplace(text_);
+        if (const auto* money = v.Get<rtl::Currency>()) return number_->Format(*money);
+        return number_->Format(v.AsFloat());
+      }
+      case VarType::DateTime:
+        if (text_.empty()) return v.AsString();
+        if (!date_) date_.emplace(text_);
+        return date_->Format(*v.Get<rtl::TDateTime>());
+      case VarType::Text:
+      case VarType::Boolean: break;
+    }
+    return v.AsString();
+  } catch (const std::exception& e) {
+    // A date beyond the calendar, for one: the report's error, not a crash.
+    throw EReportError(std::string("Valor que não se pode imprimir: ") + e.what());
   }
-  return v.AsString();
 }
 
 }  // namespace report::detail

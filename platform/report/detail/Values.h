@@ -2,8 +2,10 @@
 // Value rules shared by the expression language and the layout: comparison,
 // truth, display text.
 
+#include <optional>
 #include <string>
 
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 
 namespace report::detail {
@@ -18,7 +20,22 @@ inline bool SameValue(const rtl::Variant& a, const rtl::Variant& b) { return Com
 // texts rtl::Variant reads as booleans; null is false. Other values raise.
 bool IsTrue(const rtl::Variant& v);
 // The text a field or expression element prints: null prints nothing, texts
-// as they are, numbers and dates through the mask when one is given.
+// as they are, numbers and dates through the mask when one is given. A value
+// that has no text (a date beyond the calendar) raises EReportError.
 std::string DisplayText(const rtl::Variant& v, const std::string& mask);
+
+// The same with the mask read once for all the values of an element.
+class TDisplayMask {
+public:
+  explicit TDisplayMask(std::string mask = {}) : text_(std::move(mask)) {}
+  const std::string& Text() const { return text_; }
+  std::string Format(const rtl::Variant& v);
+
+private:
+  std::string text_;
+  // Read on first use: a mask serves numbers or dates.
+  std::optional<rtl::TNumberMask> number_;
+  std::optional<rtl::TDateTimeMask> date_;
+};
 
 }  // namespace report::detail

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
                                 Variant(Currency::FromDouble(10.25)), Variant("S")};
   std::vector<std::string> param{"CASAS", "TITULO"};
   std::vector<Variant> paramRow{Variant(2), Variant("Relatório")};
-  std::vector<std::pair<std::string, Variant>> variables{{"PossuiNFe", Variant("S")}};
+  std::vector<std::pair<std::string, Variant>> variables{
+      {"PossuiNFe", Variant("S")},
+      {"Teto", Variant(Currency::FromScaled(std::numeric_limits<std::int64_t>::max()))}};
   int aggregates = 0;
 
   int FindDataSet(std::string_view name) const override {
@@ -170,6 +173,57 @@ TEST(ExpressionRuntime, WrongTypesRaiseAtEvaluation) {
   EXPECT_THROW(scope.Eval("NOME * 2"), EReportError);
   EXPECT_THROW(scope.Eval("IIf(NOME, 1, 2)"), EReportError);  // "Gasolina" is no condition
   EXPECT_THROW(scope.Eval("true + 1"), EReportError);
+}
+
+// Integer and money results beyond their range, and values the value types
+// cannot convert, are the report's error naming the expression; nothing wraps
+// round into a wrong total.
+TEST(ExpressionRuntime, OverflowsAndConversionFaultsRaiseTheReportError) {
+  TFakeScope scope;
+  for (const char* text :
+       {"9223372036854775807 + 1", "-9223372036854775807 - 2", "3037000500 * 3037000500",
+        "-(-9223372036854775807 - 1)", "Teto + PRECO", "-Teto - PRECO - PRECO", "Teto + 1",
+        "PRECO + 922337203685478", "Teto * 2", "DATA + 2608301080 or 1",
+        "FormatDateTime('dd/mm/yyyy', DATA + 2608301080)"}) {
+    try {
+      scope.Eval(text);
+      ADD_FAILURE() << text << " gave a value";
+    } catch (const EReportError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("\"") + text + "\""), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << text << " raised another error: " << e.what();
+    }
+  }
+  // the edges of the ranges still compute
+  EXPECT_EQ(scope.Eval("9223372036854775806 + 1"), Variant(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_EQ(scope.Eval("-9223372036854775807 - 1"), Variant(std::numeric_limits<std::int64_t>::min()));
+  EXPECT_EQ(scope.Eval("Teto - PRECO + PRECO"), scope.variables[1].second);
+}
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Parsing, evaluating and freeing recurse once per level: expressions nested
+// deeper than the limit are refused before they can exhaust the stack.
+TEST(ExpressionLimits, DeepNestingIsRefused) {
+  TFakeScope scope;
+  for (const std::string& text :
+       {Repeat("(", 10000) + "1" + Repeat(")", 10000), Repeat("-", 50000) + "1", Repeat("not ", 50000) + "true",
+        "1" + Repeat(" + 1", 100000), Repeat("IIf(true, ", 5000) + "1" + Repeat(", 0)", 5000),
+        Repeat("(", 300) + "1" + Repeat(")", 300)}) {
+    try {
+      TExpression::Compile(text, scope);
+      ADD_FAILURE() << text.substr(0, 40) << "... compiled";
+    } catch (const EReportError& e) {
+      EXPECT_NE(std::string(e.what()).find("256 níveis"), std::string::npos) << std::string(e.what()).substr(0, 200);
+    }
+  }
+  EXPECT_EQ(scope.Eval(Repeat("(", 200) + "1" + Repeat(")", 200)), Variant(1));
+  EXPECT_EQ(scope.Eval(Repeat("-", 200) + "1"), Variant(1));
+  EXPECT_EQ(scope.Eval("0" + Repeat(" + 1", 200)), Variant(200));
 }
 
 TEST(ExpressionRuntime, ReportsPageUseAndEmptyText) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <limits>
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/detail/LayoutEngine.h"
 #include "platform/report/tests/ReportTestSupport.h"
 #include "tests/TestSupport.h"
 
@@ -104,29 +107,86 @@ TEST(Pagination, ContentStaysBetweenHeaderAndFooter) {
 }
 
 // Whatever the band heights, a group header is never the last thing of a
-// page: it stays with the group's first row.
+// page: it stays with the group's first row. A header that is asked to repeat
+// and falls at the top of a page shows there once.
 TEST(Pagination, GroupHeaderKeepsWithFirstRow) {
   int headersAtPageEnd = 0;  // where the header would have been the page's last band
+  for (bool repeat : {false, true}) {
   for (int groups : {12, 17}) {
   for (double height = 3.0; height <= 9.0; height += 0.25) {
     auto data = report_test::Sales(120, groups);
     TReport rep;
     rep.AddDataSet("Vendas", *data);
     BuildSalesReport(rep, height);
+    rep.Sections()[0]->Groups()[0]->RepeatHeader = repeat;
     const TPreparedReport prepared = rep.Prepare();
     for (const auto& page : prepared.Pages) {
       const auto lines = PageLines(page);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind("Grupo: ", 0) != 0) continue;
         ASSERT_LT(i + 1, lines.size()) << "height " << height;
-        EXPECT_EQ(lines[i + 1].rfind("Produto ", 0), 0u) << "height " << height << " after " << lines[i];
+        // a repeated header may open a page that holds only the group's footer
+        const bool next = lines[i + 1].rfind("Produto ", 0) == 0 || (repeat && lines[i + 1].rfind("Total ", 0) == 0);
+        EXPECT_TRUE(next) << "height " << height << " after " << lines[i] << ": " << lines[i + 1];
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), lines[i]), 1) << "height " << height << " " << lines[i];
       }
       // the first body line of a following page shows where a break fell
-      if (&page != &prepared.Pages.front() && lines.size() > 3 && lines[2].rfind("Grupo: ", 0) == 0) ++headersAtPageEnd;
+      if (!repeat && &page != &prepared.Pages.front() && lines.size() > 3 && lines[2].rfind("Grupo: ", 0) == 0) {
+        ++headersAtPageEnd;
+      }
     }
   }
   }
+  }
   EXPECT_GT(headersAtPageEnd, 0) << "no layout put a group header at a page break";
+}
+
+// The header keeps with its first row as that row is laid out: a row whose
+// text wraps over several lines takes its header along to the next page.
+TEST(Pagination, StretchedFirstRowTakesItsGroupHeaderAlong) {
+  report::TMemoryDataSource data({"G", "OBS"});
+  std::string longText;
+  for (int i = 0; i < 30; ++i) longText += "palavra ";
+  for (int i = 0; i < 60; ++i) {
+    data.AddRow({Variant("G" + std::to_string(i / 3)), Variant(i % 3 == 0 ? longText : std::string("curta"))});
+  }
+  int breaksBeforeHeader = 0;
+  for (double title = 1; title < 60; title += 2) {  // moves every break over the rows
+    TReport rep;
+    rep.Title.Height = title;
+    rep.AddDataSet("D", data);
+    auto& section = rep.AddSection("D");
+    auto& group = section.AddGroup("G");
+    group.Header.Height = 6;
+    group.Header.AddExpression({0, 0, 100, 6}, "'Grupo: ' + G");
+    section.Detail.Height = 5;
+    auto& obs = section.Detail.AddField({0, 0, 40, 5}, "OBS");
+    obs.WordWrap = obs.AutoStretch = true;
+    const TPreparedReport prepared = rep.Prepare();
+    for (const auto& page : prepared.Pages) {
+      const auto lines = PageLines(page);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_NE(lines.back().rfind("Grupo: ", 0), 0u) << "title " << title << ": " << lines.back();
+      if (&page != &prepared.Pages.front() && lines.front().rfind("Grupo: ", 0) == 0) ++breaksBeforeHeader;
+    }
+  }
+  EXPECT_GT(breaksBeforeHeader, 0) << "no layout broke the page before a group";
+}
+
+// A header whose condition hides it takes no room in what its group keeps together.
+TEST(Pagination, HiddenHeaderTakesNoRoom) {
+  auto data = report_test::Sales(10, 2);
+  TReport rep;
+  rep.AddDataSet("Vendas", *data);
+  BuildSalesReport(rep);
+  auto& inner = rep.Sections()[0]->AddGroup("PRODUTO");
+  inner.Header.Height = 250;
+  inner.Header.PrintWhen = "false";
+  inner.Header.AddText({0, 0, 50, 5}, "oculto");
+  const TPreparedReport prepared = rep.Prepare();
+  ASSERT_EQ(prepared.PageCount(), 1);
+  EXPECT_TRUE(PageHas(prepared.Pages[0], "Grupo: Grupo 1"));
+  EXPECT_FALSE(PageHas(prepared.Pages[0], "oculto"));
 }
 
 TEST(Pagination, GroupHeaderRepeatsOnlyWhenAsked) {
@@ -515,6 +575,9 @@ TEST(Data, DesignFaultsStopThePreparationWithTheirName) {
        [&](TReport& r) { r.Title.AddPicture({0, 0, 5, 5}).FileName = dir.File("nao-imagem.png"); }, "nao-imagem.png"},
       {"bad code 128", [](TReport& r) { r.Title.AddBarcode(report::TBarcodeKind::Code128, {0, 0, 50, 5}, "'ação'"); },
        "ação"},
+      {"nesting too deep",
+       [](TReport& r) { r.Summary.AddExpression({0, 0, 5, 5}, std::string(300, '(') + "1" + std::string(300, ')')); },
+       "níveis"},
       {"link of different sizes",
        [](TReport& r) {
          auto& sub = r.Sections()[0]->AddSubSection("Vendas");
@@ -537,6 +600,149 @@ TEST(Data, DesignFaultsStopThePreparationWithTheirName) {
       EXPECT_NE(std::string(e.what()).find(fault.Fragment), std::string::npos) << fault.Name << ": " << e.what();
     }
   }
+}
+
+// A value that cannot be computed or printed stops the preparation with the
+// report's error, naming the expression and where it stands.
+TEST(Data, EvaluationFaultsNameTheirBandAndElement) {
+  struct TFault {
+    const char* Name;
+    std::function<void(TReport&)> Break;
+    std::vector<std::string> Fragments;
+  };
+  auto detailExpression = [](std::string text) {
+    return [text](TReport& r) {
+      r.Sections()[0]->Detail.AddExpression({90, 0, 40, 5}, text).Name = "Validade";
+    };
+  };
+  const std::vector<TFault> faults{
+      {"date beyond the calendar in a condition", detailExpression("DATA + 2608301080 or 1"),
+       {"\"DATA + 2608301080 or 1\"", "banda 'Detalhe'", "elemento 'Validade'"}},
+      {"date beyond the calendar printed", detailExpression("DATA + 2608301080"),
+       {"não se pode imprimir", "banda 'Detalhe'", "elemento 'Validade'"}},
+      {"integer overflow", detailExpression("9223372036854775807 + QTD"),
+       {"inteiros", "\"9223372036854775807 + QTD\"", "elemento 'Validade'"}},
+      {"money overflow in a group total",
+       [](TReport& r) {
+         r.SetVariable("Teto", Variant(rtl::Currency::FromScaled(std::numeric_limits<std::int64_t>::max())));
+         r.Sections()[0]->Groups()[0]->Footer.AddExpression({90, 0, 40, 5}, "Teto + Sum(VALOR)").Name = "Total";
+       },
+       {"intervalo de moeda", "\"Teto + Sum(VALOR)\"", "elemento 'Total'"}},
+      {"integer sum overflow",
+       [](TReport& r) { r.Summary.AddExpression({90, 0, 40, 5}, "Sum(QTD * 3074457345618258602)"); },
+       {"Soma fora do intervalo", "Sum(QTD * 3074457345618258602)"}},
+      {"condition of a band",
+       [](TReport& r) {
+         r.Summary.Name = "Resumo";
+         r.Summary.PrintWhen = "DATA + 2608301080 or 1";
+       },
+       {"DATA + 2608301080 or 1", "banda 'Resumo'"}},
+      {"group value",
+       [](TReport& r) { r.Sections()[0]->Groups()[0]->Expression = "FormatDateTime('dd', DATA + 2608301080)"; },
+       {"Erro ao calcular expressão", "grupo"}},
+  };
+  for (const TFault& fault : faults) {
+    auto data = report_test::Sales(3, 1);
+    TReport rep;
+    rep.AddDataSet("Vendas", *data);
+    BuildSalesReport(rep);
+    rep.Sections()[0]->Detail.Name = "Detalhe";
+    fault.Break(rep);
+    try {
+      rep.Prepare();
+      ADD_FAILURE() << fault.Name << " was accepted";
+    } catch (const report::EReportError& e) {
+      for (const std::string& fragment : fault.Fragments) {
+        EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << fault.Name << ": " << e.what();
+      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << fault.Name << " raised another error: " << e.what();
+    }
+  }
+}
+
+TEST(Bands, BeforePrintHandlerMayChangeMaskAndFontPerRow) {
+  report::TMemoryDataSource data({"V"});
+  for (int i = 0; i < 4; ++i) data.AddRow({Variant(1000.0)});
+  TReport rep;
+  rep.AddDataSet("D", data);
+  auto& detail = rep.AddSection("D").Detail;
+  detail.Height = 5;
+  auto& value = detail.AddField({0, 0, 60, 5}, "V", "#,##0.00");
+  value.HAlign = report::THAlign::Right;
+  int row = 0;
+  rep.OnBeforePrint = [&](report::TReportObject& object) {
+    if (&object != &value) return;
+    const bool odd = row++ % 2 == 1;
+    value.Mask = odd ? "0.0" : "#,##0.00";
+    value.Font.Bold = row > 2;
+  };
+  const TPreparedReport prepared = rep.Prepare();
+  EXPECT_EQ(PageLines(prepared.Pages[0]), (std::vector<std::string>{"1.000,00", "1000,0", "1.000,00", "1000,0"}));
+  std::vector<double> x;
+  for (const auto& item : prepared.Pages[0].Items) x.push_back(std::get<report::TPreparedText>(item).Lines[0].X);
+  ASSERT_EQ(x.size(), 4u);
+  EXPECT_GT(x[0], x[2]) << "the bold text is wider: it starts further left";
+  EXPECT_GT(x[1], x[3]);
+}
+
+// Every text item as text, positions to the last bit.
+std::string Items(const std::vector<report::TPreparedPage>& pages) {
+  std::string out;
+  char number[64];
+  auto add = [&](double v) {
+    std::snprintf(number, sizeof number, " %.17g", v);
+    out += number;
+  };
+  for (const auto& page : pages) {
+    out += "page\n";
+    for (const auto& item : page.Items) {
+      const auto* text = std::get_if<report::TPreparedText>(&item);
+      if (!text) continue;
+      add(text->Bounds.Left), add(text->Bounds.Top), add(text->Bounds.Width), add(text->Bounds.Height);
+      for (const auto& line : text->Lines) {
+        add(line.X), add(line.Baseline);
+        out += " " + line.Text;
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+// Widths worked out once per text and font and masks read once per element
+// lay out the very pages that measuring and reading every time gives.
+TEST(Bands, ReusedWidthsAndMasksLayOutTheSamePages) {
+  report::TMemoryDataSource data({"G", "OBS", "V", "D"});
+  std::string longText;
+  for (int i = 0; i < 12; ++i) longText += "palavra çãé ";
+  for (int i = 0; i < 120; ++i) {
+    const std::string obs = i % 3 == 0 ? longText : "linha\r\nnova " + std::to_string(i % 4);
+    const auto when = rtl::TDateTime::EncodeDateTime(2024, 1 + i % 12, 1 + i % 28, i % 24, 0, 0);
+    data.AddRow({Variant("G" + std::to_string(i / 9)), Variant(obs), Variant(-1234.5 * (i % 11) / 7), Variant(when)});
+  }
+  TReport rep;
+  rep.AddDataSet("D", data);
+  rep.PageFooter.Height = 6;
+  rep.PageFooter.AddExpression({0, 0, 100, 6}, "Page() + '/' + TotalPages()");
+  auto& section = rep.AddSection("D");
+  auto& group = section.AddGroup("G");
+  group.Header.Height = 6;
+  group.Header.AddExpression({0, 0, 100, 6}, "'Grupo: ' + G").Font.Italic = true;
+  section.Detail.Height = 5;
+  auto& obs = section.Detail.AddField({0, 0, 40, 5}, "OBS");
+  obs.WordWrap = obs.AutoStretch = true;
+  section.Detail.AddField({40, 0, 30, 5}, "V", "#,##0.00;(#,##0.00);zero").HAlign = report::THAlign::Right;
+  section.Detail.AddField({70, 0, 60, 5}, "D", "dddd, dd 'de' mmmm 'de' yyyy").Font.Bold = true;
+  section.Detail.AddField({130, 0, 30, 5}, "D", "c").HAlign = report::THAlign::Center;
+  auto& sum = section.Detail.AddExpression({0, 5, 180, 5}, "FormatFloat('000.0000', V) + ' ' + OBS");
+  sum.WordWrap = sum.AutoStretch = true;
+  sum.Font.Size = 7;
+  const report::detail::TDataSetList dataSets{{"D", rep.FindDataSet("D")}};
+  const auto reused = report::detail::LayOut(rep, dataSets);
+  const auto fresh = report::detail::LayOut(rep, dataSets, {.TextWidths = false, .Masks = false});
+  ASSERT_GT(reused.size(), 3u);
+  EXPECT_EQ(Items(reused), Items(fresh));
 }
 
 }  // namespace

@@ -77,6 +77,23 @@ TEST(Currency, RoundToFewerDecimals) {
   EXPECT_THROW(C(1).Round(5), std::invalid_argument);
 }
 
+TEST(Currency, SumsAndDifferencesBeyondTheRangeThrowAndChangeNothing) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(C(kMax - 1) + C(1), C(kMax));
+  EXPECT_EQ(C(kMin + 1) - C(1), C(kMin));
+  EXPECT_THROW(C(kMax) + C(1), std::overflow_error);
+  EXPECT_THROW(C(kMin) - C(1), std::overflow_error);
+  EXPECT_THROW(C(-2) - C(kMax), std::overflow_error);
+  Currency total = C(kMax);
+  EXPECT_THROW(total += C(1), std::overflow_error);
+  EXPECT_THROW(total -= C(-1), std::overflow_error);
+  EXPECT_EQ(total, C(kMax));
+  EXPECT_EQ(Currency::FromInt(922337203685477), C(9223372036854770000));
+  EXPECT_THROW(Currency::FromInt(922337203685478), std::overflow_error);
+  EXPECT_THROW(Currency::FromInt(-922337203685478), std::overflow_error);
+}
+
 TEST(Currency, ProductsAndQuotientsAreExactThenRounded) {
   EXPECT_EQ(Currency::FromDouble(4.99) * 1.5, C(74850));
   EXPECT_EQ(1.5 * Currency::FromDouble(4.99), C(74850));

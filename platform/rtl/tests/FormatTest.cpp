@@ -155,6 +155,26 @@ TEST(FormatDateTime, MasksOfTheProgram) {
   EXPECT_EQ(rtl::FormatDateTime("dd/mm/yyyy hh:nn", TDateTime(-1.25)), "29/12/1899 06:00");
 }
 
+// A mask read once serves a whole column: each value takes the section or the
+// optional time part it needs, whatever the values before it took.
+TEST(FormatMasks, ReadOnceFormatEveryValueOfAColumn) {
+  const rtl::TNumberMask money("#,##0.00;(#,##0.00);'zero'");
+  EXPECT_EQ(money.Format(1234.5), "1.234,50");
+  EXPECT_EQ(money.Format(-3.0), "(3,00)");
+  EXPECT_EQ(money.Format(-0.001), "zero");
+  EXPECT_EQ(money.Format(Currency::FromScaled(-12345)), "(1,23)");
+  EXPECT_EQ(money.Format(987654.321), "987.654,32");
+  const rtl::TNumberMask plain;
+  EXPECT_EQ(plain.Format(12.5), "12,5");
+  EXPECT_EQ(plain.Format(Currency::FromScaled(123400)), "12,3400");
+  const rtl::TDateTimeMask stamp("c");
+  EXPECT_EQ(stamp.Format(TDateTime::EncodeDateTime(2024, 3, 5, 9, 7, 4, 0)), "05/03/2024 09:07:04");
+  EXPECT_EQ(stamp.Format(TDateTime::EncodeDate(2024, 3, 6)), "06/03/2024");
+  const rtl::TDateTimeMask named("dddd, hh:mm 'de' mmmm");
+  EXPECT_EQ(named.Format(TDateTime::EncodeDateTime(2024, 5, 4, 22, 15, 0, 0)), "sábado, 22:15 de maio");
+  EXPECT_EQ(named.Format(TDateTime::EncodeDateTime(2024, 5, 5, 7, 5, 0, 0)), "domingo, 07:05 de maio");
+}
+
 TEST(FormatDateTime, MonthAndDayNames) {
   const char* months[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
                           "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};

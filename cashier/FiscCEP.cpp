@@ -1,0 +1,51 @@
+#include "cashier/FiscCEP.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "platform/rtl/Strings.h"
+
+namespace cashier {
+
+namespace {
+
+std::string Escapar(const std::string& texto) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string saida;
+  for (unsigned char c : texto) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      saida += static_cast<char>(c);
+    } else {
+      saida += '%';
+      saida += hex[c >> 4];
+      saida += hex[c & 15];
+    }
+  }
+  return saida;
+}
+
+std::string Texto(const nlohmann::json& objeto, const char* nome) {
+  const auto campo = objeto.find(nome);
+  if (campo == objeto.end() || campo->is_null()) return {};
+  return campo->is_string() ? campo->get<std::string>() : campo->dump();
+}
+
+}  // namespace
+
+std::vector<TEnderecoCEP> TFiscCEP::Buscar(const std::string& cep) const {
+  const std::string digitos = rtl::OnlyDigits(cep);
+  if (digitos.size() != 8) return {};
+  const net::THttpResponse resposta = net::THttpClient(Opcoes).Get(
+      Url + "?auth=" + Escapar(ChaveAcesso) + "&formato=json&cep=" + digitos);
+  if (resposta.Status != 200)
+    throw std::runtime_error("consulta de CEP respondeu " + std::to_string(resposta.Status));
+  const nlohmann::json dados = nlohmann::json::parse(resposta.Body, nullptr, false);
+  if (!dados.is_object()) throw std::runtime_error("resposta inválida da consulta de CEP");
+  const std::string resultado = Texto(dados, "resultado");
+  if (resultado != "1" && resultado != "2") return {};
+  return {{Texto(dados, "tipo_logradouro"), Texto(dados, "logradouro"), Texto(dados, "bairro"),
+           Texto(dados, "cidade"), Texto(dados, "uf")}};
+}
+
+}  // namespace cashier

@@ -1,0 +1,70 @@
+#include "cashier/PecasTela.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <exception>
+
+#include "core/Exec.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Format.h"
+#include "platform/ui/DataSetModel.h"
+
+namespace cashier {
+
+QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+
+QPushButton* NovoBotao(QWidget* pai, const char* texto, const char* nome) {
+  auto* botao = new QPushButton(QString::fromUtf8(texto), pai);
+  botao->setObjectName(QString::fromUtf8(nome));
+  botao->setAutoDefault(false);
+  return botao;
+}
+
+core::TGridDados* NovaGrade(QWidget* pai, db::TDataSet& dados, const char* nome,
+                            std::vector<core::TGridDados::TColuna> colunas) {
+  auto* modelo = new ui::TDataSetModel(&dados);
+  auto* grade = new core::TGridDados(modelo, QString::fromUtf8(nome), pai);
+  modelo->setParent(grade);
+  grade->DefinirColunas(std::move(colunas));
+  return grade;
+}
+
+std::string TextoRodape(db::TDataSet& dados, const std::string& campoSoma, bool comQuantidade) {
+  double soma = 0;
+  int linhas = 0;
+  if (dados.Active()) {
+    for (int i = 0; i < dados.RecordCount(); ++i) {
+      const db::TField& campo = dados.FieldByName(campoSoma);
+      soma += dados.RowValue(i, campo.Index()).IsNull() ? 0.0 : dados.RowValue(i, campo.Index()).AsFloat();
+      ++linhas;
+    }
+  }
+  const std::string total = rtl::FormatFloat("###,###,##0.00", soma);
+  return comQuantidade ? "Qtd: " + std::to_string(linhas) + "   " + total : total;
+}
+
+std::string TextoRodapePorGrupo(db::TDataSet& dados, const std::string& campoGrupo, const std::string& campoSoma) {
+  std::vector<std::pair<std::string, double>> grupos;
+  if (dados.Active()) {
+    const int grupo = dados.FieldByName(campoGrupo).Index();
+    const int soma = dados.FieldByName(campoSoma).Index();
+    for (int i = 0; i < dados.RecordCount(); ++i) {
+      const std::string nome = dados.RowValue(i, grupo).AsString();
+      const rtl::Variant valor = dados.RowValue(i, soma);
+      if (grupos.empty() || grupos.back().first != nome) grupos.emplace_back(nome, 0.0);
+      grupos.back().second += valor.IsNull() ? 0.0 : valor.AsFloat();
+    }
+  }
+  std::string texto;
+  for (const auto& [nome, total] : grupos)
+    texto += (texto.empty() ? "" : "   ") + nome + ": " + rtl::FormatFloat("###,###,##0.00", total);
+  return texto;
+}
+
+QColor CorBGR(int cor) { return QColor(cor & 0xFF, (cor >> 8) & 0xFF, (cor >> 16) & 0xFF); }
+
+void MostrarErro(const std::string& prefixo, const std::exception& erro) {
+  core::TExec::ShowMess(prefixo + erro.what(), "Erro", {"OK"}, core::MessError);
+}
+
+}  // namespace cashier

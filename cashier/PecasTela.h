@@ -1,0 +1,47 @@
+#pragma once
+// Small pieces the cashier screens share: a named button, a read-only grid
+// over a dataset with its columns, the footer of a list (sum and count),
+// the theme colour of the underline panels and the error box of a failed
+// operation.
+
+#include <QColor>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "core/GridDados.h"
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace db {
+class TDataSet;
+}
+namespace ui {
+class TDataSetModel;
+}
+
+namespace cashier {
+
+QString Q(const std::string& texto);
+
+QPushButton* NovoBotao(QWidget* pai, const char* texto, const char* nome);
+
+// A grid over `dados` showing `colunas`; the model belongs to the grid.
+core::TGridDados* NovaGrade(QWidget* pai, db::TDataSet& dados, const char* nome,
+                            std::vector<core::TGridDados::TColuna> colunas);
+
+// "<soma>" or "Qtd: <n>   <soma>" of the field over the dataset's rows.
+std::string TextoRodape(db::TDataSet& dados, const std::string& campoSoma, bool comQuantidade);
+
+// "C: <soma>   D: <soma>": the sum of the field per value of `campoGrupo`, in row order.
+std::string TextoRodapePorGrupo(db::TDataSet& dados, const std::string& campoGrupo, const std::string& campoSoma);
+
+// A colour stored as the platform's BGR integer (255 is red).
+QColor CorBGR(int cor);
+
+// "<prefixo><reason>" in an error box.
+void MostrarErro(const std::string& prefixo, const std::exception& erro);
+
+}  // namespace cashier
