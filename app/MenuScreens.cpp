@@ -6,6 +6,24 @@
 #include "cashier/FormFechamentoCaixa.h"
 #include "core/FormParametros.h"
 #include "core/dm.h"
+#include "registrations/dmCadastros.h"
+#include "registrations/screens/FormCadClassFiscalNew.h"
+#include "registrations/screens/FormCadClienteNew.h"
+#include "registrations/screens/FormCadProdutoNew.h"
+#include "registrations/screens/FormCadRegistros.h"
+#include "registrations/screens/FormCadVendedorNew.h"
+
+namespace {
+
+// A screen that works on the master-data module.
+template <class TTela>
+core::TCriarTela Cadastro(core::Tdm& dm) {
+  return [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<TTela>(dm, *registrations::dmCadastros, menu);
+  };
+}
+
+}  // namespace
 
 core::TMenuServices MenuServices(core::Tdm& dm) {
   core::TMenuServices servicos;
@@ -15,5 +33,34 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   servicos.Telas["actCaixas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<cashier::TFormFechamentoCaixa>(dm, menu);
   };
+  using namespace registrations;
+  auto& telas = servicos.Telas;
+  telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);
+  telas["actProdutos"] = Cadastro<TFormCadProdutoNew>(dm);
+  telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    auto tela = std::make_unique<TFormCadProdutoNew>(dm, *dmCadastros, menu);
+    tela->setWindowTitle(QStringLiteral("Consulta de Produtos"));
+    tela->VTipo = std::string(1, 'P');  // picker mode
+    return tela;
+  };
+  telas["actTabelaPrecos"] = Cadastro<TFormCadTabelaNew>(dm);
+  telas["actGrupos"] = Cadastro<TFormCadGruposGeralNew>(dm);
+  telas["actVendedores"] = Cadastro<TFormCadVendedorNew>(dm);
+  telas["actFicha"] = Cadastro<TFormCadFichaNew>(dm);
+  telas["actCentroCusto"] = Cadastro<TFormCadCentroCustoNew>(dm);
+  telas["actGrupoDespesas"] = Cadastro<TFormCadDespesasNew>(dm);
+  telas["actUnidades"] = Cadastro<TFormCadUnidadesNew>(dm);
+  telas["actFatorConversao"] = Cadastro<TFormCadFatorNew>(dm);
+  telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
+  telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
+  telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
+  telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
+  telas["actPlanoContas"] = Cadastro<TFormCadPlanos_ContaNew>(dm);
+  for (auto [acao, tipo] : {std::pair{"actClientes", 1}, {"actFornecedor", 2}, {"actTransportadora", 3}})
+    telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
+      auto tela = std::make_unique<TFormCadClienteNew>(dm, *dmCadastros, menu);
+      tela->FTipo_cad = tipo;
+      return tela;
+    };
   return servicos;
 }

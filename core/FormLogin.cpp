@@ -214,6 +214,16 @@ int TFormLogin::UsuarioValido(const std::string& condicao, const rtl::Variant& v
   return 0;
 }
 
+void TFormLogin::RestringirEmpresa(int empresa) {
+  db::TTable* registro = dm_.ContribuinteCadastros;
+  if (!registro) return;
+  registro->SetFilterSQL("ID = :ID_EMPRESA");
+  registro->ParamByName("ID_EMPRESA").SetAsInteger(empresa);
+  // A record being edited (a supervisor release over the company screen)
+  // keeps its edits; the filter applies at its next reading.
+  if (registro->State() == db::TDataSetState::Browse) registro->Refresh();
+}
+
 void TFormLogin::btnEntrarClick() {
   try {
     long long numero = 0;
@@ -234,6 +244,7 @@ void TFormLogin::btnEntrarClick() {
       return;
     }
     vIDEmpresa = empresa;
+    RestringirEmpresa(empresa);
     sqlUsuario.Close();
     sqlUsuario.ParamByName("ID").SetAsInteger(id);
     sqlUsuario.Open();

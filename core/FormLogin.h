@@ -49,6 +49,8 @@ public:
   static std::string FundoDoTipo(const std::string& pasta, int tipoEmpresa);
 
 private:
+  // The company record of the master-data module shows that company only.
+  void RestringirEmpresa(int empresa);
   // The first user of the company with that column value whose stored hash
   // matches the password; 0 when none does.
   int UsuarioValido(const std::string& condicao, const rtl::Variant& valor,

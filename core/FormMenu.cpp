@@ -403,7 +403,17 @@ void TFormMenu::FormShow() {
   spMenu->hide();
   spSubMenu->hide();
 
-  if (!Entrar() && dm_.xPerfil == 0) {
+  bool entrou = false;
+  try {
+    entrou = Entrar();
+  } catch (const std::exception& e) {
+    // A login half done (its log row not written, the company not read)
+    // must not leave the menu open with no permission checked.
+    TExec::ShowMess(e.what(), "Erro", {"OK"}, MessError);
+    Terminar();
+    return;
+  }
+  if (!entrou && dm_.xPerfil == 0) {
     Terminar();
     return;
   }

@@ -27,6 +27,7 @@
 
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -106,6 +107,10 @@ protected:
   // The screen's search: its table, the entries of cbxPesquisa (the first is
   // chosen) and the order column.
   void DefinirPesquisa(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
+  // A fixed condition added to the search (a situation list of the screen's own).
+  void DefinirCondicaoPesquisa(std::string condicao) { barra_.DefinirCondicao(std::move(condicao)); }
+  // The search bar's controls, for a screen that adds one of its own.
+  QHBoxLayout* LayoutPesquisa() const { return barra_.Layout; }
   // Runs that search with the limit, field and text on the screen; a failure
   // is shown and leaves the previous result.
   void Pesquisa();

@@ -96,6 +96,7 @@ public:
   // The screen's search: its table, the entries of Campos (the first is
   // chosen) and the order column.
   void Definir(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
+  void DefinirCondicao(std::string condicao) { pesquisa_.DefinirCondicao(std::move(condicao)); }
   // Runs it on `consulta` with the limit, field and text of the bar; a refused
   // text or a failure is shown, leaves the previous result and puts the focus
   // in the text.
@@ -104,6 +105,9 @@ public:
 private:
   TPesquisaCadastro pesquisa_;
 };
+
+// What is typed into the edit comes out in upper case.
+void DigitarMaiusculas(QLineEdit* edit);
 
 // Builds the bar's controls on `pagina`; Enter in the text and a change of
 // the row limit run `pesquisar`.

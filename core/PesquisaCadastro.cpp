@@ -76,6 +76,10 @@ void TPesquisaCadastro::Executar(db::TQuery& consulta, int posicaoLinhas, int po
         sql += " WHERE UPPER(" + campo->Coluna + ") LIKE UPPER(:" + kParametro + ")";
         valor = texto + "%";
         break;
+      case TComparacao::PrefixoNumero:
+        sql += " WHERE CAST(" + campo->Coluna + " AS VARCHAR(30)) LIKE :" + kParametro;
+        valor = texto + "%";
+        break;
       case TComparacao::Igual:
         sql += " WHERE " + campo->Coluna + " = :" + kParametro;
         valor = texto;
@@ -89,6 +93,8 @@ void TPesquisaCadastro::Executar(db::TQuery& consulta, int posicaoLinhas, int po
         break;
     }
   }
+  if (!condicao_.empty())
+    sql += (sql.find(" WHERE ") == std::string::npos ? " WHERE " : " AND ") + ("(" + condicao_ + ")");
   if (!ordem_.empty()) sql += " ORDER BY " + ordem_;
   if (const int limite = Limite(posicaoLinhas); limite > 0)
     sql += consulta.Connection().StatementConnection().SQLDialect().Limit(limite);

@@ -21,7 +21,8 @@ namespace core {
 enum class TComparacao {
   Prefixo,  // the column begins with the text (LIKE text + "%", case ignored)
   Igual,    // the column equals the text
-  Numero    // the column equals the text read as a number
+  Numero,   // the column equals the text read as a number
+  PrefixoNumero  // a number column whose digits begin with the text ("54" finds 5401, 5405)
 };
 
 struct TCampoPesquisa {
@@ -38,6 +39,9 @@ public:
   // `ordem`: the order columns, separated by commas ("GRUPO, ID").
   void Definir(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
   const std::string& Tabela() const { return tabela_; }
+  // A fixed condition of the screen's own (never text the user typed),
+  // added to the chosen field's; empty: none.
+  void DefinirCondicao(std::string condicao) { condicao_ = std::move(condicao); }
   const std::vector<TCampoPesquisa>& Campos() const { return campos_; }
 
   // The row limit of a position of the limit list; 0 (no limit) outside it.
@@ -63,6 +67,7 @@ private:
   std::string tabela_;
   std::vector<TCampoPesquisa> campos_;
   std::string ordem_;
+  std::string condicao_;
 };
 
 }  // namespace core

@@ -116,14 +116,34 @@ void TTrilhaAuditoria::GravarAuditoria(db::TDataSet& vDataSet, const std::option
   if (linhas.empty() || !Ativa()) return;
   if (chave)
     for (Linha& l : linhas) l.Chave = Cortado(*chave, 200);
-  if (dm_.Conexao.InTransaction()) {
-    Inserir(dm_.Conexao, "AUDITORIA_PENDENTE", linhas);  // part of the open transaction
-    return;
+  {
+    // Queued on the business database: inside the change's transaction they
+    // stand or fall with it; a record's rows go in whole or not at all.
+    db::TTransaction t(dm_.Conexao);
+    Inserir(dm_.Conexao, "AUDITORIA_PENDENTE", linhas);
+    t.Commit();
   }
-  GravarAuditoriaPendente();
-  db::TTransaction t(dm_.ConnAuditoria);  // a record's rows go in whole or not at all
-  Inserir(dm_.ConnAuditoria, "AUDITORIA", linhas);
-  t.Commit();
+  MoverPendentes();
+}
+
+bool TTrilhaAuditoria::MoverPendentes() noexcept {
+  try {
+    GravarAuditoriaPendente();
+    return true;
+  } catch (...) {
+    // The rows stay queued and move with the next audit or log write, or at
+    // the next start: the change they describe is saved.
+    return false;
+  }
+}
+
+void TTrilhaAuditoria::AuditarTabela(db::TDataSet& ds, std::function<std::string(db::TDataSet&)> chave) {
+  ds.BeforePost = [this, chave](db::TDataSet& d) { Auditoria(d, chave(d)); };
+  ds.OnPostWritten = [this, chave](db::TDataSet& d) { GravarAuditoria(d, chave(d)); };
+  ds.AfterPost = [this](db::TDataSet&) { MoverPendentes(); };
+  ds.BeforeDelete = [this, chave](db::TDataSet& d) { AuditoriaExclusao(d, chave(d)); };
+  ds.OnDeleteWritten = [this](db::TDataSet& d) { GravarAuditoria(d); };
+  ds.AfterDelete = [this](db::TDataSet&) { MoverPendentes(); };
 }
 
 void TTrilhaAuditoria::Inserir(db::TConnection& conexao, const char* tabela,

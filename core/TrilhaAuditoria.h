@@ -4,24 +4,25 @@
 // audit database. Nothing is written while the audit database is closed
 // (Tdm::FAuditoria clear).
 //
-// Audit rows describe committed changes only. Auditoria and
-// AuditoriaExclusao, called from a before-post or before-delete event, only
-// prepare the rows of the record; GravarAuditoria, called from the
-// after-post or after-delete event, writes them:
-//   - outside a transaction the change is already committed, so the rows go
-//     straight to AUDITORIA;
-//   - inside a transaction of the business database they go to its queue
-//     AUDITORIA_PENDENTE in that same transaction, so they vanish with a
-//     roll-back, and GravarAuditoriaPendente moves them to AUDITORIA once
-//     no transaction is open (it runs before every later audit or log write).
-// A post refused by a check after Auditoria never reaches its after-post
-// event: its prepared rows are dropped by the next Auditoria of the dataset.
+// Audit rows describe committed changes only, and a committed change always
+// has its rows. Auditoria and AuditoriaExclusao, called from a before-post or
+// before-delete event, only prepare the rows of the record; GravarAuditoria,
+// called once the row is written, queues them in AUDITORIA_PENDENTE on the
+// business database. AuditarTabela wires a dataset so that the queueing runs
+// inside the transaction of the write itself (the dataset's OnPostWritten
+// and OnDeleteWritten events): the change and its rows commit together or
+// not at all. Once no transaction is open, GravarAuditoriaPendente moves the
+// queue to AUDITORIA (after each audited post or delete, before every later
+// audit or log write, and at start-up); when the audit database fails then,
+// the rows stay queued and the saved change is not reported as failed.
+// A post refused by a check after Auditoria never reaches its write: its
+// prepared rows are dropped by the next Auditoria of the dataset.
 // While the audit trail is on, a post or delete is refused when the audit
 // database cannot be reached.
 //
-//   ds.BeforePost = [&](db::TDataSet& d) { dm.Auditoria(d, "ID: " + d.FieldByName("ID").AsString()); };
-//   ds.AfterPost = [&](db::TDataSet& d) { dm.GravarAuditoria(d); };
+//   dm.AuditarTabela(ds, [](db::TDataSet& d) { return "ID: " + d.FieldByName("ID").AsString(); });
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,9 +50,14 @@ public:
   void Auditoria(db::TDataSet& vDataSet, const std::string& Chave);
   // Before delete: one row per field, whatever its value.
   void AuditoriaExclusao(db::TDataSet& vDataSet, const std::string& Chave);
-  // After the post or delete: writes the rows prepared for the dataset.
-  // `chave` replaces their key text (a new record's key is known only now).
+  // Once the row is written: queues the rows prepared for the dataset (in
+  // the open transaction, if any) and, outside a transaction, moves the
+  // queue. `chave` replaces their key text (a new record's key is known only now).
   void GravarAuditoria(db::TDataSet& vDataSet, const std::optional<std::string>& chave = {});
+  // Sets the dataset's post and delete events to audit it with that key text.
+  void AuditarTabela(db::TDataSet& ds, std::function<std::string(db::TDataSet&)> chave);
+  // GravarAuditoriaPendente without raising: false when the rows stay queued.
+  bool MoverPendentes() noexcept;
   // Moves the queued rows of committed transactions to AUDITORIA; nothing
   // while a transaction is open on the business database.
   void GravarAuditoriaPendente();

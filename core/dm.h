@@ -69,6 +69,9 @@ public:
 
   // ---- state of the run
   int FEmpresa = 0;
+  // The master-data module's company record (TdmCadastros::Contribuinte),
+  // which every login narrows to the chosen company; null without that module.
+  db::TTable* ContribuinteCadastros = nullptr;
   int FIDUsuario = 0;
   std::string FNomeUsuario;
   int xPerfil = 0;
@@ -159,6 +162,9 @@ public:
   void Auditoria(db::TDataSet& vDataSet, const std::string& Chave);
   void AuditoriaExclusao(db::TDataSet& vDataSet, const std::string& Chave);
   void GravarAuditoria(db::TDataSet& vDataSet, const std::optional<std::string>& Chave = {});
+  // Sets the dataset's post and delete events so that each change and its
+  // audit rows, with that key text, commit together.
+  void AuditarTabela(db::TDataSet& vDataSet, std::function<std::string(db::TDataSet&)> Chave);
   // Moves the audit rows of committed transactions to the audit database.
   void GravarAuditoriaPendente();
   // One LOG row (nothing while the audit database is closed).
@@ -186,10 +192,15 @@ public:
   bool FecharCaixa(int vUsuario);
   double GetPrecoBico(const std::string& vnrbico);
   std::string GetProdutoNomeBico(const std::string& vnrbico);
-  // A cashier opening's nozzle readings and counted cash (filtered by the
-  // caller), with their calculated FALTA and DIF.
+  // A cashier opening's nozzle and tank readings and counted cash (filtered
+  // by the caller), with their calculated FALTA and DIF; its exits, the
+  // counter cheques and the cash book. Every change to them is audited.
   db::TTable CAIXA_BICOS{Conexao, "CAIXA_BICOS"};
+  db::TTable CAIXA_TANQUES{Conexao, "CAIXA_TANQUES"};
   db::TTable CAIXAFISICO{Conexao, "CAIXAFISICO"};
+  db::TTable CAIXADESPESAS{Conexao, "CAIXADESPESAS"};  // table CF_DESPESAS
+  db::TTable CHEQUES{Conexao, "CHEQUES"};              // table CF_CHEQUE
+  db::TTable LIVROCAIXA{Conexao, "LIVROCAIXA"};
 
   // ---- daily stock snapshots on this thread's connection, for the business
   // date (dmEstoque.cpp); the start-up runs them on worker threads.

@@ -18,6 +18,10 @@ void Tdm::GravarAuditoria(db::TDataSet& vDataSet, const std::optional<std::strin
   trilha_->GravarAuditoria(vDataSet, Chave);
 }
 
+void Tdm::AuditarTabela(db::TDataSet& vDataSet, std::function<std::string(db::TDataSet&)> Chave) {
+  trilha_->AuditarTabela(vDataSet, std::move(Chave));
+}
+
 void Tdm::GravarAuditoriaPendente() { trilha_->GravarAuditoriaPendente(); }
 
 void Tdm::Log(const std::string& Funcao, int ID_FUNCAO, int ID_USUARIO, const std::string& NOMEUSUARIO) {

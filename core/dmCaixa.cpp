@@ -186,17 +186,6 @@ std::string Tdm::GetProdutoNomeBico(const std::string& vnrbico) {
 
 // ---------------------------------------------------------------- conference tables
 
-namespace {
-
-void AuditarCom(Tdm& modulo, db::TTable& tabela, std::function<std::string(db::TDataSet&)> chave) {
-  tabela.BeforePost = [&modulo, chave](db::TDataSet& ds) { modulo.Auditoria(ds, chave(ds)); };
-  tabela.AfterPost = [&modulo, chave](db::TDataSet& ds) { modulo.GravarAuditoria(ds, chave(ds)); };
-  tabela.BeforeDelete = [&modulo, chave](db::TDataSet& ds) { modulo.AuditoriaExclusao(ds, chave(ds)); };
-  tabela.AfterDelete = [&modulo](db::TDataSet& ds) { modulo.GravarAuditoria(ds); };
-}
-
-}  // namespace
-
 void Tdm::ConfigurarTabelasCaixa() {
   CAIXA_BICOS.SetTableName("CAIXA_BICOS");
   CAIXA_BICOS.SetKeyFields("NRBICO;DATA;ID_CAIXA");
@@ -211,7 +200,7 @@ void Tdm::ConfigurarTabelasCaixa() {
     const double explicado = ds.FieldByName("VENDAS").AsFloat() + ds.FieldByName("AFERICAO").AsFloat();
     ds.FieldByName("FALTA").SetAsFloat(medido <= 0 ? 0.0 : medido - explicado);
   };
-  AuditarCom(*this, CAIXA_BICOS, [](db::TDataSet& ds) {
+  AuditarTabela(CAIXA_BICOS, [](db::TDataSet& ds) {
     return "CAIXA: " + ds.FieldByName("ID_CAIXA").AsString() + ", BICO:" + ds.FieldByName("NRBICO").AsString();
   });
 
@@ -223,9 +212,38 @@ void Tdm::ConfigurarTabelasCaixa() {
   CAIXAFISICO.OnCalcFields = [](db::TDataSet& ds) {
     ds.FieldByName("DIF").SetAsFloat(ds.FieldByName("VALOR").AsFloat() - ds.FieldByName("VALOR_CALC").AsFloat());
   };
-  AuditarCom(*this, CAIXAFISICO, [](db::TDataSet& ds) {
+  AuditarTabela(CAIXAFISICO, [](db::TDataSet& ds) {
     return "CAIXA: " + ds.FieldByName("ID_CAIXA").AsString() + ", FPG:" + ds.FieldByName("DESCRICAO").AsString();
   });
+
+  CAIXA_TANQUES.SetTableName("CAIXA_TANQUES");
+  CAIXA_TANQUES.SetKeyFields("NRTANQUE;DATA;ID_CAIXA");
+  CAIXA_TANQUES.SetOrderBy("NRTANQUE");
+  AuditarTabela(CAIXA_TANQUES, [](db::TDataSet& ds) {
+    return "CAIXA: " + ds.FieldByName("ID_CAIXA").AsString() + ", TQ:" + ds.FieldByName("NRTANQUE").AsString();
+  });
+
+  CAIXADESPESAS.SetTableName("CF_DESPESAS");
+  CAIXADESPESAS.SetKeyFields("ID");
+  CAIXADESPESAS.SetOrderBy("ID");
+  AuditarTabela(CAIXADESPESAS, [](db::TDataSet& ds) {
+    return "CAIXA: " + ds.FieldByName("ID_CAIXA").AsString() + ", FPG:" + ds.FieldByName("ID").AsString();
+  });
+
+  const auto porId = [](db::TDataSet& ds) { return "ID: " + ds.FieldByName("ID").AsString(); };
+  CHEQUES.SetTableName("CF_CHEQUE");
+  CHEQUES.SetKeyFields("ID");
+  CHEQUES.SetOrderBy("ID");
+  AuditarTabela(CHEQUES, porId);
+
+  LIVROCAIXA.SetTableName("LIVROCAIXA");
+  LIVROCAIXA.SetKeyFields("ID");
+  LIVROCAIXA.SetOrderBy("ID");
+  LIVROCAIXA.AfterOpen = [](db::TDataSet& ds) {
+    ds.FieldByName("HORA").DisplayFormat = "hh:mm";
+    ds.FieldByName("VALOR").DisplayFormat = "###,###,##0.00";
+  };
+  AuditarTabela(LIVROCAIXA, porId);
 }
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #include "registrations/FiscIBPTax.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,6 +37,8 @@ std::vector<std::string> Campos(const std::string& linha) {
   return campos;
 }
 
+constexpr double kTaxaMaxima = 100.0;
+
 class Linha {
 public:
   Linha(const std::string& origem, int numero) : origem_(origem), numero_(numero) {}
@@ -52,6 +55,9 @@ public:
     auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), numero);
     if (erro != std::errc() || fim != valor.data() + valor.size())
       Falha(std::string(campo) + " \"" + texto + "\" não é um número");
+    // A share of the price: "nan", "inf", negative or absurd rates make the line unreadable.
+    if (!std::isfinite(numero) || numero < 0 || numero > kTaxaMaxima)
+      Falha(std::string(campo) + " \"" + texto + "\" fora da faixa de 0 a 100");
     return numero;
   }
 

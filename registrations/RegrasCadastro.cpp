@@ -319,13 +319,18 @@ void TRegrasCadastro::ClientesBeforePost(db::TDataSet& DataSet) {
     throw ERegraCadastro("CNPJ INVÁLIDO!");
 }
 
-void TRegrasCadastro::CLIENTESSALDODISPelds(db::TDataSet& DataSet) {
+rtl::Currency TRegrasCadastro::DebitoEmAberto(std::int64_t tipoCad, std::int64_t id) {
   db::TQuery& saldo = cad_.sqlGetSaldo;
   saldo.Close();
-  saldo.SetSQL(DataSet.FieldByName("TIPO_CAD").AsInteger() == 1 ? kDebitoCliente : kDespesasFornecedor);
-  saldo.ParamByName("ID").SetAsInteger(DataSet.FieldByName("ID").AsInteger());
+  saldo.SetSQL(tipoCad == 1 ? kDebitoCliente : kDespesasFornecedor);
+  saldo.ParamByName("ID").SetAsInteger(id);
   saldo.SetFieldType("TOTAL", db::TFieldType::Currency);
-  const rtl::Currency total = PrimeiroValor(saldo).AsCurrency();
+  return PrimeiroValor(saldo).AsCurrency();
+}
+
+void TRegrasCadastro::CLIENTESSALDODISPelds(db::TDataSet& DataSet) {
+  const rtl::Currency total =
+      DebitoEmAberto(DataSet.FieldByName("TIPO_CAD").AsInteger(), DataSet.FieldByName("ID").AsInteger());
   DataSet.FieldByName("TOTAL").SetAsCurrency(total);
   DataSet.FieldByName("SALDODISP").SetAsCurrency(DataSet.FieldByName("LIMITE").AsCurrency() - total);
 }

@@ -6,10 +6,12 @@
 // rows are prepared (before post) and after they are written (after post);
 // writes through the module's REST statements run none of them.
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
 namespace core {
@@ -65,6 +67,9 @@ public:
   void ClientesAfterInsert(db::TDataSet& DataSet);
   void ClientesBeforePost(db::TDataSet& DataSet);
   void CLIENTESSALDODISPelds(db::TDataSet& DataSet);
+  // TOTAL of the credit fields: a customer's (TIPO_CAD 1) open instalments,
+  // a supplier's or carrier's unpaid expenses.
+  rtl::Currency DebitoEmAberto(std::int64_t tipoCad, std::int64_t id);
   void TNOTADUPLICATABeforePost(db::TDataSet& DataSet);
   void TNOTADUPLICATACalcFields(db::TDataSet& DataSet);
   void qryNotaDuplicataCalcFields(db::TDataSet& DataSet);

@@ -10,6 +10,7 @@
 #include "platform/rtl/SystemInfo.h"
 #include "registrations/DetailLink.h"
 #include "registrations/FiscIBPTax.h"
+#include "registrations/ProdutoCadastro.h"
 #include "registrations/RegrasCadastro.h"
 
 namespace registrations {
@@ -101,23 +102,18 @@ void Tabela(db::TTable& t, const char* tabela, const char* chave, const char* or
 
 const std::vector<std::string>& TdmCadastros::ColunasProdutos() {
   // The columns the product screen writes, then the tax columns it copies
-  // from the classification.
-  static const Colunas colunas = {
-      "TIPO", "EAN", "SEM_LMC", "INATIVO", "DESCRICAO", "COMPLEMENTO", "REFERENCIA", "LOCALIZACAO",
-      "COMISSAO", "KM_GARANTIA", "DT_GARANTIA", "ID_FICHA", "ID_GRUPO_GERAL", "ID_GRUPO", "ENTRADA",
-      "UNIDADE", "ID_FATOR", "ESTOQUE", "QTD_DEPOSITO", "QTD_AVARIA", "ESTOQUE_MIN", "VALOR_CUSTO",
-      "MARGEM", "VALOR_VENDA", "VL_ATACADO", "ID_VENDEDOR", "ID_CLASSFISC", "TIPO_ITEM",
-      "COD_NATUREZA", "CODIGOCFOP", "NCM", "CODIGO_CEST", "ISS_ALIQ", "ISS_CODSERV", "ISS_ITEMSERV",
-      "CODANP", "UF_ANP", "CODIF", "ALIQCIDE", "QTEMP_ANP", "VALOR_PART", "COD_SAC",
-      // tax codes
-      "ICMS_ORIG", "SIMPLES_CSOSN", "ICMS_CST", "ICMS_MODBC", "ICMSST_MODBC", "PIS_CST", "PIS_CST_E",
-      "COFINS_CST", "COFINS_CST_E", "IPI_CST", "IPI_CNPJPROD", "IPI_CODSELO", "IPI_CLENQ",
-      "IPI_CODENQ", "ICMS_STB", "ICMS_IPPT", "ICMS_IAT",
-      // tax rates and values
-      "ICMS_ALIQ", "ICMS_ALIQRED", "ICMSST_ALIQRED", "ICMSST_ALIQ", "ICMSST_MVA", "SIMPLES_ALIQCRED",
-      "SIMPLES_VLICMSCRED", "SIMPLES_ICMS_RET", "PIS_ALIQ", "PISST_ALIQ", "PISST_VALIQPROD",
-      "PIS_ALIQ_E", "PISST_ALIQ_E", "PISST_VALIQPROD_E", "COFINS_ALIQ", "COFINSST_ALIQ",
-      "COFINSST_ALIQPROD", "COFINS_ALIQ_E", "COFINSST_ALIQ_E", "COFINSST_ALIQPROD_E", "IPI_ALIQ"};
+  // from the classification. The stock buckets are not among them: stock
+  // moves only through the stock routines.
+  static const Colunas colunas = [] {
+    Colunas c = {"TIPO", "EAN", "SEM_LMC", "INATIVO", "DESCRICAO", "COMPLEMENTO", "REFERENCIA",
+                 "LOCALIZACAO", "COMISSAO", "KM_GARANTIA", "DT_GARANTIA", "ID_FICHA", "ID_GRUPO_GERAL",
+                 "ID_GRUPO", "ENTRADA", "UNIDADE", "ID_FATOR", "ESTOQUE_MIN", "VALOR_CUSTO", "MARGEM",
+                 "VALOR_VENDA", "VL_ATACADO", "ID_VENDEDOR", "ID_CLASSFISC", "TIPO_ITEM", "COD_NATUREZA",
+                 "CODIGOCFOP", "NCM", "CODIGO_CEST", "ISS_ALIQ", "ISS_CODSERV", "ISS_ITEMSERV", "CODANP",
+                 "UF_ANP", "CODIF", "ALIQCIDE", "QTEMP_ANP", "VALOR_PART", "COD_SAC"};
+    for (const std::string& fiscal : ColunasFiscaisProduto()) c.push_back(fiscal);
+    return c;
+  }();
   return colunas;
 }
 
@@ -127,8 +123,7 @@ const std::vector<std::string>& TdmCadastros::ColunasClientes() {
       "CNAE",     "RAZAOSOCIAL", "NOMEFANTASIA", "DATA_NASC", "DATA_CAD", "CEP",     "ENDERECO",
       "NUMERO",   "COMPLEMENTO", "BAIRRO", "CIDADE",     "UF",          "CODMUN",    "FONE1",
       "FONE2",    "EMAIL",    "TABELA",   "ID_TIPO",    "OBS",         "LIMITE",    "DIA_VENC",
-      "DIAS",     "DESCONTO", "INATIVO",  "INSTPAG",    "ORGPUBLI",    "ID_CONTRIBUINTE", "SALDO",
-      "RESPONSAVEL", "FOTO",  "CTF"};
+      "DIAS",     "DESCONTO", "INATIVO",  "INSTPAG",    "ORGPUBLI"};
   return colunas;
 }
 
@@ -142,9 +137,11 @@ TdmCadastros::TdmCadastros(core::Tdm& dm) : dm_(dm), direta_(dm.Conexao), rest_(
   LigarMestres();
   LigarEventos();
   regras_ = std::make_unique<TRegrasCadastro>(*this, dm_);
+  dm_.ContribuinteCadastros = &Contribuinte;
 }
 
 TdmCadastros::~TdmCadastros() {
+  if (dm_.ContribuinteCadastros == &Contribuinte) dm_.ContribuinteCadastros = nullptr;
   links_.clear();
   if (dmCadastros == this) dmCadastros = nullptr;
 }
@@ -287,6 +284,7 @@ void TdmCadastros::DefinirFamilias() {
   qryCartaoIDD.SetSQL(Alteracao("CARTAO_ID", {"DATA_CANC", "MOTIVO"}, PorColunas({"ID_VENDEDOR", "IDENTFID"})) +
                       " AND DATA_CANC IS NULL");
 
+  // The product screen writes through these with the columns it changed.
   qryProdutosI.SetSQL(Insercao("PRODUTOS", ColunasProdutos()));
   qryProdutosE.SetSQL(Alteracao("PRODUTOS", ColunasProdutos(), {{"ID", "ID"}}));
 
@@ -405,16 +403,12 @@ void TdmCadastros::DefinirFamilias() {
 }
 
 void TdmCadastros::LigarEventos() {
-  // The audit trail of the direct tables. Each table's checks and derived
-  // columns run in the same events, before the audit rows are prepared
-  // (before post) and after they are written (after post).
+  // The audit trail of the direct tables: each change commits with its audit
+  // rows. Each table's checks and derived columns run in the same events,
+  // before the audit rows are prepared (before post) and after the change
+  // and its rows are saved (after post).
   using TChave = std::function<std::string(const db::TDataSet&)>;
-  auto auditar = [this](db::TDataSet& ds, TChave chave) {
-    ds.BeforePost = [this, chave](db::TDataSet& d) { dm_.Auditoria(d, chave(d)); };
-    ds.AfterPost = [this, chave](db::TDataSet& d) { dm_.GravarAuditoria(d, chave(d)); };
-    ds.BeforeDelete = [this, chave](db::TDataSet& d) { dm_.AuditoriaExclusao(d, chave(d)); };
-    ds.AfterDelete = [this](db::TDataSet& d) { dm_.GravarAuditoria(d); };
-  };
+  auto auditar = [this](db::TDataSet& ds, TChave chave) { dm_.AuditarTabela(ds, std::move(chave)); };
   for (db::TTable* t : {&Contribuinte, &LOJA, &DEPOSITO, &GRUPOSGERAL, &Produtos, &Clientes, &VENDEDOR,
                         &TABELA_PRECO, &VEICULOS, &CF_BANDEIRA, &FATOR, &Cheques_local, &CONTAS})
     auditar(*t, PorID);

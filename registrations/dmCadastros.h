@@ -220,7 +220,8 @@ public:
   // Every query dataset of the module (direct queries and REST families).
   std::vector<db::TQuery*> Consultas();
 
-  // Column lists of the insert and update statements, per table.
+  // Column lists of the insert and update statements, per table: the
+  // columns the screens edit (and derive), never the ones kept by others.
   static const std::vector<std::string>& ColunasProdutos();
   static const std::vector<std::string>& ColunasClientes();
 

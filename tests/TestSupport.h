@@ -31,6 +31,20 @@ std::filesystem::path NfeSchemasDir();
 // A file of the shared published data (../shared/data/<name>); empty when absent.
 std::filesystem::path SharedDataFile(const std::string& name);
 
+// While it lives, no write of this process may make a file larger than
+// `bytes`: such a write fails (EFBIG, "File too large") as on a full disk.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(unsigned long long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  unsigned long long previousSoft_ = 0;
+  void (*previousHandler_)(int) = nullptr;
+};
+
 // Whole file as text; throws when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& content);

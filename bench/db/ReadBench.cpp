@@ -1,8 +1,10 @@
 // Reading one table of 100,000 rows: through TQuery (fetch into memory, then
 // walk the rows reading every field) and through the raw SQLite C API on the
-// same file (step and read every column).
+// same file (step and read every column). BM_TQueryOverRaw runs the two in
+// turn and reports the ratio of their CPU times (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -46,52 +48,92 @@ const std::string& DatabaseFile() {
   return file;
 }
 
-void BM_TQuery(benchmark::State& state) {
-  db::ConnectionParams params;
-  params.Database = DatabaseFile();
-  db::TConnection conn(params);
-  conn.Open();
-  db::TQuery q(conn, "sqlItens");
-  q.SetSQL(kSelect);
-  for (auto _ : state) {
-    q.Open();
-    db::TField& id = q.FieldByName("ID");
-    db::TField& nome = q.FieldByName("NOME");
-    db::TField& valor = q.FieldByName("VALOR");
-    db::TField& qtd = q.FieldByName("QTD");
-    db::TField& data = q.FieldByName("DATA");
-    std::int64_t sum = 0;
-    for (q.First(); !q.Eof(); q.Next()) {
-      sum += id.AsInteger() + static_cast<std::int64_t>(nome.AsString().size()) + valor.AsCurrency().Scaled() +
-             static_cast<std::int64_t>(qtd.AsFloat()) + static_cast<std::int64_t>(data.AsDateTime().Value());
-    }
-    benchmark::DoNotOptimize(sum);
-    q.Close();
+std::int64_t ReadThroughTQuery(db::TQuery& q) {
+  q.Open();
+  db::TField& id = q.FieldByName("ID");
+  db::TField& nome = q.FieldByName("NOME");
+  db::TField& valor = q.FieldByName("VALOR");
+  db::TField& qtd = q.FieldByName("QTD");
+  db::TField& data = q.FieldByName("DATA");
+  std::int64_t sum = 0;
+  for (q.First(); !q.Eof(); q.Next()) {
+    sum += id.AsInteger() + static_cast<std::int64_t>(nome.AsString().size()) + valor.AsCurrency().Scaled() +
+           static_cast<std::int64_t>(qtd.AsFloat()) + static_cast<std::int64_t>(data.AsDateTime().Value());
   }
+  q.Close();
+  return sum;
+}
+
+std::int64_t ReadThroughSqlite(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
+  std::int64_t sum = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const unsigned char* nome = sqlite3_column_text(stmt, 1);
+    const unsigned char* data = sqlite3_column_text(stmt, 4);
+    sum += sqlite3_column_int64(stmt, 0) + sqlite3_column_bytes(stmt, 1) +
+           static_cast<std::int64_t>(sqlite3_column_double(stmt, 2) * 10000) +
+           static_cast<std::int64_t>(sqlite3_column_double(stmt, 3)) + (nome ? nome[0] : 0) + (data ? data[9] : 0);
+  }
+  sqlite3_finalize(stmt);
+  return sum;
+}
+
+struct Reader {
+  Reader() : conn(Params()), q(conn, "sqlItens") {
+    conn.Open();
+    q.SetSQL(kSelect);
+    sqlite3_open_v2(DatabaseFile().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  }
+  ~Reader() { sqlite3_close(raw); }
+  static db::ConnectionParams Params() {
+    db::ConnectionParams params;
+    params.Database = DatabaseFile();
+    return params;
+  }
+  db::TConnection conn;
+  db::TQuery q;
+  sqlite3* raw = nullptr;
+};
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_TQuery(benchmark::State& state) {
+  Reader r;
+  for (auto _ : state) benchmark::DoNotOptimize(ReadThroughTQuery(r.q));
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_TQuery)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqlite(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(DatabaseFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
-    std::int64_t sum = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      const unsigned char* nome = sqlite3_column_text(stmt, 1);
-      const unsigned char* data = sqlite3_column_text(stmt, 4);
-      sum += sqlite3_column_int64(stmt, 0) + sqlite3_column_bytes(stmt, 1) +
-             static_cast<std::int64_t>(sqlite3_column_double(stmt, 2) * 10000) +
-             static_cast<std::int64_t>(sqlite3_column_double(stmt, 3)) + (nome ? nome[0] : 0) + (data ? data[9] : 0);
-    }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(sum);
-  }
-  sqlite3_close(db);
+  Reader r;
+  for (auto _ : state) benchmark::DoNotOptimize(ReadThroughSqlite(r.raw));
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond);
+
+// Both readers in turn, each pass timed on this thread's CPU clock, so that
+// the load of the machine weighs on both alike.
+void BM_TQueryOverRaw(benchmark::State& state) {
+  Reader r;
+  double tquery = 0, raw = 0;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    benchmark::DoNotOptimize(ReadThroughTQuery(r.q));
+    const double middle = ThreadSeconds();
+    benchmark::DoNotOptimize(ReadThroughSqlite(r.raw));
+    raw += ThreadSeconds() - middle;
+    tquery += middle - start;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["tquery_ms"] = tquery / n * 1e3;
+  state.counters["sqlite_ms"] = raw / n * 1e3;
+  state.counters["ratio"] = raw > 0 ? tquery / raw : 0;
+}
+BENCHMARK(BM_TQueryOverRaw)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

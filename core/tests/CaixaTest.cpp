@@ -302,6 +302,52 @@ TEST_F(CaixaTest, ConferenceTablesWriteTheirAuditRows) {
   EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM CAIXA_BICOS").AsInteger(), 0);
 }
 
+TEST_F(CaixaTest, TanksExitsChequesAndTheCashBookWriteTheirAuditRows) {
+  Dm().FNomeUsuario = "ANA";
+  struct Caso {
+    db::TTable* tabela;
+    std::vector<std::pair<const char*, rtl::Variant>> valores;  // of the new row
+    const char* alterado;  // a field changed by the edit
+    const char* chave;     // the key text, {ID} standing for the generated key
+  };
+  const Caso casos[] = {
+      {&Dm().CAIXA_TANQUES, {{"DATA", Hoje()}, {"ID_CAIXA", 5}, {"NRTANQUE", 2}, {"EI", 9000.0}}, "EF",
+       "CAIXA: 5, TQ:2"},
+      {&Dm().CAIXADESPESAS, {{"ID", 41}, {"ID_CAIXA", 5}, {"VALOR", 50.0}, {"TIPO", "SANGRIA"}}, "HISTORICO",
+       "CAIXA: 5, FPG:41"},
+      {&Dm().CHEQUES, {{"COO", 123}, {"SERIAL", "BE0001"}, {"VALOR", 80.0}, {"ID_CAIXA", 5}}, "NOME",
+       "ID: {ID}"},
+      {&Dm().LIVROCAIXA, {{"DATA", Hoje()}, {"OPERACAO", "ENTRADA"}, {"VALOR", 10.0}, {"ID_CONTA", 1}},
+       "HISTORICO", "ID: {ID}"},
+  };
+  for (const Caso& c : casos) {
+    db::TTable& t = *c.tabela;
+    SCOPED_TRACE(t.Name());
+    t.Open();
+    t.Append();
+    for (const auto& [campo, valor] : c.valores) t.FieldByName(campo).SetValue(valor);
+    t.Post();
+    std::string chave = c.chave;
+    if (auto at = chave.find("{ID}"); at != std::string::npos) chave.replace(at, 4, t.FieldByName("ID").AsString());
+    t.Edit();
+    t.FieldByName(c.alterado).SetValue(c.alterado == std::string("EF") ? rtl::Variant(8500.0) : "CONFERIDO");
+    t.Post();
+    t.Delete();
+
+    auto contar = [&](const std::string& operacao) {
+      return Audit()
+          .ExecScalar("SELECT COUNT(*) FROM AUDITORIA WHERE TABELA = :T AND CHAVE = :C AND USUARIO = 'ANA' "
+                      "AND OPERACAO = :OP",
+                      {{"T", t.Name()}, {"C", chave}, {"OP", operacao}})
+          .AsInteger();
+    };
+    EXPECT_EQ(contar("INCLUSÃO"), static_cast<long long>(c.valores.size()));
+    EXPECT_EQ(contar("ALTERAÇÃO"), 1);
+    EXPECT_EQ(contar("EXCLUSÃO"), t.FieldCount());
+    EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM " + t.TableName()).AsInteger(), 0);
+  }
+}
+
 TEST_F(CaixaTest, WithoutAUserTheCashierIsOpenedForWhoeverLogsIn) {
   Conn().ExecSQL("INSERT INTO USUARIO (ID, NOMEUSUARIO, PASSWORD, ID_PERFIL, ID_CONTRIBUINTE) "
                  "VALUES (9, 'CAIXA', :P, 1, 1)",

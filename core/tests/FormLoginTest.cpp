@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/tests/AcessoFixture.h"
+#include "platform/db/Table.h"
 
 class FormLoginTest : public AcessoFixture {
 protected:
@@ -75,6 +76,27 @@ TEST_F(FormLoginTest, ShowsTheLowestCompanyAndKeepsTheFieldAfterAFailure) {
   EXPECT_EQ(login.edtSenha->selectedText(), "errada");
   // Another try on the same screen.
   EXPECT_EQ(Entrar(login, "MARIA", "m4ria"), QDialog::Accepted);
+}
+
+TEST_F(FormLoginTest, ALoginNarrowsTheCompanyRecordToTheChosenCompany) {
+  db::TTable registro(Modulo().Conexao, "Contribuinte");
+  registro.SetTableName("CONTRIBUINTE");
+  registro.SetKeyFields("ID");
+  registro.SetOrderBy("ID");
+  registro.Open();
+  ASSERT_EQ(registro.RecordCount(), 2);
+  Modulo().ContribuinteCadastros = &registro;
+
+  testing_ui::MessageRecorder messages;
+  core::TFormLogin falha(Modulo());
+  EXPECT_NE(Entrar(falha, "MARIA", "errada"), QDialog::Accepted);
+  EXPECT_EQ(registro.RecordCount(), 2) << "a failed try narrows nothing";
+
+  core::TFormLogin login(Modulo());
+  ASSERT_EQ(Entrar(login, "MARIA", "m4ria"), QDialog::Accepted);
+  EXPECT_EQ(registro.RecordCount(), 1);
+  EXPECT_EQ(registro.FieldByName("ID").AsInteger(), login.vIDEmpresa);
+  Modulo().ContribuinteCadastros = nullptr;
 }
 
 TEST_F(FormLoginTest, EnterGoesFromUserToPasswordToEntrar) {

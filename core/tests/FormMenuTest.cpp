@@ -195,6 +195,17 @@ TEST_F(FormMenuTest, ACancelledFirstLoginEndsWithoutTheExitQuestion) {
   EXPECT_FALSE(menu->Acao("actDAV")->isEnabled());
 }
 
+TEST_F(FormMenuTest, AFailedLoginStepEndsTheProgramWithItsMessage) {
+  Audit().ExecSQL("ALTER TABLE LOG RENAME TO LOG_FORA");  // the entry cannot be logged
+  testing_ui::MessageRecorder messages;
+  auto menu = NovoMenu("ADMIN", "admin");
+  EXPECT_TRUE(menu->FTerminado);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].title, "Erro");
+  EXPECT_FALSE(menu->Acao("actDAV")->isEnabled());
+  EXPECT_TRUE(menu->close()) << "no exit question once the program ends";
+}
+
 TEST_F(FormMenuTest, UserSwitchRebuildsTheHandlersForTheNewProfile) {
   testing_ui::MessageRecorder messages;
   auto menu = NovoMenu("JOANA", "joana");

@@ -12,6 +12,8 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
+#include <sys/stat.h>
+
 #include "core/tests/StartupFixture.h"
 
 using core::TExec;
@@ -56,6 +58,17 @@ TEST_F(StartupTest, FirstStartWithoutProfilesCreatesAnEmptyListAndEnds) {
   EXPECT_TRUE(modulo->TerminationRequested());
   EXPECT_FALSE(rtl::TIniFile(File("ConfigGeral.ini")).SectionExists("DADOSADM"));
   EXPECT_TRUE(reached_.empty());
+}
+
+TEST_F(StartupTest, TheDatabaseFilesOfANewInstallationAreOwnerOnly) {
+  const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(db::DefaultSchemaFolder());
+  for (const std::string& base : {setup.Database, setup.AuditDatabase})
+    for (const std::string& file : {base, base + "-wal", base + "-shm"}) {
+      struct stat st {};
+      if (file != base && ::stat(file.c_str(), &st) != 0) continue;  // no journal left
+      ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
 }
 
 TEST_F(StartupTest, CompleteStartWritesTheProfileAndOpensEverything) {

@@ -24,17 +24,11 @@ protected:
     tabela_->SetTableName("AUDIT_TESTE");
     tabela_->SetKeyFields("ID");
     tabela_->SetOrderBy("ID");
-    tabela_->BeforePost = [this](db::TDataSet& d) {
-      Dm().Auditoria(d, "ID: " + d.FieldByName("ID").AsString());
+    Dm().AuditarTabela(*tabela_, [](db::TDataSet& d) { return "ID: " + d.FieldByName("ID").AsString(); });
+    tabela_->BeforePost = [this, auditar = tabela_->BeforePost](db::TDataSet& d) {
+      auditar(d);
       if (recusar_) throw std::runtime_error("Nome inválido!");
     };
-    tabela_->AfterPost = [this](db::TDataSet& d) {
-      Dm().GravarAuditoria(d, "ID: " + d.FieldByName("ID").AsString());
-    };
-    tabela_->BeforeDelete = [this](db::TDataSet& d) {
-      Dm().AuditoriaExclusao(d, "ID: " + d.FieldByName("ID").AsString());
-    };
-    tabela_->AfterDelete = [this](db::TDataSet& d) { Dm().GravarAuditoria(d); };
   }
   void TearDown() override {
     tabela_.reset();
@@ -236,6 +230,42 @@ TEST_F(TrilhaAuditoriaTest, AChangeIsRefusedWhileTheAuditDatabaseCannotBeReached
   EXPECT_THROW(tabela_->Post(), db::EDatabaseError);
   EXPECT_THROW(tabela_->Delete(), db::EDatabaseError);
   EXPECT_EQ(Conn().ExecScalar("SELECT NOME FROM AUDIT_TESTE").AsString(), "POSTO CENTRAL");
+}
+
+TEST_F(TrilhaAuditoriaTest, WhenItsAuditRowsCannotBeWrittenTheChangeIsNotMadeEither) {
+  Registro();
+  Conn().ExecSQL("DROP TABLE AUDITORIA_PENDENTE");
+  tabela_->Edit();
+  tabela_->FieldByName("NOME").SetAsString("SEM RASTRO");
+  EXPECT_THROW(tabela_->Post(), db::EDatabaseError);
+  EXPECT_EQ(tabela_->State(), db::TDataSetState::Edit);  // the user may still correct or cancel
+  tabela_->Cancel();
+  EXPECT_THROW(tabela_->Delete(), db::EDatabaseError);
+  tabela_->Append();
+  tabela_->FieldByName("NOME").SetAsString("NOVO SEM RASTRO");
+  EXPECT_THROW(tabela_->Post(), db::EDatabaseError);
+  EXPECT_TRUE(tabela_->FieldByName("ID").IsNull());  // no key of an insert that was undone
+
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM AUDIT_TESTE").AsInteger(), 1);
+  EXPECT_EQ(Conn().ExecScalar("SELECT NOME FROM AUDIT_TESTE").AsString(), "POSTO CENTRAL");
+  EXPECT_EQ(CountAudit(), 0);
+}
+
+TEST_F(TrilhaAuditoriaTest, AChangeSavedWhileTheAuditDatabaseFailsKeepsItsRowsQueued) {
+  Registro();
+  Audit().ExecSQL("ALTER TABLE AUDITORIA RENAME TO AUDITORIA_FORA");
+  tabela_->Edit();
+  tabela_->FieldByName("NOME").SetAsString("NA FILA");
+  EXPECT_NO_THROW(tabela_->Post());  // the change and its rows are saved together
+  EXPECT_EQ(Conn().ExecScalar("SELECT NOME FROM AUDIT_TESTE").AsString(), "NA FILA");
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM AUDITORIA_PENDENTE").AsInteger(), 1);
+
+  Audit().ExecSQL("ALTER TABLE AUDITORIA_FORA RENAME TO AUDITORIA");
+  Dm().GravarAuditoriaPendente();
+  const std::vector<Linha> linhas = Linhas();
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0].alterado, "NA FILA");
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM AUDITORIA_PENDENTE").AsInteger(), 0);
 }
 
 TEST_F(TrilhaAuditoriaTest, TheLogKeepsTheFunctionTheUserAndTheMoment) {

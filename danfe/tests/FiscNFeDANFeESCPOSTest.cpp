@@ -72,6 +72,15 @@ TEST_F(ImprimirRelatorioTest, PrinterErrorReachesTheCallerWithTheReceiptBuffered
   EXPECT_EQ(printer.Buffer, (std::vector<std::string>{"</zera></ae>", "A", "</pular_linhas>"}));
 }
 
+TEST_F(ImprimirRelatorioTest, AReceiptThatFailedIsNotPrintedWithTheNextOne) {
+  printer.Desativar();
+  EXPECT_THROW(danfe.ImprimirRelatorio({"<n>RECIBO PERDIDO</n>"}, 1, true, true), devices::EPosPrinterException);
+  printer.Ativar();
+  danfe.ImprimirRelatorio(linhas, 1, true, true);
+  EXPECT_EQ(Impresso(), kPagina + kZera + kCentro + kLogo + kEsquerda + "\n" + linhasBytes + kCorte + "\n");
+  EXPECT_TRUE(printer.Buffer.empty());
+}
+
 TEST_F(ImprimirRelatorioTest, NoPrinterAttached) {
   TFiscNFeDANFeESCPOS semImpressora;
   try {

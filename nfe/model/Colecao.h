@@ -24,6 +24,8 @@ public:
     return *itens_.back();
   }
   TItem& Add() { return New(); }
+  // Empties the list; readers clear a list before they count its groups.
+  void Clear() { itens_.clear(); }
 
 private:
   std::size_t Verificado(int Index) const {

@@ -130,6 +130,15 @@ std::optional<rtl::Variant> DecimalDoTexto(std::string_view entrada) {
   return rtl::Variant(x);
 }
 
+std::optional<rtl::Currency> ComoMoeda(const rtl::Variant& valor) {
+  if (const auto* x = valor.Get<double>()) {
+    // The range of a 64-bit count of ten-thousandths.
+    if (!(*x > -9.2e14 && *x < 9.2e14)) return std::nullopt;
+    return rtl::Currency::FromDouble(*x);
+  }
+  return valor.AsCurrency();
+}
+
 std::optional<int> Numero(std::string_view texto, std::size_t posicao, std::size_t tamanho) {
   if (posicao < 1 || posicao - 1 + tamanho > texto.size() || tamanho == 0) return std::nullopt;
   int n = 0;

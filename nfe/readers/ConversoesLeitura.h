@@ -32,6 +32,9 @@ std::optional<std::int64_t> InteiroDosDigitos(std::string_view texto, bool sesse
 // currency when it has at most four decimals, else as a floating number.
 std::optional<rtl::Variant> DecimalDoTexto(std::string_view texto);
 
+// The decimal as currency; nullopt when it lies beyond the currency range.
+std::optional<rtl::Currency> ComoMoeda(const rtl::Variant& valor);
+
 // The number written in characters [posicao, posicao + tamanho) (1-based);
 // nullopt when they are missing or not all digits.
 std::optional<int> Numero(std::string_view texto, std::size_t posicao, std::size_t tamanho);

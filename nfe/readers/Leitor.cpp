@@ -209,18 +209,19 @@ rtl::Variant TLeitor::rCampo(TdfTipoCampo Tipo, std::string_view TAGArg, std::st
 
   if (conteudo.empty()) return rtl::Variant(rtl::TDateTime());
   const std::string& c = conteudo;
+  const std::string nome = rtl::Trim(TAGArg);
   switch (Tipo) {
-    case T::tcDat: return DataOuErro(DataHora(Numero(c, 1, 4), Numero(c, 6, 2), Numero(c, 9, 2)), TAG, c);
-    case T::tcDatHor: return LerDataHora(c, TAG);
-    case T::tcHor: return DataOuErro(leitura::Hora(Numero(c, 1, 2), Numero(c, 4, 2), Numero(c, 7, 2)), TAG, c);
-    case T::tcDatCFe: return DataOuErro(DataHora(Numero(c, 1, 4), Numero(c, 5, 2), Numero(c, 7, 2)), TAG, c);
-    case T::tcHorCFe: return DataOuErro(leitura::Hora(Numero(c, 1, 2), Numero(c, 3, 2), Numero(c, 5, 2)), TAG, c);
-    case T::tcDatVcto: return DataOuErro(DataHora(Numero(c, 7, 4), Numero(c, 4, 2), Numero(c, 1, 2)), TAG, c);
-    case T::tcDatBol: return DataOuErro(DataHora(Numero(c, 5, 4), Numero(c, 3, 2), Numero(c, 1, 2)), TAG, c);
+    case T::tcDat: return DataOuErro(DataHora(Numero(c, 1, 4), Numero(c, 6, 2), Numero(c, 9, 2)), nome, c);
+    case T::tcDatHor: return LerDataHora(c, nome);
+    case T::tcHor: return DataOuErro(leitura::Hora(Numero(c, 1, 2), Numero(c, 4, 2), Numero(c, 7, 2)), nome, c);
+    case T::tcDatCFe: return DataOuErro(DataHora(Numero(c, 1, 4), Numero(c, 5, 2), Numero(c, 7, 2)), nome, c);
+    case T::tcHorCFe: return DataOuErro(leitura::Hora(Numero(c, 1, 2), Numero(c, 3, 2), Numero(c, 5, 2)), nome, c);
+    case T::tcDatVcto: return DataOuErro(DataHora(Numero(c, 7, 4), Numero(c, 4, 2), Numero(c, 1, 2)), nome, c);
+    case T::tcDatBol: return DataOuErro(DataHora(Numero(c, 5, 4), Numero(c, 3, 2), Numero(c, 1, 2)), nome, c);
     case T::tcDatHorCFe:
       return DataOuErro(DataHora(Numero(c, 1, 4), Numero(c, 5, 2), Numero(c, 7, 2), Numero(c, 9, 2),
                                  Numero(c, 11, 2), Numero(c, 13, 2)),
-                        TAG, c);
+                        nome, c);
     default: throw EFiscDFeException("Tag <" + TAG + "> com conteúdo inválido. " + conteudo);
   }
 }

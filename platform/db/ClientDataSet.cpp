@@ -181,18 +181,19 @@ void TClientDataSet::SaveToFile(const std::string& fileName) const {
   }
   auto rows = StoredRows();
   w.Number<std::uint32_t>(static_cast<std::uint32_t>(rows.size()));
-  for (const TValues* row : rows)
-    for (int i = 0; i < DataFieldCount(); ++i) WriteValue(w, (*row)[i], Fields(i).DataType());
+  for (std::span<const rtl::Variant> row : rows)
+    for (int i = 0; i < DataFieldCount(); ++i) WriteValue(w, row[i], Fields(i).DataType());
   w.Number<std::uint32_t>(Crc(w.Data().data(), w.Data().size()));
 
   try {
     rtl::ReplaceFile(fileName, std::string_view(reinterpret_cast<const char*>(w.Data().data()), w.Data().size()));
-  } catch (const std::runtime_error&) {
-    throw EDatabaseError("Não foi possível gravar o arquivo: " + fileName);
+  } catch (const std::runtime_error& e) {
+    throw EDatabaseError(e.what());  // names the file and the reason ("No space left on device")
   }
 }
 
 void TClientDataSet::LoadFromFile(const std::string& fileName) {
+  rtl::RemoveInterruptedSaves(fileName);
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EDatabaseError("Não foi possível abrir o arquivo: " + fileName);
   std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -260,7 +261,7 @@ void TClientDataSet::CopyDataSet(const TDataSet& source) {
   for (int i = 0; i < DataFieldCount(); ++i)
     if (const TField* f = source.FindField(Fields(i).FieldName())) from[i] = f->Index();
   std::vector<TValues> rows;
-  for (const TValues* row : StoredRows()) rows.emplace_back(row->begin(), row->begin() + DataFieldCount());
+  for (std::span<const rtl::Variant> row : StoredRows()) rows.emplace_back(row.begin(), row.begin() + DataFieldCount());
   for (int r = 0; r < source.RecordCount(); ++r) {
     TValues values(DataFieldCount());
     for (int i = 0; i < DataFieldCount(); ++i)

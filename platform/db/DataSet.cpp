@@ -4,6 +4,7 @@
 
 #include "platform/db/DataSetListener.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/detail/Rows.h"
 #include "platform/db/detail/Values.h"
 #include "platform/rtl/Strings.h"
 
@@ -11,7 +12,7 @@ namespace db {
 
 struct TDataSet::Record {
   std::uint64_t id = 0;
-  TValues values;
+  detail::Row values;
   bool calcValid = false;
 };
 
@@ -178,35 +179,66 @@ void TDataSet::SetStructure(const std::vector<TFieldDef>& dataFields) {
 void TDataSet::ClearRows() {
   records_.clear();
   view_.clear();
+  pool_.clear();  // the values first, then the arenas that hold them
+  arenas_.clear();
   cursor_ = -1;
 }
 
 void TDataSet::ReserveRows(std::size_t count) { records_.reserve(count); }
 
-void TDataSet::AddRow(TValues values) {
-  values.resize(fields_.size());
-  auto record = std::make_unique<Record>();
-  record->id = nextId_++;
-  record->values = std::move(values);
-  records_.push_back(std::move(record));
+TDataSet::Record* TDataSet::NewRecords(std::size_t count) {
+  return pool_.emplace_back(std::make_unique<Record[]>(count)).get();
 }
 
-std::vector<const TDataSet::TValues*> TDataSet::StoredRows() const {
-  std::vector<const TValues*> rows;
+void TDataSet::AddRow(TValues values) {
+  values.resize(fields_.size());
+  Record& record = *NewRecords(1);
+  record.id = nextId_++;
+  record.values.assign(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+  records_.push_back(&record);
+}
+
+void TDataSet::AdoptRows(detail::ResultSet& result) {
+  arenas_.push_back(result.arena);
+  records_.reserve(records_.size() + result.rows.size());
+  Record* record = result.rows.empty() ? nullptr : NewRecords(result.rows.size());
+  for (detail::Row& row : result.rows) {
+    row.resize(fields_.size());  // room for the calculated fields
+    record->id = nextId_++;
+    record->values = std::move(row);
+    records_.push_back(record++);
+  }
+  result.rows.clear();
+}
+
+std::vector<std::span<const rtl::Variant>> TDataSet::StoredRows() const {
+  std::vector<std::span<const rtl::Variant>> rows;
   rows.reserve(records_.size());
-  for (const auto& r : records_) rows.push_back(&r->values);
+  for (const Record* r : records_) rows.emplace_back(r->values.data(), r->values.size());
   return rows;
 }
 
 void TDataSet::ReplaceRows(std::vector<TValues> rows, const std::vector<int>& keyFields) {
+  ReplaceRowsWith(
+      [&] {
+        ReserveRows(rows.size());
+        for (auto& row : rows) AddRow(std::move(row));
+      },
+      keyFields);
+}
+
+void TDataSet::ReplaceRows(detail::ResultSet& result, const std::vector<int>& keyFields) {
+  ReplaceRowsWith([&] { AdoptRows(result); }, keyFields);
+}
+
+void TDataSet::ReplaceRowsWith(const std::function<void()>& fill, const std::vector<int>& keyFields) {
   Record* current = CurrentRecord();
   std::vector<rtl::Variant> key;
   if (current)
     for (int k : keyFields) key.push_back(current->values[k]);
   int position = cursor_;
   ClearRows();
-  ReserveRows(rows.size());
-  for (auto& row : rows) AddRow(std::move(row));
+  fill();
   RebuildView();
   int found = -1;
   if (!key.empty()) {
@@ -322,8 +354,8 @@ void TDataSet::RebuildView() {
   }
   view_.clear();
   view_.reserve(records_.size());
-  for (auto& r : records_)
-    if (PassesFilter(*r)) view_.push_back(r.get());
+  for (Record* r : records_)
+    if (PassesFilter(*r)) view_.push_back(r);
   if (!sortKeys_.empty()) {
     for (auto [field, descending] : sortKeys_)
       if (fields_[field]->Calculated())
@@ -540,8 +572,25 @@ void TDataSet::Post() {
     oldValues.assign(editing_->values.begin(), editing_->values.begin() + dataFieldCount_);
     for (int i = 0; i < dataFieldCount_; ++i) changed[i] = !(oldValues[i] == newValues[i]);
   }
-  DoPost(inserting ? TUpdateKind::Insert : TUpdateKind::Modify, oldValues, newValues, changed);
-  for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(newValues[i]);
+  const TUpdateKind kind = inserting ? TUpdateKind::Insert : TUpdateKind::Modify;
+  if (OnPostWritten) {
+    std::unique_ptr<TWriteUnit> unit = BeginWriteUnit();
+    DoPost(kind, oldValues, newValues, changed);
+    // The event reads the row as written (generated keys included); undone, the pending values stay.
+    TValues pending(buffer_->values.begin(), buffer_->values.begin() + dataFieldCount_);
+    for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(newValues[i]);
+    try {
+      Fire(OnPostWritten);
+      if (unit) unit->Commit();
+    } catch (...) {
+      unit.reset();
+      for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(pending[i]);
+      throw;
+    }
+  } else {
+    DoPost(kind, oldValues, newValues, changed);
+    for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(newValues[i]);
+  }
   FinishPost();
   Fire(AfterPost);
 }
@@ -551,18 +600,16 @@ void TDataSet::FinishPost() {
   const bool inserted = state_ == TDataSetState::Insert;
   buffer_->calcValid = false;
   if (inserted) {
-    auto record = std::make_unique<Record>(std::move(*buffer_));
-    record->id = nextId_++;
-    Record* added = record.get();
+    Record* added = NewRecords(1);
+    *added = std::move(*buffer_);
+    added->id = nextId_++;
     int viewPos = static_cast<int>(view_.size());
     auto storagePos = records_.end();
     if (!appending_ && CurrentRecord()) {
-      Record* current = CurrentRecord();
-      storagePos = std::find_if(records_.begin(), records_.end(),
-                                [&](const auto& r) { return r.get() == current; });
+      storagePos = std::find(records_.begin(), records_.end(), CurrentRecord());
       viewPos = cursor_;
     }
-    records_.insert(storagePos, std::move(record));
+    records_.insert(storagePos, added);
     buffer_.reset();
     state_ = TDataSetState::Browse;
     if (simple) {
@@ -625,11 +672,16 @@ void TDataSet::Delete() {
   Record* current = CurrentRecord();
   if (!current) Fail("o conjunto de dados está vazio");
   Fire(BeforeDelete);
-  DoDelete(TValues(current->values.begin(), current->values.begin() + dataFieldCount_));
+  {
+    std::unique_ptr<TWriteUnit> unit = OnDeleteWritten ? BeginWriteUnit() : nullptr;
+    DoDelete(TValues(current->values.begin(), current->values.begin() + dataFieldCount_));
+    Fire(OnDeleteWritten);
+    if (unit) unit->Commit();
+  }
   int position = cursor_;
   view_.erase(view_.begin() + position);
-  records_.erase(std::find_if(records_.begin(), records_.end(),
-                              [&](const auto& r) { return r.get() == current; }));
+  records_.erase(std::find(records_.begin(), records_.end(), current));
+  current->values = detail::Row();  // the record stays in the pool until the rows are cleared
   cursor_ = view_.empty() ? -1 : std::min(position, static_cast<int>(view_.size()) - 1);
   bof_ = eof_ = view_.empty();
   Notify([&](TDataSetListener& l) { l.RowDeleted(*this, position); });

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@
 namespace db {
 
 class TDataSetListener;
+
+namespace detail {
+struct ResultSet;
+class RowArena;
+}
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 
@@ -161,8 +167,23 @@ public:
   TDataSetEvent BeforeDelete, AfterDelete;
   TDataSetEvent AfterScroll;
   TDataSetEvent OnCalcFields;
+  // Fired once the row is written where it belongs and before the dataset
+  // takes the change; on a database dataset inside one transaction with that
+  // write, so whatever the event writes stands or falls with the change. An
+  // exception undoes the write and fails the Post (or Delete) like a refused one.
+  TDataSetEvent OnPostWritten, OnDeleteWritten;
+
+  // The transaction a write and its ...Written event share.
+  class TWriteUnit {
+  public:
+    virtual ~TWriteUnit() = default;  // uncommitted: rolled back
+    virtual void Commit() = 0;
+  };
 
 protected:
+  // Null where writes need no unit (rows kept in memory).
+  virtual std::unique_ptr<TWriteUnit> BeginWriteUnit() { return nullptr; }
+
   enum class TUpdateKind { Insert, Modify };
   using TValues = std::vector<rtl::Variant>;  // one value per data field, in field order
 
@@ -187,12 +208,15 @@ protected:
   void ReserveRows(std::size_t count);
   // Values must already have the fields' types (use TField::Coerce otherwise).
   void AddRow(TValues values);
+  // Takes the rows of a fetched result as they are, with their storage.
+  void AdoptRows(detail::ResultSet& result);
   // Replaces all rows, keeps the cursor at the row with the same values of
   // keyFields (else the same position), and tells the listeners.
   void ReplaceRows(std::vector<TValues> rows, const std::vector<int>& keyFields);
+  void ReplaceRows(detail::ResultSet& result, const std::vector<int>& keyFields);
   int DataFieldCount() const { return dataFieldCount_; }
   // The data values of every stored row, in storage order (for saving).
-  std::vector<const TValues*> StoredRows() const;
+  std::vector<std::span<const rtl::Variant>> StoredRows() const;
   void CheckActive() const;
   void CheckInactive() const;
   [[noreturn]] void Fail(const std::string& message) const;
@@ -232,7 +256,15 @@ private:
   std::vector<std::pair<std::string, int>> index_;  // upper-case name -> field, sorted
   int dataFieldCount_ = 0;
 
-  std::vector<std::unique_ptr<Record>> records_;  // storage order
+  void ReplaceRowsWith(const std::function<void()>& fill, const std::vector<int>& keyFields);
+
+  // Every record lives in the pool until the rows are cleared (a deleted one
+  // without its values); the fetched rows' values in their arenas, which
+  // therefore go after the pool.
+  std::vector<std::shared_ptr<detail::RowArena>> arenas_;
+  std::vector<std::unique_ptr<Record[]>> pool_;
+  Record* NewRecords(std::size_t count);  // from the pool
+  std::vector<Record*> records_;  // storage order
   std::vector<Record*> view_;                     // filtered and sorted
   std::uint64_t nextId_ = 1;
   int cursor_ = -1;

@@ -15,16 +15,16 @@ rtl::Variant TField::Value() const { return dataSet_->CurrentValue(*this); }
 
 rtl::Variant TField::OldValue() const { return dataSet_->CurrentOldValue(*this); }
 
-std::string TField::AsString() const {
+const std::string& TField::AsString() const {
   const rtl::Variant& v = dataSet_->CurrentValue(*this);
-  if (v.IsNull()) return {};
   if (const std::string* s = v.Get<std::string>()) return *s;
-  if (const rtl::TDateTime* dt = v.Get<rtl::TDateTime>()) {
-    if (type_ == TFieldType::Date) return rtl::DateToStr(*dt);
-    if (type_ == TFieldType::Time) return rtl::TimeToStr(*dt);
-  }
-  if (const rtl::Blob* b = v.Get<rtl::Blob>()) return std::string(b->begin(), b->end());
-  return v.AsString();
+  if (v.IsNull()) text_.clear();
+  else if (const rtl::TDateTime* dt = v.Get<rtl::TDateTime>(); dt && type_ == TFieldType::Date)
+    text_ = rtl::DateToStr(*dt);
+  else if (dt && type_ == TFieldType::Time) text_ = rtl::TimeToStr(*dt);
+  else if (const rtl::Blob* b = v.Get<rtl::Blob>()) text_.assign(b->begin(), b->end());
+  else text_ = v.AsString();
+  return text_;
 }
 
 namespace {

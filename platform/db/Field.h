@@ -57,7 +57,9 @@ public:
 
   // Getters convert like rtl::Variant (null reads as 0, "", false, date 0);
   // a string field also reads ISO dates ("yyyy-mm-dd[ hh:nn:ss]").
-  std::string AsString() const;
+  // AsString copies nothing: the text stays valid until the field is read
+  // again or its row changes; keep a copy to hold it longer.
+  const std::string& AsString() const;
   std::int64_t AsInteger() const;
   double AsFloat() const;
   rtl::Currency AsCurrency() const;
@@ -95,6 +97,7 @@ private:
   TFieldKind kind_;
   int index_ = -1;   // -1: not part of the open structure
   bool inUpdate_ = true;
+  mutable std::string text_;  // AsString of a value that is not text
 };
 
 }  // namespace db

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/detail/Session.h"
 #include "platform/db/detail/SqlText.h"
 #include "platform/db/detail/Values.h"
@@ -170,8 +171,7 @@ void TSQLDataSet::ClearFieldTypes() { impl_->overrides.clear(); }
 void TSQLDataSet::DoOpen() {
   detail::ResultSet result = Fetch();
   SetStructure(result.columns);
-  ReserveRows(result.rows.size());
-  for (auto& row : result.rows) AddRow(std::move(row));
+  AdoptRows(result);
 }
 
 void TSQLDataSet::DoClose() {}
@@ -190,7 +190,7 @@ void TSQLDataSet::DoRefresh() {
   std::vector<int> keys;
   for (const std::string& k : KeyNames(keyFields_))
     if (const TField* f = FindField(k); f && !f->Calculated()) keys.push_back(f->Index());
-  ReplaceRows(std::move(result.rows), keys);
+  ReplaceRows(result, keys);
 }
 
 std::string TSQLDataSet::KeyCondition(const TValues& values, TParams& params) const {
@@ -275,6 +275,23 @@ void TSQLDataSet::DoPost(TUpdateKind kind, const TValues& oldValues, TValues& ne
   if (!result.rows.empty())
     for (std::size_t k = 0; k < keys.size() && k < result.rows[0].size(); ++k)
       newValues[keys[k]] = Fields(keys[k]).Coerce(result.rows[0][k]);
+}
+
+namespace {
+
+class TransactionUnit : public TDataSet::TWriteUnit {
+public:
+  explicit TransactionUnit(TConnection& conn) : transaction_(conn) {}
+  void Commit() override { transaction_.Commit(); }
+
+private:
+  TTransaction transaction_;
+};
+
+}  // namespace
+
+std::unique_ptr<TDataSet::TWriteUnit> TSQLDataSet::BeginWriteUnit() {
+  return std::make_unique<TransactionUnit>(Target());
 }
 
 void TSQLDataSet::DoDelete(const TValues& values) {

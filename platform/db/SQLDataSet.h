@@ -73,6 +73,7 @@ protected:
   void DoDelete(const TValues& values) override;
   void DoRefresh() override;
   void CheckCanModify() const override { CheckUpdatable(); }
+  std::unique_ptr<TWriteUnit> BeginWriteUnit() override;
 
   void ClearFieldTypes();
 

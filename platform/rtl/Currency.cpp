@@ -1,5 +1,7 @@
 #include "platform/rtl/Currency.h"
 
+#include <cmath>
+
 #include <stdexcept>
 
 #include "platform/rtl/DecimalNumber.h"
@@ -10,6 +12,17 @@ void Currency::OutOfRange() { throw std::overflow_error("Valor fora do intervalo
 
 Currency Currency::FromDouble(double value) {
   // Exact on the decimal form, so 2.67505 becomes 2.6751 rather than 2.6750.
+  // The decimal form (15 significant digits at most) lies within a few parts
+  // in 10^15 of the binary value, and only a half-way point can make their
+  // roundings differ: away from one the binary value rounds the same, without
+  // going through text.
+  if (std::fabs(value) < 1e11) {
+    const double x = value * Scale;
+    const double whole = std::floor(x);
+    const double fraction = x - whole;
+    if (std::fabs(fraction - 0.5) > std::fabs(x) * 1e-13 + 1e-9)
+      return FromScaled(static_cast<std::int64_t>(fraction < 0.5 ? whole : whole + 1));
+  }
   return FromScaled(MultiplyScaled(Scale, value));
 }
 

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace rtl {
@@ -35,30 +38,82 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
+// The target a name stands for: a symbolic link is written through.
+std::string Resolved(const std::string& fileName) {
+  char resolved[PATH_MAX];
+  return ::realpath(fileName.c_str(), resolved) != nullptr ? std::string(resolved) : fileName;
+}
+
+// The pid of a temporary file's name "<file>.tmp<pid>_<n>", 0 when it is not one.
+pid_t TemporaryOwner(std::string_view name, std::string_view file) {
+  if (name.size() <= file.size() + 4 || name.substr(0, file.size()) != file) return 0;
+  std::string_view rest = name.substr(file.size());
+  if (rest.substr(0, 4) != ".tmp") return 0;
+  rest.remove_prefix(4);
+  const std::size_t sep = rest.find('_');
+  if (sep == std::string_view::npos || sep == 0 || sep + 1 == rest.size()) return 0;
+  long pid = 0;
+  unsigned long n = 0;
+  const char* pidEnd = rest.data() + sep;
+  if (std::from_chars(rest.data(), pidEnd, pid).ptr != pidEnd || pid <= 0) return 0;
+  const char* end = rest.data() + rest.size();
+  if (std::from_chars(pidEnd + 1, end, n).ptr != end) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+void RemoveLeftovers(const std::string& target) {
+  namespace fs = std::filesystem;
+  const fs::path path(target);
+  const std::string file = path.filename().string();
+  const pid_t self = ::getpid();
+  std::error_code ec;
+  for (fs::directory_iterator it(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const pid_t owner = TemporaryOwner(it->path().filename().string(), file);
+    // This process's own are saves still running on another thread.
+    if (owner == 0 || owner == self || ProcessAlive(owner)) continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+  }
+}
+
 }  // namespace
 
+void RemoveInterruptedSaves(const std::string& fileName) { RemoveLeftovers(Resolved(fileName)); }
+
 void ReplaceFile(const std::string& fileName, std::string_view content, TFileMode mode) {
-  std::string target = fileName;
-  char resolved[PATH_MAX];
-  if (::realpath(fileName.c_str(), resolved) != nullptr) target = resolved;  // follow a link
+  const std::string target = Resolved(fileName);
+  RemoveLeftovers(target);
+
+  // Created with the final permissions, so that no other user can open it
+  // in between (the umask may take bits away; they are given back below).
+  // A new file gets the defaults: 0666 less the umask.
+  mode_t finalMode = 0666;
+  bool exact = false;
+  struct stat existing {};
+  if (mode == TFileMode::OwnerOnly) {
+    finalMode = S_IRUSR | S_IWUSR;
+    exact = true;
+  } else if (::stat(target.c_str(), &existing) == 0) {
+    finalMode = existing.st_mode & 07777;
+    exact = true;
+  }
 
   // A name of its own per writer, so two writers never share a temporary file.
   static std::atomic<unsigned> counter{0};
-  const mode_t createMode = mode == TFileMode::OwnerOnly ? (S_IRUSR | S_IWUSR) : 0666;
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, finalMode & 0777);
     if (fd < 0 && errno != EEXIST) ThrowWriteError(fileName, errno);
   }
   if (fd < 0) ThrowWriteError(fileName, EEXIST);
 
-  struct stat existing {};
-  if (mode == TFileMode::OwnerOnly)
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-  else if (::stat(target.c_str(), &existing) == 0)
-    ::fchmod(fd, existing.st_mode & 07777);
+  struct stat created {};
+  if (exact && ::fstat(fd, &created) == 0 && (created.st_mode & 07777) != finalMode) ::fchmod(fd, finalMode);
   const bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
   const int writeError = errno;
   if (::close(fd) != 0 || !ok) {

@@ -13,9 +13,16 @@ enum class TFileMode {
 };
 
 // Writes a sibling temporary file, flushes it to disk and renames it over the
-// target (a symbolic link is written through to its target). Throws
+// target (a symbolic link is written through to its target). The temporary
+// file has the final permissions from its first byte. Throws
 // std::runtime_error naming the file and the reason; the old file then stays.
+// Leftovers of saves of the same file that were killed midway go first.
 void ReplaceFile(const std::string& fileName, std::string_view content,
                  TFileMode mode = TFileMode::KeepExisting);
+
+// Removes the temporary files ("<name>.tmp<pid>_<n>") that saves of the file
+// left behind when their process died; those of running processes stay.
+// Errors are ignored: what cannot be removed now goes at a later save.
+void RemoveInterruptedSaves(const std::string& fileName);
 
 }  // namespace rtl

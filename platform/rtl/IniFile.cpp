@@ -42,7 +42,10 @@ std::string ReadWholeFile(const std::string& fileName, bool& found) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) { Reload(); }
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
+  RemoveInterruptedSaves(fileName_);
+  Reload();
+}
 
 void TIniFile::Reload() {
   sections_.clear();
@@ -127,6 +130,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   const std::string keyName = CheckedKey(key);
   if (HasLineBreak(value)) throw std::invalid_argument("Valor com quebra de linha na chave " + keyName);
 
+  std::vector<Section> before = sections_;
   Section* s = FindSection(sectionName);
   if (s == nullptr) {
     Section added;
@@ -145,7 +149,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
     while (at != s->lines.begin() && Trim((at - 1)->raw).empty()) --at;
     s->lines.insert(at, Line{keyName, Trim(value), keyName + "=" + value});
   }
-  Save();
+  SaveOrRestore(std::move(before));
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, long long value) {
@@ -185,14 +189,15 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 
 void TIniFile::EraseSection(const std::string& section) {
   const std::string wanted = Trim(section);
-  const auto before = sections_.size();
+  std::vector<Section> before = sections_;
   std::erase_if(sections_, [&](const Section& s) { return s.hasHeader && SameText(s.name, wanted); });
-  if (sections_.size() != before) Save();
+  if (sections_.size() != before.size()) SaveOrRestore(std::move(before));
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
   // Every section and line of that name goes, so no hidden duplicate comes to light.
   const std::string wantedSection = Trim(section), wantedKey = Trim(key);
+  std::vector<Section> before = sections_;
   bool changed = false;
   for (Section& s : sections_) {
     if (!s.hasHeader || !SameText(s.name, wantedSection)) continue;
@@ -200,7 +205,17 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
                  return !line.key.empty() && SameText(line.key, wantedKey);
                }) > 0;
   }
-  if (changed) Save();
+  if (changed) SaveOrRestore(std::move(before));
+}
+
+void TIniFile::SaveOrRestore(std::vector<Section> before) {
+  try {
+    Save();
+  } catch (...) {
+    // What the file does not hold must not ride along with a later write.
+    sections_ = std::move(before);
+    throw;
+  }
 }
 
 void TIniFile::Save() const {

@@ -55,6 +55,8 @@ private:
   Section* FindSection(const std::string& name);
   const Line* FindLine(const std::string& section, const std::string& key) const;
   void Save() const;
+  // Save; when it fails, the sections go back to `before` (what the file holds).
+  void SaveOrRestore(std::vector<Section> before);
 
   std::string fileName_;
   std::vector<Section> sections_;  // the first may be unnamed (lines before any section)

@@ -56,6 +56,13 @@ TEST(FiscIBPTax, AMalformedLineIsNamedAndNothingIsKept) {
        "alíquota federal nacional"},
       {"27101259;X;0;Gasolinas;13.45;16.20;25.00;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A;IBPT", "exceção"},
       {";;0;Sem código;13.45;16.20;25.00;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A;IBPT", "código vazio"},
+      {"27101259;;0;Gasolinas;nan;16.20;25.00;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A;IBPT",
+       "alíquota federal nacional"},
+      {"27101259;;0;Gasolinas;13.45;inf;25.00;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A;IBPT",
+       "alíquota federal importada"},
+      {"27101259;;0;Gasolinas;13.45;16.20;-1;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A;IBPT", "alíquota estadual"},
+      {"27101259;;0;Gasolinas;13.45;16.20;25.00;1e300;01/01/2025;30/06/2025;A1B2C3;25.1.A;IBPT",
+       "alíquota municipal"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.linha);

@@ -53,6 +53,7 @@ TEST_F(dmCadastrosTest, OpensEveryTableOnAFreshDatabaseWithTheCompanyRecord) {
   EXPECT_TRUE(mensagens_.Messages().empty());
   EXPECT_EQ(Cad().Contribuinte.FieldByName("ID").AsInteger(), 3);
   EXPECT_EQ(Cad().Contribuinte.FieldByName("NOMEFANTASIA").AsString(), "POSTO MATRIZ");
+  EXPECT_EQ(Dm().ContribuinteCadastros, &Cad().Contribuinte) << "the record each login narrows";
   EXPECT_EQ(Cad().LOJA.RecordCount(), 2);
   EXPECT_TRUE(Cad().PERFIL.Active());
   EXPECT_TRUE(Cad().Produtos.FieldByName("ID").ReadOnly);

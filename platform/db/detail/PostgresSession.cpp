@@ -336,26 +336,26 @@ ResultSet PostgresStatement::Query(const std::vector<const TParam*>& params,
   int rows = PQntuples(result);
   out.rows.reserve(rows);
   for (int r = 0; r < rows; ++r) {
-    std::vector<rtl::Variant> row(count);
+    Row& row = out.NewRow(count);
     for (int c = 0; c < count; ++c) {
+      rtl::Variant& value = row.emplace_back();
       if (PQgetisnull(result, r, c)) continue;
       const char* text = PQgetvalue(result, r, c);
       int length = PQgetlength(result, r, c);
       const TFieldDef& def = out.columns[c];
       if (bytea[c]) {
         rtl::Blob bytes = DecodeBytea(text, length);
-        if (def.DataType == TFieldType::Blob) row[c] = std::move(bytes);
-        else row[c] = std::string(bytes.begin(), bytes.end());
+        if (def.DataType == TFieldType::Blob) value = std::move(bytes);
+        else value = std::string(bytes.begin(), bytes.end());
         continue;
       }
       std::string_view view(text, static_cast<std::size_t>(length));
-      auto value = FromEngineText(view, def.DataType);
-      if (!value)
+      auto read = FromEngineText(view, def.DataType);
+      if (!read)
         throw EDatabaseError("Valor '" + std::string(view.substr(0, 60)) + "' da coluna " + def.Name +
                              " não é do tipo " + std::string(FieldTypeName(def.DataType)));
-      row[c] = std::move(*value);
+      value = std::move(*read);
     }
-    out.rows.push_back(std::move(row));
   }
   return out;
 }

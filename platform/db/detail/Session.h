@@ -13,15 +13,11 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/FieldDef.h"
 #include "platform/db/Param.h"
+#include "platform/db/detail/Rows.h"
 #include "platform/db/detail/SqlText.h"
 #include "platform/rtl/Variant.h"
 
 namespace db::detail {
-
-struct ResultSet {
-  std::vector<TFieldDef> columns;  // names in upper case, types decided
-  std::vector<std::vector<rtl::Variant>> rows;
-};
 
 // Column types a caller insists on (TSQLDataSet::SetFieldType), by upper-case name.
 struct TypeOverride {

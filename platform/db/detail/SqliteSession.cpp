@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <soci/soci.h>
@@ -16,6 +20,25 @@ namespace db::detail {
 namespace {
 
 class SqliteSession;
+
+// Every statement of a connection runs under the session's mutex, so
+// SQLite's own per-connection mutex (taken by every call, each column read
+// included) is dropped. Set before the library starts; it cannot change later.
+void UseMultiThreadMode() {
+  static const bool set = [] {
+    if (sqlite3_threadsafe() == 0) return false;
+    return sqlite3_config(SQLITE_CONFIG_MULTITHREAD) == SQLITE_OK;
+  }();
+  (void)set;
+}
+
+// A new database file is created for its owner only: it holds the company's
+// data and secrets. SQLite gives its journal and WAL files the same mode.
+void CreateOwnerOnly(const std::string& file) {
+  if (file.empty() || file[0] == ':' || file.rfind("file:", 0) == 0) return;  // in memory, URIs
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0) ::close(fd);  // an existing file keeps its mode; other errors show at the open
+}
 
 [[noreturn]] void Raise(sqlite3* db) {
   throw EDatabaseError(sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
@@ -54,45 +77,84 @@ rtl::Variant Natural(sqlite3_stmt* stmt, int column) {
   }
 }
 
-// A stored value read with the column's declared type, whatever its storage class.
-rtl::Variant Typed(sqlite3_stmt* stmt, int column, const TFieldDef& def) {
-  int storage = sqlite3_column_type(stmt, column);
-  if (storage == SQLITE_NULL) return {};
-  TFieldType type = def.DataType;
-  if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-    bool integral = storage == SQLITE_INTEGER;
-    std::int64_t i = sqlite3_column_int64(stmt, column);
-    double d = sqlite3_column_double(stmt, column);
-    switch (type) {
-      case TFieldType::Integer: return static_cast<long long>(integral ? i : std::llround(d));
-      case TFieldType::Float: return integral ? static_cast<double>(i) : d;
-      case TFieldType::Currency:
-        return integral ? rtl::Currency::FromInt(i) : rtl::Currency::FromDouble(d);
-      case TFieldType::Boolean: return integral ? i != 0 : d != 0.0;
-      case TFieldType::Date: return FromJulian(d).DateOnly();
-      case TFieldType::Time: return FromJulian(d).TimeOnly();
-      case TFieldType::DateTime: return FromJulian(d);
-      case TFieldType::Blob:
-      case TFieldType::String:
-      case TFieldType::Memo:
-      case TFieldType::Unknown: {
-        std::string text = integral ? std::to_string(i) : FormatDouble(d);
-        if (type == TFieldType::Blob) return rtl::Blob(text.begin(), text.end());
-        return text;
-      }
+std::string_view TrimmedBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+rtl::Variant FromNumber(std::int64_t i, TFieldType type) {
+  switch (type) {
+    case TFieldType::Integer: return static_cast<long long>(i);
+    case TFieldType::Float: return static_cast<double>(i);
+    case TFieldType::Currency: return rtl::Currency::FromInt(i);
+    case TFieldType::Boolean: return i != 0;
+    case TFieldType::Date: return FromJulian(static_cast<double>(i)).DateOnly();
+    case TFieldType::Time: return FromJulian(static_cast<double>(i)).TimeOnly();
+    case TFieldType::DateTime: return FromJulian(static_cast<double>(i));
+    case TFieldType::Blob: {
+      const std::string text = std::to_string(i);
+      return rtl::Blob(text.begin(), text.end());
     }
+    case TFieldType::String:
+    case TFieldType::Memo:
+    case TFieldType::Unknown: return std::to_string(i);
   }
-  const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-  std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-  bool textual = type == TFieldType::String || type == TFieldType::Memo || type == TFieldType::Blob;
-  if (!textual && rtl::Trim(text).empty()) return {};
+  return {};
+}
+
+rtl::Variant FromNumber(double d, TFieldType type) {
+  switch (type) {
+    case TFieldType::Integer: return static_cast<long long>(std::llround(d));
+    case TFieldType::Float: return d;
+    case TFieldType::Currency: return rtl::Currency::FromDouble(d);
+    case TFieldType::Boolean: return d != 0.0;
+    case TFieldType::Date: return FromJulian(d).DateOnly();
+    case TFieldType::Time: return FromJulian(d).TimeOnly();
+    case TFieldType::DateTime: return FromJulian(d);
+    case TFieldType::Blob: {
+      const std::string text = FormatDouble(d);
+      return rtl::Blob(text.begin(), text.end());
+    }
+    case TFieldType::String:
+    case TFieldType::Memo:
+    case TFieldType::Unknown: return FormatDouble(d);
+  }
+  return {};
+}
+
+// A stored value read with the column's declared type, whatever its storage
+// class. The column's value is taken once and read as what it holds.
+rtl::Variant Typed(sqlite3_stmt* stmt, int column, const TFieldDef& def) {
+  const TFieldType type = def.DataType;
+  sqlite3_value* value = sqlite3_column_value(stmt, column);
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return FromNumber(static_cast<std::int64_t>(sqlite3_value_int64(value)), type);
+    case SQLITE_FLOAT: return FromNumber(sqlite3_value_double(value), type);
+    default: break;
+  }
+  const char* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+  std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
+  switch (type) {
+    case TFieldType::String:
+    case TFieldType::Memo: return std::string(text);
+    case TFieldType::Blob: return rtl::Blob(text.begin(), text.end());
+    case TFieldType::Date:
+      // The stored form of a date: parsed where it lies.
+      if (text.size() == 10)
+        if (auto date = ParseIsoDateTime(text)) return *date;
+      break;
+    default: break;
+  }
+  if (TrimmedBlanks(text).empty()) return {};
   if (auto v = FromEngineText(text, type)) return std::move(*v);
   throw EDatabaseError("Valor '" + std::string(text.substr(0, 60)) + "' da coluna " + def.Name +
                        " não é do tipo " + std::string(FieldTypeName(type)));
 }
 
 // The type of a column that declares none, from the values it holds.
-void SettleColumn(std::vector<std::vector<rtl::Variant>>& rows, std::size_t column, TFieldDef& def) {
+void SettleColumn(std::vector<Row>& rows, std::size_t column, TFieldDef& def) {
   bool ints = false, floats = false, texts = false, blobs = false;
   for (const auto& row : rows) {
     switch (row[column].Type()) {
@@ -147,6 +209,8 @@ public:
     if (params.Database.empty()) throw EDatabaseError("Arquivo da base de dados não informado");
     if (params.Database.find('"') != std::string::npos)
       throw EDatabaseError("Caminho da base de dados inválido: " + params.Database);
+    UseMultiThreadMode();
+    CreateOwnerOnly(params.Database);
     try {
       soci_.open(soci::sqlite3, "db=\"" + params.Database + "\"");
     } catch (const soci::soci_error& e) {
@@ -327,10 +391,9 @@ ResultSet SqliteStatement::Query(const std::vector<const TParam*>& params,
   std::vector<bool> settle(count);
   for (int c = 0; c < count; ++c) settle[c] = result.columns[c].DataType == TFieldType::Unknown;
   while (Step()) {
-    std::vector<rtl::Variant> row(count);
+    Row& row = result.NewRow(count);
     for (int c = 0; c < count; ++c)
-      row[c] = settle[c] ? Natural(stmt_, c) : Typed(stmt_, c, result.columns[c]);
-    result.rows.push_back(std::move(row));
+      row.push_back(settle[c] ? Natural(stmt_, c) : Typed(stmt_, c, result.columns[c]));
   }
   sqlite3_reset(stmt_);
   for (int c = 0; c < count; ++c)

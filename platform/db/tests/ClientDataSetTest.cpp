@@ -1,6 +1,9 @@
 // The client dataset's own file format and the copy of another dataset.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 
@@ -131,6 +134,23 @@ TEST_F(ClientDataSetFile, SavingIntoAMissingFolderFailsClearly) {
   TClientDataSet saved;
   Fill(saved);
   EXPECT_THROW(saved.SaveToFile(dir.File("no/such/folder/alias.db")), db::EDatabaseError);
+}
+
+TEST_F(ClientDataSetFile, AFailedSaveKeepsItsReasonAndTheOldFile) {
+  TClientDataSet saved;
+  Fill(saved);
+  const std::string file = dir.File("dados.db");
+  testing_support::WriteFile(file, "anterior");
+  testing_support::FileSizeLimit discoCheio(16);
+  try {
+    saved.SaveToFile(file);
+    FAIL() << "saved past the limit";
+  } catch (const db::EDatabaseError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find(file), std::string::npos) << message;
+    EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+  }
+  EXPECT_EQ(testing_support::ReadFile(file), "anterior");
 }
 
 TEST(ClientDataSet, EmptyDataSetAndCopyDataSet) {

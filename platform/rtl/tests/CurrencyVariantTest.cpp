@@ -1,9 +1,13 @@
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/DecimalNumber.h"
 #include "platform/rtl/Variant.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <random>
+#include <vector>
 #include <limits>
 #include <stdexcept>
 
@@ -29,6 +33,23 @@ TEST(Currency, FromDoubleRoundsHalfAwayOnTheDecimalValue) {
   EXPECT_THROW(Currency::FromDouble(1e15), std::overflow_error);
   EXPECT_THROW(Currency::FromDouble(std::nan("")), std::domain_error);
   EXPECT_THROW(Currency::FromDouble(std::numeric_limits<double>::infinity()), std::domain_error);
+}
+
+TEST(Currency, FromDoubleAgreesWithTheDecimalFormEverywhere) {
+  // The quick rounding of a binary value against the exact one of its
+  // decimal form, around half-way points and across magnitudes.
+  std::mt19937_64 random(20240501);
+  std::vector<double> valores;
+  for (int i = -20000; i <= 20000; ++i) valores.push_back(i * 0.00005);  // every half-way point up to 1
+  for (int i = 0; i < 20000; ++i) {
+    const double magnitude = std::pow(10.0, static_cast<double>(random() % 22) - 10.0);
+    valores.push_back((static_cast<double>(random() % 2000001) / 1e6 - 1.0) * magnitude);
+    valores.push_back(static_cast<double>(random() % 100000000) / 1e4 + 0.00005);  // money read as REAL
+  }
+  for (double v : {2.67505, 1.00005, 99999999999.99995, -0.00005, 1e-300, 5e-5 - 1e-20})
+    valores.push_back(v);
+  for (double v : valores)
+    ASSERT_EQ(Currency::FromDouble(v).Scaled(), rtl::MultiplyScaled(Currency::Scale, v)) << std::setprecision(17) << v;
 }
 
 TEST(Currency, TryParseReadsStoredAndTypedTexts) {

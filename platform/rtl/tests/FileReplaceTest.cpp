@@ -1,10 +1,18 @@
 #include "platform/rtl/FileReplace.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "tests/TestSupport.h"
 
@@ -43,6 +51,75 @@ TEST(FileReplace, KeepsThePermissionsOfTheReplacedFile) {
   rtl::ReplaceFile(arquivo, std::string("\0novo", 5));
   EXPECT_EQ(ModeOf(arquivo), 0640u);
   EXPECT_EQ(ReadFile(arquivo), std::string("\0novo", 5));
+}
+
+// The temporary files of saves of `file` in its folder.
+std::vector<std::string> Leftovers(const TempDir& dir, const std::string& file) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(file + ".tmp", 0) == 0) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A process that saved the file over and over until it was killed.
+pid_t KilledWhileSaving(const std::string& file) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const std::string content(4 << 20, 'x');
+    for (;;) rtl::ReplaceFile(file, content);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(FileReplace, TheNextSaveRemovesWhatSavesKilledMidwayLeftBehind) {
+  TempDir dir;
+  const std::string file = dir.File("alias.db");
+  WriteFile(file, "velho");
+  pid_t morto = 0;
+  for (int i = 0; i < 20 && Leftovers(dir, "alias.db").empty(); ++i) morto = KilledWhileSaving(file);
+  // Should every kill have come between two saves, a leftover of the dead process as such a kill leaves it.
+  if (Leftovers(dir, "alias.db").empty()) WriteFile(file + ".tmp" + std::to_string(morto) + "_7", "meio");
+  // A save still running in another process keeps its temporary file.
+  const std::string vivo = file + ".tmp" + std::to_string(::getppid()) + "_1";
+  WriteFile(vivo, "em andamento");
+  WriteFile(dir.File("alias.db.tmp_notas.txt"), "outro arquivo");
+
+  rtl::ReplaceFile(file, "novo");
+  EXPECT_EQ(ReadFile(file), "novo");
+  std::vector<std::string> ficam{"alias.db.tmp" + std::to_string(::getppid()) + "_1", "alias.db.tmp_notas.txt"};
+  std::sort(ficam.begin(), ficam.end());
+  EXPECT_EQ(Leftovers(dir, "alias.db"), ficam) << "only the dead process's files go";
+}
+
+TEST(FileReplace, TheTemporaryFileNeverHasOtherPermissionsThanTheFinalOnes) {
+  TempDir dir;
+  const std::string file = dir.File("ConfigGeral.ini");
+  WriteFile(file, "[SERVIDOR]\n");
+  ::chmod(file.c_str(), 0600);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_ATTRIB | IN_CREATE), 0);
+
+  rtl::ReplaceFile(file, "[SERVIDOR]\nSENHA=segredo\n");
+  rtl::ReplaceFile(dir.File("novo.ini"), "x", rtl::TFileMode::OwnerOnly);
+
+  alignas(inotify_event) char buffer[4096];
+  std::vector<std::string> mudadas;
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->mask & IN_ATTRIB) mudadas.push_back(event->name);
+      p += sizeof(inotify_event) + event->len;
+    }
+  ::close(watch);
+  EXPECT_TRUE(mudadas.empty()) << "created wider and narrowed later: " << mudadas.front();
+  EXPECT_EQ(ModeOf(file), 0600u);
 }
 
 TEST(FileReplace, AFailureLeavesTheOldFileAndNoTemporary) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -206,6 +208,42 @@ TEST_F(IniFileTest, WritesThroughASymbolicLinkReachTheTarget) {
 TEST_F(IniFileTest, AFailedWriteThrows) {
   TIniFile ini(dir_.File("sem-pasta/params.ini"));
   EXPECT_THROW(ini.WriteString("A", "x", "1"), std::runtime_error);
+}
+
+TEST_F(IniFileTest, AFailedWriteLeavesTheObjectAsTheFileIs) {
+  const std::string file = dir_.File("params.ini");
+  TIniFile ini(file);
+  ini.WriteString("GERAL", "IMPFISC", "1");
+  ini.WriteString("GERAL", "PORTAFISC", "COM1");
+  const std::string gravado = testing_support::ReadFile(file);
+  {
+    testing_support::FileSizeLimit discoCheio(gravado.size() + 8);
+    EXPECT_THROW(ini.WriteString("GERAL", "LOGO", std::string(200, 'L')), std::runtime_error);
+    EXPECT_THROW(ini.WriteString("GERAL", "PORTAFISC", std::string(200, 'P')), std::runtime_error);
+  }
+  EXPECT_EQ(testing_support::ReadFile(file), gravado);
+  EXPECT_EQ(ini.ReadString("GERAL", "LOGO", "nenhum"), "nenhum");
+  EXPECT_EQ(ini.ReadString("GERAL", "PORTAFISC", ""), "COM1");
+
+  // The next, unrelated write saves only itself.
+  ini.WriteString("GERAL", "IMPESPLINHA", "30");
+  const TIniFile lido(file);
+  EXPECT_FALSE(lido.ValueExists("GERAL", "LOGO"));
+  EXPECT_EQ(lido.ReadString("GERAL", "PORTAFISC", ""), "COM1");
+  EXPECT_EQ(lido.ReadString("GERAL", "IMPESPLINHA", ""), "30");
+}
+
+TEST_F(IniFileTest, OpeningTheFileRemovesWhatKilledSavesLeftBehind) {
+  const std::string file = dir_.File("ConfigGeral.ini");
+  testing_support::WriteFile(file, "[A]\nx=1\n");
+  const pid_t morto = ::fork();
+  if (morto == 0) ::_exit(0);
+  ::waitpid(morto, nullptr, 0);
+  const std::string sobra = file + ".tmp" + std::to_string(morto) + "_0";
+  testing_support::WriteFile(sobra, "[A]\nx=");
+  const TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+  EXPECT_FALSE(std::filesystem::exists(sobra));
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+// libFuzzer harness of the NF-e XML reader.
+
+#include "nfe/readers/fuzz/Alvos.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+  nfe::fuzz::LerXml(std::string_view(reinterpret_cast<const char*>(dados), tamanho));
+  return 0;
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The product registration (PRODUTOS): the search list, the edit page with
+// its side menu of pages, the save with its checks in order and the tax
+// columns copied from the classification, the clone, the sale-price
+// calculation, every code field resolved by look-up and by picker, and the
+// lists below a stored product (variants, components, supplier codes,
+// spec-sheet values, applications, similar products, stock movements).
+//
+// Ways in: the menu (VTipo "C"); as a picker (VTipo "P", caption "Consulta
+// de Produtos"): a double click closes with Accepted and the chosen row
+// current in SQLPesquisa; from a purchase import with TNota "S" and vEAN,
+// vNCM, vDESCRICAO (opens including, closes after the save, UltimoID holds
+// the new product), or TNotaRef "S" after a search by code (opens the row).
+//
+// A save writes the columns the user changed and the copied tax columns;
+// the stock buckets are shown only: stock moves through the stock routines.
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/FormNewCadPadrao.h"
+#include "registrations/ComandosCadastro.h"
+#include "registrations/screens/EditoresCadastro.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace registrations {
+
+class TdmCadastros;
+
+class TFormCadProdutoNew : public core::TFormNewCadPadrao {
+  Q_OBJECT
+public:
+  TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget* parent = nullptr);
+  ~TFormCadProdutoNew() override;
+
+  // Set by the purchase import before showing.
+  std::string TNota, TNotaRef, vEAN, vNCM, vDESCRICAO;
+  // The ICMS CST of the classification shown.
+  std::string vCSTICMS;
+  // The product the last insert created.
+  std::optional<std::int64_t> UltimoID;
+
+  // The pages of the side menu, in its order.
+  enum TPagina {
+    TabDados, TabFiscal, TabANP, TabGrade, Tabcomposicao, TabFicha, TabAplicacao, TabSimilar,
+    TabTransf, TabAssociacao
+  };
+  QTabWidget* pcProduto;
+  std::vector<QPushButton*> BotoesMenu;  // by TPagina
+  void MostrarPagina(TPagina pagina);
+  TPagina PaginaAtual() const;
+
+  QComboBox* cbxSituacao;
+
+  // DADOS
+  QComboBox* cbxTipo;
+  QLineEdit *EditID, *EditDescricao, *EditComplemento, *EditReferencia, *EditEAN, *EditLocalizacao;
+  QCheckBox *chkInativo, *chkSemLMC;
+  QLineEdit *EditComissao, *EditKMGarantia, *EditDTGarantia;
+  TCampoCodigo Grupo, SubGrupo, Unidade, Fator, Ficha, Vendedor;
+  QComboBox* cbxEstoqueEnt;
+  QLineEdit *EditEstoque, *EditDeposito, *EditAvaria, *EditEstoqueMin;
+  QLineEdit *EditPrecoCusto, *EditMargem, *EditPrecoVenda, *EditAtacado;
+  QPushButton* SpeedButton6;  // "Calcular Preço"
+  // FISCAL
+  TCampoCodigo ClassFisc, CFOP, NCM, CEST;
+  QComboBox* cbxTipoItem;
+  QLineEdit *EditCodNatureza, *EditISSAliq, *EditISSCodServ, *EditISSItemServ;
+  // CÓD. ANP
+  TCampoCodigo CodANP;
+  QLineEdit *EditUFANP, *EditCODIF, *EditAliqCIDE, *EditQTempANP, *EditValorPart, *EditCodSac;
+
+  // The lists' panels, hidden while a new product is entered.
+  QGroupBox *pnlGrade, *pnlComposicao, *pnlFicha, *pnlAplicacao, *pnlSimilar;
+  // GRADE
+  QLineEdit *EditCodGrade, *EditDescGrade, *EditPrecoGrade, *EditEANGrade, *EditEstoqueGrade,
+      *EditDepositoGrade;
+  // COMPOSIÇÃO
+  QLineEdit *EditCodComp, *EditDescComp, *EditQtdComp;
+  // FICHA ITENS
+  QLineEdit *EditCampoFicha, *EditValorFicha;
+
+  void btnPesquisaClick() override;
+  void Ac_IncluirExecute() override;
+  void Ac_EditarExecute() override;
+  void Ac_SalvarExecute() override;
+  void Ac_CancelarExecute() override;
+
+  // Ctrl+C in the search grid.
+  void ClonarProduto();
+  // "Calcular Preço".
+  void SpeedButton6Click();
+  void cbxTipoChange();
+  void DestacaBotaoMenu();
+
+  // Looks up the code typed in a code editor (as leaving it does).
+  void SairDoCodigo(TCampoCodigo& campo);
+  // The search button beside a code editor.
+  void PesquisarCodigo(TCampoCodigo& campo);
+
+  // The lists' actions.
+  void GradeInserir();
+  void GradeEditar();
+  void GradeDeletar();
+  void CompInserir();
+  void CompEditar();
+  void CompDeletar();
+  void FornecDeletar();
+  void FichaInserir();
+  void FichaDeletar();
+  void AplicInserir();
+  void AplicDeletar();
+  void SimilarInserir();
+  void SimilarDeletar();
+
+  // The lists (datasets of the master-data module) and their grids.
+  core::TGridDados *GridGrade, *GridComp, *GridFornec, *GridFicha, *GridAplic, *GridSimilar, *GridTransf;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+  struct TColunaEditor;
+  QWidget* NovaPaginaDados();
+  QWidget* NovaPaginaFiscal();
+  QWidget* NovaPaginaANP();
+  void NovasPaginasListas();
+  void LigarCodigos();
+
+  void LimpaCampos();
+  void CarregaCampos();
+  TColunasValores ColunasTela() const;
+  bool Checar();
+  bool Gravar();
+  void AbrirListas();
+  void AbrirLista(db::TQuery& lista, const std::string& sql);
+  void MostrarPaineis(bool visivel);
+  std::int64_t ProdutoAtual() const;
+  // Looks a code up; the description, or nothing when it does not exist.
+  std::optional<std::string> Descricao(const TCampoCodigo& campo, const std::string& codigo);
+  void CarregarCodigo(TCampoCodigo& campo, const rtl::Variant& codigo);
+  void CarregarCodigosDoClone();
+
+  TdmCadastros& cad_;
+  std::vector<TColunaEditor> colunas_;
+  TColunasValores carregados_;
+};
+
+}  // namespace registrations

@@ -1,0 +1,365 @@
+// The product screen: the save's checks in order, the tax columns copied
+// from the classification, a save that leaves what it did not change (stock
+// above all), the clone, the price calculation, the code look-ups and
+// pickers, and the variants' codes.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/FormPesquisaPadrao.h"
+#include "platform/ui/DataSetModel.h"
+#include "registrations/ProdutoCadastro.h"
+#include "registrations/screens/FormCadProdutoNew.h"
+#include "registrations/screens/FormCadRegistros.h"
+#include "registrations/tests/CadastroFixture.h"
+
+namespace {
+
+using registrations::TFormCadProdutoNew;
+
+class FormCadProdutoTest : public CadastroTest {
+protected:
+  void SetUp() override {
+    CadastroTest::SetUp();
+    Conn().ExecSQL("INSERT INTO UNIDADES (UNIDADE, DESCRICAO) VALUES ('UN', 'UNIDADE'), ('LT', 'LITRO')");
+    Conn().ExecSQL(
+        "INSERT INTO PRODUTOS_CLASSFISC (ID, DESCRICAO, ICMS_ORIG, ICMS_CST, ICMS_STB, ICMS_ALIQ, PIS_CST, "
+        "PIS_ALIQ, COFINS_CST, IPI_CST, SIMPLES_CSOSN) VALUES "
+        "(5, 'TRIBUTADO', '0', '00', 'T', 18, '01', 1.65, '01', '99', '102'), "
+        "(6, 'MONOFASICO', '0', '61', NULL, 0, '04', 0, '04', '99', '500')");
+    Conn().ExecSQL("INSERT INTO TCFOP (CFOP, CDESCRICAO, BATIVO) VALUES (5102, 'VENDA DE MERCADORIA', 1), "
+                   "(5656, 'VENDA DE COMBUSTIVEL', 1)");
+    Conn().ExecSQL("INSERT INTO GRUPOSGERAL (ID, DESCRICAO) VALUES (3, 'BEBIDAS')");
+    Conn().ExecSQL("INSERT INTO GRUPOS (CODIGO, DESCRICAO, ID_PAI) VALUES (30, 'REFRIGERANTES', 3)");
+  }
+
+  std::unique_ptr<TFormCadProdutoNew> Abrir() {
+    auto form = std::make_unique<TFormCadProdutoNew>(Dm(), Cad());
+    form->show();
+    return form;
+  }
+
+  // A product that passes every check.
+  static void Preencher(TFormCadProdutoNew& f) {
+    f.cbxTipo->setCurrentIndex(1);
+    f.EditDescricao->setText("REFRIGERANTE LATA");
+    f.cbxEstoqueEnt->setCurrentIndex(0);
+    f.Unidade.Edit->setText("UN");
+    f.ClassFisc.Edit->setText("5");
+    f.SairDoCodigo(f.ClassFisc);
+    f.cbxTipoItem->setCurrentIndex(0);
+    f.CFOP.Edit->setText("5102");
+    f.NCM.Edit->setText("22021000");
+    f.CEST.Edit->setText("0600200");
+    f.EditPrecoVenda->setText("4,50");
+  }
+
+  void Buscar(TFormCadProdutoNew& f, int campo, const QString& texto) {
+    f.cbxPesquisa->setCurrentIndex(campo);
+    f.EditPesquisa->setText(texto);
+    f.btnPesquisa->click();
+  }
+
+  std::int64_t Incluir(TFormCadProdutoNew& f) {
+    f.Ac_Incluir->trigger();
+    Preencher(f);
+    f.Ac_Salvar->trigger();
+    EXPECT_TRUE(f.UltimoID.has_value()) << Ultima();
+    return f.UltimoID.value_or(0);
+  }
+};
+
+TEST_F(FormCadProdutoTest, SaveChecksRunInOrder) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  using P = TFormCadProdutoNew::TPagina;
+  const struct {
+    std::function<void(TFormCadProdutoNew&)> estragar;
+    const char* mensagem;
+    P pagina;
+  } casos[] = {
+      {[](auto& t) { t.cbxTipo->setCurrentIndex(0); }, "Favor Preencher o Tipo", P::TabDados},
+      {[](auto& t) { t.EditDescricao->setText("   "); }, "Favor Preencher a Descrição", P::TabDados},
+      {[](auto& t) { t.cbxEstoqueEnt->setCurrentIndex(-1); }, "Favor Informe o Estoque de Entrada", P::TabDados},
+      {[](auto& t) { t.Unidade.Edit->clear(); }, "Favor Preencher a Unidade de Venda", P::TabDados},
+      {[](auto& t) { t.ClassFisc.Edit->clear(); }, "Favor Preencher a Classificação Fiscal", P::TabFiscal},
+      {[](auto& t) { t.cbxTipoItem->setCurrentIndex(-1); }, "Favor Informe o Tipo do Item", P::TabFiscal},
+      {[](auto& t) { t.CFOP.Edit->clear(); }, "Favor Preencher o CFOP", P::TabFiscal},
+      {[](auto& t) { t.NCM.Edit->clear(); }, "Favor Preencher o NCM", P::TabFiscal},
+      {[](auto& t) { t.CEST.Edit->clear(); }, "Favor Preencher o CEST", P::TabFiscal},
+      {[](auto& t) { t.cbxTipo->setCurrentIndex(2); }, "Favor Preencher o Código da ANP", P::TabANP},
+      {[](auto& t) { t.cbxTipo->setCurrentIndex(10); }, "Favor Preencher o Código da ANP", P::TabANP},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.mensagem);
+    Preencher(*f);
+    f->MostrarPagina(P::TabSimilar);
+    caso.estragar(*f);
+    f->Ac_Salvar->trigger();
+    EXPECT_EQ(Ultima(), caso.mensagem);
+    EXPECT_EQ(f->PaginaAtual(), caso.pagina);
+    EXPECT_TRUE(f->Editando());
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS"), 0);
+
+  // A single-phase CST needs an ANP code of the single-phase table; without a code it is not checked.
+  Preencher(*f);
+  f->ClassFisc.Edit->setText("6");
+  f->SairDoCodigo(f->ClassFisc);
+  EXPECT_EQ(f->vCSTICMS, "61");
+  f->cbxTipo->setCurrentIndex(10);
+  f->CodANP.Edit->setText("820101034");
+  f->Ac_Salvar->trigger();
+  EXPECT_NE(Ultima().find("não consta na tabela monofásica"), std::string::npos);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS"), 0);
+  Conn().ExecSQL("INSERT INTO COD_ANP_MONO (COD, PRODUTO, ICMS) VALUES ('820101034', 'DIESEL S10', 1.12)");
+  f->Ac_Salvar->trigger();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS WHERE CODANP = '820101034' AND TIPO = '10'"), 1);
+
+  f->Ac_Incluir->trigger();
+  Preencher(*f);
+  f->ClassFisc.Edit->setText("6");
+  f->SairDoCodigo(f->ClassFisc);
+  f->Ac_Salvar->trigger();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS"), 2) << Ultima();
+}
+
+TEST_F(FormCadProdutoTest, TheTaxColumnsComeFromTheClassificationAtEachSave) {
+  auto f = Abrir();
+  const std::int64_t id = Incluir(*f);
+  EXPECT_EQ(Valor("SELECT MAX(ID) FROM PRODUTOS").AsInteger(), id);
+  EXPECT_EQ(Valor("SELECT ICMS_CST FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsString(), "00");
+  EXPECT_EQ(Valor("SELECT ICMS_ALIQ FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 18);
+  EXPECT_EQ(Valor("SELECT PIS_ALIQ FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 1.65);
+  EXPECT_EQ(Valor("SELECT SIMPLES_CSOSN FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsString(), "102");
+  // Empty links and numbers typed in plain edits are stored as null.
+  EXPECT_TRUE(Valor("SELECT ID_GRUPO_GERAL FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).IsNull());
+  EXPECT_TRUE(Valor("SELECT KM_GARANTIA FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).IsNull());
+
+  // The classification changes; the product takes it at its next save.
+  Conn().ExecSQL("UPDATE PRODUTOS_CLASSFISC SET ICMS_ALIQ = 12, ICMS_CST = '20' WHERE ID = 5");
+  Buscar(*f, 1, QString::number(id));
+  f->Ac_Editar->trigger();
+  f->cbxTipoItem->setCurrentIndex(11);
+  f->Ac_Salvar->trigger();
+  EXPECT_EQ(Valor("SELECT ICMS_ALIQ FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 12);
+  EXPECT_EQ(Valor("SELECT ICMS_CST FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsString(), "20");
+  EXPECT_EQ(Valor("SELECT TIPO_ITEM FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsInteger(), 11);
+  f->Ac_Editar->trigger();
+  EXPECT_EQ(f->cbxTipoItem->currentText(), "99-Outras");
+}
+
+TEST_F(FormCadProdutoTest, ASaveLeavesWhatItDidNotChangeAndNeverTouchesStock) {
+  auto f = Abrir();
+  const std::int64_t id = Incluir(*f);
+  Conn().ExecSQL(
+      "UPDATE PRODUTOS SET ESTOQUE = 10, QTD_DEPOSITO = 4, VALOR_COMPRA = 2.1, IMG = 'lata.jpg', "
+      "ENTRADA_NF = '123' WHERE ID = :ID",
+      {{"ID", id}});
+  Buscar(*f, 1, QString::number(id));
+  f->Ac_Editar->trigger();
+  EXPECT_EQ(f->EditEstoque->text(), "10,000");
+  EXPECT_TRUE(f->EditEstoque->isReadOnly());
+
+  // A sale and another station's price change land after the screen loaded the row.
+  Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 7, VL_ATACADO = 4 WHERE ID = :ID", {{"ID", id}});
+  f->EditDescricao->setText("REFRIGERANTE LATA 350ML");
+  f->Ac_Salvar->trigger();
+  EXPECT_EQ(Valor("SELECT DESCRICAO FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsString(),
+            "REFRIGERANTE LATA 350ML");
+  EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 7);
+  EXPECT_EQ(Valor("SELECT QTD_DEPOSITO FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 4);
+  EXPECT_EQ(Valor("SELECT VL_ATACADO FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 4);
+  EXPECT_EQ(Valor("SELECT IMG FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsString(), "lata.jpg");
+  EXPECT_EQ(Valor("SELECT ENTRADA_NF FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsString(), "123");
+  EXPECT_EQ(Valor("SELECT VALOR_COMPRA FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 2.1);
+}
+
+TEST_F(FormCadProdutoTest, CloneCopiesTheCodesAndSavesANewProduct) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  Preencher(*f);
+  f->Grupo.Edit->setText("3");
+  f->SairDoCodigo(f->Grupo);
+  f->SubGrupo.Edit->setText("30");
+  f->SairDoCodigo(f->SubGrupo);
+  f->EditReferencia->setText("REF-1");
+  f->Ac_Salvar->trigger();
+  const std::int64_t original = *f->UltimoID;
+
+  for (int ncm = 0; ncm < 2; ++ncm) {
+    SCOPED_TRACE(ncm ? "with NCM and CEST" : "without NCM and CEST");
+    Buscar(*f, 1, QString::number(original));
+    mensagens_.Script({0, ncm ? 0 : 1});
+    QTest::keyClick(f->GridVales, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(f->Editando());
+    EXPECT_EQ(f->vOperacao, "I");
+    EXPECT_EQ(f->cbxTipo->currentIndex(), 1);
+    EXPECT_EQ(f->Grupo.Rotulo->text(), "BEBIDAS");
+    EXPECT_EQ(f->SubGrupo.Rotulo->text(), "REFRIGERANTES");
+    EXPECT_EQ(f->Unidade.Edit->text(), "UN");
+    EXPECT_EQ(f->ClassFisc.Edit->text(), "5");
+    EXPECT_EQ(f->CFOP.Edit->text(), "5102");
+    EXPECT_EQ(f->cbxTipoItem->currentIndex(), 0);
+    EXPECT_TRUE(f->EditDescricao->text().isEmpty());
+    EXPECT_TRUE(f->EditReferencia->text().isEmpty());
+    EXPECT_EQ(f->NCM.Edit->text().isEmpty(), ncm == 0);
+    if (ncm == 0) {
+      f->NCM.Edit->setText("22021000");
+      f->CEST.Edit->setText("0600200");
+    }
+    f->EditDescricao->setText(QString("CLONE %1").arg(ncm));
+    f->Ac_Salvar->trigger();
+    EXPECT_FALSE(f->Editando()) << Ultima();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS WHERE ID_GRUPO_GERAL = 3 AND ID_GRUPO = 30"), 3);
+}
+
+TEST_F(FormCadProdutoTest, PriceCalculation) {
+  EXPECT_EQ(registrations::CalcularPrecoVenda(10, 25), 12.5);
+  EXPECT_EQ(registrations::CalcularPrecoVenda(3.333, 10), 3.67);  // 3.6663 rounded to cents
+  EXPECT_EQ(registrations::CalcularPrecoVenda(0, 25), std::nullopt);
+  EXPECT_EQ(registrations::CalcularPrecoVenda(10, 0), std::nullopt);
+  EXPECT_EQ(registrations::CalcularPrecoVenda(10, -5), std::nullopt);
+
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  f->EditPrecoCusto->setText("10");
+  f->SpeedButton6Click();
+  EXPECT_EQ(Ultima(), "Favor informar a margem e o preço de custo.");
+  f->EditMargem->setText("25");
+  f->EditPrecoVenda->setText("11,00");
+  mensagens_.Script({0});  // "Atual" keeps the price
+  f->SpeedButton6Click();
+  ASSERT_EQ(mensagens_.Messages().back().buttons.size(), 3u);
+  EXPECT_EQ(mensagens_.Messages().back().buttons[1], "Novo: 12,50");
+  EXPECT_EQ(f->EditPrecoVenda->text(), "11,00");
+  mensagens_.Script({1});
+  f->SpeedButton6Click();
+  EXPECT_EQ(f->EditPrecoVenda->text(), "12,50");
+}
+
+TEST_F(FormCadProdutoTest, CodesAreLookedUpWhenTypedAndRefusedWhenMissing) {
+  Conn().ExecSQL("INSERT INTO FATOR (ID, DESCRICAO, FATOR, VALOR) VALUES (2, 'CAIXA 12', 1, 12)");
+  Conn().ExecSQL("INSERT INTO FICHA (ID, DESCRICAO) VALUES (4, 'OLEOS')");
+  Conn().ExecSQL("INSERT INTO VENDEDOR (ID, NOME) VALUES (8, 'JOAO')");
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  const struct {
+    registrations::TCampoCodigo TFormCadProdutoNew::*campo;
+    const char* existe;
+    const char* descricao;
+    const char* falta;
+    const char* mensagem;
+  } casos[] = {
+      {&TFormCadProdutoNew::Grupo, "3", "BEBIDAS", "99", "Grupo não encontrado."},
+      {&TFormCadProdutoNew::SubGrupo, "30", "REFRIGERANTES", "31", "Sub-Grupo não encontrado."},
+      {&TFormCadProdutoNew::Unidade, "LT", "LITRO", "KG", "Unidade Não Encontrada."},
+      {&TFormCadProdutoNew::Fator, "2", "CAIXA 12", "9", "Fator não Encontrado."},
+      {&TFormCadProdutoNew::Ficha, "4", "OLEOS", "5", "Ficha não Encontrada."},
+      {&TFormCadProdutoNew::Vendedor, "8", "JOAO", "1", "Vendedor não Encontrado."},
+      {&TFormCadProdutoNew::ClassFisc, "5", "TRIBUTADO", "77", "Classificação não Encontrada."},
+  };
+  f->Grupo.Edit->setText("3");
+  f->SairDoCodigo(f->Grupo);
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.mensagem);
+    registrations::TCampoCodigo& campo = (*f).*(caso.campo);
+    campo.Edit->setText(caso.existe);
+    f->SairDoCodigo(campo);
+    EXPECT_EQ(campo.Rotulo->text(), caso.descricao);
+    if (caso.campo == &TFormCadProdutoNew::Grupo) continue;  // the sub-group needs it
+    campo.Edit->setText(caso.falta);
+    f->SairDoCodigo(campo);
+    EXPECT_EQ(Ultima(), caso.mensagem);
+    EXPECT_TRUE(campo.Edit->text().isEmpty());
+    EXPECT_TRUE(campo.Rotulo->text().isEmpty());
+  }
+  EXPECT_TRUE(f->vCSTICMS.empty());
+  f->Grupo.Edit->clear();
+  f->SubGrupo.Edit->setText("30");
+  f->SairDoCodigo(f->SubGrupo);
+  EXPECT_EQ(Ultima(), "Selecione primeiro o Grupo.");
+  EXPECT_TRUE(f->SubGrupo.Edit->text().isEmpty());
+}
+
+TEST_F(FormCadProdutoTest, CodesArePickedFromTheirLists) {
+  testing_ui::ModalAnswerer respostas;
+  // The registry pickers: search, choose the row, double click.
+  respostas.On<registrations::TFormCadUnidadesNew>([](registrations::TFormCadUnidadesNew& t) {
+    t.EditPesquisa->setText("LT");
+    t.btnPesquisa->click();
+    t.GridValesDblClick();
+    return t.result();
+  });
+  // The search dialogs: the row with the code wanted, or no choice.
+  std::string coluna, valor;
+  respostas.On<core::TFormPesquisaPadrao>([&coluna, &valor](core::TFormPesquisaPadrao& d) {
+    db::TDataSet* ds = d.dsPesquisa->DataSet();
+    return !coluna.empty() && ds->Locate(coluna, {valor}) ? QDialog::Accepted : QDialog::Rejected;
+  });
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  f->PesquisarCodigo(f->Unidade);
+  EXPECT_EQ(f->Unidade.Edit->text(), "LT");
+  EXPECT_EQ(f->Unidade.Rotulo->text(), "LITRO");
+
+  const struct {
+    registrations::TCampoCodigo TFormCadProdutoNew::*campo;
+    const char* coluna;
+    const char* valor;
+    const char* descricao;
+  } casos[] = {
+      {&TFormCadProdutoNew::NCM, "NCM", "27101259", "GASOLINAS - OUTRAS"},
+      {&TFormCadProdutoNew::CEST, "CEST", "0600600", "GASOLINA AUTOMOTIVA C COMUM"},
+      {&TFormCadProdutoNew::CFOP, "CFOP", "5656", "VENDA DE COMBUSTIVEL"},
+      {&TFormCadProdutoNew::CodANP, "COD", "320102001", "GASOLINA C COMUM"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.coluna);
+    coluna = caso.coluna;
+    valor = caso.valor;
+    registrations::TCampoCodigo& campo = (*f).*(caso.campo);
+    f->PesquisarCodigo(campo);
+    EXPECT_EQ(campo.Edit->text(), caso.valor);
+    EXPECT_EQ(campo.Rotulo->text(), caso.descricao);
+  }
+  EXPECT_EQ(f->EditUFANP->text(), "PR");  // the company's state comes with an ANP code
+
+  // A dialog closed without a choice leaves the editor as it was.
+  coluna.clear();
+  f->PesquisarCodigo(f->NCM);
+  EXPECT_EQ(f->NCM.Edit->text(), "27101259");
+}
+
+TEST_F(FormCadProdutoTest, ANewVariantCodeFollowsTheProductsOwnHighest) {
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, TIPO) VALUES (12, 'CAMISETA', '6'), (13, 'BONE', '6')");
+  auto& rest = Dm().RESTDataBase;
+  EXPECT_EQ(registrations::ProximoCodigoGrade(rest, 12), "12000001");
+  // Rows of other products do not count; a deleted code does not come back.
+  Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO) VALUES "
+                 "(13, '13000001', 'P'), (13, '13000002', 'M'), (12, '12000001', 'P'), (12, '12000003', 'G')");
+  EXPECT_EQ(registrations::ProximoCodigoGrade(rest, 12), "12000004");
+
+  auto f = Abrir();
+  Buscar(*f, 1, "12");
+  f->Ac_Editar->trigger();
+  f->MostrarPagina(TFormCadProdutoNew::TabGrade);
+  f->EditDescGrade->setText("GG");
+  f->EditPrecoGrade->clear();
+  f->GradeInserir();
+  EXPECT_EQ(Ultima(), "Informe o Preço");
+  f->EditPrecoGrade->setText("39,90");
+  mensagens_.Script({0});
+  f->GradeInserir();
+  EXPECT_EQ(Valor("SELECT DESCRICAO FROM PRODUTOS_GRADE WHERE ID_GRADE = '12000004'").AsString(), "GG");
+  EXPECT_TRUE(Valor("SELECT AVARIA FROM PRODUTOS_GRADE WHERE ID_GRADE = '12000004'").IsNull());
+  EXPECT_EQ(Cad().qryProdGrade.RecordCount(), 3);
+}
+
+}  // namespace
