@@ -11,6 +11,8 @@
 #include "danfe/base/Formatos.h"
 #include "danfe/report/Layouts.h"
 #include "danfe/tests/DanfeTeste.h"
+#include "nfe/model/NFeW.h"
+#include "nfe/readers/NFeR.h"
 #include "platform/report/tests/ReportTestSupport.h"
 #include "platform/rtl/Strings.h"
 #include "tests/TestSupport.h"
@@ -184,6 +186,28 @@ TEST(DanfeReportTest, LandscapeAndNotesOfTheComponent) {
   danfe.ImprimirDANFEPDF(fluxo, &componente.NotaFiscal(0));
   EXPECT_EQ(fluxo.str().substr(0, 5), "%PDF-");
   EXPECT_EQ(danfe.ArquivoPDF(), dir.File("lote.pdf"));
+}
+
+TEST(DanfeReportTest, StoredNoteReadBackFromItsXml) {
+  // The note as stored: written by the writer, read back by the reader.
+  nfe::TNFe original;
+  PreencherNFe(original, 3);
+  original.InfAdic.infCpl = "GUARDADA EM XML";
+  nfe::TNFeW escritor(original);
+  ASSERT_TRUE(escritor.GerarXml());
+  nfe::TNFe lida;
+  nfe::TNFeR leitor(lida);
+  leitor.Leitor.Arquivo(escritor.Gerador.ArquivoFormatoXML);
+  ASSERT_TRUE(leitor.LerXml());
+  TempDir dir;
+  TFiscNFeDANFEFR danfe;
+  danfe.FastFile(kLayoutDANFeRetrato);
+  danfe.PathPDF(dir.File("xml"));
+  danfe.ImprimirDANFEPDF(&lida);
+  const std::string texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
+  EXPECT_NE(texto.find(nfe::FormatarChaveAcessoEmBlocos(original.infNFe.ID)), std::string::npos);
+  for (const char* e : {"PRODUTO 3 OLEO 1L", "GUARDADA EM XML", "FULANO DE TAL"})
+    EXPECT_NE(texto.find(e), std::string::npos) << e;
 }
 
 TEST(DanfeReportTest, TemplateErrorsAndEmptyCollection) {
