@@ -6,6 +6,8 @@
 #include "cashier/FormFechamentoCaixa.h"
 #include "core/FormParametros.h"
 #include "core/dm.h"
+#include "fuel/DMLMC.h"
+#include "fuel/FormLMCNew.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -32,6 +34,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   };
   servicos.Telas["actCaixas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<cashier::TFormFechamentoCaixa>(dm, menu);
+  };
+  servicos.Telas["actLMC"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!fuel::DMLMC) return nullptr;
+    return std::make_unique<fuel::TFormLMCNew>(dm, *fuel::DMLMC, menu);
   };
   using namespace registrations;
   auto& telas = servicos.Telas;

@@ -19,6 +19,7 @@
 #include "core/FormBackground.h"
 #include "core/FormMenu.h"
 #include "core/dm.h"
+#include "fuel/DMLMC.h"
 #include "platform/db/MigrationRunner.h"
 #include "registrations/dmCadastros.h"
 
@@ -68,8 +69,14 @@ int Run(int argc, char** argv, const QString& screenshot) {
   // The modules of the run, in the start-up order. A start-up that stopped
   // has no database to open them on: the program ends with the loop.
   std::unique_ptr<registrations::TdmCadastros> cadastros;
+  std::unique_ptr<fuel::TDMLMC> livro;
   if (!modulo->TerminationRequested()) {
     try {
+      // The fuel book's module comes right after the main one; it opens its
+      // lists once the database is there.
+      livro = std::make_unique<fuel::TDMLMC>(*modulo);
+      fuel::DMLMC = livro.get();
+      livro->DataModuleCreate();
       cadastros = std::make_unique<registrations::TdmCadastros>(*modulo);
       registrations::dmCadastros = cadastros.get();
       cadastros->DataModuleCreate();

@@ -79,6 +79,7 @@ TConferenciaCaixa::TConferenciaCaixa(db::TCustomConnection& conexao)
       sqlFaltaSobra(conexao, "sqlFaltaSobra"),
       sqlVendasFormas(conexao, "sqlVendasFormas"),
       sqlFrentista(conexao, "sqlFrentista"),
+      sqlEncerrantes(conexao, "sqlEncerrantes"),
       conexao_(conexao),
       temp_(conexao, "sqlTempConferencia") {
   cdsFrentistas.FieldDefs().Add("CARTAO", db::TFieldType::String, 200);
@@ -388,6 +389,14 @@ void TConferenciaCaixa::CarregarVendasFormas() {
         0);
   sqlVendasFormas.FieldByName("VALOR_LIQ").DisplayFormat = kMascara;
   sqlVendasFormas.FieldByName("VALOR").DisplayFormat = kMascara;
+}
+
+void TConferenciaCaixa::CarregarEncerrantes() {
+  Abrir(sqlEncerrantes,
+        "SELECT L.NRBICO, P.DESCRICAO AS COMBUSTIVEL, L.EI, L.EF, L.AFERICAO, L.VENDAS, L.VENDASVALOR "
+        "FROM CAIXA_BICOS L LEFT JOIN BICOS B ON B.NRBICO = L.NRBICO LEFT JOIN PRODUTOS P ON P.ID = B.CODIGO "
+        "WHERE " + caixas_.Condicao("L.ID_CAIXA") + " ORDER BY L.NRBICO, L.ID_CAIXA",
+        0);
 }
 
 }  // namespace cashier

@@ -71,7 +71,7 @@ public:
 
   // ---- detail lists, each for an attendant (0 or less: all)
   db::TQuery sqlCombustivel, sqlProdutos, sqlCartoes, sqlCarteiras, sqlVales, sqlSangrias, sqlFaltaSobra,
-      sqlVendasFormas, sqlFrentista;
+      sqlVendasFormas, sqlFrentista, sqlEncerrantes;
   void CarregarCombustivel(int vendedor);
   void CarregarProdutos(int vendedor);
   void CarregarCartoes(int vendedor);
@@ -81,6 +81,8 @@ public:
   void CarregarFaltaSobra(int vendedor);
   // Every item and tender of the openings' coupons (not per attendant).
   void CarregarVendasFormas();
+  // The openings' nozzle readings with each nozzle's fuel, for the printout.
+  void CarregarEncerrantes();
 
 private:
   void Abrir(db::TQuery& consulta, const std::string& sql, int vendedor);

@@ -42,6 +42,8 @@ public:
 
 }  // namespace
 
+std::function<std::unique_ptr<QDialog>(core::Tdm&, QWidget*)> TFormFechamentoCaixa::RelatorioFaltas;
+
 TFormFechamentoCaixa::TFormFechamentoCaixa(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormFechamentoCaixa", {900, 560}, [this] { reject(); });
   setWindowTitle(QString::fromUtf8("Selecão de Caixas"));
@@ -96,14 +98,17 @@ TFormFechamentoCaixa::TFormFechamentoCaixa(core::Tdm& dm, QWidget* parent) : TFo
   auto* botoes = new QHBoxLayout();
   btnConferencia = NovoBotao(this, "Conferência", "btnConferencia");
   btnFecharCaixa = NovoBotao(this, "Fechar Caixa", "btnFecharCaixa");
+  btnRelatorioFaltas = NovoBotao(this, "Relatório de Faltas", "btnRelatorioFaltas");
+  btnRelatorioFaltas->setVisible(static_cast<bool>(RelatorioFaltas));
   btnCupons = NovoBotao(this, "Cupons", "btnCupons");
-  for (QPushButton* b : {btnConferencia, btnFecharCaixa, btnCupons}) botoes->addWidget(b);
+  for (QPushButton* b : {btnConferencia, btnFecharCaixa, btnRelatorioFaltas, btnCupons}) botoes->addWidget(b);
   moldura.Layout->addLayout(botoes);
 
   connect(btnPesquisar, &QPushButton::clicked, this, &TFormFechamentoCaixa::Pesquisar);
   connect(btnConferencia, &QPushButton::clicked, this, &TFormFechamentoCaixa::Conferencia);
   connect(btnFecharCaixa, &QPushButton::clicked, this, &TFormFechamentoCaixa::FecharCaixa);
   connect(btnCupons, &QPushButton::clicked, this, &TFormFechamentoCaixa::Cupons);
+  connect(btnRelatorioFaltas, &QPushButton::clicked, this, &TFormFechamentoCaixa::RelatorioDeFaltas);
   connect(GridCaixas, &QAbstractItemView::doubleClicked, this, &TFormFechamentoCaixa::Conferencia);
   connect(modelo, &ui::TDataSetModel::CurrentRowMoved, this, [this](int) { AtualizarBotoes(); });
   connect(modelo, &QAbstractItemModel::modelReset, this, &TFormFechamentoCaixa::AtualizarBotoes);
@@ -201,6 +206,11 @@ void TFormFechamentoCaixa::Cupons() {
     return;
   }
   ui::ShowModal(cupons);
+}
+
+void TFormFechamentoCaixa::RelatorioDeFaltas() {
+  if (!RelatorioFaltas) return;
+  if (std::unique_ptr<QDialog> relatorio = RelatorioFaltas(dm_, this)) ui::ShowModal(*relatorio);
 }
 
 }  // namespace cashier

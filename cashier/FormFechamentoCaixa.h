@@ -4,6 +4,9 @@
 // and the coupons of the selected one. The list is the main data module's
 // openings list (sqlCaixa2); it shows what the last search loaded.
 
+#include <functional>
+#include <memory>
+
 #include "core/FormPadrao.h"
 
 class QButtonGroup;
@@ -22,13 +25,17 @@ namespace cashier {
 class TFormFechamentoCaixa : public core::TFormPadrao {
   Q_OBJECT
 public:
+  // The shortage and surplus report that "Relatório de Faltas" opens; the
+  // management reports register it. Without one the button is hidden.
+  static std::function<std::unique_ptr<QDialog>(core::Tdm&, QWidget*)> RelatorioFaltas;
+
   explicit TFormFechamentoCaixa(core::Tdm& dm, QWidget* parent = nullptr);
 
   QLabel* LabelTitulo;
   QRadioButton *rbTodos, *rbPendente, *rbConferido;
   QDateEdit *DataInicial, *DataFinal;
   QLineEdit *EditNumeroInicial, *EditNumeroFinal;
-  QPushButton *btnPesquisar, *btnConferencia, *btnFecharCaixa, *btnCupons;
+  QPushButton *btnPesquisar, *btnConferencia, *btnFecharCaixa, *btnRelatorioFaltas, *btnCupons;
   core::TGridDados* GridCaixas;
 
   void FormShow() override;
@@ -36,6 +43,7 @@ public:
   void FecharCaixa();
   void Conferencia();
   void Cupons();
+  void RelatorioDeFaltas();
 
 private:
   void AtualizarBotoes();

@@ -1,5 +1,7 @@
 #include "cashier/FormFechamentoCaixa_item.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,12 +12,16 @@
 #include <QVBoxLayout>
 
 #include "cashier/FormConsultaVendas.h"
+#include "cashier/FormDespesa.h"
 #include "cashier/FormSangria.h"
 #include "cashier/ModeloLeituras.h"
 #include "cashier/PecasTela.h"
+#include "cashier/RelatorioConferencia.h"
 #include "core/Exec.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
@@ -90,11 +96,17 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
                                 {"VALOR", "Valor", 12}},
                                "VALOR", true, &GridSangrias);
   BtnIncSangria = NovoBotao(TabSangria, "Lançamento", "BtnIncSangria");
+  BtnExcSangria = NovoBotao(TabSangria, "Apagar", "BtnExcSangria");
   TabSangria->layout()->addWidget(BtnIncSangria);
+  TabSangria->layout()->addWidget(BtnExcSangria);
   TabFaltaSobra = NovaPaginaLista("TabFaltaSobra", conferencia_.sqlFaltaSobra, "GridFaltaSobra",
-                                  {{"ID", "Cód.", 8}, {"TIPO", "Movimento", 10}, {"DESCRICAO", "Descrição", 30},
-                                   {"VALOR", "Valor", 12}, {"ID_CONTA", "Conta", 8}},
+                                  {{"ID", "Cód.", 8}, {"TIPO", "Movimento", 10}, {"GRUPO", "Grupo", 14},
+                                   {"DESCRICAO", "Descrição", 30}, {"VALOR", "Valor", 12}, {"ID_CONTA", "Conta", 8}},
                                   "VALOR", false);
+  BtnLancaFalta = NovoBotao(TabFaltaSobra, "Lançamento", "BtnLancaFalta");
+  BtnExcFalta = NovoBotao(TabFaltaSobra, "Apagar", "BtnExcFalta");
+  TabFaltaSobra->layout()->addWidget(BtnLancaFalta);
+  TabFaltaSobra->layout()->addWidget(BtnExcFalta);
   // Entries are listed by kind: credits and debits get a sum each.
   rodapes_.back().second = [this] { return TextoRodapePorGrupo(conferencia_.sqlFaltaSobra, "TIPO", "VALOR"); };
   TabVales = NovaPaginaLista("TabVales", conferencia_.sqlVales, "GridVales",
@@ -107,6 +119,8 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
                                 {"NUMERONFCE", "NFC-e Nº", 9}, {"COO", "Seq. Venda", 9}, {"SERIAL", "Serial", 12},
                                 {"VALOR", "Valor", 12}},
                                "VALOR", true);
+  BtnImprimirCartoes = NovoBotao(TabCartoes, "Imprimir", "BtnImprimirCartoes");
+  TabCartoes->layout()->addWidget(BtnImprimirCartoes);
   TabVendasFormas = NovaPaginaLista("TabVendasFormas", conferencia_.sqlVendasFormas, "GridVendasFormas",
                                     {{"COO", "Seq. Venda", 9}, {"DATAHORA", "Data", 16}, {"SEQ_ABAST", "Seq. Abast.", 9},
                                      {"BICO", "Bico", 5}, {"PRODUTO", "Produto", 25}, {"VALOR_LIQ", "Vl. Produto", 12},
@@ -130,6 +144,8 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
                                   {"NUMERONFCE", "NFC-e Nº", 9}, {"COO", "Seq. Venda", 9}, {"SERIAL", "Serial", 12},
                                   {"VALOR", "Valor", 12}},
                                  "VALOR", true);
+  BtnImprimirCarteiras = NovoBotao(TabCarteiras, "Imprimir", "BtnImprimirCarteiras");
+  TabCarteiras->layout()->addWidget(BtnImprimirCarteiras);
 
   // ---- "Encerrantes": the nozzle readings, EI and EF editable
   TabEncerrantes = new QWidget(PageControl);
@@ -181,6 +197,17 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
   auto* layoutOpcoes = new QVBoxLayout(opcoes);
   BtnSalvarConferencia = NovoBotao(opcoes, "Salvar Conferência", "BtnSalvarConferencia");
   layoutOpcoes->addWidget(BtnSalvarConferencia);
+  BtnImprimir = NovoBotao(opcoes, "Imprimir Caixa", "BtnImprimir");
+  layoutOpcoes->addWidget(BtnImprimir);
+  const auto opcao = [&](const char* texto, const char* nome) {
+    auto* caixa = new QCheckBox(QString::fromUtf8(texto), opcoes);
+    caixa->setObjectName(QString::fromUtf8(nome));
+    layoutOpcoes->addWidget(caixa);
+    return caixa;
+  };
+  chkImprimeVales = opcao("Imprime Vales", "chkImprimeVales");
+  chkImprimirProdutos = opcao("Imprimir Produtos", "chkImprimirProdutos");
+  chkImprimeEncerrantes = opcao("Imprime Encerrantes", "chkImprimeEncerrantes");
   lateral->addWidget(opcoes);
   lateral->addStretch();
   corpo->addLayout(lateral);
@@ -193,6 +220,15 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
   connect(BtnSalvarConferencia, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::SalvarConferencia);
   connect(BtnEncInicial, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::AjustarEncerranteInicial);
   connect(BtnIncSangria, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::LancarSangria);
+  connect(BtnExcSangria, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::ExcluirSangria);
+  connect(BtnLancaFalta, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::LancarFaltaSobra);
+  connect(BtnExcFalta, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::ExcluirFaltaSobra);
+  connect(BtnImprimir, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::ImprimirCaixa);
+  connect(BtnImprimirCartoes, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::ImprimirCartoes);
+  connect(BtnImprimirCarteiras, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::ImprimirCarteiras);
+  SaidaCaixa.Kind = report::TOutputKind::Screen;
+  SaidaCaixa.Print.ShowDialog = true;
+  SaidaCaixa.Print.DocumentName = "RELATÓRIO DO CAIXA";
   connect(BtnMudaPG, &QPushButton::clicked, this, &TFormFechamentoCaixa_item::AlterarPagamento);
   connect(GridVendasFormas, &QAbstractItemView::doubleClicked, this, &TFormFechamentoCaixa_item::AlterarPagamento);
 }
@@ -368,6 +404,11 @@ void TFormFechamentoCaixa_item::SalvarConferencia() {
 }
 
 void TFormFechamentoCaixa_item::LancarSangria() {
+  const int escolha =
+      core::TExec::ShowMess("O que deseja lançar?", "Pergunta", {"SANGRIA", "DESPESA"}, core::MessPergunta);
+  if (escolha == 1) return LancarDespesa();
+  // Closing the question lances nothing.
+  if (escolha != 0) return;
   TFormSangria sangria(dm_, this);
   sangria.pOperacao.clear();
   sangria.FID_CAIXA = FID_CAIXA;
@@ -375,6 +416,156 @@ void TFormFechamentoCaixa_item::LancarSangria() {
   ui::ShowModal(sangria);
   Carregar(TabSangria, [this] { conferencia_.CarregarSangrias(vID); });
 }
+
+void TFormFechamentoCaixa_item::LancarDespesa() {
+  TFormDespesa despesa(dm_, this);
+  despesa.setWindowTitle(QString::fromUtf8("Lançar Despesa"));
+  despesa.cbxGrupo->setEnabled(false);
+  despesa.cbxConta->setEnabled(false);
+  despesa.vVendedor = FID_Frentista;
+  if (ui::ShowModal(despesa) == QDialog::Accepted) {
+    try {
+      const TCaixaConferido caixa = Caixa();
+      core::TComandoFixo& insercao = dm_.sqlInserirDespesa;
+      insercao.ParamByName("ID").SetAsInteger(dm_.CreateID("CF_DESPESAS"));
+      insercao.ParamByName("ID_CAIXA").SetAsInteger(caixa.Id);
+      insercao.ParamByName("DATA").SetAsDateTime(caixa.Data);
+      insercao.ParamByName("VALOR").SetAsFloat(despesa.Valor());
+      insercao.ParamByName("HISTORICO").SetAsString(despesa.Historico());
+      insercao.ParamByName("TIPO").SetAsString("DESPESA");
+      insercao.ParamByName("ID_VENDEDOR").SetAsInteger(despesa.IdVendedor());
+      insercao.ExecSQL();
+    } catch (const std::exception& e) {
+      MostrarErro("Erro ao lançar a despesa: ", e);
+    }
+  }
+  Carregar(TabSangria, [this] { conferencia_.CarregarSangrias(vID); });
+}
+
+void TFormFechamentoCaixa_item::ExcluirSangria() {
+  db::TQuery& sangrias = conferencia_.sqlSangrias;
+  if (!sangrias.Active() || sangrias.IsEmpty()) return;
+  if (core::TExec::ShowMess("Confirma Exclusão da Sangria?", "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) != 0)
+    return;
+  try {
+    db::TParams p;
+    p.Add("ID").SetAsInteger(sangrias.FieldByName("ID").AsInteger());
+    p.Add("ID_CAIXA").SetAsInteger(Caixa().Id);
+    dm_.Conexao.ExecSQL("DELETE FROM CF_DESPESAS WHERE ID = :ID AND ID_CAIXA = :ID_CAIXA", p);
+  } catch (const std::exception& e) {
+    MostrarErro("Erro ao excluir: ", e);
+  }
+  Carregar(TabSangria, [this] { conferencia_.CarregarSangrias(vID); });
+}
+
+void TFormFechamentoCaixa_item::LancarFaltaSobra() {
+  TFormDespesa operacao(dm_, this);
+  operacao.vVendedor = FID_Frentista;
+  // The entry's account is the one picked here, never a list's current row.
+  operacao.ExigirConta();
+  if (ui::ShowModal(operacao) != QDialog::Accepted) return;
+  try {
+    const TCaixaConferido caixa = Caixa();
+    db::TParams p;
+    p.Add("DATA").SetAsDateTime(caixa.Data);
+    p.Add("ID_TURNO").SetAsInteger(caixa.Id);
+    p.Add("ID_CONTA").SetAsInteger(operacao.IdConta());
+    p.Add("ID_VENDEDOR").SetAsInteger(operacao.IdVendedor());
+    p.Add("GRUPO").SetAsString(operacao.Grupo());
+    p.Add("DESCRICAO").SetAsString(operacao.Historico());
+    p.Add("VALOR").SetAsFloat(operacao.Valor());
+    p.Add("TIPO").SetAsString(operacao.TipoGrupo());
+    dm_.Conexao.ExecSQL(
+        "INSERT INTO CONTAS_POSTO (DATA, ID_TURNO, ID_CONTA, ID_VENDEDOR, GRUPO, DESCRICAO, VALOR, TIPO) "
+        "VALUES (:DATA, :ID_TURNO, :ID_CONTA, :ID_VENDEDOR, :GRUPO, :DESCRICAO, :VALOR, :TIPO)",
+        p);
+  } catch (const std::exception& e) {
+    MostrarErro("Erro ao lançar o movimento: ", e);
+  }
+  Carregar(TabFaltaSobra, [this] { conferencia_.CarregarFaltaSobra(vID); });
+}
+
+void TFormFechamentoCaixa_item::ExcluirFaltaSobra() {
+  db::TQuery& movimentos = conferencia_.sqlFaltaSobra;
+  if (!movimentos.Active() || movimentos.IsEmpty()) return;
+  if (core::TExec::ShowMess("Confirma Exclusão do movimento?", "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) != 0)
+    return;
+  try {
+    db::TParams p;
+    p.Add("ID").SetAsInteger(movimentos.FieldByName("ID").AsInteger());
+    p.Add("ID_TURNO").SetAsInteger(Caixa().Id);
+    dm_.Conexao.ExecSQL("DELETE FROM CONTAS_POSTO WHERE ID = :ID AND ID_TURNO = :ID_TURNO", p);
+  } catch (const std::exception& e) {
+    MostrarErro("Erro ao excluir: ", e);
+  }
+  Carregar(TabFaltaSobra, [this] { conferencia_.CarregarFaltaSobra(vID); });
+}
+
+namespace {
+
+// Keeps the grids from repainting while a report reads their datasets.
+class TGradesCongeladas {
+public:
+  explicit TGradesCongeladas(std::vector<QWidget*> grades) : grades_(std::move(grades)) {
+    for (QWidget* g : grades_) g->setUpdatesEnabled(false);
+  }
+  ~TGradesCongeladas() {
+    for (QWidget* g : grades_) g->setUpdatesEnabled(true);
+  }
+
+private:
+  std::vector<QWidget*> grades_;
+};
+
+}  // namespace
+
+void TFormFechamentoCaixa_item::ImprimirCaixa() {
+  setEnabled(false);
+  try {
+    conferencia_.CarregarVales(vID);
+    conferencia_.CarregarProdutos(vID);
+    if (chkImprimeEncerrantes->isChecked()) conferencia_.CarregarEncerrantes();
+    std::vector<QWidget*> grades;
+    for (QWidget* pagina : {TabCaixa, TabSangria, TabFaltaSobra, TabVales, TabCartoes, TabVendasFormas, TabProdutos,
+                            TabCombustivel, TabEncerrantes})
+      for (core::TGridDados* g : pagina->findChildren<core::TGridDados*>()) grades.push_back(g);
+    TGradesCongeladas congeladas(grades);
+    report::TReport relatorio;
+    TOpcoesRelatorioCaixa opcoes;
+    opcoes.Vales = chkImprimeVales->isChecked();
+    opcoes.Produtos = chkImprimirProdutos->isChecked();
+    opcoes.Encerrantes = chkImprimeEncerrantes->isChecked();
+    opcoes.Frentistas = FID_Frentista <= 0;
+    opcoes.TextoDiferenca = LabelDiferenca->text().toStdString();
+    MontarRelatorioCaixa(relatorio, conferencia_, {FDATAS, FNomesCaixas, FNomeFrentista}, opcoes);
+    report::SendReport(relatorio, SaidaCaixa);
+  } catch (const std::exception& e) {
+    MostrarErro("Erro ao imprimir: ", e);
+  }
+  setEnabled(true);
+}
+
+void TFormFechamentoCaixa_item::ImprimirLista(bool cartoes) {
+  const std::optional<report::TOutputRequest> saida =
+      formaEmissao_.Perguntar(this, cartoes ? "RELATÓRIO DE CARTÕES DO CAIXA" : "RELATÓRIO DE CARTEIRAS DO CAIXA");
+  if (!saida) return;
+  try {
+    report::TReport relatorio;
+    const TCabecalhoConferencia cabecalho{FDATAS, FNomesCaixas, FNomeFrentista};
+    if (cartoes)
+      MontarRelatorioCartoes(relatorio, conferencia_, cabecalho);
+    else
+      MontarRelatorioCarteiras(relatorio, conferencia_, cabecalho);
+    report::SendReport(relatorio, *saida);
+  } catch (const report::EReportEmpty&) {
+    core::TExec::ShowMess("Não existe informação para este relatório", "Aviso", {"OK"}, core::MessAviso);
+  } catch (const std::exception& e) {
+    MostrarErro("Erro ao imprimir: ", e);
+  }
+}
+
+void TFormFechamentoCaixa_item::ImprimirCartoes() { ImprimirLista(true); }
+void TFormFechamentoCaixa_item::ImprimirCarteiras() { ImprimirLista(false); }
 
 void TFormFechamentoCaixa_item::AlterarPagamento() {
   db::TQuery& vendas = conferencia_.sqlVendasFormas;

@@ -16,7 +16,9 @@
 #include "cashier/ConferenciaCaixa.h"
 #include "cashier/LeiturasCaixa.h"
 #include "core/FormPadrao.h"
+#include "core/FormaEmissao.h"
 #include "core/GridDados.h"
+#include "platform/report/ReportOutput.h"
 
 class QCheckBox;
 class QLabel;
@@ -54,7 +56,9 @@ public:
   QLabel *LabelTotalVendas, *LabelTotalFisico, *LabelDiferenca, *LabelEncerrantes;
   QPushButton *btnResultado, *btnSangria, *btnFaltaSobra, *btnVales, *btnCartoes, *btnVendasPG, *btnProdutos,
       *btnCombustivel, *btnEncerrantes, *btnCarteiras;
-  QPushButton *BtnSalvarConferencia, *BtnEncInicial, *BtnIncSangria, *BtnMudaPG;
+  QPushButton *BtnSalvarConferencia, *BtnEncInicial, *BtnIncSangria, *BtnExcSangria, *BtnLancaFalta, *BtnExcFalta,
+      *BtnMudaPG, *BtnImprimir, *BtnImprimirCartoes, *BtnImprimirCarteiras;
+  QCheckBox *chkImprimeVales, *chkImprimirProdutos, *chkImprimeEncerrantes;
   core::TGridDados *GridEntradas, *GridFinanceiro, *GridEncerrantes, *GridVendasFormas, *GridSangrias;
 
   void FormShow() override;
@@ -67,13 +71,27 @@ public:
   // Waits for the nozzle-reading worker and applies its completion.
   void AguardarEncerrantes();
 
-  // The bleeding entry of the opening, with the selected attendant.
+  // "O que deseja lançar?": a bleeding (the bleeding screen) or an expense
+  // (the operation dialog), with the selected attendant.
   void LancarSangria();
+  void ExcluirSangria();
+  // A shortage or surplus entry of the opening, on an account the user picks.
+  void LancarFaltaSobra();
+  void ExcluirFaltaSobra();
+  // The conference report, sent to SaidaCaixa; the card and wallet lists,
+  // to the output the user picks.
+  void ImprimirCaixa();
+  void ImprimirCartoes();
+  void ImprimirCarteiras();
+  // Where "Imprimir Caixa" sends the report: the preview, with its print button.
+  report::TOutputRequest SaidaCaixa;
   // The tender maintenance of the sale selected on "Vendas / Forma de Pagamento".
   void AlterarPagamento();
 
 private:
   TCaixaConferido Caixa() const;
+  void LancarDespesa();
+  void ImprimirLista(bool cartoes);
   void MostrarPagina(QWidget* pagina);
   void Carregar(QWidget* pagina, const std::function<void()>& carga);
   void EncerrantesConcluidos(const std::string& erro);
@@ -85,6 +103,7 @@ private:
   TConferenciaCaixa conferencia_;
   TAtualizacaoEncerrantes atualizacao_;
   bool salvarPermitido_ = true;
+  core::TFormaEmissao formaEmissao_;
   std::vector<std::pair<QLabel*, std::function<std::string()>>> rodapes_;
 };
 

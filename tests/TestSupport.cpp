@@ -1,6 +1,8 @@
 #include "tests/TestSupport.h"
 
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -71,6 +73,22 @@ void WriteFile(const fs::path& file, const std::string& content) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + file.string());
   out << content;
+}
+
+std::string PdfText(const fs::path& pdf, int page) {
+  std::string comando = "pdftotext -layout";
+  if (page > 0) comando += " -f " + std::to_string(page) + " -l " + std::to_string(page);
+  std::string caminho = pdf.string();
+  for (std::size_t at = caminho.find('\''); at != std::string::npos; at = caminho.find('\'', at + 4))
+    caminho.replace(at, 1, "'\\''");
+  comando += " '" + caminho + "' - 2>/dev/null";
+  FILE* saida = ::popen(comando.c_str(), "r");
+  if (!saida) throw std::runtime_error("cannot run pdftotext");
+  std::string texto;
+  std::array<char, 4096> bloco{};
+  for (std::size_t lidos; (lidos = std::fread(bloco.data(), 1, bloco.size(), saida)) > 0;) texto.append(bloco.data(), lidos);
+  if (::pclose(saida) != 0) throw std::runtime_error("pdftotext could not read " + pdf.string());
+  return texto;
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long long bytes) {

@@ -49,4 +49,8 @@ private:
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& content);
 
+// The text of a PDF as poppler's pdftotext lays it out (-layout), every page
+// or one (from 1); throws when the tool cannot read the file.
+std::string PdfText(const std::filesystem::path& pdf, int page = 0);
+
 }  // namespace testing_support

@@ -1,58 +1,54 @@
 // NF-e writer throughput on a 50-item note (half shop items, half fuel items
-// with their fuel group and pump readings), and the schema check of one note.
+// with their fuel group and pump readings) beside its goal, and the schema
+// check of one note.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "nfe/model/FusoHorario.h"
 #include "nfe/model/NFeW.h"
 #include "nfe/model/ValidadorSchema.h"
-#include "nfe/model/tests/NotaBase.h"
+#include "bench/nfe/Nota50Itens.h"
 #include "tests/TestSupport.h"
 
 namespace {
 
-using namespace nfe_teste;
-
-void NotaDe50Itens(TNFe& n) {
-  DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
-  PreencherNota(n);
-  Assinar(n);
-  for (int i = 1; i < 50; ++i) {
-    TDetCollectionItem& det = NovoItem(n, 10.0 + i);
-    if (i % 2 == 0) continue;
-    det.Prod.xProd = "GASOLINA COMUM - BICO " + std::to_string(i);
-    det.Prod.CFOP = "5656";
-    det.Prod.uCom = det.Prod.uTrib = "L";
-    TComb& c = det.Prod.comb;
-    c.cProdANP = 320102001;
-    c.descANP = "GASOLINA C COMUM";
-    c.UFcons = "SP";
-    c.encerrante = {i, 1, 1, Cur(1000.0 * i), Cur(1000.0 * i + 2)};
-    TICMS& icms = det.Imposto.ICMS;
-    icms = {};
-    icms.CST = TdfCSTIcms::cst61;
-    icms.qBCMonoRet = Cur(2);
-    icms.adRemICMSRet = Cur(1.47);
-    icms.vICMSMonoRet = Cur(2.94);
-  }
+// The thread's own processor time: a rate on one core, whatever else the
+// machine is running.
+double SegundosDeCPU() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+using namespace nfe_teste;
+using nfe_bench::NotaDe50Itens;
+
+// The writer's goal: 10,000 notes of 50 items per second on one core.
+constexpr double kMetaNotasPorSegundo = 10'000;
 
 void BM_GerarXml_NFe50Itens_10000Vezes(benchmark::State& state) {
   TNFe n;
   NotaDe50Itens(n);
   TNFeW w(n);
   constexpr int kNotas = 10'000;
+  double segundos = 0;
   for (auto _ : state) {
+    const double inicio = SegundosDeCPU();
     for (int i = 0; i < kNotas; ++i) {
       w.GerarXml();
       benchmark::DoNotOptimize(w.Gerador.ArquivoFormatoXML.data());
     }
+    segundos += SegundosDeCPU() - inicio;
   }
   if (!w.Gerador.ListaDeAlertas.empty()) state.SkipWithError(w.Gerador.ListaDeAlertas.front().c_str());
-  state.counters["notas/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kNotas, benchmark::Counter::kIsRate);
+  const double notasPorSegundo = static_cast<double>(state.iterations()) * kNotas / segundos;
+  state.counters["notas/s"] = notasPorSegundo;
+  state.counters["meta notas/s"] = kMetaNotasPorSegundo;
+  state.counters["razao"] = notasPorSegundo / kMetaNotasPorSegundo;
   state.counters["bytes/nota"] = static_cast<double>(w.Gerador.ArquivoFormatoXML.size());
 }
 BENCHMARK(BM_GerarXml_NFe50Itens_10000Vezes)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,10 @@ public:
     return *itens_.back();
   }
   TItem& Add() { return New(); }
+  TItem& GetItem(int Index) { return Items(Index); }
+  const TItem& GetItem(int Index) const { return Items(Index); }
+  // Replaces the entry at Index by a copy of Valor.
+  void SetItem(int Index, const TItem& Valor) { *itens_.at(Verificado(Index)) = Valor; }
   // Empties the list; readers clear a list before they count its groups.
   void Clear() { itens_.clear(); }
 

@@ -12,4 +12,10 @@ public:
   explicit EFiscDFeException(const std::string& mensagem) : std::runtime_error(mensagem) {}
 };
 
+// Raised by the NF-e component and the note collection.
+class EFiscNFeException : public EFiscDFeException {
+public:
+  using EFiscDFeException::EFiscDFeException;
+};
+
 }  // namespace nfe

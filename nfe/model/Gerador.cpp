@@ -1,6 +1,9 @@
 #include "nfe/model/Gerador.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -21,17 +24,17 @@ constexpr std::string_view kMenorQueMinimo = "Tamanho menor que o mínimo permit
 constexpr std::string_view kMaiorQueMaximo = "Tamanho maior que o máximo permitido";
 constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
 
-// True when one item of a "|a|b|" list is a prefix of the tag text.
-bool NaLista(std::string_view tag, std::string_view lista) {
+// The items of a "|a|b|" list; empty items are never matched.
+std::vector<std::string> ItensDaLista(std::string_view lista) {
+  std::vector<std::string> itens;
   std::size_t inicio = 0;
   while (inicio < lista.size()) {
     std::size_t fim = lista.find('|', inicio);
     if (fim == std::string_view::npos) fim = lista.size();
-    const std::string_view item = lista.substr(inicio, fim - inicio);
-    if (!item.empty() && tag.substr(0, item.size()) == item) return true;
+    if (fim > inicio) itens.emplace_back(lista.substr(inicio, fim - inicio));
     inicio = fim + 1;
   }
-  return false;
+  return itens;
 }
 
 std::string ComoTexto(const rtl::Variant& v) {
@@ -106,43 +109,61 @@ bool ComoReal(const rtl::Variant& v, double& x) {
   return false;
 }
 
-std::string SemSinalNoZero(std::string texto) {
+void SemSinalNoZero(std::string& texto) {
   if (!texto.empty() && texto[0] == '-' && texto.find_first_not_of("-0.,") == std::string::npos)
     texto.erase(0, 1);
-  return texto;
 }
 
-// Fixed decimals without groups; halves away from zero. Currency values are
-// formatted from their scaled integer so that no binary rounding creeps in.
-std::string FormatarDecimal(const rtl::Variant& v, double x, int casas, char separador) {
-  std::string texto;
-  if (const auto* c = v.Get<rtl::Currency>()) {
-    std::int64_t escalado = c->Scaled();
-    const bool negativo = escalado < 0;
-    std::uint64_t absoluto = negativo ? 0 - static_cast<std::uint64_t>(escalado)
-                                      : static_cast<std::uint64_t>(escalado);
-    int casasEscala = 4;
-    if (casas < 4) {
-      std::uint64_t divisor = 1;
-      for (int i = casas; i < 4; ++i) divisor *= 10;
-      absoluto = (absoluto + divisor / 2) / divisor;  // one rounding step, half away from zero
-      casasEscala = casas;
-    }
-    std::string digitos = std::to_string(absoluto);
-    PreencherZeros(digitos, casasEscala + 1);
-    const std::size_t corte = digitos.size() - static_cast<std::size_t>(casasEscala);
-    texto = (negativo ? "-" : "") + digitos.substr(0, corte);
-    if (casas > 0) {
-      texto += separador;
-      texto += digitos.substr(corte);
-      texto.append(static_cast<std::size_t>(casas - casasEscala), '0');
-    }
-  } else {
-    // Written from the decimal form: the double's binary expansion would show
-    // noise past the 15th digit (1234567.8899999999 for 1234567.89).
-    texto = rtl::FormatFixed(x, casas, separador);
+void AcrescentarInteiro(std::string& destino, std::uint64_t n) {
+  char digitos[24];
+  const auto fim = std::to_chars(digitos, digitos + sizeof digitos, n).ptr;
+  destino.append(digitos, fim);
+}
+
+// Money with `casas` decimals, halves away from zero, written backwards so
+// that it ends at `fim`; returns where it starts. Taken from the scaled
+// integer, so that no binary rounding creeps in. Needs 32 bytes at most.
+char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
+  const std::int64_t escalado = valor.Scaled();
+  const bool negativo = escalado < 0;
+  std::uint64_t absoluto = negativo ? 0 - static_cast<std::uint64_t>(escalado) : static_cast<std::uint64_t>(escalado);
+  int casasEscala = 4;
+  if (casas < 4) {
+    std::uint64_t divisor = 1;
+    for (int i = casas; i < 4; ++i) divisor *= 10;
+    absoluto = (absoluto + divisor / 2) / divisor;  // one rounding step
+    casasEscala = casas;
   }
-  return SemSinalNoZero(std::move(texto));
+  char* p = fim;
+  for (int i = casasEscala; i < casas; ++i) *--p = '0';
+  for (int i = 0; i < casasEscala; ++i) {
+    *--p = static_cast<char>('0' + absoluto % 10);
+    absoluto /= 10;
+  }
+  if (casas > 0) *--p = separador;
+  do {
+    *--p = static_cast<char>('0' + absoluto % 10);
+    absoluto /= 10;
+  } while (absoluto != 0);
+  // A value that rounds to zero keeps no sign.
+  const std::string_view corpo(p, static_cast<std::size_t>(fim - p));
+  if (negativo && corpo.find_first_not_of("0.,") != std::string_view::npos) *--p = '-';
+  return p;
+}
+
+// Fixed decimals without groups; halves away from zero.
+void FormatarDecimal(std::string& texto, const rtl::Currency* moeda, double x, int casas, char separador) {
+  if (moeda) {
+    char buffer[32];
+    char* fim = buffer + sizeof buffer;
+    char* inicio = EscreverMoeda(fim, *moeda, casas, separador);
+    texto.assign(inicio, fim);
+    return;
+  }
+  // Written from the decimal form: the double's binary expansion would show
+  // noise past the 15th digit (1234567.8899999999 for 1234567.89).
+  texto = rtl::FormatFixed(x, casas, separador);
+  SemSinalNoZero(texto);
 }
 
 bool ComoDataHora(const rtl::Variant& v, rtl::TDateTime& dt) {
@@ -168,46 +189,67 @@ bool ComoDataHora(const rtl::Variant& v, rtl::TDateTime& dt) {
   return false;
 }
 
-std::string DoisDigitos(int n) {
-  std::string s = std::to_string(n);
-  return s.size() < 2 ? "0" + s : s;
-}
-
-std::string QuatroDigitos(int n) {
-  std::string s = std::to_string(n);
-  PreencherZeros(s, 4);
-  return s;
+void Digitos(std::string& d, int n, int largura) {
+  char buf[16];
+  const auto fim = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  const int tamanho = static_cast<int>(fim - buf);
+  if (tamanho < largura) d.append(static_cast<std::size_t>(largura - tamanho), '0');
+  d.append(buf, fim);
 }
 
 bool DataZero(rtl::TDateTime dt) { return std::trunc(dt.Value()) == 0; }
 
-struct ValorFormatado {
-  std::string texto;
-  bool vazio = false;
-  bool invalido = false;  // the value could not be taken as the field's type
-};
+bool TipoData(TdfTipoCampo tipo) {
+  switch (tipo) {
+    case TdfTipoCampo::tcDat:
+    case TdfTipoCampo::tcDatHor:
+    case TdfTipoCampo::tcHor:
+    case TdfTipoCampo::tcDatCFe:
+    case TdfTipoCampo::tcHorCFe:
+    case TdfTipoCampo::tcDatVcto:
+    case TdfTipoCampo::tcDatHorCFe:
+    case TdfTipoCampo::tcDatBol: return true;
+    default: return false;
+  }
+}
 
-ValorFormatado FormatarData(TdfTipoCampo tipo, const rtl::Variant& valor) {
-  ValorFormatado r;
-  rtl::TDateTime dt;
-  r.invalido = !ComoDataHora(valor, dt);
+// The date and time fields' text; true when the field counts as empty.
+bool FormatarData(TdfTipoCampo tipo, rtl::TDateTime dt, std::string& r) {
   const rtl::DateParts d = dt.DecodeDate();
   const rtl::TimeParts h = dt.DecodeTime();
-  const std::string ano = QuatroDigitos(d.year), mes = DoisDigitos(d.month), dia = DoisDigitos(d.day);
-  const std::string hora = DoisDigitos(h.hour), min = DoisDigitos(h.minute), seg = DoisDigitos(h.second);
+  r.clear();
+  const auto data = [&](bool separada) {
+    Digitos(r, d.year, 4);
+    if (separada) r += '-';
+    Digitos(r, d.month, 2);
+    if (separada) r += '-';
+    Digitos(r, d.day, 2);
+  };
+  const auto hora = [&](bool separada) {
+    Digitos(r, h.hour, 2);
+    if (separada) r += ':';
+    Digitos(r, h.minute, 2);
+    if (separada) r += ':';
+    Digitos(r, h.second, 2);
+  };
   switch (tipo) {
-    case TdfTipoCampo::tcDat: r.texto = ano + "-" + mes + "-" + dia; break;
-    case TdfTipoCampo::tcDatCFe: r.texto = ano + mes + dia; break;
+    case TdfTipoCampo::tcDat: data(true); break;
+    case TdfTipoCampo::tcDatCFe: data(false); break;
     case TdfTipoCampo::tcDatVcto:
-    case TdfTipoCampo::tcDatBol: r.texto = dia + "/" + mes + "/" + ano; break;
-    case TdfTipoCampo::tcDatHor: r.texto = ano + "-" + mes + "-" + dia + "T" + hora + ":" + min + ":" + seg; break;
-    case TdfTipoCampo::tcDatHorCFe: r.texto = ano + mes + dia + hora + min + seg; break;
-    case TdfTipoCampo::tcHor: r.texto = hora + ":" + min + ":" + seg; break;
-    default: r.texto = hora + min + seg; break;  // tcHorCFe
+    case TdfTipoCampo::tcDatBol:
+      Digitos(r, d.day, 2);
+      r += '/';
+      Digitos(r, d.month, 2);
+      r += '/';
+      Digitos(r, d.year, 4);
+      break;
+    case TdfTipoCampo::tcDatHor: data(true); r += 'T'; hora(true); break;
+    case TdfTipoCampo::tcDatHorCFe: data(false); hora(false); break;
+    case TdfTipoCampo::tcHor: hora(true); break;
+    default: hora(false); break;  // tcHorCFe
   }
   const bool soHora = tipo == TdfTipoCampo::tcHor || tipo == TdfTipoCampo::tcHorCFe;
-  r.vazio = soHora ? (h.hour == 0 && h.minute == 0 && h.second == 0) : DataZero(dt);
-  return r;
+  return soHora ? (h.hour == 0 && h.minute == 0 && h.second == 0) : DataZero(dt);
 }
 
 int CasasDecimais(TdfTipoCampo tipo) {
@@ -231,10 +273,16 @@ std::size_t Comprimento(std::string_view texto) { return rtl::Utf8Length(texto);
 constexpr std::string_view kSemAcento = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
 static_assert(kSemAcento.size() == 64);
 
+// C0 controls other than tab, line feed and carriage return: XML 1.0 has no
+// way to carry them, not even as character references. Nothing above them can
+// come back from the code page.
+bool ProibidoEmXml(char32_t c) { return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D; }
+
 }  // namespace
 
 std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
-  // 1 and 2: accents out (or the text confined to the code page), then escaped.
+  // 1 and 2: accents out (or the text confined to the code page), characters
+  // that XML forbids dropped, then escaped.
   std::string texto;
   texto.reserve(entrada.size() + 16);
   for (std::size_t pos = 0; pos < entrada.size();) {
@@ -246,6 +294,7 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
       if ((c < 0x20 || c > 0x7E) && c != 8 && c != 10 && c != 13) c = ' ';
       saida = c;
     }
+    if (ProibidoEmXml(saida)) continue;
     switch (saida) {
       case '&': texto += "&amp;"; break;
       case '<': texto += "&lt;"; break;
@@ -281,15 +330,133 @@ void TGerador::FimDeLinha() {
   if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
 }
 
+namespace {
+
+bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view SemBrancos(std::string_view s) {
+  while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Where "<" + nome + depois first stands in the open-group chain.
+std::size_t AcharAbertura(std::string_view nivel, std::string_view nome, char depois) {
+  char padrao[128];
+  if (nome.size() + 2 > sizeof padrao) return nivel.find("<" + std::string(nome) + depois);
+  padrao[0] = '<';
+  std::memcpy(padrao + 1, nome.data(), nome.size());
+  padrao[nome.size() + 1] = depois;
+  return nivel.find(std::string_view(padrao, nome.size() + 2));
+}
+
+// What each byte asks of the text preparation: 0 nothing, 1..6 the length
+// of its escape, kComplexo the whole preparation (outside printable ASCII).
+constexpr unsigned char kComplexo = 0xFF;
+constexpr std::array<unsigned char, 256> kClasseDoByte = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = (c < 0x20 || c > 0x7E) ? kComplexo : 0;
+  t['&'] = 5;
+  t['<'] = 4;
+  t['>'] = 4;
+  t['"'] = 6;
+  t['\''] = 5;
+  return t;
+}();
+
+// The size of the text once escaped, when the preparation would give it back
+// as it stands but for its escapes (printable ASCII, no blank at either end,
+// no run of spaces to collapse); npos otherwise.
+std::size_t TamanhoEscapado(std::string_view t, bool retirarEspacos) {
+  if (t.empty()) return 0;
+  if (t.front() == ' ' || t.back() == ' ') return std::string_view::npos;
+  std::size_t tamanho = t.size();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const unsigned char classe = kClasseDoByte[static_cast<unsigned char>(t[i])];
+    if (classe == 0) {
+      if (retirarEspacos && t[i] == ' ' && t[i - 1] == ' ') return std::string_view::npos;
+      continue;
+    }
+    if (classe == kComplexo) return std::string_view::npos;
+    tamanho += classe - 1u;
+  }
+  return tamanho;
+}
+
+char* CopiarEscapado(char* p, std::string_view t) {
+  for (char c : t) {
+    switch (c) {
+      case '&': std::memcpy(p, "&amp;", 5); p += 5; break;
+      case '<': std::memcpy(p, "&lt;", 4); p += 4; break;
+      case '>': std::memcpy(p, "&gt;", 4); p += 4; break;
+      case '"': std::memcpy(p, "&quot;", 6); p += 6; break;
+      case '\'': std::memcpy(p, "&#39;", 5); p += 5; break;
+      default: *p++ = c;
+    }
+  }
+  return p;
+}
+
+// Tags and values are a few bytes long: a plain loop beats a library call.
+char* Copiar(char* p, std::string_view t) {
+  if (t.size() > 32) {
+    std::memcpy(p, t.data(), t.size());
+    return p + t.size();
+  }
+  for (char c : t) *p++ = c;
+  return p;
+}
+
+template <class T> std::string TextoDe(const void* valor) { return ComoTexto(rtl::Variant(*static_cast<const T*>(valor))); }
+
+template <> std::string TextoDe<std::string_view>(const void* valor) {
+  return std::string(*static_cast<const std::string_view*>(valor));
+}
+
+std::string TextoDoVariant(const void* valor) { return ComoTexto(*static_cast<const rtl::Variant*>(valor)); }
+
+}  // namespace
+
+// The lists are public fields that callers set at any time: they are taken
+// apart again only when their text changes.
+bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view tag) {
+  if (lista != fonte) {
+    fonte = lista;
+    itens = ItensDaLista(lista);
+  }
+  for (const std::string& item : itens) {
+    if (tag.size() < item.size() || tag[0] != item[0]) continue;
+    std::size_t i = 1;
+    while (i < item.size() && tag[i] == item[i]) ++i;
+    if (i == item.size()) return true;
+  }
+  return false;
+}
+
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   const bool fecha = !TAG.empty() && TAG.front() == '/';
   const std::string_view nome = fecha ? TAG.substr(1) : TAG;
-  const std::string tag = (fecha ? "/" : "") + Prefixo + std::string(nome);
-  IDNivel = rtl::UpperCase(ID);
+  std::string_view tag = TAG;
+  if (!Prefixo.empty()) {
+    tag_.clear();
+    if (fecha) tag_ += '/';
+    tag_ += Prefixo;
+    tag_ += nome;
+    tag = tag_;
+  }
+  if (std::all_of(ID.begin(), ID.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    IDNivel.assign(ID);  // layout identifiers are ASCII: upper-cased in place
+    for (char& c : IDNivel)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  } else {
+    IDNivel = rtl::UpperCase(ID);
+  }
 
-  if (!NaLista(tag, IgnorarTagNivel)) {
+  if (!listaNivel_.Contem(IgnorarTagNivel, tag)) {
     if (!fecha) {
-      TagNivel += "<" + tag + ">";
+      TagNivel += '<';
+      TagNivel += tag;
+      TagNivel += '>';
     } else if (nome.substr(0, 3) == "det") {
       // An item group is opened with its attributes; cut back to it.
       const auto pos = TagNivel.find("<det");
@@ -297,11 +464,11 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     } else {
       // A group opened with attributes is found by its name and a blank, so
       // that closing it leaves nothing behind to grow run after run.
-      const std::string aberto = "<" + tag.substr(1);
-      std::size_t pos = TagNivel.find(aberto + ">");
-      std::size_t fim = pos == std::string::npos ? pos : pos + aberto.size() + 1;
+      const std::string_view aberto = tag.substr(1);
+      std::size_t pos = AcharAbertura(TagNivel, aberto, '>');
+      std::size_t fim = pos == std::string::npos ? pos : pos + aberto.size() + 2;
       if (pos == std::string::npos) {
-        pos = TagNivel.find(aberto + " ");
+        pos = AcharAbertura(TagNivel, aberto, ' ');
         fim = pos == std::string::npos ? pos : TagNivel.find('>', pos);
         if (fim != std::string::npos) ++fim;
       }
@@ -309,52 +476,57 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     }
   }
 
-  const bool foraDoNivel = NaLista(tag, IgnorarTagIdentacao);
+  const bool foraDoNivel = listaIdentacao_.Contem(IgnorarTagIdentacao, tag);
   if (Identar && fecha) --Opcoes.NivelIdentacao;
   if (foraDoNivel) --Opcoes.NivelIdentacao;
   Identacao();
-  ArquivoFormatoXML += "<" + tag + ">";
+  ArquivoFormatoXML += '<';
+  ArquivoFormatoXML += tag;
+  ArquivoFormatoXML += '>';
   FimDeLinha();
   if (foraDoNivel) ++Opcoes.NivelIdentacao;
   if (Identar && !fecha) ++Opcoes.NivelIdentacao;
 }
 
-void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view IDArg, std::string_view TAGArg, int min,
-                      int max, int ocorrencias, const rtl::Variant& valor, std::string_view Descricao,
+void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                      int ocorrencias, const rtl::Variant& valor, std::string_view Descricao,
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  const std::string ID = rtl::Trim(IDArg);
-  const std::string atributo = rtl::Trim(Atributo);
-  const std::string TAG = Prefixo + rtl::Trim(TAGArg);
+  TCampo campo{Tipo, ID, TAG, min, max, ocorrencias, Descricao, ParseTextoXML, Atributo};
+  CampoVariant(campo, valor);
+}
 
-  ValorFormatado v;
-  const int casas = CasasDecimais(Tipo);
-  switch (Tipo) {
+void TGerador::Aparar(TCampo& campo) {
+  campo.ID = SemBrancos(campo.ID);
+  campo.Atributo = SemBrancos(campo.Atributo);
+  campo.TAG = SemBrancos(campo.TAG);
+  if (!Prefixo.empty()) {
+    tag_.assign(Prefixo);
+    tag_ += campo.TAG;
+    campo.TAG = tag_;
+  }
+}
+
+void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
+  Aparar(campo);
+  const TOrigem origem{TextoDoVariant, &valor};
+  int min = campo.min;
+  TValor v;
+  std::string texto;
+  const int casas = CasasDecimais(campo.Tipo);
+  switch (campo.Tipo) {
     case TdfTipoCampo::tcStr:
     case TdfTipoCampo::tcEsp:
-      v.texto = rtl::Trim(ComoTexto(valor));
-      v.vazio = v.texto.empty();
-      if (Tipo == TdfTipoCampo::tcEsp && !rtl::IsAllDigits(v.texto))
-        wAlerta(ID, TAG, Descricao, kConteudoInvalido);
-      break;
     case TdfTipoCampo::tcStrOrig:
-      v.texto = ComoTexto(valor);
-      v.vazio = v.texto.empty();
-      break;
     case TdfTipoCampo::tcNumStr:
-      v.texto = rtl::Trim(ComoTexto(valor));
-      v.vazio = v.texto.empty();
-      PreencherZeros(v.texto, min);
-      break;
+      texto = ComoTexto(valor);
+      return CampoTextoAparado(campo, texto);
     case TdfTipoCampo::tcInt:
     case TdfTipoCampo::tcInt64: {
       std::int64_t n = 0;
-      v.invalido = !ComoInteiro(valor, Tipo == TdfTipoCampo::tcInt64, n);
+      v.invalido = !ComoInteiro(valor, campo.Tipo == TdfTipoCampo::tcInt64, n);
       if (v.invalido) n = 0;
-      v.texto = std::to_string(n);
-      v.vazio = n == 0 && ocorrencias == 0;
-      PreencherZeros(v.texto, min);
-      break;
+      return EmitirInteiro(campo, n, v.invalido, origem);
     }
     case TdfTipoCampo::tcBoolStr: {
       bool b = false;
@@ -369,54 +541,198 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view IDArg, std::string_vie
     default:
       if (casas >= 0) {
         double x = 0;
-        v.invalido = !ComoReal(valor, x);
-        if (v.invalido) {
-          v.texto = std::string("0") + Opcoes.DecimalChar + "00";
-        } else if (Opcoes.SuprimirDecimais && std::trunc(x) == x && std::fabs(x) < 9e18) {
-          v.texto = std::to_string(static_cast<std::int64_t>(x));
-        } else {
-          v.texto = FormatarDecimal(valor, x, casas, Opcoes.DecimalChar);
-        }
-        v.vazio = x == 0 && ocorrencias == 0;
-        if (!Opcoes.SuprimirDecimais) {
-          ++min;
-          ++max;
-        }
-        PreencherZeros(v.texto, min);
+        const bool invalido = !ComoReal(valor, x);
+        return CampoDecimal(campo, casas, invalido, x, valor.Get<rtl::Currency>(), origem);
       } else {
-        v = FormatarData(Tipo, valor);
+        rtl::TDateTime dt;
+        v.invalido = !ComoDataHora(valor, dt);
+        v.vazio = FormatarData(campo.Tipo, dt, numero_);
+        v.texto = numero_;
       }
       break;
   }
-  if (v.invalido) wAlerta(ID, TAG, Descricao, std::string(kConteudoInvalido) + " [" + ComoTexto(valor) + "]");
+  Emitir(campo, min, campo.max, v, origem);
+}
 
-  const auto tamanho = Comprimento(v.texto);
-  std::string alerta;
-  if (ocorrencias == 1 && v.vazio && min > 0)
+void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
+  switch (campo.Tipo) {
+    case TdfTipoCampo::tcStr:
+    case TdfTipoCampo::tcEsp:
+    case TdfTipoCampo::tcStrOrig:
+    case TdfTipoCampo::tcNumStr: Aparar(campo); return CampoTextoAparado(campo, valor);
+    default: return CampoVariant(campo, rtl::Variant(std::string(valor)));
+  }
+}
+
+void TGerador::CampoTextoAparado(const TCampo& campo, std::string_view valor) {
+  const TOrigem origem{TextoDe<std::string_view>, &valor};
+  TValor v;
+  v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : SemBrancos(valor);
+  v.vazio = v.texto.empty();
+  if (campo.Tipo == TdfTipoCampo::tcEsp && !rtl::IsAllDigits(v.texto))
+    wAlerta(campo.ID, campo.TAG, campo.Descricao, kConteudoInvalido);
+  if (campo.Tipo == TdfTipoCampo::tcNumStr && campo.min > 0 && static_cast<int>(v.texto.size()) < campo.min) {
+    numero_.assign(static_cast<std::size_t>(campo.min) - v.texto.size(), '0');
+    numero_ += v.texto;
+    v.texto = numero_;
+  }
+  Emitir(campo, campo.min, campo.max, v, origem);
+}
+
+void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
+  const bool sessentaEQuatro = campo.Tipo == TdfTipoCampo::tcInt64;
+  if (campo.Tipo != TdfTipoCampo::tcInt && !sessentaEQuatro) return CampoVariant(campo, rtl::Variant(valor));
+  const bool invalido = !sessentaEQuatro && (valor < std::numeric_limits<std::int32_t>::min() ||
+                                             valor > std::numeric_limits<std::int32_t>::max());
+  Aparar(campo);
+  EmitirInteiro(campo, invalido ? 0 : valor, invalido, {TextoDe<std::int64_t>, &valor});
+}
+
+void TGerador::EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem) {
+  numero_.clear();
+  if (n < 0) numero_ += '-';
+  AcrescentarInteiro(numero_, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+  PreencherZeros(numero_, campo.min);
+  TValor v{numero_, n == 0 && campo.ocorrencias == 0, invalido, true};
+  Emitir(campo, campo.min, campo.max, v, origem);
+}
+
+void TGerador::CampoReal(TCampo& campo, double valor) {
+  const int casas = CasasDecimais(campo.Tipo);
+  if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
+  Aparar(campo);
+  CampoDecimal(campo, casas, !std::isfinite(valor), valor, nullptr, {TextoDe<double>, &valor});
+}
+
+void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
+  const int casas = CasasDecimais(campo.Tipo);
+  if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
+  Aparar(campo);
+  CampoDecimal(campo, casas, false, valor.ToDouble(), &valor, {TextoDe<rtl::Currency>, &valor});
+}
+
+void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
+  if (!TipoData(campo.Tipo)) return CampoVariant(campo, rtl::Variant(valor));
+  Aparar(campo);
+  TValor v;
+  v.vazio = FormatarData(campo.Tipo, valor, numero_);
+  v.texto = numero_;
+  v.simples = true;
+  Emitir(campo, campo.min, campo.max, v, {TextoDe<rtl::TDateTime>, &valor});
+}
+
+void TGerador::CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
+                            const TOrigem& origem) {
+  int min = campo.min, max = campo.max;
+  if (!Opcoes.SuprimirDecimais) {  // the separator counts
+    ++min;
+    ++max;
+  }
+  const bool inteiro = Opcoes.SuprimirDecimais && std::trunc(x) == x && std::fabs(x) < 9e18;
+  const bool simples = Opcoes.DecimalChar == '.' || Opcoes.DecimalChar == ',';
+  const TValor v{{}, x == 0 && campo.ocorrencias == 0, invalido, simples};
+  if (moeda && !invalido && !inteiro && min < 32) {
+    // Money, the common case, is written straight from its scaled integer.
+    char buffer[64];
+    char* fim = buffer + sizeof buffer;
+    char* inicio = EscreverMoeda(fim, *moeda, casas, Opcoes.DecimalChar);
+    while (fim - inicio < min) *--inicio = '0';
+    return Emitir(campo, min, max, {{inicio, static_cast<std::size_t>(fim - inicio)}, v.vazio, false, simples},
+                  origem);
+  }
+  if (invalido) {
+    numero_.clear();
+    numero_ += '0';
+    numero_ += Opcoes.DecimalChar;
+    numero_ += "00";
+  } else if (inteiro) {
+    const auto n = static_cast<std::int64_t>(x);
+    numero_.clear();
+    if (n < 0) numero_ += '-';
+    AcrescentarInteiro(numero_, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+  } else {
+    FormatarDecimal(numero_, moeda, x, casas, Opcoes.DecimalChar);
+  }
+  PreencherZeros(numero_, min);
+  Emitir(campo, min, max, {numero_, v.vazio, invalido, simples}, origem);
+}
+
+void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem) {
+  if (v.invalido)
+    wAlerta(campo.ID, campo.TAG, campo.Descricao,
+            std::string(kConteudoInvalido) + " [" + origem.texto(origem.valor) + "]");
+
+  // Characters are never more than bytes nor fewer than a quarter of them:
+  // counting them only matters near the limits.
+  auto tamanho = static_cast<int>(v.texto.size());
+  if (tamanho > max || (min > 0 && tamanho < 4 * min)) tamanho = static_cast<int>(Comprimento(v.texto));
+  std::string_view alerta;
+  if (campo.ocorrencias == 1 && v.vazio && min > 0)
     alerta = kNenhumValor;
-  else if (static_cast<int>(tamanho) < min && !v.vazio)
+  else if (tamanho < min && !v.vazio)
     alerta = kMenorQueMinimo;
-  if (static_cast<int>(tamanho) > max) alerta = kMaiorQueMaximo;
-  if (!alerta.empty() && alerta != kNenhumValor && !v.vazio) alerta += " [" + ComoTexto(valor) + "]";
-  wAlerta(ID, TAG, Descricao, alerta);
+  if (tamanho > max) alerta = kMaiorQueMaximo;
+  if (!alerta.empty()) {
+    if (alerta != kNenhumValor && !v.vazio)
+      wAlerta(campo.ID, campo.TAG, campo.Descricao, std::string(alerta) + " [" + origem.texto(origem.valor) + "]");
+    else
+      wAlerta(campo.ID, campo.TAG, campo.Descricao, alerta);
+  }
 
   if (Opcoes.SomenteValidar) return;
-  const std::string abertura = atributo.empty() ? TAG : TAG + " " + atributo;
-  if (ocorrencias == 1 && v.vazio) {
-    Identacao();
-    ArquivoFormatoXML += Opcoes.TagVaziaNoFormatoResumido ? "<" + abertura + "/>"
-                                                          : "<" + abertura + "></" + TAG + ">";
-    FimDeLinha();
-  } else if (ocorrencias == 1 || !v.vazio) {
-    Identacao();
-    ArquivoFormatoXML += '<';
-    ArquivoFormatoXML += abertura;
-    ArquivoFormatoXML += '>';
-    ArquivoFormatoXML += ParseTextoXML ? PrepararTextoXML(v.texto) : v.texto;
-    ArquivoFormatoXML += "</";
-    ArquivoFormatoXML += TAG;
-    ArquivoFormatoXML += '>';
-    FimDeLinha();
+  if (campo.ocorrencias == 1 && v.vazio)
+    EscreverElemento(campo, {}, 0, Opcoes.TagVaziaNoFormatoResumido);
+  else if ((campo.ocorrencias == 1 || !v.vazio) && v.simples)
+    EscreverElemento(campo, v.texto, 0, false);
+  else if (campo.ocorrencias == 1 || !v.vazio)
+    EscreverConteudo(campo, v.texto);
+}
+
+void TGerador::EscreverConteudo(const TCampo& campo, std::string_view texto) {
+  if (!campo.ParseTextoXML) return EscreverElemento(campo, texto, 0, false);
+  const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
+  if (escapado != std::string_view::npos)  // equal sizes: nothing to escape
+    return EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);
+  const std::string preparado = PrepararTextoXML(texto);
+  EscreverElemento(campo, preparado, 0, false);
+}
+
+// One growth of the document for the whole element. With `escapado` above
+// zero the text is escaped on the way and takes that many bytes.
+void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
+  const std::size_t conteudo = escapado ? escapado : texto.size();
+  const std::size_t abertura = 1 + campo.TAG.size() + (campo.Atributo.empty() ? 0 : 1 + campo.Atributo.size());
+  const std::size_t recuo = Opcoes.IdentarXML && Opcoes.NivelIdentacao > 0
+                                ? static_cast<std::size_t>(Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao)
+                                : 0;
+  const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
+  const std::size_t total = recuo + abertura + (resumido ? 2 : 1 + conteudo + 3 + campo.TAG.size()) + fim;
+  std::string& xml = ArquivoFormatoXML;
+  const std::size_t antes = xml.size();
+  xml.resize(antes + total);
+  char* p = xml.data() + antes;
+  std::memset(p, ' ', recuo);
+  p += recuo;
+  *p++ = '<';
+  p = Copiar(p, campo.TAG);
+  if (!campo.Atributo.empty()) {
+    *p++ = ' ';
+    p = Copiar(p, campo.Atributo);
+  }
+  if (resumido) {
+    *p++ = '/';
+    *p++ = '>';
+  } else {
+    *p++ = '>';
+    p = escapado ? CopiarEscapado(p, texto) : Copiar(p, texto);
+    *p++ = '<';
+    *p++ = '/';
+    p = Copiar(p, campo.TAG);
+    *p++ = '>';
+  }
+  if (fim) {
+    *p++ = '\r';
+    *p++ = '\n';
   }
 }
 
@@ -456,7 +772,7 @@ void TGerador::wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais,
 
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                        std::string_view Alerta) {
-  if (rtl::Trim(Alerta).empty()) return;
+  if (SemBrancos(Alerta).empty()) return;
   std::string linha = Opcoes.FormatoAlerta;
   linha = rtl::ReplaceAll(std::move(linha), "%TAGNIVEL%", TagNivel);
   linha = rtl::ReplaceAll(std::move(linha), "%TAG%", TAG);

@@ -3,8 +3,11 @@
 // field by its type, checks occurrence and size, writes it, and records each
 // content problem as an alert line instead of failing.
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "nfe/model/GeradorOpcoes.h"
@@ -36,6 +39,36 @@ public:
               int ocorrencias, const rtl::Variant& valor, std::string_view Descricao,
               bool ParseTextoXML = true, std::string_view Atributo = {});
 
+  // The same for a value of its own type, written exactly as the Variant
+  // holding it would be, without boxing it: the writers call this one.
+  template <class V>
+    requires(!std::is_same_v<std::remove_cvref_t<V>, rtl::Variant>)
+  void wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+              int ocorrencias, const V& valor, std::string_view Descricao, bool ParseTextoXML = true,
+              std::string_view Atributo = {}) {
+    using U = std::remove_cvref_t<V>;
+    if (ocorrencias < 0) return;
+    TCampo campo{Tipo, ID, TAG, min, max, ocorrencias, Descricao, ParseTextoXML, Atributo};
+    if constexpr (std::is_convertible_v<const V&, std::string_view>) {
+      CampoTexto(campo, std::string_view(valor));
+    } else if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool>) {
+      if constexpr (std::is_unsigned_v<U> && sizeof(U) >= sizeof(std::int64_t)) {
+        // The Variant refuses what does not fit; let it say so.
+        if (valor > static_cast<U>(std::numeric_limits<std::int64_t>::max()))
+          return CampoVariant(campo, rtl::Variant(valor));
+      }
+      CampoInteiro(campo, static_cast<std::int64_t>(valor));
+    } else if constexpr (std::is_same_v<U, double>) {
+      CampoReal(campo, valor);
+    } else if constexpr (std::is_same_v<U, rtl::Currency>) {
+      CampoMoeda(campo, valor);
+    } else if constexpr (std::is_same_v<U, rtl::TDateTime>) {
+      CampoDataHora(campo, valor);
+    } else {
+      CampoVariant(campo, rtl::Variant(valor));
+    }
+  }
+
   // "CNPJ" or "CPF" element from one document number.
   void wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
                      bool obrigatorio, bool PreencheZeros);
@@ -57,8 +90,61 @@ public:
                      TdfFormatoGravacao FormatoGravacao = TdfFormatoGravacao::fgXML) const;
 
 private:
+  struct TCampo {
+    TdfTipoCampo Tipo;
+    std::string_view ID, TAG;
+    int min, max, ocorrencias;
+    std::string_view Descricao;
+    bool ParseTextoXML;
+    std::string_view Atributo;
+  };
+  // The value as written, and how it counts for the occurrence rules.
+  struct TValor {
+    std::string_view texto;
+    bool vazio = false;
+    bool invalido = false;  // the value could not be taken as the field's type
+    bool simples = false;   // digits and separators only: the preparation would keep it as it is
+  };
+  // The value as passed, as text, for the rare alert that quotes it.
+  struct TOrigem {
+    std::string (*texto)(const void*);
+    const void* valor;
+  };
+
+  // ID, TAG and Atributo trimmed, the tag with its prefix.
+  void Aparar(TCampo& campo);
+  // Each takes the field as the caller passed it; a type that the field's
+  // kind does not read directly goes through the Variant's conversions.
+  void CampoVariant(TCampo& campo, const rtl::Variant& valor);
+  void CampoTexto(TCampo& campo, std::string_view valor);
+  void CampoInteiro(TCampo& campo, std::int64_t valor);
+  void CampoReal(TCampo& campo, double valor);
+  void CampoMoeda(TCampo& campo, rtl::Currency valor);
+  void CampoDataHora(TCampo& campo, rtl::TDateTime valor);
+  // The text kinds, on a field already trimmed.
+  void CampoTextoAparado(const TCampo& campo, std::string_view valor);
+  void EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem);
+  // Decimal fields: SuprimirDecimais, the zeros to min and the sizes widened by the separator.
+  void CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
+                    const TOrigem& origem);
+  // Size and occurrence alerts, then the element.
+  void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
+  // The element with its content, prepared when the field asks for it.
+  void EscreverConteudo(const TCampo& campo, std::string_view texto);
+  void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
   void Identacao();
   void FimDeLinha();
+
+  // A "|a|b|" list taken apart into its items.
+  struct TListaDeTags {
+    std::string fonte;
+    std::vector<std::string> itens;
+    // True when one item of the list is a prefix of the tag text.
+    bool Contem(const std::string& lista, std::string_view tag);
+  };
+  TListaDeTags listaNivel_, listaIdentacao_;
+  std::string numero_;  // scratch of the formatted value, reused field after field
+  std::string tag_;     // scratch of a tag with its prefix
 };
 
 }  // namespace nfe

@@ -37,6 +37,12 @@ bool SendReport(TReport& report, const TOutputRequest& request) {
 
   TPreparedReport prepared = report.Prepare();
   prepared.Info = info;
+  return SendPrepared(prepared, request);
+}
+
+bool SendPrepared(TPreparedReport& prepared, const TOutputRequest& request) {
+  const TDocumentInfo info = Merge(request.Info, prepared.Info);
+  prepared.Info = info;
   switch (request.Kind) {
     case TOutputKind::Screen: ShowPreview(prepared, {info.Title, request.Print, request.Zoom}); return true;
     case TOutputKind::Printer: return PrintReport(prepared, request.Print);
@@ -44,7 +50,7 @@ bool SendReport(TReport& report, const TOutputRequest& request) {
       CheckFileName(request);
       ExportPdf(prepared, request.FileName);
       return true;
-    case TOutputKind::Xlsx: break;
+    case TOutputKind::Xlsx: throw EReportError("Páginas preparadas não se exportam para planilha");
   }
   return true;
 }

@@ -36,4 +36,9 @@ struct TOutputRequest {
 // the user cancelled the print dialog.
 bool SendReport(TReport& report, const TOutputRequest& request);
 
+// The same for pages already prepared (several reports gathered with
+// TReport::PrepareInto); an XLSX request is refused with EReportError, as
+// it needs a dataset.
+bool SendPrepared(TPreparedReport& prepared, const TOutputRequest& request);
+
 }  // namespace report

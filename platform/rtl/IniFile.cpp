@@ -47,11 +47,31 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
   Reload();
 }
 
+TIniFile TIniFile::FromText(std::string text) {
+  TIniFile ini;
+  ini.Parse(std::move(text));
+  return ini;
+}
+
+std::string TIniFile::Text() const {
+  std::string content = byteOrderMark_ ? kByteOrderMark : "";
+  for (const Section& s : sections_) {
+    if (s.hasHeader) content += s.header + lineBreak_;
+    for (const Line& line : s.lines) content += line.raw + lineBreak_;
+  }
+  return content;
+}
+
 void TIniFile::Reload() {
+  if (!inMemory_) {
+    bool found = false;
+    Parse(ReadWholeFile(fileName_, found));
+  }
+}
+
+void TIniFile::Parse(std::string text) {
   sections_.clear();
   lineBreak_ = "\n";
-  bool found = false;
-  std::string text = ReadWholeFile(fileName_, found);
   byteOrderMark_ = text.rfind(kByteOrderMark, 0) == 0;
   if (byteOrderMark_) text.erase(0, 3);
   if (text.find("\r\n") != std::string::npos) lineBreak_ = "\r\n";
@@ -219,12 +239,7 @@ void TIniFile::SaveOrRestore(std::vector<Section> before) {
 }
 
 void TIniFile::Save() const {
-  std::string content = byteOrderMark_ ? kByteOrderMark : "";
-  for (const Section& s : sections_) {
-    if (s.hasHeader) content += s.header + lineBreak_;
-    for (const Line& line : s.lines) content += line.raw + lineBreak_;
-  }
-  ReplaceFile(fileName_, content);
+  if (!inMemory_) ReplaceFile(fileName_, Text());
 }
 
 }  // namespace rtl

@@ -13,6 +13,11 @@ class TIniFile {
 public:
   // Reads the file when it exists; a missing file is an empty one.
   explicit TIniFile(std::string fileName);
+  // An ini held in memory only: writes change it and no file.
+  static TIniFile FromText(std::string text);
+
+  // The whole content as it would be written.
+  std::string Text() const;
 
   const std::string& FileName() const { return fileName_; }
 
@@ -36,7 +41,8 @@ public:
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);
 
-  // Re-reads the file from disk, dropping what is in memory.
+  // Re-reads the file from disk, dropping what is in memory (nothing for an
+  // ini held in memory).
   void Reload();
 
 private:
@@ -54,6 +60,8 @@ private:
   const Section* FindSection(const std::string& name) const;
   Section* FindSection(const std::string& name);
   const Line* FindLine(const std::string& section, const std::string& key) const;
+  TIniFile() : inMemory_(true) {}
+  void Parse(std::string text);
   void Save() const;
   // Save; when it fails, the sections go back to `before` (what the file holds).
   void SaveOrRestore(std::vector<Section> before);
@@ -62,6 +70,7 @@ private:
   std::vector<Section> sections_;  // the first may be unnamed (lines before any section)
   std::string lineBreak_ = "\n";   // as the file had it ("\r\n" for a file from Windows)
   bool byteOrderMark_ = false;
+  bool inMemory_ = false;
 };
 
 }  // namespace rtl

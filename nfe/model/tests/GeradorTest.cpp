@@ -2,6 +2,8 @@
 // preparation, group tracking and the document-number fields.
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <string>
 
@@ -283,6 +285,46 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTexto{"Aparado", true, true, "", "  x  ", "x"}),
     [](const testing::TestParamInfo<CasoTexto>& i) { return std::string(i.param.nome); });
 
+// Control characters never reach the document, whatever the text options:
+// the element still parses and keeps the rest of its text.
+struct CasoControle {
+  const char* nome;
+  bool retirarAcentos, retirarEspacos;
+  std::string entrada;
+  const char* conteudo;
+};
+
+class ControleNoTexto : public testing::TestWithParam<CasoControle> {};
+
+TEST_P(ControleNoTexto, ODocumentoContinuaLegivel) {
+  const CasoControle& c = GetParam();
+  TGerador g;
+  g.Opcoes.RetirarAcentos = c.retirarAcentos;
+  g.Opcoes.RetirarEspacos = c.retirarEspacos;
+  g.wGrupo("obs");
+  g.wCampo(TdfTipoCampo::tcStr, "Z01", "xTexto", 1, 60, 1, c.entrada, "texto");
+  g.wGrupo("/obs");
+  const std::string& xml = g.ArquivoFormatoXML;
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "obs.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ASSERT_NE(doc, nullptr) << xml;
+  xmlChar* texto = xmlNodeGetContent(xmlDocGetRootElement(doc));
+  EXPECT_STREQ(reinterpret_cast<const char*>(texto), c.conteudo);
+  xmlFree(texto);
+  xmlFreeDoc(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ControleNoTexto,
+    testing::Values(
+        CasoControle{"RetrocessoComAcentosRetirados", true, true, "A\bB", "AB"},
+        CasoControle{"RetrocessoComAcentosMantidos", false, true, "A\bB", "AB"},
+        CasoControle{"U0001ComAcentosMantidos", false, true, "Ação\x01X", "AçãoX"},
+        CasoControle{"U000BComAcentosMantidos", false, false, "x\x0By", "xy"},
+        CasoControle{"NuloEEscapeComAcentosMantidos", false, true, std::string("a\0b\x1b\x1f" "c", 6), "abc"},
+        CasoControle{"TabulacaoPermitidaFica", false, true, "a\tb", "a\tb"}),
+    [](const testing::TestParamInfo<CasoControle>& i) { return std::string(i.param.nome); });
+
 struct CasoDocumento {
   const char* nome;
   const char* numero;
@@ -353,3 +395,52 @@ TEST(Gerador, SalvarArquivoNaCodificacaoDeclarada) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed value skips the Variant: it must be written, and alerted, exactly
+// as the Variant holding it, for every field type and occurrence.
+template <class V>
+void ConfereComVariant(const V& valor, const std::string& nome) {
+  for (int tipo = 0; tipo <= static_cast<int>(TdfTipoCampo::tcDatBol); ++tipo) {
+    for (int ocorrencias : {0, 1}) {
+      for (bool suprimir : {false, true}) {
+        const auto t = static_cast<TdfTipoCampo>(tipo);
+        TGerador direto, caixa;
+        direto.Opcoes.SuprimirDecimais = caixa.Opcoes.SuprimirDecimais = suprimir;
+        std::string erroDireto, erroCaixa;
+        try {
+          direto.wCampo(t, " Z01 ", " x ", 3, 12, ocorrencias, valor, " d ");
+        } catch (const std::exception& e) {
+          erroDireto = e.what();
+        }
+        try {
+          caixa.wCampo(t, " Z01 ", " x ", 3, 12, ocorrencias, Variant(valor), " d ");
+        } catch (const std::exception& e) {
+          erroCaixa = e.what();
+        }
+        const std::string onde = nome + " tipo " + std::to_string(tipo) + " ocorrencias " +
+                                 std::to_string(ocorrencias) + (suprimir ? " suprimindo" : "");
+        EXPECT_EQ(direto.ArquivoFormatoXML, caixa.ArquivoFormatoXML) << onde;
+        EXPECT_EQ(direto.ListaDeAlertas, caixa.ListaDeAlertas) << onde;
+        EXPECT_EQ(erroDireto, erroCaixa) << onde;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(Gerador, ValorTipadoSaiComoOVariant) {
+  for (int v : {0, 7, -42, 1234567}) ConfereComVariant(v, "int " + std::to_string(v));
+  for (long long v : {9000000000LL, -9000000000LL}) ConfereComVariant(v, "int64 " + std::to_string(v));
+  for (double v : {0.0, 1.5, -0.004, 1234567.89, 5.899, 7.0, 1e300}) ConfereComVariant(v, "double " + std::to_string(v));
+  for (std::int64_t v : {0LL, 412345LL, -5LL, 70000LL, -125LL, 99999995LL})
+    ConfereComVariant(rtl::Currency::FromScaled(v), "Currency " + std::to_string(v));
+  for (rtl::TDateTime v : {rtl::TDateTime(), rtl::TDateTime(45000.5), Data()}) ConfereComVariant(v, "data");
+  for (std::string v : {"", " ", "  abc  ", "12", " 0012 ", "x1", "A & B  <C>", "Ação\tSão\r\nfim", "15/03/2024",
+                        "1,5", "-3", "S", "a\bb"})
+    ConfereComVariant(v, "texto [" + v + "]");
+  ConfereComVariant("literal", "literal");
+  ConfereComVariant(true, "bool");
+}

@@ -141,7 +141,11 @@ TEST_F(MigrationTest, BaseSchemaSetsCreateTheStartUpTables) {
   EXPECT_TRUE(db::BringUpToDate(Conn(), schema, db::TSchemaSet::Main).empty());
   for (const char* table : {"CONTRIBUINTE", "ECF", "BICOS", "BICOSABAST", "CIDADE", "USUARIO", "NUMERADOR"})
     EXPECT_TRUE(TableExists(table)) << table;
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM NUMERADOR").AsInteger(), 13);
+  // Every counter the start-up seeds, each starting at zero (later schema steps add their own).
+  for (const char* counter : {"TNOTA", "CF_DESPESAS", "DAV", "PREVENDA", "RESTAURANTE", "TRECEBIMENTO_SEQ"})
+    EXPECT_EQ(Conn().ExecScalar("SELECT SEQUENCIAL FROM NUMERADOR WHERE TABELA = :T", {{"T", counter}}).AsInteger(), 0)
+        << counter;
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM NUMERADOR WHERE SEQUENCIAL <> 0").AsInteger(), 0);
 
   // The company record as the start-up and the company screen use it.
   Conn().ExecSQL("INSERT INTO CONTRIBUINTE (RAZAOSOCIAL, NOMEFANTASIA, UF, RAMO, JUROS, VALIDADE_CER) "

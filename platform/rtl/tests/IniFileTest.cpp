@@ -247,3 +247,18 @@ TEST_F(IniFileTest, OpeningTheFileRemovesWhatKilledSavesLeftBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IniFileInMemory, ReadsTheTextAndWritesOnlyToMemory) {
+  rtl::TIniFile ini = rtl::TIniFile::FromText("; table\r\n[NFe_AC_P]\r\nUsar=NFe_SVRS_P\r\n[nfe_svrs_p]\r\nA_4.00 = x\r\n");
+  EXPECT_EQ(ini.ReadString("NFE_AC_P", "usar", ""), "NFe_SVRS_P");
+  EXPECT_EQ(ini.ReadSection("NFe_SVRS_P"), std::vector<std::string>{"A_4.00"});
+  ini.WriteString("Novo", "Chave", "1");
+  EXPECT_EQ(ini.FileName(), "");
+  EXPECT_EQ(ini.Text(), "; table\r\n[NFe_AC_P]\r\nUsar=NFe_SVRS_P\r\n[nfe_svrs_p]\r\nA_4.00 = x\r\n[Novo]\r\nChave=1\r\n");
+  ini.Reload();
+  EXPECT_EQ(ini.ReadString("Novo", "Chave", ""), "1");
+}
+
+}  // namespace

@@ -43,6 +43,9 @@ struct Record {
   Gate gate;
   bool check = false, filter = false, filterParent = false, parentCheck = false;
   bool resume = false, consume = false, optional = false;
+  bool chainCheck = false;                // parent-check=chain: every ancestor list is checked
+  std::string ind;                        // open record: its own indicator field instead of IND_MOV
+  bool treeAlways = false;                // open record: children written whatever the indicator
   std::string hooks;                      // "", own, list, line
   std::string locate, locatePosText, locatePosCode;
   bool locateManual = false;
@@ -65,7 +68,8 @@ struct Block {
 struct Table {
   std::string ns, exceptionClass, exceptionHeader;
   std::vector<std::string> includes;
-  std::string openBase, movEnum;
+  std::string openBase, movEnum, movMember = "imComDados";
+  std::string recordPrefix = "TRegistro";
   std::string versionEnum, versionField, versionRecord;
   std::vector<Block> blocks;
   std::map<std::string, Record> records;
@@ -167,6 +171,8 @@ Table Parse(const std::string& file) {
       if (!record) Fail(file, line, "field outside a record");
       if (tokens.size() < 3) Fail(file, line, "a field needs a name, a type and a code");
       Field f{tokens[0], tokens[1], tokens[2], {}, line};
+      if (f.type == "const" && (f.code.size() < 2 || f.code.front() != '"' || f.code.back() != '"'))
+        Fail(file, line, "a const field takes its quoted text");
       for (std::size_t i = 3; i < tokens.size(); ++i) {
         if (tokens[i].rfind("gate=", 0) == 0) {
           f.gate = ParseGate(tokens[i].substr(5), table, file, line);
@@ -183,9 +189,14 @@ Table Parse(const std::string& file) {
     } else if (key == "include") {
       table.includes.push_back(tokens.at(1));
     } else if (key == "open") {
-      if (tokens.size() != 3) Fail(file, line, "open <base class> <IND_MOV enumeration>");
+      if (tokens.size() != 3 && tokens.size() != 4)
+        Fail(file, line, "open <base class> <IND_MOV enumeration> [<member that means with data>]");
       table.openBase = tokens[1];
       table.movEnum = tokens[2];
+      if (tokens.size() == 4) table.movMember = tokens[3];
+    } else if (key == "prefix") {
+      if (tokens.size() != 2) Fail(file, line, "prefix <record class prefix>");
+      table.recordPrefix = tokens[1];
     } else if (key == "version") {
       if (tokens.size() != 4) Fail(file, line, "version <enumeration> <field> <record>");
       table.versionEnum = tokens[1];
@@ -225,6 +236,9 @@ Table Parse(const std::string& file) {
         else if (o == "consume") r.consume = true;
         else if (o == "optional") r.optional = true;
         else if (o == "parent-check") r.parentCheck = true;
+        else if (o == "parent-check=chain") r.parentCheck = r.chainCheck = true;
+        else if (o.rfind("ind=", 0) == 0) r.ind = o.substr(4);
+        else if (o == "tree=always") r.treeAlways = true;
         else if (o.rfind("gate=", 0) == 0) r.gate = ParseGate(o.substr(5), table, file, line);
         else if (o.rfind("hooks=", 0) == 0) r.hooks = o.substr(6);
         else if (o == "locate=manual") r.locateManual = true;
@@ -251,6 +265,7 @@ Table Parse(const std::string& file) {
       if (r.resume && (!r.hooks.empty() || r.filter || !r.gate.Empty()))
         Fail(file, line, "a resumed list takes no hooks, filter or gate");
       if (r.optional && r.place != Place::Single) Fail(file, line, "optional is for single records");
+      if ((!r.ind.empty() || r.treeAlways) && r.place != Place::Open) Fail(file, line, "ind and tree are for opening records");
       if (r.filterParent && (r.parent.empty() || r.parent == "block")) Fail(file, line, "filter=parent needs a parent record");
       if (r.place == Place::Single || r.place == Place::List) {
         if (r.parent != "block") {
@@ -268,6 +283,11 @@ Table Parse(const std::string& file) {
     } else {
       Fail(file, line, "unknown line " + key);
     }
+  }
+  for (const auto& [code, r] : table.records) {
+    if (r.ind.empty()) continue;
+    const bool declared = std::any_of(r.fields.begin(), r.fields.end(), [&](const Field& f) { return f.name == r.ind; });
+    if (!declared) Fail(file, r.line, "the indicator " + r.ind + " of " + code + " must be one of its fields");
   }
   // A resumed list writes its children again for later calls, so every child
   // must be a list that empties itself once written.
@@ -315,7 +335,7 @@ public:
 
 private:
   const Record& R(const std::string& code) const { return t_.records.at(code); }
-  std::string Cls(const std::string& code) const { return "TRegistro" + code; }
+  std::string Cls(const std::string& code) const { return t_.recordPrefix + code; }
   std::string BlockCls(const Block& b) const { return "TBloco_" + b.name; }
   const Record* OpenOf(const Block& b) const {
     for (const auto& c : b.records)
@@ -411,6 +431,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
   auto bad = [&](const std::string& why) { Fail(file_, f.line, f.name + " " + c + ": " + why); };
   auto boolText = [](bool b) { return b ? std::string("true") : std::string("false"); };
   if (c == "H") return "Field" + r.code + "_" + f.name + "(r)";
+  if (f.type == "const") return "LFill(std::string_view(" + c + "))";
   // Nulo of a number code: a constant, or the record's own condition.
   auto nuloText = [&](const NumberCode& n) { return n.pred.empty() ? boolText(n.nulo) : PredCall(n.pred); };
   if (c[0] == 'E' && c.find(':') != std::string::npos) {
@@ -516,14 +537,15 @@ std::string Generator::Header(const Block& b) {
   // Records, children first so that every member type is complete.
   for (auto it = b.records.rbegin(); it != b.records.rend(); ++it) {
     const Record& r = R(*it);
-    const std::string base = r.place == Place::Open ? t_.openBase : "taxfiles::TRegistro";
+    const std::string base = r.place == Place::Open && r.ind.empty() ? t_.openBase : "taxfiles::TRegistro";
     o << "class " << Cls(r.code) << " : public " << base << " {\npublic:\n";
     if (!r.starts.empty()) {
       o << "  " << Cls(r.code) << "() {\n";
       for (const auto& [field, value] : r.starts) o << "    " << field << " = decltype(" << field << ")::" << value << ";\n";
       o << "  }\n";
     }
-    for (const auto& f : r.fields) o << "  " << CppType(f.type) << " " << f.name << DefaultInit(f.type) << ";\n";
+    for (const auto& f : r.fields)
+      if (f.type != "const") o << "  " << CppType(f.type) << " " << f.name << DefaultInit(f.type) << ";\n";
     for (const auto& child : r.children) {
       const Record& c = R(child);
       if (c.optional) {
@@ -748,10 +770,18 @@ std::string Generator::Source(const Block& b) {
     } else if (r.place == Place::Single) {
       body << "  return &" << Obj(r) << ";\n";
     } else {
-      if (r.parentCheck && r.parent != "block" && R(r.parent).place == Place::List) {
-        const Record& p = R(r.parent);
-        body << "  if (" << ListExpr(p) << ".Empty()) {\n    throw " << t_.exceptionClass << "(\"O registro " << code
-             << " deve ser filho do registro " << p.code << ", e não existe nenhum " << p.code << " pai!\");\n  }\n";
+      // (child, parent) pairs checked, the topmost first: with chain every
+      // ancestor list, otherwise the parent's only.
+      std::vector<std::pair<const Record*, const Record*>> checks;
+      for (const Record* x = &r; x->parent != "block" && (x->place == Place::List || x->place == Place::Single);
+           x = &R(x->parent)) {
+        if (R(x->parent).place == Place::List) checks.insert(checks.begin(), {x, &R(x->parent)});
+        if (!r.chainCheck) break;
+      }
+      if (!r.parentCheck) checks.clear();
+      for (const auto& [child, p] : checks) {
+        body << "  if (" << ListExpr(*p) << ".Empty()) {\n    throw " << t_.exceptionClass << "(\"O registro " << child->code
+             << " deve ser filho do registro " << p->code << ", e não existe nenhum " << p->code << " pai!\");\n  }\n";
       }
       body << "  return " << ListExpr(r) << ".New();\n";
     }
@@ -763,7 +793,7 @@ std::string Generator::Source(const Block& b) {
     const Record& r = R(code);
     body << "std::string " << cls << "::LinhaRegistro" << code << "(const " << Cls(code) << "& r) const {\n"
          << "  std::string s = Delimitador;\n  s += \"" << code << "\";\n";
-    if (r.place == Place::Open) body << "  s += LFill(static_cast<std::int64_t>(r.IND_MOV), 0);\n";
+    if (r.place == Place::Open && r.ind.empty()) body << "  s += LFill(static_cast<std::int64_t>(r.IND_MOV), 0);\n";
     for (const auto& f : r.fields) {
       if (f.code == "-") continue;
       const std::string expr = FieldExpr(r, f, masks);
@@ -792,7 +822,13 @@ std::string Generator::Source(const Block& b) {
       }
       for (const auto& other : b.records)
         if (R(other).place == Place::Own && R(other).in == code) body << "  WriteRegistro" << other << "();\n";
-      body << "  if (r.IND_MOV != " << t_.movEnum << "::imComDados) return;\n";
+      if (!r.treeAlways) {
+        const std::string indField = r.ind.empty() ? "IND_MOV" : r.ind;
+        std::string indEnum = t_.movEnum;
+        for (const auto& f : r.fields)
+          if (f.name == r.ind) indEnum = f.type;
+        body << "  if (r." << indField << " != " << indEnum << "::" << t_.movMember << ") return;\n";
+      }
       for (const auto& child : r.children) {
         body << "  WriteRegistro" << child << "(r);\n";
         if (b.portions && R(child).place == Place::List && !R(child).resume)

@@ -1,0 +1,133 @@
+// Signing the 50-item note: write + sign + serialise beside the bare OpenSSL
+// RSA-2048 signing rate of the same run (the RSA operation is the limit), and
+// signing with schema validation beside validation alone (the note is parsed
+// once, by the validator).
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+
+#include "nfe/model/FusoHorario.h"
+#include "nfe/model/NFeW.h"
+#include "bench/nfe/Nota50Itens.h"
+#include "nfe/services/DFeSSL.h"
+#include "tests/TestSupport.h"
+#include "tests/certificados/CertificadosTeste.h"
+
+namespace {
+
+// The thread's own processor time: a rate on one core, whatever else the
+// machine is running.
+double SegundosDeCPU() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+using namespace nfe_teste;
+using nfe_bench::NotaDe50Itens;
+
+void Configurar(nfe::TDFeSSL& ssl) {
+  const auto& c = testing_support::CadeiaTeste();
+  ssl.DadosPFX(c.Pfx);
+  ssl.Senha(c.Senha);
+  ssl.CarregarCertificado();
+}
+
+// Signatures per second of the bare RSA-2048 operation on a SignedInfo-sized text.
+double TaxaRSA(double segundosMinimos) {
+  const auto& c = testing_support::CadeiaTeste();
+  BIO* bio = BIO_new_mem_buf(c.KeyPem.data(), static_cast<int>(c.KeyPem.size()));
+  EVP_PKEY* chave = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  const std::string signedInfo(660, 'x');
+  unsigned char assinatura[512];
+  long n = 0;
+  const double inicio = SegundosDeCPU();
+  double segundos = 0;
+  do {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    std::size_t tamanho = sizeof assinatura;
+    EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, chave);
+    EVP_DigestSign(md, assinatura, &tamanho, reinterpret_cast<const unsigned char*>(signedInfo.data()),
+                   signedInfo.size());
+    EVP_MD_CTX_free(md);
+    benchmark::DoNotOptimize(assinatura);
+    ++n;
+    segundos = SegundosDeCPU() - inicio;
+  } while (segundos < segundosMinimos);
+  EVP_PKEY_free(chave);
+  return static_cast<double>(n) / segundos;
+}
+
+void BM_EscreverAssinarSerializar_NFe50Itens(benchmark::State& state) {
+  TNFe n;
+  NotaDe50Itens(n);
+  n.Signature = nfe::TSignature();  // the facade writes the real one
+  TNFeW w(n);
+  nfe::TDFeSSL ssl;
+  Configurar(ssl);
+  long notas = 0;
+  double segundos = 0, rsa = 0;
+  for (auto _ : state) {
+    // The baseline and the figure alternate, so that both see the same machine.
+    rsa += TaxaRSA(0.5);
+    const double inicio = SegundosDeCPU();
+    do {
+      w.GerarXml();
+      std::string assinada = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
+      benchmark::DoNotOptimize(assinada.data());
+      ++notas;
+    } while (SegundosDeCPU() - inicio < 0.5);
+    segundos += SegundosDeCPU() - inicio;
+  }
+  rsa /= static_cast<double>(state.iterations());
+  const double taxa = static_cast<double>(notas) / segundos;
+  state.counters["notas assinadas/s"] = taxa;
+  state.counters["RSA-2048/s"] = rsa;
+  state.counters["razao"] = taxa / rsa;
+}
+BENCHMARK(BM_EscreverAssinarSerializar_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_AssinarEValidar_NFe50Itens(benchmark::State& state) {
+  const std::string pasta = testing_support::NfeSchemasDir().string();
+  if (pasta.empty()) {
+    state.SkipWithError("NF-e schemas not found: set TRUMO_SCHEMAS");
+    return;
+  }
+  TNFe n;
+  NotaDe50Itens(n);
+  n.Signature = nfe::TSignature();  // the facade writes the real one
+  TNFeW w(n);
+  w.GerarXml();
+  nfe::TDFeSSL ssl;
+  Configurar(ssl);
+  ssl.PathSchemas = pasta;
+  std::string erros;
+  const std::string assinada = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
+  if (!ssl.Validar(assinada, "nfe_v4.00.xsd", erros)) {
+    state.SkipWithError(erros.c_str());
+    return;
+  }
+  double soValidar = 0, ambos = 0;
+  long vezes = 0;
+  for (auto _ : state) {
+    double inicio = SegundosDeCPU();
+    benchmark::DoNotOptimize(ssl.Validar(assinada, "nfe_v4.00.xsd", erros));
+    soValidar += SegundosDeCPU() - inicio;
+    inicio = SegundosDeCPU();
+    const std::string nova = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
+    benchmark::DoNotOptimize(ssl.Validar(nova, "nfe_v4.00.xsd", erros));
+    ambos += SegundosDeCPU() - inicio;
+    ++vezes;
+  }
+  state.counters["validar us"] = soValidar / static_cast<double>(vezes) * 1e6;
+  state.counters["assinar+validar us"] = ambos / static_cast<double>(vezes) * 1e6;
+}
+BENCHMARK(BM_AssinarEValidar_NFe50Itens)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,669 @@
+#include "nfe/services/DFeSSL.h"
+
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "core/CryptoSupport.h"
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/model/Signature.h"
+#include "nfe/model/ValidadorSchema.h"
+#include "nfe/model/ValidadoresDFe.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/NetError.h"
+#include "platform/rtl/Strings.h"
+
+namespace nfe {
+
+namespace {
+
+constexpr const char* kXmlDsig = "http://www.w3.org/2000/09/xmldsig#";
+constexpr const char* kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+constexpr const char* kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+constexpr const char* kRsaSha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+constexpr const char* kSha1 = "http://www.w3.org/2000/09/xmldsig#sha1";
+// Every XML from outside is read without DTDs, entity expansion or network.
+constexpr int kOpcoesLeitura = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+
+template <class T, void (*Free)(T*)>
+struct Liberar {
+  void operator()(T* p) const { Free(p); }
+};
+using Chave = std::unique_ptr<EVP_PKEY, Liberar<EVP_PKEY, EVP_PKEY_free>>;
+using X509Ptr = std::unique_ptr<X509, Liberar<X509, X509_free>>;
+using Documento = std::unique_ptr<xmlDoc, Liberar<xmlDoc, xmlFreeDoc>>;
+using Md = std::unique_ptr<EVP_MD_CTX, Liberar<EVP_MD_CTX, EVP_MD_CTX_free>>;
+
+// A document from outside with a DTD is refused: nothing in the fiscal
+// layouts declares one, and it is where entity tricks live.
+Documento LerDocumento(const std::string& xml, const char* nome) {
+  Documento doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nome, "UTF-8", kOpcoesLeitura));
+  if (doc && doc->intSubset != nullptr) doc.reset();
+  return doc;
+}
+
+core::crypto::Bytes Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+// Base64 as signatures carry it, possibly broken into lines.
+std::optional<core::crypto::Bytes> DeBase64(const std::string& texto) {
+  std::string limpo;
+  limpo.reserve(texto.size());
+  for (char c : texto)
+    if (static_cast<unsigned char>(c) > ' ') limpo += c;
+  return core::crypto::Base64Decode(limpo);
+}
+
+std::string Base64(std::string_view s) { return core::crypto::Base64Encode(Bytes(s)); }
+
+std::string ErroOpenSSL() {
+  char texto[256] = {};
+  const unsigned long e = ERR_get_error();
+  if (e != 0) ERR_error_string_n(e, texto, sizeof texto);
+  ERR_clear_error();
+  return texto;
+}
+
+std::string Pem(BIO* bio) {
+  char* dados = nullptr;
+  const long n = BIO_get_mem_data(bio, &dados);
+  std::string texto(dados, static_cast<std::size_t>(n));
+  BIO_free(bio);
+  return texto;
+}
+
+rtl::TDateTime DataDoAsn1(const ASN1_TIME* t) {
+  std::tm tm{};
+  if (t == nullptr || ASN1_TIME_to_tm(t, &tm) != 1) return {};
+  return rtl::TDateTime::EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                                        tm.tm_sec);
+}
+
+std::string NomeX509(const X509_NAME* nome) {
+  char* texto = X509_NAME_oneline(nome, nullptr, 0);
+  std::string r = texto ? texto : "";
+  OPENSSL_free(texto);
+  return r;
+}
+
+std::string NomeComum(const X509* cert) {
+  const X509_NAME* sujeito = X509_get_subject_name(cert);
+  const int i = X509_NAME_get_index_by_NID(sujeito, NID_commonName, -1);
+  if (i < 0) return {};
+  const ASN1_STRING* dado = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(sujeito, i));
+  unsigned char* utf8 = nullptr;
+  const int n = ASN1_STRING_to_UTF8(&utf8, dado);
+  std::string r = n > 0 ? std::string(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(n)) : "";
+  OPENSSL_free(utf8);
+  return r;
+}
+
+// The CNPJ an ICP-Brasil certificate carries: the other-name 2.16.76.1.3.3 of
+// its alternative names, or the digits after ":" in its common name.
+std::string CNPJDoCertificado(const X509* cert) {
+  auto* nomes = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+  std::string cnpj;
+  for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes) && cnpj.empty(); ++i) {
+    const GENERAL_NAME* nome = sk_GENERAL_NAME_value(nomes, i);
+    if (nome->type != GEN_OTHERNAME) continue;
+    char oid[64] = {};
+    OBJ_obj2txt(oid, sizeof oid, nome->d.otherName->type_id, 1);
+    const ASN1_TYPE* valor = nome->d.otherName->value;
+    if (std::strcmp(oid, "2.16.76.1.3.3") == 0 && valor && valor->type != V_ASN1_NULL && valor->value.asn1_string) {
+      const ASN1_STRING* s = valor->value.asn1_string;
+      cnpj = rtl::OnlyDigits(std::string_view(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
+                                              static_cast<std::size_t>(ASN1_STRING_length(s))));
+    }
+  }
+  GENERAL_NAMES_free(nomes);
+  if (!cnpj.empty()) return cnpj;
+  const std::string cn = NomeComum(cert);
+  const auto dois = cn.rfind(':');
+  if (dois == std::string::npos) return {};
+  const std::string digitos = rtl::OnlyDigits(cn.substr(dois + 1));
+  return digitos.size() == 14 ? digitos : std::string();
+}
+
+// ---- canonical form (C14N 1.0 without comments) of one element ----
+
+struct TSubarvore {
+  xmlNodePtr alvo;
+  xmlNodePtr excluido;  // the Signature inside the element (enveloped transform), or null
+};
+
+int VisivelNaSubarvore(void* dados, xmlNodePtr no, xmlNodePtr pai) {
+  const auto* s = static_cast<const TSubarvore*>(dados);
+  xmlNodePtr n = no;
+  if (no->type == XML_NAMESPACE_DECL) n = pai;
+  else if (no->type == XML_ATTRIBUTE_NODE) n = no->parent;
+  for (; n != nullptr; n = n->parent) {
+    if (n == s->excluido) return 0;
+    if (n == s->alvo) return 1;
+  }
+  return 0;
+}
+
+int EscreverNoDigest(void* contexto, const char* buffer, int tamanho) {
+  EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(contexto), buffer, static_cast<std::size_t>(tamanho));
+  return tamanho;
+}
+
+int EscreverNoTexto(void* contexto, const char* buffer, int tamanho) {
+  static_cast<std::string*>(contexto)->append(buffer, static_cast<std::size_t>(tamanho));
+  return tamanho;
+}
+
+int Fechar(void*) { return 0; }
+
+// Canonical bytes of the element handed to `escrever`.
+void Canonizar(xmlDocPtr doc, xmlNodePtr alvo, xmlNodePtr excluido, xmlOutputWriteCallback escrever, void* destino) {
+  TSubarvore s{alvo, excluido};
+  xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(escrever, Fechar, destino, nullptr);
+  const int r = xmlC14NExecute(doc, VisivelNaSubarvore, &s, XML_C14N_1_0, nullptr, 0, saida);
+  xmlOutputBufferClose(saida);
+  if (r < 0) throw EFiscDFeException("Falha ao canonizar o elemento " + std::string(reinterpret_cast<const char*>(alvo->name)));
+}
+
+std::string DigestCanonico(xmlDocPtr doc, xmlNodePtr alvo, xmlNodePtr excluido) {
+  Md md(EVP_MD_CTX_new());
+  EVP_DigestInit_ex(md.get(), EVP_sha1(), nullptr);
+  Canonizar(doc, alvo, excluido, EscreverNoDigest, md.get());
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(md.get(), digest, &n);
+  return std::string(reinterpret_cast<char*>(digest), n);
+}
+
+bool NomeLocal(xmlNodePtr n, const char* nome) {
+  return n && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), nome) == 0;
+}
+
+// The first element of that local name, depth first.
+xmlNodePtr Achar(xmlNodePtr n, const char* nome) {
+  for (; n != nullptr; n = n->next) {
+    if (NomeLocal(n, nome)) return n;
+    if (xmlNodePtr f = Achar(n->children, nome)) return f;
+  }
+  return nullptr;
+}
+
+void Todos(xmlNodePtr n, const char* nome, std::vector<xmlNodePtr>& saida) {
+  for (; n != nullptr; n = n->next) {
+    if (NomeLocal(n, nome)) saida.push_back(n);
+    Todos(n->children, nome, saida);
+  }
+}
+
+xmlNodePtr Filho(xmlNodePtr pai, const char* nome) {
+  for (xmlNodePtr n = pai ? pai->children : nullptr; n != nullptr; n = n->next)
+    if (NomeLocal(n, nome)) return n;
+  return nullptr;
+}
+
+std::string Atributo(xmlNodePtr n, const char* nome) {
+  xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(nome));
+  std::string r = v ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  return r;
+}
+
+std::string Conteudo(xmlNodePtr n) {
+  xmlChar* v = n ? xmlNodeGetContent(n) : nullptr;
+  std::string r = v ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  return r;
+}
+
+std::string NomeCompleto(xmlNodePtr n) {
+  std::string nome = reinterpret_cast<const char*>(n->name);
+  if (n->ns && n->ns->prefix) nome = std::string(reinterpret_cast<const char*>(n->ns->prefix)) + ":" + nome;
+  return nome;
+}
+
+// ---- the writer's own text, already canonical ----
+
+// The writer emits elements without whitespace between them, escapes text the
+// way C14N does but for quotes and apostrophes, and declares the namespace only
+// on the document element. When the signed element's text shows nothing that
+// C14N would rewrite, its canonical form is that text with the in-scope
+// namespace and the sorted attributes on its opening tag: no parse needed.
+struct TTrecho {
+  std::size_t inicio = 0, fimAbertura = 0, fim = 0;  // "<inf", its ">" + 1, after "</inf>"
+  std::string id;
+  std::string aberturaCanonica;
+};
+
+bool AtributosSimples(std::string_view abertura, std::vector<std::pair<std::string, std::string>>& atributos) {
+  std::size_t p = 0;
+  while (p < abertura.size()) {
+    if (abertura[p] != ' ') return false;
+    ++p;
+    const std::size_t igual = abertura.find("=\"", p);
+    if (igual == std::string_view::npos) return false;
+    const std::string nome(abertura.substr(p, igual - p));
+    const std::size_t fecha = abertura.find('"', igual + 2);
+    if (fecha == std::string_view::npos) return false;
+    const std::string_view valor = abertura.substr(igual + 2, fecha - igual - 2);
+    if (nome.empty() || nome.find_first_of(" :<>&\t\r\n") != std::string::npos ||
+        valor.find_first_of("<>&\t\r\n") != std::string_view::npos)
+      return false;
+    atributos.emplace_back(nome, std::string(valor));
+    p = fecha + 1;
+  }
+  return true;
+}
+
+// One pass over the element's content: what C14N would write otherwise
+// sends the signing to the parsed tree. That is a quote or apostrophe written
+// as a reference, any other reference than &amp; &lt; &gt;, an empty element,
+// a CDATA section, comment or processing instruction, a carriage return, a ">"
+// left unescaped in text, a namespace declaration, or a tag with more than one
+// attribute (they might not be in canonical order).
+bool CorpoCanonico(std::string_view corpo) {
+  const char* p = corpo.data();
+  const char* const fim = p + corpo.size();
+  while (p < fim) {
+    const char c = *p;
+    if (c == '<') {
+      const char* fecha = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(fim - p)));
+      if (fecha == nullptr || p + 1 >= fim || p[1] == '!' || p[1] == '?' || fecha[-1] == '/') return false;
+      int iguais = 0;
+      for (const char* q = p + 1; q < fecha; ++q) {
+        if (*q == '=') ++iguais;
+        else if (*q == '&' || *q == '\r' || (*q == 'x' && std::string_view(q, static_cast<std::size_t>(fecha - q)).starts_with("xmlns")))
+          return false;
+      }
+      if (iguais > 1) return false;
+      p = fecha + 1;
+    } else if (c == '&') {
+      const std::string_view resto(p, static_cast<std::size_t>(fim - p));
+      if (!resto.starts_with("&amp;") && !resto.starts_with("&lt;") && !resto.starts_with("&gt;")) return false;
+      ++p;
+    } else if (c == '>' || c == '\r') {
+      return false;
+    } else {
+      ++p;
+    }
+  }
+  return true;
+}
+
+bool TrechoCanonico(const std::string& xml, const std::string& docElement, const std::string& infElement,
+                    const std::string& idAttr, TTrecho& t) {
+  const std::string abreDoc = "<" + docElement + " xmlns=\"";
+  const std::size_t doc = xml.find(abreDoc);
+  if (doc == std::string::npos || xml.find("xmlns:") < doc) return false;
+  const std::size_t fimNs = xml.find('"', doc + abreDoc.size());
+  if (fimNs == std::string::npos || xml.compare(fimNs, 2, "\">") != 0) return false;
+  const std::string ns = xml.substr(doc + abreDoc.size(), fimNs - doc - abreDoc.size());
+  t.inicio = fimNs + 2;
+  const std::string abreInf = "<" + infElement + " ";
+  if (xml.compare(t.inicio, abreInf.size(), abreInf) != 0) return false;
+  t.fimAbertura = xml.find('>', t.inicio);
+  if (t.fimAbertura == std::string::npos || xml[t.fimAbertura - 1] == '/') return false;
+  std::vector<std::pair<std::string, std::string>> atributos;
+  if (!AtributosSimples(std::string_view(xml).substr(t.inicio + 1 + infElement.size(),
+                                                     t.fimAbertura - t.inicio - 1 - infElement.size()),
+                        atributos))
+    return false;
+  ++t.fimAbertura;
+  const std::string fecha = "</" + infElement + ">";
+  const std::size_t fechamento = xml.find(fecha, t.fimAbertura);
+  if (fechamento == std::string::npos) return false;
+  t.fim = fechamento + fecha.size();
+  if (!CorpoCanonico(std::string_view(xml).substr(t.fimAbertura, fechamento - t.fimAbertura))) return false;
+  std::sort(atributos.begin(), atributos.end());
+  t.aberturaCanonica = "<" + infElement + " xmlns=\"" + ns + "\"";
+  for (const auto& [nome, valor] : atributos) {
+    t.aberturaCanonica += " " + nome + "=\"" + valor + "\"";
+    if (nome == idAttr) t.id = valor;
+  }
+  t.aberturaCanonica += ">";
+  return !t.id.empty();
+}
+
+std::string SignedInfoCanonico(const std::string& assinatura) {
+  const std::size_t inicio = assinatura.find("<SignedInfo>");
+  const std::size_t fim = assinatura.find("</SignedInfo>");
+  return std::string("<SignedInfo xmlns=\"") + kXmlDsig + "\">" +
+         assinatura.substr(inicio + 12, fim - inicio - 12) + "</SignedInfo>";
+}
+
+}  // namespace
+
+struct TDFeSSL::TCertificado {
+  Chave chave;
+  X509Ptr cert;
+  std::string base64;  // DER of the certificate
+};
+
+TDFeSSL::TDFeSSL() = default;
+TDFeSSL::~TDFeSSL() {
+  OPENSSL_cleanse(senha_.data(), senha_.size());
+}
+
+void TDFeSSL::ArquivoPFX(const std::string& arquivo) {
+  if (arquivo != arquivoPFX_) DescarregarCertificado();
+  arquivoPFX_ = arquivo;
+}
+
+void TDFeSSL::DadosPFX(const std::string& dados) {
+  if (dados != dadosPFX_) DescarregarCertificado();
+  dadosPFX_ = dados;
+}
+
+void TDFeSSL::Senha(const std::string& senha) {
+  if (senha != senha_) DescarregarCertificado();
+  OPENSSL_cleanse(senha_.data(), senha_.size());
+  senha_ = senha;
+}
+
+void TDFeSSL::DescarregarCertificado() { certificado_.reset(); }
+
+bool TDFeSSL::CertificadoLido() const { return certificado_ != nullptr; }
+
+void TDFeSSL::CarregarCertificado() {
+  if (certificado_) return;
+  std::string pfx = dadosPFX_;
+  if (pfx.empty()) {
+    if (rtl::Trim(arquivoPFX_).empty())
+      throw EFiscDFeException("Certificado digital não informado: configure o arquivo PFX ou seus dados.");
+    std::ifstream arquivo(arquivoPFX_, std::ios::binary);
+    if (!arquivo) throw EFiscDFeException("Arquivo do certificado digital não encontrado: " + arquivoPFX_);
+    pfx.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(pfx.data());
+  PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(pfx.size()));
+  if (p12 == nullptr) {
+    ErroOpenSSL();
+    throw EFiscDFeException("O certificado digital não é um arquivo PFX válido.");
+  }
+  EVP_PKEY* chave = nullptr;
+  X509* cert = nullptr;
+  STACK_OF(X509)* cadeia = nullptr;
+  const int ok = PKCS12_parse(p12, senha_.c_str(), &chave, &cert, &cadeia);
+  PKCS12_free(p12);
+  sk_X509_pop_free(cadeia, X509_free);
+  if (ok != 1 || chave == nullptr || cert == nullptr) {
+    EVP_PKEY_free(chave);
+    X509_free(cert);
+    ErroOpenSSL();
+    throw EFiscDFeException("Não foi possível abrir o certificado digital: senha incorreta ou arquivo danificado.");
+  }
+  auto c = std::make_unique<TCertificado>();
+  c->chave.reset(chave);
+  c->cert.reset(cert);
+  unsigned char* der = nullptr;
+  const int n = i2d_X509(cert, &der);
+  c->base64 = Base64(std::string_view(reinterpret_cast<char*>(der), static_cast<std::size_t>(n)));
+  OPENSSL_free(der);
+  certificado_ = std::move(c);
+}
+
+TDFeSSL::TCertificado& TDFeSSL::Certificado() {
+  CarregarCertificado();
+  return *certificado_;
+}
+
+std::string TDFeSSL::CertCNPJ() { return CNPJDoCertificado(Certificado().cert.get()); }
+
+std::string TDFeSSL::CertRazaoSocial() {
+  const std::string cn = NomeComum(Certificado().cert.get());
+  const auto dois = cn.rfind(':');
+  return dois == std::string::npos ? cn : cn.substr(0, dois);
+}
+
+std::string TDFeSSL::CertNumeroSerie() {
+  BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(Certificado().cert.get()), nullptr);
+  char* hex = BN_bn2hex(bn);
+  std::string r = hex ? hex : "";
+  OPENSSL_free(hex);
+  BN_free(bn);
+  return r;
+}
+
+std::string TDFeSSL::CertSubjectName() { return NomeX509(X509_get_subject_name(Certificado().cert.get())); }
+std::string TDFeSSL::CertIssuerName() { return NomeX509(X509_get_issuer_name(Certificado().cert.get())); }
+rtl::TDateTime TDFeSSL::CertDataInicio() { return DataDoAsn1(X509_get0_notBefore(Certificado().cert.get())); }
+rtl::TDateTime TDFeSSL::CertDataVenc() { return DataDoAsn1(X509_get0_notAfter(Certificado().cert.get())); }
+std::string TDFeSSL::CertificadoBase64() { return Certificado().base64; }
+
+std::string TDFeSSL::CertificadoPEM() {
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(bio, Certificado().cert.get());
+  return Pem(bio);
+}
+
+std::string TDFeSSL::ChavePrivadaPEM() {
+  BIO* bio = BIO_new(BIO_s_secmem());
+  PEM_write_bio_PrivateKey(bio, Certificado().chave.get(), nullptr, nullptr, 0, nullptr, nullptr);
+  return Pem(bio);
+}
+
+void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {
+  const std::string documento = rtl::OnlyDigits(CNPJDocumento);
+  const std::string certificado = CertCNPJ();
+  if (documento.size() != 14 || certificado.size() != 14) return;
+  if (!CNPJValido(documento)) throw EFiscDFeException("Erro CNPJ Documento: CNPJ " + documento + " inválido");
+  if (documento.compare(0, 8, certificado, 0, 8) != 0)
+    throw EFiscDFeException("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+}
+
+std::string TDFeSSL::AssinarBytes(const std::string& dados) {
+  TCertificado& c = Certificado();
+  Md md(EVP_MD_CTX_new());
+  std::size_t n = 0;
+  if (EVP_DigestSignInit(md.get(), nullptr, EVP_sha1(), nullptr, c.chave.get()) != 1 ||
+      EVP_DigestSign(md.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) != 1)
+    throw EFiscDFeException("Falha ao assinar: " + ErroOpenSSL());
+  std::string assinatura(n, '\0');
+  if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &n,
+                     reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) != 1)
+    throw EFiscDFeException("Falha ao assinar: " + ErroOpenSSL());
+  assinatura.resize(n);
+  return Base64(assinatura);
+}
+
+std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                             const std::string& infElement, const std::string&, const std::string&,
+                             const std::string&, const std::string& IdAttr, const std::string&) {
+  std::string alterado;
+  if (AntesDeAssinar) {
+    alterado = ConteudoXML;
+    AntesDeAssinar(alterado, docElement, infElement);
+  }
+  const std::string& xml = AntesDeAssinar ? alterado : ConteudoXML;
+  const std::string idAttr = IdAttr.empty() ? "Id" : IdAttr;
+  TCertificado& certificado = Certificado();
+
+  std::string digest, id;
+  std::size_t fimElemento = 0;
+  TTrecho trecho;
+  if (TrechoCanonico(xml, docElement, infElement, idAttr, trecho)) {
+    Md md(EVP_MD_CTX_new());
+    EVP_DigestInit_ex(md.get(), EVP_sha1(), nullptr);
+    EVP_DigestUpdate(md.get(), trecho.aberturaCanonica.data(), trecho.aberturaCanonica.size());
+    EVP_DigestUpdate(md.get(), xml.data() + trecho.fimAbertura, trecho.fim - trecho.fimAbertura);
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_DigestFinal_ex(md.get(), d, &n);
+    digest.assign(reinterpret_cast<char*>(d), n);
+    id = trecho.id;
+    fimElemento = trecho.fim;
+  } else {
+    Documento doc = LerDocumento(xml, "assinar.xml");
+    if (!doc) throw EFiscDFeException("Não foi possível ler o XML a assinar.");
+    xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    xmlNodePtr documento = NomeLocal(raiz, docElement.c_str()) ? raiz : Achar(raiz, docElement.c_str());
+    xmlNodePtr elemento = documento ? Filho(documento, infElement.c_str()) : nullptr;
+    if (elemento == nullptr)
+      throw EFiscDFeException("Elemento " + infElement + " não encontrado em " + docElement + " para assinar.");
+    id = Atributo(elemento, idAttr.c_str());
+    if (id.empty()) throw EFiscDFeException("Elemento " + infElement + " sem o atributo " + idAttr + ".");
+    digest = DigestCanonico(doc.get(), elemento, nullptr);
+    const std::size_t posId = xml.find(idAttr + "=\"" + id + "\"");
+    const std::string fecha = "</" + NomeCompleto(elemento) + ">";
+    const std::size_t posFecha = posId == std::string::npos ? posId : xml.find(fecha, posId);
+    if (posFecha == std::string::npos) throw EFiscDFeException("Fim do elemento " + infElement + " não encontrado.");
+    fimElemento = posFecha + fecha.size();
+  }
+
+  // The document element closes after the signed element and whatever follows
+  // it (the NFC-e supplement); a signature already there is replaced.
+  const std::string fechaDoc = "</" + docElement + ">";
+  const std::size_t posFechaDoc = xml.find(fechaDoc, fimElemento);
+  if (posFechaDoc == std::string::npos) throw EFiscDFeException("Fim do elemento " + docElement + " não encontrado.");
+  std::size_t fimAnterior = posFechaDoc;
+  std::size_t anterior = xml.find("<Signature ", fimElemento);
+  if (anterior != std::string::npos && anterior < posFechaDoc) {
+    fimAnterior = xml.find("</Signature>", anterior);
+    fimAnterior = fimAnterior == std::string::npos || fimAnterior > posFechaDoc ? posFechaDoc : fimAnterior + 12;
+  } else {
+    anterior = posFechaDoc;
+  }
+
+  TSignature assinatura;
+  assinatura.URI = "#" + id;
+  assinatura.DigestValue = Base64(digest);
+  assinatura.GerarXML();
+  assinatura.SignatureValue = AssinarBytes(SignedInfoCanonico(assinatura.Gerador.ArquivoFormatoXML));
+  assinatura.X509Certificate = certificado.base64;
+  assinatura.GerarXML();
+  const std::string& bloco = assinatura.Gerador.ArquivoFormatoXML;
+  std::string assinado;
+  assinado.reserve(xml.size() + bloco.size());
+  assinado.append(xml, 0, anterior);
+  assinado += bloco;
+  assinado.append(xml, fimAnterior, std::string::npos);
+  return assinado;
+}
+
+bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                  const std::string& infElement, const std::string&, const std::string&,
+                                  const std::string&, const std::string& IdAttr) {
+  MsgErro.clear();
+  const std::string idAttr = IdAttr.empty() ? "Id" : IdAttr;
+  Documento doc = LerDocumento(ConteudoXML, "verificar.xml");
+  if (!doc) {
+    MsgErro = "XML inválido: não foi possível lê-lo (ou traz uma DTD).";
+    return false;
+  }
+  xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+  xmlNodePtr elemento = Achar(raiz, infElement.c_str());
+  if (elemento == nullptr) {
+    MsgErro = "Elemento " + infElement + " não encontrado.";
+    return false;
+  }
+  const std::string id = Atributo(elemento, idAttr.c_str());
+  // The Signature that refers to this element, beside it or inside it.
+  std::vector<xmlNodePtr> assinaturas;
+  Todos(raiz, "Signature", assinaturas);
+  xmlNodePtr assinatura = nullptr;
+  for (xmlNodePtr n : assinaturas) {
+    xmlNodePtr ref = Filho(Filho(n, "SignedInfo"), "Reference");
+    if (assinatura == nullptr && n->ns && std::strcmp(reinterpret_cast<const char*>(n->ns->href), kXmlDsig) == 0 &&
+        ref && Atributo(ref, "URI") == "#" + id)
+      assinatura = n;
+  }
+  if (assinatura == nullptr) {
+    MsgErro = "Assinatura do elemento " + infElement + " não encontrada.";
+    return false;
+  }
+  xmlNodePtr signedInfo = Filho(assinatura, "SignedInfo");
+  xmlNodePtr referencia = Filho(signedInfo, "Reference");
+  if (Atributo(Filho(signedInfo, "CanonicalizationMethod"), "Algorithm") != kC14N ||
+      Atributo(Filho(signedInfo, "SignatureMethod"), "Algorithm") != kRsaSha1 ||
+      Atributo(Filho(referencia, "DigestMethod"), "Algorithm") != kSha1) {
+    MsgErro = "Assinatura com algoritmos diferentes de C14N, RSA-SHA1 e SHA-1.";
+    return false;
+  }
+  for (xmlNodePtr t = Filho(Filho(referencia, "Transforms"), "Transform"); t != nullptr; t = t->next) {
+    if (!NomeLocal(t, "Transform")) continue;
+    const std::string algoritmo = Atributo(t, "Algorithm");
+    if (algoritmo != kEnveloped && algoritmo != kC14N) {
+      MsgErro = "Transformação não aceita na assinatura: " + algoritmo;
+      return false;
+    }
+  }
+  // The signature itself is left out when it lies inside the signed element.
+  bool dentro = false;
+  for (xmlNodePtr p = assinatura->parent; p != nullptr && !dentro; p = p->parent) dentro = p == elemento;
+  const std::string digest = Base64(DigestCanonico(doc.get(), elemento, dentro ? assinatura : nullptr));
+  const auto digestInformado = DeBase64(Conteudo(Filho(referencia, "DigestValue")));
+  if (!digestInformado || digest != Base64(std::string(digestInformado->begin(), digestInformado->end()))) {
+    MsgErro = "Valor do Digest inválido: o conteúdo assinado foi alterado.";
+    return false;
+  }
+
+  const auto certificado =
+      DeBase64(Conteudo(Filho(Filho(Filho(assinatura, "KeyInfo"), "X509Data"), "X509Certificate")));
+  const auto valor = DeBase64(Conteudo(Filho(assinatura, "SignatureValue")));
+  const unsigned char* p = certificado ? certificado->data() : nullptr;
+  X509Ptr cert(p ? d2i_X509(nullptr, &p, static_cast<long>(certificado->size())) : nullptr);
+  if (!cert || !valor) {
+    ErroOpenSSL();
+    MsgErro = "Certificado ou valor da assinatura ilegível.";
+    return false;
+  }
+  std::string canonico;
+  Canonizar(doc.get(), signedInfo, nullptr, EscreverNoTexto, &canonico);
+  Md md(EVP_MD_CTX_new());
+  const bool ok = EVP_DigestVerifyInit(md.get(), nullptr, EVP_sha1(), nullptr, X509_get0_pubkey(cert.get())) == 1 &&
+                  EVP_DigestVerify(md.get(), valor->data(), valor->size(),
+                                   reinterpret_cast<const unsigned char*>(canonico.data()), canonico.size()) == 1;
+  ErroOpenSSL();
+  if (!ok) MsgErro = "Assinatura inválida: o valor não confere com o certificado.";
+  return ok;
+}
+
+std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& URL, const std::string& SoapAction,
+                            const std::string& MimeType, const std::string& AuthorizationHeader,
+                            bool ValidateReturnCode) {
+  HttpResultCode = 0;
+  InternalErrorCode = 0;
+  net::THttpOptions opcoes;
+  opcoes.Tls.CaFile = CaArquivo;
+  opcoes.Tls.MinVersion = net::TTlsVersion::Tls12;
+  opcoes.Certificate.Data = dadosPFX_;
+  if (dadosPFX_.empty()) opcoes.Certificate.File = arquivoPFX_;
+  opcoes.Certificate.Password = senha_;
+  if (!ProxyHost.empty()) opcoes.Proxy = ProxyHost + (ProxyPort.empty() ? "" : ":" + ProxyPort);
+  opcoes.ProxyUser = ProxyUser;
+  opcoes.ProxyPassword = ProxyPass;
+  opcoes.TimeoutMs = TimeOut > 0 ? TimeOut : 5000;
+  opcoes.ConnectTimeoutMs = std::min<long>(opcoes.TimeoutMs, 10000);
+  std::string tipo = MimeType.empty() ? "application/soap+xml; charset=utf-8" : MimeType;
+  if (!SoapAction.empty()) tipo += "; action=\"" + SoapAction + "\"";
+  net::THttpHeaders cabecalhos;
+  if (!AuthorizationHeader.empty()) cabecalhos.emplace_back("Authorization", AuthorizationHeader);
+  try {
+    const net::THttpResponse resposta = net::THttpClient(opcoes).Post(URL, ConteudoXML, tipo, cabecalhos);
+    HttpResultCode = resposta.Status;
+    if (ValidateReturnCode && (resposta.Status < 200 || resposta.Status >= 300))
+      throw EFiscDFeException("Erro HTTP " + std::to_string(resposta.Status) + " ao acessar " + URL +
+                              (resposta.Body.empty() ? "" : "\r\n" + resposta.Body.substr(0, 500)));
+    return resposta.Body;
+  } catch (const net::ENetError& e) {
+    InternalErrorCode = 1;
+    throw EFiscDFeException("Falha na comunicação com " + URL + ": " + e.what());
+  }
+}
+
+bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
+  return TValidadorSchema(PathSchemas).Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
+}  // namespace nfe

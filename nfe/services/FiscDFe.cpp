@@ -1,0 +1,243 @@
+#include "nfe/services/FiscDFe.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "nfe/model/CodePage.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+
+namespace nfe {
+
+namespace {
+
+constexpr const char* kSeparadorVersao = "_v";
+constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::string Aspas(const std::string& s) { return "\"" + s + "\""; }
+
+// The word "encoding" followed by "utf-8" within the first 50 characters.
+bool DeclaraUtf8(const std::string& xml) {
+  const std::string inicio = rtl::LowerCase(xml.substr(0, 50));
+  const auto pos = inicio.find("encoding");
+  return pos != std::string::npos && inicio.find("utf-8", pos) != std::string::npos;
+}
+
+}  // namespace
+
+TFiscDFe::TFiscDFe() : configuracoes_(std::make_unique<TConfiguracoes>(&ssl_)) {}
+
+TFiscDFe::~TFiscDFe() = default;
+
+void TFiscDFe::NovaConfiguracao(std::unique_ptr<TConfiguracoes> configuracoes) {
+  configuracoes_ = std::move(configuracoes);
+  servicosCarregados_ = false;
+}
+
+void TFiscDFe::CarregarParamsServicos(bool SeNecessario) {
+  if (SeNecessario && servicosCarregados_) return;
+  TWebServicesConf& ws = configuracoes_->WebServices();
+  if (ws.Params.empty()) ws.LerParams();
+  servicos_ = rtl::TIniFile::FromText(rtl::Join(ws.Params, "\r\n"));
+  servicosCarregados_ = true;
+}
+
+std::string TFiscDFe::VersaoParaTexto(double Versao) {
+  return Versao <= 0 ? std::string() : rtl::FormatFixed(Versao, 2, '.');
+}
+
+double TFiscDFe::TextoParaVersao(const std::string& Texto) {
+  double v = 0;
+  std::string t = rtl::Trim(Texto);
+  std::replace(t.begin(), t.end(), ',', '.');
+  try {
+    std::size_t usados = 0;
+    v = std::stod(t, &usados);
+    if (usados != t.size()) v = 0;
+  } catch (const std::exception&) {
+    v = 0;
+  }
+  return v;
+}
+
+std::string TFiscDFe::VersaoDoSchema(const std::string& NomeArquivo) {
+  const auto v = NomeArquivo.find(kSeparadorVersao);
+  if (v == std::string::npos) return {};
+  const auto fim = NomeArquivo.find(".xsd", v);
+  return NomeArquivo.substr(v + 2, fim == std::string::npos ? std::string::npos : fim - v - 2);
+}
+
+std::string TFiscDFe::SchemaDoLayout(const std::string&) const { return {}; }
+
+void TFiscDFe::LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao,
+                                       std::string& URL) {
+  URL.clear();
+  CarregarParamsServicos(true);
+  if (!servicos_.SectionExists(NomeSessao)) return;
+  const std::string prefixo = rtl::UpperCase(NomeServico) + "_";
+  const std::string exata = prefixo + VersaoParaTexto(Versao);
+  const std::string valorExato = servicos_.ReadString(NomeSessao, exata, "");
+  if (!valorExato.empty()) {
+    URL = valorExato;
+    return;
+  }
+  double melhor = 0;
+  std::string chave;
+  for (const std::string& k : servicos_.ReadSection(NomeSessao)) {
+    const std::string maiuscula = rtl::UpperCase(k);
+    if (maiuscula.rfind(prefixo, 0) != 0) continue;
+    const double v = TextoParaVersao(maiuscula.substr(prefixo.size()));
+    if (v > 0 && v <= Versao + 1e-9 && v > melhor) {
+      melhor = v;
+      chave = k;
+    }
+  }
+  Versao = melhor;
+  URL = melhor > 0 ? servicos_.ReadString(NomeSessao, chave, "") : servicos_.ReadString(NomeSessao, NomeServico, "");
+}
+
+void TFiscDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TdfTipoAmbiente TipoAmbiente,
+                                  const std::string& NomeServico, double& Versao, std::string& URL,
+                                  std::string& Servico, std::string& SoapAction) {
+  if (ModeloDFe.empty()) throw EFiscDFeException("ModeloDFe não pode ser vazio");
+  if (UF.empty()) throw EFiscDFeException("UF não pode ser vazia");
+  CarregarParamsServicos(true);
+  const std::string& recurso = configuracoes_->WebServices().ResourceName;
+  std::string sessao = ModeloDFe + "_" + UF + "_" + (TipoAmbiente == TdfTipoAmbiente::taHomologacao ? "H" : "P");
+  std::set<std::string> visitadas;
+  double versao = Versao;
+  const auto procurar = [&] {
+    versao = Versao;
+    LerServicoChaveDeParams(sessao, NomeServico, versao, URL);
+    for (const auto& [chave, destino] : {std::pair<const char*, std::string*>{"WSDL", &Servico},
+                                         std::pair<const char*, std::string*>{"SoapAction", &SoapAction}}) {
+      const std::string outra = servicos_.ReadString(sessao, chave, "");
+      if (outra.empty()) continue;
+      double v = versao;
+      LerServicoChaveDeParams(outra, NomeServico, v, *destino);
+    }
+  };
+  procurar();
+  while (URL.empty()) {
+    const std::string chave = rtl::UpperCase(sessao);
+    if (visitadas.count(chave))
+      throw EFiscDFeException("Redirecionamento circular detectado: Sessão " + Aspas(sessao) + " no arquivo " +
+                              Aspas(recurso));
+    visitadas.insert(chave);
+    if (!servicos_.SectionExists(sessao))
+      throw EFiscDFeException("Sessão " + Aspas(sessao) + ", não encontrada no arquivo " + Aspas(recurso));
+    const std::string usar = servicos_.ReadString(sessao, "Usar", "");
+    if (usar.empty())
+      throw EFiscDFeException("URL para o serviço " + Aspas(NomeServico) + " não encontrada na sessão " +
+                              Aspas(sessao) + " no arquivo " + Aspas(recurso));
+    sessao = usar;
+    procurar();
+  }
+  const std::string schema = SchemaDoLayout(NomeServico);
+  if (!schema.empty()) {
+    double v = Versao;
+    if (!LocalizarArquivoSchema(schema, v).empty()) versao = v;
+  }
+  if (versao > 0) Versao = versao;
+}
+
+void TFiscDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TdfTipoAmbiente TipoAmbiente,
+                                  const std::string& NomeServico, double& Versao, std::string& URL) {
+  std::string servico, acao;
+  LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, Versao, URL, servico, acao);
+}
+
+double TFiscDFe::LerVersaoDeParams(const std::string& ModeloDFe, const std::string& UF, TdfTipoAmbiente TipoAmbiente,
+                                   const std::string& NomeServico, double VersaoBase) {
+  std::string url;
+  LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, VersaoBase, url);
+  return VersaoBase;
+}
+
+std::string TFiscDFe::LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                     TdfTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                     double VersaoBase) {
+  std::string url;
+  LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, VersaoBase, url);
+  return url;
+}
+
+std::string TFiscDFe::LocalizarArquivoSchema(const std::string& Nome, double& Versao) {
+  if (Nome.empty()) return {};
+  const std::string pasta = configuracoes_->Arquivos().PathSchemas();
+  if (pasta != pastaSchemas_) {
+    schemas_.clear();
+    pastaSchemas_ = pasta;
+  }
+  if (schemas_.empty()) {
+    std::error_code erro;
+    for (const auto& entrada : std::filesystem::directory_iterator(pasta, erro)) {
+      const std::string nome = entrada.path().filename().string();
+      if (nome.size() > 4 && rtl::SameText(nome.substr(nome.size() - 4), ".xsd")) schemas_.push_back(nome);
+    }
+    std::sort(schemas_.begin(), schemas_.end());
+    if (schemas_.empty()) throw EFiscDFeException("Nenhum arquivo de Schema encontrado na pasta: \r\n" + pasta);
+  }
+  const std::string procurado = Versao != 0 ? Nome + kSeparadorVersao + VersaoParaTexto(Versao) + ".xsd" : Nome + ".xsd";
+  std::string achado;
+  for (const std::string& s : schemas_)
+    if (rtl::SameText(s, procurado)) achado = s;
+  if (achado.empty() && Versao > 0) {
+    double melhor = 0;
+    const std::string prefixo = Nome + kSeparadorVersao;
+    for (const std::string& s : schemas_) {
+      if (s.rfind(prefixo, 0) != 0) continue;
+      const double v = TextoParaVersao(VersaoDoSchema(s));
+      if (v > 0 && v <= Versao + 1e-9 && v > melhor) {
+        melhor = v;
+        achado = s;
+      }
+    }
+  }
+  Versao = achado.empty() ? 0 : TextoParaVersao(VersaoDoSchema(achado));
+  return achado.empty() ? std::string() : pasta + achado;
+}
+
+bool TFiscDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
+                      bool ConteudoEhUTF8) {
+  try {
+    const std::filesystem::path nome(NomeArquivo);
+    if (nome.filename().empty()) throw EFiscDFeException("Nome de arquivo não informado");
+    std::string pasta = nome.parent_path().string();
+    if (pasta.empty()) pasta = aPath;
+    if (pasta.empty()) pasta = configuracoes_->Arquivos().PathSalvar();
+    std::string conteudo = rtl::ReplaceAll(ConteudoXML, "<-><->", "");
+    if (!DeclaraUtf8(conteudo)) {
+      // A declaration of another encoding gives way to ours: two would make
+      // the file unreadable.
+      if (conteudo.rfind("<?xml", 0) == 0) conteudo.erase(0, conteudo.find("?>") + 2);
+      conteudo = kDeclaracaoUtf8 + (ConteudoEhUTF8 ? conteudo : Cp1252ParaUtf8(conteudo));
+    }
+    std::filesystem::create_directories(pasta);
+    const std::filesystem::path arquivo = std::filesystem::path(pasta) / nome.filename();
+    std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
+    out << conteudo;
+    out.flush();
+    if (!out) throw EFiscDFeException("Não foi possível gravar o arquivo " + arquivo.string());
+    return true;
+  } catch (const std::exception& e) {
+    GerarException("Erro ao salvar.", &e);
+    return false;
+  }
+}
+
+void TFiscDFe::FazerLog(const std::string& Msg, bool& Tratado) {
+  Tratado = false;
+  if (!Msg.empty() && OnGerarLog) OnGerarLog(Msg, Tratado);
+}
+
+void TFiscDFe::GerarException(const std::string& Msg, const std::exception* E) {
+  std::string texto = Msg;
+  if (E) texto += (texto.empty() ? "" : "\r\n") + std::string(E->what());
+  bool tratado = false;
+  FazerLog("ERRO: " + texto, tratado);
+  if (!tratado) throw EFiscDFeException(texto);
+}
+
+}  // namespace nfe

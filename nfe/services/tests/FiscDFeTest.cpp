@@ -1,0 +1,168 @@
+// Component base: the services table lookup with its redirections and errors,
+// schema files by version, saving XML and the error exit.
+
+#include <gtest/gtest.h>
+
+#include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/FiscDFe.h"
+#include "platform/rtl/Strings.h"
+#include "tests/TestSupport.h"
+
+using namespace nfe;
+using testing_support::TempDir;
+
+namespace {
+
+// A small table that points at loopback servers.
+const char* kTabela =
+    "; test table\r\n"
+    "[NFe_AC_P]\r\nUsar=NFe_SVRS_P\r\n"
+    "[NFe_SVRS_P]\r\nNfeAutorizacao_4.00=https://127.0.0.1:8443/autorizacao\r\n"
+    "NfeStatusServico_3.10=https://127.0.0.1:8443/status310\r\n"
+    "[NFe_MA_H]\r\nUsar=NFe_SVAN_H\r\nNfeConsultaCadastro_2.0=https://127.0.0.1:8443/cadastro\r\n"
+    "[NFe_SVAN_H]\r\nNfeAutorizacao_4.00=https://127.0.0.1:8443/svan\r\n"
+    "[NFCe_MG_P]\r\nNfeConsultaCadastro_4.00=\r\nNfeStatusServico_4.00=https://127.0.0.1:8443/mg\r\n"
+    "[NFe_XX_P]\r\nUsar=NFe_YY_P\r\n[NFe_YY_P]\r\nUsar=NFe_XX_P\r\n"
+    "[NFe_ZZ_P]\r\nUsar=NFe_NADA_P\r\n"
+    "[NFe_BA_P]\r\nNfeStatusServico_4.00=https://127.0.0.1:8443/ba\r\nSoapAction=SOAP_V4_BA\r\n"
+    "[SOAP_V4_BA]\r\nNfeStatusServico_4.00=http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF\r\n";
+
+// A component that knows the registry-query schema, as the NF-e one does.
+class TComponenteTeste : public TFiscDFe {
+public:
+  TComponenteTeste() {
+    std::vector<std::string> linhas;
+    for (std::string& l : rtl::Split(kTabela, '\n')) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      linhas.push_back(l);
+    }
+    Configuracoes().WebServices().Params = linhas;
+  }
+  std::string SchemaDoLayout(const std::string& servico) const override {
+    return servico == "NfeConsultaCadastro" ? "consCad" : "";
+  }
+};
+
+TEST(ServicosDoComponente, AchaPorRedirecionamentoEVersao) {
+  TComponenteTeste c;
+  double versao = 4.00;
+  std::string url;
+  c.LerServicoDeParams("NFe", "AC", TdfTipoAmbiente::taProducao, "NfeAutorizacao", versao, url);
+  EXPECT_EQ(url, "https://127.0.0.1:8443/autorizacao");
+  EXPECT_DOUBLE_EQ(versao, 4.00);
+
+  versao = 4.00;
+  c.LerServicoDeParams("NFe", "AC", TdfTipoAmbiente::taProducao, "NfeStatusServico", versao, url);
+  EXPECT_EQ(url, "https://127.0.0.1:8443/status310");
+  EXPECT_DOUBLE_EQ(versao, 3.10);
+
+  std::string servico, acao;
+  versao = 4.00;
+  c.LerServicoDeParams("NFe", "BA", TdfTipoAmbiente::taProducao, "NfeStatusServico", versao, url, servico, acao);
+  EXPECT_EQ(acao, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF");
+}
+
+TEST(ServicosDoComponente, VersaoPeloSchemaEncontrado) {
+  TempDir pasta;
+  testing_support::WriteFile(pasta.File("consCad_v2.00.xsd"), "<x/>");
+  TComponenteTeste c;
+  c.Configuracoes().Arquivos().PathSchemas(pasta.Path().string());
+  double versao = 4.00;
+  std::string url;
+  c.LerServicoDeParams("NFe", "MA", TdfTipoAmbiente::taHomologacao, "NfeConsultaCadastro", versao, url);
+  EXPECT_EQ(url, "https://127.0.0.1:8443/cadastro");
+  EXPECT_DOUBLE_EQ(versao, 2.00);
+}
+
+TEST(ServicosDoComponente, TresMensagensDeErro) {
+  TComponenteTeste c;
+  const auto mensagem = [&c](const std::string& uf, TdfTipoAmbiente amb, const std::string& servico,
+                             const std::string& modelo = "NFe") {
+    double versao = 4.00;
+    std::string url;
+    try {
+      c.LerServicoDeParams(modelo, uf, amb, servico, versao, url);
+    } catch (const EFiscDFeException& e) {
+      return std::string(e.what());
+    }
+    return std::string("sem erro");
+  };
+  EXPECT_EQ(mensagem("MG", TdfTipoAmbiente::taProducao, "NfeConsultaCadastro", "NFCe"),
+            "URL para o serviço \"NfeConsultaCadastro\" não encontrada na sessão \"NFCe_MG_P\" no arquivo \"FiscServicos\"");
+  EXPECT_EQ(mensagem("XX", TdfTipoAmbiente::taProducao, "NfeAutorizacao"),
+            "Redirecionamento circular detectado: Sessão \"NFe_XX_P\" no arquivo \"FiscServicos\"");
+  EXPECT_EQ(mensagem("ZZ", TdfTipoAmbiente::taProducao, "NfeAutorizacao"),
+            "Sessão \"NFe_NADA_P\", não encontrada no arquivo \"FiscServicos\"");
+  EXPECT_EQ(mensagem("", TdfTipoAmbiente::taProducao, "NfeAutorizacao"), "UF não pode ser vazia");
+  EXPECT_EQ(mensagem("AC", TdfTipoAmbiente::taProducao, "NfeAutorizacao", ""), "ModeloDFe não pode ser vazio");
+}
+
+// The table built into the program: every state reaches an authorisation
+// address in both environments, for both models.
+TEST(ServicosDoComponente, TabelaEmbutidaCobreTodosOsEstados) {
+  TConfiguracoesNFe conf;
+  TFiscDFe c;
+  c.Configuracoes().WebServices().ResourceName = "FiscNFeServicos";
+  c.Configuracoes().Arquivos().IniServicos("/nao/existe.ini");
+  for (const char* uf : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                         "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RS", "RR", "SC", "SE", "SP", "TO"})
+    for (const char* modelo : {"NFe", "NFCe"})
+      for (auto amb : {TdfTipoAmbiente::taProducao, TdfTipoAmbiente::taHomologacao}) {
+        double versao = 4.00;
+        std::string url;
+        c.LerServicoDeParams(modelo, uf, amb, "NfeAutorizacao", versao, url);
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << modelo << " " << uf;
+        EXPECT_DOUBLE_EQ(versao, 4.00);
+      }
+}
+
+TEST(SchemasDoComponente, VersaoExataOuAMaiorAbaixo) {
+  TempDir pasta;
+  for (const char* nome : {"nfe_v3.10.xsd", "nfe_v4.00.xsd", "envEvento_v1.00.xsd", "leiame.txt"})
+    testing_support::WriteFile(pasta.File(nome), "<x/>");
+  TFiscDFe c;
+  c.Configuracoes().Arquivos().PathSchemas(pasta.Path().string());
+  double v = 4.00;
+  EXPECT_EQ(c.LocalizarArquivoSchema("nfe", v), pasta.Path().string() + "/nfe_v4.00.xsd");
+  v = 3.50;
+  EXPECT_EQ(c.LocalizarArquivoSchema("nfe", v), pasta.Path().string() + "/nfe_v3.10.xsd");
+  EXPECT_DOUBLE_EQ(v, 3.10);
+  v = 2.00;
+  EXPECT_EQ(c.LocalizarArquivoSchema("nfe", v), "");
+  EXPECT_DOUBLE_EQ(v, 0);
+  EXPECT_EQ(TFiscDFe::VersaoDoSchema("envEvento_v1.00.xsd"), "1.00");
+  EXPECT_EQ(TFiscDFe::VersaoParaTexto(4), "4.00");
+  EXPECT_DOUBLE_EQ(TFiscDFe::TextoParaVersao("3,10"), 3.10);
+
+  TempDir vazia;
+  c.Configuracoes().Arquivos().PathSchemas(vazia.Path().string());
+  v = 4.00;
+  EXPECT_THROW(c.LocalizarArquivoSchema("nfe", v), EFiscDFeException);
+}
+
+TEST(GravarDoComponente, DeclaracaoECodificacao) {
+  TempDir pasta;
+  TFiscDFe c;
+  c.Configuracoes().Arquivos().PathSalvar(pasta.Path().string());
+  ASSERT_TRUE(c.Gravar("a.xml", "<a>é</a>"));
+  EXPECT_EQ(testing_support::ReadFile(pasta.File("a.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>é</a>");
+  ASSERT_TRUE(c.Gravar("b.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><b>\xE9</b>", "", false));
+  EXPECT_EQ(testing_support::ReadFile(pasta.File("b.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><b>é</b>");
+  ASSERT_TRUE(c.Gravar("c.xml", "<c><-><-></c>", pasta.File("sub")));
+  EXPECT_EQ(testing_support::ReadFile(pasta.File("sub/c.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c></c>");
+}
+
+TEST(GravarDoComponente, FalhaPassaPeloLog) {
+  TFiscDFe c;
+  std::string linha;
+  c.OnGerarLog = [&linha](const std::string& l, bool& tratado) {
+    linha = l;
+    tratado = true;
+  };
+  EXPECT_FALSE(c.Gravar("", "<a/>"));
+  EXPECT_EQ(linha, "ERRO: Erro ao salvar.\r\nNome de arquivo não informado");
+  c.OnGerarLog = nullptr;
+  EXPECT_THROW(c.GerarException("falhou"), EFiscDFeException);
+}
+
+}  // namespace

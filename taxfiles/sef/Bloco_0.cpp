@@ -1,0 +1,18 @@
+// Hand-written parts of SEF II block 0.
+
+#include <cstdint>
+
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "taxfiles/sef/Bloco_0.h"
+
+namespace taxfiles::sef {
+
+// The ISS benefit code is kept as typed; the layout wants a whole number,
+// and a text that is none is written as 0.
+std::string TBloco_0::Field0025_COD_BF_ISS(const TRegistroSEF0025& r) const {
+  const auto code = rtl::StrToIntDef(rtl::Trim(r.COD_BF_ISS), 0);
+  return LFill(static_cast<std::int64_t>(code), 0);
+}
+
+}  // namespace taxfiles::sef

@@ -1,0 +1,91 @@
+#include "taxfiles/sef/FiscSEF2.h"
+
+#include "platform/rtl/Format.h"
+
+namespace taxfiles::sef {
+
+TFiscSEF2::TFiscSEF2() {
+  Configura({&Bloco_0, &Bloco_C, &Bloco_E, &Bloco_F, &Bloco_H, &Bloco_9}, Bloco_9);
+}
+
+TFiscSEF2::~TFiscSEF2() = default;
+
+void TFiscSEF2::CopiaPeriodo() {
+  Bloco_0.Registro0000->DT_INI = DT_INI();
+  Bloco_0.Registro0000->DT_FIN = DT_FIN();
+}
+
+void TFiscSEF2::ChecagemInicial() {
+  const rtl::TDateTime hoje = rtl::TDateTime::Today();
+  Txt().Check(DT_INI().Day() == 1,
+              "CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!");
+  Txt().Check(DT_INI() <= DT_FIN(), "CHECAGEM INICIAL: A data final deve se maior que a data inicial!");
+  Txt().Check(DT_FIN().DateOnly() <= hoje,
+              "CHECAGEM INICIAL: A data final \"%s\"  não pode ser superior a data atual \"%s\"!",
+              {rtl::DateToStr(DT_FIN()), rtl::DateToStr(hoje)});
+  Txt().Check(DT_FIN().DateOnly() == DT_FIN().EndOfMonth(),
+              "CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!");
+}
+
+void TFiscSEF2::FinalizaGeracao() {
+  for (auto* bloco : Blocos()) {
+    bloco->LimpaRegistros();
+    bloco->Gravado = false;
+  }
+  // The fresh 0000 keeps the component's period, as the setters gave it.
+  CopiaPeriodo();
+  Encerra();
+}
+
+template <class Write>
+void TFiscSEF2::WriteWholeBlock(taxfiles::TFiscSPED& bloco, Write write) {
+  if (bloco.Gravado) return;
+  ExigeInicio();
+  WriteBlock(bloco, true, write);
+}
+
+void TFiscSEF2::WriteBloco_0() {
+  WriteWholeBlock(Bloco_0, [this] {
+    Bloco_0.WriteRegistro0000();
+    Bloco_0.WriteRegistro0001();
+    Bloco_0.WriteRegistro0990();
+  });
+}
+
+void TFiscSEF2::WriteBloco_E() {
+  WriteWholeBlock(Bloco_E, [this] {
+    Bloco_E.WriteRegistroE001();
+    Bloco_E.WriteRegistroE990();
+  });
+}
+
+void TFiscSEF2::WriteBloco_F() {
+  WriteWholeBlock(Bloco_F, [this] {
+    Bloco_F.WriteRegistroF001();
+    Bloco_F.WriteRegistroF990();
+  });
+}
+
+void TFiscSEF2::WriteBloco_H() {
+  WriteWholeBlock(Bloco_H, [this] {
+    Bloco_H.WriteRegistroH001();
+    Bloco_H.WriteRegistroH990();
+  });
+}
+
+void TFiscSEF2::WriteBloco_C(bool FechaBloco) {
+  if (Bloco_C.Gravado) return;
+  WriteBloco_0();
+  WritePortion(
+      Bloco_C, FechaBloco, Bloco_C.RegistroC001->IND_DAD == TSEFIIIndicadorConteudo::icSemConteudo,
+      [this] { Bloco_C.WriteRegistroC001(); }, [this] { Bloco_C.WriteRegistroC990(); });
+}
+
+void TFiscSEF2::WriteBloco_9() {
+  if (Bloco_9.Gravado) return;
+  ExigeInicio();
+  WriteBloco9();
+  Bloco_9.Gravado = true;
+}
+
+}  // namespace taxfiles::sef
