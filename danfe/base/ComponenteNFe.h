@@ -4,17 +4,16 @@
 // contingency key, the file settings, and the link back to the DANFE. The
 // NF-e component implements it; the DANFE never owns it.
 //
-// Events and voidings reach the DANFE as the values it prints (the event's
-// data and the authority's registration of it; the authority's voiding
-// answer), taken from the component's event and voiding models.
+// Events and voidings are the component's own event list and voiding
+// models, as sent or as read back from their stored XML.
 
 #include <string>
-#include <vector>
 
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/NFe.h"
-#include "nfe/model/VocabularioEventos.h"
 #include "nfe/model/VocabularioNFe.h"
+#include "nfe/services/EventoNFe.h"
+#include "nfe/services/InutNFe.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
@@ -28,58 +27,6 @@ public:
   using nfe::EFiscDFeException::EFiscDFeException;
 };
 
-// One event as sent (InfEvento) and as registered by the authority (RetInfEvento).
-struct TDetEventoDANFe {
-  std::string xCondUso, xCorrecao, xJust;
-};
-
-struct TInfEventoDANFe {
-  std::string id;
-  std::string chNFe;  // the 44-digit key
-  std::string CNPJ;
-  nfe::TdfTipoAmbiente tpAmb = nfe::TdfTipoAmbiente::taProducao;
-  int cOrgao = 0;  // the stored authority, or the key's state when 0
-  rtl::TDateTime dhEvento;
-  nfe::TdfTpEvento tpEvento = nfe::TdfTpEvento::teNaoMapeado;
-  std::string TipoEvento;           // the numeric code, such as "110111"
-  std::string DescEvento;           // the unaccented description
-  std::string DescricaoTipoEvento;  // the printed title, such as "CARTA DE CORREÇÃO ELETRÔNICA"
-  int nSeqEvento = 0;
-  std::string versaoEvento;
-  TDetEventoDANFe detEvento;
-};
-
-struct TRetInfEventoDANFe {
-  nfe::TdfTipoAmbiente tpAmb = nfe::TdfTipoAmbiente::taProducao;
-  int cStat = 0;
-  std::string xMotivo;
-  std::string nProt;
-  rtl::TDateTime dhRegEvento;
-};
-
-struct TEventoDANFeItem {
-  TInfEventoDANFe InfEvento;
-  TRetInfEventoDANFe RetInfEvento;
-};
-
-struct TEventoDANFe {
-  std::vector<TEventoDANFeItem> Evento;
-};
-
-// The authority's answer to a number-range voiding.
-struct TRetInutDANFe {
-  std::string Id, versao;
-  nfe::TdfTipoAmbiente tpAmb = nfe::TdfTipoAmbiente::taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo, xJust;
-  int cUF = 0, ano = 0;
-  std::string CNPJ;
-  int Modelo = 0, Serie = 0, nNFIni = 0, nNFFin = 0;
-  rtl::TDateTime dhRecbto;
-  std::string nProt;
-};
-
 class TComponenteNFe {
 public:
   TComponenteNFe() = default;
@@ -90,8 +37,8 @@ public:
 
   virtual int NotasFiscaisCount() const = 0;
   virtual const nfe::TNFe& NotaFiscal(int index) const = 0;
-  virtual const TEventoDANFe* EventoNFe() const = 0;    // null: no event list
-  virtual const TRetInutDANFe* InutNFe() const = 0;     // null: no voiding object
+  virtual const nfe::TEventoNFe* EventoNFe() const = 0;  // null: no event list
+  virtual const nfe::TinutNFe* InutNFe() const = 0;      // null: no voiding object
   virtual std::string GetNomeModeloDFe() const = 0;     // the configured model ("NFe", "NFCe")
   virtual std::string GetURLQRCode(int CUF, nfe::TdfTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
                                    const std::string& Destinatario, rtl::TDateTime DataHoraEmissao,

@@ -432,7 +432,7 @@ void TFiscNFeDANFeESCPOS::ImprimirEVENTO(const nfe::TNFe* NFE) { ImprimirDANFECa
 void TFiscNFeDANFeESCPOS::ImprimirDANFECancelado(const nfe::TNFe* NFE) {
   const nfe::TNFe& nota = NotaObrigatoria(NFE);
   if (!FiscNFe()) throw std::runtime_error("Componente FiscNFe não atribuído");
-  const TEventoDANFe* eventos = FiscNFe()->EventoNFe();
+  const nfe::TEventoNFe* eventos = FiscNFe()->EventoNFe();
   if (!eventos) throw std::runtime_error("Arquivo de Evento não informado!");
   devices::TFiscPosPrinter& printer = PrinterObrigatoria();
   ExigirCopias(NumCopias());
@@ -441,10 +441,9 @@ void TFiscNFeDANFeESCPOS::ImprimirDANFECancelado(const nfe::TNFe* NFE) {
   TCupom c{*this, printer, &nota};
   try {
     c.Cabecalho();
-    if (!eventos->Evento.empty()) {
-      const TEventoDANFeItem& ev = eventos->Evento.front();
-      const TInfEventoDANFe& inf = ev.InfEvento;
-      const TRetInfEventoDANFe& ret = ev.RetInfEvento;
+    if (eventos->Evento.Count() > 0) {
+      const nfe::TInfEvento& inf = eventos->Evento.Items(0).InfEvento;
+      const nfe::TRetInfEvento& ret = eventos->Evento.Items(0).RetInfEvento;
       const std::string numero = FormatarNumeroDocumento ? ZerosAEsquerda(nota.Ide.nNF, 9) : std::to_string(nota.Ide.nNF);
       c.Add("</fn></ce><n>Nota Fiscal para Consumidor Final</n>");
       c.Add("Número: " + numero + " Série: " + ZerosAEsquerda(nota.Ide.serie, 3));
@@ -456,9 +455,9 @@ void TFiscNFeDANFeESCPOS::ImprimirDANFECancelado(const nfe::TNFe* NFE) {
       c.Add(nfe::FormatarChaveAcessoEmBlocos(SomenteDigitos(nota.infNFe.ID)));
       c.Add("</linha_simples>");
       c.Add("</fn><n>EVENTO</n>");
-      c.Add("</fn></ae>" + CompletarDireita("Evento:", 11) + inf.TipoEvento);
-      c.Add(CompletarDireita("Descrição:", 11) + inf.DescEvento);
-      c.Add(CompletarDireita("Orgão:", 11) + std::to_string(inf.cOrgao));
+      c.Add("</fn></ae>" + CompletarDireita("Evento:", 11) + inf.TipoEvento());
+      c.Add(CompletarDireita("Descrição:", 11) + inf.DescEvento());
+      c.Add(CompletarDireita("Orgão:", 11) + std::to_string(inf.cOrgao()));
       c.Add(CompletarDireita("Ambiente:", 11) +
             (ret.tpAmb == nfe::TdfTipoAmbiente::taHomologacao ? "HOMOLOGAÇÃO - SEM VALOR FISCAL" : "PRODUCAO"));
       c.Add(CompletarDireita("Emissão:", 11) + FormatarDataHoraSistema(inf.dhEvento));
@@ -470,8 +469,8 @@ void TFiscNFeDANFeESCPOS::ImprimirDANFECancelado(const nfe::TNFe* NFE) {
       c.Add("</linha_simples>");
     }
     c.Add(c.Consumidor(false));
-    if (!eventos->Evento.empty()) {
-      const TDetEventoDANFe& det = eventos->Evento.front().InfEvento.detEvento;
+    if (eventos->Evento.Count() > 0) {
+      const nfe::TDetEvento& det = eventos->Evento.Items(0).InfEvento.detEvento;
       if (!det.xJust.empty()) {
         c.Add("</linha_simples>");
         c.Add("</fn></ce><n>JUSTIFICATIVA</n>");
@@ -494,8 +493,8 @@ void TFiscNFeDANFeESCPOS::ImprimirDANFECancelado(const nfe::TNFe* NFE) {
 void TFiscNFeDANFeESCPOS::ImprimirINUTILIZACAO(const nfe::TNFe* NFE) {
   if (!FiscNFe()) throw std::runtime_error("Componente FiscNFe não atribuído");
   const nfe::TNFe* nota = NFE ? NFE : (FiscNFe()->NotasFiscaisCount() > 0 ? &FiscNFe()->NotaFiscal(0) : nullptr);
-  const TRetInutDANFe* inut = FiscNFe()->InutNFe();
-  if (!inut) throw std::runtime_error("Objeto de inutilização não atribuído.");
+  if (!FiscNFe()->InutNFe()) throw std::runtime_error("Objeto de inutilização não atribuído.");
+  const nfe::TRetInutNFe* inut = &FiscNFe()->InutNFe()->RetInutNFe;
   devices::TFiscPosPrinter& printer = PrinterObrigatoria();
   ExigirCopias(NumCopias());
   printer.Buffer.clear();

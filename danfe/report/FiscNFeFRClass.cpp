@@ -288,7 +288,7 @@ bool TFiscNFeFRClass::PrepareReportInutilizacao() {
   TComponenteNFe& c = Componente();
   if (!c.InutNFe()) throw EFiscNFeDANFEFR("INUTILIZAÇÃO não foi assinalada.");
   nfe_ = nullptr;
-  inutilizacao_ = c.InutNFe();
+  inutilizacao_ = &c.InutNFe()->RetInutNFe;
   CarregaDadosInutilizacao();
   return Preparar(true);
 }
@@ -378,7 +378,7 @@ std::string TFiscNFeFRClass::ExportarPDF(TTipoRelatorio tipo, std::ostream* AStr
     switch (tipo) {
       case TTipoRelatorio::DANFE: nome = SomenteDigitos(nfe_ ? nfe_->infNFe.ID : "") + "-nfe.pdf"; break;
       case TTipoRelatorio::Evento:
-        nome = SomenteDigitos(evento_ && !evento_->Evento.empty() ? evento_->Evento.front().InfEvento.id : "") +
+        nome = SomenteDigitos(evento_ && evento_->Evento.Count() > 0 ? evento_->Evento.Items(0).InfEvento.id : "") +
                "-procEventoNFe.pdf";
         break;
       case TTipoRelatorio::Inutilizacao:

@@ -43,8 +43,8 @@ public:
   TFiscNFeFRClass& operator=(const TFiscNFeFRClass&) = delete;
 
   const nfe::TNFe* NFe() const { return nfe_; }
-  const TEventoDANFe* Evento() const { return evento_; }
-  const TRetInutDANFe* Inutilizacao() const { return inutilizacao_; }
+  const nfe::TEventoNFe* Evento() const { return evento_; }
+  const nfe::TRetInutNFe* Inutilizacao() const { return inutilizacao_; }
   TFiscDFeDANFeReport& DANFEClassOwner() const { return owner_; }
   // The report of the last preparation and its pages.
   report::TReport* frxReport() const { return report_.get(); }
@@ -124,8 +124,8 @@ private:
 
   TFiscDFeDANFeReport& owner_;
   const nfe::TNFe* nfe_ = nullptr;
-  const TEventoDANFe* evento_ = nullptr;
-  const TRetInutDANFe* inutilizacao_ = nullptr;
+  const nfe::TEventoNFe* evento_ = nullptr;
+  const nfe::TRetInutNFe* inutilizacao_ = nullptr;
   std::unique_ptr<TDataSets> ds_;
   std::unique_ptr<report::TReport> report_;
   report::TPreparedReport paginas_;

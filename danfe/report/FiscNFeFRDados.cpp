@@ -640,26 +640,26 @@ void TFiscNFeFRClass::CarregaDadosEventos() {
   db::TClientDataSet& d = *DataSet("Eventos");
   Redefinir(d, kCamposEventos);
   const std::string quebra = owner_.FiscNFe() ? owner_.FiscNFe()->QuebradeLinha() : std::string();
-  for (const TEventoDANFeItem& item : evento_->Evento) {
-    const TInfEventoDANFe& inf = item.InfEvento;
-    const TRetInfEventoDANFe& ret = item.RetInfEvento;
+  for (int i = 0; i < evento_->Evento.Count(); ++i) {
+    const nfe::TInfEvento& inf = evento_->Evento.Items(i).InfEvento;
+    const nfe::TRetInfEvento& ret = evento_->Evento.Items(i).RetInfEvento;
     const std::string chave = inf.chNFe;
     const auto parte = [&](std::size_t inicio, std::size_t n) {
       return chave.size() >= inicio - 1 ? chave.substr(std::min(chave.size(), inicio - 1), n) : std::string();
     };
     d.Append();
-    S(d, "DescricaoTipoEvento", inf.DescricaoTipoEvento);
+    S(d, "DescricaoTipoEvento", nfe::TInfEvento::DescricaoTipoEvento(inf.tpEvento));
     S(d, "Modelo", parte(21, 2));
     S(d, "Serie", parte(23, 3));
     S(d, "Numero", parte(26, 9));
     S(d, "MesAno", parte(5, 2) + "/" + parte(3, 2));
     S(d, "Barras", chave);
     S(d, "ChaveAcesso", nfe::FormatarChaveAcessoEmBlocos(chave));
-    I(d, "cOrgao", inf.cOrgao != 0 ? inf.cOrgao : nfe::CodigoUFDaChave(chave));
+    I(d, "cOrgao", inf.cOrgao());
     S(d, "tpAmb", Ambiente(inf.tpAmb));
     d.FieldByName("dhEvento").SetAsDateTime(inf.dhEvento);
-    S(d, "TipoEvento", inf.TipoEvento);
-    S(d, "DescEvento", inf.DescEvento);
+    S(d, "TipoEvento", inf.TipoEvento());
+    S(d, "DescEvento", inf.DescEvento());
     I(d, "nSeqEvento", inf.nSeqEvento);
     S(d, "versaoEvento", inf.versaoEvento);
     I(d, "cStat", ret.cStat);
@@ -667,7 +667,7 @@ void TFiscNFeFRClass::CarregaDadosEventos() {
     S(d, "nProt", ret.nProt);
     d.FieldByName("dhRegEvento").SetAsDateTime(ret.dhRegEvento);
     if (inf.tpEvento == nfe::TdfTpEvento::teCCe) {
-      S(d, "xCondUso", rtl::ReplaceAll(rtl::ReplaceAll(inf.detEvento.xCondUso, "com: I", "com:\r I"), ";", ";\r"));
+      S(d, "xCondUso", rtl::ReplaceAll(rtl::ReplaceAll(inf.detEvento.xCondUso(), "com: I", "com:\r I"), ";", ";\r"));
       S(d, "xCorrecao", quebra.empty() ? inf.detEvento.xCorrecao : rtl::ReplaceAll(inf.detEvento.xCorrecao, quebra, "\r"));
     } else {
       S(d, "xJust", inf.detEvento.xJust);
@@ -681,7 +681,7 @@ void TFiscNFeFRClass::CarregaDadosInutilizacao() {
   CarregaParametros();
   db::TClientDataSet& d = *DataSet("Inutilizacao");
   Redefinir(d, kCamposInutilizacao);
-  const TRetInutDANFe& r = *inutilizacao_;
+  const nfe::TRetInutNFe& r = *inutilizacao_;
   d.Append();
   S(d, "ID", SomenteDigitos(r.Id));
   S(d, "CNPJ", FormatarCNPJ14(r.CNPJ));

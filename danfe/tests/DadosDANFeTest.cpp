@@ -185,10 +185,10 @@ TEST_F(DadosTest, ItemsTotalsAndBilling) {
 
 TEST_F(DadosTest, EventAndVoidingDatasets) {
   TFiscNFeFRClass& d = a4.Dados();
-  componente.Eventos = std::make_unique<TEventoDANFe>();
-  componente.Eventos->Evento.push_back(CartaCorrecao(nota));
-  componente.Eventos->Evento.push_back(Cancelamento(nota));
-  componente.Eventos->Evento.back().InfEvento.tpAmb = nfe::TdfTipoAmbiente::taHomologacao;
+  componente.Eventos = std::make_unique<nfe::TEventoNFe>();
+  CartaCorrecao(componente.Eventos->Evento.New(), nota);
+  Cancelamento(componente.Eventos->Evento.New(), nota);
+  componente.Eventos->Evento.Items(1).InfEvento.tpAmb = nfe::TdfTipoAmbiente::taHomologacao;
   d.FastFileEvento = kLayoutEventos;
   d.PrepareReportEvento(&nota);
   db::TClientDataSet& ev = *d.DataSet("Eventos");
@@ -216,7 +216,7 @@ TEST_F(DadosTest, EventAndVoidingDatasets) {
   EXPECT_EQ(Campo(d, "Parametros", "Mensagem0"), "");
   EXPECT_TRUE(Nulo(d, "Parametros", "QtdeItens"));
   db::TClientDataSet& inut = *d.DataSet("Inutilizacao");
-  EXPECT_EQ(inut.FieldByName("xJust").AsString(), componente.Inutilizacao->xJust);  // its whole 80 characters
+  EXPECT_EQ(inut.FieldByName("xJust").AsString(), componente.Inutilizacao->RetInutNFe.xJust);  // its whole 80 characters
   EXPECT_EQ(inut.FieldByName("cUF").AsString(), "SP");
   EXPECT_EQ(inut.FieldByName("CNPJ").AsString(), "11.222.333/0001-81");
 }

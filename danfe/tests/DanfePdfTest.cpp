@@ -275,8 +275,8 @@ TEST(DanfeReportTest, EventAndVoidingReports) {
   TComponenteNFeTeste componente;
   nfe::TNFe& nota = componente.NovaNota();
   PreencherNFe(nota);
-  componente.Eventos = std::make_unique<TEventoDANFe>();
-  componente.Eventos->Evento.push_back(CartaCorrecao(nota));
+  componente.Eventos = std::make_unique<nfe::TEventoNFe>();
+  CartaCorrecao(componente.Eventos->Evento.New(), nota);
   componente.Inutilizacao = Inutilizacao();
   TFiscNFeDANFEFR danfe;
   danfe.FiscNFe(&componente);
@@ -285,7 +285,7 @@ TEST(DanfeReportTest, EventAndVoidingReports) {
   danfe.PathPDF(dir.File("eventos"));
   danfe.ImprimirEVENTOPDF();
   EXPECT_EQ(std::filesystem::path(danfe.ArquivoPDF()).filename().string(),
-            rtl::OnlyDigits(componente.Eventos->Evento[0].InfEvento.id) + "-procEventoNFe.pdf");
+            rtl::OnlyDigits(componente.Eventos->Evento.Items(0).InfEvento.id) + "-procEventoNFe.pdf");
   std::string texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
   for (const char* e : {"CARTA DE CORREÇÃO ELETRÔNICA", "ONDE SE LE PLACA ABC1234", "LEIA-SE PLACA ABC1D34",
                         "CONDIÇÕES DE USO", "135240000099999", "POSTO TRUMO LTDA", "FULANO DE TAL"})
@@ -296,7 +296,7 @@ TEST(DanfeReportTest, EventAndVoidingReports) {
   EXPECT_NE(report_test::PdfInfo(danfe.ArquivoPDF()).find("Eventos Nota Fiscal Eletrônica"), std::string::npos);
 
   // Without a loaded note the note's parts are left out, not taken from an earlier print.
-  componente.Eventos->Evento[0] = Cancelamento(nota);
+  Cancelamento(componente.Eventos->Evento.Items(0), nota);
   componente.Notas.clear();
   danfe.ImprimirEVENTOPDF();
   texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
@@ -310,6 +310,62 @@ TEST(DanfeReportTest, EventAndVoidingReports) {
   texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
   for (const char* e : {"INUTILIZAÇÃO DE NUMERAÇÃO DA NF-e", "100 a 110", "135240000077777", "11.222.333/0001-81",
                         "FALHA NO SISTEMA DE EMISSAO NA SEQUENCIA DA NUMERACAO DAS NOTAS FISCAIS DO PDV"})
+    EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
+}
+
+TEST(DanfeReportTest, StoredEventAndVoidingReadBackFromTheirXml) {
+  TComponenteNFeTeste componente;
+  nfe::TNFe& nota = componente.NovaNota();
+  PreencherNFe(nota);
+  // The correction letter as stored: the event written by its model, with the authority's registration.
+  nfe::TEventoNFe enviado;
+  CartaCorrecao(enviado.Evento.New(), nota);
+  ASSERT_TRUE(enviado.GerarXML());
+  const std::string& lote = enviado.Gerador.ArquivoFormatoXML;
+  const std::size_t inicio = lote.find("<evento ");
+  const std::string evento = lote.substr(inicio, lote.find("</evento>") + 9 - inicio);
+  componente.Eventos = std::make_unique<nfe::TEventoNFe>();
+  ASSERT_TRUE(componente.Eventos->LerXMLFromString(
+      "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">" + evento +
+      "<retEvento versao=\"1.00\"><infEvento><tpAmb>1</tpAmb><cStat>135</cStat><xMotivo>Evento registrado e "
+      "vinculado a NF-e</xMotivo><nProt>135240000055555</nProt><dhRegEvento>2024-03-15T11:00:03-03:00"
+      "</dhRegEvento></infEvento></retEvento></procEventoNFe>"));
+  // The voiding as stored: the request followed by the authority's answer.
+  nfe::TinutNFe pedido;
+  pedido.cUF = 35;
+  pedido.ano = 2024;
+  pedido.CNPJ = "11222333000181";
+  pedido.modelo = 65;
+  pedido.serie = 2;
+  pedido.nNFIni = 100;
+  pedido.nNFFin = 110;
+  pedido.xJust = "NUMERACAO PULADA POR FALHA NO PDV DA PISTA";
+  ASSERT_TRUE(pedido.GerarXML());
+  componente.Inutilizacao = std::make_unique<nfe::TinutNFe>();
+  ASSERT_TRUE(componente.Inutilizacao->LerXMLFromString(
+      "<ProcInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + pedido.Gerador.ArquivoFormatoXML +
+      "<retInutNFe versao=\"4.00\"><infInut><tpAmb>1</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>102</cStat>"
+      "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>24</ano><CNPJ>11222333000181</CNPJ>"
+      "<mod>65</mod><serie>2</serie><nNFIni>100</nNFIni><nNFFin>110</nNFFin><dhRecbto>2024-03-16T09:30:00-03:00"
+      "</dhRecbto><nProt>135240000066666</nProt></infInut></retInutNFe></ProcInutNFe>"));
+
+  TempDir dir;
+  TFiscNFeDANFEFR danfe;
+  danfe.FiscNFe(&componente);
+  danfe.FastFileEvento(kLayoutEventos);
+  danfe.FastFileInutilizacao(kLayoutInutilizacao);
+  danfe.PathPDF(dir.File("guardados"));
+  danfe.ImprimirEVENTOPDF();
+  std::string texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
+  for (const char* e : {"CARTA DE CORREÇÃO ELETRÔNICA", "ONDE SE LE PLACA ABC1234", "SEM OUTRAS ALTERACOES",
+                        "135240000055555", "POSTO TRUMO LTDA"})
+    EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
+  EXPECT_EQ(report_test::DecodeCode128(report_test::PdfPageImage(danfe.ArquivoPDF(), 1, 300)),
+            rtl::OnlyDigits(nota.infNFe.ID));
+
+  danfe.ImprimirINUTILIZACAOPDF();
+  texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
+  for (const char* e : {"100 a 110", "135240000066666", "NUMERACAO PULADA POR FALHA NO PDV DA PISTA"})
     EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
 }
 

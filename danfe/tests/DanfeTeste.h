@@ -18,8 +18,8 @@ using nfe_teste::Cur;
 class TComponenteNFeTeste : public danfe::TComponenteNFe {
 public:
   std::vector<std::unique_ptr<nfe::TNFe>> Notas;
-  std::unique_ptr<danfe::TEventoDANFe> Eventos;
-  std::unique_ptr<danfe::TRetInutDANFe> Inutilizacao;
+  std::unique_ptr<nfe::TEventoNFe> Eventos;
+  std::unique_ptr<nfe::TinutNFe> Inutilizacao;
   bool PorData = false, ComLiteral = false;
   std::string Quebra = "|";
   int PerguntasQRCode = 0;
@@ -28,8 +28,8 @@ public:
 
   int NotasFiscaisCount() const override { return static_cast<int>(Notas.size()); }
   const nfe::TNFe& NotaFiscal(int i) const override { return *Notas.at(i); }
-  const danfe::TEventoDANFe* EventoNFe() const override { return Eventos.get(); }
-  const danfe::TRetInutDANFe* InutNFe() const override { return Inutilizacao.get(); }
+  const nfe::TEventoNFe* EventoNFe() const override { return Eventos.get(); }
+  const nfe::TinutNFe* InutNFe() const override { return Inutilizacao.get(); }
   std::string GetNomeModeloDFe() const override { return "NFCe"; }
   std::string GetURLQRCode(int, nfe::TdfTipoAmbiente tpAmb, const std::string& chave, const std::string&,
                            rtl::TDateTime, rtl::Currency, rtl::Currency, const std::string&, double) const override {
@@ -110,45 +110,45 @@ inline void PreencherNFCe(nfe::TNFe& n) {
   n.infNFeSupl.urlChave = "https://www.nfce.fazenda.sp.gov.br/consulta";
 }
 
-inline danfe::TEventoDANFeItem Cancelamento(const nfe::TNFe& n) {
-  danfe::TEventoDANFeItem e;
+// The authorised cancellation of the note, over whatever the item held.
+inline void Cancelamento(nfe::TInfEventoCollectionItem& e, const nfe::TNFe& n) {
+  e.InfEvento = nfe::TInfEvento();
+  e.RetInfEvento = nfe::TRetInfEvento();
   e.InfEvento.id = "ID110111" + rtl::OnlyDigits(n.infNFe.ID) + "01";
   e.InfEvento.chNFe = rtl::OnlyDigits(n.infNFe.ID);
-  e.InfEvento.cOrgao = 35;
+  e.InfEvento.cOrgao(35);
+  e.InfEvento.CNPJ = n.Emit.CNPJCPF;
   e.InfEvento.dhEvento = rtl::TDateTime::EncodeDateTime(2024, 3, 15, 11, 0, 0);
   e.InfEvento.tpEvento = nfe::TdfTpEvento::teCancelamento;
-  e.InfEvento.TipoEvento = "110111";
-  e.InfEvento.DescEvento = "Cancelamento";
-  e.InfEvento.DescricaoTipoEvento = "CANCELAMENTO DE NF-e";
   e.InfEvento.nSeqEvento = 1;
   e.InfEvento.versaoEvento = "1.00";
+  e.InfEvento.detEvento.nProt = n.ProcNFe.nProt;
   e.InfEvento.detEvento.xJust = "CLIENTE DESISTIU DA COMPRA";
   e.RetInfEvento.cStat = 135;
   e.RetInfEvento.xMotivo = "Evento registrado e vinculado a NF-e";
   e.RetInfEvento.nProt = "135240000099999";
   e.RetInfEvento.dhRegEvento = rtl::TDateTime::EncodeDateTime(2024, 3, 15, 11, 0, 3);
-  return e;
 }
 
-inline danfe::TEventoDANFeItem CartaCorrecao(const nfe::TNFe& n) {
-  danfe::TEventoDANFeItem e = Cancelamento(n);
+// An authorised correction letter of the note, its text in three lines.
+inline void CartaCorrecao(nfe::TInfEventoCollectionItem& e, const nfe::TNFe& n) {
+  Cancelamento(e, n);
   e.InfEvento.id = "ID110110" + rtl::OnlyDigits(n.infNFe.ID) + "01";
   e.InfEvento.tpEvento = nfe::TdfTpEvento::teCCe;
-  e.InfEvento.TipoEvento = "110110";
-  e.InfEvento.DescEvento = "Carta de Correcao";
-  e.InfEvento.DescricaoTipoEvento = "CARTA DE CORREÇÃO ELETRÔNICA";
+  e.InfEvento.detEvento.nProt.clear();
   e.InfEvento.detEvento.xJust.clear();
   e.InfEvento.detEvento.xCorrecao = "ONDE SE LE PLACA ABC1234|LEIA-SE PLACA ABC1D34|SEM OUTRAS ALTERACOES";
-  e.InfEvento.detEvento.xCondUso =
+  e.InfEvento.detEvento.xCondUso(
       "A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de "
       "1970 e pode ser utilizada para regularizacao de erro ocorrido na emissao de documento fiscal, desde que o "
       "erro nao esteja relacionado com: I - as variaveis que determinam o valor do imposto;II - a correcao de "
-      "dados cadastrais;III - a data de emissao ou de saida.";
-  return e;
+      "dados cadastrais;III - a data de emissao ou de saida.");
 }
 
-inline std::unique_ptr<danfe::TRetInutDANFe> Inutilizacao() {
-  auto r = std::make_unique<danfe::TRetInutDANFe>();
+// The authority's answer to the voiding of numbers 100 to 110 of NFC-e series 2.
+inline std::unique_ptr<nfe::TinutNFe> Inutilizacao() {
+  auto v = std::make_unique<nfe::TinutNFe>();
+  nfe::TRetInutNFe* r = &v->RetInutNFe;
   r->Id = "ID35241122233300018165002000000100000000110";
   r->versao = "4.00";
   r->verAplic = "SP_NFE_PL009_V4";
@@ -164,7 +164,7 @@ inline std::unique_ptr<danfe::TRetInutDANFe> Inutilizacao() {
   r->nNFFin = 110;
   r->dhRecbto = rtl::TDateTime::EncodeDateTime(2024, 3, 16, 9, 30, 0);
   r->nProt = "135240000077777";
-  return r;
+  return v;
 }
 
 }  // namespace danfe_teste

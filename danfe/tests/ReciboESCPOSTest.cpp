@@ -68,13 +68,13 @@ TEST_F(ReciboTest, GoldenReceipts) {
   danfe.ImprimirDANFE(&nota);
   ConfereGolden("nfce.prn");
 
-  componente.Eventos = std::make_unique<TEventoDANFe>();
-  componente.Eventos->Evento.push_back(Cancelamento(nota));
+  componente.Eventos = std::make_unique<nfe::TEventoNFe>();
+  Cancelamento(componente.Eventos->Evento.New(), nota);
   Impressora(devices::TPosPrinterModelo::ppEscPosEpson);
   danfe.ImprimirDANFECancelado(&nota);
   ConfereGolden("nfce-cancelada.prn");
 
-  componente.Eventos->Evento.front() = CartaCorrecao(nota);
+  CartaCorrecao(componente.Eventos->Evento.Items(0), nota);
   Impressora(devices::TPosPrinterModelo::ppEscPosEpson);
   danfe.ImprimirEVENTO(&nota);
   ConfereGolden("evento-cce.prn");
@@ -227,9 +227,9 @@ TEST_F(ReciboTest, EventReceipts) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Arquivo de Evento não informado!");
   }
-  componente.Eventos = std::make_unique<TEventoDANFe>();
-  componente.Eventos->Evento.push_back(Cancelamento(nota));
-  componente.Eventos->Evento.push_back(CartaCorrecao(nota));
+  componente.Eventos = std::make_unique<nfe::TEventoNFe>();
+  Cancelamento(componente.Eventos->Evento.New(), nota);
+  CartaCorrecao(componente.Eventos->Evento.New(), nota);
   danfe.ImprimirEVENTO(&nota);
   std::string t = Texto();
   EXPECT_NE(t.find("JUSTIFICATIVA"), std::string::npos);
@@ -246,7 +246,8 @@ TEST_F(ReciboTest, EventReceipts) {
   danfe.Cancelada = false;
   EXPECT_EQ(Texto(), t);
 
-  componente.Eventos->Evento.erase(componente.Eventos->Evento.begin());
+  componente.Eventos->Evento.Clear();
+  CartaCorrecao(componente.Eventos->Evento.New(), nota);
   nota.Total.ICMSTot.vNF = rtl::Currency();
   Impressora(devices::TPosPrinterModelo::ppTexto);
   danfe.ImprimirEVENTO(&nota);
