@@ -21,11 +21,8 @@ namespace danfe {
 
 class TFiscDFeDANFeReport;
 
-// Misuse of the DANFE components and of the NF-e component they print for.
-class EFiscNFeException : public nfe::EFiscDFeException {
-public:
-  using nfe::EFiscDFeException::EFiscDFeException;
-};
+// Misuse of the DANFE components is reported as the NF-e component's own exception.
+using nfe::EFiscNFeException;
 
 class TComponenteNFe {
 public:

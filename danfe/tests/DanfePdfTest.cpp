@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 
+#include "danfe/base/ComponenteFiscNFe.h"
 #include "danfe/report/FiscNFeDANFCEFR.h"
 #include "danfe/report/FiscNFeDANFEFR.h"
 #include "danfe/base/Formatos.h"
@@ -367,6 +368,46 @@ TEST(DanfeReportTest, StoredEventAndVoidingReadBackFromTheirXml) {
   texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
   for (const char* e : {"100 a 110", "135240000066666", "NUMERACAO PULADA POR FALHA NO PDV DA PISTA"})
     EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
+}
+
+TEST(DanfeReportTest, NfceWithTheSettingsOfTheNFeComponent) {
+  nfe::TFiscNFe fiscNFe;
+  for (const char* linha : {"[NFCe_SP_H]", "URL-QRCode_2.00=https://127.0.0.1:8443/qrcode",
+                            "URL-ConsultaNFCe_2.00=https://127.0.0.1:8443/consulta"})
+    fiscNFe.Configuracoes().WebServices().Params.push_back(linha);
+  fiscNFe.Configuracoes().Arquivos().SepararPorCNPJ = true;
+  fiscNFe.Configuracoes().Arquivos().AdicionarLiteral = true;
+  nfe::TNFe nota;
+  PreencherNFCe(nota);
+  nota.Ide.tpAmb = nfe::TdfTipoAmbiente::taHomologacao;
+  nota.infNFeSupl.urlChave.clear();
+  GerarChave(nota);
+  TComponenteFiscNFe componente(fiscNFe);
+  componente.Notas.push_back(&nota);
+  TempDir dir;
+  TFiscNFeDANFCEFR danfe;
+  danfe.FiscNFe(&componente);
+  danfe.FastFile(kLayoutDANFeNFCe);
+  danfe.PathPDF(dir.File("nfce"));
+  danfe.UsaSeparadorPathPDF = true;  // the component's folder settings
+
+  // Without the taxpayer's security code no QR code is made up: the print fails and says why.
+  EXPECT_THROW(danfe.ImprimirDANFEPDF(), nfe::EFiscNFeException);
+
+  fiscNFe.Configuracoes().Geral().CSC("CSC-DE-TESTE-0123");
+  fiscNFe.Configuracoes().Geral().IdCSC("7");
+  danfe.ImprimirDANFEPDF();
+  const std::string chave = rtl::OnlyDigits(nota.infNFe.ID);
+  const std::filesystem::path pdf = danfe.ArquivoPDF();
+  EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
+  EXPECT_EQ(pdf.filename().string(), chave + "-nfe.pdf");
+  EXPECT_EQ(pdf.parent_path(), std::filesystem::path(dir.File("nfce")) / "11222333000181" / "NFCe");
+  const std::string qr = report_test::DecodeQr(report_test::PdfPageImage(pdf.string(), 1, 300));
+  EXPECT_EQ(qr.rfind("https://127.0.0.1:8443/qrcode?p=" + chave + "|2|2|7|", 0), 0u) << qr;
+  EXPECT_EQ(qr, componente.GetURLQRCode(nota.Ide.cUF, nota.Ide.tpAmb, nota.infNFe.ID, nota.Dest.CNPJCPF,
+                                        nota.Ide.dEmi, nota.Total.ICMSTot.vNF, nota.Total.ICMSTot.vICMS,
+                                        nota.Signature.DigestValue, nota.infNFe.Versao()));
+  EXPECT_NE(SemQuebras(report_test::PdfText(pdf.string())).find("https://127.0.0.1:8443/consulta"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The DANFE's link to the NF-e component: the component's settings answer the
+// model, the NFC-e addresses and QR code (services table and security code),
+// the contingency key, the folders of the PDF files and the line-break marker
+// of event texts. The component keeps no note collection, event list or
+// voiding of its own yet, so the ones to print are handed to this link (built
+// in code or read back from their stored XML); they are not owned and must
+// live until printing ends.
+
+#include <vector>
+
+#include "danfe/base/ComponenteNFe.h"
+#include "nfe/services/FiscNFe.h"
+
+namespace danfe {
+
+class TComponenteFiscNFe : public TComponenteNFe {
+public:
+  explicit TComponenteFiscNFe(nfe::TFiscNFe& FiscNFe) : fiscNFe_(FiscNFe) {}
+
+  nfe::TFiscNFe& FiscNFe() const { return fiscNFe_; }
+
+  std::vector<const nfe::TNFe*> Notas;  // in print order
+  const nfe::TEventoNFe* Evento = nullptr;
+  const nfe::TinutNFe* Inutilizacao = nullptr;
+
+  int NotasFiscaisCount() const override { return static_cast<int>(Notas.size()); }
+  const nfe::TNFe& NotaFiscal(int index) const override;
+  const nfe::TEventoNFe* EventoNFe() const override { return Evento; }
+  const nfe::TinutNFe* InutNFe() const override { return Inutilizacao; }
+  std::string GetNomeModeloDFe() const override { return fiscNFe_.GetNomeModeloDFe(); }
+  // Raises the component's exception when no security code (CSC) is configured.
+  std::string GetURLQRCode(int CUF, nfe::TdfTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                           const std::string& Destinatario, rtl::TDateTime DataHoraEmissao,
+                           rtl::Currency ValorTotalNF, rtl::Currency ValorTotalICMS, const std::string& DigestValue,
+                           double Versao) const override;
+  std::string GetURLConsultaNFCe(int CUF, nfe::TdfTipoAmbiente TipoAmbiente, double Versao) const override;
+  std::string GerarChaveContingencia(const nfe::TNFe& NFe) const override;
+  bool EmissaoPathNFe() const override { return fiscNFe_.Configuracoes().Arquivos().EmissaoPathNFe; }
+  bool AdicionarLiteral() const override { return fiscNFe_.Configuracoes().Arquivos().AdicionarLiteral; }
+  std::string GetPath(const std::string& APath, const std::string& ALiteral, const std::string& CNPJ,
+                      const std::string& IE, rtl::TDateTime Data, const std::string& ModeloDescr) const override;
+  std::string QuebradeLinha() const override { return fiscNFe_.Configuracoes().WebServices().QuebradeLinha; }
+
+private:
+  nfe::TFiscNFe& fiscNFe_;
+};
+
+}  // namespace danfe
