@@ -1,31 +1,27 @@
 #include "danfe/base/ComponenteFiscNFe.h"
 
-#include <string>
-
-#include "nfe/services/QRCodeNFCe.h"
+#include "nfe/services/NotasFiscais.h"
 
 namespace danfe {
 
-const nfe::TNFe& TComponenteFiscNFe::NotaFiscal(int index) const {
-  if (index < 0 || index >= NotasFiscaisCount() || !Notas[static_cast<std::size_t>(index)])
-    throw EFiscNFeException("Nota fiscal " + std::to_string(index) + " não carregada.");
-  return *Notas[static_cast<std::size_t>(index)];
-}
+int TComponenteFiscNFe::NotasFiscaisCount() const { return fiscNFe_.NotasFiscais().Count(); }
+
+const nfe::TNFe& TComponenteFiscNFe::NotaFiscal(int index) const { return fiscNFe_.NotasFiscais().Items(index).NFe(); }
 
 std::string TComponenteFiscNFe::GetURLQRCode(int CUF, nfe::TdfTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
                                              const std::string& Destinatario, rtl::TDateTime DataHoraEmissao,
                                              rtl::Currency ValorTotalNF, rtl::Currency ValorTotalICMS,
                                              const std::string& DigestValue, double Versao) const {
-  return nfe::GetURLQRCode(fiscNFe_, fiscNFe_.Configuracoes().Geral(), CUF, TipoAmbiente, AChaveNFe, Destinatario,
-                           DataHoraEmissao, ValorTotalNF, ValorTotalICMS, DigestValue, Versao);
+  return fiscNFe_.GetURLQRCode(CUF, TipoAmbiente, AChaveNFe, Destinatario, DataHoraEmissao, ValorTotalNF,
+                               ValorTotalICMS, DigestValue, Versao);
 }
 
 std::string TComponenteFiscNFe::GetURLConsultaNFCe(int CUF, nfe::TdfTipoAmbiente TipoAmbiente, double Versao) const {
-  return nfe::GetURLConsultaNFCe(fiscNFe_, fiscNFe_.Configuracoes().Geral(), CUF, TipoAmbiente, Versao);
+  return fiscNFe_.GetURLConsultaNFCe(CUF, TipoAmbiente, Versao);
 }
 
 std::string TComponenteFiscNFe::GerarChaveContingencia(const nfe::TNFe& NFe) const {
-  return nfe::GerarChaveContingencia(NFe);
+  return fiscNFe_.GerarChaveContingencia(NFe);
 }
 
 std::string TComponenteFiscNFe::GetPath(const std::string& APath, const std::string& ALiteral,

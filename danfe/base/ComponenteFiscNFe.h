@@ -1,13 +1,9 @@
 #pragma once
-// The DANFE's link to the NF-e component: the component's settings answer the
+// The DANFE's link to the NF-e component: the DANFE prints the component's
+// notes, event list and last voiding, and the component's settings answer the
 // model, the NFC-e addresses and QR code (services table and security code),
 // the contingency key, the folders of the PDF files and the line-break marker
-// of event texts. The component keeps no note collection, event list or
-// voiding of its own yet, so the ones to print are handed to this link (built
-// in code or read back from their stored XML); they are not owned and must
-// live until printing ends.
-
-#include <vector>
+// of event texts. A DANFE makes one when the component links it.
 
 #include "danfe/base/ComponenteNFe.h"
 #include "nfe/services/FiscNFe.h"
@@ -20,14 +16,10 @@ public:
 
   nfe::TFiscNFe& FiscNFe() const { return fiscNFe_; }
 
-  std::vector<const nfe::TNFe*> Notas;  // in print order
-  const nfe::TEventoNFe* Evento = nullptr;
-  const nfe::TinutNFe* Inutilizacao = nullptr;
-
-  int NotasFiscaisCount() const override { return static_cast<int>(Notas.size()); }
+  int NotasFiscaisCount() const override;
   const nfe::TNFe& NotaFiscal(int index) const override;
-  const nfe::TEventoNFe* EventoNFe() const override { return Evento; }
-  const nfe::TinutNFe* InutNFe() const override { return Inutilizacao; }
+  const nfe::TEventoNFe* EventoNFe() const override { return &fiscNFe_.EventoNFe(); }
+  const nfe::TinutNFe* InutNFe() const override { return &fiscNFe_.InutNFe(); }
   std::string GetNomeModeloDFe() const override { return fiscNFe_.GetNomeModeloDFe(); }
   // Raises the component's exception when no security code (CSC) is configured.
   std::string GetURLQRCode(int CUF, nfe::TdfTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,

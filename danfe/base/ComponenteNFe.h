@@ -1,10 +1,10 @@
 #pragma once
 // What a DANFE uses of the NF-e component it belongs to: the loaded notes,
 // the event list and the last number voiding, the NFC-e addresses and the
-// contingency key, the file settings, and the link back to the DANFE. The
-// NF-e component implements it; the DANFE never owns it.
+// contingency key, the file settings, and the link back to the DANFE.
 //
-// Events and voidings are the component's own event list and voiding
+// TComponenteFiscNFe answers it from the NF-e component that links the
+// DANFE; events and voidings are that component's own event list and voiding
 // models, as sent or as read back from their stored XML.
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "danfe/base/FiscDFeDANFeReport.h"
 
+#include "danfe/base/ComponenteFiscNFe.h"
 #include "danfe/base/Formatos.h"
 #include "nfe/model/TabelasImpostos.h"
 #include "platform/rtl/Strings.h"
@@ -18,8 +19,23 @@ void TComponenteNFe::DANFE(TFiscDFeDANFeReport* valor) {
   if (valor) valor->FiscNFe(this);
 }
 
+TFiscDFeDANFeReport::TFiscDFeDANFeReport() = default;
+
 TFiscDFeDANFeReport::~TFiscDFeDANFeReport() {
+  // The NF-e component must not keep a DANFE that is gone.
+  if (vinculo_ && vinculo_->FiscNFe().DANFE() == this) vinculo_->FiscNFe().DANFE(nullptr);
   if (fiscNFe_ && fiscNFe_->DANFE() == this) fiscNFe_->DANFE(nullptr);
+}
+
+void TFiscDFeDANFeReport::FiscNFeVinculado(nfe::TFiscNFe* AFiscNFe) {
+  if (vinculo_ && AFiscNFe == &vinculo_->FiscNFe()) return;
+  std::unique_ptr<TComponenteFiscNFe> anterior = std::move(vinculo_);
+  if (AFiscNFe) {
+    vinculo_ = std::make_unique<TComponenteFiscNFe>(*AFiscNFe);
+    FiscNFe(vinculo_.get());
+  } else if (anterior && fiscNFe_ == anterior.get()) {
+    FiscNFe(nullptr);
+  }
 }
 
 void TFiscDFeDANFeReport::FiscNFe(TComponenteNFe* valor) {

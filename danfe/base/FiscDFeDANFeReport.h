@@ -4,14 +4,18 @@
 // values every layout prints (the Manter and Calcular families).
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "danfe/base/ComponenteNFe.h"
 #include "danfe/base/FiscDFeReport.h"
 #include "nfe/model/NFe.h"
+#include "nfe/services/DANFeNFe.h"
 #include "platform/rtl/Currency.h"
 
 namespace danfe {
+
+class TComponenteFiscNFe;
 
 enum class TdfTributos { trbNenhum, trbNormal, trbSeparadamente };
 enum class TinfAdcProd { infNenhum, infDescricao, infSeparadamente };
@@ -21,9 +25,9 @@ enum TValorLiquido : unsigned { TVLFrete = 1, TVLDesconto = 2, TVLOutros = 4, TV
 using TValorLiquidoFlag = unsigned;
 inline constexpr TValorLiquidoFlag kTodosValorLiquido = TVLFrete | TVLDesconto | TVLOutros | TVLSeguros;
 
-class TFiscDFeDANFeReport : public TFiscDFeReport {
+class TFiscDFeDANFeReport : public TFiscDFeReport, public nfe::TDANFeNFe {
 public:
-  TFiscDFeDANFeReport() = default;
+  TFiscDFeDANFeReport();
   // The NF-e component still linked forgets this DANFE.
   ~TFiscDFeDANFeReport() override;
 
@@ -34,8 +38,14 @@ public:
   void FiscNFe(TComponenteNFe* valor);
   // A component going away: the link is cleared when it is the linked one.
   void Notification(const TComponenteNFe* removido);
+  // Told by the NF-e component when it links this DANFE (or unlinks it, null):
+  // the DANFE then prints the component's notes, events and voiding.
+  void FiscNFeVinculado(nfe::TFiscNFe* AFiscNFe) override;
 
-  nfe::TdfTipoImpressao TipoDANFE() const { return tipoDANFE_; }
+  using TFiscDFeReport::ArquivoPDF;
+  std::string ArquivoPDF() const override { return TFiscDFeReport::ArquivoPDF(); }
+
+  nfe::TdfTipoImpressao TipoDANFE() const override { return tipoDANFE_; }
   virtual void TipoDANFE(nfe::TdfTipoImpressao valor);
 
   bool QuebraLinhaEmDetalhamentos = true;
@@ -59,18 +69,18 @@ public:
 
   // Print entry points; a null note means the notes loaded in the NF-e
   // component. The base raises "<name> não implementado em: <class>".
-  virtual void ImprimirDANFE(const nfe::TNFe* NFE = nullptr);
-  virtual void ImprimirDANFECancelado(const nfe::TNFe* NFE = nullptr);  // Cancelada around ImprimirDANFE
-  virtual void ImprimirDANFEResumido(const nfe::TNFe* NFE = nullptr);
-  virtual void ImprimirDANFEPDF(const nfe::TNFe* NFE = nullptr);
-  virtual void ImprimirDANFEPDF(std::ostream& AStream, const nfe::TNFe* NFE = nullptr);
-  virtual void ImprimirDANFEResumidoPDF(const nfe::TNFe* NFE = nullptr);
-  virtual void ImprimirDANFEResumidoPDF(std::ostream& AStream, const nfe::TNFe* NFE = nullptr);
-  virtual void ImprimirEVENTO(const nfe::TNFe* NFE = nullptr);
-  virtual void ImprimirEVENTOPDF(const nfe::TNFe* NFE = nullptr);
+  void ImprimirDANFE(const nfe::TNFe* NFE = nullptr) override;
+  void ImprimirDANFECancelado(const nfe::TNFe* NFE = nullptr) override;  // Cancelada around ImprimirDANFE
+  void ImprimirDANFEResumido(const nfe::TNFe* NFE = nullptr) override;
+  void ImprimirDANFEPDF(const nfe::TNFe* NFE = nullptr) override;
+  void ImprimirDANFEPDF(std::ostream& AStream, const nfe::TNFe* NFE = nullptr) override;
+  void ImprimirDANFEResumidoPDF(const nfe::TNFe* NFE = nullptr) override;
+  void ImprimirDANFEResumidoPDF(std::ostream& AStream, const nfe::TNFe* NFE = nullptr) override;
+  void ImprimirEVENTO(const nfe::TNFe* NFE = nullptr) override;
+  void ImprimirEVENTOPDF(const nfe::TNFe* NFE = nullptr) override;
   virtual void ImprimirEVENTOPDF(std::ostream& AStream, const nfe::TNFe* NFE = nullptr);
-  virtual void ImprimirINUTILIZACAO(const nfe::TNFe* NFE = nullptr);
-  virtual void ImprimirINUTILIZACAOPDF(const nfe::TNFe* NFE = nullptr);
+  void ImprimirINUTILIZACAO(const nfe::TNFe* NFE = nullptr) override;
+  void ImprimirINUTILIZACAOPDF(const nfe::TNFe* NFE = nullptr) override;
   virtual void ImprimirINUTILIZACAOPDF(std::ostream& AStream, const nfe::TNFe* NFE = nullptr);
 
   // Texts of a note; `inItem` is a zero-based item index, outside the list
@@ -105,6 +115,7 @@ protected:
 
 private:
   TComponenteNFe* fiscNFe_ = nullptr;
+  std::unique_ptr<TComponenteFiscNFe> vinculo_;  // the link to the NF-e component that linked this DANFE
   nfe::TdfTipoImpressao tipoDANFE_ = nfe::TdfTipoImpressao::tiRetrato;
 };
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <sstream>
 
-#include "danfe/base/ComponenteFiscNFe.h"
 #include "danfe/report/FiscNFeDANFCEFR.h"
 #include "danfe/report/FiscNFeDANFEFR.h"
 #include "danfe/base/Formatos.h"
@@ -14,6 +13,8 @@
 #include "danfe/tests/DanfeTeste.h"
 #include "nfe/model/NFeW.h"
 #include "nfe/readers/NFeR.h"
+#include "nfe/services/FiscNFe.h"
+#include "nfe/services/NotasFiscais.h"
 #include "platform/report/tests/ReportTestSupport.h"
 #include "platform/rtl/Strings.h"
 #include "tests/TestSupport.h"
@@ -314,10 +315,18 @@ TEST(DanfeReportTest, EventAndVoidingReports) {
     EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
 }
 
-TEST(DanfeReportTest, StoredEventAndVoidingReadBackFromTheirXml) {
-  TComponenteNFeTeste componente;
-  nfe::TNFe& nota = componente.NovaNota();
+// The XML of a note as the writer stores it.
+std::string XmlDaNota(nfe::TNFe& nota) {
+  nfe::TNFeW escritor(nota);
+  EXPECT_TRUE(escritor.GerarXml());
+  return escritor.Gerador.ArquivoFormatoXML;
+}
+
+TEST(DanfeReportTest, StoredNoteEventAndVoidingPrintedThroughTheNFeComponent) {
+  nfe::TFiscNFe fiscNFe;
+  nfe::TNFe nota;
   PreencherNFe(nota);
+  ASSERT_TRUE(fiscNFe.NotasFiscais().LoadFromString(XmlDaNota(nota)));
   // The correction letter as stored: the event written by its model, with the authority's registration.
   nfe::TEventoNFe enviado;
   CartaCorrecao(enviado.Evento.New(), nota);
@@ -325,8 +334,7 @@ TEST(DanfeReportTest, StoredEventAndVoidingReadBackFromTheirXml) {
   const std::string& lote = enviado.Gerador.ArquivoFormatoXML;
   const std::size_t inicio = lote.find("<evento ");
   const std::string evento = lote.substr(inicio, lote.find("</evento>") + 9 - inicio);
-  componente.Eventos = std::make_unique<nfe::TEventoNFe>();
-  ASSERT_TRUE(componente.Eventos->LerXMLFromString(
+  ASSERT_TRUE(fiscNFe.EventoNFe().LerXMLFromString(
       "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">" + evento +
       "<retEvento versao=\"1.00\"><infEvento><tpAmb>1</tpAmb><cStat>135</cStat><xMotivo>Evento registrado e "
       "vinculado a NF-e</xMotivo><nProt>135240000055555</nProt><dhRegEvento>2024-03-15T11:00:03-03:00"
@@ -342,8 +350,7 @@ TEST(DanfeReportTest, StoredEventAndVoidingReadBackFromTheirXml) {
   pedido.nNFFin = 110;
   pedido.xJust = "NUMERACAO PULADA POR FALHA NO PDV DA PISTA";
   ASSERT_TRUE(pedido.GerarXML());
-  componente.Inutilizacao = std::make_unique<nfe::TinutNFe>();
-  ASSERT_TRUE(componente.Inutilizacao->LerXMLFromString(
+  ASSERT_TRUE(fiscNFe.InutNFe().LerXMLFromString(
       "<ProcInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + pedido.Gerador.ArquivoFormatoXML +
       "<retInutNFe versao=\"4.00\"><infInut><tpAmb>1</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>102</cStat>"
       "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>24</ano><CNPJ>11222333000181</CNPJ>"
@@ -351,23 +358,37 @@ TEST(DanfeReportTest, StoredEventAndVoidingReadBackFromTheirXml) {
       "</dhRecbto><nProt>135240000066666</nProt></infInut></retInutNFe></ProcInutNFe>"));
 
   TempDir dir;
-  TFiscNFeDANFEFR danfe;
-  danfe.FiscNFe(&componente);
-  danfe.FastFileEvento(kLayoutEventos);
-  danfe.FastFileInutilizacao(kLayoutInutilizacao);
-  danfe.PathPDF(dir.File("guardados"));
-  danfe.ImprimirEVENTOPDF();
-  std::string texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
-  for (const char* e : {"CARTA DE CORREÇÃO ELETRÔNICA", "ONDE SE LE PLACA ABC1234", "SEM OUTRAS ALTERACOES",
-                        "135240000055555", "POSTO TRUMO LTDA"})
-    EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
-  EXPECT_EQ(report_test::DecodeCode128(report_test::PdfPageImage(danfe.ArquivoPDF(), 1, 300)),
-            rtl::OnlyDigits(nota.infNFe.ID));
+  {
+    TFiscNFeDANFEFR danfe;
+    danfe.FastFile(kLayoutDANFeRetrato);
+    danfe.FastFileEvento(kLayoutEventos);
+    danfe.FastFileInutilizacao(kLayoutInutilizacao);
+    danfe.PathPDF(dir.File("guardados"));
+    fiscNFe.DANFE(&danfe);
+    ASSERT_NE(danfe.FiscNFe(), nullptr);
+    const std::string chave = rtl::OnlyDigits(nota.infNFe.ID);
 
-  danfe.ImprimirINUTILIZACAOPDF();
-  texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
-  for (const char* e : {"100 a 110", "135240000066666", "NUMERACAO PULADA POR FALHA NO PDV DA PISTA"})
-    EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
+    fiscNFe.NotasFiscais().ImprimirPDF();
+    EXPECT_EQ(std::filesystem::path(danfe.ArquivoPDF()).filename().string(), chave + "-nfe.pdf");
+    std::string texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
+    for (const char* e : {"PRODUTO 1 OLEO 1L", "POSTO TRUMO LTDA", "FULANO DE TAL"})
+      EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
+
+    fiscNFe.ImprimirEventoPDF();
+    texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
+    for (const char* e : {"CARTA DE CORREÇÃO ELETRÔNICA", "ONDE SE LE PLACA ABC1234", "SEM OUTRAS ALTERACOES",
+                          "135240000055555", "POSTO TRUMO LTDA"})
+      EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
+    EXPECT_EQ(report_test::DecodeCode128(report_test::PdfPageImage(danfe.ArquivoPDF(), 1, 300)), chave);
+
+    fiscNFe.ImprimirInutilizacaoPDF();
+    texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
+    for (const char* e : {"100 a 110", "135240000066666", "NUMERACAO PULADA POR FALHA NO PDV DA PISTA"})
+      EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
+  }
+  // A DANFE that is gone is no longer the component's.
+  EXPECT_EQ(fiscNFe.DANFE(), nullptr);
+  EXPECT_THROW(fiscNFe.ImprimirEventoPDF(), nfe::EFiscNFeException);
 }
 
 TEST(DanfeReportTest, NfceWithTheSettingsOfTheNFeComponent) {
@@ -382,31 +403,30 @@ TEST(DanfeReportTest, NfceWithTheSettingsOfTheNFeComponent) {
   nota.Ide.tpAmb = nfe::TdfTipoAmbiente::taHomologacao;
   nota.infNFeSupl.urlChave.clear();
   GerarChave(nota);
-  TComponenteFiscNFe componente(fiscNFe);
-  componente.Notas.push_back(&nota);
+  ASSERT_TRUE(fiscNFe.NotasFiscais().LoadFromString(XmlDaNota(nota)));
   TempDir dir;
   TFiscNFeDANFCEFR danfe;
-  danfe.FiscNFe(&componente);
   danfe.FastFile(kLayoutDANFeNFCe);
   danfe.PathPDF(dir.File("nfce"));
   danfe.UsaSeparadorPathPDF = true;  // the component's folder settings
+  fiscNFe.DANFE(&danfe);
 
   // Without the taxpayer's security code no QR code is made up: the print fails and says why.
-  EXPECT_THROW(danfe.ImprimirDANFEPDF(), nfe::EFiscNFeException);
+  EXPECT_THROW(fiscNFe.NotasFiscais().ImprimirPDF(), nfe::EFiscNFeException);
 
   fiscNFe.Configuracoes().Geral().CSC("CSC-DE-TESTE-0123");
   fiscNFe.Configuracoes().Geral().IdCSC("7");
-  danfe.ImprimirDANFEPDF();
+  fiscNFe.NotasFiscais().ImprimirPDF();
   const std::string chave = rtl::OnlyDigits(nota.infNFe.ID);
   const std::filesystem::path pdf = danfe.ArquivoPDF();
-  EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
   EXPECT_EQ(pdf.filename().string(), chave + "-nfe.pdf");
   EXPECT_EQ(pdf.parent_path(), std::filesystem::path(dir.File("nfce")) / "11222333000181" / "NFCe");
   const std::string qr = report_test::DecodeQr(report_test::PdfPageImage(pdf.string(), 1, 300));
   EXPECT_EQ(qr.rfind("https://127.0.0.1:8443/qrcode?p=" + chave + "|2|2|7|", 0), 0u) << qr;
-  EXPECT_EQ(qr, componente.GetURLQRCode(nota.Ide.cUF, nota.Ide.tpAmb, nota.infNFe.ID, nota.Dest.CNPJCPF,
-                                        nota.Ide.dEmi, nota.Total.ICMSTot.vNF, nota.Total.ICMSTot.vICMS,
-                                        nota.Signature.DigestValue, nota.infNFe.Versao()));
+  const nfe::TNFe& lida = fiscNFe.NotasFiscais().Items(0).NFe();
+  EXPECT_EQ(qr, fiscNFe.GetURLQRCode(lida.Ide.cUF, lida.Ide.tpAmb, lida.infNFe.ID, lida.Dest.CNPJCPF, lida.Ide.dEmi,
+                                     lida.Total.ICMSTot.vNF, lida.Total.ICMSTot.vICMS, lida.Signature.DigestValue,
+                                     lida.infNFe.Versao()));
   EXPECT_NE(SemQuebras(report_test::PdfText(pdf.string())).find("https://127.0.0.1:8443/consulta"), std::string::npos);
 }
 
