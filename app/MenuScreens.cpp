@@ -14,6 +14,9 @@
 #include "registrations/screens/FormCadProdutoNew.h"
 #include "registrations/screens/FormCadRegistros.h"
 #include "registrations/screens/FormCadVendedorNew.h"
+#include "reports/FormRelVendasPorFPG.h"
+#include "reports/FormRelVendasPorFPGSimples.h"
+#include "reports/frmRelVendasPorOP.h"
 
 namespace {
 
@@ -23,6 +26,12 @@ core::TCriarTela Cadastro(core::Tdm& dm) {
   return [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<TTela>(dm, *registrations::dmCadastros, menu);
   };
+}
+
+// A report screen on the main data module.
+template <class TTela>
+core::TCriarTela Relatorio(core::Tdm& dm) {
+  return [&dm](QWidget* menu) -> std::unique_ptr<QDialog> { return std::make_unique<TTela>(dm, menu); };
 }
 
 }  // namespace
@@ -68,5 +77,8 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->FTipo_cad = tipo;
       return tela;
     };
+  telas["actRelVendasFPG"] = Relatorio<reports::TFormRelVendasPorFPG>(dm);
+  telas["actRelVendasFPGSimples"] = Relatorio<reports::TFormRelVendasPorFPGSimples>(dm);
+  telas["actRelVendasOperador"] = Relatorio<reports::TfrmRelVendasPorOP>(dm);
   return servicos;
 }

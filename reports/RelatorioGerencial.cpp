@@ -1,0 +1,124 @@
+#include "reports/RelatorioGerencial.h"
+
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/dm.h"
+#include "platform/report/Band.h"
+#include "platform/report/Group.h"
+#include "platform/report/Section.h"
+
+namespace reports {
+
+std::string LikeInicio(const std::string& texto) {
+  std::string padrao;
+  padrao.reserve(texto.size() + 1);
+  for (char c : texto) {
+    if (c == '%' || c == '_' || c == '\\') padrao += '\\';
+    padrao += c;
+  }
+  return padrao + '%';
+}
+
+rtl::TDateTime DataDe(const QDate& data) { return rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()); }
+
+TRelatorioGerencial::TRelatorioGerencial(core::Tdm& dm, QWidget* parent) : TfrmFiltroRelatorio(dm, parent) {
+  LayoutFiltro = new QHBoxLayout(pFiltro);
+  btnExcel = new QPushButton(QStringLiteral("Exportar Excel"), this);
+  btnExcel->setObjectName("btnExcel");
+  btnExcel->setAutoDefault(false);
+  btnExcel->setMinimumHeight(32);
+  // Beside the base's output buttons.
+  for (QHBoxLayout* botoes : findChildren<QHBoxLayout*>()) {
+    const int posicao = botoes->indexOf(btnExportarPDF);
+    if (posicao >= 0) {
+      botoes->insertWidget(posicao + 1, btnExcel);
+      break;
+    }
+  }
+  connect(btnExcel, &QPushButton::clicked, this, [this] { Imprimir("Excel"); });
+}
+
+void TRelatorioGerencial::AdicionarPeriodo() {
+  Data1 = new QDateEdit(pFiltro);
+  data2 = new QDateEdit(pFiltro);
+  Data1->setObjectName("Data1");
+  data2->setObjectName("data2");
+  LayoutFiltro->addWidget(new QLabel(QString::fromUtf8("Período de"), pFiltro));
+  LayoutFiltro->addWidget(Data1);
+  LayoutFiltro->addWidget(new QLabel(QString::fromUtf8("Até"), pFiltro));
+  LayoutFiltro->addWidget(data2);
+  for (QDateEdit* d : {Data1, data2}) {
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  }
+}
+
+void TRelatorioGerencial::FormShow() {
+  TfrmFiltroRelatorio::FormShow();
+  if (!Data1) return;
+  dm_.LerDataHoje();
+  const rtl::TDateTime hoje = dm_.sqlDataHojedata().AsDateTime();
+  const QDate data(hoje.Year(), hoje.Month(), hoje.Day());
+  Data1->setDate(data);
+  data2->setDate(data);
+}
+
+rtl::TDateTime TRelatorioGerencial::Inicio() const { return DataDe(Data1->date()); }
+rtl::TDateTime TRelatorioGerencial::FimExclusivo() const { return DataDe(data2->date()) + 1; }
+std::string TRelatorioGerencial::TextoData1() const { return Data1->text().toStdString(); }
+std::string TRelatorioGerencial::TextoData2() const { return data2->text().toStdString(); }
+
+double TRelatorioGerencial::Largura() const {
+  const report::TPageSetup& pagina = ppReport1.Page;
+  return pagina.PageWidth() - pagina.Margins.Left - pagina.Margins.Right;
+}
+
+void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
+  report::TSection& secao = SecaoDados();
+  if (!grupo_) grupo_ = &secao.AddGroup("''");
+  constexpr double kAltura = 5;
+  auto celula = [](report::TTextElement& e, const TColuna& c, bool negrito) -> report::TTextElement& {
+    e.Font.Size = 8;
+    e.Font.Bold = negrito;
+    if (c.Direita) e.HAlign = report::THAlign::Right;
+    return e;
+  };
+  auto somas = [&](report::TBand& banda, const std::string& titulo) {
+    banda = report::TBand();
+    banda.Height = kAltura + 1;
+    banda.AddLine({0, 0, Largura(), 0});
+    banda.AddText({0, 0.5, 60, kAltura}, titulo).Font.Bold = true;
+    for (const TColuna& c : layout.Colunas) {
+      if (!c.Total) continue;
+      const std::string mascara = layout.MascaraTotal.empty() ? c.Mascara : layout.MascaraTotal;
+      celula(banda.AddExpression({c.X, 0.5, c.Largura, kAltura}, "Sum(" + c.Campo + ")", mascara), c, true);
+    }
+  };
+
+  secao.ColumnHeader = report::TBand();
+  secao.ColumnHeader.Height = kAltura + 1;
+  secao.Detail = report::TBand();
+  secao.Detail.Height = kAltura;
+  for (const TColuna& c : layout.Colunas) {
+    celula(secao.ColumnHeader.AddText({c.X, 0, c.Largura, kAltura}, c.Titulo), c, true);
+    celula(secao.Detail.AddField({c.X, 0, c.Largura, kAltura}, c.Campo, c.Mascara), c, false);
+  }
+  secao.ColumnHeader.AddLine({0, kAltura + 0.5, Largura(), 0});
+
+  grupo_->Expression = layout.Grupo.empty() ? "''" : layout.Grupo;
+  grupo_->Header = report::TBand();
+  grupo_->Footer = report::TBand();
+  if (!layout.Grupo.empty()) {
+    grupo_->Header.Height = kAltura + 1;
+    grupo_->Header.AddExpression({0, 0.5, Largura(), kAltura}, layout.CabecalhoGrupo).Font.Bold = true;
+    if (!layout.RodapeGrupo.empty()) somas(grupo_->Footer, layout.RodapeGrupo);
+  }
+  ppReport1.Summary = report::TBand();
+  if (!layout.Resumo.empty()) somas(ppReport1.Summary, layout.Resumo);
+}
+
+}  // namespace reports

@@ -1,0 +1,87 @@
+#pragma once
+// What the management report screens share on top of the report-filter
+// base: the period filter, the "Exportar Excel" button, the column layout of
+// the report's rows (header, detail, one optional group with its totals and
+// the summary), and the typed filters turned into bound parameters.
+
+#include <string>
+#include <vector>
+
+#include "core/frmFiltroRelatorio.h"
+#include "platform/rtl/DateTime.h"
+
+class QDate;
+class QDateEdit;
+class QHBoxLayout;
+
+namespace reports {
+
+// A column of a report: its caption, the field it prints and where.
+struct TColuna {
+  TColuna(std::string titulo, std::string campo, double x, double largura, std::string mascara = {},
+          bool direita = false, bool total = false)
+      : Titulo(std::move(titulo)), Campo(std::move(campo)), X(x), Largura(largura), Mascara(std::move(mascara)),
+        Direita(direita), Total(total) {}
+  std::string Titulo;
+  std::string Campo;
+  double X = 0;
+  double Largura = 30;
+  std::string Mascara;  // empty: the field's own text
+  bool Direita = false;
+  bool Total = false;   // summed in the group footer and the summary
+};
+
+// The text of a LIKE parameter that matches values beginning with `texto`:
+// the user's "%", "_" and "\" match themselves (the statement says
+// ESCAPE '\').
+std::string LikeInicio(const std::string& texto);
+
+rtl::TDateTime DataDe(const QDate& data);
+
+class TRelatorioGerencial : public core::TfrmFiltroRelatorio {
+  Q_OBJECT
+public:
+  static constexpr const char* kMascaraValor = "###,###,##0.00";
+
+  explicit TRelatorioGerencial(core::Tdm& dm, QWidget* parent = nullptr);
+
+  QHBoxLayout* LayoutFiltro;
+  QDateEdit* Data1 = nullptr;
+  QDateEdit* data2 = nullptr;
+  QPushButton* btnExcel;
+
+  void FormShow() override;
+
+protected:
+  // "Período de" and "Até" on the filter panel, set to the business date
+  // when the screen is shown.
+  void AdicionarPeriodo();
+  // The period's first instant and the instant after its last day: rows
+  // with D1 <= value < D2 cover the whole last day, whatever its time.
+  rtl::TDateTime Inicio() const;
+  rtl::TDateTime FimExclusivo() const;
+  // The two dates as the user sees them, for titles.
+  std::string TextoData1() const;
+  std::string TextoData2() const;
+
+  // Lays out the rows of the report's section; a previous layout of the
+  // screen is replaced. With `grupo` set, rows are grouped by that
+  // expression, under `cabecalhoGrupo` (an expression) and over a footer
+  // `rodapeGrupo` with the sums of the total columns.
+  struct TLayout {
+    std::vector<TColuna> Colunas;
+    std::string Grupo;
+    std::string CabecalhoGrupo;
+    std::string RodapeGrupo;
+    std::string MascaraTotal;  // empty: each column's own mask
+    std::string Resumo;        // caption of the summary's sums; empty: no summary
+  };
+  void MontarLayout(const TLayout& layout);
+  // The printable width of the page (landscape or portrait).
+  double Largura() const;
+
+private:
+  report::TGroup* grupo_ = nullptr;
+};
+
+}  // namespace reports
