@@ -15,6 +15,7 @@
 #include "registrations/screens/FormCadRegistros.h"
 #include "registrations/screens/FormCadVendedorNew.h"
 #include "reports/FormRelVendasPorFPG.h"
+#include "reports/FrmRelCartoesSimples.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
 
@@ -80,5 +81,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasFPG"] = Relatorio<reports::TFormRelVendasPorFPG>(dm);
   telas["actRelVendasFPGSimples"] = Relatorio<reports::TFormRelVendasPorFPGSimples>(dm);
   telas["actRelVendasOperador"] = Relatorio<reports::TfrmRelVendasPorOP>(dm);
+  telas["actRelCartoesDetalhados"] = Relatorio<reports::TFrmRelCartoes>(dm);
+  telas["actRelCartoesSimples"] = Relatorio<reports::TFrmRelCartoesSimples>(dm);
   return servicos;
 }

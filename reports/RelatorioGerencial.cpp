@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "core/dm.h"
 #include "platform/report/Band.h"
@@ -26,7 +27,8 @@ std::string LikeInicio(const std::string& texto) {
 rtl::TDateTime DataDe(const QDate& data) { return rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()); }
 
 TRelatorioGerencial::TRelatorioGerencial(core::Tdm& dm, QWidget* parent) : TfrmFiltroRelatorio(dm, parent) {
-  LayoutFiltro = new QHBoxLayout(pFiltro);
+  linhasFiltro_ = new QVBoxLayout(pFiltro);
+  LayoutFiltro = NovaLinhaFiltro();
   btnExcel = new QPushButton(QStringLiteral("Exportar Excel"), this);
   btnExcel->setObjectName("btnExcel");
   btnExcel->setAutoDefault(false);
@@ -40,6 +42,12 @@ TRelatorioGerencial::TRelatorioGerencial(core::Tdm& dm, QWidget* parent) : TfrmF
     }
   }
   connect(btnExcel, &QPushButton::clicked, this, [this] { Imprimir("Excel"); });
+}
+
+QHBoxLayout* TRelatorioGerencial::NovaLinhaFiltro() {
+  auto* linha = new QHBoxLayout();
+  linhasFiltro_->addLayout(linha);
+  return linha;
 }
 
 void TRelatorioGerencial::AdicionarPeriodo() {
@@ -77,6 +85,18 @@ double TRelatorioGerencial::Largura() const {
   return pagina.PageWidth() - pagina.Margins.Left - pagina.Margins.Right;
 }
 
+void TRelatorioGerencial::LinhaFiltro(const std::string& texto) {
+  report::TBand& titulo = ppReport1.Title;
+  if (!filtro_) {
+    filtro_ = &titulo.AddText({0, titulo.Height, Largura(), 5}, "");
+    filtro_->Name = "QrFiltro";
+    filtro_->Font.Size = 9;
+    filtro_->HAlign = report::THAlign::Center;
+    titulo.Height += 5;
+  }
+  filtro_->Text = texto;
+}
+
 void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
   report::TSection& secao = SecaoDados();
   if (!grupo_) grupo_ = &secao.AddGroup("''");
@@ -94,7 +114,8 @@ void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
     banda.AddText({0, 0.5, 60, kAltura}, titulo).Font.Bold = true;
     for (const TColuna& c : layout.Colunas) {
       if (!c.Total) continue;
-      const std::string mascara = layout.MascaraTotal.empty() ? c.Mascara : layout.MascaraTotal;
+      const bool dinheiro = c.Mascara.find("0.00") != std::string::npos;
+      const std::string mascara = dinheiro && !layout.MascaraTotal.empty() ? layout.MascaraTotal : c.Mascara;
       celula(banda.AddExpression({c.X, 0.5, c.Largura, kAltura}, "Sum(" + c.Campo + ")", mascara), c, true);
     }
   };

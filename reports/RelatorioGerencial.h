@@ -13,6 +13,7 @@
 class QDate;
 class QDateEdit;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace reports {
 
@@ -45,7 +46,7 @@ public:
 
   explicit TRelatorioGerencial(core::Tdm& dm, QWidget* parent = nullptr);
 
-  QHBoxLayout* LayoutFiltro;
+  QHBoxLayout* LayoutFiltro;  // the first line of the filter panel
   QDateEdit* Data1 = nullptr;
   QDateEdit* data2 = nullptr;
   QPushButton* btnExcel;
@@ -53,6 +54,8 @@ public:
   void FormShow() override;
 
 protected:
+  // Another line of filters under the previous ones.
+  QHBoxLayout* NovaLinhaFiltro();
   // "Período de" and "Até" on the filter panel, set to the business date
   // when the screen is shown.
   void AdicionarPeriodo();
@@ -73,15 +76,19 @@ protected:
     std::string Grupo;
     std::string CabecalhoGrupo;
     std::string RodapeGrupo;
-    std::string MascaraTotal;  // empty: each column's own mask
+    std::string MascaraTotal;  // of the money totals (two-decimal columns); empty: the column's mask
     std::string Resumo;        // caption of the summary's sums; empty: no summary
   };
   void MontarLayout(const TLayout& layout);
+  // The line under the title naming the filters chosen; empty hides it.
+  void LinhaFiltro(const std::string& texto);
   // The printable width of the page (landscape or portrait).
   double Largura() const;
 
 private:
+  QVBoxLayout* linhasFiltro_;
   report::TGroup* grupo_ = nullptr;
+  report::TTextElement* filtro_ = nullptr;
 };
 
 }  // namespace reports
