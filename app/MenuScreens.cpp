@@ -5,6 +5,7 @@
 
 #include "cashier/FormFechamentoCaixa.h"
 #include "core/FormParametros.h"
+#include "core/StatusNFe.h"
 #include "core/dm.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
@@ -40,6 +41,7 @@ core::TCriarTela Relatorio(core::Tdm& dm) {
 
 core::TMenuServices MenuServices(core::Tdm& dm) {
   core::TMenuServices servicos;
+  servicos.NFe = std::make_shared<core::TStatusNFe>(dm);
   servicos.Telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormParametros>(dm, menu);
   };
