@@ -17,6 +17,7 @@
 #include "registrations/screens/FormCadVendedorNew.h"
 #include "reports/FormRelVendasPorFPG.h"
 #include "reports/FrmRelCartoesSimples.h"
+#include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
@@ -86,6 +87,8 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasOperador"] = Relatorio<reports::TfrmRelVendasPorOP>(dm);
   telas["actRelCartoesDetalhados"] = Relatorio<reports::TFrmRelCartoes>(dm);
   telas["actRelCartoesSimples"] = Relatorio<reports::TFrmRelCartoesSimples>(dm);
+  telas["actRelVendasClienteSimples"] = Relatorio<reports::TFrmRelClientesSimples>(dm);
+  telas["actRelVendasClienteDetalhado"] = Relatorio<reports::TFrmRelClientesDetalhado>(dm);
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
   };

@@ -8,12 +8,9 @@
 #include <QPushButton>
 
 #include "core/Exec.h"
-#include "core/FormPesquisaPadrao.h"
 #include "core/dm.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
-#include "platform/ui/DataSetModel.h"
-#include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadRegistros.h"
 
@@ -23,45 +20,6 @@ namespace {
 
 constexpr const char* kMascaraDetalhe = "#,0.00;-#,0.00";
 constexpr const char* kMascaraTotal = "#,0.00;(#,0.00)";
-
-QLineEdit* Caixa(QWidget* pai, const char* nome, bool leitura, int largura) {
-  auto* edit = new QLineEdit(pai);
-  edit->setObjectName(nome);
-  edit->setReadOnly(leitura);
-  edit->setMaximumWidth(largura);
-  return edit;
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
-  auto* botao = new QPushButton(QString::fromUtf8(texto), pai);
-  botao->setObjectName(nome);
-  botao->setAutoDefault(false);
-  return botao;
-}
-
-// Lets the user pick a row of `sql` in the generic search dialog; the
-// chosen row's two fields fill the two boxes.
-void Escolher(core::Tdm& dm, QWidget* pai, const std::string& sql, const rtl::Variant& parametro,
-              const char* titulo, const char* codigo, QLineEdit* editCodigo, QLineEdit* editDescricao) {
-  db::TQuery lista(dm.RESTDataBase);
-  lista.SetSQL(sql);
-  if (!parametro.IsNull()) lista.ParamByName("PAI").SetValue(parametro);
-  lista.Open();
-  bool escolhida = false;
-  {
-    core::TFormPesquisaPadrao pesquisa(dm, pai);
-    pesquisa.dsPesquisa->SetDataSet(&lista);
-    pesquisa.ListaField().Add(&lista.FieldByName(codigo));
-    db::TField& descricao = lista.FieldByName("DESCRICAO");
-    descricao.DisplayWidth = 60;
-    pesquisa.ListaField().Add(&descricao);
-    pesquisa.setWindowTitle(QString::fromUtf8(titulo));
-    escolhida = ui::ShowModal(pesquisa) == QDialog::Accepted && !lista.IsEmpty();
-  }
-  if (!escolhida) return;
-  editCodigo->setText(QString::fromStdString(lista.FieldByName(codigo).AsString()));
-  editDescricao->setText(QString::fromStdString(lista.FieldByName("DESCRICAO").AsString()));
-}
 
 }  // namespace
 
@@ -76,19 +34,19 @@ TFrmRelCartoes::TFrmRelCartoes(core::Tdm& dm, QWidget* parent) : TRelatorioGeren
   AdicionarPeriodo();
 
   QHBoxLayout* segunda = NovaLinhaFiltro();
-  EditBandeira = Caixa(pFiltro, "EditBandeira", true, 60);
-  EditDescBandeira = Caixa(pFiltro, "EditDescBandeira", true, 200);
-  btnBandeira = Botao(pFiltro, "btnBandeira", "...");
-  btnLimpaBandeira = Botao(pFiltro, "btnLimpaBandeira", "X");
-  EditCaixa = Caixa(pFiltro, "EditCaixa", false, 80);
-  EditGrupo = Caixa(pFiltro, "EditGrupo", true, 60);
-  EditDescGrupo = Caixa(pFiltro, "EditDescGrupo", true, 200);
-  btnGrupo = Botao(pFiltro, "btnGrupo", "...");
-  btnLimpaGrupo = Botao(pFiltro, "btnLimpaGrupo", "X");
-  EditSubGrupo = Caixa(pFiltro, "EditSubGrupo", true, 60);
-  EditDescSub = Caixa(pFiltro, "EditDescSub", true, 200);
-  btnSubGrupo = Botao(pFiltro, "btnSubGrupo", "...");
-  btnLimpaSubGrupo = Botao(pFiltro, "btnLimpaSubGrupo", "X");
+  EditBandeira = NovaCaixa("EditBandeira", true, 60);
+  EditDescBandeira = NovaCaixa("EditDescBandeira", true, 200);
+  btnBandeira = NovoBotaoFiltro("btnBandeira", "...");
+  btnLimpaBandeira = NovoBotaoFiltro("btnLimpaBandeira", "X");
+  EditCaixa = NovaCaixa("EditCaixa", false, 80);
+  EditGrupo = NovaCaixa("EditGrupo", true, 60);
+  EditDescGrupo = NovaCaixa("EditDescGrupo", true, 200);
+  btnGrupo = NovoBotaoFiltro("btnGrupo", "...");
+  btnLimpaGrupo = NovoBotaoFiltro("btnLimpaGrupo", "X");
+  EditSubGrupo = NovaCaixa("EditSubGrupo", true, 60);
+  EditDescSub = NovaCaixa("EditDescSub", true, 200);
+  btnSubGrupo = NovoBotaoFiltro("btnSubGrupo", "...");
+  btnLimpaSubGrupo = NovoBotaoFiltro("btnLimpaSubGrupo", "X");
   const auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), pFiltro); };
   for (QWidget* w : std::initializer_list<QWidget*>{rotulo("Bandeira"), EditBandeira, EditDescBandeira, btnBandeira,
                                                     btnLimpaBandeira, rotulo("N° Caixa"), EditCaixa})
@@ -110,7 +68,7 @@ TFrmRelCartoes::TFrmRelCartoes(core::Tdm& dm, QWidget* parent) : TRelatorioGeren
 }
 
 void TFrmRelCartoes::PesquisaBandeira() {
-  Escolher(dm_, this, "SELECT ID, DESCRICAO FROM CF_BANDEIRA ORDER BY DESCRICAO", {}, "Pesquisa Bandeiras", "ID",
+  Escolher("SELECT ID, DESCRICAO FROM CF_BANDEIRA ORDER BY DESCRICAO", {}, "Pesquisa Bandeiras", "ID", "DESCRICAO",
            EditBandeira, EditDescBandeira);
 }
 
@@ -128,8 +86,9 @@ void TFrmRelCartoes::PesquisaSubGrupo() {
     core::TExec::ShowMess("Selecione primeiro o Grupo.", "Aviso", {"OK"}, core::MessAviso);
     return;
   }
-  Escolher(dm_, this, "SELECT CODIGO, DESCRICAO FROM GRUPOS WHERE ID_PAI = :PAI ORDER BY DESCRICAO",
-           rtl::Variant(EditGrupo->text().toLongLong()), "Pesquisa Sub-Grupo", "CODIGO", EditSubGrupo, EditDescSub);
+  Escolher("SELECT CODIGO, DESCRICAO FROM GRUPOS WHERE ID_PAI = :PAI ORDER BY DESCRICAO",
+           rtl::Variant(EditGrupo->text().toLongLong()), "Pesquisa Sub-Grupo", "CODIGO", "DESCRICAO", EditSubGrupo,
+           EditDescSub);
 }
 
 bool TFrmRelCartoes::AbrirCartoes(const std::string& colunas, const std::string& final) {

@@ -44,7 +44,7 @@ void TFrmRelSobraFalta::ImprimirRelatorio() {
                 "TOTAIS",
                 {},
                 {}});
-  report::TBand& rodape = SecaoDados().Groups().front()->Footer;
+  report::TBand& rodape = Grupo().Footer;
   const double y = rodape.Height;
   rodape.AddText({w - 105, y, 35, 5}, "RESULTADO").Font.Bold = true;
   auto& resultado = rodape.AddExpression({w - 35, y, 35, 5}, "Sum(SOBRA) - Sum(FALTA)", kMascaraValor);

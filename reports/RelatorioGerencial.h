@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "core/frmFiltroRelatorio.h"
+#include "platform/report/Group.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 
 class QDate;
 class QDateEdit;
 class QHBoxLayout;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace reports {
@@ -24,7 +27,7 @@ struct TColuna {
       : Titulo(std::move(titulo)), Campo(std::move(campo)), X(x), Largura(largura), Mascara(std::move(mascara)),
         Direita(direita), Total(total) {}
   std::string Titulo;
-  std::string Campo;
+  std::string Campo;  // a field, or "=" and an expression
   double X = 0;
   double Largura = 30;
   std::string Mascara;  // empty: the field's own text
@@ -54,6 +57,14 @@ public:
   void FormShow() override;
 
 protected:
+  // A box and a button of the filter panel.
+  QLineEdit* NovaCaixa(const char* nome, bool leitura, int largura);
+  QPushButton* NovoBotaoFiltro(const char* nome, const char* texto);
+  // Lets the user pick a row of `sql` (with `pai` as its parameter PAI when
+  // not null) in the generic search dialog captioned `titulo`; the chosen
+  // row's `codigo` and `descricao` fill the two boxes.
+  void Escolher(const std::string& sql, const rtl::Variant& pai, const char* titulo, const char* codigo,
+                const char* descricao, QLineEdit* editCodigo, QLineEdit* editDescricao);
   // Another line of filters under the previous ones.
   QHBoxLayout* NovaLinhaFiltro();
   // "Período de" and "Até" on the filter panel, set to the business date
@@ -80,13 +91,21 @@ protected:
     std::string Resumo;        // caption of the summary's sums; empty: no summary
   };
   void MontarLayout(const TLayout& layout);
+  // After MontarLayout: groups of those groups, by `grupo`, under
+  // `cabecalho` and over a footer `rodape` with the layout's sums.
+  void MontarGrupoExterno(const TLayout& layout, const std::string& grupo, const std::string& cabecalho,
+                          const std::string& rodape);
   // The line under the title naming the filters chosen; empty hides it.
   void LinhaFiltro(const std::string& texto);
+  // The group MontarLayout set up.
+  report::TGroup& Grupo() { return *grupo_; }
   // The printable width of the page (landscape or portrait).
   double Largura() const;
 
 private:
   QVBoxLayout* linhasFiltro_;
+  void Somas(const TLayout& layout, report::TBand& banda, const std::string& titulo);
+  report::TGroup* externo_ = nullptr;
   report::TGroup* grupo_ = nullptr;
   report::TTextElement* filtro_ = nullptr;
 };
