@@ -4,11 +4,16 @@
 #include <memory>
 
 #include "cashier/FormFechamentoCaixa.h"
+#include "cashier/FormRelCaixaPedidos.h"
+#include "cashier/FormSangria.h"
 #include "core/FormParametros.h"
 #include "core/StatusNFe.h"
 #include "core/dm.h"
+#include "finance/provider/dmBoleto.h"
+#include "finance/receivables/FormContaRec.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
+#include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -21,6 +26,8 @@
 #include "reports/FrmRelSobraFalta.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
+#include "sales/dmpedido.h"
+#include "sales/screens/FormConsultaPedido.h"
 
 namespace {
 
@@ -42,7 +49,8 @@ core::TCriarTela Relatorio(core::Tdm& dm) {
 
 core::TMenuServices MenuServices(core::Tdm& dm) {
   core::TMenuServices servicos;
-  servicos.NFe = std::make_shared<core::TStatusNFe>(dm);
+  auto statusNFe = std::make_shared<core::TStatusNFe>(dm);
+  servicos.NFe = statusNFe;
   servicos.Telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormParametros>(dm, menu);
   };
@@ -53,6 +61,11 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     if (!fuel::DMLMC) return nullptr;
     return std::make_unique<fuel::TFormLMCNew>(dm, *fuel::DMLMC, menu);
   };
+  servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmBoleto) return nullptr;
+    return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+  };
+  servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   using namespace registrations;
   auto& telas = servicos.Telas;
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);
@@ -80,6 +93,25 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
       auto tela = std::make_unique<TFormCadClienteNew>(dm, *dmCadastros, menu);
       tela->FTipo_cad = tipo;
+      return tela;
+    };
+  // The order desk, one per order type.
+  for (auto [acao, tipo] : {std::pair{"actOrdemServico", "O"}, {"actDAV", "D"}, {"actPreVenda", "P"}, {"actMesa", "R"}})
+    telas[acao] = [&dm, tipo = tipo, statusNFe](QWidget* menu) -> std::unique_ptr<QDialog> {
+      if (!sales::dmpedido) return nullptr;
+      auto tela = std::make_unique<sales::TFormConsultaPedido>(dm, *sales::dmpedido, menu);
+      tela->pTipoPedido = tipo;
+      tela->MarcarServidorNfe = [statusNFe](bool ok) { statusNFe->ServidorNfe = ok; };
+      tela->AbrirSangria = [&dm](QWidget* desk) {
+        cashier::TFormSangria sangria(dm, desk);
+        sangria.pOperacao = "P";
+        return ui::ShowModal(sangria) == QDialog::Accepted;
+      };
+      tela->AbrirRelCaixa = [&dm](QWidget* desk, const std::string& tipoPedido) {
+        cashier::TFormRelCaixaPedidos relatorio(dm, desk);
+        relatorio.pTipoPedido = tipoPedido;
+        ui::ShowModal(relatorio);
+      };
       return tela;
     };
   telas["actRelVendasFPG"] = Relatorio<reports::TFormRelVendasPorFPG>(dm);

@@ -19,9 +19,12 @@
 #include "core/FormBackground.h"
 #include "core/FormMenu.h"
 #include "core/dm.h"
+#include "finance/provider/GerenciaNet.h"
+#include "finance/provider/dmBoleto.h"
 #include "fuel/DMLMC.h"
 #include "platform/db/MigrationRunner.h"
 #include "registrations/dmCadastros.h"
+#include "sales/dmpedido.h"
 
 namespace {
 
@@ -63,6 +66,9 @@ int Run(int argc, char** argv, const QString& screenshot) {
 
   auto modulo = std::make_unique<core::Tdm>();
   core::dm = modulo.get();
+  // The payment provider's client, configured after the login.
+  finance::TGerenciaNet provedorBoleto;
+  modulo->SetProvedorBoleto(&provedorBoleto);
   modulo->DataModuleCreate();
   if (!modulo->FConfirma) return 0;
 
@@ -70,6 +76,8 @@ int Run(int argc, char** argv, const QString& screenshot) {
   // has no database to open them on: the program ends with the loop.
   std::unique_ptr<registrations::TdmCadastros> cadastros;
   std::unique_ptr<fuel::TDMLMC> livro;
+  std::unique_ptr<finance::TdmBoleto> boletos;
+  std::unique_ptr<sales::Tdmpedido> pedidos;
   if (!modulo->TerminationRequested()) {
     try {
       // The fuel book's module comes right after the main one; it opens its
@@ -80,6 +88,11 @@ int Run(int argc, char** argv, const QString& screenshot) {
       cadastros = std::make_unique<registrations::TdmCadastros>(*modulo);
       registrations::dmCadastros = cadastros.get();
       cadastros->DataModuleCreate();
+      boletos = std::make_unique<finance::TdmBoleto>(*modulo, provedorBoleto);
+      finance::dmBoleto = boletos.get();
+      pedidos = std::make_unique<sales::Tdmpedido>(*modulo);
+      sales::dmpedido = pedidos.get();
+      pedidos->DataModuleCreate();
     } catch (const std::exception& e) {
       core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
       modulo->RequestTermination();

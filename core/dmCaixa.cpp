@@ -50,16 +50,6 @@ std::string PerguntarSaldoInicial() {
   return (confirmado ? dialogo.textValue() : preset).toStdString();
 }
 
-// The company the run works for: the logged-in company, else the company
-// record with the lowest id.
-int IdEmpresaAtual(Tdm& modulo) {
-  if (modulo.FEmpresa > 0) return modulo.FEmpresa;
-  db::TQuery& consulta = modulo.sqlCaixa;
-  consulta.Close();
-  consulta.SetSQL("SELECT ID FROM CONTRIBUINTE ORDER BY ID" + modulo.Conexao.SQLDialect().Limit(1));
-  return PrimeiroInteiro(consulta);
-}
-
 // The cashier is opened for whoever logs in here; they become the current user.
 bool LoginCaixa(Tdm& modulo) {
   TFormLogin login(modulo);
@@ -71,6 +61,13 @@ bool LoginCaixa(Tdm& modulo) {
 
 }  // namespace
 
+int Tdm::EmpresaAtual() {
+  if (FEmpresa > 0) return FEmpresa;
+  sqlCaixa.Close();
+  sqlCaixa.SetSQL("SELECT ID FROM CONTRIBUINTE ORDER BY ID" + Conexao.SQLDialect().Limit(1));
+  return PrimeiroInteiro(sqlCaixa);
+}
+
 int Tdm::GetCaixaAberto(int vUsuario) {
   sqlCaixa.Close();
   sqlCaixa.SetSQL(
@@ -81,7 +78,7 @@ int Tdm::GetCaixaAberto(int vUsuario) {
 
 int Tdm::GetCaixaAbertoDia(int vUsuario) {
   LerDataHoje();
-  const int empresa = IdEmpresaAtual(*this);
+  const int empresa = EmpresaAtual();
   sqlCaixa.Close();
   sqlCaixa.SetSQL("SELECT RAMO FROM CONTRIBUINTE WHERE ID = :ID");
   sqlCaixa.ParamByName("ID").SetAsInteger(empresa);
@@ -126,7 +123,7 @@ int Tdm::AbrirCaixa(int vUsuario) {
   valores.Add("DATA").SetAsDate(sqlDataHojedata().AsDateTime());
   valores.Add("HORA").SetAsDateTime(sqlHoraHojehora().AsDateTime());
   valores.Add("SALDO_INICIAL").SetAsCurrency(rtl::Currency::FromDouble(rtl::RoundTo(saldo, 2)));
-  valores.Add("ID_CONTRIBUINTE").SetAsInteger(IdEmpresaAtual(*this));
+  valores.Add("ID_CONTRIBUINTE").SetAsInteger(EmpresaAtual());
   Conexao.ExecSQL(
       "INSERT INTO CAIXA (ID_USUARIO, DATA, HORA, SALDO_INICIAL, ID_CONTRIBUINTE) "
       "VALUES (:ID_USUARIO, :DATA, :HORA, :SALDO_INICIAL, :ID_CONTRIBUINTE)",

@@ -1,0 +1,57 @@
+#include "platform/devices/FiscECF.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/rtl/Format.h"
+
+namespace devices {
+
+namespace {
+
+std::string Numero(double valor) { return rtl::FormatFixed(valor, 2); }
+
+}  // namespace
+
+void TFiscECFArquivo::Escrever(const std::string& linha) {
+  std::ofstream arquivo(arquivo_, std::ios::app);
+  arquivo << linha << '\n';
+  if (!arquivo) throw std::runtime_error("Impressora fiscal: não foi possível gravar em " + arquivo_);
+}
+
+void TFiscECFArquivo::AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco) {
+  Escrever("AbreCupom|" + cpfCnpj + "|" + nome + "|" + endereco);
+  estado_ = TEstadoECF::estVenda;
+  subtotal_ = 0;
+  ++coo_;
+}
+
+void TFiscECFArquivo::VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquota,
+                                double qtd, double valorUnitario, double descontoAcrescimo,
+                                const std::string& unidade, const std::string& tipoDescontoAcrescimo,
+                                const std::string& descontoOuAcrescimo, int departamento) {
+  Escrever("VendeItem|" + codigo + "|" + descricao + "|" + aliquota + "|" + rtl::FloatToStr(qtd) + "|" +
+           Numero(valorUnitario) + "|" + Numero(descontoAcrescimo) + "|" + unidade + "|" + tipoDescontoAcrescimo +
+           "|" + descontoOuAcrescimo + "|" + std::to_string(departamento));
+  subtotal_ += qtd * valorUnitario;
+}
+
+void TFiscECFArquivo::SubtotalizaCupom(double descontoAcrescimo) {
+  Escrever("SubtotalizaCupom|" + Numero(descontoAcrescimo));
+  subtotal_ += descontoAcrescimo;
+  estado_ = TEstadoECF::estPagamento;
+}
+
+void TFiscECFArquivo::EfetuaPagamento(const std::string& codigoForma, double valor) {
+  Escrever("EfetuaPagamento|" + codigoForma + "|" + Numero(valor));
+}
+
+void TFiscECFArquivo::FechaCupom(const std::string& observacao) {
+  Escrever("FechaCupom|" + observacao);
+  estado_ = TEstadoECF::estLivre;
+  ++ccf_;
+}
+
+void TFiscECFArquivo::AbreGaveta() { Escrever("AbreGaveta"); }
+
+}  // namespace devices

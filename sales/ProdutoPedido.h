@@ -1,0 +1,89 @@
+#pragma once
+// The products of the order screens: what a typed or scanned code resolves
+// to, the live search of the code box, and the prices that depend on the
+// customer and the stock location. Inactive products are never found.
+//
+// A code is tried, first found wins:
+//  - under 13 characters: the product code (a whole number), else the first
+//    product whose bar code contains the text (found by bar code);
+//  - 13 characters or more: a product whose bar code or reference contains
+//    it (found by bar code when it has no reference), else the product code;
+//  - then a variant by its code (ID_GRADE), then by its bar code.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/db/Query.h"
+#include "platform/rtl/Currency.h"
+
+namespace sales {
+
+// Product kinds that change the entry (PRODUTOS.TIPO).
+enum TTipoProduto : int {
+  kTipoPeca = 1,
+  kTipoCombustivel = 2,
+  kTipoServico = 3,
+  kTipoBalanca = 4,
+  kTipoKit = 5,
+  kTipoGrade = 6,
+  kTipoComposicao = 8,
+  kTipoColorService = 9,
+};
+
+struct TProdutoPedido {
+  std::int64_t ID = 0;
+  std::string EAN, REFERENCIA, DESCRICAO, UNIDADE;
+  int TIPO = kTipoPeca;  // a missing or unreadable kind counts as 1
+  bool TipoInformado = false;
+  rtl::Currency VALOR_VENDA, VL_ATACADO, VALOR_CUSTO;
+  std::string ICMS_STB;
+  double ICMS_ALIQ = 0, ISS_ALIQ = 0, ESTOQUE = 0, ESTOQUE_MIN = 0;
+  int KM_GARANTIA = 0, DT_GARANTIA = 0;
+  std::int64_t ID_VENDEDOR = 0;
+  // How it was found.
+  bool PorBarras = false;
+  bool PorGrade = false;
+  // The variant, when found as one.
+  std::string ID_GRADE, DESC_GRADE;
+  rtl::Currency VALOR_GRADE;
+};
+
+// The kind of a product as stored (text): a missing or unreadable kind is 1.
+int TipoDoProduto(const std::string& tipo);
+
+class TProdutosPedido {
+public:
+  // `direta`: the product lookups (the main data module's QryProduto).
+  explicit TProdutosPedido(db::TQuery& direta) : qry_(direta) {}
+
+  // The resolution of a code; nullopt when nothing is found. A database
+  // failure of the product-code or bar-code reading counts as not found.
+  std::optional<TProdutoPedido> Localizar(const std::string& texto);
+  // A variant by its code or, failing that, its bar code.
+  std::optional<TProdutoPedido> LocalizarGrade(const std::string& texto);
+
+  // The live search: active products with their variants whose composed
+  // name or reference is like the text (first as a beginning, then
+  // anywhere); with `veiculo` above 0 only products with an application for
+  // that vehicle. Columns ID, ID_GRADE, nome, valor_venda, VL_ATACADO,
+  // estoque, qtd_deposito, INATIVO, LOCALIZACAO, REFERENCIA.
+  static void Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo);
+
+  // The price of the product in the customer's price table (CLIENTES.TABELA);
+  // 0 when the customer has none or the table has no price for it.
+  static rtl::Currency PrecoTabelaCliente(db::TCustomConnection& conexao, std::int64_t cliente,
+                                          std::int64_t produto);
+  // The price of the product at a stock location; 0 when there is none.
+  static rtl::Currency PrecoDeposito(db::TCustomConnection& conexao, std::int64_t produto, int deposito);
+
+private:
+  bool Abrir(const std::string& condicao, const db::TParamValues& parametros);
+  TProdutoPedido Atual(bool porBarras) const;
+  std::optional<TProdutoPedido> PorCodigo(const std::string& texto);
+  std::optional<TProdutoPedido> PorBarrasOuReferencia(const std::string& texto);
+
+  db::TQuery& qry_;
+};
+
+}  // namespace sales

@@ -1,0 +1,540 @@
+#include "sales/screens/FormConsultaPedido.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "core/Exec.h"
+#include "core/MolduraTela.h"
+#include "core/Parametros.h"
+#include "core/PecasCadastro.h"
+#include "core/dm.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/Seams.h"
+#include "registrations/screens/Formconsultapreco.h"
+#include "platform/devices/FiscECF.h"
+#include "sales/CupomPedido.h"
+#include "sales/FechamentoPedido.h"
+#include "sales/ListaPedidos.h"
+#include "sales/screens/FormConfirmaPedido.h"
+#include "sales/dmpedido.h"
+#include "sales/screens/FormNovoPedido.h"
+#include "sales/screens/PecasPedido.h"
+
+namespace sales {
+
+namespace {
+
+// Virtual-key codes of the keys the desk handles.
+constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF9 = 120, kF11 = 122, kF12 = 123;
+constexpr int kTeclaS = 83;
+constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
+constexpr int kGrupoMovimento = 4;
+
+// The entries of "Pesquisar por:" and what each searches.
+struct TEntradaBusca {
+  const char* Texto;
+  TBuscaPedido Busca;
+};
+constexpr TEntradaBusca kBuscasComuns[] = {{"N° do Pedido", TBuscaPedido::Pedido},
+                                           {"ID do Cliente", TBuscaPedido::Cliente},
+                                           {"CPF/CNPJ do Cliente", TBuscaPedido::CpfCnpj},
+                                           {"Nome do Cliente", TBuscaPedido::Nome}};
+
+rtl::TDateTime DataDe(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
+
+// A label that runs its operation when clicked, as its key does.
+class TRotuloAtalho : public QLabel {
+public:
+  TRotuloAtalho(const QString& texto, const char* nome, std::function<void()> clique, QWidget* pai)
+      : QLabel(texto, pai), clique_(std::move(clique)) {
+    setObjectName(QString::fromUtf8(nome));
+    setCursor(Qt::PointingHandCursor);
+  }
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) clique_();
+  }
+
+private:
+  std::function<void()> clique_;
+};
+
+}  // namespace
+
+TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent)
+    : TFormPadrao(dm, parent), pedido_(pedido) {
+  ActionManager1 = new core::TActionManager(this);
+  acLancamento = ActionManager1->Add("acLancamento", QString::fromUtf8("LANÇAMENTO (F4)"), 69, kGrupoMovimento,
+                                     [this](core::TAction&) { acLancamentoExecute(); });
+  acalteracao = ActionManager1->Add("acalteracao", QString::fromUtf8("ALTERAÇÃO (F6)"), 70, kGrupoMovimento,
+                                    [this](core::TAction&) { acalteracaoExecute(); });
+  acCancelaItem = ActionManager1->Add("acCancelaItem", QStringLiteral("Cancelar Item"), 80, kGrupoMovimento,
+                                      [this](core::TAction&) { acCancelaItemExecute(); });
+  acFecharConta = ActionManager1->Add("acFecharConta", QStringLiteral("FECHAR CONTA (F5)"), 73, kGrupoMovimento,
+                                      [this](core::TAction&) { acFecharContaExecute(); });
+  acRelaixas = ActionManager1->Add("acRelaixas", QStringLiteral("Relatório do Caixa"), 77, kGrupoMovimento,
+                                   [this](core::TAction&) {
+                                     if (AbrirRelCaixa) AbrirRelCaixa(this, pTipoPedido);
+                                   });
+  acCancelarPedido = ActionManager1->Add("acCancelarPedido", QStringLiteral("CANCELAR PEDIDO"), 74, kGrupoMovimento,
+                                         [this](core::TAction&) { acCancelarPedidoExecute(); });
+  MontarTela();
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(kRefresco);
+  connect(Timer1, &QTimer::timeout, this, &TFormConsultaPedido::Timer1Timer);
+
+  CriarNovoPedido = [this] { return std::make_unique<TFormNovoPedido>(dm_, pedido_, this); };
+
+  // A profile that does not see closed orders sees only open, live ones.
+  db::TQuery perfil(dm_.RESTDataBase);
+  perfil.SetSQL("SELECT FLAG_PEDIDOF FROM PERFIL WHERE CODIGO = :CODIGO");
+  perfil.ParamByName("CODIGO").SetAsInteger(dm_.RetornaPerfilUsuario(dm_.FIDUsuario));
+  perfil.Open();
+  if (!perfil.IsEmpty() && perfil.FieldByName("FLAG_PEDIDOF").AsString() == "S") {
+    chkFechados->hide();
+    chkCancelados->hide();
+  }
+  dm_.LerDataHoje();
+  const rtl::DateParts hoje = dm_.sqlDataHojedata().AsDateTime().DecodeDate();
+  dtDataFiltro->setSelectedDate(QDate(hoje.year, hoje.month, hoje.day));
+  dm_.CarregaImpressora();
+  if (pedido_.FUsaECF) {
+    // The fiscal printer's stand-in writes its calls beside the data.
+    FiscECF1 = std::make_unique<devices::TFiscECFArquivo>(dm_.vCaminho + "/FiscECF.txt");
+    EcfEstacao = std::make_unique<TEcfEstacao>();
+    db::TQuery ecf(dm_.RESTDataBase);
+    ecf.SetSQL("SELECT SERIAL, ECF_CAIXA, IND_DIN FROM ECF ORDER BY SERIAL");
+    ecf.Open();
+    if (!ecf.IsEmpty())
+      *EcfEstacao = {ecf.FieldByName("SERIAL").AsString(), static_cast<int>(ecf.FieldByName("ECF_CAIXA").AsInteger()),
+                     ecf.FieldByName("IND_DIN").AsString()};
+  }
+}
+
+TFormConsultaPedido::~TFormConsultaPedido() {
+  Timer1->stop();
+  PararRegistro();
+}
+
+void TFormConsultaPedido::MontarTela() {
+  const core::TMoldura moldura = core::MontarMoldura(*this, "FormConsultaPedido", {1280, 768}, [this] { close(); });
+  setWindowTitle(QStringLiteral("PEDIDOS"));
+  LabelTitulo = moldura.Titulo;
+  auto* corpo = new QHBoxLayout();
+  corpo->setContentsMargins(6, 6, 6, 6);
+  moldura.Layout->addLayout(corpo, 1);
+
+  // The side column: the actions' buttons and the calendar.
+  auto* lado = new QVBoxLayout();
+  const core::TEstiloBotao estilo{40, true};
+  auto* botaoLancar = core::NovoBotaoAcao(this, acLancamento, estilo);
+  botaoLancar->setText(QStringLiteral("Lançar (F4)"));
+  auto* botaoAlterar = core::NovoBotaoAcao(this, acalteracao, estilo);
+  botaoAlterar->setText(QStringLiteral("Alterar (F6)"));
+  auto* botaoFechar = core::NovoBotaoAcao(this, acFecharConta, estilo);
+  botaoFechar->setText(QStringLiteral("Fechar Conta (F5)"));
+  auto* botaoCancelar = core::NovoBotaoAcao(this, acCancelarPedido, estilo);
+  botaoCancelar->setText(QStringLiteral("Cancelar"));
+  for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar}) lado->addWidget(b);
+  auto* relatorios = new QToolButton(this);
+  relatorios->setObjectName(QStringLiteral("btnRelatorios"));
+  relatorios->setText(QString::fromUtf8("Relatórios"));
+  relatorios->setPopupMode(QToolButton::InstantPopup);
+  relatorios->addAction(acRelaixas);
+  lado->addWidget(relatorios);
+  dtDataFiltro = new QCalendarWidget(this);
+  dtDataFiltro->setObjectName(QStringLiteral("dtDataFiltro"));
+  lado->addWidget(dtDataFiltro);
+  lado->addStretch();
+  corpo->addLayout(lado);
+
+  auto* principal = new QVBoxLayout();
+  corpo->addLayout(principal, 1);
+
+  // The filter panel.
+  auto* filtros = new QHBoxLayout();
+  chkCancelados = new QCheckBox(QStringLiteral("Mostrar Pedidos Cancelados"), this);
+  chkCancelados->setObjectName(QStringLiteral("chkCancelados"));
+  chkFechados = new QCheckBox(QStringLiteral("Mostrar Pedidos Fechados"), this);
+  chkFechados->setObjectName(QStringLiteral("chkFechados"));
+  connect(chkCancelados, &QCheckBox::toggled, this, [this](bool marcado) {
+    if (marcado) chkFechados->setChecked(false);
+  });
+  connect(chkFechados, &QCheckBox::toggled, this, [this](bool marcado) {
+    if (marcado) chkCancelados->setChecked(false);
+  });
+  auto* grupoData = new QGroupBox(QStringLiteral("Filtro de Data"), this);
+  auto* datas = new QHBoxLayout(grupoData);
+  rbLancamento = new QRadioButton(QStringLiteral("Lançamento"), grupoData);
+  rbLancamento->setObjectName(QStringLiteral("rbLancamento"));
+  rbFechamento = new QRadioButton(QStringLiteral("Fechamento"), grupoData);
+  rbFechamento->setObjectName(QStringLiteral("rbFechamento"));
+  rbLancamento->setChecked(true);
+  datas->addWidget(rbLancamento);
+  datas->addWidget(rbFechamento);
+  cbxPesquisa = new QComboBox(this);
+  cbxPesquisa->setObjectName(QStringLiteral("cbxPesquisa"));
+  txtPesquisa = NovoEditor(this, "txtPesquisa");
+  core::DigitarMaiusculas(txtPesquisa);
+  connect(txtPesquisa, &QLineEdit::returnPressed, this, &TFormConsultaPedido::Pesquisar);
+  auto* btnPesquisar = new QToolButton(this);
+  btnPesquisar->setObjectName(QStringLiteral("btnPesquisar"));
+  btnPesquisar->setText(QStringLiteral("Pesquisar"));
+  connect(btnPesquisar, &QToolButton::clicked, this, &TFormConsultaPedido::Pesquisar);
+  filtros->addWidget(chkCancelados);
+  filtros->addWidget(chkFechados);
+  filtros->addWidget(grupoData);
+  filtros->addWidget(NovoRotulo(this, QStringLiteral("Pesquisar por:")));
+  filtros->addWidget(cbxPesquisa);
+  filtros->addWidget(txtPesquisa, 1);
+  filtros->addWidget(btnPesquisar);
+  principal->addLayout(filtros);
+
+  // The shortcut labels, each running its key's operation.
+  auto* atalhos = new QHBoxLayout();
+  const auto tecla = [this](int chave) {
+    return [this, chave] {
+      bool tratada = false;
+      FormKeyDown(chave, Qt::NoModifier, tratada);
+    };
+  };
+  atalhos->addWidget(new TRotuloAtalho(QStringLiteral("AJUDA - F1"), "lblAjuda", tecla(kF1), this));
+  atalhos->addWidget(new TRotuloAtalho(QString::fromUtf8("CONSULTA PREÇO - F9"), "lblConsultaPreco", tecla(kF9), this));
+  lblSangria = new TRotuloAtalho(QStringLiteral("SANGRIA - Ctrl+S"), "lblSangria", [this] { Sangria(); }, this);
+  atalhos->addWidget(lblSangria);
+  lblAbrirCaixa = new TRotuloAtalho(QStringLiteral("ABRIR CAIXA - F3"), "lblAbrirCaixa", tecla(kF3), this);
+  lblFecharCaixa = new TRotuloAtalho(QStringLiteral("FECHAR CAIXA - F12"), "lblFecharCaixa", tecla(kF12), this);
+  atalhos->addWidget(lblAbrirCaixa);
+  atalhos->addWidget(lblFecharCaixa);
+  atalhos->addStretch();
+  principal->addLayout(atalhos);
+
+  cxGrid = new core::TGridDados(new ui::TDataSetModel(&pedido_.sqlPedido, this), "cxGrid", this);
+  cxGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(cxGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { AcompanharSelecao(); });
+  principal->addWidget(cxGrid, 1);
+  LabelRegistros = NovoRotulo(this, QStringLiteral("Quantidade de Registros: 0000"), "LabelRegistros");
+  principal->addWidget(LabelRegistros);
+}
+
+void TFormConsultaPedido::FormShow() {
+  // The NF-e server check: only its outcome is kept, nothing is shown.
+  ServidorNfe.LerConfiguracao(dm_.vCaminho);
+  const bool servidorNfe = ServidorNfe.Testar();
+  if (MarcarServidorNfe) MarcarServidorNfe(servidorNfe);
+
+  FPerfil = dm_.xPerfil;
+  TFormPadrao::FormShow();
+  PrepararModo();
+  Pesquisar();
+  LabelTitulo->setText(windowTitle());
+  Timer1->setInterval(kRefresco);
+  Timer1->start();
+}
+
+void TFormConsultaPedido::PrepararModo() {
+  const TTipoPedido* tipo = TipoPedido(pTipoPedido);
+  setWindowTitle(Q(tipo ? tipo->Titulo : "PEDIDOS"));
+  {
+    const QSignalBlocker bloqueio(cbxPesquisa);
+    cbxPesquisa->clear();
+    for (const TEntradaBusca& e : kBuscasComuns)
+      cbxPesquisa->addItem(QString::fromUtf8(e.Texto), static_cast<int>(e.Busca));
+    if (pTipoPedido == "O")
+      cbxPesquisa->addItem(QStringLiteral("Placa do Veiculo"), static_cast<int>(TBuscaPedido::Placa));
+    if (pTipoPedido == "R")
+      cbxPesquisa->addItem(QString::fromUtf8("N° da Mesa/Comanda"), static_cast<int>(TBuscaPedido::Mesa));
+    cbxPesquisa->setCurrentIndex(3);
+  }
+  const core::TParametros params(dm_.ArquivoParams());
+  const bool turno = params.Ligado(core::parametros::CAIXATURNOPV);
+  lblAbrirCaixa->setVisible(turno);
+  lblFecharCaixa->setVisible(turno);
+  lblSangria->setVisible(turno);
+  acFecharConta->SetVisivel(dm_.vFechaConta);
+
+  std::vector<core::TGridDados::TColuna> colunas;
+  if (pTipoPedido == "R") colunas.push_back({"MESA", "Mesa", 8});
+  if (pTipoPedido != "R") colunas.push_back({"ID", "Nº", 8});
+  colunas.insert(colunas.end(), {{"DATA_CADASTRO", "Data Inc.", 16},
+                                 {"CPF_CNPJ", "CPF/CNPJ", 16},
+                                 {"NOME", "Nome", 30},
+                                 {"FONE1", "Fone", 12},
+                                 {"FONE2", "Celular", 12}});
+  if (pTipoPedido == "O") colunas.insert(colunas.end(), {{"PLACA", "Placa", 9}, {"MODELO", "Modelo", 14}, {"ANO", "Ano", 6}});
+  colunas.insert(colunas.end(), {{"TOTAL", "Total", 10},
+                                 {"COO", "Seq. Cupom", 8},
+                                 {"DATA_PAG", "Data Pag.", 16},
+                                 {"DATA_EMISSAO", "Data Cupom", 16},
+                                 {"CANCELADO", "Cancelado", 6},
+                                 {"Vendedor", "Vendedor", 16}});
+  cxGrid->DefinirColunas(std::move(colunas));
+
+  // An online terminal changes no order here: the actions themselves are off.
+  for (core::TAction* acao : {acLancamento, acalteracao, acFecharConta, acCancelarPedido})
+    acao->SetBloqueio(core::TAction::TerminalOnline, dm_.TermOnline);
+}
+
+void TFormConsultaPedido::FormKeyPress(QChar& Key) { Key = QChar(); }
+
+// ======================================================================= list
+
+void TFormConsultaPedido::Pesquisar() {
+  TFiltroPedidos filtro;
+  filtro.TipoPedido = pTipoPedido;
+  filtro.Inicio = DataDe(dtDataFiltro->selectedDate());
+  filtro.Fim = rtl::TDateTime::Today();
+  filtro.PorFechamento = rbFechamento->isChecked();
+  filtro.Busca = static_cast<TBuscaPedido>(cbxPesquisa->currentData().toInt());
+  filtro.Texto = S(txtPesquisa->text());
+  filtro.Cancelados = chkCancelados->isChecked();
+  filtro.Fechados = chkFechados->isChecked();
+  try {
+    AbrirListaPedidos(pedido_.sqlPedido, filtro);
+  } catch (const std::invalid_argument& e) {
+    Aviso(e.what());
+    return;
+  }
+  LabelRegistros->setText(
+      Q("Quantidade de Registros: " + rtl::FormatFloat("0000", static_cast<double>(pedido_.sqlPedido.RecordCount()))));
+  AcompanharSelecao();
+}
+
+void TFormConsultaPedido::AcompanharSelecao() {
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  db::TQuery& itens = pedido_.sqlItem;
+  if (!pedidos.Active() || pedidos.IsEmpty()) {
+    itens.Close();
+    return;
+  }
+  itens.Close();
+  itens.ParamByName("ID").SetAsInteger(pedidos.FieldByName("ID").AsInteger());
+  itens.ParamByName("TIPO").SetAsString(pedidos.FieldByName("TIPO_PEDIDO").AsString());
+  itens.Open();
+}
+
+void TFormConsultaPedido::SelecionarPedido(long long id) {
+  pedido_.sqlPedido.Locate("ID", {rtl::Variant(id)});
+  AcompanharSelecao();
+}
+
+void TFormConsultaPedido::Timer1Timer() {
+  if (chkFechados->isChecked()) return;
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  try {
+    if (!pedidos.Active()) return;
+    const long long id = pedidos.IsEmpty() ? 0 : pedidos.FieldByName("ID").AsInteger();
+    db::TQuery& itens = pedido_.sqlItem;
+    const bool noPrimeiro = !itens.Active() || itens.IsEmpty() || itens.RecNo() <= 1;
+    const long long item = noPrimeiro ? 0 : itens.FieldByName("ITEM").AsInteger();
+    pedidos.Close();
+    pedidos.Open();
+    LabelRegistros->setText(
+        Q("Quantidade de Registros: " + rtl::FormatFloat("0000", static_cast<double>(pedidos.RecordCount()))));
+    if (id > 0) SelecionarPedido(id);
+    if (item > 0 && itens.Active()) itens.Locate("ITEM", {rtl::Variant(item)});
+  } catch (const std::exception&) {
+    // The next tick tries again.
+  }
+}
+
+// ======================================================================= keys
+
+void TFormConsultaPedido::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
+  TFormPadrao::FormKeyDown(Key, Shift, Handled);
+  if (Handled) return;
+  Handled = true;
+  if (Key == kTeclaS && (Shift & Qt::ControlModifier)) return Sangria();
+  switch (Key) {
+    case kF4: acLancamento->trigger(); return;
+    case kF6: acalteracao->trigger(); return;
+    case kF5: acFecharConta->trigger(); return;
+    case kF11: acCancelarPedido->trigger(); return;
+    case kF2: ReabrirPedido(); return;
+    case kF1:
+      core::TExec::ShowMess("F5 - Fechar Conta\nF11 - Cancelar Pedido", "Aviso", {"OK"}, core::MessAviso);
+      return;
+    case kF9: {
+      registrations::TFormconsultapreco consulta(dm_, this);
+      if (dm_.vLoginWidth > 0 && dm_.vLoginHeight > 0) consulta.resize(dm_.vLoginWidth, dm_.vLoginHeight);
+      ui::ShowModal(consulta);
+      dm_.QryProduto.SetFiltered(false);
+      return;
+    }
+    case kF3:
+      if (lblAbrirCaixa->isVisibleTo(this)) dm_.AbrirCaixa(dm_.FIDUsuario);
+      return;
+    case kF12:
+      if (lblFecharCaixa->isVisibleTo(this) && Confirma("Confirma o fechamento do Caixa?"))
+        dm_.FecharCaixa(dm_.FIDUsuario);
+      return;
+    default:
+      break;
+  }
+  Handled = false;
+}
+
+// ======================================================================= actions
+
+bool TFormConsultaPedido::CaixaDoTurnoAberto() {
+  if (!pedido_.FCaixaturnoPV) return true;
+  if (dm_.GetCaixaAbertoDia(dm_.FIDUsuario) >= 1) return true;
+  Aviso("Favor Abrir um Caixa!");
+  return false;
+}
+
+bool TFormConsultaPedido::PerguntarMesa(std::string& mesa, const std::string& padrao) {
+  const std::optional<std::string> resposta = Perguntar(this, "informe o número da mesa", "Número da Mesa", padrao);
+  if (!resposta || rtl::Trim(*resposta).empty()) return false;
+  mesa = rtl::Trim(*resposta);
+  return true;
+}
+
+std::unique_ptr<TFormNovoPedido> TFormConsultaPedido::NovoPedido(const std::string& operacao,
+                                                                 const std::string& mesa) {
+  std::unique_ptr<TFormNovoPedido> tela = CriarNovoPedido();
+  if (dm_.vLoginWidth > 0 && dm_.vLoginHeight > 0) tela->resize(dm_.vLoginWidth, dm_.vLoginHeight);
+  tela->pOperacao = operacao;
+  tela->FMesa = mesa;
+  tela->pTipoPedido = pTipoPedido;
+  tela->CancelarItemSalvo = [this] { acCancelaItem->trigger(); };
+  return tela;
+}
+
+void TFormConsultaPedido::FimDaEdicao() {
+  Timer1->setInterval(kRefrescoAposEdicao);
+  Timer1->start();
+}
+
+void TFormConsultaPedido::acLancamentoExecute() {
+  dm_.LerDataHoje();
+  if (!CaixaDoTurnoAberto()) return FimDaEdicao();
+  txtPesquisa->clear();
+  Timer1->stop();
+  std::string mesa;
+  if (pTipoPedido == "R" && !PerguntarMesa(mesa, "")) return FimDaEdicao();
+  pedido_.cdsItem.EmptyDataSet();
+  std::unique_ptr<TFormNovoPedido> tela = NovoPedido("I", mesa);
+  if (ui::ShowModal(*tela) == QDialog::Accepted) {
+    Pesquisar();
+    SelecionarPedido(tela->FID);
+    // A point-of-sale station goes straight on to the payment.
+    if (pedido_.FPEDIDOPDV) acFecharConta->trigger();
+  }
+  FimDaEdicao();
+}
+
+void TFormConsultaPedido::acalteracaoExecute() {
+  dm_.LerDataHoje();
+  if (!CaixaDoTurnoAberto()) return FimDaEdicao();
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  if (!pedidos.Active() || pedidos.IsEmpty()) {
+    Aviso("Favor selecionar algum pedido!");
+    return FimDaEdicao();
+  }
+  if (!pedidos.FieldByName("DATA_PAG").IsNull() || !pedidos.FieldByName("COO").IsNull()) {
+    Aviso("Pedido já foi Fechado!");
+    return FimDaEdicao();
+  }
+  Timer1->stop();
+  std::string mesa;
+  if (pTipoPedido == "R" && !PerguntarMesa(mesa, pedidos.FieldByName("MESA").AsString())) return FimDaEdicao();
+
+  std::unique_ptr<TFormNovoPedido> tela = NovoPedido("A", mesa);
+  tela->FID = pedidos.FieldByName("ID").AsInteger();
+  tela->CarregarCabecalho(pedidos);
+  const long long id = tela->FID;
+  ui::ShowModal(*tela);
+  tela.reset();
+  Pesquisar();
+  SelecionarPedido(id);
+  FimDaEdicao();
+}
+
+void TFormConsultaPedido::Sangria() {
+  if (dm_.GetCaixaAbertoDia(dm_.FIDUsuario) < 1) return Aviso("Favor Abrir um Caixa!");
+  if (AbrirSangria && AbrirSangria(this)) Aviso("Sangria Lançada com Sucesso");
+}
+
+void TFormConsultaPedido::acCancelaItemExecute() { pedido_.CancelarItemAtual(); }
+
+bool TFormConsultaPedido::PedidoSelecionado(const char* mensagem) {
+  if (pedido_.sqlPedido.Active() && !pedido_.sqlPedido.IsEmpty()) return true;
+  Aviso(mensagem);
+  return false;
+}
+
+bool TFormConsultaPedido::PedidoFechado() const {
+  const db::TQuery& pedidos = pedido_.sqlPedido;
+  return !pedidos.FieldByName("DATA_PAG").IsNull() || !pedidos.FieldByName("COO").IsNull();
+}
+
+void TFormConsultaPedido::acFecharContaExecute() {
+  if (!CaixaDoTurnoAberto()) return;
+  if (!PedidoSelecionado("Favor selecionar um Pedido!")) return;
+  if (PedidoFechado()) return Aviso("Pedido já foi Fechado!");
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  const long long caixa = pedidos.FieldByName("ID_CAIXA").AsInteger();
+  if (caixa > 0 && pedido_.FCaixaturnoPV && caixa != dm_.GetCaixaAbertoDia(dm_.FIDUsuario))
+    return Aviso("ESTE PEDIDO NÃO PERTENCE A SEU CAIXA!");
+  Timer1->stop();
+  {
+    TFormConfirmaPedido fechamento(dm_, pedido_, this);
+    fechamento.FID = pedidos.FieldByName("ID").AsInteger();
+    fechamento.pTipoPedido = pedidos.FieldByName("TIPO_PEDIDO").AsString();
+    fechamento.FiscECF1 = FiscECF1.get();
+    fechamento.EcfEstacao = EcfEstacao.get();
+    ui::ShowModal(fechamento);
+  }
+  txtPesquisa->clear();
+  FimDaEdicao();
+  Pesquisar();
+}
+
+void TFormConsultaPedido::acCancelarPedidoExecute() {
+  dm_.LerDataHoje();
+  if (!CaixaDoTurnoAberto()) return;
+  if (!PedidoSelecionado("Favor selecionar um Pedido!")) return;
+  if (!Confirma("Atenção: Confirma o cancelamento do Pedido?")) return;
+  try {
+    CancelarPedido(pedido_, pedido_.sqlPedido.FieldByName("ID").AsInteger(), pTipoPedido);
+  } catch (const ERecusaEstorno& e) {
+    Aviso(e.what());
+  } catch (const std::exception& e) {
+    Erro(std::string("Erro ao cancelar pedido: ") + e.what());
+  }
+  Pesquisar();
+}
+
+void TFormConsultaPedido::ReabrirPedido() {
+  if (!pedido_.sqlPedido.Active() || pedido_.sqlPedido.IsEmpty() || !PedidoFechado()) return;
+  if (!Confirma("Pedido já foi Fechado, Deseja Reabrir?")) return;
+  try {
+    sales::ReabrirPedido(pedido_, pedido_.sqlPedido.FieldByName("ID").AsInteger(), pTipoPedido);
+  } catch (const ERecusaEstorno& e) {
+    Aviso(e.what());
+  }
+  Pesquisar();
+}
+
+}  // namespace sales

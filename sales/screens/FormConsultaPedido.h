@@ -1,0 +1,122 @@
+#pragma once
+// "PEDIDOS": the order desk of one order type (pTipoPedido "O", "D", "P" or
+// "R", set by the opener). It lists the orders of the type launched (or
+// closed) from the calendar's day to today, narrowed by the search and the
+// open / closed / cancelled choice, refreshes the list on a timer keeping
+// the selection, and runs the desk's actions - each registered as a
+// function and permission-tested - that launch and alter orders in the
+// item entry. While it is shown it is the program's open order desk.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/FormPadrao.h"
+#include "core/GridDados.h"
+#include "sales/ServidorNfe.h"
+
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTimer;
+
+namespace devices {
+class TFiscECF;
+}
+
+namespace sales {
+
+class Tdmpedido;
+struct TEcfEstacao;
+class TFormNovoPedido;
+
+class TFormConsultaPedido : public core::TFormPadrao {
+  Q_OBJECT
+public:
+  TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent = nullptr);
+  ~TFormConsultaPedido() override;
+
+  // ---- set by the opener
+  std::string pTipoPedido = "P";
+
+  // ---- the desk
+  QLabel* LabelTitulo;
+  QCalendarWidget* dtDataFiltro;
+  QCheckBox *chkCancelados, *chkFechados;  // "Mostrar Pedidos Cancelados" / "Fechados"
+  QRadioButton *rbLancamento, *rbFechamento;  // "Filtro de Data"
+  QComboBox* cbxPesquisa;                    // "Pesquisar por:"
+  QLineEdit* txtPesquisa;
+  core::TGridDados* cxGrid;
+  QLabel* LabelRegistros;  // "Quantidade de Registros: 0000"
+  QLabel *lblAbrirCaixa, *lblFecharCaixa, *lblSangria;
+  QTimer* Timer1;
+
+  core::TActionManager* ActionManager1;
+  core::TAction* acLancamento;
+  core::TAction* acalteracao;
+  core::TAction* acCancelaItem;
+  core::TAction* acFecharConta;
+  core::TAction* acCancelarPedido;
+  core::TAction* acRelaixas;
+
+  // ---- operations
+  void FormShow() override;
+  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;
+  // Enter and Esc do nothing on the desk.
+  void FormKeyPress(QChar& Key) override;
+
+  // Builds and opens the list; a search text that does not fit its field
+  // is told and leaves the list as it was.
+  void Pesquisar();
+  // The periodic refresh: unless closed orders are shown, the list again
+  // with the same order (and item) selected. Errors are ignored.
+  void Timer1Timer();
+
+  void acLancamentoExecute();
+  void acalteracaoExecute();
+  // Cancels the current row of the item list for the item entry.
+  void acCancelaItemExecute();
+  void acFecharContaExecute();
+  void acCancelarPedidoExecute();
+  // F2: a closed order opened again.
+  void ReabrirPedido();
+  // Ctrl+S: a bleeding of the user's open cashier of the day.
+  void Sangria();
+
+  // Creates the item entry of a launch or an alteration (tests replace it
+  // to reach the screen before it is shown).
+  std::function<std::unique_ptr<TFormNovoPedido>()> CriarNovoPedido;
+
+  // Screens of the cashier subsystem, set by the program: the bleeding of
+  // the user's opening (true when one was launched) and the cashier report
+  // of an order type. Unset: the key or action does nothing.
+  std::function<bool(QWidget*)> AbrirSangria;
+  // Takes the outcome of the NF-e server check made on showing the desk
+  // (the NF-e service flag); `ServidorNfe` is the server tested.
+  std::function<void(bool)> MarcarServidorNfe;
+  TServidorNfe ServidorNfe;
+  std::function<void(QWidget*, const std::string&)> AbrirRelCaixa;
+
+  // The desk's fiscal printer (USAECF) and the station's printer row.
+  std::unique_ptr<devices::TFiscECF> FiscECF1;
+  std::unique_ptr<TEcfEstacao> EcfEstacao;
+
+private:
+  void MontarTela();
+  void PrepararModo();
+  void AcompanharSelecao();
+  bool CaixaDoTurnoAberto();
+  bool PedidoSelecionado(const char* mensagem);
+  bool PedidoFechado() const;
+  std::unique_ptr<TFormNovoPedido> NovoPedido(const std::string& operacao, const std::string& mesa);
+  bool PerguntarMesa(std::string& mesa, const std::string& padrao);
+  void FimDaEdicao();
+  void SelecionarPedido(long long id);
+
+  Tdmpedido& pedido_;
+};
+
+}  // namespace sales

@@ -1,0 +1,50 @@
+#include "sales/screens/PecasPedido.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/Exec.h"
+#include "registrations/screens/EditoresCadastro.h"
+
+namespace sales {
+
+QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+std::string S(const QString& texto) { return texto.toStdString(); }
+
+QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome) {
+  auto* botao = new QPushButton(texto, pai);
+  botao->setObjectName(QString::fromUtf8(nome));
+  botao->setAutoDefault(false);
+  botao->setFocusPolicy(Qt::NoFocus);
+  return botao;
+}
+
+QLineEdit* NovoEditor(QWidget* pai, const char* nome) {
+  auto* editor = new QLineEdit(pai);
+  editor->setObjectName(QString::fromUtf8(nome));
+  return editor;
+}
+
+QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome) {
+  auto* rotulo = new QLabel(texto, pai);
+  if (nome) rotulo->setObjectName(QString::fromUtf8(nome));
+  return rotulo;
+}
+
+void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+
+void Erro(const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"}, core::MessError); }
+
+int Pergunta(const std::string& texto, const std::vector<std::string>& botoes, const std::string& titulo) {
+  return core::TExec::ShowMess(texto, titulo, botoes, core::MessPergunta);
+}
+
+bool Confirma(const std::string& texto) { return Pergunta(texto, {"SIM", "NÃO"}) == 0; }
+
+std::optional<std::string> Perguntar(QWidget* pai, const std::string& titulo, const std::string& rotulo,
+                                     const std::string& padrao) {
+  return registrations::PerguntarTexto(pai, Q(titulo), Q(rotulo), Q(padrao));
+}
+
+}  // namespace sales

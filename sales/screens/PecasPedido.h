@@ -1,0 +1,37 @@
+#pragma once
+// Small pieces the order screens share: texts, named controls, the message
+// box in its usual forms and the input box.
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace sales {
+
+QString Q(const std::string& texto);
+std::string S(const QString& texto);
+
+QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome);
+QLineEdit* NovoEditor(QWidget* pai, const char* nome);
+QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome = nullptr);
+
+// The message box: "Aviso" (OK), "Erro" (OK, error icon) and the questions;
+// Pergunta gives the index of the button pressed (99: closed without one).
+void Aviso(const std::string& texto);
+void Erro(const std::string& texto);
+int Pergunta(const std::string& texto, const std::vector<std::string>& botoes,
+             const std::string& titulo = "Pergunta");
+// "SIM" / "NÃO"; true for "SIM".
+bool Confirma(const std::string& texto);
+
+// The platform's input box; nullopt when closed without OK.
+std::optional<std::string> Perguntar(QWidget* pai, const std::string& titulo, const std::string& rotulo,
+                                     const std::string& padrao = {});
+
+}  // namespace sales

@@ -1,0 +1,289 @@
+// The closing screen driven offscreen: split tenders with change, the card
+// and cheque dialogs, a credit sale within and beyond the limit, a print
+// failure after the payment, and the desk's close, cancel and reopen.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDate>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <deque>
+
+#include "core/FormLogin.h"
+#include "core/FormPesquisaPadrao.h"
+#include "platform/devices/FiscECF.h"
+#include "sales/CreditoPedido.h"
+#include "sales/CupomPedido.h"
+#include "sales/FormChequePedido.h"
+#include "sales/GravacaoPedido.h"
+#include "sales/screens/FormConfirmaPedido.h"
+#include "sales/screens/FormConsultaPedido.h"
+#include "sales/screens/FormNovoPedido.h"
+#include "sales/tests/PedidoFixture.h"
+#include "sales/tests/RespostasEntrada.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace {
+
+using rtl::Currency;
+
+class FormConfirmaPedidoTest : public PedidoFixture {
+protected:
+  void SetUp() override {
+    PedidoFixture::SetUp();
+    testing_ui::App();
+    cliente_ = NovoCliente("ANA LIMA");
+    produto_ = NovoProduto("OLEO", 42.61);
+    Conn().ExecSQL("INSERT INTO CF_BANDEIRA (ID, DESCRICAO, PRAZO) VALUES (3, 'VISA', 30)");
+    ResponderEntradas(respostas_, textos_, QDialog::Accepted);
+    respostas_.On<sales::TFormBandeira>([](sales::TFormBandeira& b) {
+      b.findChild<QPushButton*>("B3")->click();
+      return b.result();
+    });
+    respostas_.On<sales::TFormChequePedido>([](sales::TFormChequePedido& c) {
+      c.EditBanco->setText("341");
+      c.EditCheque->setText("000777");
+      return QDialog::Accepted;
+    });
+    respostas_.On<sales::TFormTroco>([this](sales::TFormTroco& t) {
+      troco_ = t.LabelTroco->text().toStdString();
+      return QDialog::Accepted;
+    });
+    respostas_.On<core::TFormLogin>([this](core::TFormLogin& login) {
+      if (supervisor_.empty()) return static_cast<int>(QDialog::Rejected);
+      return Entrar(login, supervisor_, "gerente");
+    });
+  }
+
+  long long NovoPedido(double preco = 42.61) { return SalvarPedido("P", produto_, preco, cliente_); }
+
+  std::unique_ptr<sales::TFormConfirmaPedido> Abrir(long long id) {
+    auto tela = std::make_unique<sales::TFormConfirmaPedido>(Dm(), Pedido());
+    tela->FID = id;
+    tela->pTipoPedido = "P";
+    tela->show();
+    QApplication::processEvents();
+    return tela;
+  }
+  static void Pagar(sales::TFormConfirmaPedido& tela, const char* valor, void (sales::TFormConfirmaPedido::*botao)()) {
+    tela.ValorPag->setText(valor);
+    (tela.*botao)();
+  }
+  bool Pago(long long id) {
+    return !Valor("SELECT DATA_PAG FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = 'P'", {{"ID", id}}).IsNull();
+  }
+
+  testing_ui::ModalAnswerer respostas_;
+  std::deque<std::string> textos_;
+  std::string troco_, supervisor_;
+  long long cliente_ = 0, produto_ = 0;
+};
+
+TEST_F(FormConfirmaPedidoTest, SplitTendersWithCardAndChequeAndTheChange) {
+  testing_ui::MessageRecorder mensagens;
+  const long long id = NovoPedido();
+  auto tela = Abrir(id);
+  EXPECT_EQ(tela->LabelTotalBruto->text().toStdString(), "42,61");
+  EXPECT_EQ(tela->ValorPag->text().toStdString(), "42,61");
+
+  Pagar(*tela, "20,00", &sales::TFormConfirmaPedido::btnDinClick);
+  EXPECT_EQ(tela->TotalRestante->text().toStdString(), "22,61");
+  EXPECT_EQ(tela->ValorPag->text().toStdString(), "22,61");
+  Pagar(*tela, "22,62", &sales::TFormConfirmaPedido::btnCartaoClick);  // a cent above what is missing
+  EXPECT_TRUE(mensagens.Saw("Informar o valor menor ou igual ao saldo!"));
+  Pagar(*tela, "0", &sales::TFormConfirmaPedido::btnDinClick);
+  EXPECT_TRUE(mensagens.Saw("Informar o valor!"));
+  Pagar(*tela, "10,00", &sales::TFormConfirmaPedido::AdvGlowButton3Click);
+  EXPECT_FALSE(Pago(id));
+  Pagar(*tela, "12,61", &sales::TFormConfirmaPedido::btnCartaoClick);
+
+  EXPECT_TRUE(Pago(id));
+  EXPECT_EQ(tela->result(), QDialog::Accepted);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM QX_PEDIDO_FPG WHERE ID = :ID", {{"ID", id}}), 3);
+  EXPECT_EQ(Valor("SELECT CHEQUE FROM QX_PEDIDO_FPG_CHEQUE WHERE ID = :ID AND ITEM = 2", {{"ID", id}}).AsString(),
+            "000777");
+  EXPECT_EQ(Valor("SELECT VALOR FROM CF_BANDEIRAS_FPG WHERE COO = :ID", {{"ID", id}}).AsCurrency(),
+            Currency::FromDouble(12.61));
+  EXPECT_TRUE(troco_.empty());
+
+  // Cash above what is missing pays the rest and shows the change.
+  const long long outro = NovoPedido();
+  auto dinheiro = Abrir(outro);
+  Pagar(*dinheiro, "50,00", &sales::TFormConfirmaPedido::btnDinClick);
+  EXPECT_TRUE(Pago(outro));
+  EXPECT_EQ(Valor("SELECT VALOR FROM QX_PEDIDO_FPG WHERE ID = :ID", {{"ID", outro}}).AsCurrency(),
+            Currency::FromDouble(42.61));
+  EXPECT_EQ(troco_, "TROCO: 7,39");
+}
+
+TEST_F(FormConfirmaPedidoTest, CreditSaleWithinAndBeyondTheLimit) {
+  testing_ui::MessageRecorder mensagens;
+  Contribuinte("FLAG_LIMITE", "S");
+  Conn().ExecSQL("UPDATE CLIENTES SET LIMITE = 500 WHERE ID = :ID", {{"ID", cliente_}});
+  Conn().ExecSQL("INSERT INTO TNOTADUPLICATA (HANDLE, FK_CLIENTE, NVALOR, SALDO, TIPO) VALUES (999, :C, 420, 420, 'V')",
+                 {{"C", cliente_}});
+  const long long id = NovoPedido(100);
+  auto tela = Abrir(id);
+
+  // 80,00 of 500,00 with 420,00 open: within the limit ("A VISTA", today).
+  mensagens.Script({0});
+  Pagar(*tela, "80,00", &sales::TFormConfirmaPedido::btnValeClick);
+  EXPECT_FALSE(mensagens.Saw("Limite Disponível: 80,00"));
+  EXPECT_EQ(tela->TotalRestante->text().toStdString(), "20,00");
+
+  // One cent more counts the 80,00 already on the account in this closing.
+  Pagar(*tela, "0,01", &sales::TFormConfirmaPedido::btnValeClick);
+  EXPECT_TRUE(mensagens.Saw("Limite Disponível: 0,00"));
+  EXPECT_TRUE(mensagens.Saw("Acesso não autorizado."));
+  EXPECT_EQ(tela->TotalRestante->text().toStdString(), "20,00");
+
+  // A supervisor whose profile releases the limit; the release is logged.
+  Conn().ExecSQL("UPDATE PERFIL SET FLAG_LIBERALIM = 'S' WHERE CODIGO = :P", {{"P", PerfilSupervisor()}});
+  supervisor_ = "GERENTE";
+  mensagens.Script({0, 0});
+  Pagar(*tela, "20,00", &sales::TFormConfirmaPedido::btnValeClick);
+  EXPECT_TRUE(Pago(id));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE VALE = :V", {{"V", "PED." + std::to_string(id)}}), 2);
+  EXPECT_EQ(Audit().ExecScalar("SELECT COUNT(*) FROM LOG WHERE ID_USUARIO = :U", {{"U", kSupervisor}}).AsInteger(), 1);
+}
+
+TEST_F(FormConfirmaPedidoTest, InstalmentsAddUpAndADateOutOfRangeIsRefused) {
+  const std::vector<sales::TParcela> tres =
+      sales::ParcelasMensais(Currency::FromDouble(100), 3, rtl::TDateTime::EncodeDate(2027, 1, 31));
+  ASSERT_EQ(tres.size(), 3u);
+  EXPECT_EQ(tres[0].Valor, Currency::FromDouble(33.33));
+  EXPECT_EQ(tres[2].Valor, Currency::FromDouble(33.34));
+  EXPECT_EQ(tres[1].Vencimento.ToIsoDate(), "2027-02-28");
+  EXPECT_TRUE(sales::ParcelasConferem(tres, Currency::FromDouble(100)));
+  EXPECT_FALSE(sales::ParcelasConferem(tres, Currency::FromDouble(100.01)));
+
+  testing_ui::MessageRecorder mensagens;
+  const long long id = NovoPedido(90);
+  auto tela = Abrir(id);
+  mensagens.Script({0});
+  textos_ = {QDate::currentDate().addDays(91).toString("dd/MM/yyyy").toStdString()};
+  Pagar(*tela, "90,00", &sales::TFormConfirmaPedido::btnValeClick);
+  EXPECT_TRUE(mensagens.Saw("Data inválida"));
+  EXPECT_FALSE(Pago(id));
+
+  // "PARCELADO" in three: three receivables, numbered by their lines.
+  mensagens.Script({1});
+  textos_ = {"3"};
+  Pagar(*tela, "90,00", &sales::TFormConfirmaPedido::btnValeClick);
+  EXPECT_TRUE(Pago(id));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE VALE = :V AND NVALOR = 30", {{"V", "PED." + std::to_string(id)}}),
+            3);
+}
+
+TEST_F(FormConfirmaPedidoTest, APrintFailureAfterThePaymentSaysTheOrderWasPaid) {
+  testing_ui::MessageRecorder mensagens;
+  Parametro("USAECF", "S");
+  Parametro("IMPRIMIRCUPOMPOSPEDIDO", "S");
+  CriarModulo();
+  const long long id = NovoPedido();
+  devices::TFiscECFArquivo semPapel(TempFolder() + "/nao/existe/ecf.txt");
+  const sales::TEcfEstacao estacao{"BE01", 1, "01"};
+  auto tela = std::make_unique<sales::TFormConfirmaPedido>(Dm(), Pedido());
+  tela->FID = id;
+  tela->pTipoPedido = "P";
+  tela->FiscECF1 = &semPapel;
+  tela->EcfEstacao = &estacao;
+  tela->show();
+  Pagar(*tela, "42,61", &sales::TFormConfirmaPedido::btnDinClick);
+  EXPECT_TRUE(Pago(id));
+  ASSERT_FALSE(mensagens.Messages().empty());
+  EXPECT_EQ(mensagens.Messages().back().text.rfind("Pedido recebido, mas a impressão falhou: ", 0), 0u);
+  for (const std::string& texto : mensagens.Texts()) EXPECT_EQ(texto.find("Erro ao receber pedidos"), std::string::npos);
+}
+
+TEST_F(FormConfirmaPedidoTest, TheDeskClosesCancelsAndReopens) {
+  testing_ui::MessageRecorder mensagens;
+  for (int funcao : {73, 74}) Permitir(PerfilCaixa(), funcao);
+  const long long id = NovoPedido();
+  auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
+  desk->pTipoPedido = "P";
+  desk->show();
+  QApplication::processEvents();
+  respostas_.On<sales::TFormConfirmaPedido>([](sales::TFormConfirmaPedido& tela) {
+    tela.show();
+    tela.ValorPag->setText("42,61");
+    tela.btnDinClick();
+    return tela.result();
+  });
+  bool tratada = false;
+  desk->FormKeyDown(116, Qt::NoModifier, tratada);  // F5
+  EXPECT_TRUE(Pago(id));
+  EXPECT_EQ(Pedido().sqlPedido.RecordCount(), 0) << "the open list no longer shows it";
+
+  // F2 on the closed list reopens it, its tender gone.
+  desk->chkFechados->setChecked(true);
+  desk->Pesquisar();
+  mensagens.Script({0});
+  tratada = false;
+  desk->FormKeyDown(113, Qt::NoModifier, tratada);
+  EXPECT_FALSE(Pago(id));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM QX_PEDIDO_FPG"), 0);
+
+  // F11 cancels it.
+  desk->chkFechados->setChecked(false);
+  desk->Pesquisar();
+  mensagens.Script({0});
+  tratada = false;
+  desk->FormKeyDown(122, Qt::NoModifier, tratada);
+  EXPECT_EQ(Valor("SELECT CANCELADO FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = 'P'", {{"ID", id}}).AsString(), "S");
+  EXPECT_TRUE(mensagens.Saw("Atenção: Confirma o cancelamento do Pedido?"));
+}
+
+TEST_F(FormConfirmaPedidoTest, ACreditNoteTenderTakesTheChosenNotes) {
+  testing_ui::MessageRecorder mensagens;
+  for (double v : {10.0, 25.0})
+    Conn().ExecSQL("INSERT INTO NOTA_CREDITO (ID_CLIENTE, VALOR, SALDO) VALUES (:C, :S, :S)", {{"C", cliente_}, {"S", v}});
+  respostas_.On<core::TFormPesquisaPadrao>([](core::TFormPesquisaPadrao&) { return QDialog::Accepted; });
+  bool selecionar = false;
+  respostas_.On<sales::TFormCredito>([&selecionar](sales::TFormCredito& c) {
+    if (selecionar) c.btnTodos->click();
+    c.btnConfirmar->click();
+    return c.result();
+  });
+  const long long id = NovoPedido();
+  auto tela = Abrir(id);
+  Pagar(*tela, "20,00", &sales::TFormConfirmaPedido::AdvGlowButton1Click);  // nothing chosen
+  EXPECT_TRUE(mensagens.Saw("Favor selecionar pelo menos uma nota de crédito."));
+  EXPECT_TRUE(mensagens.Saw("Ação cancela!"));
+  selecionar = true;
+  Pagar(*tela, "20,00", &sales::TFormConfirmaPedido::AdvGlowButton1Click);
+  EXPECT_EQ(tela->TotalRestante->text().toStdString(), "22,61");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM NOTA_CREDITO WHERE SALDO < VALOR"), 0) << "used only by the finish";
+  Pagar(*tela, "22,61", &sales::TFormConfirmaPedido::btnDinClick);
+  EXPECT_TRUE(Pago(id));
+  EXPECT_DOUBLE_EQ(Valor("SELECT SUM(SALDO) FROM NOTA_CREDITO").AsFloat(), 15);
+}
+
+TEST_F(FormConfirmaPedidoTest, AlteringTheOrderDropsTheTendersTaken) {
+  testing_ui::MessageRecorder mensagens;
+  Permitir(PerfilCaixa(), 70);
+  const long long id = NovoPedido();
+  auto tela = Abrir(id);
+  EXPECT_TRUE(tela->btnAltera->isEnabled());
+  Pagar(*tela, "10,00", &sales::TFormConfirmaPedido::btnDinClick);
+  Pagar(*tela, "10,00", &sales::TFormConfirmaPedido::btnDinClick);
+  EXPECT_EQ(tela->lTotalPago->text().toStdString(), "20,00");
+  respostas_.On<sales::TFormNovoPedido>([this](sales::TFormNovoPedido& entrada) {
+    entrada.show();
+    EXPECT_EQ(entrada.pOperacao, "A");
+    EXPECT_EQ(entrada.NomeCliente->text().toStdString(), "ANA LIMA");
+    textos_ = {"2"};
+    entrada.AlterarQuantidade();
+    entrada.btnOKClick();
+    return entrada.result();
+  });
+  tela->btnAlteraClick();
+  EXPECT_EQ(tela->lTotalPago->text().toStdString(), "0,00");
+  EXPECT_EQ(tela->TotalRestante->text().toStdString(), "85,22");
+  EXPECT_EQ(Pedido().cdsForma.RecordCount(), 0);
+}
+
+}  // namespace

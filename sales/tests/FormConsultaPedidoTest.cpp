@@ -1,0 +1,248 @@
+// The order desk driven offscreen: its modes and search, the refresh that
+// keeps the selection, the NF-e server check against a loopback listener,
+// and a launch whose saved order the desk lists and opens again.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <deque>
+#include <fstream>
+
+#include "core/FormPesquisaPadrao.h"
+#include "platform/net/tests/LoopbackServer.h"
+#include "sales/GravacaoPedido.h"
+#include "sales/screens/FormConsultaPedido.h"
+#include "sales/screens/FormNovoPedido.h"
+#include "sales/tests/PedidoFixture.h"
+#include "sales/tests/RespostasEntrada.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace {
+
+using rtl::Currency;
+
+class FormConsultaPedidoTest : public PedidoFixture {
+protected:
+  static constexpr int kLancamento = 69, kAlteracao = 70;
+
+  void SetUp() override {
+    PedidoFixture::SetUp();
+    testing_ui::App();
+    ResponderEntradas(respostas_, textos_);
+    respostas_.On<sales::TFormNovoPedido>([this](sales::TFormNovoPedido& tela) {
+      tela.show();  // the entry prepares itself when shown
+      const int resultado = entrada_ ? entrada_(tela) : static_cast<int>(QDialog::Rejected);
+      tela.hide();
+      return resultado;
+    });
+    produto_ = NovoProduto("REFRIGERANTE", 6);
+    vendedor_ = NovoVendedor("CARLOS");
+    Permitir(PerfilCaixa(), kLancamento);
+    Permitir(PerfilCaixa(), kAlteracao);
+  }
+
+  std::unique_ptr<sales::TFormConsultaPedido> Abrir(const std::string& tipo) {
+    auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
+    desk->pTipoPedido = tipo;
+    desk->show();
+    QApplication::processEvents();
+    return desk;
+  }
+
+  long long Salvar(const std::string& tipo) { return SalvarPedido(tipo, produto_, 6); }
+
+  static void Tecla(sales::TFormConsultaPedido& desk, int tecla) {
+    bool tratada = false;
+    desk.FormKeyDown(tecla, Qt::NoModifier, tratada);
+  }
+  long long Selecionado() { return Pedido().sqlPedido.FieldByName("ID").AsInteger(); }
+
+  testing_ui::ModalAnswerer respostas_;
+  std::deque<std::string> textos_;
+  std::function<int(sales::TFormNovoPedido&)> entrada_;
+  long long produto_ = 0, vendedor_ = 0;
+};
+
+TEST_F(FormConsultaPedidoTest, ModesSearchAndTheCheckBoxes) {
+  testing_ui::MessageRecorder mensagens;
+  Salvar("D");
+  Salvar("D");
+  Salvar("P");
+  {
+    auto desk = Abrir("D");
+    EXPECT_EQ(desk->windowTitle().toStdString(), "DAV - Orçamento");
+    EXPECT_EQ(desk->LabelTitulo->text().toStdString(), "DAV - Orçamento");
+    ASSERT_EQ(desk->cbxPesquisa->count(), 4);
+    EXPECT_EQ(desk->cbxPesquisa->currentText().toStdString(), "Nome do Cliente");
+    EXPECT_EQ(Pedido().sqlPedido.RecordCount(), 2);  // an empty name lists every budget
+    EXPECT_EQ(desk->LabelRegistros->text().toStdString(), "Quantidade de Registros: 0002");
+
+    desk->cbxPesquisa->setCurrentIndex(0);
+    desk->txtPesquisa->setText("2");
+    desk->Pesquisar();
+    ASSERT_EQ(Pedido().sqlPedido.RecordCount(), 1);
+    EXPECT_EQ(Selecionado(), 2);
+    EXPECT_EQ(Pedido().sqlItem.RecordCount(), 1) << "the items follow the selection";
+
+    desk->txtPesquisa->setText("DOIS");  // letters in a number field: told, list kept
+    desk->Pesquisar();
+    EXPECT_TRUE(mensagens.Saw("Favor informar um número para a pesquisa."));
+    EXPECT_EQ(Pedido().sqlPedido.RecordCount(), 1);
+
+    desk->chkFechados->setChecked(true);
+    desk->chkCancelados->setChecked(true);
+    EXPECT_FALSE(desk->chkFechados->isChecked());
+  }
+  EXPECT_EQ(Abrir("O")->cbxPesquisa->itemText(4).toStdString(), "Placa do Veiculo");
+  EXPECT_EQ(Abrir("R")->cbxPesquisa->itemText(4).toStdString(), "N° da Mesa/Comanda");
+
+  // A profile that does not see closed orders has neither check box.
+  Conn().ExecSQL("UPDATE PERFIL SET FLAG_PEDIDOF = 'S' WHERE CODIGO = :C", {{"C", PerfilCaixa()}});
+  auto restrito = Abrir("D");
+  EXPECT_FALSE(restrito->chkFechados->isVisibleTo(restrito.get()));
+  EXPECT_FALSE(restrito->chkCancelados->isVisibleTo(restrito.get()));
+}
+
+TEST_F(FormConsultaPedidoTest, TheRefreshKeepsTheSelectedOrder) {
+  Salvar("P");
+  Salvar("P");
+  auto desk = Abrir("P");
+  EXPECT_EQ(desk->Timer1->interval(), 20000);
+  ASSERT_TRUE(Pedido().sqlPedido.Locate("ID", {rtl::Variant(2)}));
+  Salvar("P");  // another station's order
+  desk->Timer1Timer();
+  EXPECT_EQ(Pedido().sqlPedido.RecordCount(), 3);
+  EXPECT_EQ(Selecionado(), 2);
+
+  // Closed orders shown: no refresh.
+  desk->chkFechados->setChecked(true);
+  desk->Pesquisar();
+  Conn().ExecSQL("UPDATE QX_PEDIDO SET DATA_PAG = CURRENT_TIMESTAMP WHERE ID = 1");
+  desk->Timer1Timer();
+  EXPECT_EQ(Pedido().sqlPedido.RecordCount(), 0);
+}
+
+TEST_F(FormConsultaPedidoTest, ShowingTheDeskTestsTheNfeServer) {
+  {
+    std::ofstream base(TempFolder() + "/Base.ini");
+    base << "[NFE]\nSERVIDOR=127.0.0.1\n";
+  }
+  Dm().vCaminho = TempFolder();
+  net::testing::TLoopbackListener servidor;
+  std::vector<bool> marcados;
+  const auto mostrar = [&](int porta) {
+    auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
+    desk->ServidorNfe.Porta = porta;
+    desk->MarcarServidorNfe = [&marcados](bool ok) { marcados.push_back(ok); };
+    desk->show();
+    EXPECT_EQ(desk->ServidorNfe.Host, "127.0.0.1");
+  };
+  mostrar(servidor.Port());
+  servidor.Close();
+  mostrar(servidor.Port());
+  EXPECT_EQ(marcados, (std::vector<bool>{true, false}));
+}
+
+TEST_F(FormConsultaPedidoTest, ALaunchedOrderIsListedAndOpensAgain) {
+  testing_ui::MessageRecorder mensagens;
+  auto desk = Abrir("P");
+  ASSERT_EQ(Pedido().sqlPedido.RecordCount(), 0);
+
+  entrada_ = [this](sales::TFormNovoPedido& tela) {
+    EXPECT_EQ(tela.pOperacao, "I");
+    tela.EditVendedor->setText(QString::number(vendedor_));
+    tela.EditVendedorExit();
+    tela.EditOBS->setText("PARA VIAGEM");
+    textos_ = {"2"};
+    tela.editBarras->setText(QString::number(produto_));
+    tela.editBarrasExit();
+    tela.btnOKClick();
+    return tela.result();
+  };
+  Tecla(*desk, 115);  // F4
+  ASSERT_EQ(Pedido().sqlPedido.RecordCount(), 1) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(Selecionado(), 1);
+  EXPECT_EQ(Pedido().sqlPedido.FieldByName("TOTAL").AsCurrency(), Currency::FromDouble(12));
+  EXPECT_EQ(desk->Timer1->interval(), 10000);
+
+  // F6 opens it again with its rows and header.
+  entrada_ = [this](sales::TFormNovoPedido& tela) {
+    EXPECT_EQ(tela.pOperacao, "A");
+    EXPECT_EQ(tela.FID, 1);
+    EXPECT_EQ(tela.EditOBS->text().toStdString(), "PARA VIAGEM");
+    EXPECT_EQ(tela.NomeVendedor->text().toStdString(), "CARLOS");
+    EXPECT_EQ(Pedido().cdsItem.RecordCount(), 1);
+    EXPECT_EQ(Pedido().cdsItem.FieldByName("FLAG").AsString(), sales::kItemCarregado);
+    EXPECT_DOUBLE_EQ(tela.FTotal, 12);
+    return static_cast<int>(QDialog::Rejected);
+  };
+  Tecla(*desk, 117);  // F6
+  EXPECT_EQ(respostas_.Count(), 3);  // the launch, its quantity, the alteration
+
+  // A closed order is not altered.
+  Conn().ExecSQL("UPDATE QX_PEDIDO SET COO = 5");
+  desk->Pesquisar();
+  desk->chkFechados->setChecked(true);
+  desk->Pesquisar();
+  Tecla(*desk, 117);
+  EXPECT_TRUE(mensagens.Saw("Pedido já foi Fechado!"));
+  EXPECT_EQ(respostas_.Count(), 3);
+}
+
+TEST_F(FormConsultaPedidoTest, RestaurantLaunchAsksTheTableAndOnlineTerminalsChangeNothing) {
+  testing_ui::MessageRecorder mensagens;
+  auto desk = Abrir("R");
+  textos_ = {"   "};  // a blank table opens nothing
+  Tecla(*desk, 115);
+  EXPECT_EQ(respostas_.Count(), 1);
+  EXPECT_EQ(desk->Timer1->interval(), 10000);
+
+  std::string mesa;
+  entrada_ = [&mesa](sales::TFormNovoPedido& tela) {
+    mesa = tela.FMesa;
+    return static_cast<int>(QDialog::Rejected);
+  };
+  respostas_.On<core::TFormPesquisaPadrao>([](core::TFormPesquisaPadrao&) { return QDialog::Accepted; });
+  textos_ = {"7"};
+  Tecla(*desk, 115);
+  EXPECT_EQ(mesa, "7");
+
+  // On an online terminal the actions themselves are off, not only their buttons.
+  Dm().TermOnline = true;
+  auto online = Abrir("P");
+  EXPECT_FALSE(online->acLancamento->isEnabled());
+  EXPECT_FALSE(online->acalteracao->isEnabled());
+  const int antes = respostas_.Count();
+  Tecla(*online, 115);
+  EXPECT_EQ(respostas_.Count(), antes);
+}
+
+TEST_F(FormConsultaPedidoTest, BleedingNeedsAnOpenCashierAndTheReportTakesTheType) {
+  testing_ui::MessageRecorder mensagens;
+  Permitir(PerfilCaixa(), 77);
+  auto desk = Abrir("O");
+  int sangrias = 0;
+  desk->AbrirSangria = [&sangrias](QWidget*) { return ++sangrias > 0; };
+  std::string relatorio;
+  desk->AbrirRelCaixa = [&relatorio](QWidget*, const std::string& tipo) { relatorio = tipo; };
+
+  bool tratada = false;
+  desk->FormKeyDown(83, Qt::ControlModifier, tratada);  // Ctrl+S
+  EXPECT_TRUE(mensagens.Saw("Favor Abrir um Caixa!"));
+  EXPECT_EQ(sangrias, 0);
+  AbrirCaixaHoje();
+  tratada = false;
+  desk->FormKeyDown(83, Qt::ControlModifier, tratada);
+  EXPECT_EQ(sangrias, 1);
+  EXPECT_TRUE(mensagens.Saw("Sangria Lançada com Sucesso"));
+
+  desk->acRelaixas->trigger();
+  EXPECT_EQ(relatorio, "O");
+}
+
+}  // namespace
