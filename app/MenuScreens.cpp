@@ -28,6 +28,12 @@
 #include "registrations/screens/FormCadProdutoNew.h"
 #include "registrations/screens/FormCadRegistros.h"
 #include "registrations/screens/FormCadVendedorNew.h"
+#include "reports/FormRelVendasPorFPG.h"
+#include "reports/FrmRelCartoesSimples.h"
+#include "reports/FrmRelClientesDetalhado.h"
+#include "reports/FrmRelSobraFalta.h"
+#include "reports/FormRelVendasPorFPGSimples.h"
+#include "reports/frmRelVendasPorOP.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
 
@@ -39,6 +45,12 @@ core::TCriarTela Cadastro(core::Tdm& dm) {
   return [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<TTela>(dm, *registrations::dmCadastros, menu);
   };
+}
+
+// A report screen on the main data module.
+template <class TTela>
+core::TCriarTela Relatorio(core::Tdm& dm) {
+  return [&dm](QWidget* menu) -> std::unique_ptr<QDialog> { return std::make_unique<TTela>(dm, menu); };
 }
 
 }  // namespace
@@ -127,5 +139,15 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       };
       return tela;
     };
+  telas["actRelVendasFPG"] = Relatorio<reports::TFormRelVendasPorFPG>(dm);
+  telas["actRelVendasFPGSimples"] = Relatorio<reports::TFormRelVendasPorFPGSimples>(dm);
+  telas["actRelVendasOperador"] = Relatorio<reports::TfrmRelVendasPorOP>(dm);
+  telas["actRelCartoesDetalhados"] = Relatorio<reports::TFrmRelCartoes>(dm);
+  telas["actRelCartoesSimples"] = Relatorio<reports::TFrmRelCartoesSimples>(dm);
+  telas["actRelVendasClienteSimples"] = Relatorio<reports::TFrmRelClientesSimples>(dm);
+  telas["actRelVendasClienteDetalhado"] = Relatorio<reports::TFrmRelClientesDetalhado>(dm);
+  cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
+    return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
+  };
   return servicos;
 }

@@ -1,0 +1,113 @@
+#pragma once
+// What the management report screens share on top of the report-filter
+// base: the period filter, the "Exportar Excel" button, the column layout of
+// the report's rows (header, detail, one optional group with its totals and
+// the summary), and the typed filters turned into bound parameters.
+
+#include <string>
+#include <vector>
+
+#include "core/frmFiltroRelatorio.h"
+#include "platform/report/Group.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
+
+class QDate;
+class QDateEdit;
+class QHBoxLayout;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace reports {
+
+// A column of a report: its caption, the field it prints and where.
+struct TColuna {
+  TColuna(std::string titulo, std::string campo, double x, double largura, std::string mascara = {},
+          bool direita = false, bool total = false)
+      : Titulo(std::move(titulo)), Campo(std::move(campo)), X(x), Largura(largura), Mascara(std::move(mascara)),
+        Direita(direita), Total(total) {}
+  std::string Titulo;
+  std::string Campo;  // a field, or "=" and an expression
+  double X = 0;
+  double Largura = 30;
+  std::string Mascara;  // empty: the field's own text
+  bool Direita = false;
+  bool Total = false;   // summed in the group footer and the summary
+};
+
+// The text of a LIKE parameter that matches values beginning with `texto`:
+// the user's "%", "_" and "\" match themselves (the statement says
+// ESCAPE '\').
+std::string LikeInicio(const std::string& texto);
+
+rtl::TDateTime DataDe(const QDate& data);
+
+class TRelatorioGerencial : public core::TfrmFiltroRelatorio {
+  Q_OBJECT
+public:
+  static constexpr const char* kMascaraValor = "###,###,##0.00";
+
+  explicit TRelatorioGerencial(core::Tdm& dm, QWidget* parent = nullptr);
+
+  QHBoxLayout* LayoutFiltro;  // the first line of the filter panel
+  QDateEdit* Data1 = nullptr;
+  QDateEdit* data2 = nullptr;
+  QPushButton* btnExcel;
+
+  void FormShow() override;
+
+protected:
+  // A box and a button of the filter panel.
+  QLineEdit* NovaCaixa(const char* nome, bool leitura, int largura);
+  QPushButton* NovoBotaoFiltro(const char* nome, const char* texto);
+  // Lets the user pick a row of `sql` (with `pai` as its parameter PAI when
+  // not null) in the generic search dialog captioned `titulo`; the chosen
+  // row's `codigo` and `descricao` fill the two boxes.
+  void Escolher(const std::string& sql, const rtl::Variant& pai, const char* titulo, const char* codigo,
+                const char* descricao, QLineEdit* editCodigo, QLineEdit* editDescricao);
+  // Another line of filters under the previous ones.
+  QHBoxLayout* NovaLinhaFiltro();
+  // "Período de" and "Até" on the filter panel, set to the business date
+  // when the screen is shown.
+  void AdicionarPeriodo();
+  // The period's first instant and the instant after its last day: rows
+  // with D1 <= value < D2 cover the whole last day, whatever its time.
+  rtl::TDateTime Inicio() const;
+  rtl::TDateTime FimExclusivo() const;
+  // The two dates as the user sees them, for titles.
+  std::string TextoData1() const;
+  std::string TextoData2() const;
+
+  // Lays out the rows of the report's section; a previous layout of the
+  // screen is replaced. With `grupo` set, rows are grouped by that
+  // expression, under `cabecalhoGrupo` (an expression) and over a footer
+  // `rodapeGrupo` with the sums of the total columns.
+  struct TLayout {
+    std::vector<TColuna> Colunas;
+    std::string Grupo;
+    std::string CabecalhoGrupo;
+    std::string RodapeGrupo;
+    std::string MascaraTotal;  // of the money totals (two-decimal columns); empty: the column's mask
+    std::string Resumo;        // caption of the summary's sums; empty: no summary
+  };
+  void MontarLayout(const TLayout& layout);
+  // After MontarLayout: groups of those groups, by `grupo`, under
+  // `cabecalho` and over a footer `rodape` with the layout's sums.
+  void MontarGrupoExterno(const TLayout& layout, const std::string& grupo, const std::string& cabecalho,
+                          const std::string& rodape);
+  // The line under the title naming the filters chosen; empty hides it.
+  void LinhaFiltro(const std::string& texto);
+  // The group MontarLayout set up.
+  report::TGroup& Grupo() { return *grupo_; }
+  // The printable width of the page (landscape or portrait).
+  double Largura() const;
+
+private:
+  QVBoxLayout* linhasFiltro_;
+  void Somas(const TLayout& layout, report::TBand& banda, const std::string& titulo);
+  report::TGroup* externo_ = nullptr;
+  report::TGroup* grupo_ = nullptr;
+  report::TTextElement* filtro_ = nullptr;
+};
+
+}  // namespace reports

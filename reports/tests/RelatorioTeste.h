@@ -1,0 +1,38 @@
+#pragma once
+// What the report tests share: a data module on a fresh database with one
+// company, the files the screens open recorded, and the PDF and XLSX
+// outputs read back.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/tests/DataModuleFixture.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace reports_test {
+
+// The first sheet of a workbook: its rows of cell texts (numbers as written).
+using TPlanilha = std::vector<std::vector<std::string>>;
+TPlanilha LerPlanilha(const std::string& arquivo);
+// The sum of the numbers under the header `coluna` (first row).
+double SomaColuna(const TPlanilha& planilha, const std::string& coluna);
+// The texts under the header `coluna`.
+std::vector<std::string> Coluna(const TPlanilha& planilha, const std::string& coluna);
+
+class RelatorioTest : public DataModuleTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs a SQL text of several statements separated by ";".
+  void Executar(const std::string& sql);
+  testing_ui::MessageRecorder mensagens_;
+  std::vector<std::string> abertos_;
+
+private:
+  std::function<void(const std::string&)> anterior_;
+};
+
+}  // namespace reports_test
