@@ -512,6 +512,8 @@ void TdmCadastros::CarregaTabelaIBPT() {
     return;
   }
   if (leitor.Registros.empty()) return;
+  ChaveIBPT = leitor.Registros.front().Chave;
+  FonteIBPT = leitor.Registros.front().Fonte;
 
   tmpCadastro.DisableControls();
   try {

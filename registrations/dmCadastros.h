@@ -216,6 +216,8 @@ public:
   db::TClientDataSet tmpCadastro{"tmpCadastro"};  // The IBPT file of the company's state in the data folder
   // (IBPT/TabelaIBPTax + UF + .csv).
   std::string ArquivoTabelaIBPT() const;
+  // The loaded table's key and source, quoted with the approximate taxes.
+  std::string ChaveIBPT, FonteIBPT;
 
   // Every query dataset of the module (direct queries and REST families).
   std::vector<db::TQuery*> Consultas();
