@@ -8,6 +8,8 @@
 #include "core/dm.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
+#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/dmNFE.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -39,6 +41,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     if (!fuel::DMLMC) return nullptr;
     return std::make_unique<fuel::TFormLMCNew>(dm, *fuel::DMLMC, menu);
   };
+  for (auto [acao, tipo] : {std::pair{"actNFeSaida", invoicing::TTipoNotaFiltro::Saida},
+                            std::pair{"actNFeEntrada", invoicing::TTipoNotaFiltro::Entrada}})
+    servicos.Telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
+      if (!invoicing::dmNFE) return nullptr;
+      auto tela = std::make_unique<invoicing::TFormConsultaNFe>(dm, *invoicing::dmNFE, menu);
+      tela->DefinirTipoNota(tipo);
+      return tela;
+    };
   using namespace registrations;
   auto& telas = servicos.Telas;
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);

@@ -19,7 +19,11 @@
 #include "core/FormBackground.h"
 #include "core/FormMenu.h"
 #include "core/dm.h"
+#include "core/InstallationSettings.h"
 #include "fuel/DMLMC.h"
+#include "invoicing/FrmStatus.h"
+#include "invoicing/NFeStatusMenu.h"
+#include "invoicing/dmNFE.h"
 #include "platform/db/MigrationRunner.h"
 #include "registrations/dmCadastros.h"
 
@@ -70,6 +74,8 @@ int Run(int argc, char** argv, const QString& screenshot) {
   // has no database to open them on: the program ends with the loop.
   std::unique_ptr<registrations::TdmCadastros> cadastros;
   std::unique_ptr<fuel::TDMLMC> livro;
+  std::unique_ptr<invoicing::TdmNFE> notas;
+  invoicing::TfrmStatus janelaStatus;
   if (!modulo->TerminationRequested()) {
     try {
       // The fuel book's module comes right after the main one; it opens its
@@ -80,6 +86,16 @@ int Run(int argc, char** argv, const QString& screenshot) {
       cadastros = std::make_unique<registrations::TdmCadastros>(*modulo);
       registrations::dmCadastros = cadastros.get();
       cadastros->DataModuleCreate();
+      // The invoice data module once the company profile is confirmed; its
+      // settings come from the company record, whose secrets are encrypted
+      // under the installation's key.
+      notas = std::make_unique<invoicing::TdmNFE>(*modulo, *cadastros);
+      invoicing::dmNFE = notas.get();
+      notas->JanelaStatus = &janelaStatus;
+      notas->DecifrarSegredo = [](const std::string& guardado) {
+        return core::InstallationSettings::Current().ProfileCipher().Decrypt(guardado);
+      };
+      notas->DataModuleCreate();
     } catch (const std::exception& e) {
       core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
       modulo->RequestTermination();
@@ -87,7 +103,9 @@ int Run(int argc, char** argv, const QString& screenshot) {
   }
 
   // The main form; its first showing asks for the login.
-  core::TFormMenu menu(*modulo, MenuServices(*modulo));
+  core::TMenuServices servicos = MenuServices(*modulo);
+  if (notas) servicos.NFe = std::make_shared<invoicing::TNFeStatusMenu>(*notas);
+  core::TFormMenu menu(*modulo, std::move(servicos));
   core::TFormBackground fundoModal;
   if (modulo->TerminationRequested()) {
     QTimer::singleShot(0, &app, &QCoreApplication::quit);

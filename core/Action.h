@@ -20,6 +20,7 @@ public:
     PorRamo = 1u << 2,              // the company's line of business leaves it out
     ModoPedido = 1u << 3,           // order-terminal station
     EmExecucao = 1u << 4,           // its screen is open and may not be opened twice
+    PorSituacao = 1u << 5,          // the state of the screen's current record does not allow it
   };
 
   TAction(const QString& caption, int tag, int groupIndex, QObject* parent);

@@ -13,6 +13,8 @@
 
 namespace invoicing {
 
+TdmNFE* dmNFE = nullptr;
+
 namespace {
 
 std::string CaminhoNaPasta(const core::Tdm& dm, const std::string& arquivo) {

@@ -101,4 +101,7 @@ private:
   std::string erroConfiguracao_ = "Configuração da NF-e não carregada.";
 };
 
+// The one invoice data module of the program.
+extern TdmNFE* dmNFE;
+
 }  // namespace invoicing
