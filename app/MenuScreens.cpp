@@ -9,6 +9,7 @@
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
 #include "invoicing/FormConsultaNFe.h"
+#include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
@@ -31,6 +32,7 @@ core::TCriarTela Cadastro(core::Tdm& dm) {
 
 core::TMenuServices MenuServices(core::Tdm& dm) {
   core::TMenuServices servicos;
+  if (invoicing::dmNFE) servicos.NFe = std::make_shared<invoicing::TNFeStatusMenu>(*invoicing::dmNFE);
   servicos.Telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormParametros>(dm, menu);
   };

@@ -22,7 +22,6 @@
 #include "core/InstallationSettings.h"
 #include "fuel/DMLMC.h"
 #include "invoicing/FrmStatus.h"
-#include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
 #include "platform/db/MigrationRunner.h"
 #include "registrations/dmCadastros.h"
@@ -103,9 +102,7 @@ int Run(int argc, char** argv, const QString& screenshot) {
   }
 
   // The main form; its first showing asks for the login.
-  core::TMenuServices servicos = MenuServices(*modulo);
-  if (notas) servicos.NFe = std::make_shared<invoicing::TNFeStatusMenu>(*notas);
-  core::TFormMenu menu(*modulo, std::move(servicos));
+  core::TFormMenu menu(*modulo, MenuServices(*modulo));
   core::TFormBackground fundoModal;
   if (modulo->TerminationRequested()) {
     QTimer::singleShot(0, &app, &QCoreApplication::quit);

@@ -2,6 +2,7 @@
 
 #include "invoicing/dmNFE.h"
 #include "nfe/services/NFeStatusServico.h"
+#include "nfe/services/WebServices.h"
 
 namespace invoicing {
 
@@ -9,18 +10,10 @@ void TNFeStatusMenu::LerConfiguracao() { dmNFE_.LerConfiguracao(); }
 
 bool TNFeStatusMenu::StatusServico(std::string& xMotivo) {
   dmNFE_.ExigirConfiguracao();
-  nfe::TNFeStatusServico status(dmNFE_.FiscNFe1);
-  dmNFE_.FiscNFe1StatusChange(nfe::TStatusFiscNFe::stNFeStatusServico);
-  bool ok = false;
-  try {
-    ok = status.Executar();
-  } catch (...) {
-    dmNFE_.FiscNFe1StatusChange(nfe::TStatusFiscNFe::stIdle);
-    throw;
-  }
-  dmNFE_.FiscNFe1StatusChange(nfe::TStatusFiscNFe::stIdle);
+  nfe::TNFeStatusServico& status = dmNFE_.FiscNFe1.WebServices().StatusServico();
+  const bool respondeu = status.Executar();
   xMotivo = status.xMotivo;
-  return ok;
+  return respondeu;
 }
 
 void TNFeStatusMenu::MarcarServidorNfe() { dmNFE_.ServidorNfe = true; }

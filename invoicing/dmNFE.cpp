@@ -75,6 +75,7 @@ TdmNFE::TdmNFE(core::Tdm& dm, registrations::TdmCadastros& cadastros)
     : sqlConsultaNota(dm.Conexao, "sqlConsultaNota"), sqlStatus(dm.Conexao, "sqlStatus"), dm_(dm),
       cadastros_(cadastros) {
   ConfigurarPadroes();
+  FiscNFe1.OnStatusChange = [this] { FiscNFe1StatusChange(FiscNFe1.Status()); };
   sqlConsultaNota.AddCalcField("SITUACAO", db::TFieldType::String, 50);
   sqlConsultaNota.OnCalcFields = [this](db::TDataSet& ds) { sqlConsultaNotaCalcFields(ds); };
 }

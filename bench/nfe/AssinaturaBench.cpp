@@ -9,12 +9,15 @@
 
 #include <chrono>
 #include <ctime>
+#include <sstream>
 #include <string>
 
 #include "nfe/model/FusoHorario.h"
 #include "nfe/model/NFeW.h"
 #include "bench/nfe/Nota50Itens.h"
 #include "nfe/services/DFeSSL.h"
+#include "nfe/services/FiscNFe.h"
+#include "nfe/services/NotasFiscais.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
 
@@ -64,6 +67,29 @@ double TaxaRSA(double segundosMinimos) {
   return static_cast<double>(n) / segundos;
 }
 
+// Runs `passo` for half a second per iteration, alternating with the RSA
+// baseline so that both see the same machine, and reports the rate of
+// `passo` under `nome` beside the bare RSA-2048 rate.
+template <class Passo>
+void MedirContraRSA(benchmark::State& state, const char* nome, Passo passo) {
+  long vezes = 0;
+  double segundos = 0, rsa = 0;
+  for (auto _ : state) {
+    rsa += TaxaRSA(0.5);
+    const double inicio = SegundosDeCPU();
+    do {
+      passo();
+      ++vezes;
+    } while (SegundosDeCPU() - inicio < 0.5);
+    segundos += SegundosDeCPU() - inicio;
+  }
+  rsa /= static_cast<double>(state.iterations());
+  const double taxa = static_cast<double>(vezes) / segundos;
+  state.counters[nome] = taxa;
+  state.counters["RSA-2048/s"] = rsa;
+  state.counters["razao"] = taxa / rsa;
+}
+
 void BM_EscreverAssinarSerializar_NFe50Itens(benchmark::State& state) {
   TNFe n;
   NotaDe50Itens(n);
@@ -71,25 +97,11 @@ void BM_EscreverAssinarSerializar_NFe50Itens(benchmark::State& state) {
   TNFeW w(n);
   nfe::TDFeSSL ssl;
   Configurar(ssl);
-  long notas = 0;
-  double segundos = 0, rsa = 0;
-  for (auto _ : state) {
-    // The baseline and the figure alternate, so that both see the same machine.
-    rsa += TaxaRSA(0.5);
-    const double inicio = SegundosDeCPU();
-    do {
-      w.GerarXml();
-      std::string assinada = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
-      benchmark::DoNotOptimize(assinada.data());
-      ++notas;
-    } while (SegundosDeCPU() - inicio < 0.5);
-    segundos += SegundosDeCPU() - inicio;
-  }
-  rsa /= static_cast<double>(state.iterations());
-  const double taxa = static_cast<double>(notas) / segundos;
-  state.counters["notas assinadas/s"] = taxa;
-  state.counters["RSA-2048/s"] = rsa;
-  state.counters["razao"] = taxa / rsa;
+  MedirContraRSA(state, "notas assinadas/s", [&] {
+    w.GerarXml();
+    std::string assinada = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
+    benchmark::DoNotOptimize(assinada.data());
+  });
 }
 BENCHMARK(BM_EscreverAssinarSerializar_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -129,5 +141,33 @@ void BM_AssinarEValidar_NFe50Itens(benchmark::State& state) {
   state.counters["assinar+validar us"] = ambos / static_cast<double>(vezes) * 1e6;
 }
 BENCHMARK(BM_AssinarEValidar_NFe50Itens)->Unit(benchmark::kMicrosecond);
+
+// The collection's own path for one note: write, sign with the signature
+// read back, validate against the schema and serialise; beside the bare
+// RSA-2048 rate of the same run.
+void BM_NotaFiscal_GerarAssinarValidarSerializar_NFe50Itens(benchmark::State& state) {
+  const std::string pasta = testing_support::NfeSchemasDir().string();
+  if (pasta.empty()) {
+    state.SkipWithError("NF-e schemas not found: set TRUMO_SCHEMAS");
+    return;
+  }
+  const auto& c = testing_support::CadeiaTeste();
+  nfe::TFiscNFe componente;
+  nfe::TConfiguracoesNFe& conf = componente.Configuracoes();
+  conf.Certificados().DadosPFX(c.Pfx);
+  conf.Certificados().Senha(c.Senha);
+  conf.Arquivos().PathSchemas(pasta);
+  conf.Arquivos().Salvar = false;
+  nfe::NotaFiscal& nota = componente.NotasFiscais().Add();
+  NotaDe50Itens(nota.NFe());
+  MedirContraRSA(state, "notas/s", [&] {
+    nota.Assinar();
+    nota.Validar();
+    std::ostringstream saida;
+    nota.GravarStream(saida);
+    benchmark::DoNotOptimize(saida.tellp());
+  });
+}
+BENCHMARK(BM_NotaFiscal_GerarAssinarValidarSerializar_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

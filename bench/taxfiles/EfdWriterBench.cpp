@@ -1,13 +1,23 @@
 // Writing speed of the EFD ICMS/IPI file: a block 0 of about 1,000,000 lines
 // (items with two unit conversions each) through the file component, beside
 // the raw speed of writing the same bytes through one buffered stream.
+//
+// Each iteration times both, one after the other, so that the two figures
+// and their ratio come from the same run and the same load of the machine.
+// Times are the thread's CPU time (user and system, the kernel's copy into
+// the page cache included), so that other work on the machine does not count:
+//   component_ms  the component writing the whole file (WriteBloco_9)
+//   raw_ms        the file's lines written through one buffered stream
+//   raw_share     raw_ms / component_ms: the component's speed as a share of
+//                 the raw write (the goal is at least 0.5)
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "taxfiles/efd/FiscSPEDFiscal.h"
@@ -30,8 +40,6 @@ struct ScratchFolder {
   }
   std::filesystem::path path;
 } scratch;
-
-const std::filesystem::path& BenchFolder() { return scratch.path; }
 
 void Fill(TFiscSPEDFiscal& sped) {
   auto* r = sped.Bloco_0.Registro0000New();
@@ -60,62 +68,66 @@ void Fill(TFiscSPEDFiscal& sped) {
 }
 
 void Begin(TFiscSPEDFiscal& sped, const std::string& name) {
-  sped.SetPath(BenchFolder().string());
+  sped.SetPath(scratch.path.string());
   sped.SetArquivo(name);
   sped.SetDT_INI(rtl::TDateTime::EncodeDate(2024, 3, 1));
   sped.SetDT_FIN(rtl::TDateTime::EncodeDate(2024, 3, 31));
   sped.IniciaGeracao();
 }
 
-void BM_EfdFile(benchmark::State& state) {
-  std::int64_t lines = 0;
+std::vector<std::string> LinesOf(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// CPU time of the calling thread.
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void BM_EfdWriterAgainstRawWrite(benchmark::State& state) {
+  const auto efd = scratch.path / "efd.txt";
+  const auto raw = scratch.path / "raw.txt";
+  double component = 0, baseline = 0;
+  std::int64_t bytes = 0, lines = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     TFiscSPEDFiscal sped;
     Begin(sped, "efd.txt");
     Fill(sped);
-    state.ResumeTiming();
+    const double start = CpuMilliseconds();
     sped.WriteBloco_9();
-    state.PauseTiming();
-    lines = 0;
-    std::ifstream in(BenchFolder() / "efd.txt", std::ios::binary);
-    for (std::string line; std::getline(in, line);) ++lines;
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * lines);
-  state.counters["lines"] = static_cast<double>(lines);
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(std::filesystem::file_size(BenchFolder() / "efd.txt")));
-}
-BENCHMARK(BM_EfdFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+    const double componentMs = CpuMilliseconds() - start;
 
-// The same bytes, line by line, through one buffered stream.
-void BM_RawStream(benchmark::State& state) {
-  std::vector<std::string> lines;
-  {
-    TFiscSPEDFiscal sped;
-    Begin(sped, "source.txt");
-    Fill(sped);
-    sped.WriteBloco_9();
-    std::ifstream in(BenchFolder() / "source.txt", std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
+    // The same bytes, line by line, through one buffered stream.
+    const std::vector<std::string> written = LinesOf(efd);
+    const double rawStart = CpuMilliseconds();
+    {
+      std::ofstream out(raw, std::ios::binary | std::ios::trunc);
+      for (const auto& line : written) out << line << "\r\n";
     }
+    const double rawMs = CpuMilliseconds() - rawStart;
+
+    state.SetIterationTime(componentMs / 1000);
+    component += componentMs;
+    baseline += rawMs;
+    bytes = static_cast<std::int64_t>(std::filesystem::file_size(efd));
+    lines = static_cast<std::int64_t>(written.size());
+    if (std::filesystem::file_size(raw) != static_cast<std::uintmax_t>(bytes)) state.SkipWithError("raw write differs");
   }
-  std::int64_t bytes = 0;
-  for (auto _ : state) {
-    std::ofstream out(BenchFolder() / "raw.txt", std::ios::binary | std::ios::trunc);
-    bytes = 0;
-    for (const auto& line : lines) {
-      out << line << "\r\n";
-      bytes += static_cast<std::int64_t>(line.size()) + 2;
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+  const double n = static_cast<double>(state.iterations());
+  state.counters["component_ms"] = component / n;
+  state.counters["raw_ms"] = baseline / n;
+  state.counters["raw_share"] = baseline / component;
+  state.counters["lines"] = static_cast<double>(lines);
   state.SetBytesProcessed(state.iterations() * bytes);
-  state.counters["lines"] = static_cast<double>(lines.size());
 }
-BENCHMARK(BM_RawStream)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EfdWriterAgainstRawWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

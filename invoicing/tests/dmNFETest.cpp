@@ -5,7 +5,10 @@
 
 #include <vector>
 
+#include "core/SecretCipher.h"
+#include "invoicing/NFeStatusMenu.h"
 #include "invoicing/tests/NotaFixture.h"
+#include "tests/sefaz/ServidorSefaz.h"
 #include "nfe/model/FiscDFeException.h"
 
 using namespace invoicing_test;
@@ -123,6 +126,39 @@ TEST_F(DmNFETest, ChavesEConsultas) {
   EXPECT_EQ(NFE().RetornaDescricaoCFOP(1), "");
   EXPECT_EQ(NFE().RetornaEmailTransportadora(kTransportadora), "contato@exemplo.com.br");
   EXPECT_EQ(NFE().RetornaEmailTransportadora(999), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's status request through the module's component, on the
+// authority's stand-in, with the secrets stored encrypted.
+TEST_F(DmNFETest, StatusDoServicoPeloMenu) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  const core::SecretCipher cifra(core::SecretCipher::Key{7});
+  Empresa({{"CERTIFICADO_SENHA", cifra.Encrypt(testing_support::CadeiaTeste().Senha)},
+           {"CERTIFICADO_ID_CSC", cifra.Encrypt("CSC-DE-TESTE-0001")}, {"CERTIFICADO_ID_TOKEN", "2"}});
+  NFE().DecifrarSegredo = [cifra](const std::string& guardado) { return cifra.Decrypt(guardado); };
+  invoicing::TNFeStatusMenu menu(NFE());
+  menu.LerConfiguracao();
+  ASSERT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
+  EXPECT_EQ(NFE().FiscNFe1.Configuracoes().Geral().CSC(), "CSC-DE-TESTE-0001");
+  EXPECT_EQ(NFE().FiscNFe1.Configuracoes().Geral().IdCSC(), "000002");
+
+  testing_sefaz::TServidorSefaz sefaz;
+  NFE().FiscNFe1.Configuracoes().WebServices().Params = sefaz.Servicos("NFe_SP_H");
+  NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
+  std::string motivo;
+  ASSERT_TRUE(menu.StatusServico(motivo));
+  EXPECT_EQ(motivo, "Servico em Operacao");
+  EXPECT_EQ(sefaz.Pedidos(), 1);
+  menu.MarcarServidorNfe();
+  EXPECT_TRUE(NFE().ServidorNfe);
+
+  // A company record the settings cannot be loaded from stops the request.
+  Empresa({{"UF", "XX"}});
+  EXPECT_THROW(menu.StatusServico(motivo), nfe::EFiscDFeException);
 }
 
 }  // namespace

@@ -86,7 +86,13 @@ TFusoHorario FusoHorarioAtual() {
   return Atual();
 }
 
+bool EmHorarioDeVerao(int cUF, rtl::TDateTime dataHora) {
+  if (cUF == 0 || cUF == 90 || cUF == 91) cUF = 53;
+  return UFComVerao(cUF) && HorarioDeVerao(dataHora);
+}
+
 std::string GetUTCDaUF(int cUF, rtl::TDateTime dataHora) {
+  const bool verao = EmHorarioDeVerao(cUF, dataHora);
   if (cUF == 0 || cUF == 90 || cUF == 91) cUF = 53;
   int minutos = -180;
   switch (cUF) {
@@ -94,7 +100,7 @@ std::string GetUTCDaUF(int cUF, rtl::TDateTime dataHora) {
     case 12: minutos = -300; break;                                      // AC
     default: break;
   }
-  if (UFComVerao(cUF) && HorarioDeVerao(dataHora)) minutos += 60;
+  if (verao) minutos += 60;
   return Deslocamento(minutos);
 }
 

@@ -28,6 +28,8 @@ TFusoHorario FusoHorarioAtual();
 std::string GetUTC(int cUF, rtl::TDateTime dataHora);
 // The state's rule alone, whatever the setting.
 std::string GetUTCDaUF(int cUF, rtl::TDateTime dataHora);
+// The state (IBGE code; 0, 90 and 91 count as DF) keeps daylight saving at that date-time.
+bool EmHorarioDeVerao(int cUF, rtl::TDateTime dataHora);
 // "yyyy-mm-ddThh:nn:ss".
 std::string DateTimeTodh(rtl::TDateTime dataHora);
 // DateTimeTodh followed by GetUTC: the 25-character form of dhEmi.

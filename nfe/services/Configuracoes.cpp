@@ -1,6 +1,7 @@
 #include "nfe/services/Configuracoes.h"
 
 #include <array>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -484,6 +485,36 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
   }
   std::error_code erro;
   std::filesystem::create_directories(pasta, erro);
+  return pasta;
+}
+
+std::string TArquivosConf::BaseDownload(const std::string& xNome) {
+  if (rtl::Trim(DownloadDFe.PathDownload).empty()) DownloadDFe.PathDownload = PathSalvar();
+  std::string base = DownloadDFe.PathDownload;
+  if (DownloadDFe.SepararPorNome) {
+    // Only letters and digits of a name that comes from a document: it cannot leave the folder.
+    std::string pasta;
+    for (char c : xNome)
+      if (std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) pasta += c;
+    if (!pasta.empty()) base = ComBarra(base) + pasta;
+  }
+  return base;
+}
+
+std::string TArquivosConf::GetPathDownload(const std::string& xNome, const std::string& CNPJ, const std::string& IE,
+                                           rtl::TDateTime Data) {
+  return GetPath(BaseDownload(xNome), "Down", CNPJ, IE, Data, {});
+}
+
+std::string TArquivosConf::GetPathDownloadEvento(TdfTpEvento tipoEvento, const std::string& xNome,
+                                                 const std::string& CNPJ, const std::string& IE, rtl::TDateTime Data) {
+  std::string pasta = GetPath(BaseDownload(xNome), "Evento", CNPJ, IE, Data, {});
+  const std::string literal = AdicionarLiteral ? TpEventoToLiteral(tipoEvento) : std::string();
+  if (!literal.empty()) {
+    pasta = ComBarra(pasta) + literal;
+    std::error_code erro;
+    std::filesystem::create_directories(pasta, erro);
+  }
   return pasta;
 }
 

@@ -194,6 +194,13 @@ public:
   // order of OrdenacaoPath; created when missing.
   std::string GetPath(const std::string& APath, const std::string& ALiteral, const std::string& CNPJ = {},
                       const std::string& IE = {}, rtl::TDateTime Data = {}, const std::string& ModeloDescr = {});
+  // Folders of downloaded documents and events: DownloadDFe.PathDownload
+  // (PathSalvar when empty), with a folder of the sender's name when
+  // SepararPorNome asks for one.
+  std::string GetPathDownload(const std::string& xNome, const std::string& CNPJ, const std::string& IE,
+                              rtl::TDateTime Data);
+  std::string GetPathDownloadEvento(TdfTpEvento tipoEvento, const std::string& xNome, const std::string& CNPJ,
+                                    const std::string& IE, rtl::TDateTime Data);
 
   virtual void Assign(const TArquivosConf& de);
   virtual void GravarIni(rtl::TIniFile& ini) const;
@@ -203,6 +210,7 @@ protected:
   TConfiguracoes& configuracoes_;
 
 private:
+  std::string BaseDownload(const std::string& xNome);
   std::string pathSalvar_, pathSchemas_, iniServicos_;
   bool sepMes_ = false, sepDia_ = false;
 };

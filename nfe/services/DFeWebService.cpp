@@ -3,13 +3,12 @@
 #include "nfe/model/CodePage.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/FiscDFe.h"
+#include "nfe/services/TextoXml.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
 
 namespace {
-
-constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 std::string Dois(int n) {
   std::string s = std::to_string(n);
@@ -49,10 +48,10 @@ void TDFeWebService::GerarException(const std::string& texto, const std::excepti
 void TDFeWebService::PrepararServico() {
   Clear();
   DefinirURL();
-  if (URL.empty()) GerarException("URL não definida para: " + NomeServico());
+  if (URL.empty()) Recusar("URL não definida para: " + NomeServico());
   DefinirServicoEAction();
-  if (Servico.empty()) GerarException("Servico não definido para: " + NomeServico());
-  if (SoapAction.empty()) GerarException("SoapAction não definido para: " + NomeServico());
+  if (Servico.empty()) Recusar("Servico não definido para: " + NomeServico());
+  if (SoapAction.empty()) Recusar("SoapAction não definido para: " + NomeServico());
   if (SoapAction == "*") SoapAction.clear();
 }
 
@@ -185,7 +184,20 @@ void TDFeWebService::TransmitirDados() {
   }
 }
 
+void TDFeWebService::Recusar(const std::string& texto) {
+  GerarException(texto);
+  throw ERecusaTratada{};
+}
+
 bool TDFeWebService::Executar() {
+  try {
+    return ExecutarPassos();
+  } catch (const ERecusaTratada&) {
+    return false;
+  }
+}
+
+bool TDFeWebService::ExecutarPassos() {
   FazerLog("Inicio " + NomeServico(), false);
   PrepararServico();
   struct TEncerrar {
@@ -212,17 +224,6 @@ bool TDFeWebService::Executar() {
     return false;
   }
   return resultado;
-}
-
-std::string TDFeWebService::ExtrairRetorno(const std::string& Resultado) const {
-  // The body's first element wraps the service's answer (nfeResultMsg).
-  const std::size_t corpo = Resultado.find(":Body");
-  if (corpo == std::string::npos) return {};
-  const std::size_t inicio = Resultado.find('>', corpo);
-  const std::size_t fim = Resultado.rfind(":Body>");
-  if (inicio == std::string::npos || fim == std::string::npos || fim <= inicio) return {};
-  const std::size_t fechaCorpo = Resultado.rfind('<', fim);
-  return rtl::Trim(Resultado.substr(inicio + 1, fechaCorpo - inicio - 1));
 }
 
 }  // namespace nfe

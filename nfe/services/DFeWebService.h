@@ -18,8 +18,9 @@ public:
   explicit TDFeWebService(TFiscDFe& AOwner);
   virtual ~TDFeWebService() = default;
 
-  // True when the answer was interpreted as success.
-  bool Executar();
+  // True when the answer was interpreted as success; false also when the
+  // component's log handler treated the error that stopped the call.
+  virtual bool Executar();
   virtual void Clear();
 
   std::string SoapVersion = "soap12";
@@ -55,11 +56,17 @@ protected:
   virtual std::string GerarVersaoDadosSoap();
   virtual std::string MontarUFSoap();
   virtual std::string MontarPrefixoArquivo();
-  // The service's answer: the content of the SOAP body's first element.
-  std::string ExtrairRetorno(const std::string& Resultado) const;
+  // A refusal before anything goes out: logged and raised through the
+  // component; when the log handler treats it, Executar ends with false
+  // instead of going on.
+  [[noreturn]] void Recusar(const std::string& Msg);
 
   TFiscDFe& FPDFeOwner;
   TConfiguracoes& FPConfiguracoes;
+
+private:
+  struct ERecusaTratada {};
+  bool ExecutarPassos();
 };
 
 }  // namespace nfe

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "nfe/model/CodePage.h"
+#include "nfe/services/TextoXml.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -13,16 +14,8 @@ namespace nfe {
 namespace {
 
 constexpr const char* kSeparadorVersao = "_v";
-constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 std::string Aspas(const std::string& s) { return "\"" + s + "\""; }
-
-// The word "encoding" followed by "utf-8" within the first 50 characters.
-bool DeclaraUtf8(const std::string& xml) {
-  const std::string inicio = rtl::LowerCase(xml.substr(0, 50));
-  const auto pos = inicio.find("encoding");
-  return pos != std::string::npos && inicio.find("utf-8", pos) != std::string::npos;
-}
 
 }  // namespace
 
@@ -163,6 +156,31 @@ std::string TFiscDFe::LerURLDeParams(const std::string& ModeloDFe, const std::st
   return url;
 }
 
+namespace {
+
+// "https://host:port" of an address, in lower case; empty when it has no scheme.
+std::string Origem(const std::string& url) {
+  const std::string u = rtl::LowerCase(rtl::Trim(url));
+  const std::size_t esquema = u.find("://");
+  if (esquema == std::string::npos || esquema == 0) return {};
+  const std::size_t fim = u.find_first_of("/?#", esquema + 3);
+  std::string origem = u.substr(0, fim);
+  if (origem.find('@') != std::string::npos) return {};  // no credentials in a service address
+  return origem.size() > esquema + 3 ? origem : std::string();
+}
+
+}  // namespace
+
+bool TFiscDFe::EnderecoDosServicos(const std::string& URL) {
+  const std::string procurada = Origem(URL);
+  if (procurada.empty()) return false;
+  CarregarParamsServicos(true);
+  for (const std::string& sessao : servicos_.ReadSections())
+    for (const std::string& chave : servicos_.ReadSection(sessao))
+      if (Origem(servicos_.ReadString(sessao, chave, "")) == procurada) return true;
+  return false;
+}
+
 std::string TFiscDFe::LocalizarArquivoSchema(const std::string& Nome, double& Versao) {
   if (Nome.empty()) return {};
   const std::string pasta = configuracoes_->Arquivos().PathSchemas();
@@ -211,7 +229,7 @@ bool TFiscDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
     if (!DeclaraUtf8(conteudo)) {
       // A declaration of another encoding gives way to ours: two would make
       // the file unreadable.
-      if (conteudo.rfind("<?xml", 0) == 0) conteudo.erase(0, conteudo.find("?>") + 2);
+      conteudo = RetirarDeclaracaoXML(std::move(conteudo));
       conteudo = kDeclaracaoUtf8 + (ConteudoEhUTF8 ? conteudo : Cp1252ParaUtf8(conteudo));
     }
     std::filesystem::create_directories(pasta);

@@ -59,6 +59,10 @@ public:
   std::string LerURLDeParams(const std::string& ModeloDFe, const std::string& UF, TdfTipoAmbiente TipoAmbiente,
                              const std::string& NomeServico, double VersaoBase);
 
+  // The address's scheme, host and port are those of an address of the
+  // services table (the only servers the component talks to).
+  bool EnderecoDosServicos(const std::string& URL);
+
   // The schema file Nome_vX.XX.xsd of the schema folder: the exact version, or
   // the highest below it; Versao comes back as the version found (0: none).
   std::string LocalizarArquivoSchema(const std::string& Nome, double& Versao);

@@ -2,6 +2,7 @@
 
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/FiscNFe.h"
+#include "nfe/services/TextoXml.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
@@ -40,26 +41,17 @@ bool AmbienteNacional(TdfTpEvento tipo) {
   }
 }
 
-std::string Elemento(const std::string& texto, const std::string& nome, std::size_t de = 0) {
-  std::size_t inicio = texto.find("<" + nome, de);
-  while (inicio != std::string::npos && texto[inicio + 1 + nome.size()] != ' ' && texto[inicio + 1 + nome.size()] != '>')
-    inicio = texto.find("<" + nome, inicio + 1);
-  const std::string fecha = "</" + nome + ">";
-  const std::size_t fim = inicio == std::string::npos ? inicio : texto.find(fecha, inicio);
-  return fim == std::string::npos ? std::string() : texto.substr(inicio, fim + fecha.size() - inicio);
-}
-
 }  // namespace
 
 TNFeEnvEvento::TNFeEnvEvento(TFiscNFe& AOwner, TEventoNFe& AEvento)
-    : TDFeWebService(AOwner), nfe_(AOwner), evento_(AEvento) {
+    : TNFeWebService(AOwner, TStatusFiscNFe::stNFeEvento, TLayOut::LayNFeEvento), evento_(AEvento) {
   ArqEnv = "ped-eve";
   ArqResp = "eve";
   Clear();
 }
 
 void TNFeEnvEvento::Clear() {
-  TDFeWebService::Clear();
+  TNFeWebService::Clear();
   cStat = 0;
   xMotivo.clear();
   EventoRetorno = std::make_unique<TRetEventoNFe>();
@@ -69,18 +61,22 @@ void TNFeEnvEvento::DefinirURL() {
   if (evento_.Evento.Count() == 0) throw EFiscNFeException("Nenhum evento adicionado ao lote.");
   if (evento_.Evento.Count() > 20) throw EFiscNFeException("O lote de eventos tem mais de 20 eventos.");
   const TInfEvento& primeiro = evento_.Evento.Items(0).InfEvento;
-  TConfiguracoesNFe& c = nfe_.Configuracoes();
+  TConfiguracoesNFe& c = FPConfiguracoesNFe;
+  FPLayout = TLayOut::LayNFeEvento;
+  CNPJ = primeiro.CNPJ;
+  IE = primeiro.detEvento.IE;
   TpAmb = primeiro.tpAmb;
   const std::string chave = rtl::OnlyDigits(primeiro.chNFe);
   const std::string modelo = chave.size() >= 22 ? chave.substr(20, 2) : ModeloDFToStr(c.Geral().ModeloDF());
-  std::string uf = chave.size() >= 2 ? CodigoUFToSigla(std::stoi(chave.substr(0, 2))) : c.WebServices().UF();
-  if (AmbienteNacional(primeiro.tpEvento)) uf = "AN";
-  double versao = VersaoDFToDbl(c.Geral().VersaoDF);
-  URL.clear();
-  nfe_.LerServicoDeParams(modelo == "65" ? "NFCe" : "NFe", uf, TpAmb, "RecepcaoEvento", versao, URL, Servico,
-                          SoapAction);
-  VersaoServico = "1.00";  // the event layout's version, whatever the service's
-  HeaderElement = versao >= 4.00 ? "" : "nfeCabecMsg";
+  std::string uf = UFDoServico(chave.size() >= 2 ? std::stoi(chave.substr(0, 2)) : c.WebServices().UFCodigo());
+  if (primeiro.tpEvento == teEPECNFe && c.WebServices().UFCodigo() == 35 &&
+      c.Geral().ModeloDF() == TdfModeloDF::moNFCe) {
+    FPLayout = TLayOut::LayNFCeEPEC;
+  } else if (AmbienteNacional(primeiro.tpEvento)) {
+    FPLayout = TLayOut::LayNFeEventoAN;
+    uf = "AN";
+  }
+  LerServico(modelo == "65" ? "NFCe" : "NFe", uf, TpAmb, VersaoDFToDbl(c.Geral().VersaoDF));
 }
 
 void TNFeEnvEvento::DefinirServicoEAction() {
@@ -89,14 +85,11 @@ void TNFeEnvEvento::DefinirServicoEAction() {
 }
 
 void TNFeEnvEvento::DefinirDadosMsg() {
-  TConfiguracoesNFe& c = nfe_.Configuracoes();
   evento_.idLote = idLote;
   evento_.Versao = VersaoServico;
   evento_.Gerador.ListaDeAlertas.clear();
-  evento_.Gerador.Opcoes.RetirarAcentos = c.Geral().RetirarAcentos;
-  evento_.Gerador.Opcoes.RetirarEspacos = c.Geral().RetirarEspacos;
-  evento_.Gerador.Opcoes.FormatoAlerta = c.Geral().FormatoAlerta();
-  evento_.Gerador.Opcoes.QuebraLinha = c.WebServices().QuebradeLinha;
+  CopiarOpcoesGerador(evento_.Gerador.Opcoes);
+  evento_.Gerador.Opcoes.IdentarXML = false;
   if (!evento_.GerarXML())
     throw EFiscNFeException("Falha na validação dos dados do Evento: " +
                             rtl::Join(evento_.Gerador.ListaDeAlertas, "\r\n"));
@@ -111,9 +104,9 @@ void TNFeEnvEvento::DefinirDadosMsg() {
     std::string assinado;
     const std::string um = lote.substr(p, fim + 9 - p);
     try {
-      assinado = nfe_.SSL().Assinar(um, "evento", "infEvento");
+      assinado = FPFiscNFe.SSL().Assinar(um, "evento", "infEvento");
     } catch (const std::exception& e) {
-      GerarException(std::string("Falha ao assinar o Envio de Evento \r\n") + e.what());
+      Recusar(std::string("Falha ao assinar o Envio de Evento \r\n") + e.what());
     }
     assinados_.push_back(assinado);
     eventos += assinado;
@@ -124,17 +117,17 @@ void TNFeEnvEvento::DefinirDadosMsg() {
   for (std::size_t i = 0; i < assinados_.size(); ++i) {
     const TdfTpEvento tipo = evento_.Evento.Items(static_cast<int>(i)).InfEvento.tpEvento;
     double v = 1.00;
-    const std::string schema = nfe_.LocalizarArquivoSchema(SchemaDoEvento(tipo), v);
+    const std::string schema = FPFiscNFe.LocalizarArquivoSchema(SchemaDoEvento(tipo), v);
     if (schema.empty()) throw EFiscNFeException("Falha na validação da Mensagem do Evento: Schema do Evento não foi definido");
     std::string erros;
-    if (!nfe_.SSL().Validar(abertura + assinados_[i] + "</envEvento>", schema, erros))
+    if (!FPFiscNFe.SSL().Validar(abertura + assinados_[i] + "</envEvento>", schema, erros))
       throw EFiscNFeException("Falha na validação da Mensagem do Evento: " + erros);
   }
 }
 
 bool TNFeEnvEvento::TratarResposta() {
   evento_.idLote = idLote;
-  RetWS = Elemento(RetornoWS, "retEnvEvento");
+  ExtrairRetWS({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"});
   ConferirRetorno();
   EventoRetorno = std::make_unique<TRetEventoNFe>();
   EventoRetorno->Leitor.Arquivo(RetWS);
@@ -144,7 +137,7 @@ bool TNFeEnvEvento::TratarResposta() {
   TpAmb = EventoRetorno->tpAmb;
   Msg = xMotivo;
   if (cStat != 128) return false;
-  const std::string ns = nfe_.GetNameSpaceURI();
+  const std::string ns = FPFiscNFe.GetNameSpaceURI();
   for (int i = 0; i < evento_.Evento.Count(); ++i) {
     TInfEventoCollectionItem& item = evento_.Evento.Items(i);
     const TInfEvento& e = item.InfEvento;
@@ -163,12 +156,12 @@ bool TNFeEnvEvento::TratarResposta() {
         proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe versao=\"" + VersaoServico + "\" xmlns=\"" +
                ns + "\">" + enviado.substr(enviado.find("<evento ")) + "<retEvento versao=\"" + VersaoServico +
                "\">" + r.XML + "</retEvento></procEventoNFe>";
-        if (nfe_.Configuracoes().Arquivos().Salvar) {
-          std::string pasta = nfe_.Configuracoes().Arquivos().GetPathEvento(e.tpEvento, e.CNPJ, e.detEvento.IE);
-          if (!pasta.empty() && pasta.back() != '/') pasta += '/';
-          r.NomeArquivo = pasta + rtl::OnlyDigits(e.id) + "-procEventoNFe.xml";
+        if (FPConfiguracoesNFe.Arquivos().Salvar) {
+          const TInfEvento& primeiro = evento_.Evento.Items(0).InfEvento;
+          const std::string pasta = FPConfiguracoesNFe.Arquivos().GetPathEvento(primeiro.tpEvento, e.CNPJ, e.detEvento.IE);
+          r.NomeArquivo = NomeArquivoDeDigitos(pasta, rtl::OnlyDigits(e.id), "-procEventoNFe.xml");
           item.RetInfEvento.NomeArquivo = r.NomeArquivo;
-          nfe_.Gravar(r.NomeArquivo, proc);
+          if (!r.NomeArquivo.empty()) FPFiscNFe.Gravar(r.NomeArquivo, proc);
         }
       }
       r.XML = proc;

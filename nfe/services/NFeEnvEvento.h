@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "nfe/services/DFeWebService.h"
+#include "nfe/services/NFeWebService.h"
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/RetEventoNFe.h"
 
@@ -15,13 +15,14 @@ namespace nfe {
 
 class TFiscNFe;
 
-class TNFeEnvEvento : public TDFeWebService {
+class TNFeEnvEvento : public TNFeWebService {
 public:
   TNFeEnvEvento(TFiscNFe& AOwner, TEventoNFe& AEvento);
 
   std::int64_t idLote = 0;
   int cStat = 0;
   std::string xMotivo;
+  std::string CNPJ, IE;  // of the first event
   TdfTipoAmbiente TpAmb = TdfTipoAmbiente::taHomologacao;
   std::unique_ptr<TRetEventoNFe> EventoRetorno;
   void Clear() override;
@@ -32,12 +33,10 @@ protected:
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
   bool TratarResposta() override;
-  std::string GerarVersaoDadosSoap() override { return "<versaoDados>" + VersaoServico + "</versaoDados>"; }
   std::string MontarMsgLog() override;
   std::string MontarPrefixoArquivo() override { return std::to_string(idLote); }
 
 private:
-  TFiscNFe& nfe_;
   TEventoNFe& evento_;
   std::vector<std::string> assinados_;  // each signed evento as sent
 };

@@ -3,34 +3,35 @@
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/FiscNFe.h"
 #include "nfe/services/InutNFe.h"
+#include "nfe/services/TextoXml.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
 
-namespace {
 
-// The answer element of that name with its tags; empty when absent.
-std::string Elemento(const std::string& texto, const std::string& nome) {
-  std::size_t inicio = texto.find("<" + nome);
-  while (inicio != std::string::npos && texto[inicio + 1 + nome.size()] != ' ' && texto[inicio + 1 + nome.size()] != '>')
-    inicio = texto.find("<" + nome, inicio + 1);
-  const std::string fecha = "</" + nome + ">";
-  const std::size_t fim = inicio == std::string::npos ? inicio : texto.find(fecha, inicio);
-  return fim == std::string::npos ? std::string() : texto.substr(inicio, fim + fecha.size() - inicio);
-}
-
-}  // namespace
-
-TNFeInutilizacao::TNFeInutilizacao(TFiscNFe& AOwner) : TDFeWebService(AOwner), nfe_(AOwner) {
+TNFeInutilizacao::TNFeInutilizacao(TFiscNFe& AOwner)
+    : TNFeWebService(AOwner, TStatusFiscNFe::stNFeInutilizacao, TLayOut::LayNfeInutilizacao) {
   ArqEnv = "ped-inu";
   ArqResp = "inu";
 }
 
+void TNFeInutilizacao::Clear() {
+  TNFeWebService::Clear();
+  versao.clear();
+  verAplic.clear();
+  xMotivo.clear();
+  cStat = cUF = 0;
+  dhRecbto = rtl::TDateTime();
+  procInut_.clear();
+}
+
 void TNFeInutilizacao::Justificativa(const std::string& valor) {
   const std::string t = rtl::Trim(valor);
-  if (t.empty()) GerarException("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica");
+  // A refusal the log handler treats keeps the previous justification.
+  if (t.empty())
+    return GerarException("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica");
   if (rtl::Utf8Length(t) < 15)
-    GerarException(
+    return GerarException(
         "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres");
   justificativa_ = t;
 }
@@ -39,12 +40,9 @@ void TNFeInutilizacao::DefinirURL() {
   VersaoServico.clear();
   URL.clear();
   if (Modelo != 55 && Modelo != 65) throw EFiscNFeException("Modelo Inválido: " + std::to_string(Modelo));
-  TConfiguracoesNFe& c = nfe_.Configuracoes();
-  double versao = VersaoDFToDbl(c.Geral().VersaoDF);
-  nfe_.LerServicoDeParams(Modelo == 65 ? "NFCe" : "NFe", c.WebServices().UF(), c.WebServices().Ambiente,
-                          "NfeInutilizacao", versao, URL, Servico, SoapAction);
-  VersaoServico = TFiscDFe::VersaoParaTexto(versao);
-  HeaderElement = versao >= 4.00 ? "" : "nfeCabecMsg";
+  TConfiguracoesNFe& c = FPConfiguracoesNFe;
+  LerServico(Modelo == 65 ? "NFCe" : "NFe", c.WebServices().UF(), c.WebServices().Ambiente,
+             VersaoDFToDbl(c.Geral().VersaoDF));
 }
 
 void TNFeInutilizacao::DefinirServicoEAction() {
@@ -53,13 +51,9 @@ void TNFeInutilizacao::DefinirServicoEAction() {
 }
 
 void TNFeInutilizacao::DefinirDadosMsg() {
-  TConfiguracoesNFe& c = nfe_.Configuracoes();
+  TConfiguracoesNFe& c = FPConfiguracoesNFe;
   TinutNFe pedido;
-  pedido.Gerador.Opcoes.RetirarAcentos = c.Geral().RetirarAcentos;
-  pedido.Gerador.Opcoes.RetirarEspacos = c.Geral().RetirarEspacos;
-  pedido.Gerador.Opcoes.IdentarXML = c.Geral().IdentarXML;
-  pedido.Gerador.Opcoes.FormatoAlerta = c.Geral().FormatoAlerta();
-  pedido.Gerador.Opcoes.QuebraLinha = c.WebServices().QuebradeLinha;
+  CopiarOpcoesGerador(pedido.Gerador.Opcoes);
   pedido.tpAmb = c.WebServices().Ambiente;
   pedido.cUF = c.WebServices().UFCodigo();
   pedido.ano = Ano;
@@ -71,14 +65,14 @@ void TNFeInutilizacao::DefinirDadosMsg() {
   pedido.xJust = justificativa_;
   pedido.Versao = VersaoServico;
   if (!pedido.GerarXML())
-    GerarException("Falha na geração da Inutilização: " + rtl::Join(pedido.Gerador.ListaDeAlertas, "\r\n"));
+    Recusar("Falha na geração da Inutilização: " + rtl::Join(pedido.Gerador.ListaDeAlertas, "\r\n"));
   AssinarDadosMsg(pedido.Gerador.ArquivoFormatoXML, "inutNFe", "infInut",
                   "Falha ao assinar Inutilização Nota Fiscal Eletrônica ");
   ID = pedido.ID;
 }
 
 bool TNFeInutilizacao::TratarResposta() {
-  RetWS = Elemento(RetornoWS, "retInutNFe");
+  ExtrairRetWS({"nfeInutilizacaoNF2Result", "nfeInutilizacaoNFResult", "nfeResultMsg"});
   ConferirRetorno();
   TRetInutNFe resposta;
   resposta.Arquivo = RetWS;
@@ -94,12 +88,12 @@ bool TNFeInutilizacao::TratarResposta() {
   Msg = xMotivo;
   if (cStat == 102 || cStat == 563) {
     procInut_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"" + VersaoServico + "\" xmlns=\"" +
-                nfe_.GetNameSpaceURI() + "\">" + DadosMsg + RetWS + "</ProcInutNFe>";
-    TArquivosConfNFe& a = nfe_.Configuracoes().Arquivos();
+                FPFiscNFe.GetNameSpaceURI() + "\">" + DadosMsg + RetWS + "</ProcInutNFe>";
+    TArquivosConfNFe& a = FPConfiguracoesNFe.Arquivos();
     std::string pasta = a.GetPathInu(a.SepararPorCNPJ ? CNPJ : std::string());
     if (!pasta.empty() && pasta.back() != '/') pasta += '/';
     NomeArquivo = pasta + MontarPrefixoArquivo() + "-procInutNFe.xml";
-    if (a.Salvar) nfe_.Gravar(NomeArquivo, procInut_);
+    if (a.Salvar) FPFiscNFe.Gravar(NomeArquivo, procInut_);
   }
   return cStat == 102;
 }
@@ -107,8 +101,9 @@ bool TNFeInutilizacao::TratarResposta() {
 std::string TNFeInutilizacao::MontarPrefixoArquivo() { return rtl::Trim(rtl::OnlyDigits(ID)); }
 
 std::string TNFeInutilizacao::MontarMsgLog() {
-  return "Versão Layout: " + versao + "\r\nAmbiente: " + TipoAmbienteToStr(TpAmb) + "\r\nVersão Aplicativo: " +
-         verAplic + "\r\nStatus Código: " + std::to_string(cStat) + "\r\nStatus Descrição: " + xMotivo + "\r\n";
+  return "Versão Layout: " + versao + " \r\nAmbiente: " + TipoAmbienteToStr(TpAmb) + " \r\nVersão Aplicativo: " +
+         verAplic + " \r\nStatus Código: " + std::to_string(cStat) + " \r\nStatus Descrição: " + xMotivo +
+         " \r\nUF: " + CodigoUFToSigla(cUF) + " \r\nRecebimento: " + DataHoraDoLog(dhRecbto) + " \r\n";
 }
 
 }  // namespace nfe

@@ -3,15 +3,14 @@
 // is voided with a signed inutNFe; on confirmation (102) or a range voided
 // before (563) the processed voiding (ProcInutNFe) is assembled and saved.
 
-#include "nfe/services/DFeWebService.h"
-#include "nfe/model/VocabularioNFe.h"
+#include "nfe/services/NFeWebService.h"
 #include "platform/rtl/DateTime.h"
 
 namespace nfe {
 
 class TFiscNFe;
 
-class TNFeInutilizacao : public TDFeWebService {
+class TNFeInutilizacao : public TNFeWebService {
 public:
   explicit TNFeInutilizacao(TFiscNFe& AOwner);
 
@@ -22,6 +21,7 @@ public:
   const std::string& Justificativa() const { return justificativa_; }
   // Trimmed; an empty one or one under 15 characters is refused.
   void Justificativa(const std::string& valor);
+  void Clear() override;
 
   std::string versao, verAplic, xMotivo;
   TdfTipoAmbiente TpAmb = TdfTipoAmbiente::taHomologacao;
@@ -36,12 +36,10 @@ protected:
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
   bool TratarResposta() override;
-  std::string GerarVersaoDadosSoap() override { return "<versaoDados>" + VersaoServico + "</versaoDados>"; }
   std::string MontarMsgLog() override;
   std::string MontarPrefixoArquivo() override;
 
 private:
-  TFiscNFe& nfe_;
   std::string justificativa_, procInut_;
 };
 

@@ -1,42 +1,30 @@
 #include "nfe/services/NFeStatusServico.h"
 
+#include <cmath>
+
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/model/FusoHorario.h"
 #include "nfe/services/FiscNFe.h"
 #include "nfe/services/RequisicoesNFe.h"
 #include "nfe/services/RespostasNFe.h"
+#include "nfe/services/TextoXml.h"
 
 namespace nfe {
 
-namespace {
-
-// The element of that name in the answer text, with its tags; empty when absent.
-std::string Elemento(const std::string& texto, const std::string& nome) {
-  std::size_t inicio = texto.find("<" + nome);
-  while (inicio != std::string::npos) {
-    const char depois = texto[inicio + 1 + nome.size()];
-    if (depois == ' ' || depois == '>') break;
-    inicio = texto.find("<" + nome, inicio + 1);
-  }
-  const std::string fecha = "</" + nome + ">";
-  const std::size_t fim = inicio == std::string::npos ? inicio : texto.find(fecha, inicio);
-  return fim == std::string::npos ? std::string() : texto.substr(inicio, fim + fecha.size() - inicio);
-}
-
-}  // namespace
-
-TNFeStatusServico::TNFeStatusServico(TFiscNFe& AOwner) : TDFeWebService(AOwner), nfe_(AOwner) {
+TNFeStatusServico::TNFeStatusServico(TFiscNFe& AOwner)
+    : TNFeWebService(AOwner, TStatusFiscNFe::stNFeStatusServico, TLayOut::LayNfeStatusServico) {
   ArqEnv = "ped-sta";
   ArqResp = "sta";
 }
 
-void TNFeStatusServico::DefinirURL() {
-  TConfiguracoesNFe& c = nfe_.Configuracoes();
-  double versao = VersaoDFToDbl(c.Geral().VersaoDF);
-  URL.clear();
-  nfe_.LerServicoDeParams(ModeloDFToPrefixo(c.Geral().ModeloDF()), c.WebServices().UF(), c.WebServices().Ambiente,
-                          "NfeStatusServico", versao, URL, Servico, SoapAction);
-  VersaoServico = TFiscDFe::VersaoParaTexto(versao);
-  // From layout 4.00 the services take no SOAP header.
-  HeaderElement = versao >= 4.00 ? "" : "nfeCabecMsg";
+void TNFeStatusServico::Clear() {
+  TNFeWebService::Clear();
+  versao.clear();
+  verAplic.clear();
+  xMotivo.clear();
+  xObs.clear();
+  cStat = cUF = TMed = 0;
+  dhRecbto = dhRetorno = rtl::TDateTime();
 }
 
 void TNFeStatusServico::DefinirServicoEAction() {
@@ -46,17 +34,17 @@ void TNFeStatusServico::DefinirServicoEAction() {
 
 void TNFeStatusServico::DefinirDadosMsg() {
   TConsStatServ pedido(VersaoServico);
-  pedido.tpAmb = nfe_.Configuracoes().WebServices().Ambiente;
-  pedido.cUF = nfe_.Configuracoes().WebServices().UFCodigo();
+  pedido.tpAmb = FPConfiguracoesNFe.WebServices().Ambiente;
+  pedido.cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
   DadosMsg = pedido.GerarXML();
 }
 
 bool TNFeStatusServico::TratarResposta() {
-  RetWS = Elemento(RetornoWS, "retConsStatServ");
+  ExtrairRetWS({"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
   ConferirRetorno();
   TRetConsStatServ resposta;
   resposta.XmlRetorno = RetWS;
-  if (!resposta.LerXml()) throw EFiscDFeException("Resposta do serviço de status ilegível.");
+  if (!resposta.LerXml()) throw EFiscDFeException("Resposta do serviço de status ilegível:\r\n" + RetWS);
   versao = resposta.versao;
   tpAmb = resposta.tpAmb;
   verAplic = resposta.verAplic;
@@ -64,15 +52,29 @@ bool TNFeStatusServico::TratarResposta() {
   xMotivo = resposta.xMotivo;
   cUF = resposta.cUF;
   dhRecbto = resposta.dhRecbto;
+  const double minutos = std::round((dhRecbto.Value() - rtl::TDateTime::Now().Value()) * 24 * 60);
+  if (!DominioSVRS.empty() && URL.find(DominioSVRS) != std::string::npos && std::abs(minutos) > 50 &&
+      !EmHorarioDeVerao(cUF, dhRecbto))
+    dhRecbto = rtl::TDateTime(dhRecbto.Value() - 1.0 / 24);
   TMed = resposta.tMed;
   dhRetorno = resposta.dhRetorno;
   xObs = resposta.xObs;
-  Msg = xMotivo;
+  Msg = xMotivo + "\r\n" + xObs;
+  TWebServicesConf& ws = FPConfiguracoesNFe.WebServices();
+  if (ws.AjustaAguardaConsultaRet) ws.AguardarConsultaRet = static_cast<unsigned>(TMed > 0 ? TMed : 0) * 1000;
   return cStat == 107;
 }
 
 std::string TNFeStatusServico::MontarMsgLog() {
-  return "Status Serviço: " + std::to_string(cStat) + " - " + xMotivo;
+  return "Versão Layout: " + versao + " \r\nAmbiente: " + TipoAmbienteToStr(tpAmb) + "\r\nVersão Aplicativo: " +
+         verAplic + " \r\nStatus Código: " + std::to_string(cStat) + "\r\nStatus Descrição: " + xMotivo +
+         "\r\nUF: " + CodigoUFToSigla(cUF) + "\r\nRecebimento: " + DataHoraDoLog(dhRecbto) +
+         "\r\nTempo Médio: " + std::to_string(TMed) + "\r\nRetorno: " + DataHoraDoLog(dhRetorno) +
+         "\r\nObservação: " + xObs + "\r\n";
+}
+
+std::string TNFeStatusServico::MontarMsgErro(const std::exception&) {
+  return "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
 }
 
 }  // namespace nfe

@@ -1,6 +1,7 @@
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -393,11 +394,151 @@ std::string FloatToStr(double value) {
   return s;
 }
 
+namespace {
+
+// Appends the number 0.d1d2...dn x 10^point (digits as given, leading and
+// trailing zeros allowed) rounded half away from zero to `decimals` places,
+// as DecimalNumber::Round and FixedDecimal::ToText write it: a "-" only when
+// the rounded value is not zero, "0" for an empty integer part.
+void AppendRounded(std::string& out, bool negative, const char* digits, int count, int point, int decimals,
+                   char separator) {
+  while (count > 0 && *digits == '0') {
+    ++digits;
+    --count;
+    --point;
+  }
+  while (count > 0 && digits[count - 1] == '0') --count;
+  if (count == 0) point = 0;
+  const int lead = point < 0 ? -point : 0;  // zeros between the point and the first digit
+  int integerLength = point < 0 ? 0 : point;
+  const int keep = integerLength + decimals;
+  auto digitAt = [&](int i) { return i < lead || i - lead >= count ? '0' : digits[i - lead]; };
+
+  char small[128];
+  std::string large;
+  char* kept = small + 1;  // room for a carry in front
+  if (keep + 1 > static_cast<int>(sizeof small)) {
+    large.assign(static_cast<std::size_t>(keep) + 1, '0');
+    kept = large.data() + 1;
+  }
+  for (int i = 0; i < keep; ++i) kept[i] = digitAt(i);
+  if (digitAt(keep) >= '5') {
+    int i = keep - 1;
+    for (; i >= 0 && kept[i] == '9'; --i) kept[i] = '0';
+    if (i >= 0) {
+      ++kept[i];
+    } else {
+      *--kept = '1';
+      ++integerLength;
+    }
+  }
+  const int length = integerLength + decimals;
+  const bool zero = std::all_of(kept, kept + length, [](char c) { return c == '0'; });
+  if (negative && !zero) out.push_back('-');
+  int first = 0;
+  while (first < integerLength && kept[first] == '0') ++first;
+  if (first == integerLength) {
+    out.push_back('0');
+  } else {
+    out.append(kept + first, kept + integerLength);
+  }
+  if (decimals > 0) {
+    out.push_back(separator);
+    out.append(kept + integerLength, kept + length);
+  }
+}
+
+}  // namespace
+
+void AppendFixed(std::string& out, double value, int decimals, char decimalSeparator) {
+  if (!std::isfinite(value)) {
+    out += NotFiniteText(value);
+    return;
+  }
+  decimals = std::max(decimals, 0);
+  if (value == 0.0) {
+    AppendRounded(out, false, nullptr, 0, 0, decimals, decimalSeparator);
+    return;
+  }
+  // A value that is exactly some r / 10^decimals (12.5, 18, 0.25 ...): r
+  // itself is its decimal form, as the shortest form has at most these digits.
+  if (decimals <= 15) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double power = kPowers[decimals];
+    const double r = std::nearbyint(value * power);
+    if (std::fabs(r) < 1e15 && r / power == value) {
+      AppendScaled(out, static_cast<std::int64_t>(r), decimals, decimals, decimalSeparator);
+      return;
+    }
+  }
+  // The decimal form DecimalNumber::FromDouble takes: the shortest that reads
+  // back, or 15 significant digits when that one is longer (binary noise).
+  char buf[64];
+  char digits[32];
+  int count = 0, exponent = 0;
+  auto parse = [&](const char* last) {
+    count = 0;
+    const char* p = buf;
+    for (; p != last && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') digits[count++] = *p;
+    exponent = 0;
+    if (p != last) {
+      ++p;
+      if (p != last && *p == '+') ++p;
+      std::from_chars(p, last, exponent);
+    }
+  };
+  parse(std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr);
+  if (count > 15 && std::fabs(value) < 1e15)
+    parse(std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr);
+  AppendRounded(out, value < 0, digits, count, exponent + 1, decimals, decimalSeparator);
+}
+
+void AppendScaled(std::string& out, std::int64_t scaled, int scaleDigits, int decimals, char decimalSeparator) {
+  const bool negative = scaled < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  decimals = std::max(decimals, 0);
+  if (decimals <= scaleDigits && scaleDigits <= 18) {
+    // In integers: drop the extra digits rounding half away from zero.
+    static constexpr auto kPowers = [] {
+      std::array<std::uint64_t, 19> powers{};
+      powers[0] = 1;
+      for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+      return powers;
+    }();
+    const std::uint64_t divisor = kPowers[scaleDigits - decimals];
+    std::uint64_t kept = magnitude / divisor;
+    if (divisor > 1 && magnitude % divisor >= divisor / 2) ++kept;
+    char digits[24];
+    int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, kept).ptr - digits);
+    if (negative && kept != 0) out.push_back('-');
+    if (count <= decimals) {
+      out.push_back('0');
+      if (decimals > 0) {
+        out.push_back(decimalSeparator);
+        out.append(static_cast<std::size_t>(decimals - count), '0');
+        out.append(digits, static_cast<std::size_t>(count));
+      }
+      return;
+    }
+    out.append(digits, static_cast<std::size_t>(count - decimals));
+    if (decimals > 0) {
+      out.push_back(decimalSeparator);
+      out.append(digits + (count - decimals), static_cast<std::size_t>(decimals));
+    }
+    return;
+  }
+  char digits[24];
+  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+  AppendRounded(out, negative, digits, count, count - scaleDigits, decimals, decimalSeparator);
+}
+
 std::string FormatFixed(double value, int decimals, char decimalSeparator) {
-  if (!std::isfinite(value)) return NotFiniteText(value);
-  return DecimalNumber::FromDouble(value)
-      .Round(std::max(decimals, 0), RoundingRule::HalfAwayFromZero)
-      .ToText(decimalSeparator);
+  std::string out;
+  AppendFixed(out, value, decimals, decimalSeparator);
+  return out;
 }
 
 bool TryStrToFloat(const std::string& text, double& out) {

@@ -2,6 +2,7 @@
 // Number and date texts in the Brazilian convention: "," decimals, "." groups,
 // dates "dd/mm/yyyy". Independent of the machine's locale.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,12 @@ std::string IntToStr(long long value);
 std::string FloatToStr(double value);
 // Number with exactly `decimals` decimals and the given separator, no groups.
 std::string FormatFixed(double value, int decimals, char decimalSeparator = ',');
+// The same, appended to `out` without allocating: for writers of many numbers.
+void AppendFixed(std::string& out, double value, int decimals, char decimalSeparator = ',');
+// scaled / 10^scaleDigits, exactly, rounded half away from zero to `decimals`
+// places and appended as FormatFixed writes it.
+void AppendScaled(std::string& out, std::int64_t scaled, int scaleDigits, int decimals,
+                  char decimalSeparator = ',');
 
 // Accept "1234,56", "1.234,56", "-3", "  7 "; a "." alone counts as a group
 // separator only when followed by exactly three digits, otherwise as decimal

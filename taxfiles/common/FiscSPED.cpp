@@ -30,23 +30,28 @@ std::vector<TRecordCount> TFiscSPED::RecordCounts() const {
   return out;
 }
 
-std::string TFiscSPED::RecordCodeOf(std::string_view line) const {
+std::string_view TFiscSPED::RecordCodeOf(std::string_view line) const {
   std::size_t start = 0;
   while (start < line.size() && static_cast<unsigned char>(line[start]) <= ' ') ++start;
   line.remove_prefix(start);
   if (!Delimitador.empty() && line.starts_with(Delimitador)) line.remove_prefix(Delimitador.size());
   const std::size_t end = Delimitador.empty() ? line.size() : line.find(Delimitador);
-  return std::string(line.substr(0, end));
+  return line.substr(0, end);
 }
 
-bool TFiscSPED::EmitLine(int type, std::string line) {
-  std::string reg = RecordCodeOf(line);
-  if (Add(std::move(line), true) < 0) return false;
-  Count(type, reg);
+bool TFiscSPED::EmitLine(int type, std::string_view line, bool clean) {
+  if (AddLine(line, true, clean) < 0) return false;
+  if (clean && type >= 0) {
+    // Built by the block's own builder: the line is of its type.
+    ++lines_;
+    ++counts_[static_cast<std::size_t>(type)];
+  } else {
+    Count(type, RecordCodeOf(line));
+  }
   return true;
 }
 
-void TFiscSPED::EmitHookLine(std::string line) { EmitLine(-1, std::move(line)); }
+void TFiscSPED::EmitHookLine(std::string line) { EmitLine(-1, line); }
 
 void TFiscSPED::RunHook(const TWriteRegistroEvent& hook) {
   if (!hook) return;
@@ -55,7 +60,7 @@ void TFiscSPED::RunHook(const TWriteRegistroEvent& hook) {
   if (!text.empty()) EmitHookLine(std::move(text));
 }
 
-void TFiscSPED::Count(int type, const std::string& reg) {
+void TFiscSPED::Count(int type, std::string_view reg) {
   ++lines_;
   if (type >= 0 && codes_[static_cast<std::size_t>(type)] == reg) {
     ++counts_[static_cast<std::size_t>(type)];
@@ -71,7 +76,7 @@ void TFiscSPED::Count(int type, const std::string& reg) {
   if (extra != extras_.end()) {
     ++extra->Count;
   } else {
-    extras_.push_back({reg, 1});
+    extras_.push_back({std::string(reg), 1});
   }
 }
 

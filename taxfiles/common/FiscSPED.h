@@ -50,8 +50,30 @@ protected:
   TFiscSPED(std::span<const std::string_view> codes, int closing);
 
   // Adds a record line (type = index in the codes). An empty line is skipped
-  // and not counted. Returns whether the line was written.
-  bool EmitLine(int type, std::string line);
+  // and not counted. Returns whether the line was written. `clean`: built by
+  // the fills alone, so it holds no control character.
+  bool EmitLine(int type, std::string_view line, bool clean = false);
+  // The block's line under construction, emptied: the line builders fill it
+  // in place, so that a line costs no allocation of its own.
+  std::string& NovaLinha() {
+    linha_.clear();
+    return linha_;
+  }
+  // Builds a line with build(line) in one go, and again field by field when
+  // the whole line shows that a value needs cleaning or reporting.
+  template <class Build>
+  void ConstroiLinha(std::string& line, Build&& build) {
+    ComecaLinhaRapida();
+    try {
+      build(line);
+    } catch (...) {
+      TerminaLinhaRapida();
+      throw;
+    }
+    if (LinhaConferida(line)) return;
+    line.clear();
+    build(line);
+  }
   // Adds a line given by a hook; counted under its own record code.
   void EmitHookLine(std::string line);
   // Runs a before/after hook: a non-empty text becomes a line of its own.
@@ -63,14 +85,15 @@ protected:
   const std::string& FieldMask(int decimals) const;
 
 private:
-  std::string RecordCodeOf(std::string_view line) const;
-  void Count(int type, const std::string& reg);
+  std::string_view RecordCodeOf(std::string_view line) const;
+  void Count(int type, std::string_view reg);
 
   std::span<const std::string_view> codes_;
   int closing_ = -1;
   std::vector<int> counts_;
   std::vector<TRecordCount> extras_;
   int lines_ = 0;
+  std::string linha_;
 };
 
 }  // namespace taxfiles

@@ -1,9 +1,13 @@
 #include "taxfiles/common/FiscTXTClass.h"
 
 #include <algorithm>
+#include <bit>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +33,15 @@ int MaskDecimals(std::string_view mask) {
 }
 
 bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::size_t i = 0;
+  std::uint64_t high = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    high |= x;
+  }
+  for (; i < s.size(); ++i) high |= static_cast<unsigned char>(s[i]);
+  return (high & 0x8080808080808080ULL) == 0;
 }
 
 [[noreturn]] void RaiseFileError(const std::string& action, const std::string& file) {
@@ -37,37 +49,207 @@ bool IsAscii(std::string_view s) {
                           std::strerror(errno));
 }
 
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Trimmed(std::string_view s) {
+  std::size_t first = 0, last = s.size();
+  while (first < last && IsBlank(s[first])) ++first;
+  while (last > first && IsBlank(s[last - 1])) --last;
+  return s.substr(first, last - first);
+}
+
+// Bytes that are control characters in the file: C0 and DEL, and the lead
+// byte of a C1 character (U+0080 to U+009F, which Latin-1 writes as raw
+// control bytes).
+bool IsControlAt(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x20 || c == 0x7F) return true;
+  return c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+         static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+}
+
+// Eight bytes at a time: whether any is below 0x20, from 0x7F up (DEL, the
+// C1 controls and, as false alarms, the other characters beyond ASCII) or
+// the given byte.
+bool SuspectWord(std::uint64_t x, unsigned char also) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL,
+                          kHigh = 0x8080808080808080ULL;
+  const std::uint64_t below = (x - kOnes * 0x20) & ~x;
+  const std::uint64_t above = ((x & kLow) + kOnes) | x;
+  const std::uint64_t same = x ^ (kOnes * also);
+  const std::uint64_t equal = (same - kOnes) & ~same;
+  return ((below | above | equal) & kHigh) != 0;
+}
+
+// Whether the text may hold a control character or the byte `also`; the
+// usual text passes with one look at each byte.
+bool Suspect(std::string_view s, unsigned char also) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    if (SuspectWord(x, also)) return true;
+  }
+  if (i == s.size()) return false;
+  std::uint64_t x;
+  if (s.size() >= 8) {
+    // The tail as the last eight bytes, some of them looked at already.
+    std::memcpy(&x, s.data() + s.size() - 8, 8);
+  } else {
+    // A short text in one word, padded with a letter that raises no alarm.
+    x = also == 'A' ? 0x4242424242424242ULL : 0x4141414141414141ULL;
+    for (; i < s.size(); ++i) x = (x << 8) | static_cast<unsigned char>(s[i]);
+  }
+  return SuspectWord(x, also);
+}
+
+bool HasControl(std::string_view s) {
+  if (!Suspect(s, 0)) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (IsControlAt(s, i)) return true;
+  return false;
+}
+
+static_assert(std::endian::native == std::endian::little, "the word scans take the first byte as the lowest");
+
+// Whether a built line holds exactly `delimiters` delimiter bytes and no
+// control character, in one look at each byte.
+bool OnlyItsDelimiters(std::string_view s, unsigned char delimiter, int delimiters) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL,
+                          kHigh = 0x8080808080808080ULL;
+  const std::uint64_t pattern = kOnes * delimiter;
+  int count = 0;
+  bool suspect = false;
+  auto look = [&](std::uint64_t x) {
+    const std::uint64_t y = x ^ pattern;
+    // Exactly the bytes equal to the delimiter get their high bit.
+    const std::uint64_t equal = ~(((y & kLow) + kLow) | y) & kHigh;
+    count += static_cast<int>(((equal >> 7) * kOnes) >> 56);
+    suspect |= SuspectWord(x, 0x7F);
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    look(x);
+  }
+  if (i < s.size()) {
+    // The tail: a letter that is neither a delimiter nor suspect stands for
+    // the bytes already seen (or missing, in a short line).
+    const std::uint64_t pad = kOnes * (delimiter == 'A' ? 'B' : 'A');
+    const std::size_t seen = 8 - (s.size() - i);
+    std::uint64_t x = pad;
+    if (s.size() >= 8) {
+      std::memcpy(&x, s.data() + s.size() - 8, 8);
+      const std::uint64_t old = (std::uint64_t{1} << (8 * seen)) - 1;  // little-endian: the first bytes
+      x = (x & ~old) | (pad & old);
+    } else {
+      for (; i < s.size(); ++i) x = (x << 8) | static_cast<unsigned char>(s[i]);
+    }
+    look(x);
+  }
+  if (count != delimiters) return false;
+  // Beyond ASCII may still be a plain accented letter.
+  return !suspect || !HasControl(s);
+}
+
+// Mask "#...#0" or "#...#0.0...0": its decimals; -1 for any other mask.
+int SimpleMaskDecimals(std::string_view mask) {
+  std::size_t i = 0;
+  while (i < mask.size() && mask[i] == '#') ++i;
+  if (i == mask.size() || mask[i] != '0') return -1;
+  ++i;
+  if (i == mask.size()) return 0;
+  if (mask[i] != '.') return -1;
+  const std::size_t decimals = mask.size() - i - 1;
+  if (decimals == 0 || mask.find_first_not_of('0', i + 1) != std::string_view::npos) return -1;
+  return static_cast<int>(decimals);
+}
+
+constexpr double kPowers10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+
+// Every control character becomes one blank.
+std::string WithoutControls(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (IsControlAt(s, i)) {
+      if (static_cast<unsigned char>(s[i]) == 0xC2) ++i;
+      out.push_back(' ');
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 TFiscTXTClass::TFiscTXTClass() = default;
-TFiscTXTClass::~TFiscTXTClass() = default;
+TFiscTXTClass::~TFiscTXTClass() { Fecha(); }
 
-std::string TFiscTXTClass::TrimText(std::string_view s) const {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  std::size_t first = 0, last = s.size();
-  while (first < last && blank(s[first])) ++first;
-  while (last > first && blank(s[last - 1])) --last;
-  return std::string(s.substr(first, last - first));
-}
-
-void TFiscTXTClass::WriteBuffer() {
-  if (nomeArquivo_.empty()) throw EFiscTXTClassErro("\"NomeArquivo\" não especificado");
-  std::string text;
-  for (const auto& line : conteudo_) {
-    if (IsAscii(line)) {
-      text += line;
-    } else {
-      text += rtl::Utf8ToLatin1(line);
-    }
-    text += "\r\n";
+void TFiscTXTClass::Materializa() const {
+  std::size_t start = 0;
+  while (start < pendente_.size()) {
+    const std::size_t end = pendente_.find("\r\n", start);
+    conteudo_.emplace_back(pendente_, start, end - start);
+    start = end + 2;
   }
-  std::FILE* file = std::fopen(nomeArquivo_.c_str(), "ab");
-  if (!file) RaiseFileError("abrir", nomeArquivo_);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) RaiseFileError("gravar", nomeArquivo_);
-  if (linhasBuffer_ > 0) conteudo_.clear();
+  pendente_.clear();
+  pendentes_ = 0;
 }
+
+void TFiscTXTClass::Fecha() {
+  if (arquivo_ >= 0) ::close(arquivo_);
+  arquivo_ = -1;
+}
+
+void TFiscTXTClass::Flush(bool close) {
+  if (nomeArquivo_.empty()) throw EFiscTXTClassErro("\"NomeArquivo\" não especificado");
+  if (!conteudo_.empty()) {
+    // Lines someone looked at go first, in the same form.
+    std::string text;
+    for (const auto& line : conteudo_) (text += line) += "\r\n";
+    text += pendente_;
+    pendente_ = std::move(text);
+  }
+  std::string_view text = pendente_;
+  if (!IsAscii(text)) {
+    latin1_ = rtl::Utf8ToLatin1(text);
+    text = latin1_;
+  }
+  if (arquivo_ < 0) {
+    arquivo_ = ::open(nomeArquivo_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (arquivo_ < 0) RaiseFileError("abrir", nomeArquivo_);
+  }
+  while (!text.empty()) {
+    const ssize_t n = ::write(arquivo_, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      Fecha();
+      errno = error;
+      // The lines stay for another try, as they were.
+      conteudo_.clear();
+      pendentes_ = 0;
+      Materializa();
+      RaiseFileError("gravar", nomeArquivo_);
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (close) Fecha();
+  if (linhasBuffer_ > 0) {
+    conteudo_.clear();
+    pendente_.clear();
+    pendentes_ = 0;
+  } else {
+    // Without a buffer size the lines stay until the caller clears them.
+    conteudo_.clear();
+    Materializa();
+  }
+}
+
+void TFiscTXTClass::WriteBuffer() { Flush(true); }
 
 void TFiscTXTClass::LoadFromFile() {
   if (nomeArquivo_.empty()) throw EFiscTXTClassErro("\"Nome do Arquivo\" não especificado");
@@ -81,6 +263,8 @@ void TFiscTXTClass::LoadFromFile() {
     data = rtl::Latin1ToUtf8(data);
   }
   conteudo_.clear();
+  pendente_.clear();
+  pendentes_ = 0;
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t end = data.find('\n', start);
@@ -93,7 +277,10 @@ void TFiscTXTClass::LoadFromFile() {
 }
 
 void TFiscTXTClass::Reset() {
+  Fecha();
   conteudo_.clear();
+  pendente_.clear();
+  pendentes_ = 0;
   if (nomeArquivo_.empty()) return;
   std::error_code ec;
   if (!std::filesystem::exists(nomeArquivo_, ec)) return;
@@ -102,107 +289,313 @@ void TFiscTXTClass::Reset() {
   }
 }
 
-int TFiscTXTClass::Add(std::string AString, bool AddDelimiter) {
-  if (TrimString) AString = TrimText(AString);
-  if (AString.empty()) return -1;
-  if (AddDelimiter) AString += Delimitador;
-  conteudo_.push_back(std::move(AString));
-  const int index = static_cast<int>(conteudo_.size()) - 1;
-  if (linhasBuffer_ > 0 && static_cast<int>(conteudo_.size()) >= linhasBuffer_) WriteBuffer();
-  return index;
+int TFiscTXTClass::Add(std::string AString, bool AddDelimiter) { return AddLine(AString, AddDelimiter); }
+
+int TFiscTXTClass::AddLine(std::string_view line, bool addDelimiter, bool clean) {
+  // A line given whole (by a hook) must not split into several either.
+  std::string cleaned;
+  if (!clean && HasControl(line)) {
+    cleaned = WithoutControls(line);
+    line = cleaned;
+  }
+  if (TrimString && !line.empty() && (IsBlank(line.front()) || IsBlank(line.back()))) line = Trimmed(line);
+  if (line.empty()) return -1;
+  pendente_.append(line);
+  if (addDelimiter) pendente_.append(Delimitador);
+  pendente_.append("\r\n");
+  ++pendentes_;
+  const int lines = static_cast<int>(conteudo_.size()) + pendentes_;
+  if (linhasBuffer_ > 0 && lines >= linhasBuffer_) Flush(false);
+  return lines - 1;
 }
 
-std::string TFiscTXTClass::LFill(std::string_view Value, int Size, bool Nulo, char Caracter) const {
-  if (Nulo && Value.empty()) return Delimitador;
-  std::string text(Value);
-  if (ReplaceDelimitador && !Delimitador.empty()) text = rtl::ReplaceAll(std::move(text), Delimitador, "");
-  if (TrimString) text = TrimText(text);
-  if (Size >= 1) {
-    const auto size = static_cast<std::size_t>(Size);
-    const std::size_t length = rtl::Utf8Length(text);
-    if (length > size) {
-      text = rtl::Utf8Left(text, size);
-    } else if (length < size) {
-      text.insert(0, size - length, Caracter);
+// ------------------------------------------------------------------ reports
+
+void TFiscTXTClass::Reporta(std::string message) const {
+  if (!OnError) return;
+  if (rapido_) {
+    retidos_.push_back(std::move(message));
+  } else {
+    OnError(message);
+  }
+}
+
+void TFiscTXTClass::Relata(const TCampo* campo, const std::string& texto) const {
+  if (!OnError) return;
+  if (!campo) {
+    Reporta(texto);
+    return;
+  }
+  std::string message = "Registro ";
+  message += campo->Registro;
+  message += ", campo ";
+  message += campo->Nome;
+  message += ": ";
+  message += texto;
+  Reporta(std::move(message));
+}
+
+void TFiscTXTClass::ComecaLinhaRapida() const {
+  // Only a one-byte delimiter can be counted in the whole line.
+  rapido_ = Delimitador.size() == 1;
+  delimitador1_ = rapido_ ? Delimitador[0] : 0;
+  campos_ = 0;
+  retidos_.clear();
+}
+
+bool TFiscTXTClass::LinhaConferida(std::string_view line) const {
+  rapido_ = false;
+  // One delimiter before the record code and one before each field, and no
+  // control character: no value brought a delimiter or a line break of its own.
+  const bool limpa =
+      Delimitador.size() == 1 && OnlyItsDelimiters(line, static_cast<unsigned char>(Delimitador[0]), campos_ + 1);
+  if (limpa) {
+    for (auto& message : retidos_) OnError(message);
+  }
+  retidos_.clear();
+  return limpa;
+}
+
+void TFiscTXTClass::ConfereCampo(std::string_view written, const TCampo* campo) const {
+  if (!campo || (!campo->Obrigatorio && campo->Maximo == 0)) return;
+  if (campo->Obrigatorio && written.empty()) Relata(campo, "campo obrigatório não informado.");
+  // A text never has more characters than bytes.
+  if (campo->Maximo > 0 && written.size() > static_cast<std::size_t>(campo->Maximo)) {
+    const std::size_t length = rtl::Utf8Length(written);
+    if (length > static_cast<std::size_t>(campo->Maximo)) {
+      Relata(campo, "o texto tem " + std::to_string(length) + " caracteres, mais que os " +
+                        std::to_string(campo->Maximo) + " do leiaute.");
     }
   }
-  return Delimitador + text;
 }
 
-std::string TFiscTXTClass::LFill(double Value, int Size, int Decimal, bool Nulo, char Caracter,
-                                 const std::string& Mascara) const {
-  const std::string& mask = Mascara.empty() ? CurMascara : Mascara;
-  if (Nulo && Value == 0) return Delimitador;
+bool TFiscTXTClass::Finite(double value, const TCampo* campo) const {
+  if (std::isfinite(value)) return true;
+  Relata(campo, std::string("o valor não é um número (") + (std::isnan(value) ? "NAN" : "INF") +
+                    "); o campo foi deixado vazio.");
+  return false;
+}
+
+// ------------------------------------------------------------------ fills
+
+void TFiscTXTClass::AppendText(std::string& line, std::string_view value, int size, char fill, bool right,
+                               const TCampo* campo) const {
+  std::string cleaned;
+  // The usual value holds neither a control character nor the delimiter.
+  const bool suspect = Delimitador.size() != 1 || Suspect(value, static_cast<unsigned char>(Delimitador[0]));
+  if (suspect && HasControl(value)) {
+    cleaned = WithoutControls(value);
+    value = cleaned;
+  }
+  if (suspect && !Delimitador.empty() && value.find(Delimitador) != std::string_view::npos) {
+    if (ReplaceDelimitador) {
+      cleaned = rtl::ReplaceAll(std::string(value), Delimitador, "");
+      value = cleaned;
+    } else {
+      Relata(campo, "o texto \"" + std::string(value) + "\" contém o delimitador \"" + Delimitador +
+                        "\", que o arquivo não comporta; o campo foi deixado vazio.");
+      ConfereCampo({}, campo);
+      return;
+    }
+  }
+  if (TrimString && !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) value = Trimmed(value);
+  const std::size_t start = line.size();
+  if (size >= 1) {
+    const auto width = static_cast<std::size_t>(size);
+    const std::size_t length = IsAscii(value) ? value.size() : rtl::Utf8Length(value);
+    if (length > width) {
+      // Cut, it would read as another value (a city code one digit short is another city).
+      Relata(campo, "o valor \"" + std::string(value) + "\" não cabe nas " + std::to_string(width) +
+                        " posições do campo e foi mantido inteiro.");
+    } else if (length < width && !right) {
+      line.append(width - length, fill);
+    }
+    line.append(value);
+    if (length < width && right) line.append(width - length, fill);
+  } else {
+    line.append(value);
+  }
+  ConfereCampo(std::string_view(line).substr(start), campo);
+}
+
+void TFiscTXTClass::PutTextCompleto(std::string& line, std::string_view value, int size, bool nulo, char fill,
+                                    const TCampo* campo) const {
+  Delimita(line);
+  if (nulo && value.empty()) {
+    ConfereCampo({}, campo);
+    return;
+  }
+  // The usual field: no size, nothing to clean (in a line built in one go
+  // the whole line is looked at once, at its end).
+  if (size < 1 && (rapido_ || (Delimitador.size() == 1 && !Suspect(value, static_cast<unsigned char>(Delimitador[0]))))) {
+    if (TrimString && !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) value = Trimmed(value);
+    line.append(value);
+    if (campo && (campo->Obrigatorio || campo->Maximo > 0)) ConfereCampo(value, campo);
+    return;
+  }
+  AppendText(line, value, size, fill, false, campo);
+}
+
+void TFiscTXTClass::PutRight(std::string& line, std::string_view value, int size, char fill,
+                             const TCampo* campo) const {
+  Delimita(line);
+  const std::size_t start = line.size();
+  AppendText(line, value, size, fill, true, campo);
+  if (fill == '?') std::replace(line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), ' ', '?');
+}
+
+void TFiscTXTClass::PutInt(std::string& line, std::int64_t value, int size, bool nulo, char fill,
+                           const TCampo* campo) const {
+  if (nulo && value == 0) {
+    Delimita(line);
+    ConfereCampo({}, campo);
+    return;
+  }
+  PutText(line, std::to_string(value), size, false, fill, campo);
+}
+
+void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int decimal, bool nulo, char fill,
+                              const std::string& mascara, const TCampo* campo) const {
+  const std::string& mask = mascara.empty() ? CurMascara : mascara;
+  if (!Finite(value, campo) || (nulo && value == 0)) {
+    Delimita(line);
+    ConfereCampo({}, campo);
+    return;
+  }
   if (!mask.empty() && mask != "#") {
     // Fixed point first (ties to even), as money is held; at least the four
     // decimals of the currency type, more when the mask asks for them.
-    const double scale = std::pow(10.0, std::max(4, MaskDecimals(mask)));
-    const double amount = std::nearbyint(Value * scale) / scale;
-    return Delimitador + rtl::FormatFloat(mask, amount);
-  }
-  const int decimals = Decimal < 1 ? 0 : Decimal;
-  std::string digits = rtl::FormatFixed(Value, decimals, ',');
-  if (decimals > 0) digits.erase(digits.size() - static_cast<std::size_t>(decimals) - 1, 1);
-  if (Nulo) return LFill(static_cast<std::int64_t>(std::stoll(digits)), Size, true, Caracter);
-  return LFill(std::string_view(digits), Size, false, Caracter);
-}
-
-std::string TFiscTXTClass::LFill(std::int64_t Value, int Size, bool Nulo, char Caracter) const {
-  if (Nulo && Value == 0) return Delimitador;
-  return LFill(std::string_view(std::to_string(Value)), Size, false, Caracter);
-}
-
-std::string TFiscTXTClass::LFill(rtl::TDateTime Value, const std::string& Mask, bool Nulo) const {
-  if (Nulo && Value.IsZero()) return Delimitador;
-  return Delimitador + rtl::FormatDateTime(Mask, Value);
-}
-
-std::string TFiscTXTClass::RFill(std::string_view Value, int Size, char Caracter) const {
-  std::string text = TrimString ? TrimText(Value) : std::string(Value);
-  if (Size >= 1) {
-    const auto size = static_cast<std::size_t>(Size);
-    const std::size_t length = rtl::Utf8Length(text);
-    if (length > size) {
-      text = rtl::Utf8Left(text, size);
-    } else if (length < size) {
-      text.append(size - length, Caracter);
+    const int decimals = SimpleMaskDecimals(mask);
+    const int scaleDigits = std::max(4, decimals < 0 ? MaskDecimals(mask) : decimals);
+    const double scale = scaleDigits < 13 ? kPowers10[scaleDigits] : std::pow(10.0, scaleDigits);
+    const double scaled = std::nearbyint(value * scale);
+    Delimita(line);
+    if (decimals >= 0 && std::fabs(scaled) < 1e15) {
+      // The amount is scaled / 10^scaleDigits exactly; written as the mask would.
+      rtl::AppendScaled(line, static_cast<std::int64_t>(scaled), scaleDigits, decimals, ',');
+    } else {
+      line += rtl::FormatFloat(mask, scaled / scale);
     }
+    return;
   }
-  if (Caracter == '?') std::replace(text.begin(), text.end(), ' ', '?');
-  return Delimitador + text;
+  const int decimals = decimal < 1 ? 0 : decimal;
+  std::string digits;
+  rtl::AppendFixed(digits, value, decimals, ',');
+  if (decimals > 0) digits.erase(digits.size() - static_cast<std::size_t>(decimals) - 1, 1);
+  if (nulo) {
+    PutInt(line, static_cast<std::int64_t>(std::stoll(digits)), size, true, fill, campo);
+  } else {
+    PutText(line, digits, size, false, fill, campo);
+  }
 }
 
-std::string TFiscTXTClass::DFill(double Value, int Decimal, bool Nulo) const {
-  if (Nulo && Value == 0) return Delimitador;
-  return Delimitador + rtl::FormatFixed(Value, Decimal < 1 ? 0 : Decimal, ',');
+void TFiscTXTClass::PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
+                            const TCampo* campo) const {
+  Delimita(line);
+  if (nulo && value.IsZero()) {
+    ConfereCampo({}, campo);
+    return;
+  }
+  line += rtl::FormatDateTime(mask, value);
 }
 
-std::string TFiscTXTClass::VLFill(const rtl::Variant& Value, int Size, int Decimal, char Caracter,
-                                  const std::string& Mascara) const {
-  switch (Value.Type()) {
+void TFiscTXTClass::PutDecimal(std::string& line, double value, int decimal, bool nulo,
+                               const TCampo* campo) const {
+  Delimita(line);
+  if (!Finite(value, campo) || (nulo && value == 0)) {
+    ConfereCampo({}, campo);
+    return;
+  }
+  rtl::AppendFixed(line, value, decimal < 1 ? 0 : decimal, ',');
+}
+
+void TFiscTXTClass::PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
+                               const std::string& mask, const TCampo* campo) const {
+  switch (value.Type()) {
     case rtl::VarType::Null:
-      return Delimitador;
+      Delimita(line);
+      ConfereCampo({}, campo);
+      return;
     case rtl::VarType::Integer:
     case rtl::VarType::Float:
     case rtl::VarType::Currency:
-      return LFill(Value.AsFloat(), Size, Decimal, false, Caracter, Mascara);
+      PutNumber(line, value.AsFloat(), size, decimal, false, fill, mask, campo);
+      return;
     default:
       throw EFiscTXTClassErro("Parâmetro \"Value\" não possui um valor numérico.");
   }
 }
 
-std::string TFiscTXTClass::VDFill(const rtl::Variant& Value, int Decimal) const {
-  if (Value.IsNull()) return Delimitador;
-  return DFill(Value.AsFloat(), Decimal, false);
+void TFiscTXTClass::PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal,
+                                      const TCampo* campo) const {
+  if (value.IsNull()) {
+    Delimita(line);
+    ConfereCampo({}, campo);
+    return;
+  }
+  PutDecimal(line, value.AsFloat(), decimal, false, campo);
+}
+
+std::string TFiscTXTClass::LFill(std::string_view Value, int Size, bool Nulo, char Caracter,
+                                 const TCampo* Campo) const {
+  std::string out;
+  PutText(out, Value, Size, Nulo, Caracter, Campo);
+  return out;
+}
+
+std::string TFiscTXTClass::LFill(double Value, int Size, int Decimal, bool Nulo, char Caracter,
+                                 const std::string& Mascara, const TCampo* Campo) const {
+  std::string out;
+  PutNumber(out, Value, Size, Decimal, Nulo, Caracter, Mascara, Campo);
+  return out;
+}
+
+std::string TFiscTXTClass::LFill(std::int64_t Value, int Size, bool Nulo, char Caracter,
+                                 const TCampo* Campo) const {
+  std::string out;
+  PutInt(out, Value, Size, Nulo, Caracter, Campo);
+  return out;
+}
+
+std::string TFiscTXTClass::LFill(rtl::TDateTime Value, const std::string& Mask, bool Nulo,
+                                 const TCampo* Campo) const {
+  std::string out;
+  PutDate(out, Value, Mask, Nulo, Campo);
+  return out;
+}
+
+std::string TFiscTXTClass::RFill(std::string_view Value, int Size, char Caracter, const TCampo* Campo) const {
+  std::string out;
+  PutRight(out, Value, Size, Caracter, Campo);
+  return out;
+}
+
+std::string TFiscTXTClass::DFill(double Value, int Decimal, bool Nulo, const TCampo* Campo) const {
+  std::string out;
+  PutDecimal(out, Value, Decimal, Nulo, Campo);
+  return out;
+}
+
+std::string TFiscTXTClass::VLFill(const rtl::Variant& Value, int Size, int Decimal, char Caracter,
+                                  const std::string& Mascara, const TCampo* Campo) const {
+  std::string out;
+  PutVariant(out, Value, Size, Decimal, Caracter, Mascara, Campo);
+  return out;
+}
+
+std::string TFiscTXTClass::VDFill(const rtl::Variant& Value, int Decimal, const TCampo* Campo) const {
+  std::string out;
+  PutVariantDecimal(out, Value, Decimal, Campo);
+  return out;
 }
 
 void TFiscTXTClass::Check(bool Condicao, const std::string& Msg) const {
-  if (!Condicao && OnError) OnError(Msg);
+  if (!Condicao && OnError) Reporta(Msg);
 }
 
 void TFiscTXTClass::Check(bool Condicao, const std::string& Msg,
                           std::initializer_list<std::string_view> Fmt) const {
-  if (!Condicao && OnError) OnError(Format(Msg, Fmt));
+  if (!Condicao && OnError) Reporta(Format(Msg, Fmt));
 }
 
 std::string TFiscTXTClass::Format(std::string_view Msg, std::initializer_list<std::string_view> Fmt) {

@@ -4,6 +4,13 @@
 // line with one more, so a line reads |C190|060|5102|...|.
 //
 // Lines are kept in UTF-8 and written in Latin-1 with CR LF, no byte-order mark.
+//
+// A value is never allowed to break its line: control characters (line
+// breaks included) become blanks, and a delimiter inside a text is removed
+// (ReplaceDelimitador) or refused. What a field cannot carry as given is
+// reported to OnError and never silently changed into another value: a value
+// longer than its fixed size is written whole, an amount that is not a
+// number is left empty.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +28,14 @@ namespace taxfiles {
 
 using TErrorEvent = std::function<void(const std::string& MsnError)>;
 
+// One field of a record layout, as the reports of the writer name it.
+struct TCampo {
+  std::string_view Registro;  // record code, e.g. "0150"
+  std::string_view Nome;      // field name, e.g. "COD_MUN"
+  bool Obrigatorio = false;   // an empty field is reported
+  int Maximo = 0;             // most characters of a text (0: no limit)
+};
+
 class TFiscTXTClass {
 public:
   TFiscTXTClass();
@@ -32,18 +47,29 @@ public:
   int LinhasBuffer() const { return linhasBuffer_; }
   void SetLinhasBuffer(int value) { linhasBuffer_ = value < 1 ? 0 : value; }
   const std::string& NomeArquivo() const { return nomeArquivo_; }
-  void SetNomeArquivo(std::string value) { nomeArquivo_ = std::move(value); }
+  void SetNomeArquivo(std::string value) {
+    Fecha();
+    nomeArquivo_ = std::move(value);
+  }
 
   TErrorEvent OnError;
   std::string Delimitador;
   bool TrimString = false;
   // "#" or empty: numbers without a mask (implied decimals).
   std::string CurMascara;
+  // Removes the delimiter from texts; without it a text holding the
+  // delimiter is refused (written empty and reported).
   bool ReplaceDelimitador = false;
 
   // The lines not yet written to the file.
-  std::vector<std::string>& Conteudo() { return conteudo_; }
-  const std::vector<std::string>& Conteudo() const { return conteudo_; }
+  std::vector<std::string>& Conteudo() {
+    Materializa();
+    return conteudo_;
+  }
+  const std::vector<std::string>& Conteudo() const {
+    Materializa();
+    return conteudo_;
+  }
 
   // Appends Conteudo to NomeArquivo (creating it when missing). Conteudo is
   // cleared only when LinhasBuffer is above 0.
@@ -54,22 +80,29 @@ public:
   // raises, so that a new file is never appended to an old one.
   void Reset();
 
-  // Index of the line in Conteudo, or -1 when the line is empty.
+  // Index of the line in Conteudo, or -1 when the line is empty. Control
+  // characters in the line become blanks.
   int Add(std::string AString, bool AddDelimiter = true);
 
-  std::string LFill(std::string_view Value, int Size = 0, bool Nulo = false, char Caracter = '0') const;
+  // The fills. Campo, when given, names the field in the reports and adds
+  // the layout's own checks (required, longest text).
+  std::string LFill(std::string_view Value, int Size = 0, bool Nulo = false, char Caracter = '0',
+                    const TCampo* Campo = nullptr) const;
   std::string LFill(double Value, int Size, int Decimal = 2, bool Nulo = false, char Caracter = '0',
-                    const std::string& Mascara = "") const;
-  std::string LFill(std::int64_t Value, int Size, bool Nulo = false, char Caracter = '0') const;
-  std::string LFill(int Value, int Size, bool Nulo = false, char Caracter = '0') const {
-    return LFill(static_cast<std::int64_t>(Value), Size, Nulo, Caracter);
+                    const std::string& Mascara = "", const TCampo* Campo = nullptr) const;
+  std::string LFill(std::int64_t Value, int Size, bool Nulo = false, char Caracter = '0',
+                    const TCampo* Campo = nullptr) const;
+  std::string LFill(int Value, int Size, bool Nulo = false, char Caracter = '0',
+                    const TCampo* Campo = nullptr) const {
+    return LFill(static_cast<std::int64_t>(Value), Size, Nulo, Caracter, Campo);
   }
-  std::string LFill(rtl::TDateTime Value, const std::string& Mask = "ddmmyyyy", bool Nulo = true) const;
-  std::string RFill(std::string_view Value, int Size = 0, char Caracter = ' ') const;
-  std::string DFill(double Value, int Decimal = 2, bool Nulo = false) const;
+  std::string LFill(rtl::TDateTime Value, const std::string& Mask = "ddmmyyyy", bool Nulo = true,
+                    const TCampo* Campo = nullptr) const;
+  std::string RFill(std::string_view Value, int Size = 0, char Caracter = ' ', const TCampo* Campo = nullptr) const;
+  std::string DFill(double Value, int Decimal = 2, bool Nulo = false, const TCampo* Campo = nullptr) const;
   std::string VLFill(const rtl::Variant& Value, int Size = 0, int Decimal = 2, char Caracter = '0',
-                     const std::string& Mascara = "") const;
-  std::string VDFill(const rtl::Variant& Value, int Decimal = 2) const;
+                     const std::string& Mascara = "", const TCampo* Campo = nullptr) const;
+  std::string VDFill(const rtl::Variant& Value, int Decimal = 2, const TCampo* Campo = nullptr) const;
 
   void Check(bool Condicao, const std::string& Msg) const;
   // Msg with its "%s" placeholders filled in order.
@@ -77,12 +110,96 @@ public:
 
   static std::string Format(std::string_view Msg, std::initializer_list<std::string_view> Fmt);
 
+protected:
+  // The same fills appending the delimiter and the field to a line under
+  // construction; the generated line builders use these.
+  void PutText(std::string& line, std::string_view value, int size, bool nulo, char fill,
+               const TCampo* campo) const {
+    // The usual field of a line built in one go (see ComecaLinhaRapida):
+    // no size, nothing to clean or report.
+    if (rapido_ && size < 1) {
+      const bool usual =
+          value.empty() ? !campo || !campo->Obrigatorio
+                        : static_cast<unsigned char>(value.front()) > ' ' && static_cast<unsigned char>(value.back()) > ' ' &&
+                              (!campo || campo->Maximo == 0 || value.size() <= static_cast<std::size_t>(campo->Maximo));
+      if (usual) {
+        line.push_back(delimitador1_);
+        ++campos_;
+        line.append(value);
+        return;
+      }
+    }
+    PutTextCompleto(line, value, size, nulo, fill, campo);
+  }
+  void PutRight(std::string& line, std::string_view value, int size, char fill, const TCampo* campo) const;
+  void PutInt(std::string& line, std::int64_t value, int size, bool nulo, char fill, const TCampo* campo) const;
+  void PutNumber(std::string& line, double value, int size, int decimal, bool nulo, char fill,
+                 const std::string& mask, const TCampo* campo) const;
+  void PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
+               const TCampo* campo) const;
+  void PutDecimal(std::string& line, double value, int decimal, bool nulo, const TCampo* campo) const;
+  void PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
+                  const std::string& mask, const TCampo* campo) const;
+  void PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal, const TCampo* campo) const;
+  // An empty field.
+  void PutEmpty(std::string& line, const TCampo* campo) const {
+    Delimita(line);
+    ConfereCampo({}, campo);
+  }
+
+  // Add of a line that is not a std::string (the builders' shared line);
+  // `clean`: the line is known to hold no control character.
+  int AddLine(std::string_view line, bool addDelimiter, bool clean = false);
+
+  // Reports a finding about a field, prefixed with its record and name.
+  [[gnu::cold]] void Relata(const TCampo* campo, const std::string& texto) const;
+
+  // A line built in one go: the fills leave the search for control
+  // characters and delimiters inside values to one look at the whole line,
+  // and hold their reports back. LinhaConferida ends the build: true when
+  // the line holds nothing but its own delimiters (the reports then go out),
+  // false when it must be built again field by field (they are dropped).
+  void ComecaLinhaRapida() const;
+  bool LinhaConferida(std::string_view line) const;
+  void TerminaLinhaRapida() const { rapido_ = false; }
+
 private:
-  std::string TrimText(std::string_view s) const;
+  void PutTextCompleto(std::string& line, std::string_view value, int size, bool nulo, char fill,
+                       const TCampo* campo) const;
+  // Moves the pending lines into conteudo_, for those who look at Conteudo.
+  void Materializa() const;
+  // Writes every line not yet written; the file stays open for the next flush
+  // unless `close`.
+  void Flush(bool close);
+  void Fecha();
+
+  // Appends a text field's content: cleaned, trimmed, filled to its size.
+  void AppendText(std::string& line, std::string_view value, int size, char fill, bool right,
+                  const TCampo* campo) const;
+  // The layout's checks of a field as written (the text after the delimiter).
+  void ConfereCampo(std::string_view written, const TCampo* campo) const;
+  void Delimita(std::string& line) const {
+    line += Delimitador;
+    ++campos_;
+  }
+  void Reporta(std::string message) const;
+  bool Finite(double value, const TCampo* campo) const;
 
   int linhasBuffer_ = 0;
   std::string nomeArquivo_;
-  std::vector<std::string> conteudo_;
+  // The unwritten lines are conteudo_ followed by pendente_: lines are added
+  // to pendente_ as they will be written (each ended by CR LF, still UTF-8),
+  // so that writing a line costs no allocation of its own.
+  mutable std::vector<std::string> conteudo_;
+  mutable std::string pendente_;
+  mutable int pendentes_ = 0;
+  std::string latin1_;  // the text of one flush, when it is not plain ASCII
+  int arquivo_ = -1;    // the output file, open between the flushes of one WriteBuffer cycle
+  // The line built in one go (ComecaLinhaRapida): fields added, reports held.
+  mutable bool rapido_ = false;
+  mutable char delimitador1_ = 0;  // the one-byte delimiter of that line
+  mutable int campos_ = 0;
+  mutable std::vector<std::string> retidos_;
 };
 
 }  // namespace taxfiles

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
 #include "taxfiles/common/FiscTXTUtils.h"
 
 namespace taxfiles::efd {
@@ -92,8 +93,8 @@ void TBloco_0::CheckRegistro0200(TRegistro0200& r) {
 }
 
 void TBloco_0::CheckRegistro0500(TRegistro0500& r) {
-  // Checked as the T2 field comes out (trimmed, cut or filled), not as typed.
-  const std::string written = LFill(r.COD_NAT_CC, 2, false).substr(Delimitador.size());
+  // Checked as the T2 field comes out (trimmed and filled), not as typed.
+  const std::string written = CompletaZeros(rtl::Trim(r.COD_NAT_CC), 2);
   Check(NaturezaContaValida(written),
         "(0-0500) O código da natureza da conta/grupo de contas \"%s\" digitado é inválido!", {r.COD_NAT_CC});
   Check(r.IND_CTA == "S" || r.IND_CTA == "A",
@@ -102,8 +103,8 @@ void TBloco_0::CheckRegistro0500(TRegistro0500& r) {
 
 std::string TBloco_0::Field0150_COD_MUN(const TRegistro0150& r) const {
   // A participant abroad has the municipality code of abroad.
-  if (!IsBrazil(r.COD_PAIS)) return LFill(std::string_view("9999999"));
-  return LFill(static_cast<std::int64_t>(r.COD_MUN), 7);
+  if (!IsBrazil(r.COD_PAIS)) return LFill(std::string_view("9999999"), 0, false, '0', &Campo0150_COD_MUN);
+  return LFill(static_cast<std::int64_t>(r.COD_MUN), 7, false, '0', &Campo0150_COD_MUN);
 }
 
 bool TBloco_0::EscreveRegistro0305(const TRegistro0305& r) const { return !r.COD_CCUS.empty() && !r.FUNC.empty(); }

@@ -1,5 +1,6 @@
 #include "taxfiles/efd/Enumeracoes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -23,7 +24,9 @@ constexpr std::array<const char*, 15> kCstIpi = {"00", "01", "02", "03", "04", "
 std::string CodigoVersaoLeiaute(TFiscVersaoLeiauteSPEDFiscal value) {
   // vlVersao100 is "001", each later member one more.
   const std::size_t code = Ordinal(value) + 1;
-  return code < 10 ? "00" + std::to_string(code) : "0" + std::to_string(code);
+  std::string text = std::to_string(code);
+  text.insert(0, 3 - std::min<std::size_t>(text.size(), 3), '0');
+  return text;
 }
 
 std::string CodigoIndPerfil(TFiscIndPerfil value) {
@@ -54,6 +57,13 @@ std::string CodigoMotivoRessarcimento(TFiscMotivoRessarcimento value) {
   const int code = static_cast<int>(value);
   if ((code >= 1 && code <= 6) || code == 9) return std::to_string(code);
   return "";
+}
+
+std::string CodigoDispositivo(TFiscDispositivo value) { return TwoDigits(Ordinal(value)); }
+
+std::string CodigoOrigemProcesso(TFiscOrigemProcesso value) {
+  static constexpr std::array<const char*, 6> kCodes = {"0", "1", "2", "3", "9", ""};
+  return FromTable(kCodes, Ordinal(value));
 }
 
 std::string CodigoIndicadorDeducao(TFiscIndicadorDeducao value) {

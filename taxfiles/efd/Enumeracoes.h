@@ -251,6 +251,11 @@ std::string CodigoCodSit(TFiscCodSit value);
 std::string CodigoGrupoTensao(TFiscGrupoTensao value);
 std::string CodigoMovimentoBens(TFiscMovimentoBens value);
 std::string CodigoMotivoRessarcimento(TFiscMotivoRessarcimento value);
+// COD_DISP of 1700: the ordinal in two digits.
+std::string CodigoDispositivo(TFiscDispositivo value);
+// IND_PROC of the settlement records (E112, E116, E250, E316): "0" to "3",
+// "9" for opOutros and empty for opNenhum.
+std::string CodigoOrigemProcesso(TFiscOrigemProcesso value);
 std::string CodigoIndicadorDeducao(TFiscIndicadorDeducao value);
 std::string CodigoIndicadorProcesso(TFiscIndicadorProcesso value);
 std::string CodigoIndicadorObrigacao(TFiscIndicadorObrigacao value);

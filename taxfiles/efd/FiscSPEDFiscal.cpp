@@ -10,7 +10,13 @@ const rtl::TDateTime kInicioBlocoK = rtl::TDateTime::EncodeDate(2016, 1, 1);
 
 }  // namespace
 
-TFiscSPEDFiscal::TFiscSPEDFiscal() : EventsBloco_0(Bloco_0) {
+TFiscSPEDFiscal::TFiscSPEDFiscal()
+    : EventsBloco_0(Bloco_0),
+      EventsBloco_B(Bloco_B),
+      EventsBloco_C(Bloco_C),
+      ChecksBloco_C(Bloco_C),
+      EventsBloco_D(Bloco_D),
+      EventsBloco_E(Bloco_E) {
   Bloco_1.Bloco_0 = &Bloco_0;
   Bloco_B.Bloco_0 = &Bloco_0;
   Bloco_C.Bloco_0 = &Bloco_0;

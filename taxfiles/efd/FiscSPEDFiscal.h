@@ -39,6 +39,11 @@ public:
   TBloco_K Bloco_K;
   TBloco_9 Bloco_9;
   TEventsBloco_0 EventsBloco_0;
+  TEventsBloco_B EventsBloco_B;
+  TEventsBloco_C EventsBloco_C;
+  TChecksBloco_C ChecksBloco_C;
+  TEventsBloco_D EventsBloco_D;
+  TEventsBloco_E EventsBloco_E;
 
   // Drops every block's records and lines; the next file starts afresh.
   void CancelaGeracao();

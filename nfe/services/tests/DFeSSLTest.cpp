@@ -13,6 +13,7 @@
 #include "nfe/model/NFeW.h"
 #include "nfe/model/tests/NotaBase.h"
 #include "nfe/services/DFeSSL.h"
+#include "nfe/services/tests/Xmlsec.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
 
@@ -20,6 +21,8 @@ using namespace nfe;
 using testing_support::CadeiaTeste;
 using testing_support::TCadeiaTeste;
 using testing_support::TempDir;
+using nfe_teste::TemXmlsec;
+using nfe_teste::XmlsecVerifica;
 
 namespace {
 
@@ -37,19 +40,6 @@ std::string NotaSemAssinatura(const std::string& natOp = "VENDA DE COMBUSTÍVEL 
   TNFeW w(n);
   w.GerarXml();
   return w.Gerador.ArquivoFormatoXML;
-}
-
-int Executar(const std::string& comando) { return std::system((comando + " >/dev/null 2>&1").c_str()); }
-
-bool TemXmlsec() { return Executar("xmlsec1 --version") == 0; }
-
-// xmlsec1's own verdict, trusting the test CA only.
-bool XmlsecVerifica(const std::string& xml, const std::string& elemento, const TCadeiaTeste& c) {
-  TempDir pasta;
-  const std::string arquivo = pasta.File("assinado.xml");
-  testing_support::WriteFile(arquivo, xml);
-  return Executar("xmlsec1 --verify --trusted-pem " + c.ArquivoCaPem + " --id-attr:Id " + elemento + " " +
-                  arquivo) == 0;
 }
 
 TEST(DFeSSL, DadosDoCertificado) {
@@ -168,7 +158,7 @@ TEST(DFeSSL, NotaAssinadaPeloXmlsecVerificaNaFachada) {
   TempDir pasta;
   testing_support::WriteFile(pasta.File("modelo.xml"), xml);
   const TCadeiaTeste& c = CadeiaTeste();
-  ASSERT_EQ(Executar("xmlsec1 --sign --privkey-pem " + c.ArquivoKeyPem + "," + c.ArquivoCertPem +
+  ASSERT_EQ(nfe_teste::ExecutarComando("xmlsec1 --sign --privkey-pem " + c.ArquivoKeyPem + "," + c.ArquivoCertPem +
                      " --id-attr:Id infNFe --output " + pasta.File("assinada.xml") + " " + pasta.File("modelo.xml")),
             0);
   const std::string assinada = testing_support::ReadFile(pasta.File("assinada.xml"));

@@ -15,6 +15,7 @@
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "nfe/services/tests/ComponenteTeste.h"
 
 using namespace nfe;
 using testing_sefaz::TServidorSefaz;
@@ -23,21 +24,8 @@ namespace {
 
 const rtl::TDateTime kData = rtl::TDateTime::EncodeDateTime(2024, 5, 1, 10, 20, 30);
 
-class EnvioEvento : public testing::Test {
+class EnvioEvento : public nfe_teste::ComponenteTeste {
 protected:
-  void SetUp() override {
-    if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
-    DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
-    TConfiguracoesNFe& conf = nfe_.Configuracoes();
-    conf.WebServices().UF("SP");
-    conf.WebServices().Params = {"[NFe_SP_H]", "RecepcaoEvento_4.00=" + sefaz_.Url("/ws/NFeRecepcaoEvento4.asmx")};
-    conf.Certificados().DadosPFX(testing_support::CadeiaTeste().Pfx);
-    conf.Certificados().Senha(testing_support::CadeiaTeste().Senha);
-    conf.Arquivos().PathSchemas(testing_support::NfeSchemasDir().string());
-    conf.Arquivos().PathSalvar(pasta_.Path().string());
-    nfe_.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
-  }
-
   TInfEventoCollectionItem& Novo(TdfTpEvento tipo) {
     TInfEventoCollectionItem& item = lote_.Evento.New();
     TInfEvento& e = item.InfEvento;
@@ -50,9 +38,6 @@ protected:
     return item;
   }
 
-  testing_support::TempDir pasta_;
-  TServidorSefaz sefaz_;
-  TFiscNFe nfe_;
   TEventoNFe lote_;
 };
 

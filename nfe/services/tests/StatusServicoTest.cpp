@@ -110,6 +110,27 @@ TEST_F(StatusServico, RecusasDoTransporte) {
   }
 }
 
+// The shared authority of RS answers an hour ahead outside daylight saving:
+// only its answers are corrected, and only when that far off.
+TEST_F(StatusServico, RelogioDaAutoridadeCompartilhadaCorrigido) {
+  struct Caso {
+    int desvioMin;
+    bool dominio;
+    int esperadoMin;
+  };
+  for (const Caso& caso : {Caso{60, true, 0}, Caso{60, false, 60}, Caso{30, true, 30}}) {
+    TServidorSefaz sefaz;
+    sefaz.DesvioDoRelogioMin = caso.desvioMin;
+    TFiscNFe c;
+    Configurar(c, sefaz, testing_support::CadeiaTeste());
+    TNFeStatusServico status(c);
+    if (caso.dominio) status.DominioSVRS = "127.0.0.1";
+    ASSERT_TRUE(status.Executar());
+    const double minutos = (status.dhRecbto.Value() - rtl::TDateTime::Now().Value()) * 24 * 60;
+    EXPECT_NEAR(minutos, caso.esperadoMin, 2) << caso.desvioMin << (caso.dominio ? " SVRS" : "");
+  }
+}
+
 TEST_F(StatusServico, SemLogTratadoOErroSobeAoChamador) {
   TServidorSefaz sefaz(testing_support::ServidorNaoConfiavel());
   TFiscNFe c;

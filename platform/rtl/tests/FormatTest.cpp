@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "platform/rtl/DecimalNumber.h"
+
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -200,6 +205,41 @@ TEST(NumberTexts, FormatFixed) {
   EXPECT_EQ(rtl::FormatFixed(1234567.5, 2, '.'), "1234567.50");
   EXPECT_EQ(rtl::FormatFixed(5, 0), "5");
   EXPECT_EQ(rtl::FormatFixed(-5.5, 0), "-6");
+}
+
+// The allocation-free forms against the decimal arithmetic they stand for.
+TEST(NumberTexts, AppendFixedAndScaledWriteWhatTheDecimalRoundingGives) {
+  std::mt19937_64 random(20240301);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 2.675, 1.13 * 1.5, 0.1 + 0.2, 9.995, -9.995, 999999.9999995,
+                                5e-324, 1e-7, 123456789012345.67, 1e15 + 0.5, 1.7976931348623157e308, -1e300};
+  for (int i = 0; i < 20000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 24 - 8));
+  for (int i = 0; i < 2000; ++i) values.push_back(std::round(unit(random) * 1e6) / 1e4);  // money-like
+  for (const double v : values) {
+    for (int decimals = 0; decimals <= 8; ++decimals) {
+      const std::string expected =
+          rtl::DecimalNumber::FromDouble(v).Round(decimals, rtl::RoundingRule::HalfAwayFromZero).ToText(',');
+      std::string out = "x";
+      rtl::AppendFixed(out, v, decimals);
+      ASSERT_EQ(out, "x" + expected) << v << " " << decimals;
+    }
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const auto scaled = static_cast<std::int64_t>(unit(random) * std::pow(10.0, i % 19));
+    for (const int scale : {0, 2, 4, 6}) {
+      for (int decimals = 0; decimals <= 6; ++decimals) {
+        const std::string expected = rtl::DecimalNumber::FromScaled(scaled, scale)
+                                         .Round(decimals, rtl::RoundingRule::HalfAwayFromZero)
+                                         .ToText(',');
+        std::string out;
+        rtl::AppendScaled(out, scaled, scale, decimals);
+        ASSERT_EQ(out, expected) << scaled << " " << scale << " " << decimals;
+      }
+    }
+  }
+  std::string out;
+  rtl::AppendScaled(out, std::numeric_limits<std::int64_t>::min(), 4, 2);
+  EXPECT_EQ(out, "-922337203685477,58");
 }
 
 TEST(NumberTexts, TryStrToFloatReadsBrazilianNumbers) {

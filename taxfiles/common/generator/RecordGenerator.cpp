@@ -31,6 +31,8 @@ struct Gate {
 struct Field {
   std::string name, type, code;
   Gate gate;
+  bool required = false;  // an empty field is reported
+  int maximum = 0;        // most characters of a text, reported beyond
   int line = 0;
 };
 
@@ -41,12 +43,14 @@ struct Record {
   Place place = Place::Own;
   std::string parent;  // code of the parent, "block" for a list the block owns
   Gate gate;
-  bool check = false, filter = false, filterParent = false, parentCheck = false;
+  bool check = false, filter = false, filterParent = false, parentCheck = false, listCheck = false, checkHook = false;
+  bool parentChain = false;  // parent-check=all: every level of parents
   bool resume = false, consume = false, optional = false;
-  bool chainCheck = false;                // parent-check=chain: every ancestor list is checked
+  bool pairMessages = false;  // parent-check=chain: the message names each record and its parent
   std::string ind;                        // open record: its own indicator field instead of IND_MOV
   bool treeAlways = false;                // open record: children written whatever the indicator
-  std::string hooks;                      // "", own, list, line
+  std::string hooks;                      // "", own, list, line, on
+  std::string newName;                    // name of the New operation; "-" for none
   std::string locate, locatePosText, locatePosCode;
   bool locateManual = false;
   std::string in;                         // own record written by this record's writer
@@ -60,8 +64,9 @@ struct Record {
 
 struct Block {
   std::string name;
-  bool ref0 = false, portions = false, events = false;
+  bool ref0 = false, portions = false, events = false, checks = false;
   std::vector<std::string> records;  // table order
+  std::vector<std::string> state;    // members the hand-written behaviour keeps
   std::string base = "taxfiles::TFiscSPED";  // a hand-written base derives from it
 };
 
@@ -170,12 +175,16 @@ Table Parse(const std::string& file) {
     if (indented) {
       if (!record) Fail(file, line, "field outside a record");
       if (tokens.size() < 3) Fail(file, line, "a field needs a name, a type and a code");
-      Field f{tokens[0], tokens[1], tokens[2], {}, line};
+      Field f{tokens[0], tokens[1], tokens[2], {}, false, 0, line};
       if (f.type == "const" && (f.code.size() < 2 || f.code.front() != '"' || f.code.back() != '"'))
         Fail(file, line, "a const field takes its quoted text");
       for (std::size_t i = 3; i < tokens.size(); ++i) {
         if (tokens[i].rfind("gate=", 0) == 0) {
           f.gate = ParseGate(tokens[i].substr(5), table, file, line);
+        } else if (tokens[i] == "req") {
+          f.required = true;
+        } else if (tokens[i].rfind("max=", 0) == 0) {
+          f.maximum = std::stoi(tokens[i].substr(4));
         } else {
           Fail(file, line, "unknown field option " + tokens[i]);
         }
@@ -203,16 +212,20 @@ Table Parse(const std::string& file) {
       table.versionField = tokens[2];
       table.versionRecord = tokens[3];
     } else if (key == "block") {
-      table.blocks.push_back(Block{tokens.at(1), false, false, false, {}, "taxfiles::TFiscSPED"});
+      table.blocks.push_back(Block{tokens.at(1), false, false, false, false, {}, {}, "taxfiles::TFiscSPED"});
       block = &table.blocks.back();
       record = nullptr;
       for (std::size_t i = 2; i < tokens.size(); ++i) {
         if (tokens[i] == "ref0") block->ref0 = true;
         else if (tokens[i] == "portions") block->portions = true;
         else if (tokens[i] == "events") block->events = true;
+        else if (tokens[i] == "checks") block->checks = true;
         else if (tokens[i].rfind("base=", 0) == 0) block->base = tokens[i].substr(5);
         else Fail(file, line, "unknown block option " + tokens[i]);
       }
+    } else if (key == "state") {
+      if (!block) Fail(file, line, "state outside a block");
+      block->state.push_back(text.substr(text.find("state") + 5));
     } else if (key == "record") {
       if (!block) Fail(file, line, "record outside a block");
       if (tokens.size() < 3) Fail(file, line, "record <code> <place>");
@@ -236,7 +249,11 @@ Table Parse(const std::string& file) {
         else if (o == "consume") r.consume = true;
         else if (o == "optional") r.optional = true;
         else if (o == "parent-check") r.parentCheck = true;
-        else if (o == "parent-check=chain") r.parentCheck = r.chainCheck = true;
+        else if (o == "parent-check=all") r.parentCheck = r.parentChain = true;
+        else if (o == "list-check") r.listCheck = true;
+        else if (o == "check-hook") r.checkHook = true;
+        else if (o.rfind("new=", 0) == 0) r.newName = o.substr(4);
+        else if (o == "parent-check=chain") r.parentCheck = r.parentChain = r.pairMessages = true;
         else if (o.rfind("ind=", 0) == 0) r.ind = o.substr(4);
         else if (o == "tree=always") r.treeAlways = true;
         else if (o.rfind("gate=", 0) == 0) r.gate = ParseGate(o.substr(5), table, file, line);
@@ -258,8 +275,9 @@ Table Parse(const std::string& file) {
           r.starts.push_back({v.substr(0, colon), v.substr(colon + 1)});
         } else Fail(file, line, "unknown record option " + o);
       }
-      if (!r.hooks.empty() && r.hooks != "own" && r.hooks != "list" && r.hooks != "line")
-        Fail(file, line, "hooks=own|list|line");
+      if (!r.hooks.empty() && r.hooks != "own" && r.hooks != "list" && r.hooks != "line" && r.hooks != "on")
+        Fail(file, line, "hooks=own|list|line|on");
+      if ((r.listCheck || r.checkHook) && r.place != Place::List) Fail(file, line, "list-check and check-hook need a list");
       if (table.records.count(r.code)) Fail(file, line, "record " + r.code + " twice");
       if ((r.resume || r.consume) && r.place != Place::List) Fail(file, line, "resume and consume are for lists");
       if (r.resume && (!r.hooks.empty() || r.filter || !r.gate.Empty()))
@@ -335,6 +353,7 @@ public:
 
 private:
   const Record& R(const std::string& code) const { return t_.records.at(code); }
+  static std::string NewName(const Record& r) { return r.newName.empty() ? "Registro" + r.code + "New" : r.newName; }
   std::string Cls(const std::string& code) const { return t_.recordPrefix + code; }
   std::string BlockCls(const Block& b) const { return "TBloco_" + b.name; }
   const Record* OpenOf(const Block& b) const {
@@ -347,6 +366,8 @@ private:
   std::string ListExpr(const Record& r) const;
   std::string FieldExpr(const Record& r, const Field& f, std::map<std::string, std::string>& masks) const;
   std::string ValueAsDouble(const Record& r, const Field& f) const;
+  // The field's descriptor, as the writer's reports name it.
+  std::string CampoRef(const Record& r, const Field& f) const;
   bool HasCount(const Record& r) const { return r.place == Place::Single || r.place == Place::List; }
   bool HasVersion(const Block& b) const {
     if (t_.versionEnum.empty()) return false;
@@ -378,6 +399,16 @@ std::string Generator::ListExpr(const Record& r) const {
   return Obj(R(r.parent)) + ".Registro" + r.code;
 }
 
+std::string Generator::CampoRef(const Record& r, const Field& f) const {
+  const auto index = &f - r.fields.data();
+  return "&kCampos" + r.code + "[" + std::to_string(index) + "]";
+}
+
+std::string CampoInit(const Record& r, const Field& f) {
+  return "{\"" + r.code + "\", \"" + f.name + "\", " + (f.required ? "true" : "false") + ", " +
+         std::to_string(f.maximum) + "}";
+}
+
 std::string Generator::ValueAsDouble(const Record& r, const Field& f) const {
   const std::string v = "r." + f.name;
   if (f.type == "double") return v;
@@ -390,7 +421,9 @@ std::string Generator::ValueAsDouble(const Record& r, const Field& f) const {
 struct NumberCode {
   int decimals = 2, size = 0;
   bool nulo = false, hasDecimals = false;
-  std::string pred;  // "?=Name": empty when zero only where Name(record) holds
+  std::string pred;      // "?=Name": empty when zero only where Name(record) holds
+  std::string decimalsOf;  // "@Name": the decimals are Name() (by hand)
+  std::string Decimals() const { return decimalsOf.empty() ? std::to_string(decimals) : decimalsOf + "()"; }
 };
 
 // "Name" calls Name(r); "Name:arg" calls Name(r, arg).
@@ -416,7 +449,11 @@ NumberCode ParseNumber(std::string rest, const std::string& file, int line) {
     n.nulo = true;
     rest.pop_back();
   }
-  if (!rest.empty()) {
+  if (!rest.empty() && rest[0] == '@') {
+    n.decimalsOf = rest.substr(1);
+    if (n.decimalsOf.empty()) Fail(file, line, "@ needs a name");
+    n.hasDecimals = true;
+  } else if (!rest.empty()) {
     if (!std::all_of(rest.begin(), rest.end(), ::isdigit)) Fail(file, line, "bad number code");
     n.decimals = std::stoi(rest);
     n.hasDecimals = true;
@@ -424,16 +461,18 @@ NumberCode ParseNumber(std::string rest, const std::string& file, int line) {
   return n;
 }
 
+// The statement that appends one field to the line `s` of a line builder.
 std::string Generator::FieldExpr(const Record& r, const Field& f,
                                  std::map<std::string, std::string>& masks) const {
   const std::string& c = f.code;
   const std::string v = "r." + f.name;
+  const std::string campo = CampoRef(r, f);
   auto bad = [&](const std::string& why) { Fail(file_, f.line, f.name + " " + c + ": " + why); };
   auto boolText = [](bool b) { return b ? std::string("true") : std::string("false"); };
-  if (c == "H") return "Field" + r.code + "_" + f.name + "(r)";
-  if (f.type == "const") return "LFill(std::string_view(" + c + "))";
+  if (f.type == "const") return "PutText(s, std::string_view(" + c + "), 0, false, '0', nullptr)";
   // Nulo of a number code: a constant, or the record's own condition.
   auto nuloText = [&](const NumberCode& n) { return n.pred.empty() ? boolText(n.nulo) : PredCall(n.pred); };
+  if (c == "H") return "s += Field" + r.code + "_" + f.name + "(r)";
   if (c[0] == 'E' && c.find(':') != std::string::npos) {
     // E[n][?]:<routine>: the routine's code as a text field of size n.
     std::string rest = c.substr(1, c.find(':') - 1);
@@ -441,7 +480,8 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
     if (nulo) rest.pop_back();
     if (!std::all_of(rest.begin(), rest.end(), ::isdigit)) bad("E[n][?]:<routine>");
     const int size = rest.empty() ? 0 : std::stoi(rest);
-    return "LFill(" + c.substr(c.find(':') + 1) + "(" + v + "), " + std::to_string(size) + ", " + boolText(nulo) + ")";
+    return "PutText(s, " + c.substr(c.find(':') + 1) + "(" + v + "), " + std::to_string(size) + ", " + boolText(nulo) +
+           ", '0', " + campo + ")";
   }
   if (c[0] == 'T') {
     if (f.type != "text") bad("a text code needs a text field");
@@ -452,7 +492,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       rest.pop_back();
     }
     const int size = rest.empty() ? 0 : std::stoi(rest);
-    return "LFill(" + v + ", " + std::to_string(size) + ", " + boolText(nulo) + ")";
+    return "PutText(s, " + v + ", " + std::to_string(size) + ", " + boolText(nulo) + ", '0', " + campo + ")";
   }
   if (c[0] == 'R') {
     if (f.type != "text") bad("a text code needs a text field");
@@ -463,7 +503,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       rest.erase(colon);
     }
     const int size = rest.empty() ? 0 : std::stoi(rest);
-    return "RFill(" + v + ", " + std::to_string(size) + ", '" + std::string(1, fill) + "')";
+    return "PutRight(s, " + v + ", " + std::to_string(size) + ", '" + std::string(1, fill) + "', " + campo + ")";
   }
   if (c[0] == 'I') {
     if (f.type != "int" && !IsEnum(f.type)) bad("an integer code needs an integer or an enumeration");
@@ -474,34 +514,35 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       rest.pop_back();
     }
     const int size = rest.empty() ? 0 : std::stoi(rest);
-    return "LFill(static_cast<std::int64_t>(" + v + "), " + std::to_string(size) + ", " + boolText(nulo) + ")";
+    return "PutInt(s, static_cast<std::int64_t>(" + v + "), " + std::to_string(size) + ", " + boolText(nulo) +
+           ", '0', " + campo + ")";
   }
   if (c[0] == 'D') {
     if (f.type != "date") bad("a date code needs a date field");
     if (c != "D" && c != "D!") bad("D or D!");
-    return "LFill(" + v + ", kMascaraData, " + boolText(c == "D") + ")";
+    return "PutDate(s, " + v + ", kMascaraData, " + boolText(c == "D") + ", " + campo + ")";
   }
   if (c[0] == 'F') {
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("F needs its decimals");
-    return "DFill(" + ValueAsDouble(r, f) + ", " + std::to_string(n.decimals) + ", " + nuloText(n) + ")";
+    return "PutDecimal(s, " + ValueAsDouble(r, f) + ", " + n.Decimals() + ", " + nuloText(n) + ", " + campo + ")";
   }
   // A variant code with "?" writes a zero as an empty field too.
   auto zeroEmpty = [&](const NumberCode& n, const std::string& fill) {
     if (!n.nulo) return fill;
-    return "(" + (n.pred.empty() ? std::string() : PredCall(n.pred) + " && ") + "ZeroNumber(" + v + ") ? Delimitador : " +
-           fill + ")";
+    return "if (" + (n.pred.empty() ? std::string() : PredCall(n.pred) + " && ") + "ZeroNumber(" + v +
+           ")) PutEmpty(s, " + campo + "); else " + fill;
   };
   if (c.rfind("VL", 0) == 0) {
     if (f.type != "variant") bad("VL needs a variant field");
     const auto n = ParseNumber(c.substr(2), file_, f.line);
-    return zeroEmpty(n, "VLFill(" + v + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
-                            ", '0', FieldMask(" + std::to_string(n.decimals) + "))");
+    return zeroEmpty(n, "PutVariant(s, " + v + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
+                            ", '0', FieldMask(" + std::to_string(n.decimals) + "), " + campo + ")");
   }
   if (c.rfind("VD", 0) == 0) {
     if (f.type != "variant") bad("VD needs a variant field");
     const auto n = ParseNumber(c.substr(2), file_, f.line);
-    return zeroEmpty(n, "VDFill(" + v + ", " + std::to_string(n.decimals) + ")");
+    return zeroEmpty(n, "PutVariantDecimal(s, " + v + ", " + std::to_string(n.decimals) + ", " + campo + ")");
   }
   if (c[0] == 'N') {
     if (c.size() > 1 && c[1] == '"') {
@@ -511,12 +552,12 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       const bool nulo = c.substr(close + 1) == "?";
       auto& name = masks[mask];
       if (name.empty()) name = "kMascara" + std::to_string(masks.size());
-      return "LFill(" + ValueAsDouble(r, f) + ", 0, 2, " + boolText(nulo) + ", '0', " + name + ")";
+      return "PutNumber(s, " + ValueAsDouble(r, f) + ", 0, 2, " + boolText(nulo) + ", '0', " + name + ", " + campo + ")";
     }
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("N needs its decimals or a mask");
-    return "LFill(" + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + std::to_string(n.decimals) +
-           ", " + nuloText(n) + ", '0', FieldMask(" + std::to_string(n.decimals) + "))";
+    return "PutNumber(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + n.Decimals() + ", " +
+           nuloText(n) + ", '0', FieldMask(" + n.Decimals() + "), " + campo + ")";
   }
   Fail(file_, f.line, f.name + " " + c + ": unknown code");
 }
@@ -582,7 +623,7 @@ std::string Generator::Header(const Block& b) {
   o << "\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
-    if (r.place != Place::Close) o << "  " << Cls(code) << "* Registro" << code << "New();\n";
+    if (r.place != Place::Close && r.newName != "-") o << "  " << Cls(code) << "* " << NewName(r) << "();\n";
   }
   o << "\n";
   for (const auto& code : b.records) {
@@ -595,9 +636,21 @@ std::string Generator::Header(const Block& b) {
     if (r.hooks.empty()) continue;
     if (!anyHook) o << "\n  // Write hooks: Before and After add their text as a line of its own, On may change the line.\n";
     anyHook = true;
+    if (r.hooks == "on") {
+      o << "  taxfiles::TWriteRegistroEvent OnWriteRegistro" << code << ";\n";
+      continue;
+    }
     o << "  taxfiles::TWriteRegistroEvent OnBeforeWriteRegistro" << code << ";\n"
       << "  taxfiles::TWriteRegistroEvent OnWriteRegistro" << code << ";\n"
       << "  taxfiles::TWriteRegistroEvent OnAfterWriteRegistro" << code << ";\n";
+  }
+  bool anyCheckHook = false;
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (!r.checkHook) continue;
+    if (!anyCheckHook) o << "\n  // Check hooks: AAbortar true (it starts false for each record) leaves the record and its children out.\n";
+    anyCheckHook = true;
+    o << "  taxfiles::TCheckRegistroEvent OnCheckRegistro" << code << ";\n";
   }
   o << "\n";
   for (const auto& code : b.records) {
@@ -616,7 +669,8 @@ std::string Generator::Header(const Block& b) {
   if (b.ref0) o << "  // The file's block 0; a block used without one raises.\n  const TBloco_0& Bloco0() const;\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
-    o << "  std::string LinhaRegistro" << code << "(const " << Cls(code) << "& r) const;\n";
+    o << "  std::string LinhaRegistro" << code << "(const " << Cls(code) << "& r) const;\n"
+      << "  void MontaLinha" << code << "(const " << Cls(code) << "& r, std::string& s) const;\n";
     if (r.place == Place::Single || (r.place == Place::List && r.parent != "block"))
       o << "  void WriteRegistro" << code << "(" << Cls(r.parent) << "& parent);\n";
     if (r.place == Place::Own && !r.in.empty()) o << "  void WriteRegistro" << code << "();\n";
@@ -636,6 +690,12 @@ std::string Generator::Header(const Block& b) {
     return o;
   };
   for (const auto& g : gates) hand() << "  bool " << g << "() const;\n";
+  std::set<std::string> decimalFunctions;
+  for (const auto& code : b.records)
+    for (const auto& f : R(code).fields)
+      if (const auto at = f.code.find('@'); at != std::string::npos && (f.code[0] == 'F' || f.code[0] == 'N'))
+        decimalFunctions.insert(f.code.substr(at + 1, f.code.find_first_of("?:", at) - at - 1));
+  for (const auto& d : decimalFunctions) hand() << "  int " << d << "() const;\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
     if (r.check) hand() << "  void CheckRegistro" << code << "(" << Cls(code) << "& r);\n";
@@ -656,31 +716,63 @@ std::string Generator::Header(const Block& b) {
       hand() << "  bool " << name << "(const " << Cls(code) << "& r" << (colon == std::string::npos ? "" : ", int campo")
              << ") const;\n";
     }
-    for (const auto& f : r.fields)
-      if (f.code == "H") hand() << "  std::string Field" << code << "_" << f.name << "(const " << Cls(code) << "& r) const;\n";
+    if (r.listCheck) hand() << "  void CheckListaRegistro" << code << "(const " << Cls(code) << "List& list);\n";
+    for (const auto& f : r.fields) {
+      if (f.code == "H") {
+        hand() << "  std::string Field" << code << "_" << f.name << "(const " << Cls(code) << "& r) const;\n"
+               << "  static constexpr taxfiles::TCampo Campo" << code << "_" << f.name << CampoInit(r, f) << ";\n";
+      }
+    }
   }
+  for (const auto& m : b.state) hand() << " " << m << "\n";
   o << "};\n";
 
-  if (b.events) {
-    const std::string ev = "TEventsBloco_" + b.name;
-    o << "\n// Publishes the block's write hooks; every assignment is copied into the block.\n"
-      << "class " << ev << " {\npublic:\n  explicit " << ev << "(" << cls << "& owner) : owner_(&owner) {}\n";
+  // A class that publishes hooks: every assignment is copied into the block.
+  auto publisher = [&](const std::string& name, const char* what, const char* type,
+                       const std::vector<std::string>& hooks) {
+    o << "\n// Publishes the block's " << what << " hooks; every assignment is copied into the block.\n"
+      << "class " << name << " {\npublic:\n  explicit " << name << "(" << cls << "& owner) : owner_(&owner) {}\n";
     std::ostringstream fields;
+    for (const auto& h : hooks) {
+      o << "  const " << type << "& " << h << "() const { return " << h << "_; }\n"
+        << "  void Set" << h << "(" << type << " value) {\n"
+        << "    " << h << "_ = value;\n    owner_->" << h << " = std::move(value);\n  }\n";
+      fields << "  " << type << " " << h << "_;\n";
+    }
+    o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str() << "};\n";
+  };
+  if (b.events) {
+    std::vector<std::string> hooks;
     for (const auto& code : b.records) {
       const Record& r = R(code);
       if (r.hooks.empty()) continue;
-      for (const char* when : {"Before", "", "After"}) {
-        const std::string name = std::string("On") + when + "WriteRegistro" + code;
-        o << "  const taxfiles::TWriteRegistroEvent& " << name << "() const { return " << name << "_; }\n"
-          << "  void Set" << name << "(taxfiles::TWriteRegistroEvent value) {\n"
-          << "    " << name << "_ = value;\n    owner_->" << name << " = std::move(value);\n  }\n";
-        fields << "  taxfiles::TWriteRegistroEvent " << name << "_;\n";
-      }
+      for (const char* when : {"Before", "", "After"})
+        if (r.hooks != "on" || !*when) hooks.push_back(std::string("On") + when + "WriteRegistro" + code);
     }
-    o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str() << "};\n";
+    publisher("TEventsBloco_" + b.name, "write", "taxfiles::TWriteRegistroEvent", hooks);
+  }
+  if (b.checks) {
+    std::vector<std::string> hooks;
+    for (const auto& code : b.records)
+      if (R(code).checkHook) hooks.push_back("OnCheckRegistro" + code);
+    publisher("TChecksBloco_" + b.name, "check", "taxfiles::TCheckRegistroEvent", hooks);
   }
   o << "\n}  // namespace " << t_.ns << "\n";
   return o.str();
+}
+
+void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& ind) {
+  const bool perLine = r.hooks == "line" || r.hooks == "own";
+  if (perLine) o << ind << "RunHook(OnBeforeWriteRegistro" << r.code << ");\n";
+  if (r.check) o << ind << "CheckRegistro" << r.code << "(r);\n";
+  o << ind << "std::string& line = NovaLinha();\n"
+    << ind << "ConstroiLinha(line, [&](std::string& s) { MontaLinha" << r.code << "(r, s); });\n";
+  if (!r.hooks.empty()) o << ind << "if (OnWriteRegistro" << r.code << ") OnWriteRegistro" << r.code << "(line);\n";
+  // A line the fills built alone holds no control character.
+  o << ind << "EmitLine(" << r.index << ", line, " << (r.hooks.empty() ? "true" : "!OnWriteRegistro" + r.code) << ");\n";
+  for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
+  if (perLine) o << ind << "RunHook(OnAfterWriteRegistro" << r.code << ");\n";
+  (void)b;
 }
 
 // A list that the block writes in several calls: each call writes the records
@@ -708,18 +800,6 @@ void Generator::WriteResumed(std::ostringstream& o, const Record& r) {
     << "      open" << code << "_ = i;\n    }\n";
   for (const auto& child : r.children) o << "    WriteRegistro" << child << "(r);\n";
   o << "  }\n  written" << code << "_ = list.Count();\n";
-}
-
-void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& ind) {
-  const bool perLine = r.hooks == "line" || r.hooks == "own";
-  if (perLine) o << ind << "RunHook(OnBeforeWriteRegistro" << r.code << ");\n";
-  if (r.check) o << ind << "CheckRegistro" << r.code << "(r);\n";
-  o << ind << "std::string line = LinhaRegistro" << r.code << "(r);\n";
-  if (!r.hooks.empty()) o << ind << "if (OnWriteRegistro" << r.code << ") OnWriteRegistro" << r.code << "(line);\n";
-  o << ind << "EmitLine(" << r.index << ", std::move(line));\n";
-  for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
-  if (perLine) o << ind << "RunHook(OnAfterWriteRegistro" << r.code << ");\n";
-  (void)b;
 }
 
 std::string Generator::Source(const Block& b) {
@@ -760,8 +840,8 @@ std::string Generator::Source(const Block& b) {
   // New operations.
   for (const auto& code : b.records) {
     const Record& r = R(code);
-    if (r.place == Place::Close) continue;
-    body << Cls(code) << "* " << cls << "::Registro" << code << "New() {\n";
+    if (r.place == Place::Close || r.newName == "-") continue;
+    body << Cls(code) << "* " << cls << "::" << NewName(r) << "() {\n";
     if (r.place == Place::Own || r.place == Place::Open) {
       body << "  return Registro" << code << ".get();\n";
     } else if (r.place == Place::Single && r.optional) {
@@ -770,18 +850,48 @@ std::string Generator::Source(const Block& b) {
     } else if (r.place == Place::Single) {
       body << "  return &" << Obj(r) << ";\n";
     } else {
-      // (child, parent) pairs checked, the topmost first: with chain every
-      // ancestor list, otherwise the parent's only.
-      std::vector<std::pair<const Record*, const Record*>> checks;
-      for (const Record* x = &r; x->parent != "block" && (x->place == Place::List || x->place == Place::Single);
-           x = &R(x->parent)) {
-        if (R(x->parent).place == Place::List) checks.insert(checks.begin(), {x, &R(x->parent)});
-        if (!r.chainCheck) break;
-      }
-      if (!r.parentCheck) checks.clear();
-      for (const auto& [child, p] : checks) {
-        body << "  if (" << ListExpr(*p) << ".Empty()) {\n    throw " << t_.exceptionClass << "(\"O registro " << child->code
-             << " deve ser filho do registro " << p->code << ", e não existe nenhum " << p->code << " pai!\");\n  }\n";
+      if (r.parentCheck) {
+        // The parent, or with parent-check=all|chain every level of parents
+        // that is a list, checked from the top down. A single parent exists
+        // with the record of the list above it. The message names either the
+        // chain of parents from the record up to the level found empty (all),
+        // or the record of that level and its parent (chain).
+        struct Level {
+          const Record* child;  // the record whose parent is the list
+          const Record* list;
+          std::string name;     // the parent as the chain names it: the single under the list, if any
+        };
+        std::vector<Level> chain;  // nearest parent first
+        std::string single;
+        for (const Record* x = &r; x->parent != "block" && R(x->parent).place != Place::Open;) {
+          const Record* p = &R(x->parent);
+          if (p->place == Place::Single) {
+            if (single.empty()) single = p->code;
+            x = p;
+            continue;
+          }
+          if (p->place != Place::List) break;
+          chain.push_back({x, p, single.empty() ? p->code : single});
+          single.clear();
+          if (!r.parentChain) break;
+          x = p;
+        }
+        for (std::size_t level = chain.size(); level-- > 0;) {
+          const Level& l = chain[level];
+          std::string message;
+          if (r.pairMessages) {
+            message = "O registro " + l.child->code + " deve ser filho do registro " + l.list->code +
+                      ", e não existe nenhum " + l.list->code + " pai!";
+          } else {
+            std::string names;
+            for (std::size_t i = 0; i <= level; ++i) names += (i ? " filho de um registro " : "") + chain[i].name;
+            const bool top = level + 1 == chain.size() && chain.size() > 1;
+            message = "O registro " + code + " deve ser filho " + (top ? "de um registro " : "do registro ") + names +
+                      ", e não existe nenhum " + l.name + " pai!";
+          }
+          body << "  if (" << ListExpr(*l.list) << ".Empty()) {\n    throw " << t_.exceptionClass << "(\"" << message
+               << "\");\n  }\n";
+        }
       }
       body << "  return " << ListExpr(r) << ".New();\n";
     }
@@ -792,19 +902,21 @@ std::string Generator::Source(const Block& b) {
   for (const auto& code : b.records) {
     const Record& r = R(code);
     body << "std::string " << cls << "::LinhaRegistro" << code << "(const " << Cls(code) << "& r) const {\n"
-         << "  std::string s = Delimitador;\n  s += \"" << code << "\";\n";
-    if (r.place == Place::Open && r.ind.empty()) body << "  s += LFill(static_cast<std::int64_t>(r.IND_MOV), 0);\n";
+         << "  std::string s;\n  MontaLinha" << code << "(r, s);\n  return s;\n}\n\n"
+         << "void " << cls << "::MontaLinha" << code << "(const " << Cls(code) << "& r, std::string& s) const {\n"
+         << "  s += Delimitador;\n  s += \"" << code << "\";\n";
+    if (r.place == Place::Open && r.ind.empty()) body << "  PutInt(s, static_cast<std::int64_t>(r.IND_MOV), 0, false, '0', nullptr);\n";
     for (const auto& f : r.fields) {
       if (f.code == "-") continue;
       const std::string expr = FieldExpr(r, f, masks);
       if (f.gate.Empty()) {
-        body << "  s += " << expr << ";\n";
+        body << "  " << expr << ";\n";
       } else {
-        body << "  if (" << GateExpr(f.gate) << ") s += " << expr << ";\n";
+        body << "  if (" << GateExpr(f.gate) << ") {\n    " << expr << ";\n  }\n";
       }
     }
     if (r.fields.empty() && r.place != Place::Open) body << "  (void)r;\n";
-    body << "  return s;\n}\n\n";
+    body << "}\n\n";
   }
 
   // Writers.
@@ -813,7 +925,9 @@ std::string Generator::Source(const Block& b) {
     if (r.place == Place::Open) {
       body << "void " << cls << "::WriteRegistro" << code << "() {\n  " << Cls(code) << "& r = *Registro" << code
            << ";\n";
-      const std::string emit = "  EmitLine(" + std::to_string(r.index) + ", LinhaRegistro" + code + "(r));\n";
+      // check: the opening record is decided (CheckRegistro<code>) before its line.
+      const std::string emit = std::string(r.check ? "  CheckRegistro" + code + "(r);\n" : "") + "  EmitLine(" +
+                               std::to_string(r.index) + ", LinhaRegistro" + code + "(r));\n";
       if (b.portions) {
         body << "  // Written in portions: the opening line once, the lists emptied after each portion.\n"
              << "  if (LinesWritten() == 0) {\n  " << emit << "  }\n";
@@ -845,7 +959,7 @@ std::string Generator::Source(const Block& b) {
       body << "  r." << r.fields[0].name << " = LinesWritten() + " << 1 + r.plus << ";\n"
            << "  std::string line = LinhaRegistro" << code << "(r);\n";
       if (!r.hooks.empty()) body << "  if (OnWriteRegistro" << code << ") OnWriteRegistro" << code << "(line);\n";
-      body << "  EmitLine(" << r.index << ", std::move(line));\n";
+      body << "  EmitLine(" << r.index << ", line);\n";
       if (!r.hooks.empty()) body << "  RunHook(OnAfterWriteRegistro" << code << ");\n";
       body << "}\n\n";
       continue;
@@ -859,8 +973,13 @@ std::string Generator::Source(const Block& b) {
       WriteResumed(body, r);
     } else if (r.place == Place::List) {
       body << "  auto& list = " << (r.parent == "block" ? "*Registro" + code : "parent.Registro" + code) << ";\n";
+      if (r.listCheck) body << "  CheckListaRegistro" << code << "(list);\n";
       if (r.hooks == "list") body << "  RunHook(OnBeforeWriteRegistro" << code << ");\n";
       body << "  for (int i = 0; i < list.Count(); ++i) {\n    " << Cls(code) << "& r = *list.GetItem(i);\n";
+      if (r.checkHook) {
+        body << "    if (OnCheckRegistro" << code << ") {\n      bool abortar = false;\n      OnCheckRegistro" << code
+             << "(r, abortar);\n      if (abortar) continue;\n    }\n";
+      }
       if (r.filter) body << "    if (!EscreveRegistro" << code << filterArgs << ") continue;\n";
       WriteBody(body, b, r, "    ");
       body << "  }\n";
@@ -905,13 +1024,20 @@ std::string Generator::Source(const Block& b) {
   o << "};\n";
   bool usesDate = body.str().find("kMascaraData") != std::string::npos;
   if (usesDate) o << "const std::string kMascaraData = \"ddmmyyyy\";\n";
+  for (const auto& [mask, name] : masks) o << "const std::string " << name << " = \"" << mask << "\";\n";
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.fields.empty()) continue;
+    o << "constexpr taxfiles::TCampo kCampos" << code << "[] = {";
+    for (std::size_t i = 0; i < r.fields.size(); ++i) o << (i ? ",\n    " : "\n    ") << CampoInit(r, r.fields[i]);
+    o << "};\n";
+  }
   if (body.str().find("ZeroNumber(") != std::string::npos) {
     o << "\n// A variant that holds the number zero (a Null is written empty anyway).\n"
       << "bool ZeroNumber(const rtl::Variant& v) {\n"
       << "  switch (v.Type()) {\n    case rtl::VarType::Integer:\n    case rtl::VarType::Float:\n"
       << "    case rtl::VarType::Currency:\n      return v.AsFloat() == 0;\n    default:\n      return false;\n  }\n}\n";
   }
-  for (const auto& [mask, name] : masks) o << "const std::string " << name << " = \"" << mask << "\";\n";
   o << "\n}  // namespace\n\n" << body.str() << "}  // namespace " << t_.ns << "\n";
   return o.str();
 }

@@ -1,6 +1,7 @@
 #include "taxfiles/common/FiscTXTClass.h"
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,13 @@ struct TextCase {
   std::string expected;
 };
 
-TEST_F(FiscTXTClassTest, TextFieldsCutFillAndEmpty) {
+TEST_F(FiscTXTClassTest, TextFieldsFillAndEmpty) {
   const std::vector<TextCase> cases = {
-      {"ABCDE", 3, false, false, "|ABC"},
       {"7", 3, false, false, "|007"},
       {"", 3, true, false, "|"},
       {"", 3, false, false, "|000"},
       {"A|B", 0, false, true, "|AB"},
-      {"A|B", 0, false, false, "|A|B"},
-      {"ÇÃOX", 3, false, false, "|ÇÃO"},  // characters, not bytes
+      {"ÇÃO", 3, false, false, "|ÇÃO"},  // characters, not bytes
       {"É", 3, false, false, "|00É"},
       {"|", 0, true, true, "|"},  // emptied by the removal, but tested before it
   };
@@ -45,6 +44,107 @@ TEST_F(FiscTXTClassTest, TextFieldsCutFillAndEmpty) {
     txt.ReplaceDelimitador = c.replace;
     EXPECT_EQ(txt.LFill(c.value, c.size, c.nulo, '0'), c.expected) << c.value << " size " << c.size;
   }
+}
+
+// The reports of a field, as the error event receives them.
+class FieldReportsTest : public FiscTXTClassTest {
+protected:
+  FieldReportsTest() {
+    txt.OnError = [this](const std::string& m) { messages.push_back(m); };
+  }
+  std::vector<std::string> messages;
+};
+
+TEST_F(FieldReportsTest, ControlCharactersBecomeBlanks) {
+  struct Case {
+    std::string value;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"RUA A\r\nSALA 2", "|RUA A  SALA 2"},
+      {"linha1\nlinha2", "|linha1 linha2"},
+      {"A\rB", "|A B"},
+      {"A\bB\x01" "C\x0B\x7F", "|A B C  "},
+      {"A\xC2\x85" "B", "|A B"},  // U+0085, a C1 line break
+      {"ÇÃO\tX", "|ÇÃO X"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(txt.LFill(c.value), c.expected) << c.value;
+  EXPECT_EQ(txt.RFill("A\nB", 4, ' '), "|A B ");
+  txt.TrimString = true;
+  EXPECT_EQ(txt.LFill("  X\r\n"), "|X");
+  // A line given whole, as a hook gives it, is cleaned too.
+  EXPECT_EQ(txt.Add("|0450|1|a\r\nb"), 0);
+  EXPECT_EQ(txt.Conteudo().back(), "|0450|1|a  b|");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FieldReportsTest, DelimiterInsideATextIsRemovedOrRefused) {
+  const TCampo nome{"0150", "NOME"};
+  txt.ReplaceDelimitador = true;
+  EXPECT_EQ(txt.LFill("POSTO | LOJA", 0, false, '0', &nome), "|POSTO  LOJA");
+  EXPECT_EQ(txt.RFill("A|B", 3, ' ', &nome), "|AB ");
+  EXPECT_TRUE(messages.empty());
+  txt.ReplaceDelimitador = false;
+  EXPECT_EQ(txt.LFill("POSTO | LOJA", 0, false, '0', &nome), "|");
+  EXPECT_EQ(txt.RFill("A|B", 3, ' ', &nome), "|");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0],
+            "Registro 0150, campo NOME: o texto \"POSTO | LOJA\" contém o delimitador \"|\", que o arquivo não "
+            "comporta; o campo foi deixado vazio.");
+}
+
+TEST_F(FieldReportsTest, AmountsThatAreNotNumbersAreRefused) {
+  const TCampo valor{"C100", "VL_DOC"};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  txt.CurMascara = "#0.00";
+  EXPECT_EQ(txt.LFill(nan, 0, 2, false, '0', "", &valor), "|");
+  EXPECT_EQ(txt.LFill(-inf, 0, 2, false, '0', "", &valor), "|");
+  EXPECT_EQ(txt.DFill(inf, 2, false, &valor), "|");
+  EXPECT_EQ(txt.VLFill(rtl::Variant(nan), 0, 2, '0', "", &valor), "|");
+  EXPECT_EQ(txt.VDFill(rtl::Variant(inf), 2, &valor), "|");
+  txt.CurMascara = "#";
+  EXPECT_EQ(txt.LFill(nan, 6, 2, false, '0', "", &valor), "|");
+  ASSERT_EQ(messages.size(), 6u);
+  EXPECT_EQ(messages[0], "Registro C100, campo VL_DOC: o valor não é um número (NAN); o campo foi deixado vazio.");
+  EXPECT_EQ(messages[1], "Registro C100, campo VL_DOC: o valor não é um número (INF); o campo foi deixado vazio.");
+}
+
+TEST_F(FieldReportsTest, ValuesLongerThanTheirFieldAreReportedNeverCut) {
+  const TCampo municipio{"0000", "COD_MUN"};
+  EXPECT_EQ(txt.LFill(std::int64_t{35503080}, 7, false, '0', &municipio), "|35503080");
+  EXPECT_EQ(txt.LFill("35503080", 7, false, '0', &municipio), "|35503080");
+  EXPECT_EQ(txt.LFill("ÇÃOX", 3), "|ÇÃOX");
+  EXPECT_EQ(txt.RFill("ABCDE", 3, ' '), "|ABCDE");
+  txt.CurMascara = "#";
+  EXPECT_EQ(txt.LFill(1234.5, 5, 2, false, '0', "", &municipio), "|123450");
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages[0],
+            "Registro 0000, campo COD_MUN: o valor \"35503080\" não cabe nas 7 posições do campo e foi mantido "
+            "inteiro.");
+  EXPECT_EQ(messages[2], "o valor \"ÇÃOX\" não cabe nas 3 posições do campo e foi mantido inteiro.");
+}
+
+TEST_F(FieldReportsTest, RequiredAndLongestTextOfTheLayout) {
+  const TCampo codigo{"0150", "COD_PART", true, 5};
+  const TCampo data{"0175", "DT_ALT", true};
+  EXPECT_EQ(txt.LFill("", 0, false, '0', &codigo), "|");
+  EXPECT_EQ(txt.LFill("", 0, true, '0', &codigo), "|");
+  EXPECT_EQ(txt.LFill(std::int64_t{0}, 0, true, '0', &codigo), "|");
+  EXPECT_EQ(txt.LFill(rtl::TDateTime(0.0), "ddmmyyyy", true, &data), "|");
+  EXPECT_EQ(txt.LFill("ÁÉÍÓÚ", 0, false, '0', &codigo), "|ÁÉÍÓÚ");  // five characters fit
+  EXPECT_EQ(txt.LFill("ABCDEF", 0, false, '0', &codigo), "|ABCDEF");
+  txt.TrimString = true;
+  EXPECT_EQ(txt.LFill("  ", 0, false, '0', &codigo), "|");  // blank is empty once trimmed
+  const std::vector<std::string> expected = {
+      "Registro 0150, campo COD_PART: campo obrigatório não informado.",
+      "Registro 0150, campo COD_PART: campo obrigatório não informado.",
+      "Registro 0150, campo COD_PART: campo obrigatório não informado.",
+      "Registro 0175, campo DT_ALT: campo obrigatório não informado.",
+      "Registro 0150, campo COD_PART: o texto tem 6 caracteres, mais que os 5 do leiaute.",
+      "Registro 0150, campo COD_PART: campo obrigatório não informado.",
+  };
+  EXPECT_EQ(messages, expected);
 }
 
 TEST_F(FiscTXTClassTest, TrimStringTrimsFieldsAndLines) {
@@ -59,7 +159,6 @@ TEST_F(FiscTXTClassTest, TrimStringTrimsFieldsAndLines) {
 TEST_F(FiscTXTClassTest, RightFill) {
   EXPECT_EQ(txt.RFill("AB", 4, '?'), "|AB??");
   EXPECT_EQ(txt.RFill("A B", 0, '?'), "|A?B");
-  EXPECT_EQ(txt.RFill("ABCDE", 3, ' '), "|ABC");
   EXPECT_EQ(txt.RFill("AB", 4, ' '), "|AB  ");
 }
 
@@ -68,7 +167,6 @@ TEST_F(FiscTXTClassTest, IntegerFields) {
   EXPECT_EQ(txt.LFill(std::int64_t{0}, 0, false), "|0");
   EXPECT_EQ(txt.LFill(5, 3), "|005");
   EXPECT_EQ(txt.LFill(-5, 3), "|0-5");
-  EXPECT_EQ(txt.LFill(1234567, 3), "|123");
 }
 
 TEST_F(FiscTXTClassTest, NumbersUnderAMask) {

@@ -106,5 +106,70 @@ TEST_F(RecordGeneratorTest, BlocksWrittenInPortions) {
   EXPECT_EQ(bb.RegistroB110Count(), 2);
 }
 
+TEST_F(RecordGeneratorTest, CheckHooksListChecksAndTheLayoutsOwnChecks) {
+  std::vector<std::string> messages;
+  bb.OnError = [&](const std::string& m) { messages.push_back(m); };
+  bb.RegistroB001->IND_MOV = TSampleMov::imComDados;
+  for (const char* x : {"1", "2", "3"}) bb.RegistroB100New()->X = x;
+  auto* semValor = bb.registroB120New();
+  semValor->Z = "-";
+  auto* longo = bb.registroB120New();
+  longo->Z = "ABCD";
+  longo->V = 2.5;
+  bb.RegistroB130New()->W = "w";
+  bb.registroB120New();  // Z required
+
+  TChecksBloco_B checks(bb);
+  std::vector<std::string> seen;
+  checks.SetOnCheckRegistroB100([&](const taxfiles::TRegistro& r, bool& abortar) {
+    const auto& b100 = static_cast<const TRegistroB100&>(r);
+    seen.push_back(b100.X + (abortar ? "!" : ""));
+    abortar = b100.X == "2";  // the flag starts false again for the next record
+  });
+  TEventsBloco_B events(bb);
+  events.SetOnWriteRegistroB100([](std::string& line) { line += "|*"; });
+  bb.WriteRegistroB001();
+  bb.WriteRegistroB990();
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(bb.Conteudo(), (std::vector<std::string>{"|B001|0|", "|B100|1|*|", "|B110||", "|B100|3|*|", "|B110||",
+                                                     "|B120|-||", "|B120|ABCD|2,50|", "|B130|w|", "|B120||0,00|",
+                                                     "|B990|10|"}));
+  EXPECT_EQ(bb.RegistroB100Count(), 2);  // the passed-over record is not counted
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "(B-B100) três registros",
+                          "Registro B120, campo Z: o texto tem 4 caracteres, mais que os 3 do leiaute.",
+                          "Registro B120, campo Z: campo obrigatório não informado.",
+                      }));
+}
+
+TEST_F(RecordGeneratorTest, ParentChecksNameEveryMissingLevel) {
+  auto message = [](auto make) {
+    try {
+      make();
+    } catch (const ESampleException& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message([&] { bb.registroB120New(); }),
+            "O registro B120 deve ser filho do registro B100, e não existe nenhum B100 pai!");
+  EXPECT_EQ(message([&] { bb.RegistroB130New(); }),
+            "O registro B130 deve ser filho de um registro B120 filho de um registro B100, e não existe nenhum B100 "
+            "pai!");
+  bb.RegistroB100New();
+  EXPECT_EQ(message([&] { bb.RegistroB130New(); }),
+            "O registro B130 deve ser filho do registro B120, e não existe nenhum B120 pai!");
+  bb.registroB120New();
+  EXPECT_EQ(message([&] { bb.RegistroB130New(); }), "");
+}
+
 }  // namespace
+
+// The hand-written behaviour the sample table names.
+void TBloco_B::CheckListaRegistroB100(const TRegistroB100List& list) {
+  Check(list.Count() != 3, "(B-B100) três registros");
+}
+
+bool TBloco_B::SemValor(const TRegistroB120& r) const { return r.Z == "-"; }
+
 }  // namespace taxfiles::sample

@@ -71,7 +71,7 @@ TEST_F(BlocoCFamiliasTest, Consolidations) {
   EXPECT_EQ(Regs(), (std::vector<std::string>{"C001", "C010", "C180", "C181", "C185", "C188", "C190", "C191", "C195",
                                               "C199"}));
   EXPECT_EQ(LinesOf(bc, "C180").front(), "|C180|55|01032024|31032024|001|||1000,00|");
-  EXPECT_EQ(LinesOf(bc, "C181").front(), "|C181|04|5656|0,00||1000,00||181,818||||");
+  EXPECT_EQ(LinesOf(bc, "C181").front(), "|C181|04|56560|0,00||1000,00||181,818||||");  // reported, not cut
   EXPECT_EQ(LinesOf(bc, "C185").front(), "|C185|04|5656|0,00|||0,0000|||||");
   EXPECT_EQ(LinesOf(bc, "C188").front(), "|C188|1||");
   // The same base and quantity read the same in C181 and C191.

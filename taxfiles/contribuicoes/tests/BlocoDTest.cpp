@@ -68,7 +68,7 @@ TEST_F(BlocoDTest, TransportDocuments) {
     b0.DT_INI = day;
     const auto lines = Write();
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[1], "|D010|12345678901234|");  // cut to 14
+    EXPECT_EQ(lines[1], "|D010|123456789012345|");  // too long: reported, not cut
     EXPECT_EQ(lines[2], std::string("|D100|0|1||57|00|||||||||0,00|0,00|") + frete + "|0,00|0,00|0,00|0,00|||");
     // Cancelled: the amounts are empty.
     EXPECT_EQ(lines[3], std::string("|D100|0|1||57|02|||||||||||") + frete + "|||||||");

@@ -145,7 +145,8 @@ TEST_F(BlocoMTest, AdjustmentsDeferralsAndPayroll) {
   bm.RegistroM810New();
   bm.RegistroM700New()->COD_CONT = TFiscCodCont::ccApuradaPorSTManaus;
   Write();
-  EXPECT_EQ(LinesOf(bm, "M205"), (std::vector<std::string>{"|M205|05|000000|0,00|", "|M205|12|691201|0,00|"}));
+  // A code too long for its field is reported and written whole, never cut into another code.
+  EXPECT_EQ(LinesOf(bm, "M205"), (std::vector<std::string>{"|M205|05|000000|0,00|", "|M205|12|6912011|0,00|"}));
   EXPECT_EQ(LinesOf(bm, "M215").front(), "|M215|0|0,00|01|||||||");
   EXPECT_EQ(LinesOf(bm, "M220").front(), "|M220|0|0,00|06||||");
   EXPECT_EQ(LinesOf(bm, "M225").front(), "|M225|0,00||0,000|0,0000|||||");

@@ -54,7 +54,7 @@ TEST(BlocoPTest, RevenueContribution) {
   bp.RegistroP010New()->CNPJ = "";
   bp.WriteRegistroP001();
   EXPECT_EQ(Regs(bp), (std::vector<std::string>{"P001", "P010", "P100", "P110", "P199", "P100", "P010", "P200", "P210"}));
-  EXPECT_EQ(bp.Conteudo()[1], "|P010|11222333000181|");  // cut to 14
+  EXPECT_EQ(bp.Conteudo()[1], "|P010|112223330001810|");  // too long: reported, not cut
   EXPECT_EQ(bp.Conteudo()[2], "|P100|||1000,00|47318000|0,00|0,00|0,00|1,5000|0,00|||");
   EXPECT_EQ(bp.Conteudo()[3], "|P110|08||0,00||");
   EXPECT_EQ(bp.Conteudo()[4], "|P199||9|");
@@ -64,7 +64,10 @@ TEST(BlocoPTest, RevenueContribution) {
   EXPECT_EQ(bp.RegistroP100Count(), 2);
   EXPECT_EQ(bp.RegistroP110Count(), 1);
   // The check sees the value as given; the empty CNPJ passes.
-  EXPECT_EQ(errors, (std::vector<std::string>{"(P-010) ESTABELECIMENTO: O CNPJ \"112223330001810\" digitado é inválido!"}));
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "(P-010) ESTABELECIMENTO: O CNPJ \"112223330001810\" digitado é inválido!",
+                        "Registro P010, campo CNPJ: o valor \"112223330001810\" não cabe nas 14 posições do campo e foi "
+                        "mantido inteiro."}));
   errors.clear();
   bp.LimpaRegistros();
   bp.RegistroP010New()->CNPJ = "11222333000180";
@@ -148,10 +151,13 @@ TEST_F(BlocoITest, DetailsAndProcesses) {
   EXPECT_EQ(Regs(bi), (std::vector<std::string>{"I001", "I010", "I100", "I199", "I200", "I299", "I300", "I399"}));
   EXPECT_EQ(bi.Conteudo()[2], "|I100|1000,00|99|0,00|0,00|0,00|0,65|0,00|0,00|0,00|0,00||");
   EXPECT_EQ(bi.Conteudo()[3], "|I199||0|");
-  EXPECT_EQ(bi.Conteudo()[4], "|I200|12|00123|0,00|||");
+  EXPECT_EQ(bi.Conteudo()[4], "|I200|123|00123|0,00|||");  // too long: reported, not cut
   EXPECT_EQ(bi.Conteudo()[5], "|I299||3|");
   EXPECT_EQ(bi.Conteudo()[7], "|I399|P|1|");
-  EXPECT_EQ(errors, (std::vector<std::string>{"(I-010) ESTABELECIMENTO: O CNPJ \"11222333000180\" digitado é inválido!"}));
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "(I-010) ESTABELECIMENTO: O CNPJ \"11222333000180\" digitado é inválido!",
+                        "Registro I200, campo NUM_CAMPO: o valor \"123\" não cabe nas 2 posições do campo e foi mantido "
+                        "inteiro."}));
   EXPECT_TRUE(bi.RegistroI001->RegistroI010.Last()->RegistroI100.Empty());
   EXPECT_EQ(bi.RegistroI399Count(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ protected:
     c->NUM = "2000";
     c->BAIRRO = "BELA VISTA";
     c->COD_MUN = 3550308;
+    c->EMAIL = "contador@teste.com.br";
     auto* f = sped.Bloco_0.Registro0150New();
     f->COD_PART = "F1";
     f->NOME = "DISTRIBUIDORA ÁGUIA SA";
@@ -137,7 +139,7 @@ TEST_F(FiscSPEDFiscalTest, CompleteFileOfASmallCompany) {
       "|0000|018|0|01032024|31032024|POSTO TESTE LTDA|11222333000181||SP|110042490114|3550308|||A|1|",
       "|0001|0|",
       "|0005|POSTO TESTE|01310100|AV PAULISTA|1000||BELA VISTA|1133334444||posto@teste.com.br|",
-      "|0100|CONTADOR FULANO|52998224725|1SP123456||01310100|AV PAULISTA|2000||BELA VISTA||||3550308|",
+      "|0100|CONTADOR FULANO|52998224725|1SP123456||01310100|AV PAULISTA|2000||BELA VISTA|||contador@teste.com.br|3550308|",
       "|0150|F1|DISTRIBUIDORA ÁGUIA SA|01058|00000000000191|||5300108||SBS QUADRA 1|1||ASA SUL|",
       "|0150|C2|CLIENTE EXTERIOR|02496||||9999999||RUA X||||",
       "|0190|UN|UNIDADE|",
@@ -166,19 +168,553 @@ TEST_F(FiscSPEDFiscalTest, CompleteFileOfASmallCompany) {
   EXPECT_NE(ReadFile(File()).find("\xC1GUIA"), std::string::npos);
 }
 
-TEST_F(FiscSPEDFiscalTest, FieldCountsPerRecord) {
-  sped.IniciaGeracao();
-  FillSmallCompany();
-  WriteAllBlocks();
+// Fields after REG of every record of the small company's file.
+void CheckFieldCounts(const std::vector<std::string>& lines) {
   const std::map<std::string, std::size_t> fields = {{"0000", 14}, {"0001", 1}, {"0005", 9}, {"0100", 13},
                                                      {"0150", 12}, {"0190", 2}, {"0200", 12}, {"0206", 1},
-                                                     {"0220", 3},  {"9900", 2}};
-  for (const auto& line : SpedFileLines(File())) {
+                                                     {"0220", 3},  {"0450", 2}, {"9900", 2}};
+  for (const auto& line : lines) {
     const auto f = SpedFields(line);
     const auto it = fields.find(f[0]);
     const std::size_t want = it != fields.end() ? it->second : 1;
     EXPECT_EQ(f.size() - 1, want) << line;
   }
+}
+
+TEST_F(FiscSPEDFiscalTest, FieldCountsPerRecord) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  WriteAllBlocks();
+  CheckFieldCounts(SpedFileLines(File()));
+}
+
+// Texts as users type them: a line break in an address, a "|" in a name, a
+// city code one digit too long.
+TEST_F(FiscSPEDFiscalTest, TextsNeverBreakTheirLines) {
+  for (const bool replace : {false, true}) {
+    errors.clear();
+    sped.SetReplaceDelimitador(replace);
+    sped.IniciaGeracao();
+    FillSmallCompany();
+    sped.Bloco_0.Registro0000New()->COD_MUN = 35503080;
+    auto& participantes = sped.Bloco_0.Registro0001->Registro0150;
+    participantes.GetItem(0)->ENDERECO = "RUA A\r\nSALA 2";
+    participantes.GetItem(1)->NOME = "CLIENTE | EXTERIOR";
+    auto* info = sped.Bloco_0.Registro0450New();
+    info->COD_INF = "1";
+    info->TXT = "linha1\nlinha2";
+    WriteAllBlocks();
+
+    const auto lines = SpedFileLines(File());
+    CheckSpedFrame(lines);
+    CheckFieldCounts(lines);
+    EXPECT_EQ(lines[0], "|0000|018|0|01032024|31032024|POSTO TESTE LTDA|11222333000181||SP|110042490114|35503080|||A|1|");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "|0450|1|linha1 linha2|"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "|0150|F1|DISTRIBUIDORA ÁGUIA SA|01058|00000000000191|||5300108||RUA A  SALA 2|1||ASA SUL|"),
+              1);
+    const std::string client = replace ? "|0150|C2|CLIENTE  EXTERIOR|02496||||9999999||RUA X||||"
+                                       : "|0150|C2||02496||||9999999||RUA X||||";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), client), 1) << replace;
+
+    auto reported = [&](const std::string& m) { return std::count(errors.begin(), errors.end(), m); };
+    EXPECT_EQ(reported("Registro 0000, campo COD_MUN: o valor \"35503080\" não cabe nas 7 posições do campo e foi "
+                       "mantido inteiro."),
+              1);
+    EXPECT_EQ(reported("Registro 0150, campo NOME: o texto \"CLIENTE | EXTERIOR\" contém o delimitador \"|\", que o "
+                       "arquivo não comporta; o campo foi deixado vazio."),
+              replace ? 0 : 1);
+  }
+}
+
+// A line from its record code and fields.
+std::string Line(const std::string& reg, const std::vector<std::string>& fields) {
+  std::string line = "|" + reg;
+  for (const auto& f : fields) line += "|" + f;
+  return line + "|";
+}
+
+// The lines of one block, by the first letter of their record codes.
+std::vector<std::string> BlockLines(const std::vector<std::string>& lines, char block) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.size() > 1 && l[1] == block) out.push_back(l);
+  return out;
+}
+
+// A month of the station in block C: a purchase of fuel from the distributor
+// (two tanks), a sale to a company, a consumer note, a cancelled note, the
+// fiscal printer's day and the electronic coupons of the convenience store.
+void FillStationMonth(TFiscSPEDFiscal& sped) {
+  using rtl::Currency;
+  auto money = [](double v) { return Currency::FromDouble(v); };
+  auto& c = sped.Bloco_C;
+  c.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
+
+  auto* compra = c.RegistroC100New();
+  compra->IND_OPER = TFiscIndOper::tpEntradaAquisicao;
+  compra->IND_EMIT = TFiscIndEmit::edTerceiros;
+  compra->COD_PART = "F1";
+  compra->COD_MOD = "55";
+  compra->SER = "1";
+  compra->NUM_DOC = "45871";
+  compra->CHV_NFE = "35240300000000000191550010000458711000458712";
+  compra->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 4);
+  compra->DT_E_S = rtl::TDateTime::EncodeDate(2024, 3, 5);
+  compra->VL_DOC = money(58740);
+  compra->IND_PGTO = TFiscIndPgto::tpPrazo;
+  compra->VL_MERC = money(58740);
+  compra->IND_FRT = TFiscIndFrt::tfPorContaEmitente;
+  auto* gasolina = c.RegistroC170New();
+  gasolina->NUM_ITEM = "1";
+  gasolina->COD_ITEM = "001";
+  gasolina->QTD = 10000;
+  gasolina->UNID = "L";
+  gasolina->VL_ITEM = money(58740);
+  gasolina->CST_ICMS = "060";
+  gasolina->CFOP = "1652";
+  gasolina->IND_APUR = TFiscApuracaoIPI::iaNenhum;  // no IPI at a station
+  gasolina->CST_PIS = "73";
+  gasolina->CST_COFINS = "73";
+  for (const auto& [tanque, litros] : {std::pair{"1", 6000.0}, std::pair{"2", 4000.0}}) {
+    auto* t = c.RegistroC171New();
+    t->NUM_TANQUE = tanque;
+    t->QTDE = litros;
+  }
+  auto* total = c.RegistroC190New();
+  total->CST_ICMS = "060";
+  total->CFOP = "1652";
+  total->VL_OPR = money(58740);
+  sped.WriteBloco_C(false);  // the first portion
+
+  auto* venda = c.RegistroC100New();
+  venda->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
+  venda->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
+  venda->COD_PART = "C2";
+  venda->COD_MOD = "55";
+  venda->SER = "1";
+  venda->NUM_DOC = "310";
+  venda->CHV_NFE = "35240311222333000181550010000003101000003105";
+  venda->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 12);
+  venda->DT_E_S = venda->DT_DOC;
+  venda->VL_DOC = money(1234.5);
+  venda->IND_PGTO = TFiscIndPgto::tpVista;
+  venda->VL_MERC = money(1234.5);
+  venda->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
+  venda->VL_BC_ICMS = money(234.5);
+  venda->VL_ICMS = money(42.21);
+  auto* combustivel = c.RegistroC170New();
+  combustivel->NUM_ITEM = "1";
+  combustivel->COD_ITEM = "001";
+  combustivel->QTD = 166.66667;
+  combustivel->UNID = "L";
+  combustivel->VL_ITEM = money(1000);
+  combustivel->CST_ICMS = "060";
+  combustivel->CFOP = "5656";
+  combustivel->IND_APUR = TFiscApuracaoIPI::iaNenhum;
+  auto* oleo = c.RegistroC170New();
+  oleo->NUM_ITEM = "2";
+  oleo->COD_ITEM = "002";
+  oleo->QTD = 7;
+  oleo->UNID = "UN";
+  oleo->VL_ITEM = money(234.5);
+  oleo->CST_ICMS = "000";
+  oleo->CFOP = "5102";
+  oleo->IND_APUR = TFiscApuracaoIPI::iaNenhum;
+  oleo->VL_BC_ICMS = money(234.5);
+  oleo->ALIQ_ICMS = money(18);
+  oleo->VL_ICMS = money(42.21);
+  for (const auto& [cst, cfop, aliq, opr, bc, icms] :
+       {std::tuple{"060", "5656", 0.0, 1000.0, 0.0, 0.0}, std::tuple{"000", "5102", 18.0, 234.5, 234.5, 42.21}}) {
+    auto* t = c.RegistroC190New();
+    t->CST_ICMS = cst;
+    t->CFOP = cfop;
+    t->ALIQ_ICMS = money(aliq);
+    t->VL_OPR = money(opr);
+    t->VL_BC_ICMS = money(bc);
+    t->VL_ICMS = money(icms);
+  }
+
+  auto* nfce = c.RegistroC100New();
+  nfce->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
+  nfce->COD_MOD = "65";
+  nfce->SER = "2";
+  nfce->NUM_DOC = "9981";
+  nfce->CHV_NFE = "35240311222333000181650020000099811000099817";
+  nfce->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 15);
+  nfce->DT_E_S = nfce->DT_DOC;
+  nfce->VL_DOC = money(150);
+  nfce->IND_PGTO = TFiscIndPgto::tpVista;
+  nfce->VL_MERC = money(150);
+  nfce->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
+  auto* t65 = c.RegistroC190New();
+  t65->CST_ICMS = "060";
+  t65->CFOP = "5656";
+  t65->VL_OPR = money(150);
+
+  auto* cancelada = c.RegistroC100New();
+  cancelada->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
+  cancelada->COD_MOD = "55";
+  cancelada->COD_SIT = TFiscCodSit::sdCancelado;
+  cancelada->SER = "1";
+  cancelada->NUM_DOC = "311";
+  cancelada->CHV_NFE = "35240311222333000181550010000003111000003110";
+  cancelada->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 12);  // dropped: a cancelled note has no date
+
+  auto* ecf = c.RegistroC400New();
+  ecf->COD_MOD = "2D";
+  ecf->ECF_MOD = "ECF-IF";
+  ecf->ECF_FAB = "BE091010100011211234";
+  ecf->ECF_CX = "1";
+  auto* z = c.RegistroC405New();
+  z->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 1);
+  z->CRO = 2;
+  z->CRZ = 812;
+  z->NUM_COO_FIN = 45012;
+  z->GT_FIN = money(987654.32);
+  z->VL_BRT = money(3210.4);
+  auto* parcial = c.RegistroC420New();
+  parcial->COD_TOT_PAR = "F1";
+  parcial->VLR_ACUM_TOT = money(3210.4);
+  auto* item = c.RegistroC425New();
+  item->COD_ITEM = "001";
+  item->QTD = 534.733;
+  item->UNID = "L";
+  item->VL_ITEM = money(3210.4);
+  auto* resumo = c.RegistroC490New();
+  resumo->CST_ICMS = "060";
+  resumo->CFOP = "5656";
+  resumo->VL_OPR = money(3210.4);
+
+  auto* cfe = c.RegistroC800New();
+  cfe->COD_MOD = "59";
+  cfe->NUM_CFE = "1502";
+  cfe->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 20);
+  cfe->VL_CFE = money(25.9);
+  cfe->NR_SAT = "900004321";
+  cfe->CHV_CFE = "35240311222333000181599000043210015020000001";
+  cfe->VL_MERC = money(25.9);
+  cfe->VL_ICMS = money(4.66);
+  auto* item800 = c.RegistroC810New();
+  item800->NUM_ITEM = "1";
+  item800->COD_ITEM = "002";
+  item800->QTD = 1;
+  item800->UNID = "UN";
+  item800->VL_ITEM = money(25.9);
+  item800->CST_ICMS = "000";
+  item800->CFOP = "5102";
+  auto* resumo800 = c.RegistroC850New();
+  resumo800->CST_ICMS = "000";
+  resumo800->CFOP = "5102";
+  resumo800->ALIQ_ICMS = money(18);
+  resumo800->VL_OPR = money(25.9);
+  resumo800->VL_BC_ICMS = money(25.9);
+  resumo800->VL_ICMS = money(4.66);
+  sped.WriteBloco_C(true);
+}
+
+const std::vector<std::string> kStationBlockC = {
+    Line("C001", {"0"}),
+    Line("C100", {"0", "1", "F1", "55", "00", "1", "45871", "35240300000000000191550010000458711000458712", "04032024",
+                  "05032024", "58740,00", "1", "0,00", "0,00", "58740,00", "0", "0,00", "0,00", "0,00", "0,00", "0,00",
+                  "0,00", "0,00", "0,00", "", "", "", ""}),
+    Line("C170", {"1", "001", "", "10000,00000", "L", "58740,00", "0,00", "0", "060", "1652", "", "0,00", "0,00",
+                  "0,00", "0,00", "0,00", "0,00", "", "", "", "0,00", "0,00", "0,00", "73", "", "", "", "", "", "73",
+                  "", "", "", "", "", "", ""}),
+    Line("C171", {"001", "6000,000"}),
+    Line("C171", {"002", "4000,000"}),
+    Line("C190", {"060", "1652", "0,00", "58740,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", ""}),
+    Line("C100", {"1", "0", "C2", "55", "00", "1", "310", "35240311222333000181550010000003101000003105", "12032024",
+                  "12032024", "1234,50", "0", "0,00", "0,00", "1234,50", "9", "0,00", "0,00", "0,00", "234,50", "42,21",
+                  "0,00", "0,00", "0,00", "", "", "", ""}),
+    Line("C170", {"1", "001", "", "166,66667", "L", "1000,00", "0,00", "0", "060", "5656", "", "0,00", "0,00", "0,00",
+                  "0,00", "0,00", "0,00", "", "", "", "0,00", "0,00", "0,00", "", "", "", "", "", "", "", "", "", "",
+                  "", "", "", ""}),
+    Line("C170", {"2", "002", "", "7,00000", "UN", "234,50", "0,00", "0", "000", "5102", "", "234,50", "18,00",
+                  "42,21", "0,00", "0,00", "0,00", "", "", "", "0,00", "0,00", "0,00", "", "", "", "", "", "", "", "",
+                  "", "", "", "", "", ""}),
+    Line("C190", {"060", "5656", "0,00", "1000,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", ""}),
+    Line("C190", {"000", "5102", "18,00", "234,50", "234,50", "42,21", "0,00", "0,00", "0,00", "0,00", ""}),
+    Line("C100", {"1", "0", "", "65", "00", "2", "9981", "35240311222333000181650020000099811000099817", "15032024",
+                  "15032024", "150,00", "0", "0,00", "0,00", "150,00", "9", "0,00", "0,00", "0,00", "0,00", "0,00", "",
+                  "", "", "", "", "", ""}),
+    Line("C190", {"060", "5656", "0,00", "150,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", ""}),
+    Line("C100", {"1", "0", "", "55", "02", "1", "311", "35240311222333000181550010000003111000003110", "", "", "", "",
+                  "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}),
+    Line("C400", {"2D", "ECF-IF", "BE091010100011211234", "1"}),
+    Line("C405", {"01032024", "002", "000812", "000045012", "987654,32", "3210,40"}),
+    Line("C420", {"F1", "3210,40", "", ""}),
+    Line("C425", {"001", "534,733", "L", "3210,40", "0,00", "0,00"}),
+    Line("C490", {"060", "5656", "0,00", "3210,40", "0,00", "0,00", ""}),
+    Line("C800", {"59", "00", "001502", "20032024", "25,90", "", "", "", "900004321",
+                  "35240311222333000181599000043210015020000001", "0,00", "25,90", "0,00", "4,66", "", ""}),
+    Line("C810", {"1", "002", "1,00000", "UN", "25,90", "000", "5102"}),
+    Line("C850", {"000", "5102", "18,00", "25,90", "25,90", "4,66", ""}),
+    Line("C990", {"23"}),
+};
+
+TEST_F(FiscSPEDFiscalTest, AMonthOfTheStationInBlockC) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  sped.Bloco_0.Registro0000New()->IND_PERFIL = TFiscIndPerfil::pfPerfilB;
+  FillStationMonth(sped);
+  sped.WriteBloco_9();
+
+  const auto lines = SpedFileLines(File());
+  CheckSpedFrame(lines);
+  EXPECT_EQ(BlockLines(lines, 'C'), kStationBlockC);
+  // The blocks in the file's order.
+  std::string blocks;
+  for (const auto& l : lines)
+    if (blocks.empty() || blocks.back() != l[1]) blocks += l[1];
+  EXPECT_EQ(blocks, "0BCDEGHK19");
+  for (const char* entry : {"C001|1", "C100|4", "C170|3", "C171|2", "C190|4", "C400|1", "C405|1", "C420|1", "C425|1",
+                            "C490|1", "C800|1", "C810|1", "C850|1", "C990|1"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("|9900|") + entry + "|"), 1) << entry;
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("|9900|C", 0) == 0; }),
+            14);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(sped.Bloco_C.RegistroC001->RegistroC100.Empty());
+}
+
+// The rest of the station's month: the settlement with values, the
+// inventory, the simplified production block, an asset of the CIAP, the fuel
+// book of two tanks and four nozzles and the card sales; B and D empty.
+void FillStationBlocks(TFiscSPEDFiscal& sped) {
+  auto money = [](double v) { return rtl::Currency::FromDouble(v); };
+  const auto inicio = sped.DT_INI(), fim = sped.DT_FIN();
+  sped.Bloco_B.RegistroB001New()->IND_MOV = TFiscIndMov::imSemDados;
+  sped.Bloco_D.RegistroD001New()->IND_MOV = TFiscIndMov::imSemDados;
+
+  auto& e = sped.Bloco_E;
+  e.RegistroE001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* e100 = e.RegistroE100New();
+  e100->DT_INI = inicio;
+  e100->DT_FIN = fim;
+  auto& e110 = *e.RegistroE110New();
+  e110.VL_TOT_DEBITOS = money(46.87);
+  e110.VL_SLD_APURADO = money(46.87);
+  e110.VL_ICMS_RECOLHER = money(46.87);
+  auto* e116 = e.RegistroE116New();
+  e116->COD_OR = "000";
+  e116->VL_OR = money(46.87);
+  e116->DT_VCTO = rtl::TDateTime::EncodeDate(2024, 4, 20);
+  e116->COD_REC = "046-2";
+  e116->IND_PROC = TFiscOrigemProcesso::opNenhum;
+  e116->MES_REF = "032024";
+
+  auto& g = sped.Bloco_G;
+  g.RegistroG001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* g110 = g.RegistroG110New();
+  g110->DT_INI = inicio;
+  g110->DT_FIN = fim;
+  g110->SALDO_IN_ICMS = money(1800);
+  g110->SOM_PARC = money(37.5);
+  g110->VL_TRIB_EXP = money(1234.5);
+  g110->VL_TOTAL = money(60974.5);
+  g110->IND_PER_SAI = 0.02024642;
+  g110->ICMS_APROP = money(0.76);
+  auto* g125 = g.RegistroG125New();
+  g125->COD_IND_BEM = "BOMBA3";
+  g125->DT_MOV = rtl::TDateTime::EncodeDate(2023, 11, 10);
+  g125->TIPO_MOV = TFiscMovimentoBens::mbcSI;
+  g125->VL_IMOB_ICMS_OP = money(1800);
+  g125->NUM_PARC = 5;
+  g125->VL_PARC_PASS = money(37.5);
+
+  auto& h = sped.Bloco_H;
+  h.RegistroH001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* h005 = h.RegistroH005New();
+  h005->DT_INV = rtl::TDateTime::EncodeDate(2023, 12, 31);
+  h005->MOT_INV = TFiscMotInv::miFinalPeriodo;
+  double total = 0;
+  for (const auto& [item, unid, qtd, unit] : {std::tuple{"001", "L", 15230.5, 5.1234}, std::tuple{"002", "UN", 48.0, 25.9}}) {
+    auto* h010 = h.RegistroH010New();
+    h010->COD_ITEM = item;
+    h010->UNID = unid;
+    h010->QTD = qtd;
+    h010->VL_UNIT = unit;
+    h010->VL_ITEM = money(qtd * unit);
+    h010->IND_PROP = TFiscIndProp::piInformante;
+    total += h010->VL_ITEM.ToDouble();
+    auto* h020 = h.RegistroH020New();
+    h020->CST_ICMS = std::string(item) == "001" ? "060" : "000";
+  }
+  h005->VL_INV = money(total);
+
+  auto& k = sped.Bloco_K;
+  k.RegistroK001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* k100 = k.RegistroK100New();
+  k100->DT_INI = inicio;
+  k100->DT_FIN = fim;
+  auto* k200 = k.RegistroK200New();
+  k200->DT_EST = fim;
+  k200->COD_ITEM = "001";
+  k200->QTD = 12500.25;
+
+  auto& um = sped.Bloco_1;
+  um.Registro1001New()->IND_MOV = TFiscIndMov::imComDados;
+  auto* ind = um.Registro1010New();
+  for (std::string* f : {&ind->IND_EXP, &ind->IND_CCRF, &ind->IND_USINA, &ind->IND_VA, &ind->IND_EE, &ind->IND_FORM,
+                         &ind->IND_AER, &ind->IND_GIAF1, &ind->IND_GIAF3, &ind->IND_GIAF4,
+                         &ind->IND_REST_RESSARC_COMPL_ICMS})
+    *f = "N";
+  ind->IND_COMB = "S";
+  ind->IND_CART = "S";
+  auto* dia = um.Registro1300New();
+  dia->COD_ITEM = "001";
+  dia->DT_FECH = rtl::TDateTime::EncodeDate(2024, 3, 1);
+  dia->ESTQ_ABERT = 15230.5;
+  dia->VOL_ENTR = 10000;
+  dia->VOL_DISP = 25230.5;
+  dia->VOL_SAIDAS = 1534.7;
+  dia->ESTQ_ESCR = 23695.8;
+  dia->VAL_AJ_PERDA = 12.3;
+  dia->FECH_FISICO = 23683.5;
+  for (const auto& [tanque, abertura, entrada, saidas, bicos] :
+       {std::tuple{"1", 9000.0, 6000.0, 900.2, std::pair{"1", "2"}},
+        std::tuple{"2", 6230.5, 4000.0, 634.5, std::pair{"3", "4"}}}) {
+    auto* t = um.Registro1310New();
+    t->NUM_TANQUE = tanque;
+    t->ESTQ_ABERT = abertura;
+    t->VOL_ENTR = entrada;
+    t->VOL_DISP = abertura + entrada;
+    t->VOL_SAIDAS = saidas;
+    t->ESTQ_ESCR = abertura + entrada - saidas;
+    t->FECH_FISICO = t->ESTQ_ESCR;
+    for (const char* bico : {bicos.first, bicos.second}) {
+      auto* b = um.Registro1320New();
+      b->NUM_BICO = bico;
+      b->VAL_ABERT = 100000;
+      b->VAL_FECHA = 100000 + saidas / 2;
+      b->VOL_VENDAS = saidas / 2;
+    }
+  }
+  for (const auto& [serie, bicos] : {std::pair{"BOMBA1", std::pair{"1", "3"}}, std::pair{"BOMBA2", std::pair{"2", "4"}}}) {
+    auto* bomba = um.Registro1350New();
+    bomba->SERIE = serie;
+    bomba->FABRICANTE = "WAYNE";
+    bomba->MODELO = "HELIX";
+    bomba->TIPO_MEDICAO = TFiscMedicao::medDigital;
+    auto* lacre = um.Registro1360New();
+    lacre->NUM_LACRE = std::string("L-") + serie;
+    lacre->DT_APLICACAO = rtl::TDateTime::EncodeDate(2023, 5, 2);
+    for (const char* bico : {bicos.first, bicos.second}) {
+      auto* b = um.Registro1370New();
+      b->NUM_BICO = bico;
+      b->COD_ITEM = "001";
+      b->NUM_TANQUE = std::string(bico) < "3" ? "1" : "2";
+    }
+  }
+  auto* cartao = um.Registro1601New();
+  cartao->COD_PART_IP = "F1";
+  cartao->TOT_VS = money(18750.4);
+}
+
+// The lines of those blocks, as the layout of 2024 writes them.
+const std::vector<std::string> kStationOtherBlocks = {
+    "|B001|1|",
+    "|B990|2|",
+    "|D001|1|",
+    "|D990|2|",
+    "|E001|0|",
+    "|E100|01032024|31032024|",
+    Line("E110", {"46,87", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "46,87", "0,00", "46,87",
+                  "0,00", "0,00"}),
+    "|E116|000|46,87|20042024|046-2|||||032024|",
+    "|E990|5|",
+    "|G001|0|",
+    "|G110|01032024|31032024|1800,00|37,50|1234,50|60974,50|0,02024642|0,76|0,00|",
+    "|G125|BOMBA3|10112023|SI|1800,00|0,00|0,00|0,00|005|37,50|",
+    "|G990|4|",
+    "|H001|0|",
+    "|H005|31122023|79275,14|01|",
+    "|H010|001|L|15230,500|5,123400|78031,94|0||||0,00|",
+    "|H020|060|0,00|0,00|",
+    "|H010|002|UN|48,000|25,900000|1243,20|0||||0,00|",
+    "|H020|000|0,00|0,00|",
+    "|H990|7|",
+    "|K001|0|",
+    "|K010|0|",
+    "|K100|01032024|31032024|",
+    "|K200|31032024|001|12500,250|0||",
+    "|K990|5|",
+    "|1001|0|",
+    "|1010|N|N|S|N|N|N|S|N|N|N|N|N|N|",
+    "|1300|001|01032024|15230,500|10000,000|25230,500|1534,700|23695,800|12,300|0,000|23683,500|",
+    "|1310|1|9000,000|6000,000|15000,000|900,200|14099,800|0,000|0,000|14099,800|",
+    "|1320|1||||||100450,100|100000,000|0,000|450,100|",
+    "|1320|2||||||100450,100|100000,000|0,000|450,100|",
+    "|1310|2|6230,500|4000,000|10230,500|634,500|9596,000|0,000|0,000|9596,000|",
+    "|1320|3||||||100317,250|100000,000|0,000|317,250|",
+    "|1320|4||||||100317,250|100000,000|0,000|317,250|",
+    "|1350|BOMBA1|WAYNE|HELIX|1|",
+    "|1360|L-BOMBA1|02052023|",
+    "|1370|1|001|1|",
+    "|1370|3|001|2|",
+    "|1350|BOMBA2|WAYNE|HELIX|1|",
+    "|1360|L-BOMBA2|02052023|",
+    "|1370|2|001|1|",
+    "|1370|4|001|2|",
+    "|1601|F1||18750,40|0,00|0,00|",
+    "|1990|19|",
+};
+
+TEST_F(FiscSPEDFiscalTest, AMonthOfTheStationInEveryBlock) {
+  sped.IniciaGeracao();
+  FillSmallCompany();
+  sped.Bloco_0.Registro0000New()->IND_PERFIL = TFiscIndPerfil::pfPerfilB;
+  FillStationMonth(sped);
+  FillStationBlocks(sped);
+  sped.WriteBloco_9();
+
+  const auto lines = SpedFileLines(File());
+  CheckSpedFrame(lines);
+  EXPECT_EQ(BlockLines(lines, 'C'), kStationBlockC);
+  std::vector<std::string> others;
+  for (const char block : {'B', 'D', 'E', 'G', 'H', 'K', '1'}) {
+    const auto part = BlockLines(lines, block);
+    others.insert(others.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(others, kStationOtherBlocks);
+  // The inventory's total is the sum of its items, as written.
+  auto amount = [](const std::string& text) {
+    rtl::Currency value;
+    EXPECT_TRUE(rtl::Currency::TryParse(text, value)) << text;
+    return value;
+  };
+  rtl::Currency itens;
+  for (const auto& l : BlockLines(lines, 'H')) {
+    if (l.rfind("|H010|", 0) == 0) itens += amount(SpedFields(l).at(5));
+  }
+  EXPECT_EQ(itens, amount(SpedFields(BlockLines(lines, 'H').at(1)).at(2)));
+  std::string blocks;
+  for (const auto& l : lines)
+    if (blocks.empty() || blocks.back() != l[1]) blocks += l[1];
+  EXPECT_EQ(blocks, "0BCDEGHK19");
+  // 9900 lines only for what the file holds: no E111, no entry of a zero count.
+  for (const auto& l : lines) {
+    if (l.rfind("|9900|", 0) != 0) continue;
+    EXPECT_NE(SpedFields(l).at(2), "0") << l;
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|1320|4|"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|1370|4|"), 1);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(FiscSPEDFiscalTest, TheSameMonthTwiceOnOneComponent) {
+  for (const char* name : {"efd.txt", "efd2.txt"}) {
+    sped.SetArquivo(name);
+    sped.IniciaGeracao();
+    FillSmallCompany();
+    sped.Bloco_0.Registro0000New()->IND_PERFIL = TFiscIndPerfil::pfPerfilB;
+    FillStationMonth(sped);
+    sped.WriteBloco_9();
+  }
+  const auto first = SpedFileLines(File());
+  EXPECT_EQ(SpedFileLines(dir.File("efd2.txt")), first);  // nothing of the first file left in the component
+  EXPECT_EQ(BlockLines(first, 'C'), kStationBlockC);
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(FiscSPEDFiscalTest, TwoFilesInARowOnOneComponent) {

@@ -117,6 +117,8 @@ TEST_F(SefBloco0Test, ChildrenInTheirOrderWithTheirCodes) {
   nat->DESCR_NAT = "VENDA DE COMBUSTIVEL";
   nat->COP = "SP10";
 
+  Lines errors;
+  b0.OnError = [&](const std::string& m) { errors.push_back(m); };
   const Lines lines = Write();
   EXPECT_EQ(lines, (Lines{
                        lines[0],
@@ -129,10 +131,12 @@ TEST_F(SefBloco0Test, ChildrenInTheirOrderWithTheirCodes) {
                        "|0150|13||00000|||||||0000000|||",
                        "|0200|1|GASOLINA COMUM|27||",
                        "|0200|2||00|0014|",
-                       "|0200|3||27||",
+                       "|0200|3||271||",  // too long for its field: reported, not cut
                        "|0400|5656|VENDA DE COMBUSTIVEL|SP10|",
                        "|0990|13|",
                    }));
+  EXPECT_EQ(errors, (Lines{"Registro 0200, campo COD_GEN: o valor \"271\" não cabe nas 2 posições do campo e foi mantido "
+                           "inteiro."}));
   EXPECT_EQ(b0.Registro0005Count(), 1);
   EXPECT_EQ(b0.Registro0025Count(), 1);
   EXPECT_EQ(b0.Registro0030Count(), 1);

@@ -93,7 +93,7 @@ TEST_F(SefBlocoCTest, EachDocumentCarriesItsOwnCodes) {
       {"1", TSEFIIDocFiscalReferenciado::SrefNFe, TCodigoSituacao::SefcsOperacancelada,
        TIndicePagamento::SefNenhum, {"001", "55", "90", ""}},
       {"1234", TSEFIIDocFiscalReferenciado::SrefNFCe, TCodigoSituacao::SefcsEmissaonormal,
-       TIndicePagamento::SefipAVista, {"123", "65", "00", "0"}},
+       TIndicePagamento::SefipAVista, {"1234", "65", "00", "0"}},  // too long: reported, not cut
       {"", TSEFIIDocFiscalReferenciado::SrefCCF, TCodigoSituacao::SefcsEmissaoavulsa,
        TIndicePagamento::SefNaoOnerada, {"000", "2D", "10", "2"}},
   };

@@ -1,0 +1,376 @@
+#include "nfe/services/NotasFiscais.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+
+#include "nfe/model/CodePage.h"
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/model/FusoHorario.h"
+#include "nfe/model/RotinasXml.h"
+#include "nfe/readers/Leitor.h"
+#include "nfe/services/DANFeNFe.h"
+#include "nfe/services/FiscNFe.h"
+#include "nfe/services/LeituraRespostas.h"
+#include "nfe/services/TextoXml.h"
+#include "platform/rtl/Strings.h"
+
+namespace nfe {
+
+namespace {
+
+// Named entities some emitters write for accented letters, and two numeric
+// references: none of them stands for markup, so they can be replaced before
+// reading. The five XML entities are left to the reader, which decodes each
+// field once.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kEntidadesDeLetras = {{
+    {"&apos;", "'"},       {"&#45;", "-"},        {"&aacute;", "á"},    {"&Aacute;", "Á"},
+    {"&acirc;", "â"},      {"&Acirc;", "Â"},      {"&atilde;", "ã"},    {"&Atilde;", "Ã"},
+    {"&agrave;", "à"},     {"&Agrave;", "À"},     {"&eacute;", "é"},    {"&Eacute;", "É"},
+    {"&ecirc;", "ê"},      {"&Ecirc;", "Ê"},      {"&iacute;", "í"},    {"&Iacute;", "Í"},
+    {"&oacute;", "ó"},     {"&Oacute;", "Ó"},     {"&otilde;", "õ"},    {"&Otilde;", "Õ"},
+    {"&ocirc;", "ô"},      {"&Ocirc;", "Ô"},      {"&uacute;", "ú"},    {"&Uacute;", "Ú"},
+    {"&uuml;", "ü"},       {"&Uuml;", "Ü"},       {"&ccedil;", "ç"},    {"&Ccedil;", "Ç"},
+    {"&#39;", "'"},
+}};
+
+std::string SubstituirEntidadesDeLetras(std::string texto) {
+  if (texto.find('&') == std::string::npos) return texto;
+  for (const auto& [entidade, letra] : kEntidadesDeLetras) texto = rtl::ReplaceAll(std::move(texto), entidade, letra);
+  return texto;
+}
+
+std::string ComBarra(std::string pasta) {
+  if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+  return pasta;
+}
+
+// Where the note that ends at `fimNFe` ends with its protocol: the closing of
+// the nfeProc or procNFe that wraps it, when one follows before another note.
+std::size_t FimDoDocumento(const std::string& texto, std::size_t fimNFe) {
+  const std::size_t proxima = texto.find("<NFe", fimNFe);
+  for (const char* fecha : {"</nfeProc>", "</procNFe>"}) {
+    const std::size_t f = texto.find(fecha, fimNFe);
+    if (f != std::string::npos && (proxima == std::string::npos || f < proxima))
+      return f + std::char_traits<char>::length(fecha);
+  }
+  return fimNFe;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- NotaFiscal
+
+NotaFiscal::NotaFiscal(TFiscNFe& AFiscNFe)
+    : fiscNFe_(AFiscNFe), nfe_(std::make_unique<TNFe>()), writer_(*nfe_), reader_(*nfe_) {
+  TConfiguracoesNFe& c = fiscNFe_.Configuracoes();
+  TNFe& n = *nfe_;
+  n.Ide.modelo = std::stoi(ModeloDFToStr(c.Geral().ModeloDF()));
+  n.infNFe.Versao(VersaoDFToDbl(c.Geral().VersaoDF));
+  n.Ide.tpNF = TdfTipoNFe::tnSaida;
+  n.Ide.indPag = TdfIndicadorPagamento::ipVista;
+  n.Ide.verProc = "FiscNFe";
+  n.Ide.tpAmb = c.WebServices().Ambiente;
+  n.Ide.tpEmis = c.Geral().FormaEmissao;
+  if (TDANFeNFe* danfe = fiscNFe_.DANFE()) n.Ide.tpImp = danfe->TipoDANFE();
+  n.Emit.enderEmit.nro = "SEM NUMERO";
+}
+
+void NotaFiscal::XMLOriginal(const std::string& valor) {
+  xmlOriginal_ = ConverteXMLtoUTF8(valor);
+  xmlAssinado_ = XMLContemAssinatura(xmlOriginal_) ? xmlOriginal_ : std::string();
+}
+
+const std::string& NotaFiscal::XMLAssinado() {
+  if (xmlAssinado_.empty()) Assinar();
+  return xmlAssinado_;
+}
+
+bool NotaFiscal::Confirmada() const { return TFiscNFe::CstatConfirmada(cStat()); }
+bool NotaFiscal::Processada() const { return TFiscNFe::CstatProcessado(cStat()); }
+bool NotaFiscal::Cancelada() const { return TFiscNFe::CstatCancelada(cStat()); }
+bool NotaFiscal::Autorizada() const { return TFiscNFe::CstatAutorizada(cStat()); }
+bool NotaFiscal::Denegada() const { return TFiscNFe::CstatDenegada(cStat()); }
+
+std::string NotaFiscal::NumID() const { return rtl::OnlyDigits(nfe_->infNFe.ID); }
+
+std::string NotaFiscal::GerarXML() {
+  TConfiguracoesNFe& c = fiscNFe_.Configuracoes();
+  const std::string idAnterior = nfe_->infNFe.ID;
+  TGeradorOpcoes& g = writer_.Gerador.Opcoes;
+  g.FormatoAlerta = c.Geral().FormatoAlerta();
+  g.RetirarAcentos = c.Geral().RetirarAcentos;
+  g.RetirarEspacos = c.Geral().RetirarEspacos;
+  g.IdentarXML = c.Geral().IdentarXML;
+  writer_.Opcoes.NormatizarMunicipios = c.Arquivos().NormatizarMunicipios;
+  writer_.Opcoes.PathArquivoMunicipios = c.Arquivos().PathArquivoMunicipios;
+  writer_.Opcoes.CamposFatObrigatorios = c.Geral().CamposFatObrigatorios;
+  writer_.Opcoes.ForcarGerarTagRejeicao938 = c.Geral().ForcarGerarTagRejeicao938;
+  writer_.Opcoes.ForcarGerarTagRejeicao906 = c.Geral().ForcarGerarTagRejeicao906;
+  writer_.IdCSRT = c.RespTec().IdCSRT;
+  writer_.CSRT = c.RespTec().CSRT;
+  DefinirFusoHorario(c.WebServices().TimeZoneConf());
+  writer_.GerarXml();
+  XMLOriginal(writer_.Gerador.ArquivoFormatoXML);
+  if (!NomeArq.empty() && nfe_->infNFe.ID != idAnterior)
+    NomeArq = CalcularNomeArquivoCompleto({}, std::filesystem::path(NomeArq).parent_path().string());
+  alertas_ = rtl::Join(writer_.Gerador.ListaDeAlertas, "\r\n");
+  return xmlOriginal_;
+}
+
+void NotaFiscal::Assinar() {
+  TDFeSSL& ssl = fiscNFe_.SSL();
+  TConfiguracoesNFe& c = fiscNFe_.Configuracoes();
+  TNFe& n = *nfe_;
+  if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(n.Emit.CNPJCPF);
+  const std::string xml = ConverteXMLtoUTF8(GerarXML());
+  XMLOriginal(ssl.Assinar(xml, "NFe", "infNFe"));
+  xmlAssinado_ = xmlOriginal_;
+
+  TLeitor leitor;
+  leitor.Arquivo(xmlAssinado_);
+  leitor.Grupo(leitor.Arquivo());
+  respostas::LerAssinatura(leitor, n.Signature);
+
+  if (n.Ide.modelo == 65) {
+    const std::string destinatario =
+        rtl::Trim(n.Dest.idEstrangeiro.empty() ? rtl::OnlyDigits(n.Dest.CNPJCPF) : n.Dest.idEstrangeiro);
+    const double versao = n.infNFe.Versao();
+    n.infNFeSupl.qrCode = fiscNFe_.GetURLQRCode(n.Ide.cUF, n.Ide.tpAmb, NumID(), destinatario, n.Ide.dEmi,
+                                                n.Total.ICMSTot.vNF, n.Total.ICMSTot.vICMS, n.Signature.DigestValue,
+                                                versao);
+    if (versao >= 4.00) n.infNFeSupl.urlChave = fiscNFe_.GetURLConsultaNFCe(n.Ide.cUF, n.Ide.tpAmb, versao);
+    // The signed group is written again unchanged, now followed by the supplement and the signature.
+    GerarXML();
+  }
+
+  if (c.Arquivos().Salvar && !c.Arquivos().SalvarApenasNFeProcessadas)
+    fiscNFe_.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, xmlAssinado_);
+}
+
+void NotaFiscal::Validar() {
+  TNFe& n = *nfe_;
+  const std::string& origem = xmlAssinado_.empty() ? xmlOriginal_ : xmlAssinado_;
+  bool ok = false;
+  const TdfVersaoDF versao = DblToVersaoDF(ok, n.infNFe.Versao());
+  const TdfModeloDF modelo = n.Ide.modelo == 65 ? TdfModeloDF::moNFCe : TdfModeloDF::moNFe;
+  const TLayOut layout =
+      TFiscNFe::EhAutorizacao(versao, modelo, n.Ide.cUF) ? TLayOut::LayNfeAutorizacao : TLayOut::LayNfeRecepcao;
+  const std::string xml = ExtrairGrupoComNamespace(origem, "NFe", fiscNFe_.GetNameSpaceURI());
+  std::string erro;
+  bool valido = false;
+  if (xml.empty()) {
+    erro = "NFe não encontrada no XML";
+  } else {
+    const std::string schema = fiscNFe_.GerarNomeArqSchema(layout, n.infNFe.Versao());
+    if (schema.empty())
+      erro = "Schema da NF-e não encontrado na pasta " + fiscNFe_.Configuracoes().Arquivos().PathSchemas();
+    else
+      valido = fiscNFe_.SSL().Validar(xml, schema, erro);
+  }
+  if (valido) return;
+  erroValidacao_ = "Falha na validação dos dados da nota: " + std::to_string(n.Ide.nNF) + "\r\n" + alertas_;
+  erroValidacaoCompleto_ = erroValidacao_ + "\r\n" + erro;
+  throw EFiscNFeException(fiscNFe_.Configuracoes().Geral().ExibirErroSchema ? erroValidacaoCompleto_
+                                                                            : erroValidacao_);
+}
+
+bool NotaFiscal::VerificarAssinatura() {
+  const std::string& origem = xmlAssinado_.empty() ? xmlOriginal_ : xmlAssinado_;
+  const std::string xml = ExtrairGrupoComNamespace(origem, "NFe", fiscNFe_.GetNameSpaceURI());
+  std::string erro = "NFe não encontrada no XML";
+  if (!xml.empty() && fiscNFe_.SSL().VerificarAssinatura(xml, erro, "infNFe")) return true;
+  erroValidacao_ = "Falha na validação da assinatura da nota: " + std::to_string(nfe_->Ide.nNF) + "\r\n" + erro;
+  return false;
+}
+
+bool NotaFiscal::LerXML(const std::string& AXML) {
+  XMLOriginal(AXML);
+  std::string texto = SubstituirEntidadesDeLetras(RetirarDeclaracaoXML(xmlOriginal_));
+  texto = rtl::ReplaceAll(std::move(texto), " xmlns=\"" + fiscNFe_.GetNameSpaceURI() + "\"", "");
+  reader_.Leitor.Arquivo(std::move(texto));
+  reader_.LerXml();
+  return true;
+}
+
+std::string NotaFiscal::CalcularNomeArquivo() const {
+  const std::string id = NumID();
+  if (id.empty()) throw EFiscNFeException("ID Inválido. Impossível Salvar XML");
+  return id + "-nfe.xml";
+}
+
+std::string NotaFiscal::CalcularPathArquivo() {
+  TArquivosConfNFe& a = fiscNFe_.Configuracoes().Arquivos();
+  const rtl::TDateTime data = a.EmissaoPathNFe ? nfe_->Ide.dEmi : rtl::TDateTime::Now();
+  return ComBarra(a.GetPathNFe(data, nfe_->Emit.CNPJCPF, nfe_->Emit.IE, nfe_->Ide.modelo));
+}
+
+std::string NotaFiscal::CalcularNomeArquivoCompleto(const std::string& NomeArquivo, const std::string& PathArquivo) {
+  const std::string nome = NomeArquivo.empty() ? CalcularNomeArquivo() : NomeArquivo;
+  if (!std::filesystem::path(nome).parent_path().empty()) return nome;
+  return (PathArquivo.empty() ? CalcularPathArquivo() : ComBarra(PathArquivo)) + nome;
+}
+
+bool NotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo) {
+  if (xmlOriginal_.empty()) GerarXML();
+  NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+  return fiscNFe_.Gravar(NomeArq, xmlOriginal_, {}, true);
+}
+
+bool NotaFiscal::GravarStream(std::ostream& AStream) {
+  if (xmlOriginal_.empty()) GerarXML();
+  AStream.clear();
+  AStream.write(xmlOriginal_.data(), static_cast<std::streamsize>(xmlOriginal_.size()));
+  return true;
+}
+
+void NotaFiscal::ExigirDANFE() const {
+  if (fiscNFe_.DANFE() == nullptr)
+    throw EFiscNFeException(std::string("Componente DA") + (nfe_->Ide.modelo == 65 ? "NFCe" : "NFe") +
+                            " não associado.");
+}
+
+void NotaFiscal::Imprimir() {
+  ExigirDANFE();
+  fiscNFe_.DANFE()->ImprimirDANFE(nfe_.get());
+}
+
+void NotaFiscal::ImprimirPDF() {
+  ExigirDANFE();
+  fiscNFe_.DANFE()->ImprimirDANFEPDF(nfe_.get());
+}
+
+bool NotaFiscal::ImprimirPDF(std::ostream& AStream) {
+  ExigirDANFE();
+  AStream.clear();
+  fiscNFe_.DANFE()->ImprimirDANFEPDF(AStream, nfe_.get());
+  return true;
+}
+
+// ---------------------------------------------------------------- TNotasFiscais
+
+NotaFiscal& TNotasFiscais::Items(int Index) {
+  if (Index < 0 || Index >= Count())
+    throw std::out_of_range("Índice fora dos limites da lista: " + std::to_string(Index));
+  return *itens_[static_cast<std::size_t>(Index)];
+}
+
+void TNotasFiscais::SetItem(int Index, NotaFiscal& Valor) {
+  NotaFiscal& destino = Items(Index);
+  if (&destino == &Valor) return;
+  if (Valor.XMLOriginal().empty()) Valor.GerarXML();
+  destino.LerXML(Valor.XMLOriginal());
+  destino.NomeArq = Valor.NomeArq;
+}
+
+NotaFiscal& TNotasFiscais::Add() {
+  itens_.push_back(std::make_unique<NotaFiscal>(fiscNFe_));
+  return *itens_.back();
+}
+
+NotaFiscal& TNotasFiscais::Insert(int Index) {
+  if (Index < 0 || Index > Count())
+    throw std::out_of_range("Índice fora dos limites da lista: " + std::to_string(Index));
+  auto item = itens_.insert(itens_.begin() + Index, std::make_unique<NotaFiscal>(fiscNFe_));
+  return **item;
+}
+
+void TNotasFiscais::GerarNFe() {
+  for (auto& n : itens_) n->GerarXML();
+}
+
+void TNotasFiscais::Assinar() {
+  for (auto& n : itens_) n->Assinar();
+}
+
+void TNotasFiscais::Validar() {
+  for (auto& n : itens_) n->Validar();
+}
+
+bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
+  Erros.clear();
+  if (itens_.empty()) {
+    Erros = "Nenhuma " + fiscNFe_.GetNomeModeloDFe() + " carregada";
+    return false;
+  }
+  bool ok = true;
+  for (auto& n : itens_)
+    if (!n->VerificarAssinatura()) {
+      ok = false;
+      Erros += n->ErroValidacao() + "\r\n";
+    }
+  return ok;
+}
+
+namespace {
+
+TDANFeNFe& DANFEDasNotas(TFiscNFe& c) {
+  if (c.DANFE() == nullptr) throw EFiscNFeException("Componente DANFE não associado.");
+  return *c.DANFE();
+}
+
+}  // namespace
+
+void TNotasFiscais::Imprimir() { DANFEDasNotas(fiscNFe_).ImprimirDANFE(); }
+void TNotasFiscais::ImprimirCancelado() { DANFEDasNotas(fiscNFe_).ImprimirDANFECancelado(); }
+void TNotasFiscais::ImprimirResumido() { DANFEDasNotas(fiscNFe_).ImprimirDANFEResumido(); }
+void TNotasFiscais::ImprimirPDF() { DANFEDasNotas(fiscNFe_).ImprimirDANFEPDF(); }
+void TNotasFiscais::ImprimirPDF(std::ostream& AStream) { DANFEDasNotas(fiscNFe_).ImprimirDANFEPDF(AStream); }
+void TNotasFiscais::ImprimirResumidoPDF() { DANFEDasNotas(fiscNFe_).ImprimirDANFEResumidoPDF(); }
+void TNotasFiscais::ImprimirResumidoPDF(std::ostream& AStream) {
+  DANFEDasNotas(fiscNFe_).ImprimirDANFEResumidoPDF(AStream);
+}
+
+bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe) {
+  std::ifstream in(CaminhoArquivo, std::ios::binary);
+  if (!in) throw EFiscNFeException("Arquivo não encontrado: " + CaminhoArquivo);
+  std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (texto.find("<?xml") == std::string::npos) texto = kDeclaracaoUtf8 + texto;
+  const int antes = Count();
+  const bool ok = LoadFromString(texto, AGerarNFe);
+  if (ok)
+    for (int i = antes; i < Count(); ++i) Items(i).NomeArq = CaminhoArquivo;
+  return ok;
+}
+
+bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
+  AStream.clear();
+  AStream.seekg(0);
+  const std::string texto((std::istreambuf_iterator<char>(AStream)), std::istreambuf_iterator<char>());
+  return LoadFromString(texto, AGerarNFe);
+}
+
+bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
+  std::string texto = AXMLString;
+  if (DeclaraUtf8(texto)) {
+    if (!rtl::IsValidUtf8(texto)) texto = Cp1252ParaUtf8(texto);
+    texto = RetirarDeclaracaoXML(std::move(texto));
+  }
+  for (std::size_t fimNFe = texto.find("</NFe>"); fimNFe != std::string::npos; fimNFe = texto.find("</NFe>")) {
+    const std::size_t fim = FimDoDocumento(texto, fimNFe + 6);
+    const std::string documento = texto.substr(0, fim);
+    texto = rtl::Trim(texto.substr(fim));
+    NotaFiscal& nota = Add();
+    nota.LerXML(documento);
+    if (AGerarNFe) nota.GerarXML();
+  }
+  return Count() > 0;
+}
+
+bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo) {
+  const std::filesystem::path caminho(APathNomeArquivo);
+  const std::string nome = caminho.filename().string();
+  const std::string pasta = caminho.parent_path().string();
+  bool ok = true;
+  for (auto& n : itens_) {
+    if (!ok) break;
+    ok = n->GravarXML(nome, pasta);
+  }
+  return ok;
+}
+
+}  // namespace nfe

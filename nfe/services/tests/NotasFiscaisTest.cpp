@@ -1,0 +1,114 @@
+// The collection of notes: generated and signed with the signature read back
+// into the model, validated by the official schema, the signature checked by
+// the component and by xmlsec1 and a tampered note caught; notes loaded from
+// texts and files holding several notes, bare or processed; file names.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/model/tests/NotaTeste.h"
+#include "nfe/services/TextoXml.h"
+#include "platform/rtl/Strings.h"
+#include "nfe/services/tests/ComponenteTeste.h"
+
+using namespace nfe;
+using namespace nfe_teste;
+
+namespace {
+
+class NotasFiscais : public ComponenteTeste {
+protected:
+  // The signed NFe element of a note, without declaration.
+  std::string NFeAssinada(NotaFiscal& nota) { return ElementoXML(nota.XMLAssinado(), "NFe"); }
+};
+
+TEST_F(NotasFiscais, AssinaLendoAAssinaturaDeVoltaEVerifica) {
+  NotaFiscal& nota = NovaNota(123);
+  nfe_.NotasFiscais().Assinar();
+  const TNFe& n = nota.NFe();
+  EXPECT_EQ(n.Signature.DigestValue.size(), 28u);
+  EXPECT_TRUE(Contem(nota.XMLAssinado(), "<DigestValue>" + n.Signature.DigestValue + "</DigestValue>"));
+  EXPECT_FALSE(n.Signature.SignatureValue.empty());
+  EXPECT_FALSE(n.Signature.X509Certificate.empty());
+  EXPECT_EQ(nota.NumID().size(), 44u);
+  EXPECT_NO_THROW(nfe_.NotasFiscais().Validar());
+  std::string erros;
+  EXPECT_TRUE(nfe_.NotasFiscais().VerificarAssinatura(erros)) << erros;
+  if (TemXmlsec()) {
+    EXPECT_TRUE(XmlsecVerifica(nota.XMLAssinado(), "infNFe"));
+  }
+
+  // A note changed after signing no longer verifies.
+  NotaFiscal& alterada = nfe_.NotasFiscais().Add();
+  alterada.XML(rtl::ReplaceAll(nota.XMLAssinado(), "<vNF>21.00</vNF>", "<vNF>2.10</vNF>"));
+  EXPECT_FALSE(nfe_.NotasFiscais().VerificarAssinatura(erros));
+  EXPECT_TRUE(Contem(erros, "Falha na validação da assinatura da nota: 123")) << erros;
+}
+
+TEST_F(NotasFiscais, NotaInvalidaDizQualNotaFalhou) {
+  NotaFiscal& nota = NovaNota(456);
+  nota.NFe().Emit.xNome.clear();
+  nota.Assinar();
+  try {
+    nota.Validar();
+    ADD_FAILURE() << "validated";
+  } catch (const EFiscNFeException& e) {
+    EXPECT_TRUE(Contem(e.what(), "Falha na validação dos dados da nota: 456")) << e.what();
+  }
+  EXPECT_FALSE(nota.ErroValidacaoCompleto().empty());
+}
+
+TEST_F(NotasFiscais, CarregaVariasNotasDeTextosEArquivos) {
+  NotaFiscal& primeira = NovaNota(1);
+  NotaFiscal& segunda = NovaNota(2);
+  const std::string nfe1 = NFeAssinada(primeira), nfe2 = NFeAssinada(segunda);
+  const std::string protocolo =
+      "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE</verAplic><chNFe>" + segunda.NumID() +
+      "</chNFe><dhRecbto>2024-03-15T10:21:00-03:00</dhRecbto><nProt>135240000000042</nProt><digVal>" +
+      segunda.NFe().Signature.DigestValue + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+      "</infProt></protNFe>";
+  const std::string texto = std::string(kDeclaracaoUtf8) + nfe1 +
+                            "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + nfe2 +
+                            protocolo + "</nfeProc>";
+  TNotasFiscais& notas = nfe_.NotasFiscais();
+  notas.Clear();
+  ASSERT_TRUE(notas.LoadFromString(texto));
+  ASSERT_EQ(notas.Count(), 2);
+  EXPECT_EQ(notas.Items(0).NFe().Ide.nNF, 1);
+  EXPECT_FALSE(notas.Items(0).Autorizada());
+  EXPECT_EQ(notas.Items(1).NFe().Ide.nNF, 2);
+  EXPECT_TRUE(notas.Items(1).Autorizada());
+  EXPECT_EQ(notas.Items(1).NFe().ProcNFe.nProt, "135240000000042");
+  std::string erros;
+  EXPECT_TRUE(notas.VerificarAssinatura(erros)) << erros;
+
+  const std::string arquivo = pasta_.File("lote.xml");
+  testing_support::WriteFile(arquivo, texto);
+  notas.Clear();
+  ASSERT_TRUE(notas.LoadFromFile(arquivo));
+  ASSERT_EQ(notas.Count(), 2);
+  EXPECT_EQ(notas.Items(1).NomeArq, arquivo);
+  EXPECT_THROW(notas.LoadFromFile(pasta_.File("ausente.xml")), EFiscNFeException);
+  notas.Clear();
+  EXPECT_FALSE(notas.LoadFromString("<outro>nada</outro>"));
+  EXPECT_THROW(notas.Items(0), std::out_of_range);
+}
+
+TEST_F(NotasFiscais, NomesDosArquivos) {
+  NotaFiscal& nota = NovaNota(9);
+  nota.Assinar();
+  const std::string padrao = nota.CalcularNomeArquivoCompleto();
+  EXPECT_EQ(std::filesystem::path(padrao).filename().string(), nota.NumID() + "-nfe.xml");
+  EXPECT_EQ(padrao.rfind(pasta_.Path().string(), 0), 0u) << padrao;
+  EXPECT_EQ(nota.CalcularNomeArquivoCompleto("x.xml", pasta_.Path().string()), pasta_.File("x.xml"));
+  ASSERT_TRUE(nota.GravarXML("copia.xml", pasta_.Path().string()));
+  EXPECT_EQ(nota.NomeArq, pasta_.File("copia.xml"));
+  EXPECT_EQ(testing_support::ReadFile(nota.NomeArq), nota.XMLOriginal());
+  // A note without a key has no file name.
+  NotaFiscal& vazia = nfe_.NotasFiscais().Add();
+  EXPECT_THROW(vazia.CalcularNomeArquivoCompleto(), EFiscNFeException);
+}
+
+}  // namespace
