@@ -6,6 +6,8 @@
 #include "cashier/FormFechamentoCaixa.h"
 #include "core/FormParametros.h"
 #include "core/dm.h"
+#include "finance/provider/dmBoleto.h"
+#include "finance/receivables/FormContaRec.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
 #include "invoicing/FormConsultaNFe.h"
@@ -51,6 +53,11 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->DefinirTipoNota(tipo);
       return tela;
     };
+  servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmBoleto) return nullptr;
+    return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+  };
+  servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   using namespace registrations;
   auto& telas = servicos.Telas;
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);

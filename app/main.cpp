@@ -20,6 +20,8 @@
 #include "core/FormMenu.h"
 #include "core/dm.h"
 #include "core/InstallationSettings.h"
+#include "finance/provider/GerenciaNet.h"
+#include "finance/provider/dmBoleto.h"
 #include "fuel/DMLMC.h"
 #include "invoicing/FrmStatus.h"
 #include "invoicing/dmNFE.h"
@@ -66,6 +68,9 @@ int Run(int argc, char** argv, const QString& screenshot) {
 
   auto modulo = std::make_unique<core::Tdm>();
   core::dm = modulo.get();
+  // The payment provider's client, configured after the login.
+  finance::TGerenciaNet provedorBoleto;
+  modulo->SetProvedorBoleto(&provedorBoleto);
   modulo->DataModuleCreate();
   if (!modulo->FConfirma) return 0;
 
@@ -75,6 +80,7 @@ int Run(int argc, char** argv, const QString& screenshot) {
   std::unique_ptr<fuel::TDMLMC> livro;
   std::unique_ptr<invoicing::TdmNFE> notas;
   invoicing::TfrmStatus janelaStatus;
+  std::unique_ptr<finance::TdmBoleto> boletos;
   if (!modulo->TerminationRequested()) {
     try {
       // The fuel book's module comes right after the main one; it opens its
@@ -95,6 +101,8 @@ int Run(int argc, char** argv, const QString& screenshot) {
         return core::InstallationSettings::Current().ProfileCipher().Decrypt(guardado);
       };
       notas->DataModuleCreate();
+      boletos = std::make_unique<finance::TdmBoleto>(*modulo, provedorBoleto);
+      finance::dmBoleto = boletos.get();
     } catch (const std::exception& e) {
       core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
       modulo->RequestTermination();

@@ -18,6 +18,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 #include "sales/FormChequePedido.h"
 
@@ -26,18 +27,6 @@ namespace cashier {
 namespace {
 
 void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
-
-// The platform's input prompt; false when cancelled.
-bool Pedir(const QString& titulo, const QString& rotulo, QString& texto, QWidget* pai) {
-  QInputDialog dialogo(pai);
-  dialogo.setInputMode(QInputDialog::TextInput);
-  dialogo.setWindowTitle(titulo);
-  dialogo.setLabelText(rotulo);
-  dialogo.setTextValue(texto);
-  if (ui::ShowModal(dialogo) != QDialog::Accepted) return false;
-  texto = dialogo.textValue();
-  return true;
-}
 
 rtl::TDateTime DataDe(const QDate& data) {
   return data.isValid() ? rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()) : rtl::TDateTime();
@@ -77,7 +66,7 @@ void TFormAlteraVendaForma::FormShow() {
 
 bool TFormAlteraVendaForma::PerguntarValor(double& valor) {
   QString texto = FItem >= 1 && FormaAtual ? Q(rtl::FormatFloat("###,###,##0.00", FormaAtual->Valor)) : QString();
-  if (!Pedir(QStringLiteral("Informe o valor"), QStringLiteral("Informe o Valor"), texto, this)) return false;
+  if (!ui::InputQuery(QStringLiteral("Informe o valor"), QStringLiteral("Informe o Valor"), texto, this)) return false;
   valor = ValorDigitado(texto.toStdString());
   if (valor > 0) return true;
   Aviso("Favor informar o valor.");
@@ -86,9 +75,9 @@ bool TFormAlteraVendaForma::PerguntarValor(double& valor) {
 
 bool TFormAlteraVendaForma::ColherVale(TDadosVale& vale) {
   QString numero, placa, km;
-  if (!Pedir(QStringLiteral("Informe o Numero do Vale"), QStringLiteral("Informe o Numero do Vale"), numero, this) ||
-      !Pedir(QStringLiteral("Informe o PLACA"), QStringLiteral("Informe a PLACA"), placa, this) ||
-      !Pedir(QStringLiteral("Informe o KM"), QStringLiteral("Informe a KM"), km, this))
+  if (!ui::InputQuery(QStringLiteral("Informe o Numero do Vale"), QStringLiteral("Informe o Numero do Vale"), numero, this) ||
+      !ui::InputQuery(QStringLiteral("Informe o PLACA"), QStringLiteral("Informe a PLACA"), placa, this) ||
+      !ui::InputQuery(QStringLiteral("Informe o KM"), QStringLiteral("Informe a KM"), km, this))
     return false;
   vale.NumeroVale = numero.toStdString();
   vale.Placa = placa.toStdString();

@@ -445,12 +445,10 @@ bool TFormMenu::Entrar() {
   LabelServer->setText(QStringLiteral("Servidor: ") +
                        Texto(conexao.Engine == db::TEngine::SQLite ? conexao.Description()
                                                                   : conexao.Host));
-  const bool credenciais =
-      !rtl::Trim(sqlContribuinte.FieldByName("CLIENTID_GN").AsString()).empty() &&
-      !rtl::Trim(sqlContribuinte.FieldByName("CLIENTSECRET_GN").AsString()).empty();
-  const bool boleto = credenciais && servicos_.ConectaGerencianet;
-  if (boleto) LabelBoleto->setText(Texto(servicos_.ConectaGerencianet()));
-  LabelBoleto->setVisible(boleto);
+  const std::optional<std::string> boleto =
+      servicos_.ConectaGerencianet ? servicos_.ConectaGerencianet() : std::nullopt;
+  if (boleto) LabelBoleto->setText(Texto(*boleto));
+  LabelBoleto->setVisible(boleto.has_value());
   TimerClimaTimer();
   return true;
 }

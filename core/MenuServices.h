@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QDialog;
@@ -40,9 +41,9 @@ struct TMenuServices {
   std::map<std::string, TCriarTela> Telas;
   // Empty while the program has no NF-e component.
   std::shared_ptr<INFeStatus> NFe;
-  // Prepares the payment-provider client after a login and gives the text of
-  // the boleto label; called only when the company has both credentials.
-  std::function<std::string()> ConectaGerencianet;
+  // Prepares the payment-provider client after a login (Tdm::ConectaGerencianet)
+  // and gives the text of the boleto label; nothing hides the label.
+  std::function<std::optional<std::string>()> ConectaGerencianet;
 };
 
 }  // namespace core

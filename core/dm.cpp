@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/CredenciaisBoleto.h"
 #include "core/Exec.h"
 #include "core/FormAlias.h"
 #include "core/FormSplash.h"
 #include "core/InstallationSettings.h"
 #include "core/Parametros.h"
+#include "core/ProvedorBoleto.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MigrationRunner.h"
@@ -540,6 +542,28 @@ void Tdm::SetProgramUpdate(std::unique_ptr<IProgramUpdate> service) {
 
 void Tdm::SetStockSnapshots(std::shared_ptr<IStockSnapshots> service) {
   stockSnapshots_ = std::move(service);
+}
+
+std::optional<std::string> Tdm::ConectaGerencianet() {
+  if (!provedorBoleto_) return std::nullopt;
+  TCredenciaisBoleto credenciais;
+  try {
+    credenciais = LerCredenciaisBoleto(Conexao, FEmpresa);
+  } catch (const ESecretError&) {
+    // Settings encrypted by another installation: shown as a failed
+    // connection, and the client stays unconfigured.
+    return std::string("Boleto: Fail to connect");
+  }
+  if (!credenciais.Configuradas()) return std::nullopt;
+  const std::string rotulo = "Boleto: " + credenciais.StatusAmbiente() + " ";
+  try {
+    provedorBoleto_->ConfigureService(credenciais.ClientId, credenciais.ClientSecret, credenciais.Ambiente(),
+                                      "config.json");
+  } catch (const std::exception&) {
+    // Unusable provider settings: the boleto operations stay refused.
+    return rotulo + "Fail to connect";
+  }
+  return rotulo + provedorBoleto_->GerenciaNetAuthorize();
 }
 
 }  // namespace core

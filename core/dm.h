@@ -19,6 +19,7 @@
 #include "platform/rtl/IniFile.h"
 #include "core/StartupServices.h"
 #include "core/TrilhaAuditoria.h"
+#include "core/ValorPorExtenso.h"
 #include "core/SnapshotsEstoque.h"
 #include "core/ComandoFixo.h"
 #include "danfe/escpos/FiscNFeDANFeESCPOS.h"
@@ -29,6 +30,7 @@
 namespace core {
 
 class TFormSplash;
+class IProvedorBoleto;
 
 class Tdm {
 public:
@@ -219,6 +221,19 @@ public:
   devices::TDarumaFramework DarumaFramework;
   devices::TBematechMP2032 BematechMP2032;
 
+  // ---- amount in words of the receipts (lower case, "real"/"reais")
+  TValorPorExtenso ValorPorExtenso1;
+
+  // ---- payment provider
+  // The client of the boleto operations (not owned); set by the entry routine.
+  void SetProvedorBoleto(IProvedorBoleto* provedor) { provedorBoleto_ = provedor; }
+  IProvedorBoleto* ProvedorBoleto() const { return provedorBoleto_; }
+  // Run once after the login: configures and authorises the client with the
+  // current company's settings. Gives the text of the main menu's boleto
+  // label ("Boleto: Produção Connected"), or nothing (the label stays
+  // hidden) when the company has no credentials or there is no client.
+  std::optional<std::string> ConectaGerencianet();
+
   // ---- services of later changes
   void SetProgramUpdate(std::unique_ptr<IProgramUpdate> service);
   void SetStockSnapshots(std::shared_ptr<IStockSnapshots> service);
@@ -268,6 +283,7 @@ private:
   std::unique_ptr<IProgramUpdate> programUpdate_;
   std::shared_ptr<TSnapshotsEstoque> estoqueDiario_;  // shared by both threads' runs
   std::shared_ptr<IStockSnapshots> stockSnapshots_;
+  IProvedorBoleto* provedorBoleto_ = nullptr;
   std::vector<std::thread> snapshotThreads_;
   std::unique_ptr<TTrilhaAuditoria> trilha_ = std::make_unique<TTrilhaAuditoria>(*this);
 };

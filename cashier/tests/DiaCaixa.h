@@ -51,20 +51,6 @@ protected:
     Conn().ExecSQL(sql, p);
   }
 
-  // Makes the database refuse every new row of `tabela` that meets `condicao`.
-  void RecusarInsercao(const std::string& tabela, const std::string& condicao = "1 = 1") {
-    const std::string nome = "RECUSA_" + tabela;
-    if (Engine() == db::TEngine::SQLite) {
-      Sql("CREATE TRIGGER " + nome + " BEFORE INSERT ON " + tabela + " WHEN " + condicao +
-          " BEGIN SELECT RAISE(ABORT, 'falha injetada'); END");
-    } else {
-      Sql("CREATE FUNCTION " + nome + "() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'falha injetada'; END $$ "
-          "LANGUAGE plpgsql");
-      Sql("CREATE TRIGGER " + nome + " BEFORE INSERT ON " + tabela + " FOR EACH ROW WHEN (" + condicao +
-          ") EXECUTE FUNCTION " + nome + "()");
-    }
-  }
-
 private:
   void Semear() {
     db::TTransaction t(Conn());

@@ -466,19 +466,18 @@ TEST_F(FormMenuTest, NFeStatusLabel) {
   EXPECT_EQ(menu->LabelStatusNFE->text(), "Status NF-e: Habilitado em Contingência");
 }
 
-TEST_F(FormMenuTest, PaymentProviderLabelNeedsBothCredentials) {
+TEST_F(FormMenuTest, PaymentProviderLabelShowsWhatTheSetUpGives) {
   int conexoes = 0;
+  std::optional<std::string> texto;
   servicos_.ConectaGerencianet = [&] {
     ++conexoes;
-    return std::string("Boleto: Produção Connected");
+    return texto;
   };
-  Contribuinte("CLIENTID_GN", std::string("cliente"));
-  Contribuinte("CLIENTSECRET_GN", std::string("   "));
   auto menu = NovoMenu("ADMIN", "admin");
   EXPECT_TRUE(menu->LabelBoleto->isHidden());
-  EXPECT_EQ(conexoes, 0);
+  EXPECT_EQ(conexoes, 1);
 
-  Contribuinte("CLIENTSECRET_GN", std::string("segredo"));
+  texto = "Boleto: Produção Connected";
   Mostrar(*menu, "ADMIN", "admin");
   EXPECT_FALSE(menu->LabelBoleto->isHidden());
   EXPECT_EQ(menu->LabelBoleto->text(), "Boleto: Produção Connected");

@@ -67,7 +67,7 @@ THttpResponse THttpClient::Post(const std::string& url, const std::string& body,
 }
 
 THttpResponse THttpClient::Send(const THttpRequest& request) const {
-  if (request.Method != "GET" && request.Method != "POST")
+  if (request.Method != "GET" && request.Method != "POST" && request.Method != "PUT")
     throw ENetError("Método HTTP não suportado: " + request.Method);
   if (request.Url.empty()) throw ENetError("Endereço HTTP não informado");
 
@@ -99,10 +99,13 @@ THttpResponse THttpClient::Send(const THttpRequest& request) const {
   lista.reset(semExpect);
   curl.Set(CURLOPT_HTTPHEADER, lista.get());
 
-  if (request.Method == "POST") {
+  if (request.Method != "GET") {
+    // A PUT goes out like a POST with its own method name, so its body is
+    // sent from memory as well.
     curl.Set(CURLOPT_POST, 1L);
     curl.Set(CURLOPT_POSTFIELDS, request.Body.data());
     curl.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    if (request.Method == "PUT") curl.Set(CURLOPT_CUSTOMREQUEST, "PUT");
   }
 
   THttpResponse response;

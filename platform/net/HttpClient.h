@@ -1,5 +1,5 @@
 #pragma once
-// HTTP(S) requests: GET and POST with headers and a body, the server's
+// HTTP(S) requests: GET, POST and PUT with headers and a body, the server's
 // certificate verified, an optional client certificate (mutual TLS, as the
 // tax-authority services require), a proxy and time-outs. Any answer the
 // server gives, also 4xx and 5xx (SOAP faults come as 500), is returned;
@@ -26,7 +26,7 @@ struct THttpOptions {
 };
 
 struct THttpRequest {
-  std::string Method = "GET";  // "GET" or "POST"
+  std::string Method = "GET";  // "GET", "POST" or "PUT"
   std::string Url;             // http:// or https:// only
   THttpHeaders Headers;
   std::string Body;

@@ -101,6 +101,32 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
   return field ? QVariant(QString::fromStdString(field->Label())) : QVariant();
 }
 
+void TDataSetModel::SetEditableFields(std::vector<std::string> fieldNames) { editable_ = std::move(fieldNames); }
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  const db::TField* field = FieldOfColumn(index.column());
+  if (!field || field->ReadOnly) return flags;
+  for (const std::string& name : editable_)
+    if (rtl::SameText(name, field->FieldName())) return flags | Qt::ItemIsEditable;
+  return flags;
+}
+
+bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || index.row() >= DataSetRows()) return false;
+  MoveToRow(index.row());
+  db::TField& field = dataSet_->Fields(columns_[static_cast<std::size_t>(index.column())]);
+  try {
+    dataSet_->Edit();
+    field.SetAsString(value.toString().toStdString());
+    dataSet_->Post();
+  } catch (const std::exception&) {
+    if (dataSet_->State() != db::TDataSetState::Browse) dataSet_->Cancel();
+    return false;
+  }
+  return true;
+}
+
 void TDataSetModel::RowsReset(db::TDataSet&) { Reload(); }
 
 void TDataSetModel::RowChanged(db::TDataSet&, int row) {

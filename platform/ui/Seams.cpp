@@ -1,6 +1,8 @@
 #include "platform/ui/Seams.h"
 
+#include <QDesktopServices>
 #include <QDialog>
+#include <QUrl>
 
 namespace ui {
 
@@ -11,6 +13,10 @@ MessageHandler& MessageSlot() {
 }
 ModalHandler& ModalSlot() {
   static ModalHandler handler;
+  return handler;
+}
+UrlHandler& UrlSlot() {
+  static UrlHandler handler;
   return handler;
 }
 }  // namespace
@@ -28,6 +34,13 @@ int ShowModal(QDialog& dialog) {
   return dialog.exec();
 }
 
+void SetUrlHandler(UrlHandler handler) { UrlSlot() = std::move(handler); }
+
+bool OpenUrl(const std::string& url) {
+  if (const UrlHandler& handler = UrlSlot()) return handler(url);
+  return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
 ScopedMessageHandler::ScopedMessageHandler(MessageHandler handler) : previous_(MessageSlot()) {
   MessageSlot() = std::move(handler);
 }
@@ -37,5 +50,8 @@ ScopedModalHandler::ScopedModalHandler(ModalHandler handler) : previous_(ModalSl
   ModalSlot() = std::move(handler);
 }
 ScopedModalHandler::~ScopedModalHandler() { ModalSlot() = std::move(previous_); }
+
+ScopedUrlHandler::ScopedUrlHandler(UrlHandler handler) : previous_(UrlSlot()) { UrlSlot() = std::move(handler); }
+ScopedUrlHandler::~ScopedUrlHandler() { UrlSlot() = std::move(previous_); }
 
 }  // namespace ui

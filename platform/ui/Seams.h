@@ -39,6 +39,12 @@ const ModalHandler& CurrentModalHandler();
 // when one is set and answers, otherwise dialog.exec().
 int ShowModal(QDialog& dialog);
 
+// Hands an address to the system's handler of its kind (the browser for an
+// https address); false when none took it. Tests replace the handler.
+using UrlHandler = std::function<bool(const std::string& url)>;
+void SetUrlHandler(UrlHandler handler);
+bool OpenUrl(const std::string& url);
+
 // Installs a handler for the lifetime of the object, then puts back the one
 // that was there before.
 class ScopedMessageHandler {
@@ -61,6 +67,17 @@ public:
 
 private:
   ModalHandler previous_;
+};
+
+class ScopedUrlHandler {
+public:
+  explicit ScopedUrlHandler(UrlHandler handler);
+  ~ScopedUrlHandler();
+  ScopedUrlHandler(const ScopedUrlHandler&) = delete;
+  ScopedUrlHandler& operator=(const ScopedUrlHandler&) = delete;
+
+private:
+  UrlHandler previous_;
 };
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +16,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 #include "registrations/screens/FormCadRegistro.h"
 
@@ -230,13 +230,9 @@ bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<T
 
 std::optional<std::string> PerguntarTexto(QWidget* pai, const QString& titulo, const QString& rotulo,
                                           const QString& padrao) {
-  QInputDialog dialogo(pai);
-  dialogo.setInputMode(QInputDialog::TextInput);
-  dialogo.setWindowTitle(titulo);
-  dialogo.setLabelText(rotulo);
-  dialogo.setTextValue(padrao);
-  if (ui::ShowModal(dialogo) != QDialog::Accepted) return std::nullopt;
-  return dialogo.textValue().toStdString();
+  QString texto = padrao;
+  if (!ui::InputQuery(titulo, rotulo, texto, pai)) return std::nullopt;
+  return texto.toStdString();
 }
 
 }  // namespace registrations

@@ -104,4 +104,18 @@ std::string DatabaseTest::TempFolder() const {
   return resources_->folder.Path().string();
 }
 
+void DatabaseTest::RecusarInsercao(const std::string& tabela, const std::string& condicao,
+                                   const std::string& operacao) {
+  const std::string nome = "RECUSA_" + operacao + "_" + tabela;
+  if (Engine() == TEngine::SQLite) {
+    Conn().ExecSQL("CREATE TRIGGER " + nome + " BEFORE " + operacao + " ON " + tabela + " WHEN " + condicao +
+                   " BEGIN SELECT RAISE(ABORT, 'falha injetada'); END");
+  } else {
+    Conn().ExecSQL("CREATE FUNCTION " + nome + "() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'falha injetada'; "
+                   "END $$ LANGUAGE plpgsql");
+    Conn().ExecSQL("CREATE TRIGGER " + nome + " BEFORE " + operacao + " ON " + tabela + " FOR EACH ROW WHEN (" +
+                   condicao + ") EXECUTE FUNCTION " + nome + "()");
+  }
+}
+
 }  // namespace db::fixture

@@ -41,6 +41,12 @@ protected:
   // A folder of the test for files (removed afterwards).
   std::string TempFolder() const;
 
+  // Makes the business database refuse ("falha injetada") every row of
+  // `tabela` that meets `condicao` (NEW.<column> names the row's values) on
+  // an INSERT, or on an UPDATE when `operacao` says so.
+  void RecusarInsercao(const std::string& tabela, const std::string& condicao = "1 = 1",
+                       const std::string& operacao = "INSERT");
+
   // Whether SetUp applies the schema sets (a test of the migrations turns
   // them off in its constructor).
   bool applyMainSchema_ = true;

@@ -36,6 +36,9 @@ public:
       res.set_content(req.get_header_value("Content-Type") + "|" + req.get_header_value("SOAPAction") + "|" + req.body,
                       "application/soap+xml");
     });
+    server_.Put("/recurso", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("PUT|" + req.get_header_value("Content-Type") + "|" + req.body, "application/json");
+    });
     server_.Get("/falha", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content("<soap:Fault/>", "application/soap+xml");
@@ -96,6 +99,17 @@ TEST_F(HttpClientTest, PostCarriesBodyContentTypeAndHeaders) {
   EXPECT_EQ(r.Status, 200);
   EXPECT_EQ(r.Body, "application/soap+xml; charset=utf-8|http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4|" +
                         envelope);
+}
+
+TEST_F(HttpClientTest, PutCarriesItsBodyUnderItsOwnMethod) {
+  THttpsServer https(server);
+  https.Start();
+  THttpRequest put{"PUT", https.Url("/recurso"), {{"Content-Type", "application/json"}}, R"({"a":1})"};
+  THttpResponse r = THttpClient(Trusting()).Send(put);
+  EXPECT_EQ(r.Status, 200);
+  EXPECT_EQ(r.Body, R"(PUT|application/json|{"a":1})");
+  put.Method = "DELETE";
+  EXPECT_THROW(THttpClient(Trusting()).Send(put), ENetError);
 }
 
 TEST_F(HttpClientTest, ErrorStatusComesBackWithItsBody) {

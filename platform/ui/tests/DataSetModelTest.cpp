@@ -54,6 +54,26 @@ TEST_F(ModelTest, ShowsVisibleFieldsWithTheirLabels) {
             Qt::AlignRight);
 }
 
+TEST_F(ModelTest, EditableFieldsTakeTypedTextAndRefuseWhatTheyCannotHold) {
+  Add(1, "Ana");
+  Add(2, "Beto");
+  ui::TDataSetModel model(&cds_);
+  EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(model.setData(model.index(0, 1), "Ada"));
+  model.SetEditableFields({"nome", "ID"});
+  EXPECT_TRUE(model.flags(model.index(1, 1)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model.setData(model.index(1, 1), "Bia"));
+  EXPECT_EQ(cds_.State(), db::TDataSetState::Browse);
+  EXPECT_EQ(cds_.RecNo(), 2);
+  EXPECT_EQ(cds_.FieldByName("NOME").AsString(), "Bia");
+  EXPECT_FALSE(model.setData(model.index(0, 0), "um"));
+  EXPECT_EQ(cds_.State(), db::TDataSetState::Browse);
+  cds_.First();
+  EXPECT_EQ(cds_.FieldByName("ID").AsInteger(), 1);
+  cds_.FieldByName("ID").ReadOnly = true;
+  EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+}
+
 TEST_F(ModelTest, FollowsPostsDeletesAndFilters) {
   ui::TDataSetModel model(&cds_);
   QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
