@@ -7,7 +7,6 @@
 #include "cashier/FormRelCaixaPedidos.h"
 #include "cashier/FormSangria.h"
 #include "core/FormParametros.h"
-#include "core/StatusNFe.h"
 #include "core/dm.h"
 #include "core/screens/FormCadEmpresa.h"
 #include "core/screens/FormCadPerfil.h"
@@ -19,9 +18,12 @@
 #include "finance/receivables/FormContaRec.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
-#include "platform/ui/Seams.h"
 #include "fuel/FormPlanilha.h"
 #include "fuel/FrmRelFrentistaProdutosNew.h"
+#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/NFeStatusMenu.h"
+#include "invoicing/dmNFE.h"
+#include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -57,8 +59,7 @@ core::TCriarTela Relatorio(core::Tdm& dm) {
 
 core::TMenuServices MenuServices(core::Tdm& dm) {
   core::TMenuServices servicos;
-  auto statusNFe = std::make_shared<core::TStatusNFe>(dm);
-  servicos.NFe = statusNFe;
+  if (invoicing::dmNFE) servicos.NFe = std::make_shared<invoicing::TNFeStatusMenu>(*invoicing::dmNFE);
   servicos.Telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormParametros>(dm, menu);
   };
@@ -69,6 +70,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     if (!fuel::DMLMC) return nullptr;
     return std::make_unique<fuel::TFormLMCNew>(dm, *fuel::DMLMC, menu);
   };
+  for (auto [acao, tipo] : {std::pair{"actNFeSaida", invoicing::TTipoNotaFiltro::Saida},
+                            std::pair{"actNFeEntrada", invoicing::TTipoNotaFiltro::Entrada}})
+    servicos.Telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
+      if (!invoicing::dmNFE) return nullptr;
+      auto tela = std::make_unique<invoicing::TFormConsultaNFe>(dm, *invoicing::dmNFE, menu);
+      tela->DefinirTipoNota(tipo);
+      return tela;
+    };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
     return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
@@ -122,11 +131,13 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     };
   // The order desk, one per order type.
   for (auto [acao, tipo] : {std::pair{"actOrdemServico", "O"}, {"actDAV", "D"}, {"actPreVenda", "P"}, {"actMesa", "R"}})
-    telas[acao] = [&dm, tipo = tipo, statusNFe](QWidget* menu) -> std::unique_ptr<QDialog> {
+    telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
       if (!sales::dmpedido) return nullptr;
       auto tela = std::make_unique<sales::TFormConsultaPedido>(dm, *sales::dmpedido, menu);
       tela->pTipoPedido = tipo;
-      tela->MarcarServidorNfe = [statusNFe](bool ok) { statusNFe->ServidorNfe = ok; };
+      tela->MarcarServidorNfe = [](bool ok) {
+        if (invoicing::dmNFE) invoicing::dmNFE->ServidorNfe = ok;
+      };
       tela->AbrirSangria = [&dm](QWidget* desk) {
         cashier::TFormSangria sangria(dm, desk);
         sangria.pOperacao = "P";

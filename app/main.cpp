@@ -19,6 +19,7 @@
 #include "core/FormBackground.h"
 #include "core/FormMenu.h"
 #include "core/dm.h"
+#include "core/InstallationSettings.h"
 #include "core/screens/FormColorService.h"
 #include "core/screens/FormEscolha.h"
 #include "core/screens/PasswordDlg2.h"
@@ -26,6 +27,8 @@
 #include "finance/provider/dmBoleto.h"
 #include "fuel/DMLMC.h"
 #include "fuel/dmPlanilha.h"
+#include "invoicing/FrmStatus.h"
+#include "invoicing/dmNFE.h"
 #include "platform/db/MigrationRunner.h"
 #include "registrations/dmCadastros.h"
 #include "sales/dmpedido.h"
@@ -80,6 +83,8 @@ int Run(int argc, char** argv, const QString& screenshot) {
   // has no database to open them on: the program ends with the loop.
   std::unique_ptr<registrations::TdmCadastros> cadastros;
   std::unique_ptr<fuel::TDMLMC> livro;
+  std::unique_ptr<invoicing::TdmNFE> notas;
+  invoicing::TfrmStatus janelaStatus;
   std::unique_ptr<finance::TdmBoleto> boletos;
   std::unique_ptr<sales::Tdmpedido> pedidos;
   std::unique_ptr<fuel::Tdmplanilha> planilha;
@@ -93,6 +98,16 @@ int Run(int argc, char** argv, const QString& screenshot) {
       cadastros = std::make_unique<registrations::TdmCadastros>(*modulo);
       registrations::dmCadastros = cadastros.get();
       cadastros->DataModuleCreate();
+      // The invoice data module once the company profile is confirmed; its
+      // settings come from the company record, whose secrets are encrypted
+      // under the installation's key.
+      notas = std::make_unique<invoicing::TdmNFE>(*modulo, *cadastros);
+      invoicing::dmNFE = notas.get();
+      notas->JanelaStatus = &janelaStatus;
+      notas->DecifrarSegredo = [](const std::string& guardado) {
+        return core::InstallationSettings::Current().ProfileCipher().Decrypt(guardado);
+      };
+      notas->DataModuleCreate();
       boletos = std::make_unique<finance::TdmBoleto>(*modulo, provedorBoleto);
       finance::dmBoleto = boletos.get();
       pedidos = std::make_unique<sales::Tdmpedido>(*modulo);

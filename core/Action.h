@@ -21,6 +21,7 @@ public:
     ModoPedido = 1u << 3,           // order-terminal station
     EmExecucao = 1u << 4,           // its screen is open and may not be opened twice
     TerminalOnline = 1u << 5,       // online-terminal station: no order is changed here
+    PorSituacao = 1u << 6,          // the state of the screen's current record does not allow it
   };
 
   TAction(const QString& caption, int tag, int groupIndex, QObject* parent);

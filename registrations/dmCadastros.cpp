@@ -513,6 +513,8 @@ void TdmCadastros::CarregaTabelaIBPT() {
     return;
   }
   if (leitor.Registros.empty()) return;
+  ChaveIBPT = leitor.Registros.front().Chave;
+  FonteIBPT = leitor.Registros.front().Fonte;
 
   tmpCadastro.DisableControls();
   try {

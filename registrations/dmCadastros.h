@@ -220,6 +220,8 @@ public:
   db::TClientDataSet tmpCadastro{"tmpCadastro"};  // The IBPT file of the company's state in the data folder
   // (IBPT/TabelaIBPTax + UF + .csv).
   std::string ArquivoTabelaIBPT() const;
+  // The loaded table's key and source, quoted with the approximate taxes.
+  std::string ChaveIBPT, FonteIBPT;
 
   // ---- company, person and postal-code web lookup (dmConsultaWeb.cpp)
   // The last answer's `result` object as one row, fields named as in the

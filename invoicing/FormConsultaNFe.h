@@ -1,0 +1,73 @@
+#pragma once
+// "Consulta e Emissão de NF-e": the notes listed with their filters, the
+// detail page of the current note and the actions its state allows.
+
+#include <QString>
+#include <string>
+
+#include "core/FormPadrao.h"
+#include "invoicing/ConsultaNFe.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolButton;
+
+namespace core {
+class TGridDados;
+}
+
+namespace invoicing {
+
+class TdmNFE;
+
+class TFormConsultaNFe : public core::TFormPadrao {
+  Q_OBJECT
+public:
+  // Function ids of the screen's actions.
+  enum : int { kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504 };
+
+  TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent = nullptr);
+  ~TFormConsultaNFe() override;
+
+  // Station settings (params.ini [CONFIG]): move the stock on authorisation
+  // and use the alternative technical contact.
+  bool vEstoque = false;
+  bool vRespOut = false;
+
+  // The note-type filter the menu sets ("Saída" or "Entrada").
+  void DefinirTipoNota(TTipoNotaFiltro tipo);
+
+  void FormShow() override;
+  void PesquisarNFe();
+  void dsPesquisaDataChange();
+  void btnDanfeClick();
+
+  // ---- list page
+  QStackedWidget* Paginas;
+  QDateEdit *dt1, *dt2;
+  QComboBox *cbxFiltro, *cbxSituacao, *consultaTiponota;
+  QLineEdit *txtPesquisa, *EditCliente2;
+  core::TGridDados* GridNotas;
+  // ---- detail page
+  QLineEdit *EditCliente, *NomeCliente, *editNumero, *EditSerie, *dtEmissao, *DtNota, *DtGarantia, *DTGARANTIA_DEV;
+  QComboBox *cbxTipoImpressao, *cbxTipoNota, *cbxFinalidade, *cbxFormaPag;
+  QLineEdit *TotalProdutos, *TotalFrete, *TotalOutras, *Totaldesconto, *TotalSeguro, *TotalNota;
+  QLineEdit *TotalBaseICMS, *TotalValorICMS, *TotalBaseIcmsST, *TotalValorICMSSt, *TotalIPI, *TotalPis, *TotalCOFINS;
+  QLineEdit *TotalPeso, *TotalPeso_liquido, *EditTarifa, *editChave, *editChaveReferenciada;
+  QLineEdit *EditProtocolo, *EditProtocoloCancelamento, *editSituacao;
+  QPlainTextEdit* Memo1;
+  core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe;
+
+private:
+  QWidget* CriarPaginaPesquisa();
+  QWidget* CriarPaginaDetalhe();
+  TFiltroNFe Filtro() const;
+  void AplicarEstado(const TNotaAcoes& nota);
+
+  TdmNFE& dmNFE_;
+};
+
+}  // namespace invoicing

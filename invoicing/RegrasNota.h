@@ -1,0 +1,50 @@
+#pragma once
+// The small rules of a stored note that the invoice data module, the note
+// builder and the NF-e screen share: the status text of a note row, the
+// status window's texts, the emission form of the company's settings and the
+// authority's status codes of a processed note.
+
+#include <optional>
+#include <string>
+
+#include "nfe/model/VocabularioNFe.h"
+
+namespace invoicing {
+
+// The columns of a TNOTA row the status is derived from.
+struct TEstadoNota {
+  std::string CPROTOCOLO;
+  std::string CPROTCANCELAMENTO;
+  std::string CTIPONFE;
+  std::string MSG_RETORNO;
+  int CSTAT = 0;          // the status of the note's protocol, 0 when unknown
+  std::string FLAG_ENVIAR;  // "S": a request went out and has no final answer yet
+};
+
+constexpr const char* kCancelada = "CANCELADA";
+constexpr const char* kAutorizada = "AUTORIZADA";
+constexpr const char* kEntradaManual = "ENTRADA MANUAL";
+constexpr const char* kAguardando = "AGUARDANDO";
+constexpr const char* kDenegada = "DENEGADA";
+
+// "CANCELADA", "AUTORIZADA", "ENTRADA MANUAL" or "AGUARDANDO", first match
+// wins; "DENEGADA" over all of them for a denied note (by the status of its
+// protocol, or by "Denegado" in the reply text of notes stored before the
+// status was kept).
+std::string SituacaoNota(const TEstadoNota& nota);
+
+// A protocol status that settles the note for good: authorised (100, 150) or denied.
+bool StatusAutorizado(int cStat);
+bool StatusDenegado(int cStat);  // 110, 301, 302, 303
+
+// The status window's text for a status of the component; none for the
+// statuses that leave the window as it is (stIdle hides it).
+std::optional<std::string> TextoStatusNFe(nfe::TStatusFiscNFe status);
+
+// The emission form a company setting (CERTIFICADO_FORMAEMISSAO) stands for:
+// 0 normal, 1 the contingency authority of the company's state (SVC-RS for
+// the states it serves, SVC-AN for the others). Any other value raises
+// EFiscDFeException naming it: a note is never issued in an unknown form.
+nfe::TdfTipoEmissao FormaEmissaoDaEmpresa(int formaEmissao, int codigoUF);
+
+}  // namespace invoicing

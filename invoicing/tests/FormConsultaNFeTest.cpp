@@ -1,0 +1,166 @@
+// The NF-e screen: the list's filters, the actions the note's state allows,
+// the detail page and the offer of the authorised note.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/GridDados.h"
+#include "invoicing/ConsultaNFe.h"
+#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/tests/NotaFixture.h"
+#include "platform/ui/DataSetModel.h"
+
+using namespace invoicing;
+using namespace invoicing_test;
+
+namespace {
+
+rtl::TDateTime Dia(int d, int h = 10) { return rtl::TDateTime::EncodeDateTime(2024, 3, d, h, 20, 0); }
+
+class ConsultaNFeTest : public NotaTest {
+protected:
+  void SetUp() override {
+    NotaTest::SetUp();
+    Nota(1, kConsumidorSP, {{"MSG_RETORNO", "Rejeição: Uso Denegado do emitente"}, {"DDATAEMIT", Dia(1)}});
+    Nota(2, kConsumidorSP, {{"CPROTOCOLO", ""}, {"DDATAEMIT", Dia(2)}});  // no reply text
+    Nota(3, kEmpresaPR, {{"CPROTOCOLO", "135240000000003"}, {"CSTAT", 100}, {"CCHAVENFE", "K3"},
+                         {"XML_RETORNO", "<nfeProc>3</nfeProc>"}, {"DDATAEMIT", Dia(3, 23)}});
+    Nota(4, kEmpresaPR, {{"CPROTOCOLO", "135240000000004"}, {"CPROTCANCELAMENTO", "135240000000044"},
+                         {"CCHAVENFE", "K4"}, {"DDATAEMIT", Dia(4)}});
+    Nota(5, kConsumidorBA, {{"CPROTOCOLO", "135240000000005"}, {"CSTAT", 302}, {"CCHAVENFE", "K5"},
+                            {"MSG_RETORNO", "Uso Denegado: Irregularidade fiscal do destinatario"},
+                            {"XML_RETORNO", "<nfeProc>5</nfeProc>"}, {"DDATAEMIT", Dia(5)}});
+    Nota(6, kEmpresaPR, {{"CPROTOCOLO", "135240000000006"}, {"CSTAT", 110}, {"MSG_RETORNO", "Uso Denegado"},
+                         {"DDATAEMIT", Dia(6)}});
+    Nota(7, kEmpresaPR, {{"CTIPONFE", "2"}, {"DTGARANTIA_ENVIO", Dia(7)}, {"DDATAEMIT", Dia(7)}});
+    Item(1, 3, {{"CCFOP", "6102"}});
+  }
+
+  std::vector<int> Lista(const TFiltroNFe& f) {
+    db::TQuery& q = NFE().sqlConsultaNota;
+    PesquisarNFe(q, f);
+    std::vector<int> r;
+    for (q.First(); !q.Eof(); q.Next()) r.push_back(static_cast<int>(q.FieldByName("HANDLE").AsInteger()));
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+};
+
+TEST_F(ConsultaNFeTest, FiltrosDaLista) {
+  struct Caso {
+    const char* nome;
+    TFiltroNFe filtro;
+    std::vector<int> notas;
+  };
+  const auto situacao = [](TSituacaoFiltro s) {
+    TFiltroNFe f;
+    f.Situacao = s;
+    return f;
+  };
+  TFiltroNFe denegadaDoCliente = situacao(TSituacaoFiltro::Denegada);
+  denegadaDoCliente.Cliente = kEmpresaPR;
+  TFiltroNFe periodo;
+  periodo.dt1 = Dia(2);
+  periodo.dt2 = Dia(3, 0);  // the last day up to its end
+  TFiltroNFe numero;
+  numero.txtPesquisa = " 103 ";
+  TFiltroNFe numeroInvalido;
+  numeroInvalido.txtPesquisa = "1' OR '1'='1";
+  TFiltroNFe chave;
+  chave.PorChave = true;
+  chave.txtPesquisa = "K4";
+  TFiltroNFe saida;
+  saida.TipoNota = TTipoNotaFiltro::Saida;
+  const Caso casos[] = {
+      {"Todos", {}, {1, 2, 3, 4, 5, 6, 7}},
+      // never sent, even with "Denegado" in the text; an empty protocol without text is hidden
+      {"Aguardando", situacao(TSituacaoFiltro::Aguardando), {1, 7}},
+      {"Autorizado", situacao(TSituacaoFiltro::Autorizado), {3, 5, 6}},
+      {"Cancelado", situacao(TSituacaoFiltro::Cancelado), {4}},
+      {"Denegada", situacao(TSituacaoFiltro::Denegada), {1, 5, 6}},
+      {"DenegadaDoCliente", denegadaDoCliente, {6}},
+      {"Garantia", situacao(TSituacaoFiltro::Garantia), {7}},
+      {"Periodo", periodo, {2, 3}},
+      {"Numero", numero, {3}},
+      {"NumeroInvalido", numeroInvalido, {}},
+      {"Chave", chave, {4}},
+      {"Saida", saida, {1, 2, 3, 4, 5, 6}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(Lista(c.filtro), c.notas) << c.nome;
+  PesquisarNFe(NFE().sqlConsultaNota, numero);
+  EXPECT_EQ(NFE().sqlConsultaNota.FieldByName("CFOP").AsString(), "6102");
+  EXPECT_EQ(NFE().sqlConsultaNota.FieldByName("razaosocial").AsString(), "TRANSPORTES PR LTDA");
+  EXPECT_EQ(NFE().sqlConsultaNota.FieldByName("SITUACAO").AsString(), "AUTORIZADA");
+}
+
+TEST(EstadoAcoesNFe, PelaSituacaoDaNota) {
+  TNotaAcoes semServico{true, true, false, true, false, false};
+  TEstadoAcoesNFe e = EstadoAcoesNFe(semServico);
+  EXPECT_FALSE(e.Enviar || e.Cancelar || e.Recuperar || e.Consultar);
+  EXPECT_TRUE(e.Danfe && e.Email && e.Boleto);
+
+  TNotaAcoes cancelada{true, true, true, true, false, true};
+  e = EstadoAcoesNFe(cancelada);
+  EXPECT_TRUE(e.RefazerVisivel && e.ComprovanteCanc);
+  EXPECT_FALSE(e.Boleto || e.Cancelar || e.Enviar);
+
+  TNotaAcoes nova{false, false, false, false, false, true};
+  e = EstadoAcoesNFe(nova);
+  EXPECT_TRUE(e.Enviar);
+  EXPECT_FALSE(e.Danfe || e.Recuperar || e.Consultar || e.RefazerVisivel);
+
+  TNotaAcoes autorizada{true, true, false, true, false, true};
+  EXPECT_TRUE(EstadoAcoesNFe(autorizada).Cancelar);
+  TNotaAcoes denegada{true, true, false, true, true, true};
+  EXPECT_FALSE(EstadoAcoesNFe(denegada).Cancelar);  // a denied note cannot be cancelled
+}
+
+TEST_F(ConsultaNFeTest, TelaDetalheEXmlAutorizado) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  const std::string arquivo = TempFolder() + "/nota3.xml";
+  modais.On<QFileDialog>([&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString(arquivo));
+    return int(QDialog::Accepted);
+  });
+  TFormConsultaNFe tela(Dm(), NFE());
+  tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
+  tela.dt1->setDate(QDate(2024, 3, 1));
+  tela.dt2->setDate(QDate(2024, 3, 31));
+  tela.PesquisarNFe();
+  ASSERT_EQ(NFE().sqlConsultaNota.RecordCount(), 6);
+  ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {3}));
+  tela.dsPesquisaDataChange();
+  EXPECT_EQ(tela.NomeCliente->text().toStdString(), "TRANSPORTES PR LTDA");
+  EXPECT_EQ(tela.editSituacao->text().toStdString(), "AUTORIZADA");
+  EXPECT_EQ(tela.TotalNota->text().toStdString(), "0,00");
+  EXPECT_EQ(tela.cbxTipoNota->currentText().toStdString(), "Saída");
+  EXPECT_TRUE(tela.actDanfe->isEnabled() || tela.actDanfe->Bloqueada(core::TAction::AguardandoPermissao));
+  EXPECT_FALSE(tela.actDanfe->Bloqueada(core::TAction::PorSituacao));
+  tela.btnDanfeClick();
+  std::ifstream salvo(arquivo);
+  std::stringstream conteudo;
+  conteudo << salvo.rdbuf();
+  EXPECT_EQ(conteudo.str(), "<nfeProc>3</nfeProc>");
+
+  // A denied note is not offered as authorised; a note without key has no offer.
+  ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {5}));
+  tela.dsPesquisaDataChange();
+  tela.btnDanfeClick();
+  EXPECT_TRUE(mensagens.Saw("Nota fiscal denegada: não há DANFE de nota autorizada.")) << mensagens.Texts().size();
+  ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {1}));
+  tela.dsPesquisaDataChange();
+  EXPECT_TRUE(tela.actDanfe->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_EQ(tela.Memo1->toPlainText().toStdString(), "Rejeição: Uso Denegado do emitente");
+  EXPECT_EQ(modais.Count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The invoice data module: settings from the company record, the note list's
+// status text, the status window and the look-ups.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/SecretCipher.h"
+#include "invoicing/NFeStatusMenu.h"
+#include "invoicing/tests/NotaFixture.h"
+#include "tests/sefaz/ServidorSefaz.h"
+#include "nfe/model/FiscDFeException.h"
+
+using namespace invoicing_test;
+using nfe::TdfTipoEmissao;
+
+namespace {
+
+class DmNFETest : public NotaTest {};
+
+TEST_F(DmNFETest, ConfiguracaoDaEmpresa) {
+  ASSERT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
+  nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();
+  EXPECT_EQ(conf.WebServices().UF(), "SP");
+  EXPECT_EQ(conf.WebServices().Ambiente, nfe::TdfTipoAmbiente::taHomologacao);
+  EXPECT_EQ(conf.Geral().FormaEmissao, TdfTipoEmissao::teNormal);
+  EXPECT_EQ(conf.Geral().VersaoDF, nfe::TdfVersaoDF::ve400);
+  EXPECT_EQ(conf.Geral().SSLLib(), nfe::TSSLLib::libOpenSSL);
+  EXPECT_EQ(conf.WebServices().AguardarConsultaRet, 5000u);
+  EXPECT_EQ(conf.WebServices().Tentativas(), 5);
+  EXPECT_EQ(conf.WebServices().TimeOut(), 30000);
+  EXPECT_FALSE(conf.Geral().ValidarDigest);
+  EXPECT_FALSE(conf.Geral().Salvar);
+  // The certificate of the record opens with its password.
+  EXPECT_EQ(NFE().FiscNFe1.SSL().CertCNPJ(), testing_support::CadeiaTeste().CNPJ);
+
+  Empresa({{"CERTIFICADO_AMBIENTE", 0}});
+  EXPECT_EQ(conf.WebServices().Ambiente, nfe::TdfTipoAmbiente::taProducao);
+}
+
+TEST_F(DmNFETest, ContingenciaPelaUF) {
+  Empresa({{"UF", "BA"}, {"CERTIFICADO_FORMAEMISSAO", 1}});
+  EXPECT_EQ(NFE().FiscNFe1.Configuracoes().Geral().FormaEmissao, TdfTipoEmissao::teSVCRS);
+  Empresa({{"UF", "SP"}});
+  EXPECT_EQ(NFE().FiscNFe1.Configuracoes().Geral().FormaEmissao, TdfTipoEmissao::teSVCAN);
+}
+
+TEST_F(DmNFETest, BibliotecasMantidasComMenosUm) {
+  Empresa({{"CERTIFICADO_TIPO_EMISSAO", 0}});
+  EXPECT_EQ(NFE().FiscNFe1.Configuracoes().Geral().SSLLib(), nfe::TSSLLib::libNone);
+  Empresa({{"CERTIFICADO_TIPO_EMISSAO", -1}});
+  EXPECT_EQ(NFE().FiscNFe1.Configuracoes().Geral().SSLLib(), nfe::TSSLLib::libNone);
+  invoicing::TdmNFE novo(Dm(), Cad());  // a fresh module keeps the OpenSSL set
+  novo.LerConfiguracao();
+  EXPECT_EQ(novo.FiscNFe1.Configuracoes().Geral().SSLLib(), nfe::TSSLLib::libOpenSSL);
+}
+
+// A bad value is reported by name and blocks NF-e work until it is fixed.
+TEST_F(DmNFETest, ValorInvalidoBloqueiaNFe) {
+  struct Caso {
+    const char* coluna;
+    rtl::Variant valor;
+    const char* trecho;
+  };
+  for (const Caso& c : {Caso{"CERTIFICADO_FORMAEMISSAO", 2, "Forma de emissão"},
+                        Caso{"CERTIFICADO_AMBIENTE", 5, "Ambiente"}, Caso{"UF", "XX", "UF"},
+                        Caso{"CERTIFICADO_TIPO_EMISSAO", 9, "Bibliotecas"},
+                        Caso{"CERTIFICADO_VERSAODF", 7, "Versão"}}) {
+    const rtl::Variant antes = Conn().ExecScalar(std::string("SELECT ") + c.coluna + " FROM CONTRIBUINTE");
+    Empresa({{c.coluna, c.valor}});
+    EXPECT_FALSE(NFE().Configurado()) << c.coluna;
+    EXPECT_NE(NFE().ErroConfiguracao().find(c.trecho), std::string::npos) << NFE().ErroConfiguracao();
+    EXPECT_THROW(NFE().ExigirConfiguracao(), nfe::EFiscDFeException);
+    EXPECT_THROW(Enviar().GerarNFe(1, false, *std::make_unique<nfe::TNFe>()), nfe::EFiscDFeException);
+    Empresa({{c.coluna, antes}});
+    EXPECT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
+  }
+}
+
+TEST_F(DmNFETest, SenhaGuardadaCifrada) {
+  Empresa({{"CERTIFICADO_SENHA", "cifrada"}});
+  NFE().DecifrarSegredo = [](const std::string& guardado) {
+    return guardado == "cifrada" ? testing_support::CadeiaTeste().Senha : guardado;
+  };
+  NFE().LerConfiguracao();
+  EXPECT_EQ(NFE().FiscNFe1.SSL().CertCNPJ(), testing_support::CadeiaTeste().CNPJ);
+}
+
+TEST_F(DmNFETest, SituacaoNaListaDeNotas) {
+  Nota(1, kConsumidorSP);
+  Nota(2, kConsumidorSP, {{"CTIPONFE", "2"}});
+  Nota(3, kConsumidorSP, {{"CPROTOCOLO", "135240000000001"}, {"CSTAT", 100}});
+  Nota(4, kConsumidorSP, {{"CPROTOCOLO", "135240000000002"}, {"CSTAT", 302}, {"MSG_RETORNO", "Uso Denegado"}});
+  Nota(5, kConsumidorSP, {{"CPROTOCOLO", "135240000000003"}, {"CPROTCANCELAMENTO", "135240000000004"}});
+  db::TQuery& lista = NFE().sqlConsultaNota;
+  lista.SetSQL("SELECT * FROM TNOTA ORDER BY HANDLE");
+  lista.Open();
+  std::vector<std::string> situacoes;
+  for (lista.First(); !lista.Eof(); lista.Next()) situacoes.push_back(lista.FieldByName("SITUACAO").AsString());
+  EXPECT_EQ(situacoes, (std::vector<std::string>{"AGUARDANDO", "ENTRADA MANUAL", "AUTORIZADA", "DENEGADA",
+                                                 "CANCELADA"}));
+}
+
+TEST_F(DmNFETest, JanelaDeStatus) {
+  struct Janela : invoicing::IJanelaStatus {
+    std::vector<std::string> eventos;
+    void Mostrar(const std::string& t) override { eventos.push_back(t); }
+    void Esconder() override { eventos.push_back("<escondida>"); }
+    void ProcessarMensagens() override { eventos.push_back("<mensagens>"); }
+  } janela;
+  NFE().JanelaStatus = &janela;
+  NFE().FiscNFe1StatusChange(nfe::TStatusFiscNFe::stNFeConsulta);
+  NFE().FiscNFe1StatusChange(nfe::TStatusFiscNFe::stNFeEvento);
+  NFE().FiscNFe1StatusChange(nfe::TStatusFiscNFe::stIdle);
+  EXPECT_EQ(janela.eventos, (std::vector<std::string>{"Consultando NFe...", "<mensagens>", "<mensagens>",
+                                                      "<escondida>", "<mensagens>"}));
+}
+
+TEST_F(DmNFETest, ChavesEConsultas) {
+  const auto h1 = NFE().CreateHandle("TNOTA");
+  EXPECT_EQ(NFE().CreateCodigo("TNOTA"), h1 + 1);
+  EXPECT_EQ(NFE().RetornaHandleCFOP("5102"), 5102);
+  EXPECT_EQ(NFE().RetornaHandleCFOP("5.102"), 0);
+  EXPECT_EQ(NFE().RetornaHandleCFOP("1999"), 0);
+  EXPECT_EQ(NFE().RetornaDescricaoCFOP(6102), "VENDA DE MERCADORIA A OUTRO ESTADO");
+  EXPECT_EQ(NFE().RetornaDescricaoCFOP(1), "");
+  EXPECT_EQ(NFE().RetornaEmailTransportadora(kTransportadora), "contato@exemplo.com.br");
+  EXPECT_EQ(NFE().RetornaEmailTransportadora(999), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's status request through the module's component, on the
+// authority's stand-in, with the secrets stored encrypted.
+TEST_F(DmNFETest, StatusDoServicoPeloMenu) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  const core::SecretCipher cifra(core::SecretCipher::Key{7});
+  Empresa({{"CERTIFICADO_SENHA", cifra.Encrypt(testing_support::CadeiaTeste().Senha)},
+           {"CERTIFICADO_ID_CSC", cifra.Encrypt("CSC-DE-TESTE-0001")}, {"CERTIFICADO_ID_TOKEN", "2"}});
+  NFE().DecifrarSegredo = [cifra](const std::string& guardado) { return cifra.Decrypt(guardado); };
+  invoicing::TNFeStatusMenu menu(NFE());
+  menu.LerConfiguracao();
+  ASSERT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
+  EXPECT_EQ(NFE().FiscNFe1.Configuracoes().Geral().CSC(), "CSC-DE-TESTE-0001");
+  EXPECT_EQ(NFE().FiscNFe1.Configuracoes().Geral().IdCSC(), "000002");
+
+  testing_sefaz::TServidorSefaz sefaz;
+  NFE().FiscNFe1.Configuracoes().WebServices().Params = sefaz.Servicos("NFe_SP_H");
+  NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
+  std::string motivo;
+  ASSERT_TRUE(menu.StatusServico(motivo));
+  EXPECT_EQ(motivo, "Servico em Operacao");
+  EXPECT_EQ(sefaz.Pedidos(), 1);
+  menu.MarcarServidorNfe();
+  EXPECT_TRUE(NFE().ServidorNfe);
+
+  // A company record the settings cannot be loaded from stops the request.
+  Empresa({{"UF", "XX"}});
+  EXPECT_THROW(menu.StatusServico(motivo), nfe::EFiscDFeException);
+}
+
+}  // namespace
