@@ -87,9 +87,9 @@ TEST_F(PlanilhaTest, ConsolidationBooksTheCashOnceAndIsOneUnit) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM LIVROCAIXA"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TURNO_MOVIMENTO WHERE DATA_CONSOLIDA IS NOT NULL"), 0);
   if (Engine() == db::TEngine::SQLite)
-    Sql("DROP TRIGGER RECUSA_LIVROCAIXA");
+    Sql("DROP TRIGGER RECUSA_INSERT_LIVROCAIXA");
   else
-    Sql("DROP TRIGGER RECUSA_LIVROCAIXA ON LIVROCAIXA");
+    Sql("DROP TRIGGER RECUSA_INSERT_LIVROCAIXA ON LIVROCAIXA");
 
   Planilha().Consolidar();
   EXPECT_TRUE(Planilha().TurnoConsolidado());
