@@ -70,6 +70,7 @@ protected:
          {"SENHA", core::HashPassword(senha, kIteracoes)},
          {"PERFIL", perfil},
          {"EMPRESA", empresa == 0 ? empresa_ : empresa}});
+    SeguirChaves("USUARIO");
   }
 
   void Permitir(int perfil, int funcao, const std::string& ativo = "S") {

@@ -1,5 +1,7 @@
 #include "platform/db/SQLDataSet.h"
 
+#include <algorithm>
+
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
@@ -243,9 +245,16 @@ void TSQLDataSet::DoPost(TUpdateKind kind, const TValues& oldValues, TValues& ne
            " (alterado ou excluído por outro usuário)");
     return;
   }
+  // A key left empty is numbered by the database: an explicit NULL would
+  // override a PostgreSQL identity, where SQLite numbers it either way.
+  const std::vector<std::string> keyNames = KeyNames(keyFields_);
+  const auto emptyKey = [&](int i) {
+    return newValues[i].IsNull() &&
+           std::find(keyNames.begin(), keyNames.end(), Fields(i).FieldName()) != keyNames.end();
+  };
   std::string columns, values;
   for (int i = 0; i < DataFieldCount(); ++i) {
-    if (!assigned[i] || !Writable(i)) continue;
+    if (!assigned[i] || !Writable(i) || emptyKey(i)) continue;
     std::string name = "P" + std::to_string(i);
     if (!columns.empty()) {
       columns += ", ";

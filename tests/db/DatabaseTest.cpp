@@ -104,6 +104,12 @@ std::string DatabaseTest::TempFolder() const {
   return resources_->folder.Path().string();
 }
 
+void DatabaseTest::SeguirChaves(const std::string& tabela) {
+  if (Engine() != TEngine::PostgreSQL) return;
+  Conn().ExecScalar("SELECT setval(pg_get_serial_sequence(LOWER('" + tabela + "'), 'id'), "
+                    "(SELECT COALESCE(MAX(ID), 0) + 1 FROM " + tabela + "), false)");
+}
+
 void DatabaseTest::RecusarInsercao(const std::string& tabela, const std::string& condicao,
                                    const std::string& operacao) {
   const std::string nome = "RECUSA_" + operacao + "_" + tabela;

@@ -44,6 +44,10 @@ protected:
   // Makes the business database refuse ("falha injetada") every row of
   // `tabela` that meets `condicao` (NEW.<column> names the row's values) on
   // an INSERT, or on an UPDATE when `operacao` says so.
+  // After rows written with explicit keys: the table's own numbering goes on
+  // past them (a PostgreSQL identity does not see explicit keys).
+  void SeguirChaves(const std::string& tabela);
+
   void RecusarInsercao(const std::string& tabela, const std::string& condicao = "1 = 1",
                        const std::string& operacao = "INSERT");
 

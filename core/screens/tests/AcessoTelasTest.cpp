@@ -36,6 +36,7 @@ protected:
           "VALUES (:ID, :N, :N, :S, 1, :E)",
           {{"ID", id}, {"N", std::string(nome)}, {"S", core::HashPassword("antiga", 1000)},
            {"E", empresa == 1 ? 1 : outra_}});
+    SeguirChaves("USUARIO");
     Cad().USUARIO.Refresh();
   }
 

@@ -13,6 +13,7 @@ class AdminTest : public CadastroTest {
 protected:
   void SetUp() override {
     CadastroTest::SetUp();
+    for (const char* tabela : {"CONTRIBUINTE", "USUARIO"}) SeguirChaves(tabela);
     const char* antiga = std::getenv("TRUMO_HOME");
     homeAntigo_ = antiga ? std::optional<std::string>(antiga) : std::nullopt;
     ::setenv("TRUMO_HOME", TempFolder().c_str(), 1);
@@ -35,12 +36,14 @@ protected:
     registro.Open();
   }
 
+  // The key is chosen here: the fixture's own company was written with an
+  // explicit key, which a PostgreSQL sequence does not see.
   int NovaEmpresa(const std::string& razao, const std::string& cnpj) {
-    return static_cast<int>(Conn()
-                                .ExecScalar("INSERT INTO CONTRIBUINTE (RAZAOSOCIAL, CNPJ) VALUES (:R, :C)" +
-                                                Conn().SQLDialect().Returning("ID"),
-                                            {{"R", razao}, {"C", cnpj}})
-                                .AsInteger());
+    const int id = static_cast<int>(Conn().ExecScalar("SELECT COALESCE(MAX(ID), 0) + 1 FROM CONTRIBUINTE").AsInteger());
+    Conn().ExecSQL("INSERT INTO CONTRIBUINTE (ID, RAZAOSOCIAL, CNPJ) VALUES (:I, :R, :C)",
+                   {{"I", id}, {"R", razao}, {"C", cnpj}});
+    SeguirChaves("CONTRIBUINTE");
+    return id;
   }
 
   std::string Coluna(const std::string& tabela, const std::string& coluna, const std::string& where) {

@@ -224,7 +224,8 @@ TEST_F(FormCadEmpresaTest, ANewCnpjFillsTheCompanyFromTheLookup) {
   EXPECT_EQ(Linha(*tela, "EMAIL")->text(), QStringLiteral("CONTATO@POSTO.COM.BR"));
   tela->Ac_Salvar->trigger();
   EXPECT_EQ(Coluna("CONTRIBUINTE", "RAZAOSOCIAL", "CNPJ = '" + std::string(kCnpjNovo) + "'"),
-            "AUTO POSTO SÃO JOÃO LTDA");
+            "AUTO POSTO SÃO JOÃO LTDA")
+      << Ultima();
 }
 
 TEST_F(FormCadEmpresaTest, LookupFailuresAreShownAndChangeNothing) {
