@@ -245,12 +245,19 @@ void TSQLDataSet::DoPost(TUpdateKind kind, const TValues& oldValues, TValues& ne
            " (alterado ou excluído por outro usuário)");
     return;
   }
+  // The keys come back, so a key the database numbered lands in the row.
+  std::vector<int> keys;
+  std::string returning;
+  for (const std::string& key : KeyNames(keyFields_)) {
+    const TField* field = FindField(key);
+    if (!field || field->Calculated()) Fail("o campo-chave '" + key + "' não está no resultado");
+    keys.push_back(field->Index());
+    returning += (returning.empty() ? "" : ", ") + key;
+  }
   // A key left empty is numbered by the database: an explicit NULL would
   // override a PostgreSQL identity, where SQLite numbers it either way.
-  const std::vector<std::string> keyNames = KeyNames(keyFields_);
   const auto emptyKey = [&](int i) {
-    return newValues[i].IsNull() &&
-           std::find(keyNames.begin(), keyNames.end(), Fields(i).FieldName()) != keyNames.end();
+    return newValues[i].IsNull() && std::find(keys.begin(), keys.end(), i) != keys.end();
   };
   std::string columns, values;
   for (int i = 0; i < DataFieldCount(); ++i) {
@@ -263,15 +270,6 @@ void TSQLDataSet::DoPost(TUpdateKind kind, const TValues& oldValues, TValues& ne
     columns += Fields(i).FieldName();
     values += ":" + name;
     SetTyped(params.Add(name), newValues[i], Fields(i).DataType());
-  }
-  // The keys come back, so a key the database numbered lands in the row.
-  std::vector<int> keys;
-  std::string returning;
-  for (const std::string& key : KeyNames(keyFields_)) {
-    const TField* field = FindField(key);
-    if (!field || field->Calculated()) Fail("o campo-chave '" + key + "' não está no resultado");
-    keys.push_back(field->Index());
-    returning += (returning.empty() ? "" : ", ") + key;
   }
   std::string sql = "INSERT INTO " + updateTable_ +
                     (columns.empty() ? " DEFAULT VALUES" : " (" + columns + ") VALUES (" + values + ")") +
