@@ -1,5 +1,8 @@
 #include "tests/update/ServidorAtualizacao.h"
 
+#include <chrono>
+#include <thread>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -57,6 +60,8 @@ ServidorAtualizacao::ServidorAtualizacao(const std::string& pastaCertificados)
   });
   porta_ = servidor_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { servidor_->listen_after_bind(); });
+  // A stop before the loop runs would be lost and the join would never end.
+  for (int i = 0; i < 500 && !servidor_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 ServidorAtualizacao::~ServidorAtualizacao() {
