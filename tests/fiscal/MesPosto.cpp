@@ -20,11 +20,15 @@ public:
 
   void operator()(const std::string& tabela, Colunas colunas) {
     std::string nomes, valores;
-    db::TParamValues params;
+    db::TParams params;
     for (const auto& [coluna, valor] : colunas) {
       nomes += (nomes.empty() ? "" : ", ") + coluna;
       valores += (valores.empty() ? ":" : ", :") + coluna;
-      params.emplace_back(coluna, valor);
+      // A day without a time goes in as a date, as the program's screens
+      // write DATE columns.
+      const auto* data = valor.Get<TDateTime>();
+      if (data != nullptr && data->TimeOnly().IsZero()) params.Add(coluna).SetAsDate(*data);
+      else params.Add(coluna).SetValue(valor);
     }
     conn_.ExecSQL("INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")", params);
   }

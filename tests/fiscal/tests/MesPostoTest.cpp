@@ -10,7 +10,11 @@ namespace {
 using namespace mes_posto;
 
 double Soma(db::TConnection& conn, const std::string& sql) {
-  const rtl::Variant v = conn.ExecScalar(sql, {{"E", kEmpresa}, {"D1", Inicio()}, {"D2", Fim()}});
+  db::TParams p;
+  p.Add("E").SetAsInteger(kEmpresa);
+  p.Add("D1").SetAsDate(Inicio());
+  p.Add("D2").SetAsDate(Fim());
+  const rtl::Variant v = conn.ExecScalar(sql, p);
   return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
