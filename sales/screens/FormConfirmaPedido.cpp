@@ -412,14 +412,10 @@ void TFormConfirmaPedido::btnValeClick() {
     }
     parcelas.push_back({rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()), valor});
   } else {
-    const std::optional<std::string> resposta = Perguntar(this, "Parcelas", "Número de parcelas mensais", "2");
-    if (!resposta) return;
-    long long quantidade = 0;
-    if (!rtl::TryStrToInt(rtl::Trim(*resposta), quantidade) || quantidade < 1 || quantidade > 36) {
-      Erro("Número de parcelas inválido");
-      return;
-    }
-    parcelas = ParcelasMensais(valor, static_cast<int>(quantidade), hoje.IncMonth(1));
+    if (!EscolherParcelas) return;
+    std::optional<std::vector<TParcela>> escolhidas = EscolherParcelas(this, valor, cliente_);
+    if (!escolhidas || escolhidas->empty()) return;
+    parcelas = std::move(*escolhidas);
   }
   if (!ParcelasConferem(parcelas, valor)) {
     Erro("A soma das parcelas deve ser igual ao valor a prazo.");

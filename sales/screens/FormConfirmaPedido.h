@@ -18,6 +18,7 @@
 #include "core/GridDados.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
+#include "sales/CreditoPedido.h"
 #include "sales/FechamentoPedido.h"
 
 class QLabel;
@@ -83,6 +84,9 @@ public:
   devices::TFiscECF* FiscECF1 = nullptr;
   const TEcfEstacao* EcfEstacao = nullptr;
   std::function<void()> AbrirGaveta;
+  // The instalment dialog behind "PARCELADO" (finance's, set by the desk);
+  // unset, a credit sale takes one due date only.
+  TEscolherParcelas EscolherParcelas;
 
   double FTroco = 0;
   // The order was paid (the finish committed).

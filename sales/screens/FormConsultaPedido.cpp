@@ -25,6 +25,8 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
+#include "registrations/dmCadastros.h"
+#include "registrations/screens/EditoresCadastro.h"
 #include "registrations/screens/Formconsultapreco.h"
 #include "platform/devices/FiscECF.h"
 #include "sales/CupomPedido.h"
@@ -40,7 +42,8 @@ namespace sales {
 namespace {
 
 // Virtual-key codes of the keys the desk handles.
-constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF9 = 120, kF11 = 122, kF12 = 123;
+constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF9 = 120, kF10 = 121, kF11 = 122,
+              kF12 = 123;
 constexpr int kTeclaS = 83;
 constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
 constexpr int kGrupoMovimento = 4;
@@ -93,6 +96,8 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
                                    [this](core::TAction&) {
                                      if (AbrirRelCaixa) AbrirRelCaixa(this, pTipoPedido);
                                    });
+  acLANCAMENTODESPESA = ActionManager1->Add("acLANCAMENTODESPESA", QString::fromUtf8("LANÇAMENTO DESPESAS"), 34,
+                                            kGrupoMovimento, [this](core::TAction&) { acLANCAMENTODESPESAExecute(); });
   acCancelarPedido = ActionManager1->Add("acCancelarPedido", QStringLiteral("CANCELAR PEDIDO"), 74, kGrupoMovimento,
                                          [this](core::TAction&) { acCancelarPedidoExecute(); });
   MontarTela();
@@ -154,7 +159,9 @@ void TFormConsultaPedido::MontarTela() {
   botaoFechar->setText(QStringLiteral("Fechar Conta (F5)"));
   auto* botaoCancelar = core::NovoBotaoAcao(this, acCancelarPedido, estilo);
   botaoCancelar->setText(QStringLiteral("Cancelar"));
-  for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar}) lado->addWidget(b);
+  botaoDespesa_ = core::NovoBotaoAcao(this, acLANCAMENTODESPESA, estilo);
+  botaoDespesa_->setText(QString::fromUtf8("Lançar Despesa"));
+  for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar, botaoDespesa_}) lado->addWidget(b);
   auto* relatorios = new QToolButton(this);
   relatorios->setObjectName(QStringLiteral("btnRelatorios"));
   relatorios->setText(QString::fromUtf8("Relatórios"));
@@ -219,6 +226,7 @@ void TFormConsultaPedido::MontarTela() {
   };
   atalhos->addWidget(new TRotuloAtalho(QStringLiteral("AJUDA - F1"), "lblAjuda", tecla(kF1), this));
   atalhos->addWidget(new TRotuloAtalho(QString::fromUtf8("CONSULTA PREÇO - F9"), "lblConsultaPreco", tecla(kF9), this));
+  atalhos->addWidget(new TRotuloAtalho(QStringLiteral("RECEBIMENTO- 10"), "lblRecebimento", tecla(kF10), this));
   lblSangria = new TRotuloAtalho(QStringLiteral("SANGRIA - Ctrl+S"), "lblSangria", [this] { Sangria(); }, this);
   atalhos->addWidget(lblSangria);
   lblAbrirCaixa = new TRotuloAtalho(QStringLiteral("ABRIR CAIXA - F3"), "lblAbrirCaixa", tecla(kF3), this);
@@ -272,6 +280,7 @@ void TFormConsultaPedido::PrepararModo() {
   lblFecharCaixa->setVisible(turno);
   lblSangria->setVisible(turno);
   acFecharConta->SetVisivel(dm_.vFechaConta);
+  botaoDespesa_->setVisible(static_cast<bool>(AbrirDespesa));
 
   std::vector<core::TGridDados::TColuna> colunas;
   if (pTipoPedido == "R") colunas.push_back({"MESA", "Mesa", 8});
@@ -291,7 +300,7 @@ void TFormConsultaPedido::PrepararModo() {
   cxGrid->DefinirColunas(std::move(colunas));
 
   // An online terminal changes no order here: the actions themselves are off.
-  for (core::TAction* acao : {acLancamento, acalteracao, acFecharConta, acCancelarPedido})
+  for (core::TAction* acao : {acLancamento, acalteracao, acFecharConta, acCancelarPedido, acLANCAMENTODESPESA})
     acao->SetBloqueio(core::TAction::TerminalOnline, dm_.TermOnline);
 }
 
@@ -381,6 +390,9 @@ void TFormConsultaPedido::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool
       dm_.QryProduto.SetFiltered(false);
       return;
     }
+    case kF10:
+      Recebimento();
+      return;
     case kF3:
       if (lblAbrirCaixa->isVisibleTo(this)) dm_.AbrirCaixa(dm_.FIDUsuario);
       return;
@@ -476,6 +488,29 @@ void TFormConsultaPedido::Sangria() {
   if (AbrirSangria && AbrirSangria(this)) Aviso("Sangria Lançada com Sucesso");
 }
 
+void TFormConsultaPedido::Recebimento() {
+  db::TQuery clientes(dm_.RESTDataBase, "sqlClientes");
+  clientes.SetSQL("SELECT RAZAOSOCIAL, ID FROM CLIENTES WHERE TIPO_CAD = 1 ORDER BY RAZAOSOCIAL");
+  if (!registrations::PesquisarNoDialogo(dm_, clientes, {{"RAZAOSOCIAL", "Nome", 40}, {"ID", "Código", 8}},
+                                         QStringLiteral("Pesquisa de Clientes")))
+    return;
+  const auto atualizarParcelas = [] {
+    if (registrations::dmCadastros && registrations::dmCadastros->TNOTADUPLICATA.Active())
+      registrations::dmCadastros->TNOTADUPLICATA.Refresh();
+  };
+  atualizarParcelas();
+  if (AbrirRecebimento) AbrirRecebimento(this, clientes.FieldByName("ID").AsInteger());
+  atualizarParcelas();
+}
+
+void TFormConsultaPedido::acLANCAMENTODESPESAExecute() {
+  if (!AbrirDespesa) return;
+  const std::int64_t caixa = dm_.GetCaixaAbertoDia(dm_.FIDUsuario);
+  const std::optional<rtl::Currency> valor = AbrirDespesa(this, caixa);
+  if (!valor || !pedido_.FUsaECF || !FiscECF1 || FiscECF1->Estado() != devices::TEstadoECF::estLivre) return;
+  FiscECF1->Sangria(valor->ToDouble(), "SANGRIA CX:" + std::to_string(caixa), "SANGRIA", "DINHEIRO");
+}
+
 void TFormConsultaPedido::acCancelaItemExecute() { pedido_.CancelarItemAtual(); }
 
 bool TFormConsultaPedido::PedidoSelecionado(const char* mensagem) {
@@ -504,6 +539,7 @@ void TFormConsultaPedido::acFecharContaExecute() {
     fechamento.pTipoPedido = pedidos.FieldByName("TIPO_PEDIDO").AsString();
     fechamento.FiscECF1 = FiscECF1.get();
     fechamento.EcfEstacao = EcfEstacao.get();
+    fechamento.EscolherParcelas = EscolherParcelas;
     ui::ShowModal(fechamento);
   }
   txtPesquisa->clear();

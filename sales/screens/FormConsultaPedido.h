@@ -13,6 +13,8 @@
 
 #include "core/FormPadrao.h"
 #include "core/GridDados.h"
+#include "platform/rtl/Currency.h"
+#include "sales/CreditoPedido.h"
 #include "sales/ServidorNfe.h"
 
 class QCalendarWidget;
@@ -22,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTimer;
+class QToolButton;
 
 namespace devices {
 class TFiscECF;
@@ -61,6 +64,7 @@ public:
   core::TAction* acFecharConta;
   core::TAction* acCancelarPedido;
   core::TAction* acRelaixas;
+  core::TAction* acLANCAMENTODESPESA;
 
   // ---- operations
   void FormShow() override;
@@ -85,6 +89,11 @@ public:
   void ReabrirPedido();
   // Ctrl+S: a bleeding of the user's open cashier of the day.
   void Sangria();
+  // F10: the account receipts of a customer picked in the search dialog.
+  void Recebimento();
+  // An expense of the user's open cashier of the day; on a fiscal-printer
+  // station its value is also withdrawn on the printer.
+  void acLANCAMENTODESPESAExecute();
 
   // Creates the item entry of a launch or an alteration (tests replace it
   // to reach the screen before it is shown).
@@ -99,6 +108,13 @@ public:
   std::function<void(bool)> MarcarServidorNfe;
   TServidorNfe ServidorNfe;
   std::function<void(QWidget*, const std::string&)> AbrirRelCaixa;
+  // The receipts screen of one customer's accounts.
+  std::function<void(QWidget*, std::int64_t cliente)> AbrirRecebimento;
+  // The expense entry of a cashier opening: the value saved, or nothing
+  // when the user gave up. Unset, "Lançar Despesa" is not shown.
+  std::function<std::optional<rtl::Currency>(QWidget*, std::int64_t caixa)> AbrirDespesa;
+  // The instalment dialog the closing offers for a credit sale.
+  TEscolherParcelas EscolherParcelas;
 
   // The desk's fiscal printer (USAECF) and the station's printer row.
   std::unique_ptr<devices::TFiscECF> FiscECF1;
@@ -117,6 +133,7 @@ private:
   void SelecionarPedido(long long id);
 
   Tdmpedido& pedido_;
+  QToolButton* botaoDespesa_ = nullptr;
 };
 
 }  // namespace sales
