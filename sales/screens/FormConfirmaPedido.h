@@ -58,7 +58,8 @@ public:
 };
 
 // "Escolha a nota de crédito disponível": the customer's notes with a
-// balance; several may be chosen.
+// balance, and those of returns that named no customer (the bearer's);
+// several may be chosen.
 class TFormCredito : public core::TFormPadrao {
   Q_OBJECT
 public:

@@ -35,6 +35,7 @@
 #include "sales/screens/FormConfirmaPedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormNovoPedido.h"
+#include "sales/screens/FormTroca.h"
 #include "sales/screens/PecasPedido.h"
 
 namespace sales {
@@ -42,7 +43,7 @@ namespace sales {
 namespace {
 
 // Virtual-key codes of the keys the desk handles.
-constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF9 = 120, kF10 = 121, kF11 = 122,
+constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF9 = 120, kF10 = 121, kF11 = 122,
               kF12 = 123;
 constexpr int kTeclaS = 83;
 constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
@@ -96,6 +97,8 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
                                    [this](core::TAction&) {
                                      if (AbrirRelCaixa) AbrirRelCaixa(this, pTipoPedido);
                                    });
+  acDevolucao = ActionManager1->Add("acDevolucao", QString::fromUtf8("DEVOLUÇÃO (F7)"), 72, kGrupoMovimento,
+                                    [this](core::TAction&) { acDevolucaoExecute(); });
   acLANCAMENTODESPESA = ActionManager1->Add("acLANCAMENTODESPESA", QString::fromUtf8("LANÇAMENTO DESPESAS"), 34,
                                             kGrupoMovimento, [this](core::TAction&) { acLANCAMENTODESPESAExecute(); });
   acCancelarPedido = ActionManager1->Add("acCancelarPedido", QStringLiteral("CANCELAR PEDIDO"), 74, kGrupoMovimento,
@@ -159,6 +162,9 @@ void TFormConsultaPedido::MontarTela() {
   botaoFechar->setText(QStringLiteral("Fechar Conta (F5)"));
   auto* botaoCancelar = core::NovoBotaoAcao(this, acCancelarPedido, estilo);
   botaoCancelar->setText(QStringLiteral("Cancelar"));
+  botaoDevolucao_ = core::NovoBotaoAcao(this, acDevolucao, estilo);
+  botaoDevolucao_->setText(QString::fromUtf8("Devolução (F7)"));
+  lado->addWidget(botaoDevolucao_);
   botaoDespesa_ = core::NovoBotaoAcao(this, acLANCAMENTODESPESA, estilo);
   botaoDespesa_->setText(QString::fromUtf8("Lançar Despesa"));
   for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar, botaoDespesa_}) lado->addWidget(b);
@@ -281,6 +287,7 @@ void TFormConsultaPedido::PrepararModo() {
   lblSangria->setVisible(turno);
   acFecharConta->SetVisivel(dm_.vFechaConta);
   botaoDespesa_->setVisible(static_cast<bool>(AbrirDespesa));
+  botaoDevolucao_->setVisible(pTipoPedido != "R");
 
   std::vector<core::TGridDados::TColuna> colunas;
   if (pTipoPedido == "R") colunas.push_back({"MESA", "Mesa", 8});
@@ -300,7 +307,8 @@ void TFormConsultaPedido::PrepararModo() {
   cxGrid->DefinirColunas(std::move(colunas));
 
   // An online terminal changes no order here: the actions themselves are off.
-  for (core::TAction* acao : {acLancamento, acalteracao, acFecharConta, acCancelarPedido, acLANCAMENTODESPESA})
+  for (core::TAction* acao :
+       {acLancamento, acalteracao, acFecharConta, acCancelarPedido, acLANCAMENTODESPESA, acDevolucao})
     acao->SetBloqueio(core::TAction::TerminalOnline, dm_.TermOnline);
 }
 
@@ -379,6 +387,7 @@ void TFormConsultaPedido::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool
     case kF6: acalteracao->trigger(); return;
     case kF5: acFecharConta->trigger(); return;
     case kF11: acCancelarPedido->trigger(); return;
+    case kF7: acDevolucao->trigger(); return;
     case kF2: ReabrirPedido(); return;
     case kF1:
       core::TExec::ShowMess("F5 - Fechar Conta\nF11 - Cancelar Pedido", "Aviso", {"OK"}, core::MessAviso);
@@ -558,6 +567,16 @@ void TFormConsultaPedido::acCancelarPedidoExecute() {
     Aviso(e.what());
   } catch (const std::exception& e) {
     Erro(std::string("Erro ao cancelar pedido: ") + e.what());
+  }
+  Pesquisar();
+}
+
+void TFormConsultaPedido::acDevolucaoExecute() {
+  if (pTipoPedido == "R") return;
+  {
+    TFormTroca troca(dm_, pedido_, this);
+    troca.pTipoPedido = pTipoPedido;
+    ui::ShowModal(troca);
   }
   Pesquisar();
 }

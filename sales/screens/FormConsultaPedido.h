@@ -65,6 +65,7 @@ public:
   core::TAction* acCancelarPedido;
   core::TAction* acRelaixas;
   core::TAction* acLANCAMENTODESPESA;
+  core::TAction* acDevolucao;
 
   // ---- operations
   void FormShow() override;
@@ -85,6 +86,8 @@ public:
   void acCancelaItemExecute();
   void acFecharContaExecute();
   void acCancelarPedidoExecute();
+  // F7: the return screen of the desk's type (not on the restaurant desk).
+  void acDevolucaoExecute();
   // F2: a closed order opened again.
   void ReabrirPedido();
   // Ctrl+S: a bleeding of the user's open cashier of the day.
@@ -134,6 +137,7 @@ private:
 
   Tdmpedido& pedido_;
   QToolButton* botaoDespesa_ = nullptr;
+  QToolButton* botaoDevolucao_ = nullptr;
 };
 
 }  // namespace sales
