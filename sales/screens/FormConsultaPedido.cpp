@@ -35,6 +35,8 @@
 #include "sales/screens/FormConfirmaPedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormNovoPedido.h"
+#include "sales/screens/FormConferenciaMesa.h"
+#include "sales/screens/FormTransferenciaMesa.h"
 #include "sales/screens/FormTroca.h"
 #include "sales/screens/PecasPedido.h"
 
@@ -43,7 +45,7 @@ namespace sales {
 namespace {
 
 // Virtual-key codes of the keys the desk handles.
-constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF9 = 120, kF10 = 121, kF11 = 122,
+constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120, kF10 = 121, kF11 = 122,
               kF12 = 123;
 constexpr int kTeclaS = 83;
 constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
@@ -99,6 +101,10 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
                                    });
   acDevolucao = ActionManager1->Add("acDevolucao", QString::fromUtf8("DEVOLUÇÃO (F7)"), 72, kGrupoMovimento,
                                     [this](core::TAction&) { acDevolucaoExecute(); });
+  acTransferencia = ActionManager1->Add("acTransferencia", QString::fromUtf8("Transferência"), 81, kGrupoMovimento,
+                                        [this](core::TAction&) { acTransferenciaExecute(); });
+  acImprimirPedido = ActionManager1->Add("acImprimirPedido", QStringLiteral("IMPRIMIR PEDIDO (F8)"), 71,
+                                         kGrupoMovimento, [this](core::TAction&) { acImprimirPedidoExecute(); });
   acLANCAMENTODESPESA = ActionManager1->Add("acLANCAMENTODESPESA", QString::fromUtf8("LANÇAMENTO DESPESAS"), 34,
                                             kGrupoMovimento, [this](core::TAction&) { acLANCAMENTODESPESAExecute(); });
   acCancelarPedido = ActionManager1->Add("acCancelarPedido", QStringLiteral("CANCELAR PEDIDO"), 74, kGrupoMovimento,
@@ -162,9 +168,15 @@ void TFormConsultaPedido::MontarTela() {
   botaoFechar->setText(QStringLiteral("Fechar Conta (F5)"));
   auto* botaoCancelar = core::NovoBotaoAcao(this, acCancelarPedido, estilo);
   botaoCancelar->setText(QStringLiteral("Cancelar"));
+  botaoImprimir_ = core::NovoBotaoAcao(this, acImprimirPedido, estilo);
+  botaoImprimir_->setText(QStringLiteral("Imprimir (F8)"));
+  lado->addWidget(botaoImprimir_);
   botaoDevolucao_ = core::NovoBotaoAcao(this, acDevolucao, estilo);
   botaoDevolucao_->setText(QString::fromUtf8("Devolução (F7)"));
   lado->addWidget(botaoDevolucao_);
+  botaoTransferencia_ = core::NovoBotaoAcao(this, acTransferencia, estilo);
+  botaoTransferencia_->setText(QString::fromUtf8("Transferência"));
+  lado->addWidget(botaoTransferencia_);
   botaoDespesa_ = core::NovoBotaoAcao(this, acLANCAMENTODESPESA, estilo);
   botaoDespesa_->setText(QString::fromUtf8("Lançar Despesa"));
   for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar, botaoDespesa_}) lado->addWidget(b);
@@ -287,7 +299,11 @@ void TFormConsultaPedido::PrepararModo() {
   lblSangria->setVisible(turno);
   acFecharConta->SetVisivel(dm_.vFechaConta);
   botaoDespesa_->setVisible(static_cast<bool>(AbrirDespesa));
+  // The restaurant desk moves lines between tables where the others take returns.
   botaoDevolucao_->setVisible(pTipoPedido != "R");
+  botaoTransferencia_->setVisible(pTipoPedido == "R");
+  botaoImprimir_->setText(pTipoPedido == "R" ? QString::fromUtf8("Imp. Conferência (F8)") : QStringLiteral("Imprimir (F8)"));
+  botaoImprimir_->setVisible(pTipoPedido == "R");
 
   std::vector<core::TGridDados::TColuna> colunas;
   if (pTipoPedido == "R") colunas.push_back({"MESA", "Mesa", 8});
@@ -308,7 +324,7 @@ void TFormConsultaPedido::PrepararModo() {
 
   // An online terminal changes no order here: the actions themselves are off.
   for (core::TAction* acao :
-       {acLancamento, acalteracao, acFecharConta, acCancelarPedido, acLANCAMENTODESPESA, acDevolucao})
+       {acLancamento, acalteracao, acFecharConta, acCancelarPedido, acLANCAMENTODESPESA, acDevolucao, acTransferencia})
     acao->SetBloqueio(core::TAction::TerminalOnline, dm_.TermOnline);
 }
 
@@ -387,7 +403,8 @@ void TFormConsultaPedido::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool
     case kF6: acalteracao->trigger(); return;
     case kF5: acFecharConta->trigger(); return;
     case kF11: acCancelarPedido->trigger(); return;
-    case kF7: acDevolucao->trigger(); return;
+    case kF7: (pTipoPedido == "R" ? acTransferencia : acDevolucao)->trigger(); return;
+    case kF8: acImprimirPedido->trigger(); return;
     case kF2: ReabrirPedido(); return;
     case kF1:
       core::TExec::ShowMess("F5 - Fechar Conta\nF11 - Cancelar Pedido", "Aviso", {"OK"}, core::MessAviso);
@@ -579,6 +596,44 @@ void TFormConsultaPedido::acDevolucaoExecute() {
     ui::ShowModal(troca);
   }
   Pesquisar();
+}
+
+void TFormConsultaPedido::acTransferenciaExecute() {
+  dm_.LerDataHoje();
+  dm_.LerHoraHoje();
+  {
+    TFormTransferenciaMesa transferencia(dm_, pedido_, this);
+    ui::ShowModal(transferencia);
+  }
+  Pesquisar();
+}
+
+void TFormConsultaPedido::acImprimirPedidoExecute() {
+  dm_.LerDataHoje();
+  dm_.LerHoraHoje();
+  if (pTipoPedido == "R") {
+    ImprimirConferenciaMesa();
+    Pesquisar();
+  }
+}
+
+void TFormConsultaPedido::ImprimirConferenciaMesa() {
+  const std::string tipo =
+      dm_.RESTDataBase.StatementConnection()
+          .ExecScalar("SELECT TIPO_RESTAURANTE FROM CONTRIBUINTE WHERE ID = :ID", {{"ID", dm_.EmpresaAtual()}})
+          .AsString();
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  const std::string atual =
+      pedidos.Active() && !pedidos.IsEmpty() ? pedidos.FieldByName("MESA").AsString() : std::string();
+  const std::optional<std::string> mesa = Perguntar(this, "Nº " + tipo, "Nº " + tipo, atual);
+  if (!mesa || rtl::Trim(*mesa).empty()) return;
+  const std::string pessoas = Perguntar(this, "Pessoas na mesa", "Pessoas na mesa", "1").value_or("1");
+  pedido_.cdsItem.EmptyDataSet();
+  TFormConferenciaMesa conta(dm_, pedido_, this);
+  conta.FID = pedido_.GetIDMesa(rtl::Trim(*mesa));
+  double numero = 0;
+  conta.FPessoas = rtl::TryStrToFloat(rtl::Trim(pessoas), numero) ? numero : 0;
+  ui::ShowModal(conta);
 }
 
 void TFormConsultaPedido::ReabrirPedido() {

@@ -66,6 +66,8 @@ public:
   core::TAction* acRelaixas;
   core::TAction* acLANCAMENTODESPESA;
   core::TAction* acDevolucao;
+  core::TAction* acTransferencia;
+  core::TAction* acImprimirPedido;
 
   // ---- operations
   void FormShow() override;
@@ -88,6 +90,10 @@ public:
   void acCancelarPedidoExecute();
   // F7: the return screen of the desk's type (not on the restaurant desk).
   void acDevolucaoExecute();
+  // F7 on the restaurant desk: lines moved between tables.
+  void acTransferenciaExecute();
+  // F8: the selected order printed; on the restaurant desk, a table's bill.
+  void acImprimirPedidoExecute();
   // F2: a closed order opened again.
   void ReabrirPedido();
   // Ctrl+S: a bleeding of the user's open cashier of the day.
@@ -133,11 +139,14 @@ private:
   std::unique_ptr<TFormNovoPedido> NovoPedido(const std::string& operacao, const std::string& mesa);
   bool PerguntarMesa(std::string& mesa, const std::string& padrao);
   void FimDaEdicao();
+  void ImprimirConferenciaMesa();
   void SelecionarPedido(long long id);
 
   Tdmpedido& pedido_;
   QToolButton* botaoDespesa_ = nullptr;
   QToolButton* botaoDevolucao_ = nullptr;
+  QToolButton* botaoTransferencia_ = nullptr;
+  QToolButton* botaoImprimir_ = nullptr;
 };
 
 }  // namespace sales
