@@ -29,7 +29,9 @@
 #include "registrations/screens/EditoresCadastro.h"
 #include "registrations/screens/Formconsultapreco.h"
 #include "platform/devices/FiscECF.h"
+#include "platform/report/ReportOutput.h"
 #include "sales/CupomPedido.h"
+#include "sales/DocumentosPedido.h"
 #include "sales/FechamentoPedido.h"
 #include "sales/ListaPedidos.h"
 #include "sales/screens/FormConfirmaPedido.h"
@@ -117,6 +119,7 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
   connect(Timer1, &QTimer::timeout, this, &TFormConsultaPedido::Timer1Timer);
 
   CriarNovoPedido = [this] { return std::make_unique<TFormNovoPedido>(dm_, pedido_, this); };
+  MostrarDocumento = [](report::TPreparedReport& documento) { report::SendPrepared(documento, {}); };
 
   // A profile that does not see closed orders sees only open, live ones.
   db::TQuery perfil(dm_.RESTDataBase);
@@ -303,7 +306,6 @@ void TFormConsultaPedido::PrepararModo() {
   botaoDevolucao_->setVisible(pTipoPedido != "R");
   botaoTransferencia_->setVisible(pTipoPedido == "R");
   botaoImprimir_->setText(pTipoPedido == "R" ? QString::fromUtf8("Imp. Conferência (F8)") : QStringLiteral("Imprimir (F8)"));
-  botaoImprimir_->setVisible(pTipoPedido == "R");
 
   std::vector<core::TGridDados::TColuna> colunas;
   if (pTipoPedido == "R") colunas.push_back({"MESA", "Mesa", 8});
@@ -614,7 +616,34 @@ void TFormConsultaPedido::acImprimirPedidoExecute() {
   if (pTipoPedido == "R") {
     ImprimirConferenciaMesa();
     Pesquisar();
+    return;
   }
+  if (PedidoSelecionado("Favor selecionar um Pedido!")) ImprimirDocumento();
+}
+
+void TFormConsultaPedido::ImprimirDocumento() {
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  const TDocumentoPedido documento =
+      LerDocumentoPedido(pedido_, pedidos.FieldByName("ID").AsInteger(), pedidos.FieldByName("TIPO_PEDIDO").AsString());
+  TOpcoesDocumento opcoes;
+  opcoes.OcultarRegistro = pedido_.FOcultaCampos;
+  opcoes.Validade = pedido_.FValidadeDAV;
+  opcoes.Logo = dm_.vCaminhoLogo;
+  opcoes.Impressao = rtl::TDateTime::Now();
+  const bool oficina =
+      dm_.RESTDataBase.StatementConnection()
+          .ExecScalar("SELECT RAMO FROM CONTRIBUINTE WHERE ID = :ID", {{"ID", dm_.EmpresaAtual()}})
+          .AsInteger() == 4;
+  report::TPreparedReport impresso;
+  if (documento.TipoPedido == "O") {
+    opcoes.Valores = Pergunta("Deseja Imprimir Valores?", {"SIM", "NAO"}) == 0;
+    impresso = PrepararRelOS(LerEmpresaDocumento(dm_), documento, opcoes);
+  } else if (documento.TipoPedido == "D" && oficina) {
+    impresso = PrepararRelOS(LerEmpresaDocumento(dm_), documento, opcoes);
+  } else {
+    impresso = PrepararRelPedido(LerEmpresaDocumento(dm_), documento, opcoes);
+  }
+  MostrarDocumento(impresso);
 }
 
 void TFormConsultaPedido::ImprimirConferenciaMesa() {

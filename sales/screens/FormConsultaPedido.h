@@ -29,6 +29,9 @@ class QToolButton;
 namespace devices {
 class TFiscECF;
 }
+namespace report {
+class TPreparedReport;
+}
 
 namespace sales {
 
@@ -125,6 +128,9 @@ public:
   // The instalment dialog the closing offers for a credit sale.
   TEscolherParcelas EscolherParcelas;
 
+  // Shows a printed order (the preview unless replaced).
+  std::function<void(report::TPreparedReport&)> MostrarDocumento;
+
   // The desk's fiscal printer (USAECF) and the station's printer row.
   std::unique_ptr<devices::TFiscECF> FiscECF1;
   std::unique_ptr<TEcfEstacao> EcfEstacao;
@@ -140,6 +146,7 @@ private:
   bool PerguntarMesa(std::string& mesa, const std::string& padrao);
   void FimDaEdicao();
   void ImprimirConferenciaMesa();
+  void ImprimirDocumento();
   void SelecionarPedido(long long id);
 
   Tdmpedido& pedido_;
