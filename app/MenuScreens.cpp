@@ -1,9 +1,11 @@
 #include "app/MenuScreens.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <memory>
 
 #include "cashier/FormFechamentoCaixa.h"
+#include "cashier/FormRecebimento.h"
 #include "cashier/FormRelCaixaPedidos.h"
 #include "cashier/FormSangria.h"
 #include "core/FormParametros.h"
@@ -16,6 +18,9 @@
 #include "core/screens/FormTeclaAtalho.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"
+#include "finance/receivables/FormDuplicatas.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/rtl/Format.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
 #include "fuel/FormPlanilha.h"
@@ -53,6 +58,23 @@ core::TCriarTela Cadastro(core::Tdm& dm) {
 template <class TTela>
 core::TCriarTela Relatorio(core::Tdm& dm) {
   return [&dm](QWidget* menu) -> std::unique_ptr<QDialog> { return std::make_unique<TTela>(dm, menu); };
+}
+
+// The credit sale's instalments from finance's instalment dialog.
+std::optional<std::vector<sales::TParcela>> ParcelasDoDialogo(core::Tdm& dm, QWidget* pai, rtl::Currency valor,
+                                                              std::int64_t cliente) {
+  db::TClientDataSet lista("cdsDuplicatas");
+  finance::CriarDuplicatas(lista);
+  finance::TNotaDuplicatas nota;
+  nota.FK_CLIENTE = static_cast<int>(cliente);
+  finance::TFormDuplicatas dialogo(dm, lista, nota, pai);
+  dialogo.FTotalNota = valor;
+  dialogo.Panel1->setText(QString::fromStdString("TOTAL " + rtl::FormatFloat("###,###,##0.00", valor.ToDouble())));
+  if (ui::ShowModal(dialogo) != QDialog::Accepted) return std::nullopt;
+  std::vector<sales::TParcela> parcelas;
+  for (lista.First(); !lista.Eof(); lista.Next())
+    parcelas.push_back({lista.FieldByName("DVENCIMENTO").AsDateTime(), lista.FieldByName("NVALOR").AsCurrency()});
+  return parcelas;
 }
 
 }  // namespace
@@ -147,6 +169,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         cashier::TFormRelCaixaPedidos relatorio(dm, desk);
         relatorio.pTipoPedido = tipoPedido;
         ui::ShowModal(relatorio);
+      };
+      tela->AbrirRecebimento = [&dm](QWidget* desk, std::int64_t cliente) {
+        cashier::TFormRecebimento recebimento(dm, desk);
+        recebimento.IDCliente = std::to_string(cliente);
+        ui::ShowModal(recebimento);
+      };
+      tela->EscolherParcelas = [&dm](QWidget* closing, rtl::Currency valor, std::int64_t cliente) {
+        return ParcelasDoDialogo(dm, closing, valor, cliente);
       };
       return tela;
     };
