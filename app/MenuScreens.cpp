@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <memory>
 
+#include "cashier/FormConsultaRecebimento.h"
 #include "cashier/FormFechamentoCaixa.h"
+#include "cashier/FormRecebimento.h"
 #include "cashier/FormRelCaixaPedidos.h"
 #include "cashier/FormSangria.h"
 #include "core/FormParametros.h"
@@ -80,7 +82,19 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
-    return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    tela->SetTelasRecebimento(
+        [&dm](QWidget* pai, const std::string& cliente) {
+          cashier::TFormRecebimento recebimento(dm, pai);
+          recebimento.IDCliente = cliente;
+          ui::ShowModal(recebimento);
+        },
+        [&dm](QWidget* pai, const std::string& cliente) {
+          cashier::TFormConsultaRecebimento consulta(dm, pai);
+          consulta.IDCliente = cliente;
+          ui::ShowModal(consulta);
+        });
+    return tela;
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
