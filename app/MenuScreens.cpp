@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "cashier/FormCheque.h"
 #include "cashier/FormConsultaRecebimento.h"
 #include "cashier/FormFechamentoCaixa.h"
 #include "cashier/FormRecebimento.h"
@@ -133,6 +134,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actUnidades"] = Cadastro<TFormCadUnidadesNew>(dm);
   telas["actFatorConversao"] = Cadastro<TFormCadFatorNew>(dm);
   telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
+  telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
