@@ -91,8 +91,8 @@ std::vector<TCupomSelecionado> LerSelecionados(core::Tdm& dm, const std::vector<
   p.Add("DATA1").SetAsDate(data1.DateOnly());
   p.Add("DATA2").SetAsDate(data2.DateOnly());
   db::TQuery q(dm.RESTDataBase);
-  q.SetSQL("SELECT C.COO, E.ECF_CAIXA, C.NUMERONFCE, C.SERIENFCE, C.CHAVENFCE FROM CF_CUPOM C "
-           "LEFT JOIN ECF E ON E.SERIAL = C.SERIAL WHERE C.DATA_MOVIMENTO BETWEEN :DATA1 AND :DATA2 AND " +
+  q.SetSQL("SELECT C.COO, C.ECF_CAIXA, C.NUMERONFCE, C.SERIENFCE, C.CHAVENFCE FROM CF_CUPOM C "
+           "WHERE C.DATA_MOVIMENTO BETWEEN :DATA1 AND :DATA2 AND " +
            condicao + " ORDER BY C.COO, C.SERIAL");
   q.Params() = p;
   q.Open();
