@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <memory>
 
+#include "cashier/FormCheque.h"
+#include "cashier/FormConsultaRecebimento.h"
 #include "cashier/FormFechamentoCaixa.h"
 #include "cashier/FormRecebimento.h"
 #include "cashier/FormRelCaixaPedidos.h"
@@ -102,7 +104,19 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
-    return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    tela->SetTelasRecebimento(
+        [&dm](QWidget* pai, const std::string& cliente) {
+          cashier::TFormRecebimento recebimento(dm, pai);
+          recebimento.IDCliente = cliente;
+          ui::ShowModal(recebimento);
+        },
+        [&dm](QWidget* pai, const std::string& cliente) {
+          cashier::TFormConsultaRecebimento consulta(dm, pai);
+          consulta.IDCliente = cliente;
+          ui::ShowModal(consulta);
+        });
+    return tela;
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
@@ -141,6 +155,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actUnidades"] = Cadastro<TFormCadUnidadesNew>(dm);
   telas["actFatorConversao"] = Cadastro<TFormCadFatorNew>(dm);
   telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
+  telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
