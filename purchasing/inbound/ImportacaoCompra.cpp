@@ -508,52 +508,31 @@ void AtualizarProdutos(db::TConnection& c, const TImportacaoNFe& imp, const TOpc
                 {{"M", p.MARGEM}, {"V", p.valor_venda}, {"ID", p.TPRODUTO}});
 }
 
-struct TTipoDespesa {
-  int codigo = 0;
-  std::string grupo, tipo;
-};
-
-std::optional<TTipoDespesa> TipoDespesa(db::TConnection& c, const std::string& descricao) {
-  db::TQuery q(c);
-  q.SetSQL("SELECT CODIGO, GRUPO, TIPO FROM DESPESAS WHERE UPPER(DESCRICAO) = UPPER(:D) ORDER BY CODIGO");
-  q.ParamByName("D").SetAsString(descricao);
-  q.Open();
-  if (q.IsEmpty()) return std::nullopt;
-  return TTipoDespesa{static_cast<int>(q.FieldByName("CODIGO").AsInteger()), q.FieldByName("GRUPO").AsString(),
-                      q.FieldByName("TIPO").AsString()};
-}
-
 void InserirDuplicatas(db::TConnection& c, std::int64_t nota, const TImportacaoNFe& imp, const TOpcoesGravacao& op) {
   const TEmitenteImportacao& e = imp.Emitente;
-  std::optional<TTipoDespesa> tipo;
-  Variant formaPagamento, nome;
-  if (op.Despesa) {
-    tipo = TipoDespesa(c, op.Despesa->Despesa);
-    if (!op.Despesa->FormaPagamento.empty())
-      formaPagamento = c.ExecScalar("SELECT MIN(ID) FROM TIPOS_PAG WHERE DESCRICAO = :D",
-                                    {{"D", op.Despesa->FormaPagamento}});
-    nome = c.ExecScalar("SELECT RAZAOSOCIAL FROM CLIENTES WHERE ID = :ID", {{"ID", e.TCLIENTE}});
-  }
+  const Variant nome =
+      op.Despesa ? c.ExecScalar("SELECT RAZAOSOCIAL FROM CLIENTES WHERE ID = :ID", {{"ID", e.TCLIENTE}}) : Variant();
   for (const TDupImportacao& d : imp.Dup) {
     if (d.vDup <= 0) continue;
     Inserir(c, "TNOTADUPLICATA",
             {{"HANDLE", core::TNumerador::CreateID(c, "TNOTADUPLICATA")}, {"TNOTA", nota}, {"FK_CLIENTE", e.TCLIENTE},
              {"CNUMERO", Texto(d.nDup)}, {"DVENCIMENTO", Data(d.dVenc)}, {"NVALOR", d.vDup},
              {"TIPO", e.NfePropria ? "V" : "C"}});
-    if (!tipo) continue;
+    if (!op.Despesa) continue;
+    const finance::TDespesaDuplicatas& tipo = *op.Despesa;
     TParamValues despesa = {{"DATA", Data(d.dVenc)},
                             {"VALOR", d.vDup},
                             {"REFERENCIA", "REF A NFE " + std::to_string(e.nNF) + "." + e.serie},
-                            {"COD_DESPESA", tipo->codigo},
-                            {"GRUPO", Texto(tipo->grupo)},
-                            {"TIPO", Texto(tipo->tipo)},
+                            {"COD_DESPESA", tipo.COD_DESPESA},
+                            {"GRUPO", Texto(tipo.GRUPO)},
+                            {"TIPO", Texto(tipo.TIPO)},
                             {"ID_FORNECEDOR", e.TCLIENTE},
                             {"NOME", nome}};
-    if (!formaPagamento.IsNull()) {
-      despesa.emplace_back("DATA_PAG", Data(op.Despesa->DataPagamento));
-      despesa.emplace_back("COD_TIPO", formaPagamento);
+    if (tipo.DATA_PAG) {
+      despesa.emplace_back("DATA_PAG", Data(*tipo.DATA_PAG));
+      despesa.emplace_back("COD_TIPO", tipo.COD_TIPO);
     }
-    if (op.Despesa->Conta > 0) despesa.emplace_back("ID_CONTA", op.Despesa->Conta);
+    if (tipo.ID_CONTA > 0) despesa.emplace_back("ID_CONTA", tipo.ID_CONTA);
     Inserir(c, "DESPESAS_MOVIMENTO", despesa);
   }
 }

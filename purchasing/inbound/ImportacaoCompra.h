@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "finance/receivables/Duplicatas.h"
 #include "purchasing/inbound/ImportacaoNFe.h"
 
 namespace db {
@@ -96,18 +97,11 @@ private:
 
 // ------------------------------------------------------------ the write
 
-// The expense the instalments become (the expense dialog's choice).
-struct TEscolhaDespesa {
-  std::string Despesa;        // DESPESAS.DESCRICAO
-  std::string FormaPagamento;  // TIPOS_PAG.DESCRICAO; empty: not paid yet
-  rtl::TDateTime DataPagamento;
-  int Conta = 0;  // CONTAS.ID; 0 none
-};
-
 struct TOpcoesGravacao {
   int Empresa = 0;            // ID_CONTRIBUINTE and FK_EMITENTE
   int RegimeTributario = 0;
-  std::optional<TEscolhaDespesa> Despesa;  // "Lançar na Despesa"
+  // "Lançar na Despesa": the expense every instalment becomes, as the expense dialog gives it.
+  std::optional<finance::TDespesaDuplicatas> Despesa;
   int HandleGarantia = 0;     // the warranty note this import returns
   int HandleSubstituida = 0;  // "Associar Pedido": the recorded note replaced
   bool NaoAtualizaCusto = false;

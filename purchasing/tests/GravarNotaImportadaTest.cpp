@@ -73,7 +73,7 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
   EXPECT_NO_THROW(passo.Avancar());
 
   TOpcoesGravacao op = Opcoes();
-  op.Despesa = TEscolhaDespesa{"fornecedores", {}, {}, 0};
+  op.Despesa = finance::TDespesaDuplicatas{3, "COMPRAS", "FIXA", {}, 0, 0};
   const std::int64_t nota = GravarNotaImportada(Conn(), imp, op);
 
   EXPECT_EQ(Texto("SELECT CTIPONFE FROM TNOTA WHERE HANDLE = :H", {{"H", nota}}), "2");
@@ -156,7 +156,7 @@ TEST_F(GravarNotaImportadaTest, FalhaNoMeioDaGravacaoNaoDeixaNada) {
   const double estoqueAntes = Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10");
   RecusarInsercao("DESPESAS_MOVIMENTO");
   TOpcoesGravacao op = Opcoes();
-  op.Despesa = TEscolhaDespesa{"FORNECEDORES", {}, {}, 0};
+  op.Despesa = finance::TDespesaDuplicatas{3, "COMPRAS", "FIXA", rtl::TDateTime::EncodeDate(2024, 4, 1), 1, 0};
   try {
     GravarNotaImportada(Conn(), imp, op);
     ADD_FAILURE() << "written";
