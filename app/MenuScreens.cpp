@@ -14,6 +14,9 @@
 #include "core/screens/FormLog.h"
 #include "core/screens/FormSeguranca.h"
 #include "core/screens/FormTeclaAtalho.h"
+#include "finance/expenses/FormLancamentoDespesaNew.h"
+#include "finance/expenses/dmdespesas.h"
+#include "finance/ledger/FormLivroCaixa.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"
 #include "fuel/DMLMC.h"
@@ -80,7 +83,18 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
-    return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    // The receipts query (second screen) joins once the cashier's receipt list is there.
+    tela->SetTelasRecebimento(finance::TFormContaRec::RecebimentoDoCaixa(dm), {});
+    return tela;
+  };
+  servicos.Telas["actContasPagar"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmdespesas || !registrations::dmCadastros) return nullptr;
+    return std::make_unique<finance::TFormLancamentoDespesaNew>(dm, *finance::dmdespesas,
+                                                                *registrations::dmCadastros, menu);
+  };
+  servicos.Telas["actLivroCaixa"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormLivroCaixa>(dm, menu);
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
