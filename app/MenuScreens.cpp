@@ -16,6 +16,7 @@
 #include "core/screens/FormTeclaAtalho.h"
 #include "finance/expenses/FormLancamentoDespesaNew.h"
 #include "finance/expenses/dmdespesas.h"
+#include "finance/ledger/FormLancamentoFinanceiro.h"
 #include "finance/ledger/FormLivroCaixa.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"
@@ -95,6 +96,9 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   };
   servicos.Telas["actLivroCaixa"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<finance::TFormLivroCaixa>(dm, menu);
+  };
+  servicos.Telas["actInfFinanceira"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormInfFinanceira>(dm, menu);
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
