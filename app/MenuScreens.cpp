@@ -18,6 +18,10 @@
 #include "core/screens/FormLog.h"
 #include "core/screens/FormSeguranca.h"
 #include "core/screens/FormTeclaAtalho.h"
+#include "finance/expenses/FormLancamentoDespesaNew.h"
+#include "finance/expenses/dmdespesas.h"
+#include "finance/ledger/FormLancamentoFinanceiro.h"
+#include "finance/ledger/FormLivroCaixa.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"
 #include "finance/receivables/FormDuplicatas.h"
@@ -105,18 +109,24 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
     auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
-    tela->SetTelasRecebimento(
-        [&dm](QWidget* pai, const std::string& cliente) {
-          cashier::TFormRecebimento recebimento(dm, pai);
-          recebimento.IDCliente = cliente;
-          ui::ShowModal(recebimento);
-        },
-        [&dm](QWidget* pai, const std::string& cliente) {
-          cashier::TFormConsultaRecebimento consulta(dm, pai);
-          consulta.IDCliente = cliente;
-          ui::ShowModal(consulta);
-        });
+    tela->SetTelasRecebimento(finance::TFormContaRec::RecebimentoDoCaixa(dm),
+                              [&dm](QWidget* pai, const std::string& cliente) {
+                                cashier::TFormConsultaRecebimento consulta(dm, pai);
+                                consulta.IDCliente = cliente;
+                                ui::ShowModal(consulta);
+                              });
     return tela;
+  };
+  servicos.Telas["actContasPagar"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmdespesas || !registrations::dmCadastros) return nullptr;
+    return std::make_unique<finance::TFormLancamentoDespesaNew>(dm, *finance::dmdespesas,
+                                                                *registrations::dmCadastros, menu);
+  };
+  servicos.Telas["actLivroCaixa"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormLivroCaixa>(dm, menu);
+  };
+  servicos.Telas["actInfFinanceira"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormInfFinanceira>(dm, menu);
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
