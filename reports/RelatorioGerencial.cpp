@@ -8,13 +8,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Exec.h"
 #include "core/FormPesquisaPadrao.h"
 #include "core/dm.h"
 #include "platform/report/Band.h"
 #include "platform/report/Group.h"
+#include "platform/report/LineElement.h"
 #include "platform/report/Section.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
+#include "registrations/dmCadastros.h"
+#include "registrations/screens/FormCadRegistros.h"
 
 namespace reports {
 
@@ -122,6 +126,31 @@ rtl::TDateTime TRelatorioGerencial::FimExclusivo() const { return DataDe(data2->
 std::string TRelatorioGerencial::TextoData1() const { return Data1->text().toStdString(); }
 std::string TRelatorioGerencial::TextoData2() const { return data2->text().toStdString(); }
 
+void TRelatorioGerencial::Paisagem() {
+  ppReport1.Page = report::TPageSetup::A4(report::TOrientation::Landscape);
+  ppReport1.Page.Margins = {6.35, 6.35, 6.35, 6.35};
+  for (const auto& e : ppReport1.Title.Elements())
+    if (e.get() == QrTitulo || dynamic_cast<report::TLineElement*>(e.get())) e->Bounds.Width = Largura();
+}
+
+void TRelatorioGerencial::PesquisaGrupoGeral(QLineEdit* id, QLineEdit* descricao) {
+  if (!registrations::dmCadastros) return;
+  registrations::EscolherEm<registrations::TFormCadGruposGeralNew>(
+      dm_, *registrations::dmCadastros, this, [=](db::TQuery& grupo) {
+        id->setText(QString::fromStdString(grupo.FieldByName("ID").AsString()));
+        descricao->setText(QString::fromStdString(grupo.FieldByName("DESCRICAO").AsString()));
+      });
+}
+
+void TRelatorioGerencial::PesquisaSubGrupoDe(QLineEdit* grupo, QLineEdit* id, QLineEdit* descricao) {
+  if (grupo->text().isEmpty()) {
+    core::TExec::ShowMess("Selecione primeiro o Grupo.", "Aviso", {"OK"}, core::MessAviso);
+    return;
+  }
+  Escolher("SELECT CODIGO, DESCRICAO FROM GRUPOS WHERE ID_PAI = :PAI ORDER BY DESCRICAO",
+           rtl::Variant(grupo->text().toLongLong()), "Pesquisa Sub-Grupo", "CODIGO", "DESCRICAO", id, descricao);
+}
+
 double TRelatorioGerencial::Largura() const {
   const report::TPageSetup& pagina = ppReport1.Page;
   return pagina.PageWidth() - pagina.Margins.Left - pagina.Margins.Right;
@@ -165,17 +194,12 @@ void TRelatorioGerencial::Somas(const TLayout& layout, report::TBand& banda, con
   }
 }
 
-void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
-  report::TSection& secao = SecaoDados();
-  if (!grupo_) {
-    externo_ = &secao.AddGroup("''");
-    grupo_ = &secao.AddGroup("''");
-  }
+void TRelatorioGerencial::MontarColunas(report::TSection& secao, const std::vector<TColuna>& colunas) {
   secao.ColumnHeader = report::TBand();
   secao.ColumnHeader.Height = kAltura + 1;
   secao.Detail = report::TBand();
   secao.Detail.Height = kAltura;
-  for (const TColuna& c : layout.Colunas) {
+  for (const TColuna& c : colunas) {
     Celula(secao.ColumnHeader.AddText({c.X, 0, c.Largura, kAltura}, c.Titulo), c, true);
     const report::TRect onde{c.X, 0, c.Largura, kAltura};
     if (c.Campo.starts_with('='))
@@ -184,6 +208,15 @@ void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
       Celula(secao.Detail.AddField(onde, c.Campo, c.Mascara), c, false);
   }
   secao.ColumnHeader.AddLine({0, kAltura + 0.5, Largura(), 0});
+}
+
+void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
+  report::TSection& secao = SecaoDados();
+  if (!grupo_) {
+    externo_ = &secao.AddGroup("''");
+    grupo_ = &secao.AddGroup("''");
+  }
+  MontarColunas(secao, layout.Colunas);
 
   for (report::TGroup* g : {externo_, grupo_}) {
     g->Expression = "''";
