@@ -34,6 +34,7 @@
 #include "reports/FrmRelCartoesSimples.h"
 #include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
+#include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelVendasGeral.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
@@ -159,6 +160,12 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasClienteSimples"] = Relatorio<reports::TFrmRelClientesSimples>(dm);
   telas["actRelVendasClienteDetalhado"] = Relatorio<reports::TFrmRelClientesDetalhado>(dm);
   telas["actRelVendasGeral"] = Relatorio<reports::TFrmRelVendasGeral>(dm);
+  telas["actRelEstoque"] = Relatorio<reports::TFrmRelProdutos>(dm);
+  telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
+    tela->ModoInventario();
+    return tela;
+  };
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
   };

@@ -76,6 +76,15 @@ QPushButton* TRelatorioGerencial::NovoBotaoFiltro(const char* nome, const char* 
 void TRelatorioGerencial::Escolher(const std::string& sql, const rtl::Variant& pai, const char* titulo,
                                    const char* codigo, const char* descricao, QLineEdit* editCodigo,
                                    QLineEdit* editDescricao) {
+  EscolherLinha(sql, pai, titulo, {codigo, descricao}, [&](db::TQuery& lista) {
+    editCodigo->setText(QString::fromStdString(lista.FieldByName(codigo).AsString()));
+    editDescricao->setText(QString::fromStdString(lista.FieldByName(descricao).AsString()));
+  });
+}
+
+bool TRelatorioGerencial::EscolherLinha(const std::string& sql, const rtl::Variant& pai, const char* titulo,
+                                        const std::vector<const char*>& campos,
+                                        const std::function<void(db::TQuery&)>& ler) {
   db::TQuery lista(dm_.RESTDataBase);
   lista.SetSQL(sql);
   if (!pai.IsNull()) lista.ParamByName("PAI").SetValue(pai);
@@ -84,16 +93,16 @@ void TRelatorioGerencial::Escolher(const std::string& sql, const rtl::Variant& p
   {
     core::TFormPesquisaPadrao pesquisa(dm_, this);
     pesquisa.dsPesquisa->SetDataSet(&lista);
-    pesquisa.ListaField().Add(&lista.FieldByName(codigo));
-    db::TField& campoDescricao = lista.FieldByName(descricao);
-    campoDescricao.DisplayWidth = 60;
-    pesquisa.ListaField().Add(&campoDescricao);
+    for (const char* campo : campos) {
+      db::TField& f = lista.FieldByName(campo);
+      if (campo != campos.front()) f.DisplayWidth = 60;
+      pesquisa.ListaField().Add(&f);
+    }
     pesquisa.setWindowTitle(QString::fromUtf8(titulo));
     escolhida = ui::ShowModal(pesquisa) == QDialog::Accepted && !lista.IsEmpty();
   }
-  if (!escolhida) return;
-  editCodigo->setText(QString::fromStdString(lista.FieldByName(codigo).AsString()));
-  editDescricao->setText(QString::fromStdString(lista.FieldByName(descricao).AsString()));
+  if (escolhida) ler(lista);
+  return escolhida;
 }
 
 void TRelatorioGerencial::AdicionarPeriodo() {

@@ -4,6 +4,7 @@
 // the report's rows (header, detail, one optional group with its totals and
 // the summary), and the typed filters turned into bound parameters.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ protected:
   // row's `codigo` and `descricao` fill the two boxes.
   void Escolher(const std::string& sql, const rtl::Variant& pai, const char* titulo, const char* codigo,
                 const char* descricao, QLineEdit* editCodigo, QLineEdit* editDescricao);
+  // The same with the fields `campos` listed and the chosen row handed to
+  // `ler`; false when nothing was chosen.
+  bool EscolherLinha(const std::string& sql, const rtl::Variant& pai, const char* titulo,
+                     const std::vector<const char*>& campos, const std::function<void(db::TQuery&)>& ler);
   // Another line of filters under the previous ones.
   QHBoxLayout* NovaLinhaFiltro();
   // "Período de" and "Até" on the filter panel, set to the business date
