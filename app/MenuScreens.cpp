@@ -45,6 +45,8 @@
 #include "reports/FrmRelCartoesSimples.h"
 #include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
+#include "reports/FrmRelProdutos.h"
+#include "reports/FrmRelVendasGeral.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
 #include "sales/dmpedido.h"
@@ -212,6 +214,13 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelCartoesSimples"] = Relatorio<reports::TFrmRelCartoesSimples>(dm);
   telas["actRelVendasClienteSimples"] = Relatorio<reports::TFrmRelClientesSimples>(dm);
   telas["actRelVendasClienteDetalhado"] = Relatorio<reports::TFrmRelClientesDetalhado>(dm);
+  telas["actRelVendasGeral"] = Relatorio<reports::TFrmRelVendasGeral>(dm);
+  telas["actRelEstoque"] = Relatorio<reports::TFrmRelProdutos>(dm);
+  telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
+    tela->ModoInventario();
+    return tela;
+  };
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
   };
