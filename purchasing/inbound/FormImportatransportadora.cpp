@@ -14,6 +14,8 @@
 #include "core/Exec.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
+#include "finance/expenses/FormNFEDespesa.h"
+#include "finance/expenses/dmdespesas.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Seams.h"
@@ -89,6 +91,21 @@ TFormImportatransportadora::TFormImportatransportadora(core::Tdm& dm, TImportaca
   connect(chkcontas, &QCheckBox::clicked, this, [this] { chkcontasClick(); });
   connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
   connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
+  if (finance::dmdespesas)
+    EscolherDespesa = [this](QWidget* pai) -> std::optional<finance::TDespesaDuplicatas> {
+      finance::TFormNFEDespesa dialogo(dm_, *finance::dmdespesas, pai);
+      if (ui::ShowModal(dialogo) != QDialog::Accepted || dialogo.CodigoDespesa() == 0) return std::nullopt;
+      finance::TDespesaDuplicatas d;
+      d.COD_DESPESA = dialogo.CodigoDespesa();
+      d.GRUPO = dialogo.GrupoDespesa();
+      d.TIPO = dialogo.TipoDespesa();
+      if (!dialogo.Forma().empty()) {
+        d.DATA_PAG = dialogo.DataPagamento();
+        d.COD_TIPO = dialogo.IdForma();
+      }
+      d.ID_CONTA = dialogo.IdConta();
+      return d;
+    };
   EscolherNota = [this](QWidget* pai, bool garantia) -> std::optional<int> {
     TFormAssociaNota picker(dm_, pai);
     picker.DefinirModo(garantia ? TFormAssociaNota::TModo::Garantia : TFormAssociaNota::TModo::Substituicao);

@@ -1,6 +1,5 @@
--- Inbound documents: the distribution replies that brought documents, one
--- row per access key received with its recipient-manifest state, and the
--- payables columns the purchase import writes.
+-- Inbound documents: the distribution replies that brought documents and
+-- one row per access key received with its recipient-manifest state.
 
 CREATE TABLE TDFE (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,                     --@sqlite
@@ -46,11 +45,6 @@ CREATE TABLE TMANIFESTO (
 );
 
 CREATE INDEX IX_TMANIFESTO_EMISSAO ON TMANIFESTO (DATA_EMISSAO);
-
--- A payable of an imported note: its expense type and the supplier's name.
-ALTER TABLE DESPESAS_MOVIMENTO ADD COLUMN COD_DESPESA INTEGER;
-ALTER TABLE DESPESAS_MOVIMENTO ADD COLUMN TIPO VARCHAR(15);
-ALTER TABLE DESPESAS_MOVIMENTO ADD COLUMN NOME VARCHAR(100);
 
 -- A supplier's instalment number may take the layout's 60 characters.
 ALTER TABLE TNOTADUPLICATA ALTER COLUMN CNUMERO TYPE VARCHAR(60);  --@postgresql
