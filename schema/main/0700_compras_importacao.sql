@@ -1,5 +1,6 @@
--- Inbound documents: the distribution replies that brought documents and
--- one row per access key received with its recipient-manifest state.
+-- Inbound documents: the distribution replies that brought documents, one
+-- row per access key received with its recipient-manifest state, and the
+-- payables columns the purchase import writes.
 
 CREATE TABLE TDFE (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,                     --@sqlite
@@ -45,6 +46,9 @@ CREATE TABLE TMANIFESTO (
 );
 
 CREATE INDEX IX_TMANIFESTO_EMISSAO ON TMANIFESTO (DATA_EMISSAO);
+
+-- A payable of an imported note keeps its expense type, kind and supplier's
+-- name in the payables' columns of 0600.
 
 -- A supplier's instalment number may take the layout's 60 characters.
 ALTER TABLE TNOTADUPLICATA ALTER COLUMN CNUMERO TYPE VARCHAR(60);  --@postgresql
