@@ -164,6 +164,7 @@ TDocumentoPedido LerDocumentoPedido(Tdmpedido& pedido, std::int64_t id, const st
   d.Endereco = texto("ENDERECO");
   d.Numero = texto("NUMERO");
   d.Complemento = texto("COMPLEMENTO");
+  d.Bairro = texto("BAIRRO");
   d.Cidade = texto("CIDADE");
   d.Uf = texto("UF");
   d.Cep = texto("CEP");
@@ -204,6 +205,7 @@ TDocumentoPedido LerDocumentoPedido(Tdmpedido& pedido, std::int64_t id, const st
     l.Descricao = rtl::Trim(linhas.FieldByName("REFERENCIA").AsString() + " " +
                             linhas.FieldByName("DESCRICAO").AsString() + " " +
                             linhas.FieldByName("DESCRICAO_ADIC").AsString());
+    l.Texto = linhas.FieldByName("DESCRICAO").AsString();
     l.Qtd = linhas.FieldByName("QTD").AsFloat();
     l.Valor = linhas.FieldByName("VALOR").AsCurrency();
     l.Desconto = linhas.FieldByName("VDESCONTO").AsCurrency();
@@ -307,6 +309,53 @@ report::TPreparedReport PrepararRelOS(const TEmpresaDocumento& empresa, const TD
     Texto(resumo, {0, 29, kLargura, 5}, "Validade deste documento: " + rtl::DateToStr(pedido.Validade), 8);
   resumo.Height = 36;
   return rel.Prepare();
+}
+
+std::vector<std::string> LinhasFormContinuo(const TDocumentoPedido& p) {
+  constexpr int kItensPorPagina = 10;
+  const auto espacos = [](std::size_t n) { return std::string(n, ' '); };
+  std::vector<std::string> texto;
+  const auto cabecalho = [&] {
+    for (const std::string& linha :
+         {p.Nome, p.Endereco, rtl::PadRight(p.Bairro, 30) + " " + rtl::PadRight(p.Cidade, 22) + espacos(4) + p.Uf,
+          p.CpfCnpj, p.Fone1})
+      texto.push_back(espacos(42) + linha);
+    texto.push_back("");
+    texto.push_back(espacos(9) + rtl::PadRight(std::to_string(p.ID), 8) + espacos(26) +
+                    rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", p.Cadastro));
+    texto.push_back("");
+    texto.push_back("");
+  };
+  rtl::Currency total;
+  const auto rodape = [&] {
+    const std::string soma = rtl::FormatFloat(kMoeda, total.ToDouble());
+    texto.insert(texto.end(), 2, "");
+    texto.push_back(espacos(14) + rtl::PadRight(p.Modelo, 33) + rtl::PadRight(p.Placa, 17) + rtl::PadRight(p.Ano, 31) +
+                    soma);
+    texto.insert(texto.end(), 3, "");
+    texto.push_back(espacos(95) + soma);
+    texto.insert(texto.end(), 7, "");
+  };
+  cabecalho();
+  if (p.Linhas.empty()) return texto;
+  int naPagina = 0;
+  for (std::size_t i = 0; i < p.Linhas.size(); ++i) {
+    const TDocumentoPedido::TLinha& l = p.Linhas[i];
+    texto.push_back(espacos(6) + rtl::PadLeft(std::to_string(l.Produto), 7, '0') + espacos(4) +
+                    rtl::PadRight(l.Texto, 55) + " " + rtl::PadRight(rtl::FloatToStr(l.Qtd), 2) + espacos(5) +
+                    rtl::PadRight(rtl::FloatToStr(l.Valor.ToDouble()), 8) + espacos(10) +
+                    rtl::FloatToStr(l.Total.ToDouble()));
+    total += l.Total;
+    if (++naPagina < kItensPorPagina) continue;
+    rodape();
+    naPagina = 0;
+    if (i + 1 < p.Linhas.size()) cabecalho();
+  }
+  if (naPagina > 0) {
+    texto.insert(texto.end(), static_cast<std::size_t>(kItensPorPagina - naPagina), "");
+    rodape();
+  }
+  return texto;
 }
 
 TEmpresaDocumento LerEmpresaDocumento(core::Tdm& dm) {

@@ -57,7 +57,7 @@ struct TDocumentoPedido {
   std::int64_t ID = 0;
   std::string TipoPedido;
   std::int64_t Cliente = 0;
-  std::string CpfCnpj, Nome, Endereco, Numero, Complemento, Cidade, Uf, Cep, Fone1, Fone2, Email;
+  std::string CpfCnpj, Nome, Endereco, Numero, Complemento, Bairro, Cidade, Uf, Cep, Fone1, Fone2, Email;
   std::string Placa, Km, Marca, Modelo, Ano, Renavan, Equipamento, SerieEquipamento, AnoEquipamento, Obs;
   rtl::TDateTime Cadastro, Validade;
   rtl::Currency ValorPago;  // the tenders other than credit sales ("VALE")
@@ -65,6 +65,7 @@ struct TDocumentoPedido {
   struct TLinha {
     std::int64_t Produto = 0;
     std::string Descricao;  // reference, description and complement
+    std::string Texto;      // the line's own description
     double Qtd = 0;
     rtl::Currency Valor, Desconto, TotalBruto, Total;
     int TipoProduto = 0;
@@ -87,6 +88,10 @@ std::string TituloDocumento(const std::string& tipoPedido);
 
 report::TPreparedReport PrepararRelPedido(const TEmpresaDocumento& empresa, const TDocumentoPedido& pedido,
                                           const TOpcoesDocumento& opcoes);
+// The order printed on the continuous form as text lines: pages of ten
+// item lines, each closed by the footer with the running total.
+std::vector<std::string> LinhasFormContinuo(const TDocumentoPedido& pedido);
+
 report::TPreparedReport PrepararRelOS(const TEmpresaDocumento& empresa, const TDocumentoPedido& pedido,
                                       const TOpcoesDocumento& opcoes);
 
