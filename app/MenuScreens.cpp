@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <memory>
 
+#include "cashier/FormCheque.h"
+#include "cashier/FormConsultaRecebimento.h"
 #include "cashier/FormFechamentoCaixa.h"
 #include "cashier/FormRecebimento.h"
 #include "cashier/FormRelCaixaPedidos.h"
@@ -16,6 +18,10 @@
 #include "core/screens/FormLog.h"
 #include "core/screens/FormSeguranca.h"
 #include "core/screens/FormTeclaAtalho.h"
+#include "finance/expenses/FormLancamentoDespesaNew.h"
+#include "finance/expenses/dmdespesas.h"
+#include "finance/ledger/FormLancamentoFinanceiro.h"
+#include "finance/ledger/FormLivroCaixa.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"
 #include "finance/receivables/FormDuplicatas.h"
@@ -39,6 +45,8 @@
 #include "reports/FrmRelCartoesSimples.h"
 #include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
+#include "reports/FrmRelProdutos.h"
+#include "reports/FrmRelVendasGeral.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
 #include "sales/dmpedido.h"
@@ -102,7 +110,25 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
-    return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    tela->SetTelasRecebimento(finance::TFormContaRec::RecebimentoDoCaixa(dm),
+                              [&dm](QWidget* pai, const std::string& cliente) {
+                                cashier::TFormConsultaRecebimento consulta(dm, pai);
+                                consulta.IDCliente = cliente;
+                                ui::ShowModal(consulta);
+                              });
+    return tela;
+  };
+  servicos.Telas["actContasPagar"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmdespesas || !registrations::dmCadastros) return nullptr;
+    return std::make_unique<finance::TFormLancamentoDespesaNew>(dm, *finance::dmdespesas,
+                                                                *registrations::dmCadastros, menu);
+  };
+  servicos.Telas["actLivroCaixa"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormLivroCaixa>(dm, menu);
+  };
+  servicos.Telas["actInfFinanceira"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormInfFinanceira>(dm, menu);
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
@@ -141,6 +167,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actUnidades"] = Cadastro<TFormCadUnidadesNew>(dm);
   telas["actFatorConversao"] = Cadastro<TFormCadFatorNew>(dm);
   telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
+  telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
@@ -187,6 +214,13 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelCartoesSimples"] = Relatorio<reports::TFrmRelCartoesSimples>(dm);
   telas["actRelVendasClienteSimples"] = Relatorio<reports::TFrmRelClientesSimples>(dm);
   telas["actRelVendasClienteDetalhado"] = Relatorio<reports::TFrmRelClientesDetalhado>(dm);
+  telas["actRelVendasGeral"] = Relatorio<reports::TFrmRelVendasGeral>(dm);
+  telas["actRelEstoque"] = Relatorio<reports::TFrmRelProdutos>(dm);
+  telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
+    tela->ModoInventario();
+    return tela;
+  };
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
   };
