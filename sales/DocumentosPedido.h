@@ -1,8 +1,8 @@
 #pragma once
 // The printed documents of the order module, laid out on the report engine
 // for the preview, the printer and PDF: the sales document of an order
-// (RelPedido), the service order (RelOS) and the credit note of a return
-// (RelTroca).
+// (RelPedido), the service order (RelOS), the credit note of a return
+// (RelTroca) and the stock transfer note (RelTransf).
 
 #include <cstdint>
 #include <string>
@@ -94,5 +94,23 @@ std::vector<std::string> LinhasFormContinuo(const TDocumentoPedido& pedido);
 
 report::TPreparedReport PrepararRelOS(const TEmpresaDocumento& empresa, const TDocumentoPedido& pedido,
                                       const TOpcoesDocumento& opcoes);
+
+// A stock transfer (the produtos_transf rows of one transfer number).
+struct TDocumentoTransf {
+  std::int64_t Numero = 0;
+  rtl::TDateTime Data;
+  std::string Origem, Destino;
+  struct TLinha {
+    std::int64_t Produto = 0;
+    std::string Descricao;
+    double Qtd = 0;
+    rtl::Currency Custo, Venda, Total;  // Total = Qtd x Custo
+  };
+  std::vector<TLinha> Linhas;
+};
+TDocumentoTransf LerTransferencia(core::Tdm& dm, std::int64_t numero);
+
+report::TPreparedReport PrepararRelTransf(const TEmpresaDocumento& empresa, const TDocumentoTransf& transf,
+                                          const TOpcoesDocumento& opcoes);
 
 }  // namespace sales
