@@ -50,6 +50,8 @@
 #include "reports/FrmRelVendasGeral.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
+#include "platform/report/ReportOutput.h"
+#include "sales/DocumentosPedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
 
@@ -157,6 +159,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actFuncoesUsuario"] = Cadastro<core::TFormSeguranca>(dm);
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);
   telas["actProdutos"] = Cadastro<TFormCadProdutoNew>(dm);
+  TFormCadProdutoNew::ImprimirTransferencia = [&dm](QWidget*, std::int64_t transferencia) {
+    sales::TOpcoesDocumento opcoes;
+    opcoes.OcultarRegistro = sales::dmpedido && sales::dmpedido->FOcultaCampos;
+    opcoes.Impressao = rtl::TDateTime::Now();
+    report::TPreparedReport nota =
+        sales::PrepararRelTransf(sales::LerEmpresaDocumento(dm), sales::LerTransferencia(dm, transferencia), opcoes);
+    report::SendPrepared(nota, {});
+  };
   telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<TFormCadProdutoNew>(dm, *dmCadastros, menu);
     tela->setWindowTitle(QStringLiteral("Consulta de Produtos"));
