@@ -38,6 +38,7 @@
 #include "reports/frmRelVendasPorOP.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
+#include "taxfiles/screens/FormArqFiscais.h"
 
 namespace {
 
@@ -157,6 +158,9 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelCartoesSimples"] = Relatorio<reports::TFrmRelCartoesSimples>(dm);
   telas["actRelVendasClienteSimples"] = Relatorio<reports::TFrmRelClientesSimples>(dm);
   telas["actRelVendasClienteDetalhado"] = Relatorio<reports::TFrmRelClientesDetalhado>(dm);
+  telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
+  };
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
   };
