@@ -106,6 +106,22 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoNaPastaFiscal) {
   EXPECT_TRUE(Tela().acGeraFiscal->isEnabled());
 }
 
+// Every message of the writer's record checks is listed, and the final
+// message points to them.
+TEST_F(FormArqFiscaisTest, ListaAsVerificacoesDoArquivo) {
+  std::filesystem::create_directory(Pasta());
+  Conn().ExecSQL("UPDATE CLIENTES SET CPF_CNPJ = '33.444.555/0001-00' WHERE ID = 1");
+  Tela().acSpedFiscal->trigger();
+  Mes();
+  Tela().acGeraFiscal->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_NE(mensagens_.Texts()[0].find("1 aviso(s) de verificação"), std::string::npos) << mensagens_.Texts()[0];
+  const QStringList memo = Memo();
+  const auto titulo = memo.indexOf(QString::fromUtf8("Verificações do arquivo (1):"));
+  ASSERT_GE(titulo, 0);
+  EXPECT_TRUE(memo.at(titulo + 1).contains("33444555000100")) << memo.at(titulo + 1).toStdString();
+}
+
 // Without the fiscal folder the run stops at block 0 and says why; no
 // success message.
 TEST_F(FormArqFiscaisTest, SemPastaFiscalInformaAFalha) {
