@@ -54,6 +54,7 @@
 #include "sales/DocumentosPedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
+#include "taxfiles/screens/FormArqFiscais.h"
 
 namespace {
 
@@ -235,6 +236,9 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
     return tela;
+  };
+  telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
   };
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);

@@ -7,11 +7,7 @@
 
 namespace taxfiles::screens {
 
-std::string PastaFiscal() {
-  std::string pasta = rtl::DataFolder();
-  if (!pasta.empty() && !pasta.ends_with('/')) pasta += '/';
-  return pasta + "FISCAL";
-}
+std::string PastaFiscal(const std::string& pastaDados) { return rtl::PathJoin(pastaDados, "FISCAL"); }
 
 std::string NomeArquivoFiscal(const std::string& prefixo, const std::string& razaoSocial, rtl::TDateTime inicio,
                               rtl::TDateTime fim) {

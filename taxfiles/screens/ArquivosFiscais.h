@@ -12,8 +12,9 @@ class TCustomConnection;
 
 namespace taxfiles::screens {
 
-// The data folder's "FISCAL" folder (it must exist; nothing creates it).
-std::string PastaFiscal();
+// The "FISCAL" folder of the data folder `pastaDados` (it must exist;
+// nothing creates it).
+std::string PastaFiscal(const std::string& pastaDados);
 
 // prefix + company name + "_" + start + "_" + end + ".txt", the dates as
 // ddmmyyyy. The company name is made safe for a file name: characters that

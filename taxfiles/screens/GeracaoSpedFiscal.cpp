@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/SystemInfo.h"
 #include "taxfiles/efd/FiscSPEDFiscal.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
 
@@ -159,7 +160,7 @@ struct TGeracaoSpedFiscal::Referencias {
 
 TGeracaoSpedFiscal::TGeracaoSpedFiscal(db::TCustomConnection& conexao, TOpcoesSpedFiscal opcoes)
     : conexao_(conexao), opcoes_(std::move(opcoes)), sped_(std::make_unique<TFiscSPEDFiscal>()) {
-  if (opcoes_.Pasta.empty()) opcoes_.Pasta = PastaFiscal();
+  if (opcoes_.Pasta.empty()) opcoes_.Pasta = PastaFiscal(rtl::DataFolder());
   sped_->SetOnError([this](const std::string& mensagem) { verificacoes_.push_back(mensagem); });
 }
 

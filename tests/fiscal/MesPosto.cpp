@@ -48,12 +48,12 @@ std::string Chave(const std::string& prefixo, int numero) {
 void Cadastros(Semeador& s) {
   using namespace mes_posto;
   s("CONTRIBUINTE", {{"ID", kEmpresa}, {"RAZAOSOCIAL", kRazaoSocial}, {"NOMEFANTASIA", "Posto Trumo"},
-                     {"CNPJ", "11.222.333/0001-81"}, {"IE", "90.12345-67"}, {"IM", "12.345-6"}, {"UF", "PR"},
+                     {"CNPJ", "11.222.333/0001-81"}, {"IE", "90123456-63"}, {"IM", "12.345-6"}, {"UF", "PR"},
                      {"CODMUN", 4106902}, {"CIDADE", "Curitiba"}, {"CEP", "80.010-000"},
                      {"ENDERECO", "Rua XV de Novembro"}, {"NUMERO", "100"}, {"COMPLEMENTO", "Loja 1"},
                      {"BAIRRO", "Centro"}, {"FONE1", "(41) 3333-4444"}, {"FONE2", "(41) 3333-5555"},
                      {"EMAIL", "Fiscal@PostoTrumo.com.br"}, {"RAMO", 2}, {"REGIME", 3}});
-  s("CONTRIBUINTE", {{"ID", kOutraEmpresa}, {"RAZAOSOCIAL", "Mercado Vizinho Ltda"}, {"CNPJ", "22.333.444/0001-90"},
+  s("CONTRIBUINTE", {{"ID", kOutraEmpresa}, {"RAZAOSOCIAL", "Mercado Vizinho Ltda"}, {"CNPJ", "22.333.444/0001-81"},
                      {"UF", "PR"}, {"CODMUN", 4106902}, {"RAMO", 1}});
   s("CONTABILISTA", {{"CODIGO", 1}, {"NOME", "Maria Contadora"}, {"CPF", "123.456.789-09"}, {"CRC", "PR-012345/O-6"},
                      {"CEP", "80.020-000"}, {"ENDERECO", "Rua das Flores"}, {"NUMERO", "20"}, {"BAIRRO", "Centro"},
@@ -67,16 +67,16 @@ void Cadastros(Semeador& s) {
                    {"ENDERECO", "Avenida Brasil"}, {"NUMERO", std::to_string(id * 10)}, {"BAIRRO", "Rebouças"},
                    {"CEP", "80.220-000"}, {"ID_CONTRIBUINTE", kEmpresa}});
   };
-  cliente(kDistribuidora, 2, "J", "Distribuidora Combustíveis Sul Ltda", "33.444.555/0001-10", "10.11223-34", "N");
-  cliente(kAtacado, 2, "J", "Atacado Conveniência Ltda", "44.555.666/0001-20", "ISENTO", "S");
-  cliente(kClienteEmpresa, 1, "J", "Transportes Rápido Ltda", "55.666.777/0001-30", "99.88776-65", "N");
+  cliente(kDistribuidora, 2, "J", "Distribuidora Combustíveis Sul Ltda", "33.444.555/0001-81", "10112233-69", "N");
+  cliente(kAtacado, 2, "J", "Atacado Conveniência Ltda", "44.555.666/0001-81", "ISENTO", "S");
+  cliente(kClienteEmpresa, 1, "J", "Transportes Rápido Ltda", "55.666.777/0001-81", "99887766-00", "N");
   cliente(kClientePessoa, 1, "F", "João da Silva", "529.982.247-25", "", "N");
-  cliente(kAdministradora, 2, "J", "Administradora de Cartões S.A.", "66.777.888/0001-40", "", "S");
-  cliente(6, 1, "J", "Cliente da Nota Cancelada Ltda", "77.888.999/0001-50", "", "S");
+  cliente(kAdministradora, 2, "J", "Administradora de Cartões S.A.", "66.777.888/0001-81", "", "S");
+  cliente(6, 1, "J", "Cliente da Nota Cancelada Ltda", "77.888.999/0001-81", "", "S");
   cliente(7, 1, "F", "Cliente da Nota Denegada", "111.444.777-35", "", "N");
   cliente(8, 1, "F", "Cliente da Nota Rejeitada", "222.555.888-46", "", "N");
-  cliente(9, 2, "J", "Fornecedor do Mercado Ltda", "88.999.000/0001-60", "", "S");
-  cliente(10, 2, "J", "Fornecedor de Abril Ltda", "99.000.111/0001-70", "", "S");
+  cliente(9, 2, "J", "Fornecedor do Mercado Ltda", "88.999.000/0001-98", "", "S");
+  cliente(10, 2, "J", "Fornecedor de Abril Ltda", "99.000.111/0001-65", "", "S");
 
   s("UNIDADES", {{"UNIDADE", "L"}, {"DESCRICAO", "Litro"}});
   s("UNIDADES", {{"UNIDADE", "UN"}, {"DESCRICAO", "Unidade"}});

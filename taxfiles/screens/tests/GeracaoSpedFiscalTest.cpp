@@ -72,7 +72,7 @@ TEST_F(GeracaoSpedFiscalTest, MesDoPostoConfereComOsNumerosCalculados) {
   const auto linhas = Gerar(Opcoes());
   EXPECT_EQ(std::filesystem::path(arquivo).filename().string(), "SpedFiscal_Auto Posto Trumo Ltda_01032024_31032024.txt");
   EXPECT_EQ(linhas.front(),
-            "|0000|018|0|01032024|31032024|Auto Posto Trumo Ltda|11222333000181||PR|901234567|4106902|123456||A|1|");
+            "|0000|018|0|01032024|31032024|Auto Posto Trumo Ltda|11222333000181||PR|9012345663|4106902|123456||A|1|");
 
   // An ad-valorem contribution has no rate in reais.
   for (const auto& item : SpedRecords(linhas, "C170")) {
@@ -189,6 +189,7 @@ TEST_F(GeracaoSpedFiscalTest, MesDoPostoConfereComOsNumerosCalculados) {
   EXPECT_EQ(SpedRecords(linhas, "1370").size(), 4u);
   EXPECT_EQ(SpedRecords(linhas, "1601"), (Registros{{"1601", "5", "5", "0,00", "0,00", "335,00"}}));
 
+  EXPECT_EQ(verificacoes, std::vector<std::string>{}) << "the writer's record checks pass";
   EXPECT_EQ(status.front(), "Início da Geração do Arquivo...");
   EXPECT_EQ(status.back(), "Arquivo Gerado...");
 }

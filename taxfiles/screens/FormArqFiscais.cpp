@@ -1,0 +1,377 @@
+#include "taxfiles/screens/FormArqFiscais.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/ActionManager.h"
+#include "core/Exec.h"
+#include "core/MolduraTela.h"
+#include "core/dm.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/SystemInfo.h"
+#include "platform/ui/FormWait.h"
+#include "taxfiles/screens/ArquivosFiscais.h"
+
+namespace taxfiles::screens {
+
+namespace {
+
+QString Q(const char* texto) { return QString::fromUtf8(texto); }
+
+QDate ParaQDate(rtl::TDateTime d) { return QDate(d.Year(), d.Month(), d.Day()); }
+rtl::TDateTime DeQDate(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
+
+QDateEdit* Data(QWidget* pai, const char* nome) {
+  auto* d = new QDateEdit(pai);
+  d->setObjectName(Q(nome));
+  d->setCalendarPopup(true);
+  d->setDisplayFormat("dd/MM/yyyy");
+  return d;
+}
+
+QCheckBox* Marca(QWidget* pai, const char* nome, const char* texto, bool marcada) {
+  auto* c = new QCheckBox(Q(texto), pai);
+  c->setObjectName(Q(nome));
+  c->setChecked(marcada);
+  return c;
+}
+
+// A group of exclusive choices, one radio per caption, the first checked.
+QGroupBox* Grupo(QWidget* pai, const char* titulo, std::initializer_list<std::pair<QRadioButton**, const char*>> opcoes,
+                 std::initializer_list<const char*> nomes) {
+  auto* g = new QGroupBox(Q(titulo), pai);
+  auto* layout = new QHBoxLayout(g);
+  auto* botoes = new QButtonGroup(g);
+  auto nome = nomes.begin();
+  for (const auto& [radio, texto] : opcoes) {
+    *radio = new QRadioButton(Q(texto), g);
+    (*radio)->setObjectName(Q(*nome++));
+    botoes->addButton(*radio);
+    layout->addWidget(*radio);
+  }
+  (*opcoes.begin()->first)->setChecked(true);
+  return g;
+}
+
+QToolButton* BotaoAcao(QWidget* pai, core::TAction* acao, const char* nome) {
+  auto* b = new QToolButton(pai);
+  b->setObjectName(Q(nome));
+  b->setDefaultAction(acao);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return b;
+}
+
+QPlainTextEdit* Memo(QWidget* pai, const char* nome) {
+  auto* m = new QPlainTextEdit(pai);
+  m->setObjectName(Q(nome));
+  m->setReadOnly(true);
+  return m;
+}
+
+}  // namespace
+
+TFormArqFiscais::TFormArqFiscais(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent) {
+  const core::TMoldura moldura =
+      core::MontarMoldura(*this, "FormArqFiscais", {1000, 680}, [this] { reject(); }, "SpeedButton7");
+  setWindowTitle(Q("Arquivos Fiscais"));
+  LabelTitulo = moldura.Titulo;
+
+  auto* topo = new QLabel(Q("Emissão de Arquivos Fiscais"), this);
+  topo->setObjectName("LabelCabecalho");
+  topo->setAutoFillBackground(true);
+  QFont fonte = topo->font();
+  fonte.setPointSize(fonte.pointSize() + 6);
+  fonte.setBold(true);
+  topo->setFont(fonte);
+  moldura.Layout->addWidget(topo);
+  LabelEmpresa = new QLabel(this);
+  LabelEmpresa->setObjectName("LabelEmpresa");
+  moldura.Layout->addWidget(LabelEmpresa);
+
+  auto* gerenciador = new core::TActionManager(this);
+  FActionmanagerPadrao = gerenciador;
+  acSpedFiscal = gerenciador->Add("acSpedFiscal", "Sped Fiscal", kTagSpedFiscal, 15,
+                                  [this](core::TAction&) { acSpedFiscalExecute(); });
+  acSpedFiscal->setToolTip(Q("Sped Fiscal"));
+  acSpedContrib = gerenciador->Add("acSpedContrib", "Sped Contrib.", kTagSpedContrib, 15,
+                                   [this](core::TAction&) { acSpedContribExecute(); });
+  acSpedContrib->setToolTip(Q("Sped Contribuições"));
+  acSintegra = gerenciador->Add("acSintegra", "Sintegra", kTagSintegra, 15,
+                                [this](core::TAction&) { pcPrincipal->setCurrentWidget(TabSintegra); });
+  acNFCE = gerenciador->Add("acNFCE", "NFCE", kTagNFCE, 15, [this](core::TAction&) {
+    if (AbrirConsultaNFCE) AbrirConsultaNFCE(this);
+  });
+  acGeraFiscal = gerenciador->Add("acGeraFiscal", "Gerar Arquivo", kTagGeraFiscal, 15,
+                                  [this](core::TAction&) { acGeraFiscalExecute(); });
+
+  auto* corpo = new QHBoxLayout();
+  auto* lateral = new QVBoxLayout();
+  lateral->addWidget(BotaoAcao(this, acSpedFiscal, "btnSpedFiscal"));
+  lateral->addWidget(BotaoAcao(this, acSpedContrib, "btnSpedContrib"));
+  lateral->addWidget(BotaoAcao(this, acSintegra, "btnSintegra"));
+  lateral->addWidget(BotaoAcao(this, acNFCE, "btnNFCE"));
+  lateral->addStretch();
+  corpo->addLayout(lateral);
+
+  pcPrincipal = new QStackedWidget(this);
+  pcPrincipal->setObjectName("pcPrincipal");
+  TabInicial = new QWidget(pcPrincipal);
+  TabInicial->setObjectName("TabInicial");
+  TabSFiscal = CriarPaginaFiscal();
+  TabSContrib = CriarPaginaContribuicoes();
+  TabSintegra = new QWidget(pcPrincipal);
+  TabSintegra->setObjectName("TabSintegra");
+  for (QWidget* p : {TabInicial, TabSFiscal, TabSContrib, TabSintegra}) pcPrincipal->addWidget(p);
+  corpo->addWidget(pcPrincipal, 1);
+  moldura.Layout->addLayout(corpo, 1);
+}
+
+QWidget* TFormArqFiscais::CriarPaginaFiscal() {
+  auto* pagina = new QWidget(pcPrincipal);
+  pagina->setObjectName("TabSFiscal");
+  auto* layout = new QVBoxLayout(pagina);
+  auto* titulo = new QLabel(Q("Sped Fiscal"), pagina);
+  titulo->setObjectName("LabelSpedFiscal");
+  layout->addWidget(titulo);
+
+  auto* opcoes = new QGridLayout();
+  auto* periodo = new QGroupBox(Q("Periodo"), pagina);
+  {
+    auto* l = new QHBoxLayout(periodo);
+    DtIniSFiscal = Data(periodo, "DtIniSFiscal");
+    DtFimSFiscal = Data(periodo, "DtFimSFiscal");
+    l->addWidget(DtIniSFiscal);
+    l->addWidget(new QLabel(Q("Até"), periodo));
+    l->addWidget(DtFimSFiscal);
+  }
+  opcoes->addWidget(periodo, 0, 0);
+  opcoes->addWidget(Grupo(pagina, "Finalidade do Arquivo", {{&rbArqOriginal, "Original"}, {&rbArqSubstituto, "Substituto"}},
+                          {"rbArqOriginal", "rbArqSubstituto"}),
+                    0, 1);
+  opcoes->addWidget(Grupo(pagina, "Perfil",
+                          {{&rbPerfilA, "Perfil A"}, {&rbPerfilB, "Perfil B"}, {&rbPerfilC, "Perfil C"}},
+                          {"rbPerfilA", "rbPerfilB", "rbPerfilC"}),
+                    1, 0);
+  opcoes->addWidget(Grupo(pagina, "Definição da Atividade",
+                          {{&rbAtOutros, "Outros"}, {&rbAtInd, "Indústria ou Equiparado a Indústria"}},
+                          {"rbAtOutros", "rbAtInd"}),
+                    1, 1);
+
+  auto* blocos = new QGroupBox(Q("Definição Dos Blocos"), pagina);
+  {
+    auto* l = new QVBoxLayout(blocos);
+    ckBlocoC = Marca(blocos, "ckBlocoC", "Gerar Bloco C", true);
+    ckZeraIcmsEnt = Marca(blocos, "ckZeraIcmsEnt", "Zerar ICMS e BC ICMS nas entradas", false);
+    ckBlocoD = Marca(blocos, "ckBlocoD", "Gerar Bloco D", true);
+    ckBlocoE = Marca(blocos, "ckBlocoE", "Gerar Bloco E", true);
+    ckBloco1 = Marca(blocos, "ckBloco1", "Gerar Bloco 1", false);
+    for (QCheckBox* c : {ckBlocoC, ckZeraIcmsEnt, ckBlocoD, ckBlocoE, ckBloco1}) l->addWidget(c);
+  }
+  opcoes->addWidget(blocos, 2, 0);
+
+  auto* inventario = new QGroupBox(Q("Inventário"), pagina);
+  {
+    auto* l = new QGridLayout(inventario);
+    ckBlocoH = Marca(inventario, "ckBlocoH", "Gerar Bloco H", false);
+    connect(ckBlocoH, &QCheckBox::toggled, this, [this] { ckBlocoHClick(); });
+    dtEditInventario = Data(inventario, "dtEditInventario");
+    cbxMotivoInv = new QComboBox(inventario);
+    cbxMotivoInv->setObjectName("cbxMotivoInv");
+    for (const char* m : {"No final do período", "Na mudança de forma de tributação da mercadoria",
+                          "Solicitação de baixa cadastral, paralização temporária e outras situações",
+                          "Na alteração de regime de pagamento - condição do contribuinte", "Por determinação do fisco",
+                          "Para controle das mercadorias sujeitas ao regime de substituição tributária"})
+      cbxMotivoInv->addItem(Q(m));
+    auto* valor = new QWidget(inventario);
+    auto* lv = new QHBoxLayout(valor);
+    lv->setContentsMargins(0, 0, 0, 0);
+    auto* grupoValor = new QButtonGroup(valor);
+    rbPrecoCusto = new QRadioButton(Q("Preço de Custo"), valor);
+    rbCustoMedio = new QRadioButton(Q("Custo Médio"), valor);
+    rbPrecoVenda = new QRadioButton(Q("Preço Venda"), valor);
+    rbPrecoCusto->setObjectName("rbPrecoCusto");
+    rbCustoMedio->setObjectName("rbCustoMedio");
+    rbPrecoVenda->setObjectName("rbPrecoVenda");
+    for (QRadioButton* r : {rbPrecoCusto, rbCustoMedio, rbPrecoVenda}) grupoValor->addButton(r), lv->addWidget(r);
+    rbPrecoVenda->setChecked(true);
+    l->addWidget(ckBlocoH, 0, 0, 1, 2);
+    l->addWidget(new QLabel(Q("Data do Inventário"), inventario), 1, 0);
+    l->addWidget(dtEditInventario, 1, 1);
+    l->addWidget(new QLabel(Q("Motivo do Inventário"), inventario), 2, 0);
+    l->addWidget(cbxMotivoInv, 2, 1);
+    l->addWidget(new QLabel(Q("Qual valor escriturar no arquivo"), inventario), 3, 0);
+    l->addWidget(valor, 3, 1);
+  }
+  opcoes->addWidget(inventario, 2, 1);
+  layout->addLayout(opcoes);
+
+  layout->addWidget(new QLabel(Q("Status do Processo"), pagina));
+  MemoSFiscal = Memo(pagina, "MemoSFiscal");
+  layout->addWidget(MemoSFiscal, 1);
+  auto* rodape = new QHBoxLayout();
+  rodape->addStretch();
+  rodape->addWidget(BotaoAcao(pagina, acGeraFiscal, "btnGeraFiscal"));
+  layout->addLayout(rodape);
+  ckBlocoHClick();
+  return pagina;
+}
+
+QWidget* TFormArqFiscais::CriarPaginaContribuicoes() {
+  auto* pagina = new QWidget(pcPrincipal);
+  pagina->setObjectName("TabSContrib");
+  auto* layout = new QVBoxLayout(pagina);
+  layout->addWidget(new QLabel(Q("Sped Contribuições"), pagina));
+  auto* periodo = new QGroupBox(Q("Periodo"), pagina);
+  auto* l = new QHBoxLayout(periodo);
+  DtIniSContrib = Data(periodo, "DtIniSContrib");
+  DtFimSContrib = Data(periodo, "DtFimSContrib");
+  l->addWidget(DtIniSContrib);
+  l->addWidget(new QLabel(Q("Até"), periodo));
+  l->addWidget(DtFimSContrib);
+  l->addStretch();
+  layout->addWidget(periodo);
+  layout->addWidget(new QLabel(Q("Status do Processo"), pagina));
+  MemoSContrib = Memo(pagina, "MemoSContrib");
+  layout->addWidget(MemoSContrib, 1);
+  return pagina;
+}
+
+void TFormArqFiscais::FormShow() {
+  TFormPadrao::FormShow();
+  LabelTitulo->setText(windowTitle());
+  acNFCE->SetBloqueio(core::TAction::SemTela, !AbrirConsultaNFCE);
+  db::TQuery q(dm_.RESTDataBase, "SqlContribuinte");
+  q.SetSQL("SELECT RAZAOSOCIAL FROM CONTRIBUINTE WHERE ID = :E");
+  q.ParamByName("E").SetAsInteger(dm_.FEmpresa);
+  q.Open();
+  LabelEmpresa->setText(Q("Empresa: ") + QString::fromStdString(q.IsEmpty() ? std::string() : q.FieldByName("RAZAOSOCIAL").AsString()));
+  pcPrincipal->setCurrentWidget(TabInicial);
+}
+
+int TFormArqFiscais::RamoEmpresa() const {
+  db::TQuery q(dm_.RESTDataBase, "SqlContribuinte");
+  q.SetSQL("SELECT RAMO FROM CONTRIBUINTE WHERE ID = :E");
+  q.ParamByName("E").SetAsInteger(dm_.FEmpresa);
+  q.Open();
+  return q.IsEmpty() ? 0 : static_cast<int>(q.FieldByName("RAMO").AsInteger());
+}
+
+void TFormArqFiscais::acSpedFiscalExecute() {
+  MemoSFiscal->clear();
+  ultimaProgresso_ = false;
+  const QDate hoje = ParaQDate(Hoje());
+  DtIniSFiscal->setDate(hoje);
+  DtFimSFiscal->setDate(hoje);
+  rbArqOriginal->setChecked(true);
+  rbPerfilA->setChecked(true);
+  rbAtOutros->setChecked(true);
+  ckBloco1->setChecked(RamoEmpresa() == 2);
+  ckBlocoH->setChecked(false);
+  dtEditInventario->setDate(hoje);
+  rbPrecoVenda->setChecked(true);
+  ckBlocoHClick();
+  pcPrincipal->setCurrentWidget(TabSFiscal);
+}
+
+void TFormArqFiscais::acSpedContribExecute() {
+  MemoSContrib->clear();
+  const QDate hoje = ParaQDate(Hoje());
+  DtIniSContrib->setDate(hoje);
+  DtFimSContrib->setDate(hoje);
+  pcPrincipal->setCurrentWidget(TabSContrib);
+}
+
+void TFormArqFiscais::ckBlocoHClick() {
+  const bool ativo = ckBlocoH->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{dtEditInventario, cbxMotivoInv, rbPrecoCusto, rbCustoMedio, rbPrecoVenda})
+    w->setEnabled(ativo);
+}
+
+TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
+  TOpcoesSpedFiscal o;
+  o.Empresa = dm_.FEmpresa;
+  o.DtIni = DeQDate(DtIniSFiscal->date());
+  o.DtFim = DeQDate(DtFimSFiscal->date());
+  o.Finalidade = rbArqSubstituto->isChecked() ? efd::TFiscCodFin::raSubstituto : efd::TFiscCodFin::raOriginal;
+  o.Perfil = rbPerfilB->isChecked()   ? efd::TFiscIndPerfil::pfPerfilB
+             : rbPerfilC->isChecked() ? efd::TFiscIndPerfil::pfPerfilC
+                                      : efd::TFiscIndPerfil::pfPerfilA;
+  o.Atividade = rbAtInd->isChecked() ? efd::TFiscIndAtiv::atIndustrial : efd::TFiscIndAtiv::atOutros;
+  o.BlocoC = ckBlocoC->isChecked();
+  o.BlocoD = ckBlocoD->isChecked();
+  o.BlocoE = ckBlocoE->isChecked();
+  o.BlocoH = ckBlocoH->isChecked();
+  o.Bloco1 = ckBloco1->isChecked();
+  o.ZeraIcmsEntradas = ckZeraIcmsEnt->isChecked();
+  o.DataInventario = DeQDate(dtEditInventario->date());
+  o.MotivoInventario = static_cast<efd::TFiscMotInv>(std::max(0, cbxMotivoInv->currentIndex()));
+  o.ValorInventario = rbPrecoCusto->isChecked()   ? TValorInventario::PrecoCusto
+                      : rbCustoMedio->isChecked() ? TValorInventario::CustoMedio
+                                                  : TValorInventario::PrecoVenda;
+  o.Pasta = PastaFiscal(dm_.vCaminho.empty() ? rtl::DataFolder() : dm_.vCaminho);
+  return o;
+}
+
+void TFormArqFiscais::Linha(QPlainTextEdit* memo, const std::string& texto, bool progresso) {
+  // A progress line replaces the previous one of its list.
+  if (progresso && ultimaProgresso_) {
+    QTextCursor c(memo->document()->lastBlock());
+    c.select(QTextCursor::BlockUnderCursor);
+    c.removeSelectedText();
+  }
+  memo->appendPlainText(QString::fromStdString(texto));
+  ultimaProgresso_ = progresso;
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFormArqFiscais::acGeraFiscalExecute() {
+  // One run at a time: the screen repaints while it runs.
+  acGeraFiscal->SetBloqueio(core::TAction::EmExecucao, true);
+  std::string arquivo, falha;
+  std::vector<std::string> verificacoes;
+  {
+    ui::WaitWindow espera;
+    TGeracaoSpedFiscal geracao(dm_.RESTDataBase, OpcoesSpedFiscal());
+    geracao.Status = [this](const std::string& l) { Linha(MemoSFiscal, l, false); };
+    geracao.Progresso = [this](const std::string& l) { Linha(MemoSFiscal, l, true); };
+    geracao.Parcela = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    try {
+      arquivo = geracao.Gerar();
+    } catch (const std::exception& e) {
+      falha = e.what();
+    }
+    verificacoes = geracao.Verificacoes();
+  }
+  acGeraFiscal->SetBloqueio(core::TAction::EmExecucao, false);
+  if (!verificacoes.empty()) {
+    Linha(MemoSFiscal, "Verificações do arquivo (" + std::to_string(verificacoes.size()) + "):", false);
+    for (const auto& v : verificacoes) Linha(MemoSFiscal, "  " + v, false);
+  }
+  if (!falha.empty()) {
+    Linha(MemoSFiscal, "Geração interrompida: " + falha, false);
+    core::TExec::ShowMess("Não foi possível gerar o arquivo: " + falha, "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  std::string texto = "Arquivo gerado com sucesso " + arquivo;
+  if (!verificacoes.empty())
+    texto += "\n" + std::to_string(verificacoes.size()) +
+             " aviso(s) de verificação do arquivo estão listados em \"Status do Processo\".";
+  core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso);
+}
+
+}  // namespace taxfiles::screens
