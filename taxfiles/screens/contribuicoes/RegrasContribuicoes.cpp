@@ -53,9 +53,9 @@ std::string CstIcmsItem(const db::TDataSet& item, int regime) {
   return rtl::PadLeft(std::to_string(n), 3, '0');
 }
 
-std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) {
-  return DoisDigitos(InteiroOu(cst, entrada ? 98 : 7));
-}
+std::string CodigoDoisDigitos(const rtl::Variant& codigo, int padrao) { return DoisDigitos(InteiroOu(codigo, padrao)); }
+
+std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) { return CodigoDoisDigitos(cst, entrada ? 98 : 7); }
 
 bool CstPorUnidade(const std::string& cst) { return cst == "03"; }
 
