@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "core/Exec.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
+#include "taxfiles/screens/ArquivosFiscais.h"
 #include "taxfiles/screens/contribuicoes/RegrasContribuicoes.h"
 #include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
 
@@ -21,14 +23,8 @@ void Posicao(E& campo, int posicao, E ultimo) {
   if (posicao >= 0 && posicao <= static_cast<int>(ultimo)) campo = static_cast<E>(posicao);
 }
 
-std::string Limpo(const std::string& texto) {
-  std::string out;
-  for (char c : texto)
-    if (std::string_view("(),./\\-").find(c) == std::string_view::npos) out += c;
-  return out;
-}
-
-std::string Data8(rtl::TDateTime d) { return rtl::FormatDateTime("ddmmyyyy", d); }
+// Without the ( ) , . / \ and - that documents are written with.
+std::string Limpo(const std::string& texto) { return rtl::Trim(core::TExec::RemoveCaractesresEspeciais(texto)); }
 
 int Inteiro(const db::TField& f) {
   long long n = 0;
@@ -238,8 +234,7 @@ void TGeracao::Documento() {
   x->COD_SIT = valido ? TFiscCodSit::sdfRegular : TFiscCodSit::sdfCancelado;
   x->SER = d.FieldByName("NSERIE").AsString();
   x->NUM_DOC = d.FieldByName("NUMERONF").AsString();
-  x->CHV_NFE = SomenteNumeros(d.FieldByName("CCHAVENFE").AsString());
-  if (x->CHV_NFE == "0") x->CHV_NFE.clear();
+  x->CHV_NFE = screens::SomenteNumeros(d.FieldByName("CCHAVENFE").AsString());
   x->DT_DOC = d.FieldByName("DDATAEMIT").IsNull() ? rtl::TDateTime() : d.FieldByName("DDATAEMIT").AsDateTime();
   x->DT_E_S =
       d.FieldByName("DDATAENTSAIDA").IsNull() ? rtl::TDateTime() : d.FieldByName("DDATAENTSAIDA").AsDateTime();
@@ -355,15 +350,6 @@ void TGeracao::BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::f
 
 }  // namespace
 
-std::string NomeArquivoContribuicoes(const std::string& razaoSocial, rtl::TDateTime inicio, rtl::TDateTime fim) {
-  std::string nome = razaoSocial;
-  for (char& c : nome)
-    if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 32)
-      c = '_';
-  if (nome == "." || nome == "..") nome = "_";
-  return "SPEDContribuicao_" + nome + "_" + Data8(inicio) + "_" + Data8(fim) + ".txt";
-}
-
 std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const std::string& pasta,
                                const TOpcoesContribuicoes& opcoes, const TStatusGeracao& status) {
   TGeracao g(dados, sped, empresa, opcoes, status);
@@ -372,8 +358,8 @@ std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int 
   g.Linha("Início da Geração do Arquivo...");
   dados.AbrirEmpresa(empresa);
   sped.SetPath(pasta);
-  sped.SetArquivo(NomeArquivoContribuicoes(dados.Contribuinte.FieldByName("RAZAOSOCIAL").AsString(), opcoes.Inicio,
-                                           opcoes.Fim));
+  sped.SetArquivo(screens::NomeArquivoFiscal("SPEDContribuicao_", dados.Contribuinte.FieldByName("RAZAOSOCIAL").AsString(),
+                                             opcoes.Inicio, opcoes.Fim));
   sped.SetDT_INI(opcoes.Inicio);
   sped.SetDT_FIN(opcoes.Fim);
   sped.SetDelimitador("|");

@@ -39,11 +39,8 @@ struct TStatusGeracao {
   std::function<void(const std::string&)> Progresso;  // rewrites the line below "Inserindo Notas..."
 };
 
-// "SPEDContribuicao_<company>_<ddmmyyyy>_<ddmmyyyy>.txt", with the characters
-// a file name may not hold replaced, so that the name stays in the folder.
-std::string NomeArquivoContribuicoes(const std::string& razaoSocial, rtl::TDateTime inicio, rtl::TDateTime fim);
-
-// Writes the file into `pasta` (which must exist) and returns its path.
+// Writes "SPEDContribuicao_<company>_<start>_<end>.txt" into `pasta` (which
+// must exist; the tax-files screen gives its fiscal folder) and returns its path.
 // Raises on a database or writer failure; the file then holds the blocks
 // written so far.
 std::string GerarContribuicoes(TdmSPEDPIS& dados, contribuicoes::TFiscSPEDPisCofins& sped, int empresa,

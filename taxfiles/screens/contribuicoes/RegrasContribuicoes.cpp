@@ -1,5 +1,6 @@
 #include "taxfiles/screens/contribuicoes/RegrasContribuicoes.h"
 
+#include "core/Exec.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
@@ -10,13 +11,8 @@ namespace taxfiles::contribuicoes_dados {
 
 namespace {
 
-// The removal of ( ) , . / \ and - that the files apply to documents.
-std::string Limpo(const std::string& texto) {
-  std::string out;
-  for (char c : texto)
-    if (std::string_view("(),./\\-").find(c) == std::string_view::npos) out += c;
-  return rtl::Trim(out);
-}
+// Without the ( ) , . / \ and - that documents are written with.
+std::string Limpo(const std::string& texto) { return rtl::Trim(core::TExec::RemoveCaractesresEspeciais(texto)); }
 
 long long InteiroOu(const rtl::Variant& v, long long padrao) {
   long long n = 0;

@@ -1,6 +1,7 @@
 #include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
 
 #include "platform/rtl/Strings.h"
+#include "taxfiles/screens/ArquivosFiscais.h"
 
 namespace taxfiles::contribuicoes_dados {
 
@@ -46,7 +47,7 @@ TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
       sqlDadosC405(conexao, "sqlDadosC405"),
       sqlDadosC481(conexao, "sqlDadosC481"),
       sqlDadosC485(conexao, "sqlDadosC485"),
-      sqlConta_(conexao, "sqlTemp4") {}
+      conexao_(conexao) {}
 
 void TdmSPEDPIS::AbrirEmpresa(int empresa) {
   Contribuinte.Close();
@@ -223,17 +224,7 @@ void TdmSPEDPIS::AbrirLinhasCofins(int empresa, const std::string& serial, rtl::
 std::string TdmSPEDPIS::BuscarContaBloco(const std::string& bloco, const std::string& natureza) {
   const auto chave = std::make_pair(bloco, natureza);
   if (const auto achada = contas_.find(chave); achada != contas_.end()) return achada->second;
-  // TIPO_SPED 0: the accounts set up for EFD-Contribuições, not for EFD ICMS/IPI.
-  sqlConta_.Close();
-  sqlConta_.SetSQL(
-      "SELECT P.CONTA FROM PLANO_CONTAS P JOIN PLANO_CONTAS_CONFIG F ON F.CONTA = P.CONTA"
-      " WHERE F.BLOCO = :BLOCO AND F.TIPO_SPED = 0 AND P.NATUREZA = :NATUREZA ORDER BY P.CONTA");
-  sqlConta_.ParamByName("BLOCO").SetAsString(bloco);
-  sqlConta_.ParamByName("NATUREZA").SetAsString(natureza);
-  sqlConta_.Open();
-  std::string conta = sqlConta_.IsEmpty() ? std::string() : sqlConta_.FieldByName("CONTA").AsString();
-  contas_.emplace(chave, conta);
-  return conta;
+  return contas_.emplace(chave, screens::BuscarContaBloco(conexao_, bloco, natureza)).first->second;
 }
 
 std::string SomenteNumeros(const std::string& texto) {

@@ -203,12 +203,12 @@ TEST_F(GeracaoBibliotecaTest, ARefusedRecordMarksTheRunFailedAndEveryBlockIsStil
   EXPECT_EQ(lib.finalizacoes, 1);
 }
 
-TEST_F(GeracaoBibliotecaTest, AnItemThatCannotBeReadIsReportedAndFailsTheRun) {
-  Sql("UPDATE TNOTAITEM SET NQTDECOMERCIALIZADA = 1E400 WHERE HANDLE = 21");
+TEST_F(GeracaoBibliotecaTest, AnItemTheLibraryRefusesIsListedAndFailsTheRun) {
+  Sql("UPDATE TNOTAITEM SET CCFOP = '51020' WHERE HANDLE = 21");  // a CFOP has four digits
   TBibliotecaContribuicoes lib;
   const TResultadoGeracao r = Gerar(lib, Opcoes());
   EXPECT_EQ(r.Situacao, TResultadoGeracao::ComErro);
-  EXPECT_NE(Ler(Arquivo("erro.txt")), "");
+  EXPECT_NE(Ler(Arquivo("erro.txt")).find("Registro C170"), std::string::npos);
 }
 
 TEST_F(GeracaoBibliotecaTest, AFailedStartOrAnAbandonedReceiptStopsTheRun) {

@@ -116,10 +116,5 @@ TEST_F(GeracaoContribuicoesTest, TwoRunsLeaveTwoWholeFiles) {
   EXPECT_EQ(f.Conta("C100"), 1u);  // note 6
 }
 
-TEST(NomeArquivoContribuicoesTest, ACompanyNameNeverLeavesTheFolder) {
-  const auto d = rtl::TDateTime::EncodeDate(2024, 5, 1);
-  EXPECT_EQ(NomeArquivoContribuicoes("POSTO A/B ..\\C", d, d), "SPEDContribuicao_POSTO A_B .._C_01052024_01052024.txt");
-}
-
 }  // namespace
 }  // namespace taxfiles::contribuicoes_dados
