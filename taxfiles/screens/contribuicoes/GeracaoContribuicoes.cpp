@@ -223,7 +223,8 @@ void TGeracao::BlocoC() {
 
 void TGeracao::Documento() {
   const db::TDataSet& d = dados_.sqlDadosC100;
-  const bool valido = d.FieldByName("SITUACAONFE").AsString() != "02";
+  const std::string situacao = d.FieldByName("SITUACAONFE").AsString();
+  const bool valido = situacao == "00";
   const std::string modelo = rtl::Trim(d.FieldByName("CMODELONF").AsString());
   const bool saida = d.FieldByName("TIPONFE").AsString() == "1";
   auto* x = sped_.Bloco_C.RegistroC100New();
@@ -231,19 +232,15 @@ void TGeracao::Documento() {
   x->IND_EMIT = saida ? TFiscEmitente::edEmissaoPropria : TFiscEmitente::edTerceiros;
   x->COD_PART = valido ? d.FieldByName("FK_CLIENTE").AsString() : std::string();
   x->COD_MOD = modelo.empty() ? "0" : modelo;
-  x->COD_SIT = valido ? TFiscCodSit::sdfRegular : TFiscCodSit::sdfCancelado;
+  x->COD_SIT = PeloCodigo(situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
   x->SER = d.FieldByName("NSERIE").AsString();
   x->NUM_DOC = d.FieldByName("NUMERONF").AsString();
   x->CHV_NFE = screens::SomenteNumeros(d.FieldByName("CCHAVENFE").AsString());
   x->DT_DOC = d.FieldByName("DDATAEMIT").IsNull() ? rtl::TDateTime() : d.FieldByName("DDATAEMIT").AsDateTime();
   x->DT_E_S =
       d.FieldByName("DDATAENTSAIDA").IsNull() ? rtl::TDateTime() : d.FieldByName("DDATAENTSAIDA").AsDateTime();
-  switch (Inteiro(d.FieldByName("NINDFORMAPAGAMENTO"))) {
-    case 0: x->IND_PGTO = TFiscIndPgto::tpVista; break;
-    case 1: x->IND_PGTO = TFiscIndPgto::tpPrazo; break;
-    case 2: x->IND_PGTO = TFiscIndPgto::tpSemPagamento; break;
-    default: x->IND_PGTO = TFiscIndPgto::tpNenhum;
-  }
+  x->IND_PGTO = PeloCodigoOu(IndicadorPagamentoNota(d.FieldByName("NINDFORMAPAGAMENTO").Value()), CodigoIndPgto,
+                             TFiscIndPgto::tpNenhum, TFiscIndPgto::tpNenhum);
   x->IND_FRT = TFiscIndFrt::tfNenhum;
   if (valido) {
     // The NF-e's freight mode (0 to 4, 9) is the layout's code.

@@ -35,6 +35,15 @@ std::string InscricaoParticipante(const std::string& ie, const std::string& uf) 
   return validation::TFiscValidador::ValidaIE(limpa, rtl::Trim(uf)) ? limpa : "";
 }
 
+std::string IndicadorPagamentoNota(const rtl::Variant& forma) {
+  switch (InteiroOu(forma, 0)) {
+    case 1: return "0";
+    case 2: return "1";
+    case 3: return "9";
+    default: return "";
+  }
+}
+
 std::string TipoItemProduto(const rtl::Variant& tipo) {
   using contribuicoes::TFiscTipoItem;
   const long long n = InteiroOu(tipo, 0);

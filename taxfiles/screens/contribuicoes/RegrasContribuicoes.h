@@ -40,6 +40,10 @@ TDocumento SepararDocumento(const std::string& cpfCnpj);
 // state's rules; empty for "ISENTO" or an invalid one.
 std::string InscricaoParticipante(const std::string& ie, const std::string& uf);
 
+// The layout's payment code ("0" cash, "1" credit, "9" none) of a note's
+// stored indicator (1 cash, 2 credit, 3 other); empty when there is none.
+std::string IndicadorPagamentoNota(const rtl::Variant& forma);
+
 // The product's item type as the layout writes it ("00" when unset).
 std::string TipoItemProduto(const rtl::Variant& tipo);
 

@@ -9,6 +9,13 @@ namespace {
 
 // The company's notes of the period.
 constexpr const char* kNotas = " N.ID_CONTRIBUINTE = :EMPRESA AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2";
+// An own note the tax authority denied.
+constexpr const char* kDenegada =
+    " (COALESCE(N.CSTAT, 0) IN (110, 301, 302, 303) OR COALESCE(N.MSG_RETORNO, '') LIKE '%Denegado%')";
+// The notes a file lists: the purchases, and the own notes the tax authority
+// authorised (cancelled later or not) or denied; one never authorised is no document.
+const std::string kNotasArquivadas = std::string(kNotas) + " AND (N.CTIPONFE = '2' OR COALESCE(N.CPROTOCOLO, '') <> ''" +
+                                     " OR COALESCE(N.CPROTCANCELAMENTO, '') <> '' OR" + kDenegada + ")";
 // The company's coupons of the period.
 constexpr const char* kCupons =
     " C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :D1 AND C.DATA_MOVIMENTO < :D2";
@@ -28,7 +35,8 @@ void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
 
 const std::string kProdutosDoPeriodo = std::string(
     " (SELECT I.ID_PRODUTO FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL WHERE") +
-    kCupons + " UNION SELECT I.FK_PRODUTO FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" + kNotas + ")";
+    kCupons + " UNION SELECT I.FK_PRODUTO FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" + kNotasArquivadas +
+    ")";
 
 }  // namespace
 
@@ -64,7 +72,7 @@ void TdmSPEDPIS::AbrirClientes(const TPeriodo& p) {
   Abrir(sqlClientes,
         std::string("SELECT DISTINCT L.ID, L.RAZAOSOCIAL, L.CPF_CNPJ, L.IE, L.UF, L.CODMUN, L.ENDERECO, L.NUMERO,"
                     " L.COMPLEMENTO, L.BAIRRO FROM CLIENTES L JOIN TNOTA N ON N.FK_CLIENTE = L.ID WHERE") +
-            kNotas + " ORDER BY L.ID",
+            kNotasArquivadas + " ORDER BY L.ID",
         p);
 }
 
@@ -75,7 +83,7 @@ void TdmSPEDPIS::AbrirUnidades(const TPeriodo& p) {
                     "SELECT I.UNIDADE FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL"
                     " WHERE") +
             kCupons + " UNION SELECT I.CUNIDADECOMERCIAL FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" +
-            kNotas + " UNION SELECT P.UNIDADE FROM PRODUTOS P WHERE P.ID IN" + kProdutosDoPeriodo +
+            kNotasArquivadas + " UNION SELECT P.UNIDADE FROM PRODUTOS P WHERE P.ID IN" + kProdutosDoPeriodo +
             ") ORDER BY U.UNIDADE",
         p);
 }
@@ -93,7 +101,7 @@ void TdmSPEDPIS::AbrirNaturezas(const TPeriodo& p) {
         std::string("SELECT NA.CODIGO, NA.DESCRICAO FROM NATUREZA NA WHERE NA.CODIGO IN (SELECT P.COD_NATUREZA"
                     " FROM PRODUTOS P JOIN TNOTAITEM I ON I.FK_PRODUTO = P.ID JOIN TNOTA N ON N.HANDLE = I.TNOTA"
                     " WHERE") +
-            kNotas + ") ORDER BY NA.CODIGO",
+            kNotasArquivadas + ") ORDER BY NA.CODIGO",
         p);
 }
 
@@ -111,20 +119,21 @@ void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
             "SELECT N.HANDLE AS HANDLE, CASE WHEN N.CTIPONFE = '2' THEN '0' ELSE '1' END AS TIPONFE,"
             " CASE WHEN N.CTIPONFE = '2' THEN '1' ELSE '0' END AS TIPOEMITENTE, N.FK_CLIENTE AS FK_CLIENTE,"
             " N.CMODELONF AS CMODELONF,"
-            " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' ELSE '00' END AS SITUACAONFE,"
+            " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' WHEN") +
+            kDenegada + " THEN '04' ELSE '00' END AS SITUACAONFE,"
             " CAST(N.NSERIE AS VARCHAR(10)) AS NSERIE, N.NUMERONF AS NUMERONF, N.CCHAVENFE AS CCHAVENFE,"
             " N.DDATAEMIT AS DDATAEMIT, N.DDATAENTSAIDA AS DDATAENTSAIDA, N.NTVNF AS NTVNF,"
             " N.NINDFORMAPAGAMENTO AS NINDFORMAPAGAMENTO, N.NTVDESC AS NTVDESC, N.NTVPROD_SERV AS NTVPROD_SERV,"
             " N.CMODFRETE AS CMODFRETE, N.NTVFRETE AS NTVFRETE, N.NTVOUTRO AS NTVOUTRO, N.NTVSEGURO AS NTVSEGURO,"
             " N.NTVBCICMS AS NTVBCICMS, N.NTVICMS AS NTVICMS, N.NTVBCICMSST AS NTVBCICMSST, N.NTICMSST AS NTICMSST,"
             " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
-            " 0 AS ORIGEM FROM TNOTA N WHERE") +
-            kNotas +
+            " 0 AS ORIGEM FROM TNOTA N WHERE" +
+            kNotasArquivadas +
             " UNION ALL"
             " SELECT C.COO, '1', '0', NULL, '65', CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END,"
             " CAST(C.SERIENFCE AS VARCHAR(10)), C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
             " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA),"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END), 0,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END), 1,"
             " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S'"
             "  THEN COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0) ELSE 0 END),"
             " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR * I.QTD ELSE 0 END), '9', 0,"

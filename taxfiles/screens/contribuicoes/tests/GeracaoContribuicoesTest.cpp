@@ -60,27 +60,24 @@ TEST_F(GeracaoContribuicoesTest, TheSeededMonthPassesTheLineChecksWithHandComput
   EXPECT_EQ(f["0500"][0][3], "A");
   EXPECT_EQ(f["C010"].at(0)[2], "2");
 
-  ASSERT_EQ(f.Conta("C100"), 6u);
+  ASSERT_EQ(f.Conta("C100"), 5u);  // the note never authorised is none
   EXPECT_EQ(f["C100"][0][16], "9");  // NF-e without freight
+  EXPECT_EQ(f["C100"][0][12], "0");  // paid in cash
   EXPECT_EQ(f["C100"][2][5], "02");
   EXPECT_EQ(f["C100"][2][3], "");
-  EXPECT_EQ(f["C100"][4][11], "118,00");
-  EXPECT_EQ(f["C100"][4][15], "120,00");
-  EXPECT_EQ(f["C100"][4][16], "9");
-  // The authorised sale as stored, the purchase and the rewritten sale.
-  ASSERT_EQ(f.Conta("C170"), 3u);
+  EXPECT_EQ(f["C100"][3][11], "118,00");
+  EXPECT_EQ(f["C100"][3][15], "120,00");
+  EXPECT_EQ(f["C100"][3][16], "9");
+  // The authorised sale as stored and the rewritten purchase.
+  ASSERT_EQ(f.Conta("C170"), 2u);
   EXPECT_EQ(f["C170"][0][25], "50,00");
   EXPECT_EQ(f["C170"][0][26], "1,6500");
   EXPECT_EQ(f["C170"][0][27], "");  // a percent code carries no quantity base
   EXPECT_EQ(f["C170"][0][29], "0,83");
   EXPECT_EQ(f["C170"][0][36], "3.1.01");
   EXPECT_EQ(f["C170"][1][24], "70");
+  EXPECT_EQ(f["C170"][1][9], "061");
   EXPECT_EQ(f["C170"][1][36], "1.1.01");
-  EXPECT_EQ(f["C170"][2][9], "060");
-  EXPECT_EQ(f["C170"][2][25], "60,00");
-  EXPECT_EQ(f["C170"][2][29], "0,99");
-  EXPECT_EQ(f["C170"][2][31], "60,00");
-  EXPECT_EQ(f["C170"][2][35], "4,56");
   ASSERT_EQ(f.Conta("C175"), 2u);
   EXPECT_EQ(f["C175"][0][2], "58,00");
   EXPECT_EQ(f["C175"][0][5], "58,00");
@@ -94,7 +91,7 @@ TEST_F(GeracaoContribuicoesTest, TheSeededMonthPassesTheLineChecksWithHandComput
 
   EXPECT_EQ(linhas_.front(), "Início da Geração do Arquivo...");
   EXPECT_EQ(linhas_.back(), "Arquivo Gerado...");
-  EXPECT_EQ(progresso_, "Inserindo (6 de 6)...");
+  EXPECT_EQ(progresso_, "Inserindo (5 de 5)...");
 }
 
 TEST_F(GeracaoContribuicoesTest, APeriodWithoutDocumentsHasTheCompanyAndEmptyBlocks) {
