@@ -17,19 +17,29 @@ constexpr const char* kDenegada =
 const std::string kNotasArquivadas = std::string(kNotas) + " AND (N.CTIPONFE = '2' OR COALESCE(N.CPROTOCOLO, '') <> ''" +
                                      " OR COALESCE(N.CPROTCANCELAMENTO, '') <> '' OR" + kDenegada + ")";
 // The company's coupons of the period.
+// (A day column takes day parameters: SQLite compares the stored texts.)
 constexpr const char* kCupons =
-    " C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :D1 AND C.DATA_MOVIMENTO < :D2";
+    " C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :M1 AND C.DATA_MOVIMENTO < :M2";
 // A consumer invoice the tax authority authorised.
 constexpr const char* kNFCe = " C.ECF_TIPO = 'NFC-E' AND COALESCE(C.PROTOCOLONFCE, '') <> ''";
 // Neither the coupon nor the item cancelled.
 constexpr const char* kItemValido = " COALESCE(C.CANCELADO, 'N') <> 'S' AND COALESCE(I.CANCELADO, 'N') <> 'S'";
 
+// The period's parameters that the statement names: D1, D2 for date-time
+// columns, M1, M2 for day columns.
+void Periodo(db::TQuery& q, rtl::TDateTime inicio, rtl::TDateTime fim) {
+  const rtl::TDateTime de = inicio.DateOnly(), ate = fim.DateOnly().IncDay(1);
+  for (const auto& [nome, valor] : {std::pair{"D1", de}, std::pair{"D2", ate}})
+    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDateTime(valor);
+  for (const auto& [nome, valor] : {std::pair{"M1", de}, std::pair{"M2", ate}})
+    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDate(valor);
+}
+
 void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
   q.Close();
   q.SetSQL(sql);
-  q.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
-  q.ParamByName("D1").SetAsDateTime(p.Inicio.DateOnly());
-  q.ParamByName("D2").SetAsDateTime(p.Fim.DateOnly().IncDay(1));
+  if (q.Params().FindParam("EMPRESA")) q.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+  Periodo(q, p.Inicio, p.Fim);
   q.Open();
 }
 
@@ -196,10 +206,9 @@ void TdmSPEDPIS::AbrirReducoes(const TPeriodo& p, const std::string& serial) {
   sqlDadosC405.Close();
   sqlDadosC405.SetSQL(
       "SELECT SERIAL, DATA_MOVIMENTO, CRO, CRZ, COO_FINAL, GT_FINAL, VENDABRUTA FROM CF_RZ"
-      " WHERE SERIAL = :SERIAL AND DATA_MOVIMENTO >= :D1 AND DATA_MOVIMENTO < :D2 ORDER BY DATA_MOVIMENTO");
+      " WHERE SERIAL = :SERIAL AND DATA_MOVIMENTO >= :M1 AND DATA_MOVIMENTO < :M2 ORDER BY DATA_MOVIMENTO");
   sqlDadosC405.ParamByName("SERIAL").SetAsString(serial);
-  sqlDadosC405.ParamByName("D1").SetAsDateTime(p.Inicio.DateOnly());
-  sqlDadosC405.ParamByName("D2").SetAsDateTime(p.Fim.DateOnly().IncDay(1));
+  Periodo(sqlDadosC405, p.Inicio, p.Fim);
   sqlDadosC405.Open();
 }
 
@@ -211,14 +220,13 @@ void TdmSPEDPIS::AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empr
            "_ALIQPROD AS ALIQPROD, P.ID AS ID, SUM(I.VALOR_LIQ) AS VALOR_ITEM"
            " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
            " JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO"
-           " WHERE C.SERIAL = :SERIAL AND C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :D1"
-           " AND C.DATA_MOVIMENTO < :D2 AND COALESCE(C.ECF_TIPO, '') <> 'NFC-E' AND" +
+           " WHERE C.SERIAL = :SERIAL AND C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :M1"
+           " AND C.DATA_MOVIMENTO < :M2 AND COALESCE(C.ECF_TIPO, '') <> 'NFC-E' AND" +
            std::string(kItemValido) + " GROUP BY P." + t + "_CST, P." + t + "_ALIQ, P." + t +
            "_ALIQPROD, P.ID ORDER BY P.ID");
   q.ParamByName("SERIAL").SetAsString(serial);
   q.ParamByName("EMPRESA").SetAsInteger(empresa);
-  q.ParamByName("D1").SetAsDateTime(dia.DateOnly());
-  q.ParamByName("D2").SetAsDateTime(dia.DateOnly().IncDay(1));
+  Periodo(q, dia, dia);
   q.Open();
 }
 
