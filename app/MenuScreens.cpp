@@ -35,6 +35,7 @@
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
+#include "purchasing/inbound/FormTelaManifesto.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -109,6 +110,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->DefinirTipoNota(tipo);
       return tela;
     };
+  servicos.Telas["actNFeManifesto"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!invoicing::dmNFE) return nullptr;
+    return std::make_unique<purchasing::TFormTelaManifesto>(dm, *invoicing::dmNFE, menu);
+  };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
     auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);

@@ -1,6 +1,7 @@
--- What the EFD-Contribuições generation reads besides the notes and coupons:
--- the natures of operation of the products and the fiscal printers' daily
--- reductions. Other tax files read them too, hence IF NOT EXISTS.
+-- What the EFD-Contribuições generation reads besides the notes: the natures
+-- of operation of the products and the fiscal printers' daily reductions
+-- (the coupons' company, protocols, printer, unit and rate come from 0800).
+-- The two tables are shared with other tax files, hence IF NOT EXISTS.
 CREATE TABLE IF NOT EXISTS NATUREZA (
   CODIGO INTEGER NOT NULL PRIMARY KEY,
   DESCRICAO VARCHAR(100)
