@@ -55,6 +55,7 @@
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
 #include "taxfiles/screens/FormArqFiscais.h"
+#include "taxfiles/screens/contribuicoes/FormGeracao.h"
 
 namespace {
 
@@ -226,6 +227,9 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasFPG"] = Relatorio<reports::TFormRelVendasPorFPG>(dm);
   telas["actRelVendasFPGSimples"] = Relatorio<reports::TFormRelVendasPorFPGSimples>(dm);
   telas["actRelVendasOperador"] = Relatorio<reports::TfrmRelVendasPorOP>(dm);
+  telas["actSpedPisCofis"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<taxfiles::contribuicoes_dados::TFormGeracao>(dm, menu);
+  };
   telas["actRelCartoesDetalhados"] = Relatorio<reports::TFrmRelCartoes>(dm);
   telas["actRelCartoesSimples"] = Relatorio<reports::TFrmRelCartoesSimples>(dm);
   telas["actRelVendasClienteSimples"] = Relatorio<reports::TFrmRelClientesSimples>(dm);

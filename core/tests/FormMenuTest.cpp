@@ -140,8 +140,9 @@ TEST_F(FormMenuTest, FirstShowLogsTheUserInAndRegistersEveryAction) {
   EXPECT_EQ(Audit().ExecScalar("SELECT ID_FUNCAO FROM LOG").AsInteger(), 0);
   EXPECT_EQ(Audit().ExecScalar("SELECT NOMEUSUARIO FROM LOG").AsString(), "JOANA");
 
-  EXPECT_EQ(menu->ActionManager1->Actions().size(), 85u);
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 85);
+  EXPECT_EQ(menu->ActionManager1->Actions().size(), core::AcoesMenu().size());
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(),
+            static_cast<long long>(core::AcoesMenu().size()));
   for (const core::TAcaoMenu& acao : core::AcoesMenu()) {
     EXPECT_EQ(Conn().ExecScalar("SELECT ID_GRUPO FROM FUNCOES WHERE TAG = :T", {{"T", acao.Tag}})
                   .AsInteger(),
@@ -226,7 +227,7 @@ TEST_F(FormMenuTest, UserSwitchRebuildsTheHandlersForTheNewProfile) {
   menu->Acao("actProdutos")->trigger();
   EXPECT_EQ(logins_, antes) << "the action runs its own handler again";
   EXPECT_EQ(abertas_.back(), "actProdutos");
-  EXPECT_EQ(menu->FActionmanagerCopy.size(), 85u);
+  EXPECT_EQ(menu->FActionmanagerCopy.size(), core::AcoesMenu().size());
 
   // A cancelled switch keeps the user and runs the rules again for him.
   usuario_.clear();
@@ -260,7 +261,8 @@ TEST_F(FormMenuTest, OrderTerminalHidesAndDisablesTheAdministrativeActions) {
   EXPECT_TRUE(menu->Acao("actDAV")->isEnabled());
   EXPECT_FALSE(menu->Botao("actDAV")->isHidden());
   // Hidden actions stay registered.
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 85);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(),
+            static_cast<long long>(core::AcoesMenu().size()));
 }
 
 TEST_F(FormMenuTest, LineOfBusinessShowsTheStationTablesAndServiceOrders) {

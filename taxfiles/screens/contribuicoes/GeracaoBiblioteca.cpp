@@ -38,16 +38,6 @@ long long InteiroOu(const std::string& texto, long long padrao) {
   return rtl::TryStrToInt(rtl::Trim(texto), n) ? n : padrao;
 }
 
-// The layout's payment code of the note's stored indicator.
-std::string IndicadorPagamento(const db::TField& f) {
-  switch (InteiroOu(f.AsString(), -1)) {
-    case 0: return "0";
-    case 1: return "1";
-    case 2: return "9";
-    default: return "";
-  }
-}
-
 }  // namespace
 
 std::optional<TAjusteAno> AjustePorAno(int ano) {
@@ -219,12 +209,12 @@ void TGeracaoBiblioteca::GerarDocumento() {
   const std::string modelo = t("CMODELONF").empty() ? std::string("0") : t("CMODELONF");
   TArgs c100 = {t("TIPONFE"), t("TIPOEMITENTE"), t("FK_CLIENTE"), modelo, t("SITUACAONFE"), t("NSERIE"),
                 t("NUMERONF"), t("CCHAVENFE"), t("DDATAEMIT"), t("DDATAENTSAIDA"), m("NTVNF"),
-                IndicadorPagamento(d.FieldByName("NINDFORMAPAGAMENTO")), m("NTVDESC"), "0", m("NTVPROD_SERV"),
+                IndicadorPagamentoNota(d.FieldByName("NINDFORMAPAGAMENTO").Value()), m("NTVDESC"), "0", m("NTVPROD_SERV"),
                 std::to_string(InteiroOu(t("CMODFRETE"), 0)), m("NTVFRETE"), m("NTVSEGURO"), m("NTVOUTRO"),
                 m("NTVBCICMS"), m("NTVICMS"), m("NTVBCICMSST"), m("NTICMSST"), m("NTVIPI"), m("NTVPIS"),
                 m("NTVCOFINS"), "0", "0"};
   if (!valido) {
-    // A cancelled document keeps only its identification.
+    // A cancelled or denied document keeps only its identification.
     for (std::size_t i : {2u, 8u, 9u}) c100[i].clear();
     for (std::size_t i = 10; i < c100.size(); ++i) c100[i].clear();
   }

@@ -1,5 +1,6 @@
 #include "taxfiles/screens/contribuicoes/RegrasContribuicoes.h"
 
+#include "core/Exec.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
@@ -10,13 +11,8 @@ namespace taxfiles::contribuicoes_dados {
 
 namespace {
 
-// The removal of ( ) , . / \ and - that the files apply to documents.
-std::string Limpo(const std::string& texto) {
-  std::string out;
-  for (char c : texto)
-    if (std::string_view("(),./\\-").find(c) == std::string_view::npos) out += c;
-  return rtl::Trim(out);
-}
+// Without the ( ) , . / \ and - that documents are written with.
+std::string Limpo(const std::string& texto) { return rtl::Trim(core::TExec::RemoveCaractesresEspeciais(texto)); }
 
 long long InteiroOu(const rtl::Variant& v, long long padrao) {
   long long n = 0;
@@ -39,6 +35,15 @@ std::string InscricaoParticipante(const std::string& ie, const std::string& uf) 
   return validation::TFiscValidador::ValidaIE(limpa, rtl::Trim(uf)) ? limpa : "";
 }
 
+std::string IndicadorPagamentoNota(const rtl::Variant& forma) {
+  switch (InteiroOu(forma, 0)) {
+    case 1: return "0";
+    case 2: return "1";
+    case 3: return "9";
+    default: return "";
+  }
+}
+
 std::string TipoItemProduto(const rtl::Variant& tipo) {
   using contribuicoes::TFiscTipoItem;
   const long long n = InteiroOu(tipo, 0);
@@ -53,9 +58,9 @@ std::string CstIcmsItem(const db::TDataSet& item, int regime) {
   return rtl::PadLeft(std::to_string(n), 3, '0');
 }
 
-std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) {
-  return DoisDigitos(InteiroOu(cst, entrada ? 98 : 7));
-}
+std::string CodigoDoisDigitos(const rtl::Variant& codigo, int padrao) { return DoisDigitos(InteiroOu(codigo, padrao)); }
+
+std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) { return CodigoDoisDigitos(cst, entrada ? 98 : 7); }
 
 bool CstPorUnidade(const std::string& cst) { return cst == "03"; }
 

@@ -22,6 +22,14 @@ E PeloCodigo(const std::string& codigo, F codigoDe, E ultimo, const char* campo)
   throw std::invalid_argument(std::string("campo ") + campo + " com código inválido: \"" + codigo + "\"");
 }
 
+// The same, or `padrao` when no member has that code.
+template <class E, class F>
+E PeloCodigoOu(const std::string& codigo, F codigoDe, E ultimo, E padrao) {
+  for (int i = 0; i <= static_cast<int>(ultimo); ++i)
+    if (codigoDe(static_cast<E>(i)) == codigo) return static_cast<E>(i);
+  return padrao;
+}
+
 // A CPF or CNPJ as stored (with punctuation): more than 11 digits is a CNPJ.
 struct TDocumento {
   std::string Cnpj, Cpf;
@@ -32,6 +40,10 @@ TDocumento SepararDocumento(const std::string& cpfCnpj);
 // state's rules; empty for "ISENTO" or an invalid one.
 std::string InscricaoParticipante(const std::string& ie, const std::string& uf);
 
+// The layout's payment code ("0" cash, "1" credit, "9" none) of a note's
+// stored indicator (1 cash, 2 credit, 3 other); empty when there is none.
+std::string IndicadorPagamentoNota(const rtl::Variant& forma);
+
 // The product's item type as the layout writes it ("00" when unset).
 std::string TipoItemProduto(const rtl::Variant& tipo);
 
@@ -39,6 +51,8 @@ std::string TipoItemProduto(const rtl::Variant& tipo);
 // are not a number), or its CSOSN for a company of the Simples Nacional
 // (regime 1; "500" when not a number).
 std::string CstIcmsItem(const db::TDataSet& item, int regime);
+// A stored code read as a number, in two digits; `padrao` when it is not one.
+std::string CodigoDoisDigitos(const rtl::Variant& codigo, int padrao);
 // The item's PIS or COFINS code as stored, two digits; "98" for an inbound
 // and "07" for an outbound item without one.
 std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada);

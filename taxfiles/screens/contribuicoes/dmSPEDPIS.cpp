@@ -1,6 +1,7 @@
 #include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
 
 #include "platform/rtl/Strings.h"
+#include "taxfiles/screens/ArquivosFiscais.h"
 
 namespace taxfiles::contribuicoes_dados {
 
@@ -8,26 +9,44 @@ namespace {
 
 // The company's notes of the period.
 constexpr const char* kNotas = " N.ID_CONTRIBUINTE = :EMPRESA AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2";
+// An own note the tax authority denied.
+constexpr const char* kDenegada =
+    " (COALESCE(N.CSTAT, 0) IN (110, 301, 302, 303) OR COALESCE(N.MSG_RETORNO, '') LIKE '%Denegado%')";
+// The notes a file lists: the purchases, and the own notes the tax authority
+// authorised (cancelled later or not) or denied; one never authorised is no document.
+const std::string kNotasArquivadas = std::string(kNotas) + " AND (N.CTIPONFE = '2' OR COALESCE(N.CPROTOCOLO, '') <> ''" +
+                                     " OR COALESCE(N.CPROTCANCELAMENTO, '') <> '' OR" + kDenegada + ")";
 // The company's coupons of the period.
+// (A day column takes day parameters: SQLite compares the stored texts.)
 constexpr const char* kCupons =
-    " C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :D1 AND C.DATA_MOVIMENTO < :D2";
+    " C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :M1 AND C.DATA_MOVIMENTO < :M2";
 // A consumer invoice the tax authority authorised.
 constexpr const char* kNFCe = " C.ECF_TIPO = 'NFC-E' AND COALESCE(C.PROTOCOLONFCE, '') <> ''";
 // Neither the coupon nor the item cancelled.
 constexpr const char* kItemValido = " COALESCE(C.CANCELADO, 'N') <> 'S' AND COALESCE(I.CANCELADO, 'N') <> 'S'";
 
+// The period's parameters that the statement names: D1, D2 for date-time
+// columns, M1, M2 for day columns.
+void Periodo(db::TQuery& q, rtl::TDateTime inicio, rtl::TDateTime fim) {
+  const rtl::TDateTime de = inicio.DateOnly(), ate = fim.DateOnly().IncDay(1);
+  for (const auto& [nome, valor] : {std::pair{"D1", de}, std::pair{"D2", ate}})
+    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDateTime(valor);
+  for (const auto& [nome, valor] : {std::pair{"M1", de}, std::pair{"M2", ate}})
+    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDate(valor);
+}
+
 void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
   q.Close();
   q.SetSQL(sql);
-  q.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
-  q.ParamByName("D1").SetAsDateTime(p.Inicio.DateOnly());
-  q.ParamByName("D2").SetAsDateTime(p.Fim.DateOnly().IncDay(1));
+  if (q.Params().FindParam("EMPRESA")) q.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+  Periodo(q, p.Inicio, p.Fim);
   q.Open();
 }
 
 const std::string kProdutosDoPeriodo = std::string(
     " (SELECT I.ID_PRODUTO FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL WHERE") +
-    kCupons + " UNION SELECT I.FK_PRODUTO FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" + kNotas + ")";
+    kCupons + " UNION SELECT I.FK_PRODUTO FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" + kNotasArquivadas +
+    ")";
 
 }  // namespace
 
@@ -46,7 +65,7 @@ TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
       sqlDadosC405(conexao, "sqlDadosC405"),
       sqlDadosC481(conexao, "sqlDadosC481"),
       sqlDadosC485(conexao, "sqlDadosC485"),
-      sqlConta_(conexao, "sqlTemp4") {}
+      conexao_(conexao) {}
 
 void TdmSPEDPIS::AbrirEmpresa(int empresa) {
   Contribuinte.Close();
@@ -63,7 +82,7 @@ void TdmSPEDPIS::AbrirClientes(const TPeriodo& p) {
   Abrir(sqlClientes,
         std::string("SELECT DISTINCT L.ID, L.RAZAOSOCIAL, L.CPF_CNPJ, L.IE, L.UF, L.CODMUN, L.ENDERECO, L.NUMERO,"
                     " L.COMPLEMENTO, L.BAIRRO FROM CLIENTES L JOIN TNOTA N ON N.FK_CLIENTE = L.ID WHERE") +
-            kNotas + " ORDER BY L.ID",
+            kNotasArquivadas + " ORDER BY L.ID",
         p);
 }
 
@@ -74,7 +93,7 @@ void TdmSPEDPIS::AbrirUnidades(const TPeriodo& p) {
                     "SELECT I.UNIDADE FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL"
                     " WHERE") +
             kCupons + " UNION SELECT I.CUNIDADECOMERCIAL FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" +
-            kNotas + " UNION SELECT P.UNIDADE FROM PRODUTOS P WHERE P.ID IN" + kProdutosDoPeriodo +
+            kNotasArquivadas + " UNION SELECT P.UNIDADE FROM PRODUTOS P WHERE P.ID IN" + kProdutosDoPeriodo +
             ") ORDER BY U.UNIDADE",
         p);
 }
@@ -92,7 +111,7 @@ void TdmSPEDPIS::AbrirNaturezas(const TPeriodo& p) {
         std::string("SELECT NA.CODIGO, NA.DESCRICAO FROM NATUREZA NA WHERE NA.CODIGO IN (SELECT P.COD_NATUREZA"
                     " FROM PRODUTOS P JOIN TNOTAITEM I ON I.FK_PRODUTO = P.ID JOIN TNOTA N ON N.HANDLE = I.TNOTA"
                     " WHERE") +
-            kNotas + ") ORDER BY NA.CODIGO",
+            kNotasArquivadas + ") ORDER BY NA.CODIGO",
         p);
 }
 
@@ -110,20 +129,21 @@ void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
             "SELECT N.HANDLE AS HANDLE, CASE WHEN N.CTIPONFE = '2' THEN '0' ELSE '1' END AS TIPONFE,"
             " CASE WHEN N.CTIPONFE = '2' THEN '1' ELSE '0' END AS TIPOEMITENTE, N.FK_CLIENTE AS FK_CLIENTE,"
             " N.CMODELONF AS CMODELONF,"
-            " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' ELSE '00' END AS SITUACAONFE,"
+            " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' WHEN") +
+            kDenegada + " THEN '04' ELSE '00' END AS SITUACAONFE,"
             " CAST(N.NSERIE AS VARCHAR(10)) AS NSERIE, N.NUMERONF AS NUMERONF, N.CCHAVENFE AS CCHAVENFE,"
             " N.DDATAEMIT AS DDATAEMIT, N.DDATAENTSAIDA AS DDATAENTSAIDA, N.NTVNF AS NTVNF,"
             " N.NINDFORMAPAGAMENTO AS NINDFORMAPAGAMENTO, N.NTVDESC AS NTVDESC, N.NTVPROD_SERV AS NTVPROD_SERV,"
             " N.CMODFRETE AS CMODFRETE, N.NTVFRETE AS NTVFRETE, N.NTVOUTRO AS NTVOUTRO, N.NTVSEGURO AS NTVSEGURO,"
             " N.NTVBCICMS AS NTVBCICMS, N.NTVICMS AS NTVICMS, N.NTVBCICMSST AS NTVBCICMSST, N.NTICMSST AS NTICMSST,"
             " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
-            " 0 AS ORIGEM FROM TNOTA N WHERE") +
-            kNotas +
+            " 0 AS ORIGEM FROM TNOTA N WHERE" +
+            kNotasArquivadas +
             " UNION ALL"
             " SELECT C.COO, '1', '0', NULL, '65', CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END,"
             " CAST(C.SERIENFCE AS VARCHAR(10)), C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
             " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA),"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END), 0,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END), 1,"
             " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S'"
             "  THEN COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0) ELSE 0 END),"
             " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR * I.QTD ELSE 0 END), '9', 0,"
@@ -186,10 +206,9 @@ void TdmSPEDPIS::AbrirReducoes(const TPeriodo& p, const std::string& serial) {
   sqlDadosC405.Close();
   sqlDadosC405.SetSQL(
       "SELECT SERIAL, DATA_MOVIMENTO, CRO, CRZ, COO_FINAL, GT_FINAL, VENDABRUTA FROM CF_RZ"
-      " WHERE SERIAL = :SERIAL AND DATA_MOVIMENTO >= :D1 AND DATA_MOVIMENTO < :D2 ORDER BY DATA_MOVIMENTO");
+      " WHERE SERIAL = :SERIAL AND DATA_MOVIMENTO >= :M1 AND DATA_MOVIMENTO < :M2 ORDER BY DATA_MOVIMENTO");
   sqlDadosC405.ParamByName("SERIAL").SetAsString(serial);
-  sqlDadosC405.ParamByName("D1").SetAsDateTime(p.Inicio.DateOnly());
-  sqlDadosC405.ParamByName("D2").SetAsDateTime(p.Fim.DateOnly().IncDay(1));
+  Periodo(sqlDadosC405, p.Inicio, p.Fim);
   sqlDadosC405.Open();
 }
 
@@ -201,14 +220,13 @@ void TdmSPEDPIS::AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empr
            "_ALIQPROD AS ALIQPROD, P.ID AS ID, SUM(I.VALOR_LIQ) AS VALOR_ITEM"
            " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
            " JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO"
-           " WHERE C.SERIAL = :SERIAL AND C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :D1"
-           " AND C.DATA_MOVIMENTO < :D2 AND COALESCE(C.ECF_TIPO, '') <> 'NFC-E' AND" +
+           " WHERE C.SERIAL = :SERIAL AND C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :M1"
+           " AND C.DATA_MOVIMENTO < :M2 AND COALESCE(C.ECF_TIPO, '') <> 'NFC-E' AND" +
            std::string(kItemValido) + " GROUP BY P." + t + "_CST, P." + t + "_ALIQ, P." + t +
            "_ALIQPROD, P.ID ORDER BY P.ID");
   q.ParamByName("SERIAL").SetAsString(serial);
   q.ParamByName("EMPRESA").SetAsInteger(empresa);
-  q.ParamByName("D1").SetAsDateTime(dia.DateOnly());
-  q.ParamByName("D2").SetAsDateTime(dia.DateOnly().IncDay(1));
+  Periodo(q, dia, dia);
   q.Open();
 }
 
@@ -223,17 +241,7 @@ void TdmSPEDPIS::AbrirLinhasCofins(int empresa, const std::string& serial, rtl::
 std::string TdmSPEDPIS::BuscarContaBloco(const std::string& bloco, const std::string& natureza) {
   const auto chave = std::make_pair(bloco, natureza);
   if (const auto achada = contas_.find(chave); achada != contas_.end()) return achada->second;
-  // TIPO_SPED 0: the accounts set up for EFD-Contribuições, not for EFD ICMS/IPI.
-  sqlConta_.Close();
-  sqlConta_.SetSQL(
-      "SELECT P.CONTA FROM PLANO_CONTAS P JOIN PLANO_CONTAS_CONFIG F ON F.CONTA = P.CONTA"
-      " WHERE F.BLOCO = :BLOCO AND F.TIPO_SPED = 0 AND P.NATUREZA = :NATUREZA ORDER BY P.CONTA");
-  sqlConta_.ParamByName("BLOCO").SetAsString(bloco);
-  sqlConta_.ParamByName("NATUREZA").SetAsString(natureza);
-  sqlConta_.Open();
-  std::string conta = sqlConta_.IsEmpty() ? std::string() : sqlConta_.FieldByName("CONTA").AsString();
-  contas_.emplace(chave, conta);
-  return conta;
+  return contas_.emplace(chave, screens::BuscarContaBloco(conexao_, bloco, natureza)).first->second;
 }
 
 std::string SomenteNumeros(const std::string& texto) {

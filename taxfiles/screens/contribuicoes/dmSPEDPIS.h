@@ -51,19 +51,19 @@ public:
   void AbrirLinhasPis(int empresa, const std::string& serial, rtl::TDateTime dia);
   void AbrirLinhasCofins(int empresa, const std::string& serial, rtl::TDateTime dia);
 
-  // The EFD-Contribuições account set up for a record ("C170") and a nature
-  // ("Crédito", "Débito"); empty when there is none.
+  // The account set up for a record ("C170") and a nature ("Crédito",
+  // "Débito"), looked up once a run; empty when there is none.
   std::string BuscarContaBloco(const std::string& bloco, const std::string& natureza);
 
 private:
   void AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empresa, const std::string& serial,
                           rtl::TDateTime dia);
 
-  db::TQuery sqlConta_;
+  db::TCustomConnection& conexao_;
   std::map<std::pair<std::string, std::string>, std::string> contas_;
 };
 
-// The digits of a text; "0" for a blank one.
+// The digits of a text; "0" for a blank one (the library route's rule).
 std::string SomenteNumeros(const std::string& texto);
 
 }  // namespace taxfiles::contribuicoes_dados

@@ -113,20 +113,22 @@ TEST_F(GeracaoBibliotecaTest, TheSeededMonthMakesAFileThatPassesTheLineChecksWit
   EXPECT_EQ(f.Conta("0400"), 2u);
   EXPECT_EQ(f.Conta("0500"), 2u);
 
-  // Documents: notes 1, 3, 4 and 2, then the NFC-e 100 and 101.
-  ASSERT_EQ(f.Conta("C100"), 6u);
+  // Documents: notes 1, 3 and 4, then the NFC-e 100 and 101; the note never
+  // authorised is none.
+  ASSERT_EQ(f.Conta("C100"), 5u);
+  EXPECT_EQ(f["C100"][0][12], "0");  // paid in cash
   EXPECT_EQ(f["C100"][2][5], "02");  // the cancelled note
   EXPECT_EQ(f["C100"][2][3], "");
-  EXPECT_EQ(f["C100"][5][5], "02");  // the cancelled NFC-e
-  const auto& nfce = f["C100"][4];
+  EXPECT_EQ(f["C100"][4][5], "02");  // the cancelled NFC-e
+  const auto& nfce = f["C100"][3];
   EXPECT_EQ(nfce[4], "65");
   EXPECT_EQ(nfce[12], "0");     // IND_PGTO
   EXPECT_EQ(nfce[11], "118,00");  // the cancelled item left out
   EXPECT_EQ(nfce[13], "2,00");
   EXPECT_EQ(nfce[15], "120,00");
   EXPECT_EQ(nfce[16], "9");
-  // C170: the authorised sale as stored, the purchase and the rewritten sale.
-  ASSERT_EQ(f.Conta("C170"), 3u);
+  // C170: the authorised sale as stored and the rewritten purchase.
+  ASSERT_EQ(f.Conta("C170"), 2u);
   EXPECT_EQ(f["C170"][0][9], "000");
   EXPECT_EQ(f["C170"][0][25], "50,00");
   EXPECT_EQ(f["C170"][0][29], "0,83");
@@ -134,10 +136,6 @@ TEST_F(GeracaoBibliotecaTest, TheSeededMonthMakesAFileThatPassesTheLineChecksWit
   EXPECT_EQ(f["C170"][1][9], "061");
   EXPECT_EQ(f["C170"][1][24], "70");
   EXPECT_EQ(f["C170"][1][36], "1.1.01");
-  EXPECT_EQ(f["C170"][2][9], "060");
-  EXPECT_EQ(f["C170"][2][25], "60,00");
-  EXPECT_EQ(f["C170"][2][29], "0,99");
-  EXPECT_EQ(f["C170"][2][35], "4,56");
   // C175: oil (two items, 58.00 net) and petrol; PIS and COFINS on the same base.
   ASSERT_EQ(f.Conta("C175"), 2u);
   EXPECT_EQ(f["C175"][0][1], "5102");
@@ -203,12 +201,12 @@ TEST_F(GeracaoBibliotecaTest, ARefusedRecordMarksTheRunFailedAndEveryBlockIsStil
   EXPECT_EQ(lib.finalizacoes, 1);
 }
 
-TEST_F(GeracaoBibliotecaTest, AnItemThatCannotBeReadIsReportedAndFailsTheRun) {
-  Sql("UPDATE TNOTAITEM SET NQTDECOMERCIALIZADA = 1E400 WHERE HANDLE = 21");
+TEST_F(GeracaoBibliotecaTest, AnItemTheLibraryRefusesIsListedAndFailsTheRun) {
+  Sql("UPDATE TNOTAITEM SET CCFOP = '51020' WHERE HANDLE = 11");  // a CFOP has four digits
   TBibliotecaContribuicoes lib;
   const TResultadoGeracao r = Gerar(lib, Opcoes());
   EXPECT_EQ(r.Situacao, TResultadoGeracao::ComErro);
-  EXPECT_NE(Ler(Arquivo("erro.txt")), "");
+  EXPECT_NE(Ler(Arquivo("erro.txt")).find("Registro C170"), std::string::npos);
 }
 
 TEST_F(GeracaoBibliotecaTest, AFailedStartOrAnAbandonedReceiptStopsTheRun) {

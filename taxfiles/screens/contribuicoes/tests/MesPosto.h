@@ -7,8 +7,9 @@
 // - products: petrol (single-phase, fuel code) and lubricant oil (PIS 1.65 %,
 //   COFINS 7.6 % on exit and entry);
 // - notes: an authorised sale (1), a sale not yet authorised on the last
-//   afternoon of the month with stale taxes (2), a purchase (3), a cancelled
-//   sale (4), a sale of company 2 (5) and an April sale (6);
+//   afternoon of the month with stale taxes (2, no document of the files), a
+//   purchase (3), a cancelled sale (4), a sale of company 2 (5) and an
+//   authorised April sale (6);
 // - coupons: an authorised NFC-e with a cancelled item (100), a cancelled
 //   NFC-e (101), an NFC-e without protocol (102) and a fiscal-printer coupon
 //   (500) with its daily reduction;
@@ -49,7 +50,7 @@ protected:
     Sql("INSERT INTO CLIENTES (ID, RAZAOSOCIAL, CPF_CNPJ, IE, UF, CODMUN, ENDERECO, NUMERO, BAIRRO) VALUES"
         " (10, 'TRANSPORTES RECIFE LTDA', '04.252.011/0001-10', '0321418-40', 'PE', 2611606, 'AV NORTE', '500', 'CENTRO'),"
         " (11, 'JOSE DA SILVA', '529.982.247-25', 'Isento', 'PE', 2611606, 'RUA A', '', 'BOA VISTA'),"
-        " (12, 'DISTRIBUIDORA PAULISTA SA', '00.000.000/0001-91', '110.042.490.114', 'SP', 3550308, 'RUA B', 'S/N', 'SE')");
+        " (12, 'DISTRIBUIDORA PAULISTA SA', '00.000.000/0001-91', '110042490114', 'SP', 3550308, 'RUA B', 'S/N', 'SE')");
     Sql("INSERT INTO UNIDADES (UNIDADE, DESCRICAO) VALUES ('L', 'LITRO'), ('UN', 'UNIDADE'), ('KG', 'QUILO')");
     Sql("INSERT INTO NATUREZA (CODIGO, DESCRICAO) VALUES (1, 'VENDA DE MERCADORIA'), (2, 'COMBUSTIVEIS')");
     Sql("INSERT INTO PRODUTOS (ID, DESCRICAO, EAN, UNIDADE, TIPO_ITEM, NCM, GENERO, ICMS_ALIQ, CODANP, COD_NATUREZA,"
@@ -74,7 +75,7 @@ protected:
     Sql("INSERT INTO TNOTA (HANDLE, CTIPONFE, NUMERONF, NSERIE, CMODELONF, DDATAEMIT, DDATAENTSAIDA, FK_CLIENTE,"
         " ID_CONTRIBUINTE, CPROTOCOLO, CPROTCANCELAMENTO, CCHAVENFE, NINDFORMAPAGAMENTO, CMODFRETE, NTVNF,"
         " NTVPROD_SERV, NTVDESC, NTVFRETE, NTVSEGURO, NTVOUTRO, NTVBCICMS, NTVICMS, NTVBCICMSST, NTICMSST, NTVIPI,"
-        " NTVPIS, NTVCOFINS) VALUES (:H, :T, :NUM, '1', '55', :EMIT, :EMIT, :CLI, :EMP, :PROT, :CANC, :CHAVE, 0,"
+        " NTVPIS, NTVCOFINS) VALUES (:H, :T, :NUM, '1', '55', :EMIT, :EMIT, :CLI, :EMP, :PROT, :CANC, :CHAVE, 1,"
         " '9', :TOTAL, :TOTAL, 0, 0, 0, 0, 0, 0, 0, 0, 0, :PIS, :COFINS)",
         {{"H", handle},
          {"T", std::string(tipo)},
@@ -120,10 +121,10 @@ protected:
 
   void Notas() {
     // 1: authorised sale of 2 oils at 25.00: PIS 0.83, COFINS 3.80.
-    Nota(1, "1", Dia(5) + 0.4, 10, 1, "126240000000001", nullptr, 50, 0.83, 3.80);
+    Nota(1, "1", Dia(5) + 0.4, 11, 1, "126240000000001", nullptr, 50, 0.83, 3.80);
     Item(11, 1, 2, 2, 25, "00", "01", 1.65, 0.83, 7.6, 3.80, "5102");
     // 2: not authorised, 31 March 15:30, 3 oils at 20.00 with stale taxes.
-    Nota(2, "1", Dia(31) + 0.65, 11, 1, nullptr, nullptr, 60, 0, 0);
+    Nota(2, "1", Dia(31) + 0.65, 10, 1, nullptr, nullptr, 60, 0, 0);
     Item(21, 2, 2, 3, 20, "", "99", 0, 0, 0, 0, "5102");
     // 3: purchase of 1,000 litres of petrol at 5.50.
     Nota(3, "2", Dia(10), 12, 1, nullptr, nullptr, 5500, 0, 0);
@@ -134,7 +135,7 @@ protected:
     // 5: another company's sale; 6: an April sale.
     Nota(5, "1", Dia(15), 10, 2, nullptr, nullptr, 60, 0, 0);
     Item(51, 5, 2, 3, 20, "", "99", 0, 0, 0, 0, "5102");
-    Nota(6, "1", Dia(2, 4), 10, 1, nullptr, nullptr, 60, 0, 0);
+    Nota(6, "1", Dia(2, 4), 10, 1, "126240000000006", nullptr, 60, 0, 0);
     Item(61, 6, 2, 3, 20, "", "99", 0, 0, 0, 0, "5102");
   }
 

@@ -1,0 +1,137 @@
+#include "taxfiles/screens/contribuicoes/FormGeracao.h"
+
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/FormLogin.h"
+#include "platform/ui/InputQuery.h"
+#include "taxfiles/screens/contribuicoes/tests/LinhasSped.h"
+#include "taxfiles/screens/contribuicoes/tests/MesPosto.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace taxfiles::contribuicoes_dados {
+namespace {
+
+class FormGeracaoTest : public MesPostoTest {
+protected:
+  void SetUp() override {
+    testing_ui::App();
+    MesPostoTest::SetUp();
+    Dm().xPerfil = 1;
+  }
+  void TearDown() override {
+    tela_.reset();
+    MesPostoTest::TearDown();
+  }
+
+  TFormGeracao& Tela() {
+    if (!tela_) {
+      tela_ = std::make_unique<TFormGeracao>(Dm());
+      tela_->Pasta = TempFolder();
+      tela_->show();
+      tela_->AguardarAcoes();
+      tela_->EDataI->setDate(QDate(2024, 3, 1));
+      tela_->EDataF->setDate(QDate(2024, 3, 31));
+    }
+    return *tela_;
+  }
+  std::string Arquivo(const char* nome) const { return (std::filesystem::path(TempFolder()) / nome).string(); }
+
+  testing_ui::MessageRecorder mensagens_;
+  testing_ui::ModalAnswerer modais_;
+  std::unique_ptr<TFormGeracao> tela_;
+};
+
+TEST_F(FormGeracaoTest, TheDefaultsMakeAnOriginalFileWithoutApportionment) {
+  TFormGeracao& t = Tela();
+  const TOpcoesGeracao o = t.Opcoes();
+  EXPECT_EQ(o.Versao, "003");
+  EXPECT_FALSE(o.Retificadora);
+  EXPECT_EQ(o.IndSitEsp, "");
+  EXPECT_EQ(o.IndNatPJ, "00");
+  EXPECT_EQ(o.IndAtiv, "1");
+  EXPECT_EQ(o.IndEscri, "");
+  EXPECT_EQ(o.IndRegCum, "9");
+  EXPECT_FALSE(o.UsarRateio);
+
+  t.cbx0110_3->setCurrentIndex(1);
+  t.cxButton1->click();
+
+  ASSERT_FALSE(mensagens_.Texts().empty());
+  EXPECT_EQ(mensagens_.Texts().back(), "Arquivo gerado com sucesso " + Arquivo("Sped.txt"));
+  const TLinhasSped f(Arquivo("Sped.txt"));
+  testing_support::CheckSpedFrame(f.Linhas());
+  EXPECT_EQ(f["0000"].at(0)[2], "0");
+  EXPECT_EQ(f.Conta("0111"), 0u);
+  EXPECT_EQ(t.ProgressB->value(), t.ProgressB->maximum());
+}
+
+TEST_F(FormGeracaoTest, ARunWithARefusedRecordSaysSoAndOpensTheErrorListByItsPath) {
+  std::vector<std::string> abertos;
+  ui::ScopedUrlHandler urls([&abertos](const std::string& url) {
+    abertos.push_back(url);
+    return true;
+  });
+  TFormGeracao& t = Tela();
+  t.EditVersao->setText("999");  // no such layout version
+  t.cxButton1->click();
+
+  EXPECT_EQ(mensagens_.Texts().back(), "Arquivo gerado com Erro " + Arquivo("Sped.txt"));
+  ASSERT_EQ(abertos.size(), 1u);
+  EXPECT_EQ(QUrl(QString::fromStdString(abertos[0])).toLocalFile().toStdString(),
+            std::filesystem::absolute(Arquivo("erro.txt")).string());
+}
+
+TEST_F(FormGeracaoTest, AnAbandonedReceiptPromptStopsTheRun) {
+  modais_.On<QDialog>([](QDialog&) { return int(QDialog::Rejected); });
+  TFormGeracao& t = Tela();
+  t.cbxTipo->setCurrentIndex(1);
+  t.cxButton1->click();
+  EXPECT_EQ(mensagens_.Texts().back(),
+            "Geração interrompida: o número do recibo da escrituração anterior não foi informado.");
+  EXPECT_FALSE(std::filesystem::exists(Arquivo("Sped.txt")));
+}
+
+TEST_F(FormGeracaoTest, TheYearOfTheEndDateSetsTheLayout) {
+  TFormGeracao& t = Tela();
+  t.EDataF->setDate(QDate(2012, 12, 31));
+  t.EDataFExit();
+  EXPECT_EQ(t.EditVersao->text(), "002");
+  EXPECT_EQ(t.Opcoes().IndRegCum, "0");
+  t.EDataF->setDate(QDate(2024, 12, 31));
+  t.EditVersao->setText("006");
+  t.EDataFExit();
+  EXPECT_EQ(t.EditVersao->text(), "006");
+}
+
+TEST_F(FormGeracaoTest, TheTaxRewriteAsksFirstAndRunsForThePeriod) {
+  TFormGeracao& t = Tela();
+  mensagens_.Script({1});  // "NÃO"
+  t.cxButton3->click();
+  EXPECT_EQ(Valor("SELECT CPIS_CST FROM TNOTAITEM WHERE HANDLE = 21").AsString(), "99");
+  mensagens_.Script({0, 0});
+  t.cxButton3->click();
+  EXPECT_EQ(mensagens_.Texts().back(), "Dados atualizados com sucesso!");
+  EXPECT_EQ(Valor("SELECT CPIS_CST FROM TNOTAITEM WHERE HANDLE = 21").AsString(), "01");
+}
+
+TEST_F(FormGeracaoTest, BothButtonsAskForASupervisorWhenTheProfileMayNotUseThem) {
+  Dm().xPerfil = 5;  // no permission rows
+  int logins = 0;
+  modais_.On<core::TFormLogin>([&logins](core::TFormLogin&) {
+    ++logins;
+    return int(QDialog::Rejected);
+  });
+  TFormGeracao& t = Tela();
+  t.cxButton1->click();
+  t.cxButton3->click();
+  EXPECT_EQ(logins, 2);
+  EXPECT_FALSE(std::filesystem::exists(Arquivo("Sped.txt")));
+  EXPECT_EQ(Valor("SELECT CPIS_CST FROM TNOTAITEM WHERE HANDLE = 21").AsString(), "99");
+}
+
+}  // namespace
+}  // namespace taxfiles::contribuicoes_dados

@@ -1,0 +1,59 @@
+// Both EFD-Contribuições routes on the month that the tax-file tests share.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
+#include "taxfiles/screens/contribuicoes/GeracaoBiblioteca.h"
+#include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
+#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
+#include "taxfiles/screens/contribuicoes/tests/LinhasSped.h"
+#include "tests/fiscal/MesPosto.h"
+
+namespace taxfiles::contribuicoes_dados {
+namespace {
+
+namespace mes = testing_fiscal::mes_posto;
+
+class MesPostoFiscalTest : public testing_fiscal::MesPostoTest {};
+
+TEST_F(MesPostoFiscalTest, BothRoutesFileTheMonthsDocuments) {
+  TdmSPEDPIS dados(Conn());
+  contribuicoes::TFiscSPEDPisCofins sped;
+  TOpcoesContribuicoes o;
+  o.Inicio = mes::Inicio();
+  o.Fim = mes::Fim();
+  const TLinhasSped escritor(GerarContribuicoes(dados, sped, mes::kEmpresa, TempFolder(), o));
+  testing_support::CheckSpedFrame(escritor.Linhas());
+  // The notes go by their issue date: the fuel load issued on 29 February and
+  // received on 1 March belongs to February's file.
+  const std::size_t documentos = mes::kDocumentosC100 - 1;
+  EXPECT_EQ(escritor.Conta("C100"), documentos);
+
+  TBibliotecaContribuicoes lib;
+  TGeracaoBiblioteca geracao(dados, lib, mes::kEmpresa, TempFolder());
+  TOpcoesGeracao opcoes;
+  opcoes.DataInicial = mes::Inicio();
+  opcoes.DataFinal = mes::Fim();
+  opcoes.CodTipoCont = "1";
+  const TResultadoGeracao r = geracao.Gerar(opcoes);
+  const TLinhasSped biblioteca((std::filesystem::path(TempFolder()) / "Sped.txt").string());
+  testing_support::CheckSpedFrame(biblioteca.Linhas());
+  EXPECT_EQ(biblioteca.Conta("C100"), documentos);
+  EXPECT_EQ(biblioteca.Conta("C170"), escritor.Conta("C170"));
+  EXPECT_EQ(biblioteca.Conta("C175"), escritor.Conta("C175"));
+  EXPECT_EQ(biblioteca["C100"], escritor["C100"]);
+  std::stringstream erros;
+  erros << std::ifstream(r.ArquivoErros).rdbuf();
+  // The library lists what the layout refuses: the month's account of nature
+  // "07" and the participants whose CNPJ has wrong check digits.
+  EXPECT_EQ(r.Situacao, TResultadoGeracao::ComErro);
+  EXPECT_NE(erros.str().find("Registro 0500: campo COD_NAT_CC"), std::string::npos) << erros.str();
+  EXPECT_NE(erros.str().find("44555666000120"), std::string::npos) << erros.str();
+}
+
+}  // namespace
+}  // namespace taxfiles::contribuicoes_dados
