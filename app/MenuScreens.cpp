@@ -21,6 +21,7 @@
 #include "fuel/FormPlanilha.h"
 #include "fuel/FrmRelFrentistaProdutosNew.h"
 #include "invoicing/FormConsultaNFe.h"
+#include "invoicing/NFeDoPedidoTela.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
@@ -142,6 +143,12 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         cashier::TFormSangria sangria(dm, desk);
         sangria.pOperacao = "P";
         return ui::ShowModal(sangria) == QDialog::Accepted;
+      };
+      tela->GerarNFe = [&dm](QWidget* desk, long long id, const std::string& tipoPedido) {
+        if (!invoicing::dmNFE) return;
+        invoicing::GerarNFeDoPedido(desk, dm, *invoicing::dmNFE, id, tipoPedido, [](invoicing::TFormConsultaNFe& nfe) {
+          ui::ShowModal(nfe);
+        });
       };
       tela->AbrirRelCaixa = [&dm](QWidget* desk, const std::string& tipoPedido) {
         cashier::TFormRelCaixaPedidos relatorio(dm, desk);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "nfe/services/FiscNFe.h"
@@ -16,6 +17,9 @@ class Tdm;
 }
 namespace registrations {
 class TdmCadastros;
+}
+namespace danfe {
+class TFiscNFeDANFEFR;
 }
 
 namespace invoicing {
@@ -71,6 +75,8 @@ public:
   IJanelaStatus* JanelaStatus = nullptr;
 
   nfe::TFiscNFe FiscNFe1;
+  // The A4 DANFE, event and voiding reports, linked to FiscNFe1 for the run.
+  std::unique_ptr<danfe::TFiscNFeDANFEFR> FiscNFeDANFEFR1;
   // The note list of the NF-e screen (its statement is set by the screen);
   // calculated field SITUACAO.
   db::TQuery sqlConsultaNota;

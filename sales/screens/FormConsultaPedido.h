@@ -61,6 +61,8 @@ public:
   core::TAction* acFecharConta;
   core::TAction* acCancelarPedido;
   core::TAction* acRelaixas;
+  core::TAction* acGerarNFe;      // "Gerar NF-e" (every desk but the tables')
+  core::TAction* acConvPrevenda;  // "Conv. Pré-Venda" / "Conv. OS" (budget desk)
 
   // ---- operations
   void FormShow() override;
@@ -81,6 +83,11 @@ public:
   void acCancelaItemExecute();
   void acFecharContaExecute();
   void acCancelarPedidoExecute();
+  // "Gerar NF-e": the selected order handed to the invoicing (GerarNFe).
+  void btnNfeClick();
+  // "Conv. Pré-Venda": the selected budget copied into a pre-sale or, for a
+  // service workshop, a service order.
+  void btnPrevendaClick();
   // F2: a closed order opened again.
   void ReabrirPedido();
   // Ctrl+S: a bleeding of the user's open cashier of the day.
@@ -99,6 +106,9 @@ public:
   std::function<void(bool)> MarcarServidorNfe;
   TServidorNfe ServidorNfe;
   std::function<void(QWidget*, const std::string&)> AbrirRelCaixa;
+  // The invoicing's NF-e from an order (its ID and TIPO_PEDIDO). Unset: the
+  // action does nothing.
+  std::function<void(QWidget*, long long, const std::string&)> GerarNFe;
 
   // The desk's fiscal printer (USAECF) and the station's printer row.
   std::unique_ptr<devices::TFiscECF> FiscECF1;
@@ -111,6 +121,7 @@ private:
   bool CaixaDoTurnoAberto();
   bool PedidoSelecionado(const char* mensagem);
   bool PedidoFechado() const;
+  int RamoDaEmpresa() const;
   std::unique_ptr<TFormNovoPedido> NovoPedido(const std::string& operacao, const std::string& mesa);
   bool PerguntarMesa(std::string& mesa, const std::string& padrao);
   void FimDaEdicao();
