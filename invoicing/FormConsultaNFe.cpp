@@ -20,6 +20,7 @@
 #include "core/dm.h"
 #include "danfe/report/FiscNFeDANFEFR.h"
 #include "danfe/report/Layouts.h"
+#include "invoicing/CancelamentoNFe.h"
 #include "invoicing/EnvioNFe.h"
 #include "invoicing/RegrasNota.h"
 #include "invoicing/dmEnviarNFE.h"
@@ -30,6 +31,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 
 namespace invoicing {
@@ -101,6 +103,8 @@ TFormConsultaNFe::TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent
   actVoltar = gerenciador->Add("actVoltar", "Voltar", kTagVoltar, 9, [this](core::TAction&) { Paginas->setCurrentIndex(0); });
   actDanfe = gerenciador->Add("actDanfe", "&Danfe", kTagDanfe, 9, [this](core::TAction&) { btnDanfeClick(); });
   actNota = gerenciador->Add("actNota", "&Enviar Nota", kTagEnviar, 9, [this](core::TAction&) { btnNotaClick(); });
+  actCancelarNota = gerenciador->Add("actCancelarNota", "&Cancelar", kTagCancelar, 9,
+                                     [this](core::TAction&) { btnCancelarClick(); });
 
   Paginas = new QStackedWidget(this);
   Paginas->setObjectName("PageControl1");
@@ -180,7 +184,7 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
   pagina->setObjectName("Detalhe");
   auto* layout = new QHBoxLayout(pagina);
   auto* menu = new QVBoxLayout();
-  for (auto [acao, nome] : {std::pair{actNota, "btnNota"}, std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
+  for (auto [acao, nome] : {std::pair{actNota, "btnNota"}, std::pair{actCancelarNota, "btnCancelarNota"}, std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
     menu->addWidget(Botao(pagina, acao, nome));
   menu->addStretch();
   layout->addLayout(menu);
@@ -336,6 +340,7 @@ void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
   const TEstadoAcoesNFe e = EstadoAcoesNFe(nota);
   actDanfe->SetBloqueio(core::TAction::PorSituacao, !e.Danfe);
   actNota->SetBloqueio(core::TAction::PorSituacao, !e.Enviar || dmNFE_.sqlConsultaNota.IsEmpty());
+  actCancelarNota->SetBloqueio(core::TAction::PorSituacao, !e.Cancelar);
   actDetalhes->SetBloqueio(core::TAction::PorSituacao, !nota.Chave && dmNFE_.sqlConsultaNota.IsEmpty());
 }
 
@@ -360,6 +365,34 @@ void TFormConsultaNFe::btnNotaClick() {
   ReabrirNaNota(handle);
   if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
   if (r.Resultado == TResultadoEnvio::Autorizada) btnDanfeClick();
+}
+
+void TFormConsultaNFe::btnCancelarClick() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (!nota.Active() || nota.IsEmpty()) return;
+  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  TCancelamentoNFe cancelamento(dmNFE_);
+  const auto aviso = [](const std::string& texto) {
+    core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAtencao);
+  };
+  if (const std::string recusa = cancelamento.Recusa(handle, std::string(TCancelamentoNFe::kMinimoJustificativa, 'x'));
+      !recusa.empty())
+    return aviso(recusa);
+  QString motivo = QStringLiteral("Pedido cancelado pelo cliente");
+  if (!ui::InputQuery(QStringLiteral("Cancelamento da Nfe"), QStringLiteral("Digite o Motivo"), motivo, this)) return;
+  if (const std::string recusa = cancelamento.Recusa(handle, motivo.toStdString()); !recusa.empty()) {
+    core::TExec::ShowMess(recusa, "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  TEnvioNota r;
+  try {
+    r = cancelamento.Cancelar(handle, motivo.toStdString());
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  ReabrirNaNota(handle);
+  if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
 }
 
 void TFormConsultaNFe::btnDanfeClick() {

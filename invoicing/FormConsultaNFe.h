@@ -30,7 +30,7 @@ class TFormConsultaNFe : public core::TFormPadrao {
   Q_OBJECT
 public:
   // Function ids of the screen's actions.
-  enum : int { kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504, kTagEnviar = 9505 };
+  enum : int { kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504, kTagEnviar = 9505, kTagCancelar = 9508 };
 
   TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent = nullptr);
   ~TFormConsultaNFe() override;
@@ -52,6 +52,8 @@ public:
   // "&Enviar Nota": numbers, builds, signs and sends the current note; an
   // authorised note's DANFE is offered at once.
   void btnNotaClick();
+  // "&Cancelar": the cancellation event of the current authorised note.
+  void btnCancelarClick();
 
   // ---- list page
   QStackedWidget* Paginas;
@@ -67,7 +69,7 @@ public:
   QLineEdit *TotalPeso, *TotalPeso_liquido, *EditTarifa, *editChave, *editChaveReferenciada;
   QLineEdit *EditProtocolo, *EditProtocoloCancelamento, *editSituacao;
   QPlainTextEdit* Memo1;
-  core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota;
+  core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota;
 
 private:
   QWidget* CriarPaginaPesquisa();
