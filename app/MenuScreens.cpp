@@ -21,6 +21,7 @@
 #include "fuel/FormPlanilha.h"
 #include "fuel/FrmRelFrentistaProdutosNew.h"
 #include "invoicing/FormConsultaNFe.h"
+#include "invoicing/FormInutilizar.h"
 #include "invoicing/NFeDoPedidoTela.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
@@ -79,6 +80,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->DefinirTipoNota(tipo);
       return tela;
     };
+  servicos.Telas["actNFeInutilizacao"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!invoicing::dmNFE) return nullptr;
+    return std::make_unique<invoicing::TFormInutilizar>(dm, *invoicing::dmNFE, menu);
+  };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
     return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);

@@ -74,9 +74,13 @@ E Ordinal(int valor, int maximo, const char* nome) {
 }  // namespace
 
 TdmNFE::TdmNFE(core::Tdm& dm, registrations::TdmCadastros& cadastros)
-    : sqlConsultaNota(dm.Conexao, "sqlConsultaNota"), sqlStatus(dm.Conexao, "sqlStatus"), dm_(dm),
+    : sqlConsultaNota(dm.Conexao, "sqlConsultaNota"), sqlStatus(dm.Conexao, "sqlStatus"),
+      Inutilizar(dm.Conexao, "Inutilizar"), dm_(dm),
       cadastros_(cadastros) {
   ConfigurarPadroes();
+  Inutilizar.SetTableName("INUTILIZAR");
+  Inutilizar.SetKeyFields("ID");
+  Inutilizar.SetOrderBy("ID");
   FiscNFeDANFEFR1 = std::make_unique<danfe::TFiscNFeDANFEFR>();
   // Our layouts stand where the report templates of the data folder stood.
   FiscNFeDANFEFR1->FastFile(danfe::kLayoutDANFeRetrato);

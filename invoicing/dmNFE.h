@@ -11,6 +11,7 @@
 
 #include "nfe/services/FiscNFe.h"
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
 
 namespace core {
 class Tdm;
@@ -82,6 +83,8 @@ public:
   db::TQuery sqlConsultaNota;
   // Scratch statement for single updates of TNOTA.
   db::TQuery sqlStatus;
+  // The voiding requests (INUTILIZAR), keyed by ID.
+  db::TTable Inutilizar;
 
   // The NF-e service can be used from this station (set by the status query).
   bool ServidorNfe = false;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLineEdit>
+
+#include "invoicing/FormInutilizar.h"
 #include "invoicing/InutilizacaoNFe.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"
@@ -80,6 +84,36 @@ TEST_F(InutilizacaoNFeTest, SequenciaSoSobeEntreEstacoes) {
   EXPECT_FALSE(ElevarSeqNFe(*outra, empresa, 30));
   EXPECT_FALSE(ElevarSeqNFe(*outra, empresa, 25));
   EXPECT_EQ(SeqNFe(), 30);
+}
+
+// The screen: a new row gets model 55 and the company's series, is saved,
+// voided and its receipt shown; a row done can no longer be changed.
+TEST_F(InutilizacaoNFeTest, TelaNovaSalvaInutilizaEImprime) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  modais.On<QDialog>([](QDialog&) { return int(QDialog::Accepted); });  // the receipt's preview
+  NFE().ServidorNfe = true;
+  TFormInutilizar tela(Dm(), NFE());
+  tela.FormShow();
+  tela.btnNovoClick();
+  EXPECT_EQ(tela.edtModelo->text().toStdString(), "55");
+  EXPECT_EQ(tela.edtSerie->text().toStdString(), "1");
+  EXPECT_TRUE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
+  tela.edtAno->setText("24");
+  tela.edtNumeroInicial->setText("11");
+  tela.edtNumeroFinal->setText("12");
+  tela.edtJustificativa->setText("Numeracao pulada por falha");
+  tela.btnSalvarClick();
+  ASSERT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM INUTILIZAR").AsInteger(), 1) << mensagens.Texts().size();
+  EXPECT_FALSE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
+  tela.btnInutilizarClick();
+  EXPECT_FALSE(tela.edtProtocolo->text().isEmpty()) << tela.edtMensagem->text().toStdString();
+  EXPECT_EQ(modais.Count(), 1);
+  EXPECT_TRUE(mensagens.Texts().empty()) << mensagens.Texts().front();
+  EXPECT_TRUE(tela.actAlterar->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_TRUE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_FALSE(tela.actComprovante->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_EQ(SeqNFe(), 12);
 }
 
 }  // namespace
