@@ -2,7 +2,8 @@
 // note stored whole (official schema, xmlsec1), stock lowered once, and the
 // outcomes that must not be taken for an authorisation: rejection, denial,
 // a receipt without a final answer, a dropped connection, and a failure
-// after the authorisation. Then the cancellation of the authorised note.
+// after the authorisation. Then the cancellation and the correction
+// letters of the authorised note.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 
 #include "invoicing/CancelamentoNFe.h"
+#include "invoicing/CartaCorrecaoNFe.h"
 #include "invoicing/EnvioNFe.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/tests/NotaFixture.h"
@@ -278,6 +280,37 @@ TEST_F(CancelamentoNFeTest, XmlQueNaoEhOAutorizadoNaoVaiParaASefaz) {
   EXPECT_EQ(Coluna("CPROTCANCELAMENTO"), "<null>");
   EXPECT_EQ(sefaz_->Pedidos(), pedidos);
   EXPECT_DOUBLE_EQ(Estoque(), 96.0);
+}
+
+using CartaCorrecaoTest = CancelamentoNFeTest;
+
+TEST_F(CartaCorrecaoTest, SequenciaSegueAUltimaAceita) {
+  TCartaCorrecaoNFe cce(NFE());
+  const auto coluna = [&](int h, const char* c) {
+    const rtl::Variant v = Conn().ExecScalar(std::string("SELECT ") + c + " FROM TNOTACCE WHERE HANDLE = :H", {{"H", h}});
+    return v.IsNull() ? std::string("<null>") : v.AsString();
+  };
+  EXPECT_THROW(cce.Criar(1, "   "), std::exception);
+  const int primeira = cce.Criar(1, "Correcao do endereco de entrega da mercadoria");
+  ASSERT_EQ(coluna(primeira, "FLAG_RETORNO"), "P") << coluna(primeira, "MSG_RETORNO");
+  EXPECT_EQ(coluna(primeira, "NSEQEVENTO"), "1");
+  EXPECT_NE(coluna(primeira, "MSG_RETORNO").find("<procEventoNFe"), std::string::npos);
+  EXPECT_FALSE(coluna(primeira, "PROTOCOLO").empty());
+  EXPECT_FALSE(cce.Excluir(primeira));
+
+  // Too short for the layout: refused before it goes out, stored as an error.
+  const int falha = cce.Criar(1, "curta");
+  EXPECT_EQ(coluna(falha, "FLAG_RETORNO"), "E");
+  EXPECT_EQ(coluna(falha, "FLAG_ENVIAR"), "<null>");
+
+  // The next one follows the last accepted letter: 2, not 3.
+  const int segunda = cce.Criar(1, "Correcao da placa do veiculo transportador");
+  ASSERT_EQ(coluna(segunda, "FLAG_RETORNO"), "P") << coluna(segunda, "MSG_RETORNO");
+  EXPECT_EQ(coluna(segunda, "NSEQEVENTO"), "2");
+  EXPECT_NE(primeira, segunda);
+  EXPECT_TRUE(cce.Excluir(falha));
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTACCE").AsInteger(), 2);
+  EXPECT_EQ(sefaz_->RecusadosPeloSchema(), 0);
 }
 
 }  // namespace
