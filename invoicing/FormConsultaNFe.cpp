@@ -22,6 +22,7 @@
 #include "danfe/report/Layouts.h"
 #include "invoicing/CancelamentoNFe.h"
 #include "invoicing/EnvioNFe.h"
+#include "invoicing/FormCCE.h"
 #include "invoicing/RegrasNota.h"
 #include "invoicing/dmEnviarNFE.h"
 #include "nfe/services/NotasFiscais.h"
@@ -105,6 +106,8 @@ TFormConsultaNFe::TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent
   actNota = gerenciador->Add("actNota", "&Enviar Nota", kTagEnviar, 9, [this](core::TAction&) { btnNotaClick(); });
   actCancelarNota = gerenciador->Add("actCancelarNota", "&Cancelar", kTagCancelar, 9,
                                      [this](core::TAction&) { btnCancelarClick(); });
+  actCartaCorrecao = gerenciador->Add("actCartaCorrecao", "Carta de Correção", kTagCartaCorrecao, 9,
+                                      [this](core::TAction&) { cxButton1Click(); });
 
   Paginas = new QStackedWidget(this);
   Paginas->setObjectName("PageControl1");
@@ -184,7 +187,8 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
   pagina->setObjectName("Detalhe");
   auto* layout = new QHBoxLayout(pagina);
   auto* menu = new QVBoxLayout();
-  for (auto [acao, nome] : {std::pair{actNota, "btnNota"}, std::pair{actCancelarNota, "btnCancelarNota"}, std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
+  for (auto [acao, nome] : {std::pair{actNota, "btnNota"}, std::pair{actCancelarNota, "btnCancelarNota"},
+                            std::pair{actCartaCorrecao, "cxButton1"}, std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
     menu->addWidget(Botao(pagina, acao, nome));
   menu->addStretch();
   layout->addLayout(menu);
@@ -341,6 +345,9 @@ void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
   actDanfe->SetBloqueio(core::TAction::PorSituacao, !e.Danfe);
   actNota->SetBloqueio(core::TAction::PorSituacao, !e.Enviar || dmNFE_.sqlConsultaNota.IsEmpty());
   actCancelarNota->SetBloqueio(core::TAction::PorSituacao, !e.Cancelar);
+  // Letters correct authorised notes only: not a denied nor a cancelled one.
+  actCartaCorrecao->SetBloqueio(core::TAction::PorSituacao,
+                                !(nota.Chave && nota.Protocolo && !nota.Cancelada && !nota.Denegada));
   actDetalhes->SetBloqueio(core::TAction::PorSituacao, !nota.Chave && dmNFE_.sqlConsultaNota.IsEmpty());
 }
 
@@ -393,6 +400,13 @@ void TFormConsultaNFe::btnCancelarClick() {
   }
   ReabrirNaNota(handle);
   if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
+}
+
+void TFormConsultaNFe::cxButton1Click() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (!nota.Active() || nota.IsEmpty()) return;
+  TFormCCE cartas(dm_, dmNFE_, static_cast<int>(nota.FieldByName("HANDLE").AsInteger()), this);
+  ui::ShowModal(cartas);
 }
 
 void TFormConsultaNFe::btnDanfeClick() {

@@ -30,7 +30,7 @@ class TFormConsultaNFe : public core::TFormPadrao {
   Q_OBJECT
 public:
   // Function ids of the screen's actions.
-  enum : int { kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504, kTagEnviar = 9505, kTagCancelar = 9508 };
+  enum : int { kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504, kTagEnviar = 9505, kTagCancelar = 9508, kTagCartaCorrecao = 9509 };
 
   TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent = nullptr);
   ~TFormConsultaNFe() override;
@@ -54,6 +54,8 @@ public:
   void btnNotaClick();
   // "&Cancelar": the cancellation event of the current authorised note.
   void btnCancelarClick();
+  // "Carta de Correção": the letters of the current authorised note.
+  void cxButton1Click();
 
   // ---- list page
   QStackedWidget* Paginas;
@@ -69,7 +71,7 @@ public:
   QLineEdit *TotalPeso, *TotalPeso_liquido, *EditTarifa, *editChave, *editChaveReferenciada;
   QLineEdit *EditProtocolo, *EditProtocoloCancelamento, *editSituacao;
   QPlainTextEdit* Memo1;
-  core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota;
+  core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota, *actCartaCorrecao;
 
 private:
   QWidget* CriarPaginaPesquisa();

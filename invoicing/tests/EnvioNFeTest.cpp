@@ -14,6 +14,7 @@
 #include "invoicing/CancelamentoNFe.h"
 #include "invoicing/CartaCorrecaoNFe.h"
 #include "invoicing/EnvioNFe.h"
+#include "invoicing/FormCCE.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "nfe/model/ChaveAcesso.h"
@@ -311,6 +312,25 @@ TEST_F(CartaCorrecaoTest, SequenciaSegueAUltimaAceita) {
   EXPECT_TRUE(cce.Excluir(falha));
   EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTACCE").AsInteger(), 2);
   EXPECT_EQ(sefaz_->RecusadosPeloSchema(), 0);
+}
+
+TEST_F(CartaCorrecaoTest, TelaCriaEnviaEMostraACarta) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  modais.On<QDialog>([](QDialog&) { return int(QDialog::Accepted); });  // the letter's preview
+  TFormCCE tela(Dm(), NFE(), 1);
+  tela.PedirCorrecao = [](QWidget*) { return std::string("Correcao do endereco de entrega da mercadoria"); };
+  tela.FormShow();
+  EXPECT_TRUE(tela.actReenvio->Bloqueada(core::TAction::PorSituacao));
+  tela.SpeedButton2Click();
+  ASSERT_EQ(tela.sqlCCE.RecordCount(), 1);
+  EXPECT_EQ(tela.sqlCCE.FieldByName("FLAG_RETORNO").AsString(), "P")
+      << tela.sqlCCE.FieldByName("MSG_RETORNO").AsString();
+  EXPECT_TRUE(tela.actReenvio->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_TRUE(tela.actExcluir->Bloqueada(core::TAction::PorSituacao));
+  tela.SpeedButton5Click();
+  EXPECT_EQ(modais.Count(), 1);
+  EXPECT_TRUE(mensagens.Texts().empty()) << mensagens.Texts().front();
 }
 
 }  // namespace
