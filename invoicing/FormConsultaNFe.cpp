@@ -22,6 +22,7 @@
 #include "danfe/report/Layouts.h"
 #include "invoicing/CancelamentoNFe.h"
 #include "invoicing/EnvioNFe.h"
+#include "invoicing/ExclusaoNFe.h"
 #include "invoicing/FormCCE.h"
 #include "invoicing/RegrasNota.h"
 #include "invoicing/dmEnviarNFE.h"
@@ -108,6 +109,8 @@ TFormConsultaNFe::TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent
                                      [this](core::TAction&) { btnCancelarClick(); });
   actCartaCorrecao = gerenciador->Add("actCartaCorrecao", "Carta de Correção", kTagCartaCorrecao, 9,
                                       [this](core::TAction&) { cxButton1Click(); });
+  actExcluirNota = gerenciador->Add("actExcluirNota", "Excluir Nota", kTagExcluir, 9,
+                                    [this](core::TAction&) { btnExcluirNotaClick(); });
 
   Paginas = new QStackedWidget(this);
   Paginas->setObjectName("PageControl1");
@@ -188,7 +191,7 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
   auto* layout = new QHBoxLayout(pagina);
   auto* menu = new QVBoxLayout();
   for (auto [acao, nome] : {std::pair{actNota, "btnNota"}, std::pair{actCancelarNota, "btnCancelarNota"},
-                            std::pair{actCartaCorrecao, "cxButton1"}, std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
+                            std::pair{actCartaCorrecao, "cxButton1"}, std::pair{actExcluirNota, "btnExcluirNota"}, std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
     menu->addWidget(Botao(pagina, acao, nome));
   menu->addStretch();
   layout->addLayout(menu);
@@ -407,6 +410,24 @@ void TFormConsultaNFe::cxButton1Click() {
   if (!nota.Active() || nota.IsEmpty()) return;
   TFormCCE cartas(dm_, dmNFE_, static_cast<int>(nota.FieldByName("HANDLE").AsInteger()), this);
   ui::ShowModal(cartas);
+}
+
+void TFormConsultaNFe::btnExcluirNotaClick() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (!nota.Active() || nota.IsEmpty()) return;
+  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  TExclusaoNFe exclusao(dmNFE_);
+  if (const std::string recusa = exclusao.Recusa(handle); !recusa.empty()) {
+    core::TExec::ShowMess(recusa, "Aviso", {"OK"}, core::MessAtencao);
+    return;
+  }
+  if (core::TExec::ShowMess("Confirma exclusão?", "Excluíndo...", {"Sim", "Não"}, core::MessPergunta) != 0) return;
+  try {
+    exclusao.Excluir(handle);
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+  }
+  PesquisarNFe();
 }
 
 void TFormConsultaNFe::btnDanfeClick() {

@@ -30,7 +30,7 @@ class TFormConsultaNFe : public core::TFormPadrao {
   Q_OBJECT
 public:
   // Function ids of the screen's actions.
-  enum : int { kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504, kTagEnviar = 9505, kTagCancelar = 9508, kTagCartaCorrecao = 9509 };
+  enum : int { kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504, kTagEnviar = 9505, kTagCancelar = 9508, kTagCartaCorrecao = 9509, kTagExcluir = 9530 };
 
   TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent = nullptr);
   ~TFormConsultaNFe() override;
@@ -56,6 +56,8 @@ public:
   void btnCancelarClick();
   // "Carta de Correção": the letters of the current authorised note.
   void cxButton1Click();
+  // "Excluir Nota": the note and its rows, unless the authority knows it.
+  void btnExcluirNotaClick();
 
   // ---- list page
   QStackedWidget* Paginas;
@@ -71,7 +73,7 @@ public:
   QLineEdit *TotalPeso, *TotalPeso_liquido, *EditTarifa, *editChave, *editChaveReferenciada;
   QLineEdit *EditProtocolo, *EditProtocoloCancelamento, *editSituacao;
   QPlainTextEdit* Memo1;
-  core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota, *actCartaCorrecao;
+  core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota, *actCartaCorrecao, *actExcluirNota;
 
 private:
   QWidget* CriarPaginaPesquisa();

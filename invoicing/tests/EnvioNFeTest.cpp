@@ -14,6 +14,7 @@
 #include "invoicing/CancelamentoNFe.h"
 #include "invoicing/CartaCorrecaoNFe.h"
 #include "invoicing/EnvioNFe.h"
+#include "invoicing/ExclusaoNFe.h"
 #include "invoicing/FormCCE.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/tests/NotaFixture.h"
@@ -331,6 +332,31 @@ TEST_F(CartaCorrecaoTest, TelaCriaEnviaEMostraACarta) {
   tela.SpeedButton5Click();
   EXPECT_EQ(modais.Count(), 1);
   EXPECT_TRUE(mensagens.Texts().empty()) << mensagens.Texts().front();
+}
+
+TEST_F(EnvioNFeTest, ExclusaoRecusadaSemConsultaEFeitaDeUmaVez) {
+  sefaz_->ResultadoDaNota(1, 539);
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
+  ASSERT_EQ(Coluna("CCHAVENFE").size(), 44u);
+  Inserir("TNOTACUPOM", {{"TNOTA", 1}, {"COO", 77}});
+  TExclusaoNFe exclusao(NFE());
+  // Offline: the situation cannot be asked, nothing is deleted.
+  sefaz_->Falhar("", TFalha::derrubarConexao);
+  EXPECT_FALSE(exclusao.Recusa(1).empty());
+  EXPECT_THROW(exclusao.Excluir(1), std::exception);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTAITEM").AsInteger(), 2);
+  // The authority does not know the key: the note and its rows go together.
+  sefaz_->Falhar("", TFalha::nenhuma);
+  exclusao.Excluir(1);
+  for (const char* tabela : {"TNOTA", "TNOTAITEM", "TNOTACUPOM"})
+    EXPECT_EQ(Conn().ExecScalar(std::string("SELECT COUNT(*) FROM ") + tabela).AsInteger(), 0) << tabela;
+}
+
+TEST_F(EnvioNFeTest, ExclusaoDeNotaAutorizadaRecusada) {
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada);
+  EXPECT_EQ(TExclusaoNFe(NFE()).Recusa(1), "NF-e consta na base de dados da Secretaria da Fazenda Estadual");
+  EXPECT_THROW(TExclusaoNFe(NFE()).Excluir(1), std::exception);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTA").AsInteger(), 1);
 }
 
 }  // namespace
