@@ -13,6 +13,8 @@
 
 #include "core/FormPadrao.h"
 #include "core/GridDados.h"
+#include "platform/rtl/Currency.h"
+#include "sales/CreditoPedido.h"
 #include "sales/ServidorNfe.h"
 
 class QCalendarWidget;
@@ -22,9 +24,13 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTimer;
+class QToolButton;
 
 namespace devices {
 class TFiscECF;
+}
+namespace report {
+class TPreparedReport;
 }
 
 namespace sales {
@@ -63,6 +69,10 @@ public:
   core::TAction* acRelaixas;
   core::TAction* acGerarNFe;      // "Gerar NF-e" (every desk but the tables')
   core::TAction* acConvPrevenda;  // "Conv. Pré-Venda" / "Conv. OS" (budget desk)
+  core::TAction* acLANCAMENTODESPESA;
+  core::TAction* acDevolucao;
+  core::TAction* acTransferencia;
+  core::TAction* acImprimirPedido;
 
   // ---- operations
   void FormShow() override;
@@ -88,10 +98,21 @@ public:
   // "Conv. Pré-Venda": the selected budget copied into a pre-sale or, for a
   // service workshop, a service order.
   void btnPrevendaClick();
+  // F7: the return screen of the desk's type (not on the restaurant desk).
+  void acDevolucaoExecute();
+  // F7 on the restaurant desk: lines moved between tables.
+  void acTransferenciaExecute();
+  // F8: the selected order printed; on the restaurant desk, a table's bill.
+  void acImprimirPedidoExecute();
   // F2: a closed order opened again.
   void ReabrirPedido();
   // Ctrl+S: a bleeding of the user's open cashier of the day.
   void Sangria();
+  // F10: the account receipts of a customer picked in the search dialog.
+  void Recebimento();
+  // An expense of the user's open cashier of the day; on a fiscal-printer
+  // station its value is also withdrawn on the printer.
+  void acLANCAMENTODESPESAExecute();
 
   // Creates the item entry of a launch or an alteration (tests replace it
   // to reach the screen before it is shown).
@@ -109,6 +130,16 @@ public:
   // The invoicing's NF-e from an order (its ID and TIPO_PEDIDO). Unset: the
   // action does nothing.
   std::function<void(QWidget*, long long, const std::string&)> GerarNFe;
+  // The receipts screen of one customer's accounts.
+  std::function<void(QWidget*, std::int64_t cliente)> AbrirRecebimento;
+  // The expense entry of a cashier opening: the value saved, or nothing
+  // when the user gave up. Unset, "Lançar Despesa" is not shown.
+  std::function<std::optional<rtl::Currency>(QWidget*, std::int64_t caixa)> AbrirDespesa;
+  // The instalment dialog the closing offers for a credit sale.
+  TEscolherParcelas EscolherParcelas;
+
+  // Shows a printed order (the preview unless replaced).
+  std::function<void(report::TPreparedReport&)> MostrarDocumento;
 
   // The desk's fiscal printer (USAECF) and the station's printer row.
   std::unique_ptr<devices::TFiscECF> FiscECF1;
@@ -125,9 +156,15 @@ private:
   std::unique_ptr<TFormNovoPedido> NovoPedido(const std::string& operacao, const std::string& mesa);
   bool PerguntarMesa(std::string& mesa, const std::string& padrao);
   void FimDaEdicao();
+  void ImprimirConferenciaMesa();
+  void ImprimirDocumento();
   void SelecionarPedido(long long id);
 
   Tdmpedido& pedido_;
+  QToolButton* botaoDespesa_ = nullptr;
+  QToolButton* botaoDevolucao_ = nullptr;
+  QToolButton* botaoTransferencia_ = nullptr;
+  QToolButton* botaoImprimir_ = nullptr;
 };
 
 }  // namespace sales
