@@ -37,6 +37,7 @@
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
+#include "purchasing/inbound/FormTelaManifesto.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -113,6 +114,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   servicos.Telas["actNFeInutilizacao"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!invoicing::dmNFE) return nullptr;
     return std::make_unique<invoicing::TFormInutilizar>(dm, *invoicing::dmNFE, menu);
+  };
+  servicos.Telas["actNFeManifesto"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!invoicing::dmNFE) return nullptr;
+    return std::make_unique<purchasing::TFormTelaManifesto>(dm, *invoicing::dmNFE, menu);
   };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
