@@ -32,6 +32,8 @@
 #include "fuel/FormPlanilha.h"
 #include "fuel/FrmRelFrentistaProdutosNew.h"
 #include "invoicing/FormConsultaNFe.h"
+#include "invoicing/FormInutilizar.h"
+#include "invoicing/NFeDoPedidoTela.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
@@ -113,6 +115,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->DefinirTipoNota(tipo);
       return tela;
     };
+  servicos.Telas["actNFeInutilizacao"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!invoicing::dmNFE) return nullptr;
+    return std::make_unique<invoicing::TFormInutilizar>(dm, *invoicing::dmNFE, menu);
+  };
   servicos.Telas["actNFeManifesto"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!invoicing::dmNFE) return nullptr;
     return std::make_unique<purchasing::TFormTelaManifesto>(dm, *invoicing::dmNFE, menu);
@@ -208,6 +214,12 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         cashier::TFormSangria sangria(dm, desk);
         sangria.pOperacao = "P";
         return ui::ShowModal(sangria) == QDialog::Accepted;
+      };
+      tela->GerarNFe = [&dm](QWidget* desk, long long id, const std::string& tipoPedido) {
+        if (!invoicing::dmNFE) return;
+        invoicing::GerarNFeDoPedido(desk, dm, *invoicing::dmNFE, id, tipoPedido, [](invoicing::TFormConsultaNFe& nfe) {
+          ui::ShowModal(nfe);
+        });
       };
       tela->AbrirRelCaixa = [&dm](QWidget* desk, const std::string& tipoPedido) {
         cashier::TFormRelCaixaPedidos relatorio(dm, desk);

@@ -18,14 +18,22 @@
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
+#include "danfe/report/FiscNFeDANFEFR.h"
+#include "danfe/report/Layouts.h"
+#include "invoicing/CancelamentoNFe.h"
+#include "invoicing/EnvioNFe.h"
+#include "invoicing/ExclusaoNFe.h"
+#include "invoicing/FormCCE.h"
 #include "invoicing/RegrasNota.h"
+#include "invoicing/dmEnviarNFE.h"
+#include "nfe/services/NotasFiscais.h"
 #include "invoicing/dmNFE.h"
-#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 
 namespace invoicing {
@@ -79,7 +87,10 @@ void Indice(QComboBox* c, const db::TDataSet& ds, const char* coluna) {
 }  // namespace
 
 TFormConsultaNFe::TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent)
-    : TFormPadrao(dm, parent), dmNFE_(dmNFE) {
+    : TFormPadrao(dm, parent),
+      dmNFE_(dmNFE),
+      dmEnviarNFE_(std::make_unique<TdmEnviarNFE>(dmNFE)),
+      envio_(std::make_unique<TEnvioNFe>(dmNFE, *dmEnviarNFE_)) {
   const core::TMoldura moldura =
       core::MontarMoldura(*this, "FormConsultaNFe", {1180, 700}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Consulta e Emissão de NF-e"));
@@ -93,6 +104,13 @@ TFormConsultaNFe::TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent
   });
   actVoltar = gerenciador->Add("actVoltar", "Voltar", kTagVoltar, 9, [this](core::TAction&) { Paginas->setCurrentIndex(0); });
   actDanfe = gerenciador->Add("actDanfe", "&Danfe", kTagDanfe, 9, [this](core::TAction&) { btnDanfeClick(); });
+  actNota = gerenciador->Add("actNota", "&Enviar Nota", kTagEnviar, 9, [this](core::TAction&) { btnNotaClick(); });
+  actCancelarNota = gerenciador->Add("actCancelarNota", "&Cancelar", kTagCancelar, 9,
+                                     [this](core::TAction&) { btnCancelarClick(); });
+  actCartaCorrecao = gerenciador->Add("actCartaCorrecao", "Carta de Correção", kTagCartaCorrecao, 9,
+                                      [this](core::TAction&) { cxButton1Click(); });
+  actExcluirNota = gerenciador->Add("actExcluirNota", "Excluir Nota", kTagExcluir, 9,
+                                    [this](core::TAction&) { btnExcluirNotaClick(); });
 
   Paginas = new QStackedWidget(this);
   Paginas->setObjectName("PageControl1");
@@ -172,7 +190,8 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
   pagina->setObjectName("Detalhe");
   auto* layout = new QHBoxLayout(pagina);
   auto* menu = new QVBoxLayout();
-  for (auto [acao, nome] : {std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
+  for (auto [acao, nome] : {std::pair{actNota, "btnNota"}, std::pair{actCancelarNota, "btnCancelarNota"},
+                            std::pair{actCartaCorrecao, "cxButton1"}, std::pair{actExcluirNota, "btnExcluirNota"}, std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
     menu->addWidget(Botao(pagina, acao, nome));
   menu->addStretch();
   layout->addLayout(menu);
@@ -253,6 +272,10 @@ void TFormConsultaNFe::DefinirTipoNota(TTipoNotaFiltro tipo) {
 void TFormConsultaNFe::FormShow() {
   TFormPadrao::FormShow();
   PesquisarNFe();
+  if (HandleInicial != 0 && dmNFE_.sqlConsultaNota.Locate("HANDLE", {HandleInicial})) {
+    dsPesquisaDataChange();
+    Paginas->setCurrentIndex(1);
+  }
 }
 
 TFiltroNFe TFormConsultaNFe::Filtro() const {
@@ -323,11 +346,90 @@ void TFormConsultaNFe::dsPesquisaDataChange() {
 void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
   const TEstadoAcoesNFe e = EstadoAcoesNFe(nota);
   actDanfe->SetBloqueio(core::TAction::PorSituacao, !e.Danfe);
+  actNota->SetBloqueio(core::TAction::PorSituacao, !e.Enviar || dmNFE_.sqlConsultaNota.IsEmpty());
+  actCancelarNota->SetBloqueio(core::TAction::PorSituacao, !e.Cancelar);
+  // Letters correct authorised notes only: not a denied nor a cancelled one.
+  actCartaCorrecao->SetBloqueio(core::TAction::PorSituacao,
+                                !(nota.Chave && nota.Protocolo && !nota.Cancelada && !nota.Denegada));
   actDetalhes->SetBloqueio(core::TAction::PorSituacao, !nota.Chave && dmNFE_.sqlConsultaNota.IsEmpty());
 }
 
-// Until the DANFE report is part of the program, the authorised note is
-// offered as its processed XML, saved where the user chooses.
+void TFormConsultaNFe::ReabrirNaNota(int handle) {
+  PesquisarNFe();
+  if (dmNFE_.sqlConsultaNota.Locate("HANDLE", {handle})) dsPesquisaDataChange();
+}
+
+void TFormConsultaNFe::btnNotaClick() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (!nota.Active() || nota.IsEmpty()) return;
+  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  const bool saida = consultaTiponota->currentIndex() == static_cast<int>(TTipoNotaFiltro::Saida);
+  TEnvioNota r;
+  try {
+    r = envio_->EnviarNota(handle, vRespOut, vEstoque && saida);
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  // The outcome is on the note's row: the detail page shows it.
+  ReabrirNaNota(handle);
+  if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
+  if (r.Resultado == TResultadoEnvio::Autorizada) btnDanfeClick();
+}
+
+void TFormConsultaNFe::btnCancelarClick() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (!nota.Active() || nota.IsEmpty()) return;
+  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  TCancelamentoNFe cancelamento(dmNFE_);
+  const auto aviso = [](const std::string& texto) {
+    core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAtencao);
+  };
+  if (const std::string recusa = cancelamento.Recusa(handle, std::string(TCancelamentoNFe::kMinimoJustificativa, 'x'));
+      !recusa.empty())
+    return aviso(recusa);
+  QString motivo = QStringLiteral("Pedido cancelado pelo cliente");
+  if (!ui::InputQuery(QStringLiteral("Cancelamento da Nfe"), QStringLiteral("Digite o Motivo"), motivo, this)) return;
+  if (const std::string recusa = cancelamento.Recusa(handle, motivo.toStdString()); !recusa.empty()) {
+    core::TExec::ShowMess(recusa, "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  TEnvioNota r;
+  try {
+    r = cancelamento.Cancelar(handle, motivo.toStdString());
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  ReabrirNaNota(handle);
+  if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
+}
+
+void TFormConsultaNFe::cxButton1Click() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (!nota.Active() || nota.IsEmpty()) return;
+  TFormCCE cartas(dm_, dmNFE_, static_cast<int>(nota.FieldByName("HANDLE").AsInteger()), this);
+  ui::ShowModal(cartas);
+}
+
+void TFormConsultaNFe::btnExcluirNotaClick() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (!nota.Active() || nota.IsEmpty()) return;
+  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  TExclusaoNFe exclusao(dmNFE_);
+  if (const std::string recusa = exclusao.Recusa(handle); !recusa.empty()) {
+    core::TExec::ShowMess(recusa, "Aviso", {"OK"}, core::MessAtencao);
+    return;
+  }
+  if (core::TExec::ShowMess("Confirma exclusão?", "Excluíndo...", {"Sim", "Não"}, core::MessPergunta) != 0) return;
+  try {
+    exclusao.Excluir(handle);
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+  }
+  PesquisarNFe();
+}
+
 void TFormConsultaNFe::btnDanfeClick() {
   const db::TQuery& nota = dmNFE_.sqlConsultaNota;
   if (!nota.Active() || nota.IsEmpty()) return;
@@ -335,23 +437,50 @@ void TFormConsultaNFe::btnDanfeClick() {
     core::TExec::ShowMess("Nota fiscal denegada: não há DANFE de nota autorizada.", "Aviso", {"OK"}, core::MessAviso);
     return;
   }
+  nfe::TNotasFiscais& notas = dmNFE_.FiscNFe1.NotasFiscais();
+  notas.Clear();
   const std::string xml = Texto(nota, "XML_RETORNO");
-  if (rtl::Trim(xml).empty() || rtl::Trim(Texto(nota, "CPROTOCOLO")).empty()) {
-    core::TExec::ShowMess("Nenhuma NF-e autorizada pôde ser carregada do XML desta nota.", "Erro", {"OK"},
-                          core::MessError);
+  if (rtl::Trim(xml).empty() || !notas.LoadFromString(xml, false) || notas.Count() == 0) {
+    notas.Clear();
+    core::TExec::ShowMess("Nenhuma NF-e pôde ser carregada do XML desta nota.", "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  danfe::TFiscNFeDANFEFR& danfe = *dmNFE_.FiscNFeDANFEFR1;
+  danfe.FastFile(cbxTipoImpressao->currentIndex() == 1 ? danfe::kLayoutDANFePaisagem : danfe::kLayoutDANFeRetrato);
+  danfe.Sistema = vRespOut ? "..." : danfe::kSistemaPadrao;
+  try {
+    GerarDanfe();
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+  }
+}
+
+void TFormConsultaNFe::GerarDanfe() {
+  nfe::TNotasFiscais& notas = dmNFE_.FiscNFe1.NotasFiscais();
+  if (core::TExec::ShowMess("Como deseja gerar o Danfe?", "Pergunta", {"Imprimir", "Salvar"}, core::MessPergunta) ==
+      0) {
+    notas.Imprimir();
     return;
   }
   QFileDialog salvar(this);
   salvar.setObjectName("SaveDialog1");
   salvar.setOption(QFileDialog::DontUseNativeDialog);
   salvar.setAcceptMode(QFileDialog::AcceptSave);
-  salvar.setNameFilter(QStringLiteral("XML (*.xml)"));
-  salvar.setDefaultSuffix(QStringLiteral("xml"));
-  salvar.selectFile(Q(rtl::Trim(Texto(nota, "CCHAVENFE")) + "-procNFe.xml"));
+  salvar.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+  salvar.setDefaultSuffix(QStringLiteral("pdf"));
+  salvar.selectFile(Q(rtl::Trim(Texto(dmNFE_.sqlConsultaNota, "CCHAVENFE")) + "-nfe.pdf"));
   if (ui::ShowModal(salvar) != QDialog::Accepted || salvar.selectedFiles().isEmpty()) return;
-  const std::string arquivo = salvar.selectedFiles().front().toStdString();
-  rtl::ReplaceFile(arquivo, xml);
-  core::TExec::ShowMess("XML da NF-e autorizada salvo em " + arquivo, "Aviso", {"OK"}, core::MessAviso);
+  danfe::TFiscNFeDANFEFR& danfe = *dmNFE_.FiscNFeDANFEFR1;
+  const std::string pasta = danfe.PathPDF();
+  danfe.PathPDF(salvar.selectedFiles().front().toStdString());
+  try {
+    notas.ImprimirPDF();
+  } catch (...) {
+    danfe.PathPDF(pasta);
+    throw;
+  }
+  danfe.PathPDF(pasta);
+  core::TExec::ShowMess("DANFE salvo em " + danfe.ArquivoPDF(), "Aviso", {"OK"}, core::MessAviso);
 }
 
 }  // namespace invoicing

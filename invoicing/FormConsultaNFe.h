@@ -3,6 +3,7 @@
 // detail page of the current note and the actions its state allows.
 
 #include <QString>
+#include <memory>
 #include <string>
 
 #include "core/FormPadrao.h"
@@ -22,12 +23,14 @@ class TGridDados;
 namespace invoicing {
 
 class TdmNFE;
+class TdmEnviarNFE;
+class TEnvioNFe;
 
 class TFormConsultaNFe : public core::TFormPadrao {
   Q_OBJECT
 public:
   // Function ids of the screen's actions.
-  enum : int { kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504 };
+  enum : int { kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504, kTagEnviar = 9505, kTagCancelar = 9508, kTagCartaCorrecao = 9509, kTagExcluir = 9530 };
 
   TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent = nullptr);
   ~TFormConsultaNFe() override;
@@ -36,6 +39,8 @@ public:
   // and use the alternative technical contact.
   bool vEstoque = false;
   bool vRespOut = false;
+  // A note to show on the detail page when the screen opens (0: none).
+  int HandleInicial = 0;
 
   // The note-type filter the menu sets ("Saída" or "Entrada").
   void DefinirTipoNota(TTipoNotaFiltro tipo);
@@ -44,6 +49,15 @@ public:
   void PesquisarNFe();
   void dsPesquisaDataChange();
   void btnDanfeClick();
+  // "&Enviar Nota": numbers, builds, signs and sends the current note; an
+  // authorised note's DANFE is offered at once.
+  void btnNotaClick();
+  // "&Cancelar": the cancellation event of the current authorised note.
+  void btnCancelarClick();
+  // "Carta de Correção": the letters of the current authorised note.
+  void cxButton1Click();
+  // "Excluir Nota": the note and its rows, unless the authority knows it.
+  void btnExcluirNotaClick();
 
   // ---- list page
   QStackedWidget* Paginas;
@@ -59,15 +73,20 @@ public:
   QLineEdit *TotalPeso, *TotalPeso_liquido, *EditTarifa, *editChave, *editChaveReferenciada;
   QLineEdit *EditProtocolo, *EditProtocoloCancelamento, *editSituacao;
   QPlainTextEdit* Memo1;
-  core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe;
+  core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota, *actCartaCorrecao, *actExcluirNota;
 
 private:
   QWidget* CriarPaginaPesquisa();
   QWidget* CriarPaginaDetalhe();
   TFiltroNFe Filtro() const;
   void AplicarEstado(const TNotaAcoes& nota);
+  void ReabrirNaNota(int handle);
+  // "Imprimir" or "Salvar" (PDF) of the loaded note through the linked DANFE.
+  void GerarDanfe();
 
   TdmNFE& dmNFE_;
+  std::unique_ptr<TdmEnviarNFE> dmEnviarNFE_;
+  std::unique_ptr<TEnvioNFe> envio_;
 };
 
 }  // namespace invoicing

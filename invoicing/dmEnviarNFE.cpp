@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/dm.h"
+#include "invoicing/LinhaDados.h"
 #include "invoicing/RegrasNota.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/model/FiscDFeException.h"
@@ -22,25 +23,7 @@ namespace {
 
 using rtl::Currency;
 using namespace nfe;
-
-// Read access to the current row of a dataset: nulls read as empty or zero.
-class TLinha {
-public:
-  explicit TLinha(const db::TDataSet& ds) : ds_(ds) {}
-  bool Nulo(std::string_view c) const { return ds_.FieldByName(c).IsNull(); }
-  std::string T(std::string_view c) const { return Nulo(c) ? std::string() : ds_.FieldByName(c).AsString(); }
-  std::string Aparado(std::string_view c) const { return rtl::Trim(T(c)); }
-  double D(std::string_view c) const { return Nulo(c) ? 0.0 : ds_.FieldByName(c).AsFloat(); }
-  int I(std::string_view c) const { return static_cast<int>(rtl::StrToIntDef(Aparado(c), 0)); }
-  // Money and quantities: to the nearest ten-thousandth, ties to even.
-  Currency C(std::string_view c) const { return Currency::FromDouble(rtl::RoundABNT(D(c), 4)); }
-  // To the nearest hundredth, ties to even.
-  Currency C2(std::string_view c) const { return Currency::FromDouble(rtl::RoundABNT(D(c), 2)); }
-  rtl::TDateTime DT(std::string_view c) const { return Nulo(c) ? rtl::TDateTime() : ds_.FieldByName(c).AsDateTime(); }
-
-private:
-  const db::TDataSet& ds_;
-};
+using invoicing::TLinha;
 
 Currency Cur(double v) { return Currency::FromDouble(rtl::RoundABNT(v, 4)); }
 Currency Cur2(double v) { return Currency::FromDouble(rtl::RoundABNT(v, 2)); }

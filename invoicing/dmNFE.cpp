@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/dm.h"
+#include "danfe/report/FiscNFeDANFEFR.h"
+#include "danfe/report/Layouts.h"
 #include "invoicing/RegrasNota.h"
 #include "nfe/model/FiscDFeException.h"
 #include "platform/rtl/Format.h"
@@ -72,15 +74,25 @@ E Ordinal(int valor, int maximo, const char* nome) {
 }  // namespace
 
 TdmNFE::TdmNFE(core::Tdm& dm, registrations::TdmCadastros& cadastros)
-    : sqlConsultaNota(dm.Conexao, "sqlConsultaNota"), sqlStatus(dm.Conexao, "sqlStatus"), dm_(dm),
+    : sqlConsultaNota(dm.Conexao, "sqlConsultaNota"), sqlStatus(dm.Conexao, "sqlStatus"),
+      Inutilizar(dm.Conexao, "Inutilizar"), dm_(dm),
       cadastros_(cadastros) {
   ConfigurarPadroes();
+  Inutilizar.SetTableName("INUTILIZAR");
+  Inutilizar.SetKeyFields("ID");
+  Inutilizar.SetOrderBy("ID");
+  FiscNFeDANFEFR1 = std::make_unique<danfe::TFiscNFeDANFEFR>();
+  // Our layouts stand where the report templates of the data folder stood.
+  FiscNFeDANFEFR1->FastFile(danfe::kLayoutDANFeRetrato);
+  FiscNFeDANFEFR1->FastFileEvento(danfe::kLayoutEventos);
+  FiscNFeDANFEFR1->FastFileInutilizacao(danfe::kLayoutInutilizacao);
+  FiscNFe1.DANFE(FiscNFeDANFEFR1.get());
   FiscNFe1.OnStatusChange = [this] { FiscNFe1StatusChange(FiscNFe1.Status()); };
   sqlConsultaNota.AddCalcField("SITUACAO", db::TFieldType::String, 50);
   sqlConsultaNota.OnCalcFields = [this](db::TDataSet& ds) { sqlConsultaNotaCalcFields(ds); };
 }
 
-TdmNFE::~TdmNFE() = default;
+TdmNFE::~TdmNFE() { FiscNFe1.DANFE(nullptr); }
 
 // What the component holds until the first load, and what loads keep.
 void TdmNFE::ConfigurarPadroes() {

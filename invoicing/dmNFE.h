@@ -6,16 +6,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "nfe/services/FiscNFe.h"
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
 
 namespace core {
 class Tdm;
 }
 namespace registrations {
 class TdmCadastros;
+}
+namespace danfe {
+class TFiscNFeDANFEFR;
 }
 
 namespace invoicing {
@@ -71,11 +76,15 @@ public:
   IJanelaStatus* JanelaStatus = nullptr;
 
   nfe::TFiscNFe FiscNFe1;
+  // The A4 DANFE, event and voiding reports, linked to FiscNFe1 for the run.
+  std::unique_ptr<danfe::TFiscNFeDANFEFR> FiscNFeDANFEFR1;
   // The note list of the NF-e screen (its statement is set by the screen);
   // calculated field SITUACAO.
   db::TQuery sqlConsultaNota;
   // Scratch statement for single updates of TNOTA.
   db::TQuery sqlStatus;
+  // The voiding requests (INUTILIZAR), keyed by ID.
+  db::TTable Inutilizar;
 
   // The NF-e service can be used from this station (set by the status query).
   bool ServidorNfe = false;

@@ -8,8 +8,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "core/GridDados.h"
@@ -123,14 +121,9 @@ TEST(EstadoAcoesNFe, PelaSituacaoDaNota) {
   EXPECT_FALSE(EstadoAcoesNFe(denegada).Cancelar);  // a denied note cannot be cancelled
 }
 
-TEST_F(ConsultaNFeTest, TelaDetalheEXmlAutorizado) {
+TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer modais;
-  const std::string arquivo = TempFolder() + "/nota3.xml";
-  modais.On<QFileDialog>([&](QFileDialog& d) {
-    d.selectFile(QString::fromStdString(arquivo));
-    return int(QDialog::Accepted);
-  });
   TFormConsultaNFe tela(Dm(), NFE());
   tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
   tela.dt1->setDate(QDate(2024, 3, 1));
@@ -145,11 +138,11 @@ TEST_F(ConsultaNFeTest, TelaDetalheEXmlAutorizado) {
   EXPECT_EQ(tela.cbxTipoNota->currentText().toStdString(), "Saída");
   EXPECT_TRUE(tela.actDanfe->isEnabled() || tela.actDanfe->Bloqueada(core::TAction::AguardandoPermissao));
   EXPECT_FALSE(tela.actDanfe->Bloqueada(core::TAction::PorSituacao));
+  // A note with a protocol is never sent again; without the service nothing is sent.
+  EXPECT_TRUE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
+  // Its stored XML is no note: nothing is printed.
   tela.btnDanfeClick();
-  std::ifstream salvo(arquivo);
-  std::stringstream conteudo;
-  conteudo << salvo.rdbuf();
-  EXPECT_EQ(conteudo.str(), "<nfeProc>3</nfeProc>");
+  EXPECT_TRUE(mensagens.Saw("Nenhuma NF-e pôde ser carregada do XML desta nota."));
 
   // A denied note is not offered as authorised; a note without key has no offer.
   ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {5}));
@@ -160,7 +153,11 @@ TEST_F(ConsultaNFeTest, TelaDetalheEXmlAutorizado) {
   tela.dsPesquisaDataChange();
   EXPECT_TRUE(tela.actDanfe->Bloqueada(core::TAction::PorSituacao));
   EXPECT_EQ(tela.Memo1->toPlainText().toStdString(), "Rejeição: Uso Denegado do emitente");
-  EXPECT_EQ(modais.Count(), 1);
+  EXPECT_TRUE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
+  NFE().ServidorNfe = true;
+  tela.dsPesquisaDataChange();
+  EXPECT_FALSE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_EQ(modais.Count(), 0);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "platform/devices/FiscECF.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/devices/CashDrawer.h"
+#include "sales/ConversaoOrcamento.h"
 #include "sales/CupomPedido.h"
 #include "sales/InicioECF.h"
 #include "sales/DocumentosPedido.h"
@@ -54,6 +55,8 @@ constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, 
 constexpr int kTeclaS = 83, kTeclaG = 71;
 constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
 constexpr int kGrupoMovimento = 4;
+// Function ids of the two document actions.
+constexpr int kTagGerarNFe = 9506, kTagConvPrevenda = 9507;
 
 // The entries of "Pesquisar por:" and what each searches.
 struct TEntradaBusca {
@@ -113,6 +116,10 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
                                             kGrupoMovimento, [this](core::TAction&) { acLANCAMENTODESPESAExecute(); });
   acCancelarPedido = ActionManager1->Add("acCancelarPedido", QStringLiteral("CANCELAR PEDIDO"), 74, kGrupoMovimento,
                                          [this](core::TAction&) { acCancelarPedidoExecute(); });
+  acGerarNFe = ActionManager1->Add("acGerarNFe", QStringLiteral("Gerar NF-e"), kTagGerarNFe, kGrupoMovimento,
+                                   [this](core::TAction&) { btnNfeClick(); });
+  acConvPrevenda = ActionManager1->Add("acConvPrevenda", QString::fromUtf8("Conv. Pré-Venda"), kTagConvPrevenda,
+                                       kGrupoMovimento, [this](core::TAction&) { btnPrevendaClick(); });
   MontarTela();
 
   Timer1 = new QTimer(this);
@@ -189,7 +196,10 @@ void TFormConsultaPedido::MontarTela() {
   lado->addWidget(botaoTransferencia_);
   botaoDespesa_ = core::NovoBotaoAcao(this, acLANCAMENTODESPESA, estilo);
   botaoDespesa_->setText(QString::fromUtf8("Lançar Despesa"));
-  for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar, botaoDespesa_}) lado->addWidget(b);
+  auto* botaoNFe = core::NovoBotaoAcao(this, acGerarNFe, estilo);
+  auto* botaoConverter = core::NovoBotaoAcao(this, acConvPrevenda, estilo);
+  for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar, botaoDespesa_, botaoNFe, botaoConverter})
+    lado->addWidget(b);
   auto* relatorios = new QToolButton(this);
   relatorios->setObjectName(QStringLiteral("btnRelatorios"));
   relatorios->setText(QString::fromUtf8("Relatórios"));
@@ -314,6 +324,9 @@ void TFormConsultaPedido::PrepararModo() {
   lblFecharCaixa->setVisible(turno);
   lblSangria->setVisible(turno);
   acFecharConta->SetVisivel(dm_.vFechaConta);
+  acGerarNFe->SetVisivel(pTipoPedido != "R");
+  acConvPrevenda->SetVisivel(pTipoPedido == "D");
+  acConvPrevenda->setText(QString::fromUtf8(DestinoConversao(RamoDaEmpresa()).Tipo == "O" ? "Conv. OS" : "Conv. Pré-Venda"));
   botaoDespesa_->setVisible(static_cast<bool>(AbrirDespesa));
   btnImpContinuo->setVisible(pedido_.FFORMCONTINUO);
   // The restaurant desk moves lines between tables where the others take returns.
@@ -340,7 +353,8 @@ void TFormConsultaPedido::PrepararModo() {
 
   // An online terminal changes no order here: the actions themselves are off.
   for (core::TAction* acao :
-       {acLancamento, acalteracao, acFecharConta, acCancelarPedido, acLANCAMENTODESPESA, acDevolucao, acTransferencia})
+       {acLancamento, acalteracao, acFecharConta, acCancelarPedido, acLANCAMENTODESPESA, acDevolucao, acTransferencia,
+         acConvPrevenda})
     acao->SetBloqueio(core::TAction::TerminalOnline, dm_.TermOnline);
 }
 
@@ -611,6 +625,38 @@ void TFormConsultaPedido::acFecharContaExecute() {
   txtPesquisa->clear();
   FimDaEdicao();
   Pesquisar();
+}
+
+int TFormConsultaPedido::RamoDaEmpresa() const {
+  const rtl::Variant ramo = dm_.Conexao.ExecScalar("SELECT RAMO FROM CONTRIBUINTE ORDER BY ID LIMIT 1");
+  return ramo.IsNull() ? 0 : static_cast<int>(ramo.AsInteger());
+}
+
+void TFormConsultaPedido::btnNfeClick() {
+  if (!PedidoSelecionado("Favor selecionar um pedido!") || !GerarNFe) return;
+  const db::TQuery& pedidos = pedido_.sqlPedido;
+  GerarNFe(this, pedidos.FieldByName("ID").AsInteger(), pedidos.FieldByName("TIPO_PEDIDO").AsString());
+}
+
+void TFormConsultaPedido::btnPrevendaClick() {
+  const TConversaoOrcamento destino = DestinoConversao(RamoDaEmpresa());
+  const bool os = destino.Tipo == "O";
+  if (core::TExec::ShowMess(os ? "Confirma a conversão de DAV para OS?" : "Confirma a conversão de DAV para Pré-venda?",
+                            "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) != 0)
+    return;
+  if (!PedidoSelecionado("Favor selecionar um pedido!")) return;
+  const long long id = pedido_.sqlPedido.FieldByName("ID").AsInteger();
+  const std::string recusa = RecusaConversao(dm_.Conexao, id, destino);
+  if (!recusa.empty()) return Aviso(recusa);
+  long long numero = 0;
+  try {
+    numero = ConverterOrcamento(dm_.Conexao, id, destino);
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(std::string("Erro ao converter DAV: ") + e.what(), "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  Pesquisar();
+  Aviso(std::string(os ? "OS número: " : "Prévenda número: ") + std::to_string(numero) + " gerada com sucesso!");
 }
 
 void TFormConsultaPedido::acCancelarPedidoExecute() {

@@ -67,6 +67,8 @@ public:
   core::TAction* acFecharConta;
   core::TAction* acCancelarPedido;
   core::TAction* acRelaixas;
+  core::TAction* acGerarNFe;      // "Gerar NF-e" (every desk but the tables')
+  core::TAction* acConvPrevenda;  // "Conv. Pré-Venda" / "Conv. OS" (budget desk)
   core::TAction* acLANCAMENTODESPESA;
   core::TAction* acDevolucao;
   core::TAction* acTransferencia;
@@ -91,6 +93,11 @@ public:
   void acCancelaItemExecute();
   void acFecharContaExecute();
   void acCancelarPedidoExecute();
+  // "Gerar NF-e": the selected order handed to the invoicing (GerarNFe).
+  void btnNfeClick();
+  // "Conv. Pré-Venda": the selected budget copied into a pre-sale or, for a
+  // service workshop, a service order.
+  void btnPrevendaClick();
   // F7: the return screen of the desk's type (not on the restaurant desk).
   void acDevolucaoExecute();
   // F7 on the restaurant desk: lines moved between tables.
@@ -120,6 +127,9 @@ public:
   std::function<void(bool)> MarcarServidorNfe;
   TServidorNfe ServidorNfe;
   std::function<void(QWidget*, const std::string&)> AbrirRelCaixa;
+  // The invoicing's NF-e from an order (its ID and TIPO_PEDIDO). Unset: the
+  // action does nothing.
+  std::function<void(QWidget*, long long, const std::string&)> GerarNFe;
   // The receipts screen of one customer's accounts.
   std::function<void(QWidget*, std::int64_t cliente)> AbrirRecebimento;
   // The expense entry of a cashier opening: the value saved, or nothing
@@ -153,6 +163,7 @@ private:
   bool CaixaDoTurnoAberto();
   bool PedidoSelecionado(const char* mensagem);
   bool PedidoFechado() const;
+  int RamoDaEmpresa() const;
   std::unique_ptr<TFormNovoPedido> NovoPedido(const std::string& operacao, const std::string& mesa);
   bool PerguntarMesa(std::string& mesa, const std::string& padrao);
   void FimDaEdicao();

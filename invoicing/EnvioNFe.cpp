@@ -1,0 +1,237 @@
+#include "invoicing/EnvioNFe.h"
+
+#include <optional>
+
+#include "core/dm.h"
+#include "invoicing/dmEnviarNFE.h"
+#include "invoicing/dmNFE.h"
+#include "nfe/model/ChaveAcesso.h"
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/services/NFeConsulta.h"
+#include "nfe/services/NFeRecepcao.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/WebServices.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "registrations/dmCadastros.h"
+
+namespace invoicing {
+
+namespace {
+
+// The protocol query's answer for a key the authority never received.
+constexpr int kNFeInexistente = 217;
+
+std::string Texto(const db::TDataSet& ds, const char* coluna) {
+  const db::TField& f = ds.FieldByName(coluna);
+  return f.IsNull() ? std::string() : rtl::Trim(f.AsString());
+}
+
+rtl::Variant NumeroOuNulo(const std::string& numero) {
+  long long n = 0;
+  return rtl::TryStrToInt(numero, n) ? rtl::Variant(n) : rtl::Variant();
+}
+
+
+// The last 44 characters: the key without the "NFe" of the element's id.
+std::string Chave44(const std::string& chave) { return chave.size() > 44 ? chave.substr(chave.size() - 44) : chave; }
+
+}  // namespace
+
+struct TEnvioNFe::TLinhaNota {
+  std::string NUMERONF, CCHAVENFE, CPROTOCOLO, XML_ENVIADO;
+};
+
+TEnvioNFe::TEnvioNFe(TdmNFE& dmNFE, TdmEnviarNFE& enviar) : dmNFE_(dmNFE), enviar_(enviar) {}
+
+TEnvioNFe::TLinhaNota TEnvioNFe::LerLinha(int vHandle) {
+  db::TQuery q(dmNFE_.Dm().Conexao, "qryEnvio");
+  q.SetSQL("SELECT NUMERONF, CCHAVENFE, CPROTOCOLO, XML_ENVIADO FROM TNOTA WHERE HANDLE = :H");
+  q.ParamByName("H").SetValue(vHandle);
+  q.Open();
+  if (q.IsEmpty()) throw nfe::EFiscDFeException("Nota fiscal não encontrada: " + std::to_string(vHandle));
+  return {Texto(q, "NUMERONF"), Texto(q, "CCHAVENFE"), Texto(q, "CPROTOCOLO"), Texto(q, "XML_ENVIADO")};
+}
+
+TEnvioNota TEnvioNFe::EnviarNota(int vHandle, bool vRespOut, bool vBaixarEstoque) {
+  dmNFE_.ExigirConfiguracao();
+  const TLinhaNota linha = LerLinha(vHandle);
+  if (!linha.CPROTOCOLO.empty())
+    return {TResultadoEnvio::Erro, "A nota já possui protocolo (" + linha.CPROTOCOLO + ") e não é enviada novamente."};
+  if (!linha.XML_ENVIADO.empty()) {
+    // A batch of this number went out without a final answer: ask first.
+    TEnvioNota consulta = ConsultarEnviada(vHandle, vBaixarEstoque);
+    if (consulta.Resultado != TResultadoEnvio::Erro || !LerLinha(vHandle).XML_ENVIADO.empty()) return consulta;
+  }
+  std::string numero;
+  try {
+    numero = Numerar(vHandle);
+  } catch (const std::exception& e) {
+    GravarErro(vHandle, linha.NUMERONF == "0" ? std::string() : linha.NUMERONF, linha.CCHAVENFE, e.what(), false);
+    return {TResultadoEnvio::Erro, e.what()};
+  }
+  return Transmitir(vHandle, numero, vRespOut, vBaixarEstoque);
+}
+
+// A number once given stays on the note; SEQ_NFE is raised by one statement
+// that locks the company row, so two stations never draw the same number.
+std::string TEnvioNFe::Numerar(int vHandle) {
+  const std::string atual = LerLinha(vHandle).NUMERONF;
+  if (!atual.empty() && atual != "0") return atual;
+  db::TConnection& conexao = dmNFE_.Dm().Conexao;
+  db::TTable& empresa = dmNFE_.Cadastros().Contribuinte;
+  if (!empresa.Active()) empresa.Open();
+  const rtl::Variant id = empresa.FieldByName("ID").Value();
+  db::TTransaction transacao(conexao);
+  if (conexao.ExecSQL("UPDATE CONTRIBUINTE SET SEQ_NFE = COALESCE(SEQ_NFE, 0) + 1 WHERE ID = :ID", {{"ID", id}}) != 1)
+    throw nfe::EFiscDFeException("Cadastro da empresa não encontrado para numerar a NF-e.");
+  const rtl::Variant seq = conexao.ExecScalar("SELECT SEQ_NFE FROM CONTRIBUINTE WHERE ID = :ID", {{"ID", id}});
+  const std::string numero = std::to_string(seq.AsInteger());
+  conexao.ExecSQL("UPDATE TNOTA SET NUMERONF = :N WHERE HANDLE = :H", {{"N", seq.AsInteger()}, {"H", vHandle}});
+  transacao.Commit();
+  return numero;
+}
+
+TEnvioNota TEnvioNFe::Transmitir(int vHandle, const std::string& numero, bool vRespOut, bool vBaixarEstoque) {
+  nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
+  nfe::TNotasFiscais& notas = componente.NotasFiscais();
+  db::TConnection& conexao = dmNFE_.Dm().Conexao;
+  std::string chave, enviado;
+  try {
+    notas.Clear();
+    nfe::NotaFiscal& nota = notas.Add();
+    enviar_.GerarNFe(vHandle, vRespOut, nota.NFe());
+    const nfe::TIde& ide = nota.NFe().Ide;
+    chave = nfe::MontarChaveAcesso(ide.cUF, ide.serie, ide.nNF,
+                                   static_cast<int>(rtl::StrToIntDef(nfe::TipoEmissaoToStr(ide.tpEmis), 1)), vHandle,
+                                   ide.modelo, ide.dEmi, nota.NFe().Emit.CNPJCPF);
+    conexao.ExecSQL("UPDATE TNOTA SET CCHAVENFE = :C WHERE HANDLE = :H", {{"C", chave}, {"H", vHandle}});
+    componente.Configuracoes().Geral().ModeloDF(nfe::TdfModeloDF::moNFe);
+    if (componente.Configuracoes().Geral().VersaoDF == nfe::TdfVersaoDF::ve400) {
+      notas.Assinar();
+      notas.Validar();
+      enviado = nota.XMLOriginal();
+      // Kept before it goes out: an answer lost on the way is resolved by a query.
+      GravarPendente(vHandle, chave, enviado, "Enviando NF-e " + numero + "...");
+    }
+    if (!componente.Enviar(numero, false, false, false) || !nota.Confirmada()) {
+      const std::string recibo = componente.WebServices().Enviar().Recibo();
+      const std::string msg = "Lote " + numero + " recebido sob o recibo " + recibo +
+                              " e ainda sem resposta final: a nota será consultada antes de qualquer novo envio.";
+      GravarPendente(vHandle, chave, nota.XMLOriginal(), msg);
+      return {TResultadoEnvio::Pendente, msg};
+    }
+    return GravarProtocolo(vHandle, numero, vBaixarEstoque);
+  } catch (const std::exception& e) {
+    // Without any answer of the authority the batch may have arrived: the
+    // signed note is kept so that the next send asks first.
+    const bool respondida = componente.WebServices().Enviar().cStat != 0 ||
+                            (notas.Count() > 0 && notas.Items(0).cStat() != 0);
+    GravarErro(vHandle, numero, Chave44(chave), e.what(), !enviado.empty() && !respondida);
+    return {TResultadoEnvio::Erro, e.what()};
+  }
+}
+
+// The final protocol is committed on its own before anything else runs: a
+// later failure never turns an authorised note back into an error.
+TEnvioNota TEnvioNFe::GravarProtocolo(int vHandle, const std::string& numero, bool vBaixarEstoque) {
+  nfe::NotaFiscal& nota = dmNFE_.FiscNFe1.NotasFiscais().Items(0);
+  db::TConnection& conexao = dmNFE_.Dm().Conexao;
+  {
+    db::TTransaction transacao(conexao);
+    conexao.ExecSQL(
+        "UPDATE TNOTA SET CCHAVENFE = :CHAVE, CPROTOCOLO = :PROT, XML_RETORNO = :XML, NUMERONF = :NUM, "
+        "FLAG_RETORNO = 'P', FLAG_ENVIAR = NULL, MSG_RETORNO = :MSG, CSTAT = :CSTAT, XML_ENVIADO = NULL "
+        "WHERE HANDLE = :H",
+        {{"CHAVE", nota.NumID()}, {"PROT", nota.NFe().ProcNFe.nProt}, {"XML", nota.XMLOriginal()},
+         {"NUM", NumeroOuNulo(numero)}, {"MSG", nota.Msg()}, {"CSTAT", nota.cStat()}, {"H", vHandle}});
+    transacao.Commit();
+  }
+  if (nota.Denegada()) return {TResultadoEnvio::Denegada, nota.Msg()};
+  TEnvioNota r{TResultadoEnvio::Autorizada, nota.Msg()};
+  if (vBaixarEstoque) {
+    try {
+      MoverEstoqueDaNota(dmNFE_.Dm().Conexao, vHandle, true);
+    } catch (const std::exception& e) {
+      r.ErroPosterior = std::string("Nota autorizada, mas o estoque não foi baixado: ") + e.what();
+    }
+  }
+  return r;
+}
+
+// The note's mark makes each move happen once per change of state: lowered
+// on authorisation, given back on cancellation.
+bool MoverEstoqueDaNota(db::TConnection& conexao, int vHandle, bool baixar) {
+  db::TTransaction transacao(conexao);
+  const std::string marca = baixar ? "ESTOQUE_BAIXADO = 'S' WHERE HANDLE = :H AND ESTOQUE_BAIXADO IS NULL"
+                                   : "ESTOQUE_BAIXADO = NULL WHERE HANDLE = :H AND ESTOQUE_BAIXADO = 'S'";
+  if (conexao.ExecSQL("UPDATE TNOTA SET " + marca, {{"H", vHandle}}) == 0) return false;
+  db::TQuery itens(conexao, "qryItensEstoque");
+  itens.SetSQL("SELECT FK_PRODUTO, NQTDECOMERCIALIZADA FROM TNOTAITEM WHERE TNOTA = :H AND FK_PRODUTO IS NOT NULL");
+  itens.ParamByName("H").SetValue(vHandle);
+  itens.Open();
+  const double sinal = baixar ? -1 : 1;
+  for (itens.First(); !itens.Eof(); itens.Next())
+    conexao.ExecSQL("UPDATE PRODUTOS SET ESTOQUE = COALESCE(ESTOQUE, 0) + :Q WHERE ID = :P",
+                    {{"Q", sinal * itens.FieldByName("NQTDECOMERCIALIZADA").AsFloat()},
+                     {"P", itens.FieldByName("FK_PRODUTO").AsInteger()}});
+  transacao.Commit();
+  return true;
+}
+
+TEnvioNota TEnvioNFe::ConsultarEnviada(int vHandle, bool vBaixarEstoque) {
+  dmNFE_.ExigirConfiguracao();
+  const TLinhaNota linha = LerLinha(vHandle);
+  if (!linha.CPROTOCOLO.empty()) return {TResultadoEnvio::Autorizada, "A nota já possui protocolo."};
+  if (linha.XML_ENVIADO.empty()) return {TResultadoEnvio::Erro, "A nota não tem envio a consultar."};
+  nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
+  nfe::TNotasFiscais& notas = componente.NotasFiscais();
+  try {
+    notas.Clear();
+    if (!notas.LoadFromString(linha.XML_ENVIADO)) throw nfe::EFiscDFeException("XML enviado da nota ilegível.");
+    componente.Configuracoes().Geral().ModeloDF(nfe::TdfModeloDF::moNFe);
+    componente.Consultar();
+    if (notas.Items(0).Confirmada()) return GravarProtocolo(vHandle, linha.NUMERONF, vBaixarEstoque);
+  } catch (const std::exception& e) {
+    if (componente.WebServices().Consulta().cStat != kNFeInexistente) {
+      const std::string msg = std::string("Consulta da NF-e enviada sem resposta final: ") + e.what();
+      GravarPendente(vHandle, linha.CCHAVENFE, linha.XML_ENVIADO, msg);
+      return {TResultadoEnvio::Pendente, msg};
+    }
+  }
+  const nfe::TNFeConsulta& consulta = componente.WebServices().Consulta();
+  if (consulta.cStat == kNFeInexistente) {
+    const std::string msg = "A NF-e não consta na SEFAZ e pode ser enviada novamente: " + consulta.XMotivo;
+    GravarErro(vHandle, linha.NUMERONF, linha.CCHAVENFE, msg, false);
+    return {TResultadoEnvio::Erro, msg};
+  }
+  const std::string msg = "NF-e ainda sem protocolo: " + std::to_string(consulta.cStat) + " - " + consulta.XMotivo;
+  GravarPendente(vHandle, linha.CCHAVENFE, linha.XML_ENVIADO, msg);
+  return {TResultadoEnvio::Pendente, msg};
+}
+
+void TEnvioNFe::GravarPendente(int vHandle, const std::string& chave, const std::string& xml,
+                               const std::string& msg) {
+  db::TConnection& conexao = dmNFE_.Dm().Conexao;
+  db::TTransaction transacao(conexao);
+  conexao.ExecSQL(
+      "UPDATE TNOTA SET CCHAVENFE = :CHAVE, XML_ENVIADO = :XML, FLAG_ENVIAR = 'S', FLAG_RETORNO = NULL, "
+      "MSG_RETORNO = :MSG WHERE HANDLE = :H",
+      {{"CHAVE", chave}, {"XML", xml}, {"MSG", msg}, {"H", vHandle}});
+  transacao.Commit();
+}
+
+void TEnvioNFe::GravarErro(int vHandle, const std::string& numero, const std::string& chave, const std::string& msg,
+                           bool manterEnviado) {
+  db::TConnection& conexao = dmNFE_.Dm().Conexao;
+  if (conexao.InTransaction()) conexao.Rollback();
+  conexao.ExecSQL(
+      "UPDATE TNOTA SET CCHAVENFE = :CHAVE, CPROTOCOLO = '', XML_RETORNO = '', NUMERONF = :NUM, FLAG_RETORNO = 'E', "
+      "FLAG_ENVIAR = NULL, MSG_RETORNO = :MSG" +
+          std::string(manterEnviado ? "" : ", XML_ENVIADO = NULL") + " WHERE HANDLE = :H",
+      {{"CHAVE", chave}, {"NUM", NumeroOuNulo(numero)}, {"MSG", msg}, {"H", vHandle}});
+}
+
+}  // namespace invoicing

@@ -1,0 +1,69 @@
+#pragma once
+// Sending a stored note to the tax authority: its number drawn once from the
+// company record, the note built, keyed, signed, validated and sent with
+// receipt polling, and the outcome stored on its TNOTA row. A note whose
+// last batch has no final answer yet is resolved by a protocol query before
+// it may be sent again, so that one number never goes out twice.
+
+#include <string>
+#include <utility>
+
+namespace db {
+class TConnection;
+}
+
+namespace invoicing {
+
+class TdmNFE;
+class TdmEnviarNFE;
+
+enum class TResultadoEnvio {
+  Autorizada,  // protocol 100/150: "P", the processed note stored whole
+  Denegada,    // 110/301-303: "P" with the protocol, no stock move
+  Pendente,    // received under a receipt, no final answer: FLAG_ENVIAR "S"
+  Erro         // rejected or failed: "E" with the message
+};
+
+struct TEnvioNota {
+  TEnvioNota(TResultadoEnvio resultado = TResultadoEnvio::Erro, std::string mensagem = {})
+      : Resultado(resultado), Mensagem(std::move(mensagem)) {}
+  TResultadoEnvio Resultado;
+  std::string Mensagem;
+  // A failure after the authorisation was stored (the stock update); the
+  // note stays authorised.
+  std::string ErroPosterior;
+};
+
+// Lowers (baixar) or gives back the stock of the note's products, once per
+// change of state (TNOTA.ESTOQUE_BAIXADO); false when nothing moved.
+bool MoverEstoqueDaNota(db::TConnection& conexao, int vHandle, bool baixar);
+
+class TEnvioNFe {
+public:
+  TEnvioNFe(TdmNFE& dmNFE, TdmEnviarNFE& enviar);
+
+  // Sends the note vHandle. vBaixarEstoque lowers the stock of an authorised
+  // outbound note's products (station setting NFEESTOQUE on a screen of
+  // outbound notes); vRespOut as for TdmEnviarNFE::GerarNFe.
+  TEnvioNota EnviarNota(int vHandle, bool vRespOut, bool vBaixarEstoque);
+
+  // Asks the authority for the protocol of a note sent before whose answer
+  // is not known (XML_ENVIADO kept) and stores it; a note the authority never
+  // received is released for a new send ("E", number kept).
+  TEnvioNota ConsultarEnviada(int vHandle, bool vBaixarEstoque);
+
+private:
+  struct TLinhaNota;
+  TLinhaNota LerLinha(int vHandle);
+  std::string Numerar(int vHandle);
+  TEnvioNota Transmitir(int vHandle, const std::string& numero, bool vRespOut, bool vBaixarEstoque);
+  TEnvioNota GravarProtocolo(int vHandle, const std::string& numero, bool vBaixarEstoque);
+  void GravarPendente(int vHandle, const std::string& chave, const std::string& xml, const std::string& msg);
+  void GravarErro(int vHandle, const std::string& numero, const std::string& chave, const std::string& msg,
+                  bool manterEnviado);
+
+  TdmNFE& dmNFE_;
+  TdmEnviarNFE& enviar_;
+};
+
+}  // namespace invoicing

@@ -1,0 +1,59 @@
+#include "invoicing/ExclusaoNFe.h"
+
+#include "core/dm.h"
+#include "invoicing/LinhaDados.h"
+#include "invoicing/dmNFE.h"
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/services/NFeConsulta.h"
+#include "nfe/services/WebServices.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace invoicing {
+
+namespace {
+
+constexpr int kNFeInexistente = 217;
+constexpr const char* kConstaNaSefaz = "NF-e consta na base de dados da Secretaria da Fazenda Estadual";
+
+}  // namespace
+
+TExclusaoNFe::TExclusaoNFe(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
+
+std::string TExclusaoNFe::Recusa(int vHandle) {
+  db::TQuery q(dmNFE_.Dm().Conexao, "qryNota");
+  q.SetSQL("SELECT CTIPONFE, CCHAVENFE, CPROTOCOLO FROM TNOTA WHERE HANDLE = :H");
+  q.ParamByName("H").SetValue(vHandle);
+  q.Open();
+  if (q.IsEmpty()) return "Nota fiscal não encontrada.";
+  const TLinha n(q);
+  if (n.Aparado("CTIPONFE") != "1") return {};
+  if (!n.Aparado("CPROTOCOLO").empty()) return kConstaNaSefaz;
+  const std::string chave = n.Aparado("CCHAVENFE");
+  if (chave.empty()) return {};
+  // Only an answer that the authority does not know the key lets it go.
+  nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
+  try {
+    dmNFE_.ExigirConfiguracao();
+    componente.Consultar(chave);
+  } catch (const std::exception&) {
+  }
+  if (componente.WebServices().Consulta().cStat == kNFeInexistente) return {};
+  return "Favor verifique se a chave consta na base de dados da Secretaria da Fazenda Estadual e recupere a mesma.\n"
+         "Ou verifique sua conexao com a internet.";
+}
+
+void TExclusaoNFe::Excluir(int vHandle) {
+  if (const std::string recusa = Recusa(vHandle); !recusa.empty()) throw nfe::EFiscDFeException(recusa);
+  db::TConnection& conexao = dmNFE_.Dm().Conexao;
+  db::TTransaction transacao(conexao);
+  const db::TParamValues h = {{"H", vHandle}};
+  conexao.ExecSQL("DELETE FROM TNOTADUPLICATA WHERE TNOTA = :H AND (ID_COBRANCA IS NULL OR ID_COBRANCA = '')", h);
+  conexao.ExecSQL("DELETE FROM TNOTATANQUE WHERE TNOTA = :H", h);
+  conexao.ExecSQL("DELETE FROM TNOTACUPOM WHERE TNOTA = :H", h);
+  conexao.ExecSQL("DELETE FROM TNOTAITEM WHERE TNOTA = :H", h);
+  conexao.ExecSQL("DELETE FROM TNOTA WHERE HANDLE = :H", h);
+  transacao.Commit();
+}
+
+}  // namespace invoicing

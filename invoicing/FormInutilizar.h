@@ -1,0 +1,56 @@
+#pragma once
+// "Inutilização de NF-e": the voiding requests listed and edited, one sent
+// to the tax authority and its receipt printed.
+
+#include <memory>
+
+#include "core/FormPadrao.h"
+
+class QLineEdit;
+class QStackedWidget;
+
+namespace core {
+class TGridDados;
+}
+
+namespace invoicing {
+
+class TdmNFE;
+
+class TFormInutilizar : public core::TFormPadrao {
+  Q_OBJECT
+public:
+  enum : int {
+    kTagNovo = 9510, kTagAlterar, kTagSalvar, kTagCancelar, kTagExcluir, kTagInutilizar, kTagComprovante
+  };
+
+  TFormInutilizar(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent = nullptr);
+  ~TFormInutilizar() override;
+
+  void FormShow() override;
+  void btnNovoClick();
+  void btnAlterarClick();
+  void btnSalvarClick();
+  void btnCancelarClick();
+  void btnExcluirClick();
+  void btnInutilizarClick();
+  void btnComprovanteCancClick();
+  // The buttons and fields by the current row and the edit mode.
+  void dsInutilizarDataChange();
+
+  QStackedWidget* Paginas;
+  core::TGridDados* Grid;
+  QLineEdit *edtAno, *edtModelo, *edtSerie, *edtNumeroInicial, *edtNumeroFinal, *edtJustificativa;
+  QLineEdit *edtProtocolo, *edtMensagem;
+  core::TAction *actNovo, *actAlterar, *actSalvar, *actCancelar, *actExcluir, *actInutilizar, *actComprovante;
+
+private:
+  void Editar(bool editando);
+  void CarregarCampos();
+  long long IdAtual() const;
+
+  TdmNFE& dmNFE_;
+  bool editando_ = false;
+};
+
+}  // namespace invoicing

@@ -1,0 +1,180 @@
+#include "invoicing/NFeDoPedido.h"
+
+#include "core/dm.h"
+#include "invoicing/LinhaDados.h"
+#include "invoicing/dmNFE.h"
+#include "nfe/model/FiscDFeException.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "registrations/dmCadastros.h"
+
+namespace invoicing {
+
+namespace {
+
+using rtl::Currency;
+
+Currency Cur(double v) { return Currency::FromDouble(rtl::RoundABNT(v, 2)); }
+Currency Percentual(double p, Currency base) { return Cur(p / 100 * base.ToDouble()); }
+
+void Abrir(db::TQuery& q, const std::string& sql, const db::TParamValues& params) {
+  q.Close();
+  q.SetSQL(sql);
+  for (const auto& [nome, valor] : params) q.ParamByName(nome).SetValue(valor);
+  q.Open();
+}
+
+void Inserir(db::TConnection& conexao, const std::string& tabela, const db::TParamValues& colunas) {
+  std::string nomes, valores;
+  for (const auto& [coluna, valor] : colunas) {
+    nomes += (nomes.empty() ? "" : ", ") + coluna;
+    valores += (valores.empty() ? ":" : ", :") + coluna;
+  }
+  conexao.ExecSQL("INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")", colunas);
+}
+
+struct TTotais {
+  Currency vProd, vDesc, vOutro, vBC, vICMS, vBCST, vST;
+};
+
+}  // namespace
+
+// The own ICMS of CST 00, 10, 20 and 70 (20 and 70 on the reduced base), and
+// the ST of 10, 20, 30 and 70 less the own ICMS.
+void CalcularImpostoItemPedido(TImpostoItemPedido& i) {
+  const bool reduzida = i.CST == 20 || i.CST == 70;
+  i.TemICMS = i.ICMS_ALIQ > 0 && (i.CST == 0 || i.CST == 10 || i.CST == 20 || i.CST == 70);
+  if (i.TemICMS) {
+    i.pRedBC = reduzida ? i.ICMS_ALIQRED : 0;
+    i.vBC = Cur(i.TOTAL.ToDouble() * (1 - i.pRedBC / 100));
+    i.vICMS = Percentual(i.ICMS_ALIQ, i.vBC);
+  }
+  i.TemST = (i.CST == 10 || i.CST == 20 || i.CST == 30 || i.CST == 70) && i.ICMSST_MVA > 0;
+  if (i.TemST) {
+    double base = i.TOTAL.ToDouble() * (1 + i.ICMSST_MVA / 100);
+    if (i.ICMSST_ALIQRED > 0) base -= base * i.ICMSST_ALIQRED / 100;
+    i.vBCST = Cur(base);
+    i.vICMSST = Percentual(i.ICMSST_ALIQ, i.vBCST) - i.vICMS;
+  }
+}
+
+TNFeDoPedido::TNFeDoPedido(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
+
+std::string TNFeDoPedido::Recusa(const TPedidoNFe& pedido) {
+  db::TConnection& conexao = dmNFE_.Dm().Conexao;
+  db::TQuery q(conexao, "sqlPedidoNFe");
+  Abrir(q, "SELECT DATA_PAG, COO, CANCELADO FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO",
+        {{"ID", pedido.ID}, {"TIPO", pedido.TIPO_PEDIDO}});
+  if (q.IsEmpty()) return "Favor selecionar um pedido!";
+  const TLinha p(q);
+  if (p.Aparado("CANCELADO") == "S") return "Pedido cancelado não gera NF-e.";
+  if (p.Nulo("DATA_PAG") && p.Nulo("COO")) return "Pedido em aberto: feche o pedido antes de gerar a NF-e.";
+  Abrir(q,
+        "SELECT DDATAEMIT FROM TNOTA WHERE ID_PEDIDO = :ID AND TIPO_PEDIDO = :TIPO "
+        "AND (CPROTCANCELAMENTO IS NULL OR CPROTCANCELAMENTO = '')",
+        {{"ID", pedido.ID}, {"TIPO", pedido.TIPO_PEDIDO}});
+  if (!q.IsEmpty())
+    return "Pedido já foi enviado para NF-e em: " + rtl::FormatDateTime("dd/mm/yyyy", TLinha(q).DT("DDATAEMIT"));
+  return {};
+}
+
+int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
+  const std::string recusa = Recusa(pedido);
+  if (!recusa.empty()) throw nfe::EFiscDFeException(recusa);
+  db::TConnection& conexao = dmNFE_.Dm().Conexao;
+  registrations::TdmCadastros& cad = dmNFE_.Cadastros();
+  if (!cad.Contribuinte.Active()) cad.Contribuinte.Open();
+  const TLinha empresa(cad.Contribuinte);
+  if (!cad.DEPOSITO.Active()) cad.DEPOSITO.Open();
+  const rtl::Variant deposito =
+      cad.DEPOSITO.IsEmpty() ? rtl::Variant() : cad.DEPOSITO.FieldByName("ID").Value();
+
+  db::TQuery cabeca(conexao, "sqlPedido");
+  Abrir(cabeca, "SELECT * FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO",
+        {{"ID", pedido.ID}, {"TIPO", pedido.TIPO_PEDIDO}});
+  const TLinha p(cabeca);
+  db::TQuery itens(conexao, "sqlItem");
+  Abrir(itens,
+        "SELECT I.*, P.NCM AS P_NCM, P.EAN AS P_EAN, P.ICMS_ORIG AS P_ORIG, P.ICMS_CST AS P_CST, "
+        "P.ICMS_MODBC AS P_MODBC, P.ICMS_ALIQ AS P_ALIQ, P.ICMS_ALIQRED AS P_ALIQRED, P.ICMSST_MVA AS P_MVA, "
+        "P.ICMSST_ALIQ AS P_ALIQST, P.ICMSST_ALIQRED AS P_ALIQREDST "
+        "FROM QX_PEDIDO_ITEM I LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO "
+        "WHERE I.ID = :ID AND I.TIPO_PEDIDO = :TIPO ORDER BY I.ITEM",
+        {{"ID", pedido.ID}, {"TIPO", pedido.TIPO_PEDIDO}});
+
+  db::TTransaction transacao(conexao);
+  const int handle = static_cast<int>(dmNFE_.CreateHandle("TNOTA"));
+  const rtl::TDateTime data = p.DT("DATA_CADASTRO");
+  Inserir(conexao, "TNOTA",
+          {{"HANDLE", handle}, {"CODIGO", dmNFE_.CreateCodigo("TNOTA")},
+           {"FK_EMITENTE", cad.Contribuinte.FieldByName("ID").Value()},
+           {"ID_CONTRIBUINTE", cad.Contribuinte.FieldByName("ID").Value()}, {"FK_CLIENTE", p.I("ID_CLIENTE")},
+           {"FK_NATOP", dmNFE_.RetornaHandleCFOP("0")}, {"CNATOP", ""}, {"NINDFORMAPAGAMENTO", 1},
+           {"CTIPONFE", "1"}, {"NSERIE", empresa.Aparado("SERIE_NFE")}, {"DDATAEMIT", data},
+           {"DDATAENTSAIDA", data}, {"CTIPOIMPRESSAO", "1"}, {"CFINALIDADEEMISSAO", "1"},
+           {"NREGIMETRIBUTACAO", empresa.I("REGIME")}, {"CMODELONF", "55"}, {"ID_PEDIDO", pedido.ID},
+           {"TIPO_PEDIDO", pedido.TIPO_PEDIDO}, {"CMOVIMENTACAO", "S"}, {"CMODFRETE", "9"}});
+
+  TTotais t;
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    const TLinha i(itens);
+    if (i.Aparado("CANCELADO") == "S" || i.I("TIPO_PRODUTO") == 3) continue;
+    const Currency desconto = i.C("DESCONTO") + i.C("DESCONTO_RAT");
+    const Currency outras = i.C("ACRESCIMO") + i.C("ACRESCIMO_RAT");
+    const Currency bruto = Cur(i.D("QTD") * i.D("VALOR"));
+    TImpostoItemPedido imposto;
+    imposto.CST = i.I("P_CST");
+    imposto.ICMS_ALIQ = i.D("P_ALIQ");
+    imposto.ICMS_ALIQRED = i.D("P_ALIQRED");
+    imposto.ICMSST_MVA = i.D("P_MVA");
+    imposto.ICMSST_ALIQ = i.D("P_ALIQST");
+    imposto.ICMSST_ALIQRED = i.D("P_ALIQREDST");
+    imposto.TOTAL = i.C("TOTAL");
+    CalcularImpostoItemPedido(imposto);
+    db::TParamValues c = {
+        {"HANDLE", dmNFE_.CreateHandle("TNOTAITEM")}, {"TNOTA", handle},
+        {"ID_CONTRIBUINTE", cad.Contribuinte.FieldByName("ID").Value()}, {"ID_DEPOSITO", deposito},
+        {"NORDEMITEM", i.I("ITEM")}, {"NDESC_VALOR", desconto}, {"CCSOSN", empresa.Aparado("CSOSN")},
+        {"CUNIDADETRIBUTAVEL", i.T("UN")}, {"CUNIDADECOMERCIAL", i.T("UN")}, {"NQTDETRIBUTAVEL", i.D("QTD")},
+        {"NQTDECOMERCIALIZADA", i.D("QTD")}, {"NVLRUNITTRIBUTAVEL", i.D("VALOR")},
+        {"NVLRUNITCOMERCIALIZACAO", i.D("VALOR")}, {"NVOUTRAS", outras}, {"CDESCRICAOPRODUTO", i.T("DESCRICAO")},
+        {"ID_GRADE", i.T("ID_GRADE")}, {"DESCRICAO_ADIC", i.T("DESCRICAO_ADIC")}, {"CCFOP", std::to_string(cfop)},
+        {"NVLRBRUTOPRODUTO", bruto}, {"FK_PRODUTO", i.I("ID_PRODUTO")}, {"NCODNCM", i.T("P_NCM")},
+        {"NCODEAN", i.T("P_EAN")}, {"CICMS_ORIG", std::to_string(i.I("P_ORIG"))},
+        {"CICMS_CST", std::to_string(imposto.CST)}, {"CICMS_MODBC", i.T("P_MODBC")},
+        {"CINFADPROD", rtl::Trim(i.T("DESCRICAO_ADIC"))}};
+    if (i.D("DESCONTO") > 0 && bruto > Currency())
+      c.emplace_back("NDESC_PERC", desconto.ToDouble() * 100 / bruto.ToDouble());
+    if (imposto.TemICMS) {
+      c.emplace_back("NICMS_VBC", imposto.vBC);
+      c.emplace_back("NICMS_PICMS", imposto.ICMS_ALIQ);
+      c.emplace_back("NICMS_VLRICMS", imposto.vICMS);
+      if (imposto.pRedBC > 0) c.emplace_back("NICMS_PREDBC", imposto.pRedBC);
+    }
+    if (imposto.TemST) {
+      c.emplace_back("NICMS_PMVAST", imposto.ICMSST_MVA);
+      if (!imposto.TemICMS) c.emplace_back("NICMS_PICMS", imposto.ICMS_ALIQ);
+      c.emplace_back("NICMS_PREDBCST", imposto.ICMSST_ALIQRED);
+      c.emplace_back("NICMS_VBCST", imposto.vBCST);
+      c.emplace_back("NICMS_PICMSST", imposto.ICMSST_ALIQ);
+      c.emplace_back("NICMS_VICMSST", imposto.vICMSST);
+    }
+    Inserir(conexao, "TNOTAITEM", c);
+    t.vProd += bruto;
+    t.vDesc += desconto;
+    t.vOutro += outras;
+    t.vBC += imposto.vBC;
+    t.vICMS += imposto.vICMS;
+    t.vBCST += imposto.vBCST;
+    t.vST += imposto.vICMSST;
+  }
+  conexao.ExecSQL(
+      "UPDATE TNOTA SET NTVPROD_SERV = :PROD, NTVDESC = :DESC, NTVOUTRO = :OUTRO, NTVBCICMS = :BC, NTVICMS = :ICMS, "
+      "NTVBCICMSST = :BCST, NTICMSST = :ST, NTVNF = :NF WHERE HANDLE = :H",
+      {{"PROD", t.vProd}, {"DESC", t.vDesc}, {"OUTRO", t.vOutro}, {"BC", t.vBC}, {"ICMS", t.vICMS},
+       {"BCST", t.vBCST}, {"ST", t.vST}, {"NF", t.vProd - t.vDesc + t.vOutro + t.vST}, {"H", handle}});
+  transacao.Commit();
+  return handle;
+}
+
+}  // namespace invoicing

@@ -1,0 +1,362 @@
+// Sending stored notes to the authority's stand-in: numbering, the processed
+// note stored whole (official schema, xmlsec1), stock lowered once, and the
+// outcomes that must not be taken for an authorisation: rejection, denial,
+// a receipt without a final answer, a dropped connection, and a failure
+// after the authorisation. Then the cancellation and the correction
+// letters of the authorised note.
+
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include "invoicing/CancelamentoNFe.h"
+#include "invoicing/CartaCorrecaoNFe.h"
+#include "invoicing/EnvioNFe.h"
+#include "invoicing/ExclusaoNFe.h"
+#include "invoicing/FormCCE.h"
+#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/tests/NotaFixture.h"
+#include "nfe/model/ChaveAcesso.h"
+#include "nfe/model/tests/NotaTeste.h"
+#include "nfe/services/tests/Xmlsec.h"
+#include "tests/sefaz/ServidorSefaz.h"
+
+using namespace invoicing;
+using namespace invoicing_test;
+using testing_sefaz::TFalha;
+
+namespace {
+
+class EnvioNFeTest : public NotaTest {
+protected:
+  void SetUp() override {
+    NotaTest::SetUp();
+    if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+    ASSERT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
+    sefaz_ = std::make_unique<testing_sefaz::TServidorSefaz>();
+    nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();
+    conf.WebServices().Params = sefaz_->Servicos("NFe_SP_H");
+    conf.WebServices().AguardarConsultaRet = 0;
+    conf.WebServices().IntervaloTentativas(0);
+    conf.WebServices().Tentativas(2);
+    conf.WebServices().TimeOut(5000);
+    NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
+    envio_ = std::make_unique<TEnvioNFe>(NFE(), Enviar());
+    // A note without a number, two items of the same product (2 + 2 units).
+    Nota(1, kConsumidorSP, {{"NUMERONF", rtl::Variant()}});
+    Item(1, 1);
+    Item(2, 1);
+    Totais(1, 2);
+  }
+
+  TEnvioNota Enviar1() { return envio_->EnviarNota(1, false, true); }
+  std::string Coluna(const char* coluna) {
+    const rtl::Variant v = Conn().ExecScalar(std::string("SELECT ") + coluna + " FROM TNOTA WHERE HANDLE = 1");
+    return v.IsNull() ? std::string("<null>") : v.AsString();
+  }
+  double Estoque() { return Conn().ExecScalar("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :P", {{"P", kOleo}}).AsFloat(); }
+  long long SeqNFe() { return Conn().ExecScalar("SELECT SEQ_NFE FROM CONTRIBUINTE").AsInteger(); }
+
+  std::unique_ptr<testing_sefaz::TServidorSefaz> sefaz_;
+  std::unique_ptr<TEnvioNFe> envio_;
+};
+
+TEST_F(EnvioNFeTest, AutorizadaGuardaONFeProcInteiroEBaixaOEstoqueUmaVez) {
+  const TEnvioNota r = Enviar1();
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Autorizada) << r.Mensagem;
+  EXPECT_TRUE(r.ErroPosterior.empty()) << r.ErroPosterior;
+  EXPECT_EQ(SeqNFe(), 1);
+  EXPECT_EQ(Coluna("NUMERONF"), "1");
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_EQ(Coluna("FLAG_ENVIAR"), "<null>");
+  EXPECT_EQ(Coluna("XML_ENVIADO"), "<null>");
+  EXPECT_EQ(Coluna("CSTAT"), "100");
+  EXPECT_EQ(Coluna("CPROTOCOLO").size(), 15u);
+  const std::string chave = Coluna("CCHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  int dv = -1;
+  ASSERT_TRUE(nfe::DigitoChaveAcesso(chave.substr(0, 43), dv));
+  EXPECT_EQ(chave.back() - '0', dv);
+
+  const std::string xml = Coluna("XML_RETORNO");
+  std::string erros;
+  EXPECT_TRUE(nfe_teste::ValidaNoSchema(xml, "procNFe_v4.00.xsd", erros)) << erros;
+  EXPECT_NE(xml.find(chave), std::string::npos);
+  if (nfe_teste::TemXmlsec()) {
+    EXPECT_TRUE(nfe_teste::XmlsecVerifica(xml, "infNFe"));
+  }
+  EXPECT_DOUBLE_EQ(Estoque(), 96.0);
+
+  // An authorised note is never sent again, and its stock stays moved once.
+  const int pedidos = sefaz_->Pedidos();
+  EXPECT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
+  EXPECT_EQ(envio_->ConsultarEnviada(1, true).Resultado, TResultadoEnvio::Autorizada);
+  EXPECT_EQ(sefaz_->Pedidos(), pedidos);
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_DOUBLE_EQ(Estoque(), 96.0);
+}
+
+TEST_F(EnvioNFeTest, RejeitadaFicaComErroEONumeroEhReaproveitado) {
+  sefaz_->ResultadoDaNota(1, 539);
+  const TEnvioNota r = Enviar1();
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Erro);
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "E");
+  EXPECT_EQ(Coluna("CPROTOCOLO"), "");
+  EXPECT_EQ(Coluna("XML_ENVIADO"), "<null>");
+  EXPECT_NE(Coluna("MSG_RETORNO").find("539"), std::string::npos) << Coluna("MSG_RETORNO");
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+
+  // Corrected, the same number goes out and is authorised.
+  sefaz_->ResultadoDaNota(1, 100);
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  EXPECT_EQ(SeqNFe(), 1);
+  EXPECT_EQ(Coluna("NUMERONF"), "1");
+}
+
+TEST_F(EnvioNFeTest, DenegadaTemProtocoloMasNaoMoveEstoque) {
+  sefaz_->ResultadoDaNota(1, 302);
+  const TEnvioNota r = Enviar1();
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Denegada) << r.Mensagem;
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_EQ(Coluna("CSTAT"), "302");
+  EXPECT_FALSE(Coluna("CPROTOCOLO").empty());
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+  EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "<null>");
+}
+
+TEST_F(EnvioNFeTest, ReciboSemRespostaFicaPendenteEEhResolvidoPorConsulta) {
+  sefaz_->ConsultasEmProcessamento = 100;
+  const TEnvioNota r = Enviar1();
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Pendente) << r.Mensagem;
+  EXPECT_EQ(Coluna("FLAG_ENVIAR"), "S");
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "<null>");
+  EXPECT_EQ(Coluna("CPROTOCOLO"), "<null>");
+  EXPECT_NE(Coluna("XML_ENVIADO"), "<null>");
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+
+  // The next send asks for the protocol instead of sending the number again.
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 1);
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_EQ(Coluna("FLAG_ENVIAR"), "<null>");
+  std::string erros;
+  EXPECT_TRUE(nfe_teste::ValidaNoSchema(Coluna("XML_RETORNO"), "procNFe_v4.00.xsd", erros)) << erros;
+  EXPECT_DOUBLE_EQ(Estoque(), 96.0);
+}
+
+TEST_F(EnvioNFeTest, ConexaoDerrubadaConsultaAntesDeReenviar) {
+  sefaz_->Falhar("", TFalha::derrubarConexao);
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "E");
+  EXPECT_NE(Coluna("XML_ENVIADO"), "<null>");
+  EXPECT_EQ(Coluna("NUMERONF"), "1");
+
+  // Still offline: the query fails and the note is not sent.
+  EXPECT_EQ(Enviar1().Resultado, TResultadoEnvio::Pendente);
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 0);
+
+  // The authority never got it (217): sent again under the same number.
+  sefaz_->Falhar("", TFalha::nenhuma);
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 1);
+  EXPECT_EQ(SeqNFe(), 1);
+}
+
+TEST_F(EnvioNFeTest, FalhaDepoisDaAutorizacaoNaoDesfazAAutorizacao) {
+  RecusarInsercao("PRODUTOS", "1 = 1", "UPDATE");
+  const TEnvioNota r = Enviar1();
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Autorizada) << r.Mensagem;
+  EXPECT_NE(r.ErroPosterior.find("estoque"), std::string::npos) << r.ErroPosterior;
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_FALSE(Coluna("CPROTOCOLO").empty());
+  EXPECT_NE(Coluna("XML_RETORNO"), "");
+  EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "<null>");
+
+  const int pedidos = sefaz_->Pedidos();
+  EXPECT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
+  EXPECT_EQ(sefaz_->Pedidos(), pedidos);
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+}
+
+TEST_F(EnvioNFeTest, NumeroGuardadoNaoTocaASequenciaENotaInexistenteEhErro) {
+  Conn().ExecSQL("UPDATE TNOTA SET NUMERONF = 15 WHERE HANDLE = 1");
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  EXPECT_EQ(SeqNFe(), 0);
+  EXPECT_EQ(Coluna("NUMERONF"), "15");
+  EXPECT_THROW(envio_->EnviarNota(99, false, true), std::exception);
+}
+
+// From the screen: sent, authorised, and the DANFE offered at once and
+// saved as a PDF that reads back with the note's key and protocol.
+TEST_F(EnvioNFeTest, TelaEnviaEOfereceODanfeEmPdf) {
+  testing_ui::MessageRecorder mensagens;
+  mensagens.Script({1});  // "Salvar"
+  testing_ui::ModalAnswerer modais;
+  const std::string pdf = TempFolder() + "/danfe.pdf";
+  modais.On<QFileDialog>([&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString(pdf));
+    return int(QDialog::Accepted);
+  });
+  NFE().ServidorNfe = true;
+  TFormConsultaNFe tela(Dm(), NFE());
+  tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
+  tela.dt1->setDate(QDate(2024, 3, 1));
+  tela.dt2->setDate(QDate(2024, 3, 31));
+  tela.PesquisarNFe();
+  ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {1}));
+  tela.dsPesquisaDataChange();
+  EXPECT_FALSE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
+  tela.btnNotaClick();
+
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P") << Coluna("MSG_RETORNO");
+  EXPECT_EQ(tela.editSituacao->text().toStdString(), "AUTORIZADA");
+  EXPECT_TRUE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_TRUE(mensagens.Saw("Como deseja gerar o Danfe?"));
+  EXPECT_EQ(modais.Count(), 1);
+  const std::string texto = testing_support::PdfText(pdf);
+  EXPECT_NE(texto.find("DANFE"), std::string::npos) << texto.substr(0, 300);
+  EXPECT_NE(texto.find(Coluna("CPROTOCOLO")), std::string::npos) << texto.substr(0, 2000);
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);  // NFEESTOQUE is off on this station
+}
+
+class CancelamentoNFeTest : public EnvioNFeTest {
+protected:
+  void SetUp() override {
+    EnvioNFeTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+    Inserir("TNOTACUPOM", {{"TNOTA", 1}, {"COO", 77}});
+    canc_ = std::make_unique<TCancelamentoNFe>(NFE());
+  }
+  std::unique_ptr<TCancelamentoNFe> canc_;
+};
+
+TEST_F(CancelamentoNFeTest, RecusasNaoGravamNada) {
+  EXPECT_EQ(canc_->Recusa(1, "motivo curto 14"), "");
+  EXPECT_EQ(canc_->Recusa(1, "motivo curto 1"), "Favor preencher o motivo com pelo menos 15 caracter.");
+  EXPECT_EQ(canc_->Recusa(1, "Pedido cancelado pelo cliente"), "");
+  Nota(2, kConsumidorSP);
+  EXPECT_EQ(canc_->Recusa(2, "Pedido cancelado pelo cliente"), "Nota não foi enviada para SEFAZ.");
+  EXPECT_THROW(canc_->Cancelar(1, "curto"), std::exception);
+  EXPECT_EQ(Coluna("FLAG_CANCELAR"), "<null>");
+  EXPECT_EQ(TCancelamentoNFe::LoteDoEvento(rtl::TDateTime::EncodeDateTime(2024, 3, 5, 9, 7, 2)), 305090702);
+}
+
+TEST_F(CancelamentoNFeTest, Cancelada135DevolveEstoqueELiberaCupons) {
+  const TEnvioNota r = canc_->Cancelar(1, "Pedido cancelado pelo cliente");
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Autorizada) << r.Mensagem;
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_EQ(Coluna("FLAG_ENVIAR"), "<null>");
+  EXPECT_EQ(Coluna("FLAG_CANCELAR"), "S");
+  EXPECT_EQ(Coluna("CPROTCANCELAMENTO").size(), 15u);
+  EXPECT_NE(Coluna("XML_CANCELAMENTO").find("135"), std::string::npos);
+  EXPECT_NE(Coluna("MSG_RETORNO").find("Codigo:135"), std::string::npos) << Coluna("MSG_RETORNO");
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTACUPOM").AsInteger(), 0);
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+  EXPECT_EQ(canc_->Recusa(1, "Pedido cancelado pelo cliente"), "Nota já foi cancelada!");
+}
+
+TEST_F(CancelamentoNFeTest, Registrada155ForaDoPrazoTambemCancela) {
+  sefaz_->EventosForaDePrazo = true;
+  const TEnvioNota r = canc_->Cancelar(1, "Pedido cancelado pelo cliente");
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Autorizada) << r.Mensagem;
+  EXPECT_NE(Coluna("MSG_RETORNO").find("Codigo:155"), std::string::npos) << Coluna("MSG_RETORNO");
+  EXPECT_FALSE(Coluna("CPROTCANCELAMENTO").empty());
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+}
+
+TEST_F(CancelamentoNFeTest, XmlQueNaoEhOAutorizadoNaoVaiParaASefaz) {
+  // The note as signed, without its protocol, stands where the authorised one was.
+  const std::string xml = Coluna("XML_RETORNO");
+  const std::size_t fim = xml.find("</NFe>");
+  ASSERT_NE(fim, std::string::npos);
+  const std::size_t inicio = xml.find("<NFe");
+  Conn().ExecSQL("UPDATE TNOTA SET XML_RETORNO = :X WHERE HANDLE = 1",
+                 {{"X", xml.substr(inicio, fim + 6 - inicio)}});
+  const int pedidos = sefaz_->Pedidos();
+  const TEnvioNota r = canc_->Cancelar(1, "Pedido cancelado pelo cliente");
+  EXPECT_EQ(r.Resultado, TResultadoEnvio::Erro);
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "E");
+  EXPECT_EQ(Coluna("CPROTCANCELAMENTO"), "<null>");
+  EXPECT_EQ(sefaz_->Pedidos(), pedidos);
+  EXPECT_DOUBLE_EQ(Estoque(), 96.0);
+}
+
+using CartaCorrecaoTest = CancelamentoNFeTest;
+
+TEST_F(CartaCorrecaoTest, SequenciaSegueAUltimaAceita) {
+  TCartaCorrecaoNFe cce(NFE());
+  const auto coluna = [&](int h, const char* c) {
+    const rtl::Variant v = Conn().ExecScalar(std::string("SELECT ") + c + " FROM TNOTACCE WHERE HANDLE = :H", {{"H", h}});
+    return v.IsNull() ? std::string("<null>") : v.AsString();
+  };
+  EXPECT_THROW(cce.Criar(1, "   "), std::exception);
+  const int primeira = cce.Criar(1, "Correcao do endereco de entrega da mercadoria");
+  ASSERT_EQ(coluna(primeira, "FLAG_RETORNO"), "P") << coluna(primeira, "MSG_RETORNO");
+  EXPECT_EQ(coluna(primeira, "NSEQEVENTO"), "1");
+  EXPECT_NE(coluna(primeira, "MSG_RETORNO").find("<procEventoNFe"), std::string::npos);
+  EXPECT_FALSE(coluna(primeira, "PROTOCOLO").empty());
+  EXPECT_FALSE(cce.Excluir(primeira));
+
+  // Too short for the layout: refused before it goes out, stored as an error.
+  const int falha = cce.Criar(1, "curta");
+  EXPECT_EQ(coluna(falha, "FLAG_RETORNO"), "E");
+  EXPECT_EQ(coluna(falha, "FLAG_ENVIAR"), "<null>");
+
+  // The next one follows the last accepted letter: 2, not 3.
+  const int segunda = cce.Criar(1, "Correcao da placa do veiculo transportador");
+  ASSERT_EQ(coluna(segunda, "FLAG_RETORNO"), "P") << coluna(segunda, "MSG_RETORNO");
+  EXPECT_EQ(coluna(segunda, "NSEQEVENTO"), "2");
+  EXPECT_NE(primeira, segunda);
+  EXPECT_TRUE(cce.Excluir(falha));
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTACCE").AsInteger(), 2);
+  EXPECT_EQ(sefaz_->RecusadosPeloSchema(), 0);
+}
+
+TEST_F(CartaCorrecaoTest, TelaCriaEnviaEMostraACarta) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  modais.On<QDialog>([](QDialog&) { return int(QDialog::Accepted); });  // the letter's preview
+  TFormCCE tela(Dm(), NFE(), 1);
+  tela.PedirCorrecao = [](QWidget*) { return std::string("Correcao do endereco de entrega da mercadoria"); };
+  tela.FormShow();
+  EXPECT_TRUE(tela.actReenvio->Bloqueada(core::TAction::PorSituacao));
+  tela.SpeedButton2Click();
+  ASSERT_EQ(tela.sqlCCE.RecordCount(), 1);
+  EXPECT_EQ(tela.sqlCCE.FieldByName("FLAG_RETORNO").AsString(), "P")
+      << tela.sqlCCE.FieldByName("MSG_RETORNO").AsString();
+  EXPECT_TRUE(tela.actReenvio->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_TRUE(tela.actExcluir->Bloqueada(core::TAction::PorSituacao));
+  tela.SpeedButton5Click();
+  EXPECT_EQ(modais.Count(), 1);
+  EXPECT_TRUE(mensagens.Texts().empty()) << mensagens.Texts().front();
+}
+
+TEST_F(EnvioNFeTest, ExclusaoRecusadaSemConsultaEFeitaDeUmaVez) {
+  sefaz_->ResultadoDaNota(1, 539);
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
+  ASSERT_EQ(Coluna("CCHAVENFE").size(), 44u);
+  Inserir("TNOTACUPOM", {{"TNOTA", 1}, {"COO", 77}});
+  TExclusaoNFe exclusao(NFE());
+  // Offline: the situation cannot be asked, nothing is deleted.
+  sefaz_->Falhar("", TFalha::derrubarConexao);
+  EXPECT_FALSE(exclusao.Recusa(1).empty());
+  EXPECT_THROW(exclusao.Excluir(1), std::exception);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTAITEM").AsInteger(), 2);
+  // The authority does not know the key: the note and its rows go together.
+  sefaz_->Falhar("", TFalha::nenhuma);
+  exclusao.Excluir(1);
+  for (const char* tabela : {"TNOTA", "TNOTAITEM", "TNOTACUPOM"})
+    EXPECT_EQ(Conn().ExecScalar(std::string("SELECT COUNT(*) FROM ") + tabela).AsInteger(), 0) << tabela;
+}
+
+TEST_F(EnvioNFeTest, ExclusaoDeNotaAutorizadaRecusada) {
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada);
+  EXPECT_EQ(TExclusaoNFe(NFE()).Recusa(1), "NF-e consta na base de dados da Secretaria da Fazenda Estadual");
+  EXPECT_THROW(TExclusaoNFe(NFE()).Excluir(1), std::exception);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTA").AsInteger(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Voiding number ranges at the authority's stand-in: the row marked done
+// with its protocol and reply, the company's last number raised past the
+// range and never lowered, and the refusals stored on the row.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include "invoicing/FormInutilizar.h"
+#include "invoicing/InutilizacaoNFe.h"
+#include "invoicing/tests/NotaFixture.h"
+#include "tests/sefaz/ServidorSefaz.h"
+
+using namespace invoicing;
+using namespace invoicing_test;
+
+namespace {
+
+class InutilizacaoNFeTest : public NotaTest {
+protected:
+  void SetUp() override {
+    NotaTest::SetUp();
+    if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+    nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();
+    conf.WebServices().Params = sefaz_.Servicos("NFe_SP_H");
+    NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
+    Conn().ExecSQL("UPDATE CONTRIBUINTE SET SEQ_NFE = 10");
+  }
+  long long Faixa(int inicial, int final, const std::string& justificativa = "Numeracao pulada por falha") {
+    Inserir("INUTILIZAR", {{"ANO", 24}, {"MODELO", 55}, {"SERIE", 1}, {"NUMERO_INICIAL", inicial},
+                           {"NUMERO_FINAL", final}, {"JUSTIFICATIVA", justificativa}});
+    return Conn().ExecScalar("SELECT MAX(ID) FROM INUTILIZAR").AsInteger();
+  }
+  std::string Coluna(long long id, const char* coluna) {
+    const rtl::Variant v = Conn().ExecScalar(std::string("SELECT ") + coluna + " FROM INUTILIZAR WHERE ID = :ID",
+                                             {{"ID", id}});
+    return v.IsNull() ? std::string("<null>") : v.AsString();
+  }
+  long long SeqNFe() { return Conn().ExecScalar("SELECT SEQ_NFE FROM CONTRIBUINTE").AsInteger(); }
+
+  testing_sefaz::TServidorSefaz sefaz_;
+};
+
+TEST_F(InutilizacaoNFeTest, FaixaInutilizadaMarcaALinhaEElevaASequencia) {
+  const long long id = Faixa(11, 20);
+  const TEnvioNota r = TInutilizacaoNFe(NFE()).Inutilizar(id);
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Autorizada) << r.Mensagem;
+  EXPECT_EQ(Coluna(id, "FLAG_RETORNO"), "P");
+  EXPECT_NE(Coluna(id, "PROTOCOLO"), "<null>");
+  EXPECT_NE(Coluna(id, "XML_RETORNO").find("102"), std::string::npos);
+  EXPECT_NE(Coluna(id, "DATA_RECIBO"), "<null>");
+  EXPECT_EQ(SeqNFe(), 20);
+  EXPECT_EQ(sefaz_.RecusadosPeloSchema(), 0);
+
+  // Done once: not sent again. A range below the sequence leaves it.
+  const int pedidos = sefaz_.Pedidos();
+  EXPECT_EQ(TInutilizacaoNFe(NFE()).Inutilizar(id).Resultado, TResultadoEnvio::Erro);
+  EXPECT_EQ(sefaz_.Pedidos(), pedidos);
+  ASSERT_EQ(TInutilizacaoNFe(NFE()).Inutilizar(Faixa(3, 4)).Resultado, TResultadoEnvio::Autorizada);
+  EXPECT_EQ(SeqNFe(), 20);
+}
+
+TEST_F(InutilizacaoNFeTest, RecusasFicamNaLinha) {
+  const long long curta = Faixa(11, 12, "  motivo curto  ");  // 12 characters once trimmed
+  EXPECT_EQ(TInutilizacaoNFe(NFE()).Inutilizar(curta).Resultado, TResultadoEnvio::Erro);
+  EXPECT_NE(Coluna(curta, "MSG_RETORNO").find("minimo 15 caracteres"), std::string::npos)
+      << Coluna(curta, "MSG_RETORNO");
+  EXPECT_EQ(Coluna(curta, "FLAG_RETORNO"), "<null>");
+
+  sefaz_.cStatInutilizacao = 563;
+  const long long repetida = Faixa(30, 31);
+  EXPECT_EQ(TInutilizacaoNFe(NFE()).Inutilizar(repetida).Resultado, TResultadoEnvio::Erro);
+  EXPECT_NE(Coluna(repetida, "MSG_RETORNO").find("Duplicidade"), std::string::npos) << Coluna(repetida, "MSG_RETORNO");
+  EXPECT_EQ(Coluna(repetida, "FLAG_RETORNO"), "<null>");
+  EXPECT_EQ(SeqNFe(), 10);
+}
+
+// Two stations: the raise only ever raises, so the later and the lower lose.
+TEST_F(InutilizacaoNFeTest, SequenciaSoSobeEntreEstacoes) {
+  const long long empresa = Conn().ExecScalar("SELECT ID FROM CONTRIBUINTE").AsInteger();
+  std::unique_ptr<db::TConnection> outra = OpenSecondConnection();
+  EXPECT_TRUE(ElevarSeqNFe(Conn(), empresa, 30));
+  EXPECT_FALSE(ElevarSeqNFe(*outra, empresa, 30));
+  EXPECT_FALSE(ElevarSeqNFe(*outra, empresa, 25));
+  EXPECT_EQ(SeqNFe(), 30);
+}
+
+// The screen: a new row gets model 55 and the company's series, is saved,
+// voided and its receipt shown; a row done can no longer be changed.
+TEST_F(InutilizacaoNFeTest, TelaNovaSalvaInutilizaEImprime) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  modais.On<QDialog>([](QDialog&) { return int(QDialog::Accepted); });  // the receipt's preview
+  NFE().ServidorNfe = true;
+  TFormInutilizar tela(Dm(), NFE());
+  tela.FormShow();
+  tela.btnNovoClick();
+  EXPECT_EQ(tela.edtModelo->text().toStdString(), "55");
+  EXPECT_EQ(tela.edtSerie->text().toStdString(), "1");
+  EXPECT_TRUE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
+  tela.edtAno->setText("24");
+  tela.edtNumeroInicial->setText("11");
+  tela.edtNumeroFinal->setText("12");
+  tela.edtJustificativa->setText("Numeracao pulada por falha");
+  tela.btnSalvarClick();
+  ASSERT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM INUTILIZAR").AsInteger(), 1) << mensagens.Texts().size();
+  EXPECT_FALSE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
+  tela.btnInutilizarClick();
+  EXPECT_FALSE(tela.edtProtocolo->text().isEmpty()) << tela.edtMensagem->text().toStdString();
+  EXPECT_EQ(modais.Count(), 1);
+  EXPECT_TRUE(mensagens.Texts().empty()) << mensagens.Texts().front();
+  EXPECT_TRUE(tela.actAlterar->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_TRUE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_FALSE(tela.actComprovante->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_EQ(SeqNFe(), 12);
+}
+
+}  // namespace
