@@ -34,6 +34,7 @@
 #include "reports/FrmRelCartoesSimples.h"
 #include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
+#include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelVendasGeral.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
@@ -161,6 +162,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasClienteDetalhado"] = Relatorio<reports::TFrmRelClientesDetalhado>(dm);
   telas["actRelVendasGeral"] = Relatorio<reports::TFrmRelVendasGeral>(dm);
   telas["actRelEstoque"] = Relatorio<reports::TFrmRelProdutos>(dm);
+  telas["actRelEstoqueContabil"] = Relatorio<reports::TFrmRelEstoqueContabil>(dm);
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
