@@ -34,6 +34,7 @@
 #include "reports/FrmRelCartoesSimples.h"
 #include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
+#include "reports/FrmRelComissaoOS.h"
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelVendasGeral.h"
@@ -163,6 +164,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasGeral"] = Relatorio<reports::TFrmRelVendasGeral>(dm);
   telas["actRelEstoque"] = Relatorio<reports::TFrmRelProdutos>(dm);
   telas["actRelEstoqueContabil"] = Relatorio<reports::TFrmRelEstoqueContabil>(dm);
+  telas["actRelComissaoVendedor"] = Relatorio<reports::TFrmRelComissaoOS>(dm);
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
