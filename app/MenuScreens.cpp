@@ -38,6 +38,7 @@
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelVendasGeral.h"
+#include "reports/FrmRelVendasGrupoProd.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
 #include "sales/dmpedido.h"
@@ -165,6 +166,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelEstoque"] = Relatorio<reports::TFrmRelProdutos>(dm);
   telas["actRelEstoqueContabil"] = Relatorio<reports::TFrmRelEstoqueContabil>(dm);
   telas["actRelComissaoVendedor"] = Relatorio<reports::TFrmRelComissaoOS>(dm);
+  telas["actRelRankingGrupo"] = Relatorio<reports::TFrmRelVendasGrupoProd>(dm);
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
