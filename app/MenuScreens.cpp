@@ -38,6 +38,7 @@
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelVendasGeral.h"
+#include "reports/FrmRelVendasCliente.h"
 #include "reports/FrmRelVendasGrupoProd.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
@@ -167,6 +168,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelEstoqueContabil"] = Relatorio<reports::TFrmRelEstoqueContabil>(dm);
   telas["actRelComissaoVendedor"] = Relatorio<reports::TFrmRelComissaoOS>(dm);
   telas["actRelRankingGrupo"] = Relatorio<reports::TFrmRelVendasGrupoProd>(dm);
+  telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
