@@ -36,6 +36,7 @@
 #include "reports/FrmRelSobraFalta.h"
 #include "reports/FrmRelComissaoOS.h"
 #include "reports/FrmRelEstoqueContabil.h"
+#include "reports/FrmRelEstoqueDia.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelVendasGeral.h"
 #include "reports/FrmRelVendasCliente.h"
@@ -169,6 +170,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelComissaoVendedor"] = Relatorio<reports::TFrmRelComissaoOS>(dm);
   telas["actRelRankingGrupo"] = Relatorio<reports::TFrmRelVendasGrupoProd>(dm);
   telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
+  telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
