@@ -35,9 +35,11 @@
 #include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
 #include "reports/FrmRelComissaoOS.h"
+#include "reports/FrmRelComprasSimples.h"
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelEstoqueDia.h"
 #include "reports/FrmRelProdutos.h"
+#include "reports/FrmRelProdutosTransf.h"
 #include "reports/FrmRelVendasGeral.h"
 #include "reports/FrmRelVendasCliente.h"
 #include "reports/FrmRelVendasGrupoProd.h"
@@ -171,6 +173,8 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelRankingGrupo"] = Relatorio<reports::TFrmRelVendasGrupoProd>(dm);
   telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
   telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
+  telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
+  telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
