@@ -35,6 +35,7 @@
 #include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
 #include "reports/FrmRelComissaoOS.h"
+#include "reports/FrmRelComprasDetalhadas.h"
 #include "reports/FrmRelComprasSimples.h"
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelEstoqueDia.h"
@@ -174,6 +175,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
   telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
   telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
+  telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);

@@ -2,10 +2,12 @@
 // and the XLSX.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "reports/FrmRelComprasDetalhadas.h"
 #include "reports/FrmRelComprasSimples.h"
 #include "reports/FrmRelProdutosTransf.h"
 #include "reports/tests/RelatorioTeste.h"
@@ -35,7 +37,14 @@ protected:
                                    ORIGEM, DESTINO) VALUES
         ('2026-11-04 10:00:00', '2026-11-04 10:00:00', 'ANA', 10, 5, 15, 1, 'AGUA', 'DEPÓSITO', 'LOJA'),
         ('2026-11-30 23:00:00', '2026-11-30 23:00:00', 'ANA', 15, 3, 12, 1, 'AGUA', 'LOJA', 'DEPÓSITO'),
-        ('2026-12-01 10:00:00', '2026-12-01 10:00:00', 'ANA', 12, 1, 11, 1, 'AGUA', 'LOJA', 'DEPÓSITO')
+        ('2026-12-01 10:00:00', '2026-12-01 10:00:00', 'ANA', 12, 1, 11, 1, 'AGUA', 'LOJA', 'DEPÓSITO');
+      INSERT INTO GRUPOSGERAL (ID, DESCRICAO) VALUES (8, 'COMBUSTIVEIS');
+      INSERT INTO PRODUTOS (ID, DESCRICAO, ID_GRUPO_GERAL) VALUES (1, 'GASOLINA', 8), (2, 'DIESEL', 8);
+      INSERT INTO TNOTAITEM (HANDLE, TNOTA, NORDEMITEM, FK_PRODUTO, CDESCRICAOPRODUTO, NQTDECOMERCIALIZADA,
+                             NVLRUNITCOMERCIALIZACAO, NVLRBRUTOPRODUTO, NCUSTOUNITARIO) VALUES
+        (1, 1, 1, 1, 'GASOLINA C', 3000, 5.00, 15000.00, 5.10), (2, 1, 2, 2, 'DIESEL S10', 2000, 5.50, 11000.00, 5.60),
+        (3, 1, 3, 9, 'ADITIVO', 100, 40.00, 4000.00, 40.00), (4, 2, 1, 1, 'GASOLINA C', 170, 5.00, 850.50, 5.00),
+        (5, 3, 1, 1, 'GASOLINA C', 3000, 5.00, 15000.00, 5.20)
     )");
   }
 
@@ -65,6 +74,29 @@ TEST_F(ComprasTest, TheCompanysInboundNotesOfThePeriod) {
   tela->EditFornecedor->setText("2");
   tela->btnExcel->click();
   EXPECT_EQ(Coluna(LerPlanilha(tela->ArquivoExcel()), "NUMERONF"), Textos{"55"});
+}
+
+TEST_F(ComprasTest, DetailedNotesCountOnceWithTheirItemsCosts) {
+  auto tela = Abrir<reports::TFrmRelComprasDetalhadas>();
+  tela->btnExportarPDF->click();
+  tela->btnExcel->click();
+  ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
+  const std::string pdf = testing_support::PdfText(tela->ArquivoPdf());
+  for (const char* esperado : {"Relatório de Compras Detalhadas de 01/11/2026 até 30/11/2026", "ADITIVO",
+                               "TOTAL GERAL", "Qtd: 3", "Total Compra: 45.850,50"})
+    EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
+  EXPECT_EQ(tela->Totais().Notas, 3) << "a note of three items counts once";
+  EXPECT_DOUBLE_EQ(tela->Totais().TotalCompra, 45850.50);
+  EXPECT_DOUBLE_EQ(tela->Totais().TotalCusto, 15300 + 11200 + 4000 + 850 + 15600);
+  EXPECT_EQ(Coluna(LerPlanilha(tela->ArquivoExcel()), "CDESCRICAOPRODUTO").size(), 5u)
+      << "the item of a product no longer registered stays";
+
+  tela->chkSimples->setChecked(true);
+  tela->EditNf->setText("101");
+  tela->btnExcel->click();
+  const auto planilha = LerPlanilha(tela->ArquivoExcel());
+  EXPECT_EQ(Coluna(planilha, "CDESCRICAOPRODUTO"), (Textos{"ADITIVO", "DIESEL S10", "GASOLINA C"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL"), 30000);
 }
 
 TEST_F(ComprasTest, TransfersByOriginAndDestination) {
