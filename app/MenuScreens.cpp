@@ -1,9 +1,13 @@
 #include "app/MenuScreens.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <memory>
 
+#include "cashier/FormCheque.h"
+#include "cashier/FormConsultaRecebimento.h"
 #include "cashier/FormFechamentoCaixa.h"
+#include "cashier/FormRecebimento.h"
 #include "cashier/FormRelCaixaPedidos.h"
 #include "cashier/FormSangria.h"
 #include "core/FormParametros.h"
@@ -14,8 +18,15 @@
 #include "core/screens/FormLog.h"
 #include "core/screens/FormSeguranca.h"
 #include "core/screens/FormTeclaAtalho.h"
+#include "finance/expenses/FormLancamentoDespesaNew.h"
+#include "finance/expenses/dmdespesas.h"
+#include "finance/ledger/FormLancamentoFinanceiro.h"
+#include "finance/ledger/FormLivroCaixa.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"
+#include "finance/receivables/FormDuplicatas.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/rtl/Format.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
 #include "fuel/FormPlanilha.h"
@@ -24,6 +35,7 @@
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
+#include "purchasing/inbound/FormTelaManifesto.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -65,6 +77,23 @@ core::TCriarTela Relatorio(core::Tdm& dm) {
   return [&dm](QWidget* menu) -> std::unique_ptr<QDialog> { return std::make_unique<TTela>(dm, menu); };
 }
 
+// The credit sale's instalments from finance's instalment dialog.
+std::optional<std::vector<sales::TParcela>> ParcelasDoDialogo(core::Tdm& dm, QWidget* pai, rtl::Currency valor,
+                                                              std::int64_t cliente) {
+  db::TClientDataSet lista("cdsDuplicatas");
+  finance::CriarDuplicatas(lista);
+  finance::TNotaDuplicatas nota;
+  nota.FK_CLIENTE = static_cast<int>(cliente);
+  finance::TFormDuplicatas dialogo(dm, lista, nota, pai);
+  dialogo.FTotalNota = valor;
+  dialogo.Panel1->setText(QString::fromStdString("TOTAL " + rtl::FormatFloat("###,###,##0.00", valor.ToDouble())));
+  if (ui::ShowModal(dialogo) != QDialog::Accepted) return std::nullopt;
+  std::vector<sales::TParcela> parcelas;
+  for (lista.First(); !lista.Eof(); lista.Next())
+    parcelas.push_back({lista.FieldByName("DVENCIMENTO").AsDateTime(), lista.FieldByName("NVALOR").AsCurrency()});
+  return parcelas;
+}
+
 }  // namespace
 
 core::TMenuServices MenuServices(core::Tdm& dm) {
@@ -88,9 +117,31 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->DefinirTipoNota(tipo);
       return tela;
     };
+  servicos.Telas["actNFeManifesto"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!invoicing::dmNFE) return nullptr;
+    return std::make_unique<purchasing::TFormTelaManifesto>(dm, *invoicing::dmNFE, menu);
+  };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
-    return std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    tela->SetTelasRecebimento(finance::TFormContaRec::RecebimentoDoCaixa(dm),
+                              [&dm](QWidget* pai, const std::string& cliente) {
+                                cashier::TFormConsultaRecebimento consulta(dm, pai);
+                                consulta.IDCliente = cliente;
+                                ui::ShowModal(consulta);
+                              });
+    return tela;
+  };
+  servicos.Telas["actContasPagar"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmdespesas || !registrations::dmCadastros) return nullptr;
+    return std::make_unique<finance::TFormLancamentoDespesaNew>(dm, *finance::dmdespesas,
+                                                                *registrations::dmCadastros, menu);
+  };
+  servicos.Telas["actLivroCaixa"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormLivroCaixa>(dm, menu);
+  };
+  servicos.Telas["actInfFinanceira"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormInfFinanceira>(dm, menu);
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
@@ -129,6 +180,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actUnidades"] = Cadastro<TFormCadUnidadesNew>(dm);
   telas["actFatorConversao"] = Cadastro<TFormCadFatorNew>(dm);
   telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
+  telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
@@ -157,6 +209,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         cashier::TFormRelCaixaPedidos relatorio(dm, desk);
         relatorio.pTipoPedido = tipoPedido;
         ui::ShowModal(relatorio);
+      };
+      tela->AbrirRecebimento = [&dm](QWidget* desk, std::int64_t cliente) {
+        cashier::TFormRecebimento recebimento(dm, desk);
+        recebimento.IDCliente = std::to_string(cliente);
+        ui::ShowModal(recebimento);
+      };
+      tela->EscolherParcelas = [&dm](QWidget* closing, rtl::Currency valor, std::int64_t cliente) {
+        return ParcelasDoDialogo(dm, closing, valor, cliente);
       };
       return tela;
     };
