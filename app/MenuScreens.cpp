@@ -49,6 +49,7 @@
 #include "reports/FrmRelComissaoOS.h"
 #include "reports/FrmRelComprasDetalhadas.h"
 #include "reports/FrmRelComprasSimples.h"
+#include "reports/FrmRelDespesas.h"
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelEstoqueDia.h"
 #include "reports/FrmRelProdutos.h"
@@ -236,6 +237,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
   telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
+  telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
   telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
