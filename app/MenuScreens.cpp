@@ -59,6 +59,8 @@
 #include "reports/FrmRelVendasGrupoProd.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
+#include "platform/report/ReportOutput.h"
+#include "sales/DocumentosPedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
 
@@ -166,6 +168,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actFuncoesUsuario"] = Cadastro<core::TFormSeguranca>(dm);
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);
   telas["actProdutos"] = Cadastro<TFormCadProdutoNew>(dm);
+  TFormCadProdutoNew::ImprimirTransferencia = [&dm](QWidget*, std::int64_t transferencia) {
+    sales::TOpcoesDocumento opcoes;
+    opcoes.OcultarRegistro = sales::dmpedido && sales::dmpedido->FOcultaCampos;
+    opcoes.Impressao = rtl::TDateTime::Now();
+    report::TPreparedReport nota =
+        sales::PrepararRelTransf(sales::LerEmpresaDocumento(dm), sales::LerTransferencia(dm, transferencia), opcoes);
+    report::SendPrepared(nota, {});
+  };
   telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<TFormCadProdutoNew>(dm, *dmCadastros, menu);
     tela->setWindowTitle(QStringLiteral("Consulta de Produtos"));
