@@ -48,8 +48,17 @@
 #include "reports/FrmRelCartoesSimples.h"
 #include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
+#include "reports/FrmRelComissaoOS.h"
+#include "reports/FrmRelComprasDetalhadas.h"
+#include "reports/FrmRelComprasSimples.h"
+#include "reports/FrmRelDespesas.h"
+#include "reports/FrmRelEstoqueContabil.h"
+#include "reports/FrmRelEstoqueDia.h"
 #include "reports/FrmRelProdutos.h"
+#include "reports/FrmRelProdutosTransf.h"
 #include "reports/FrmRelVendasGeral.h"
+#include "reports/FrmRelVendasCliente.h"
+#include "reports/FrmRelVendasGrupoProd.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
 #include "platform/report/ReportOutput.h"
@@ -248,6 +257,15 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasClienteDetalhado"] = Relatorio<reports::TFrmRelClientesDetalhado>(dm);
   telas["actRelVendasGeral"] = Relatorio<reports::TFrmRelVendasGeral>(dm);
   telas["actRelEstoque"] = Relatorio<reports::TFrmRelProdutos>(dm);
+  telas["actRelEstoqueContabil"] = Relatorio<reports::TFrmRelEstoqueContabil>(dm);
+  telas["actRelComissaoVendedor"] = Relatorio<reports::TFrmRelComissaoOS>(dm);
+  telas["actRelRankingGrupo"] = Relatorio<reports::TFrmRelVendasGrupoProd>(dm);
+  telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
+  telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
+  telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
+  telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
+  telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
+  telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();

@@ -66,12 +66,6 @@ std::string Linhas(bool armazenadas) {
          " LEFT JOIN GRUPOS G ON G.CODIGO = P.ID_GRUPO LEFT JOIN GRUPOSGERAL GG ON GG.ID = P.ID_GRUPO_GERAL) I";
 }
 
-bool Numero(const QString& texto, long long& valor) {
-  bool ok = false;
-  valor = texto.trimmed().toLongLong(&ok);
-  return ok;
-}
-
 }  // namespace
 
 TFrmRelProdutos::TFrmRelProdutos(core::Tdm& dm, QWidget* parent)
@@ -153,8 +147,9 @@ TFrmRelProdutos::TFrmRelProdutos(core::Tdm& dm, QWidget* parent)
   });
   connect(eDITprODUTO, &QLineEdit::textEdited, this, [this] { Filtrar(); });
   connect(chkNaoContem, &QCheckBox::clicked, this, [this] { Filtrar(); });
-  connect(EditIDGrupo, &QLineEdit::editingFinished, this, &TFrmRelProdutos::GrupoSaiu);
-  connect(EditIDSubGrupo, &QLineEdit::editingFinished, this, &TFrmRelProdutos::SubGrupoSaiu);
+  connect(EditIDGrupo, &QLineEdit::editingFinished, this, [this] { ConferirGrupo(EditIDGrupo, lblGrupo); });
+  connect(EditIDSubGrupo, &QLineEdit::editingFinished, this,
+          [this] { ConferirSubGrupo(EditIDGrupo, EditIDSubGrupo, lblSubGrupo); });
   connect(btnGrupo, &QPushButton::clicked, this, [this] {
     QLineEdit descricao;
     PesquisaGrupoGeral(EditIDGrupo, &descricao);
@@ -188,43 +183,6 @@ void TFrmRelProdutos::ModoInventario() {
   chkPreco->setChecked(false);
   for (QWidget* c : {chkNaoEstoque, chkCusto, chkPreco, chkTotal}) c->setEnabled(false);
   btnDigitar->setEnabled(static_cast<bool>(DigitarInventario));
-}
-
-void TFrmRelProdutos::GrupoSaiu() {
-  lblGrupo->clear();
-  if (EditIDGrupo->text().trimmed().isEmpty()) return;
-  long long id = 0;
-  rtl::Variant descricao;
-  if (Numero(EditIDGrupo->text(), id))
-    descricao = dm_.RESTDataBase.StatementConnection().ExecScalar("SELECT DESCRICAO FROM GRUPOSGERAL WHERE ID = :ID",
-                                                                  {{"ID", id}});
-  if (descricao.IsNull()) {
-    core::TExec::ShowMess("Grupo não encontrado.", "Aviso", {"OK"}, core::MessAviso);
-    EditIDGrupo->clear();
-    return;
-  }
-  lblGrupo->setText(QString::fromStdString(descricao.AsString()));
-}
-
-void TFrmRelProdutos::SubGrupoSaiu() {
-  lblSubGrupo->clear();
-  if (EditIDSubGrupo->text().trimmed().isEmpty()) return;
-  long long grupo = 0, id = 0;
-  if (!Numero(EditIDGrupo->text(), grupo)) {
-    core::TExec::ShowMess("Selecione primeiro o Grupo.", "Aviso", {"OK"}, core::MessAviso);
-    EditIDSubGrupo->clear();
-    return;
-  }
-  rtl::Variant descricao;
-  if (Numero(EditIDSubGrupo->text(), id))
-    descricao = dm_.RESTDataBase.StatementConnection().ExecScalar(
-        "SELECT DESCRICAO FROM GRUPOS WHERE CODIGO = :CODIGO AND ID_PAI = :PAI", {{"CODIGO", id}, {"PAI", grupo}});
-  if (descricao.IsNull()) {
-    core::TExec::ShowMess("Sub-Grupo não encontrado.", "Aviso", {"OK"}, core::MessAviso);
-    EditIDSubGrupo->clear();
-    return;
-  }
-  lblSubGrupo->setText(QString::fromStdString(descricao.AsString()));
 }
 
 long long TFrmRelProdutos::InventarioAberto() {

@@ -76,8 +76,6 @@ public:
   void ImprimirTotais();
 
 private:
-  void GrupoSaiu();
-  void SubGrupoSaiu();
   // The company's open inventory: its id, or 0.
   long long InventarioAberto();
   void ApagarInventario();

@@ -32,6 +32,12 @@ std::string LikeInicio(const std::string& texto) {
   return padrao + '%';
 }
 
+bool Numero(const QString& texto, long long& valor) {
+  bool ok = false;
+  valor = texto.trimmed().toLongLong(&ok);
+  return ok;
+}
+
 rtl::TDateTime DataDe(const QDate& data) { return rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()); }
 
 TRelatorioGerencial::TRelatorioGerencial(core::Tdm& dm, QWidget* parent) : TfrmFiltroRelatorio(dm, parent) {
@@ -158,6 +164,43 @@ void TRelatorioGerencial::PesquisaSubGrupoDe(QLineEdit* grupo, QLineEdit* id, QL
   }
   Escolher("SELECT CODIGO, DESCRICAO FROM GRUPOS WHERE ID_PAI = :PAI ORDER BY DESCRICAO",
            rtl::Variant(grupo->text().toLongLong()), "Pesquisa Sub-Grupo", "CODIGO", "DESCRICAO", id, descricao);
+}
+
+void TRelatorioGerencial::ConferirGrupo(QLineEdit* EditIDGrupo, QLabel* lblGrupo) {
+  lblGrupo->clear();
+  if (EditIDGrupo->text().trimmed().isEmpty()) return;
+  long long id = 0;
+  rtl::Variant descricao;
+  if (Numero(EditIDGrupo->text(), id))
+    descricao = dm_.RESTDataBase.StatementConnection().ExecScalar("SELECT DESCRICAO FROM GRUPOSGERAL WHERE ID = :ID",
+                                                                  {{"ID", id}});
+  if (descricao.IsNull()) {
+    core::TExec::ShowMess("Grupo não encontrado.", "Aviso", {"OK"}, core::MessAviso);
+    EditIDGrupo->clear();
+    return;
+  }
+  lblGrupo->setText(QString::fromStdString(descricao.AsString()));
+}
+
+void TRelatorioGerencial::ConferirSubGrupo(QLineEdit* EditIDGrupo, QLineEdit* EditIDSubGrupo, QLabel* lblSubGrupo) {
+  lblSubGrupo->clear();
+  if (EditIDSubGrupo->text().trimmed().isEmpty()) return;
+  long long grupo = 0, id = 0;
+  if (!Numero(EditIDGrupo->text(), grupo)) {
+    core::TExec::ShowMess("Selecione primeiro o Grupo.", "Aviso", {"OK"}, core::MessAviso);
+    EditIDSubGrupo->clear();
+    return;
+  }
+  rtl::Variant descricao;
+  if (Numero(EditIDSubGrupo->text(), id))
+    descricao = dm_.RESTDataBase.StatementConnection().ExecScalar(
+        "SELECT DESCRICAO FROM GRUPOS WHERE CODIGO = :CODIGO AND ID_PAI = :PAI", {{"CODIGO", id}, {"PAI", grupo}});
+  if (descricao.IsNull()) {
+    core::TExec::ShowMess("Sub-Grupo não encontrado.", "Aviso", {"OK"}, core::MessAviso);
+    EditIDSubGrupo->clear();
+    return;
+  }
+  lblSubGrupo->setText(QString::fromStdString(descricao.AsString()));
 }
 
 double TRelatorioGerencial::Largura() const {

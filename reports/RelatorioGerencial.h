@@ -16,6 +16,7 @@
 class QDate;
 class QDateEdit;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -42,6 +43,8 @@ struct TColuna {
 std::string LikeInicio(const std::string& texto);
 
 rtl::TDateTime DataDe(const QDate& data);
+// A typed whole number; false for anything else.
+bool Numero(const QString& texto, long long& valor);
 
 class TRelatorioGerencial : public core::TfrmFiltroRelatorio {
   Q_OBJECT
@@ -107,6 +110,11 @@ protected:
   // search over the group's sub-groups (which asks for the group first).
   void PesquisaGrupoGeral(QLineEdit* id, QLineEdit* descricao);
   void PesquisaSubGrupoDe(QLineEdit* grupo, QLineEdit* id, QLineEdit* descricao);
+  // A typed group id (or sub-group code of the typed group) looked up on
+  // leaving its box: the description goes to `descricao`; an unknown one is
+  // refused with its message and the box emptied.
+  void ConferirGrupo(QLineEdit* id, QLabel* descricao);
+  void ConferirSubGrupo(QLineEdit* grupo, QLineEdit* id, QLabel* descricao);
   // After MontarLayout: groups of those groups, by `grupo`, under
   // `cabecalho` and over a footer `rodape` with the layout's sums.
   void MontarGrupoExterno(const TLayout& layout, const std::string& grupo, const std::string& cabecalho,

@@ -83,13 +83,6 @@ struct Mes {
     db::TConnection c(params);
     c.Open();
     db::BringUpToDate(c, (testing_support::SourceDir() / "schema").string(), db::TSchemaSet::Main);
-    // The payables columns the expense screens bring, where they have not
-    // landed yet.
-    for (const char* coluna : {"COD_DESPESA INTEGER", "NOME VARCHAR(100)", "ID_CONTRIBUINTE INTEGER"})
-      if (c.ExecScalar("SELECT COUNT(*) FROM pragma_table_info('DESPESAS_MOVIMENTO') WHERE NAME = '" +
-                       std::string(coluna).substr(0, std::string(coluna).find(' ')) + "'")
-              .AsInteger() == 0)
-        c.ExecSQL(std::string("ALTER TABLE DESPESAS_MOVIMENTO ADD COLUMN ") + coluna);
     c.StartTransaction();
     Semear(c);
     c.Commit();

@@ -42,16 +42,6 @@ class VendasGeralTest : public reports_test::RelatorioTest {
 protected:
   void SetUp() override {
     RelatorioTest::SetUp();
-    // The expense columns the payables screens bring, where they have not
-    // landed yet.
-    for (const char* coluna : {"COD_DESPESA INTEGER", "NOME VARCHAR(100)", "ID_CONTRIBUINTE INTEGER"}) {
-      const std::string nome = std::string(coluna).substr(0, std::string(coluna).find(' '));
-      try {
-        Conn().ExecSQL("SELECT " + nome + " FROM DESPESAS_MOVIMENTO WHERE 1 = 0");
-      } catch (const std::exception&) {
-        Conn().ExecSQL(std::string("ALTER TABLE DESPESAS_MOVIMENTO ADD COLUMN ") + coluna);
-      }
-    }
     // Fuel: tank 1 (gasoline) got 8000 l on two notes and sold 30 l (a
     // calibration pour and another month's fuelling left out), tank 2
     // (diesel) 50 l, tank 3 (ethanol) 10 l; nozzle 9 is another company's. Shop: water and

@@ -1,0 +1,71 @@
+// The payables of a seeded month by expense type with their cost-centre
+// apportionment, read back from the PDF and the XLSX.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "reports/FrmRelDespesas.h"
+#include "reports/tests/RelatorioTeste.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+using reports_test::Coluna;
+using reports_test::LerPlanilha;
+using reports_test::SomaColuna;
+using Textos = std::vector<std::string>;
+
+class DespesasTest : public reports_test::RelatorioTest {};
+
+TEST_F(DespesasTest, PayablesApportionedToTheirCostCentres) {
+  // The rent is split 60/40 between two cost centres; the energy bill is
+  // paid in December; another company's payable stays out.
+  Executar(R"(
+    INSERT INTO CENTROCUSTO (CODIGO, DESCRICAO) VALUES (1, 'PISTA'), (2, 'LOJA');
+    INSERT INTO DESPESAS (CODIGO, DESCRICAO, GRUPO, TIPO) VALUES (1, 'ALUGUEL', 'DESPESAS', 'FIXA'),
+      (2, 'ENERGIA', 'DESPESAS', 'VARIÁVEL');
+    INSERT INTO DESPESAS_MOVIMENTO (ID, COD_DESPESA, DATA, DATA_PAG, VALOR, REFERENCIA, NOME, TIPO, GRUPO, ID_CONTRIBUINTE) VALUES
+      (1, 1, '2026-11-05', '2026-11-05', 1000.00, 'ALUGUEL NOV', 'IMOBILIARIA', 'FIXA', 'DESPESAS', 1),
+      (2, 2, '2026-11-20', '2026-12-02', 300.00, 'CONTA NOV', 'COPEL', 'VARIÁVEL', 'DESPESAS', 1),
+      (3, 2, '2026-11-20', NULL, 99.00, 'OUTRA', 'COPEL', 'VARIÁVEL', 'DESPESAS', 2);
+    INSERT INTO DESPESAS_RATEIO (COD_CC, COD_DESPESA, PERCENTUAL) VALUES (1, 1, 60), (2, 1, 40);
+    INSERT INTO CF_DESPESAS (ID, ID_CAIXA, DATA, VALOR, HISTORICO, TIPO, ID_CONTRIBUINTE) VALUES
+      (1, 10, '2026-11-30 22:00:00', 20.00, 'LANCHE', 'DESPESA', 1)
+  )");
+  SeguirChaves("DESPESAS_MOVIMENTO");
+  reports::TFrmRelDespesas tela(Dm());
+  tela.show();
+  tela.Data1->setDate(QDate(2026, 11, 1));
+  tela.data2->setDate(QDate(2026, 11, 30));
+  tela.btnExportarPDF->click();
+  tela.btnExcel->click();
+  ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
+  const std::string pdf = testing_support::PdfText(tela.ArquivoPdf());
+  for (const char* esperado : {"RELATÓRIO DE DESPESAS", "Período de 01/11/2026 até 30/11/2026", "Despesa ALUGUEL",
+                               "TOTAL POR DESPESA:", "TOTAL GERAL", "1.300,00"})
+    EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
+  auto planilha = LerPlanilha(tela.ArquivoExcel());
+  EXPECT_EQ(Coluna(planilha, "Descricao"), (Textos{"PISTA", "LOJA", "NENHUM"}));
+  EXPECT_EQ(Coluna(planilha, "Valor_Rateio"), (Textos{"600", "400", "300"}));
+
+  tela.cbxSituacao->setCurrentIndex(2);
+  tela.chkDespesaPDV->setChecked(true);
+  tela.btnExcel->click();
+  planilha = LerPlanilha(tela.ArquivoExcel());
+  EXPECT_EQ(Coluna(planilha, "desc_despesa"), (Textos{"ALUGUEL", "ALUGUEL", "LANÇAMENTOS NO PDV"}))
+      << "paid ones by their payment day: the energy bill was paid in December";
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Valor_Rateio"), 1020);
+
+  tela.editDespesa->setText("2");
+  emit tela.editDespesa->editingFinished();
+  EXPECT_EQ(tela.editTIpo->currentText().toStdString(), "VARIÁVEL") << "the type presets its kind";
+  tela.editDespesa->setText("9");
+  emit tela.editDespesa->editingFinished();
+  EXPECT_EQ(mensagens_.Texts().back(), "Despesa não encontrada.");
+}
+
+}  // namespace
