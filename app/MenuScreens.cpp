@@ -19,6 +19,7 @@
 #include "finance/ledger/FormLancamentoFinanceiro.h"
 #include "finance/ledger/FormLivroCaixa.h"
 #include "finance/provider/dmBoleto.h"
+#include "finance/sms/FormEnviarSMS.h"
 #include "finance/receivables/FormContaRec.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
@@ -99,6 +100,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   };
   servicos.Telas["actInfFinanceira"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<finance::TFormInfFinanceira>(dm, menu);
+  };
+  servicos.Telas["actEnvioSMS"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmSMS) return nullptr;
+    return std::make_unique<finance::TFormEnviarSMS>(dm, *finance::dmSMS, menu);
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
