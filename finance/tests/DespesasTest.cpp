@@ -362,4 +362,26 @@ TEST_F(DespesasTest, TheNoteDialogReturnsTheChosenExpenseFormDateAndAccount) {
   EXPECT_EQ(d.DataPagamento(), TDateTime::EncodeDate(2025, 4, 1));
 }
 
+TEST_F(DespesasTest, TheNoteDialogFeedsTheInstalmentDialogsExpenses) {
+  finance::TFormNFEDespesa d(Dm(), *despesas);
+  testing_ui::ModalAnswerer modais;
+  bool gravar = true;
+  modais.On<finance::TFormNFEDespesa>([&gravar](finance::TFormNFEDespesa& x) {
+    x.show();
+    x.cbxDespesa->setCurrentIndex(0);
+    x.cbxConta->setCurrentIndex(0);
+    if (gravar) x.btnExportarClick();
+    return x.result();
+  });
+  const std::optional<finance::TDespesaDuplicatas> sem = finance::EscolherDespesa(d);
+  ASSERT_TRUE(sem);
+  EXPECT_EQ(sem->COD_DESPESA, 5);
+  EXPECT_EQ(sem->TIPO, "FIXA");
+  EXPECT_FALSE(sem->DATA_PAG);
+  EXPECT_EQ(sem->ID_CONTA, 1);
+  gravar = false;
+  d.setResult(QDialog::Rejected);
+  EXPECT_FALSE(finance::EscolherDespesa(d));
+}
+
 }  // namespace
