@@ -35,7 +35,7 @@ report::TPreparedReport PrepararRecibo(const TEmpresaRecibo& e, const TReciboRec
   l.Linha({"Fone: " + e.Fone + " Email: " + e.Email});
   l.Linha({"CNPJ: " + e.Cnpj + "  Insc. " + e.Ie});
   l.Branco();
-  l.Linha({TituloRecibo(r.Numero), "", "", "", "", rtl::FormatDateTime("dd/mm/yyyy hh:nn", r.Emissao)}, true);
+  l.Linha({TituloRecibo(r.Numero, r.SegundaVia), "", "", "", "", rtl::FormatDateTime("dd/mm/yyyy hh:nn", r.Emissao)}, true);
   l.Linha({"Cliente"});
   l.Linha({r.Cnpj + "-" + r.Nome});
   l.Branco();

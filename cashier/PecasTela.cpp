@@ -5,6 +5,10 @@
 #include <exception>
 
 #include "core/Exec.h"
+#include "core/FormPesquisaPadrao.h"
+#include "core/dm.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Seams.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
@@ -69,6 +73,22 @@ QColor CorBGR(int cor) { return QColor(cor & 0xFF, (cor >> 8) & 0xFF, (cor >> 16
 
 void MostrarErro(const std::string& prefixo, const std::exception& erro) {
   core::TExec::ShowMess(prefixo + erro.what(), "Erro", {"OK"}, core::MessError);
+}
+
+std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int tipoCad, bool soAtivas) {
+  db::TQuery pessoas(dm.RESTDataBase);
+  pessoas.SetSQL(std::string("SELECT ID, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = :TIPO_CAD") +
+                 (soAtivas ? " AND COALESCE(INATIVO, 'N') <> 'S'" : "") + " ORDER BY RAZAOSOCIAL");
+  pessoas.ParamByName("TIPO_CAD").SetAsInteger(tipoCad);
+  pessoas.Open();
+  core::TFormPesquisaPadrao pesquisa(dm, pai);
+  pesquisa.dsPesquisa->SetDataSet(&pessoas);
+  pesquisa.ListaField().Add(&pessoas.FieldByName("RAZAOSOCIAL"));
+  pesquisa.ListaField().Add(&pessoas.FieldByName("ID"));
+  pesquisa.setWindowTitle(QStringLiteral("Pesquisa de Clientes"));
+  if (ui::ShowModal(pesquisa) != QDialog::Accepted || pessoas.IsEmpty()) return std::nullopt;
+  return TPessoaEscolhida{static_cast<int>(pessoas.FieldByName("ID").AsInteger()),
+                          pessoas.FieldByName("RAZAOSOCIAL").AsString()};
 }
 
 }  // namespace cashier

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace core {
+class Tdm;
+}
 namespace db {
 class TDataSet;
 }
@@ -48,5 +52,15 @@ QColor CorBGR(int cor);
 
 // "<prefixo><reason>" in an error box.
 void MostrarErro(const std::string& prefixo, const std::exception& erro);
+
+// A person of CLIENTES chosen in the search dialog.
+struct TPessoaEscolhida {
+  int Id = 0;
+  std::string Nome;
+};
+// The search dialog "Pesquisa de Clientes" over the people of `tipoCad`
+// (1 customers, 2 suppliers), by name and code, inactive ones left out when
+// `soAtivas`; nullopt without a choice.
+std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int tipoCad, bool soAtivas);
 
 }  // namespace cashier

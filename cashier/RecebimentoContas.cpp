@@ -148,6 +148,16 @@ void GravarPagamentoTitulo(core::Tdm& dm, const TTitulo& t, int cliente, std::in
   r.ParamByName("MULTA").SetAsCurrency(rtl::Currency::FromDouble(t.Correcao.VMULTA));
   r.ParamByName("FLAG_ENTRADA").SetAsString("S");
   r.ExecSQL();
+  // What the printed receipt showed of the title and the shared insert does
+  // not carry: its note and its share of the discount (for the second copy).
+  db::TParams p;
+  SetVariant(p.Add("TNOTA"), t.TNotaValor, db::TFieldType::Integer);
+  p.Add("DESCONTO").SetAsCurrency(Moeda(t.Desconto));
+  p.Add("HANDLE").SetAsInteger(t.Handle);
+  p.Add("SEQUENCIAL").SetAsInteger(numero);
+  dm.Conexao.ExecSQL("UPDATE TNOTADUPLICATA_REC SET TNOTA = :TNOTA, DESCONTO = :DESCONTO "
+                     "WHERE HANDLE = :HANDLE AND SEQUENCIAL = :SEQUENCIAL",
+                     p);
   RegistrarReplicacao(dm, std::to_string(t.Handle), "I", "TNOTADUPLICATA_REC", "HANDLE");
 }
 
@@ -255,7 +265,13 @@ TCorrecao CorrigirTitulo(double saldo, rtl::TDateTime vencimento, rtl::TDateTime
   return c;
 }
 
-std::string TituloRecibo(std::int64_t numero) { return "1. RECIBO DE PAGAMENTO Nº " + std::to_string(numero); }
+std::string TituloRecibo(std::int64_t numero, bool segundaVia) {
+  return "1. RECIBO DE PAGAMENTO Nº " + std::to_string(numero) + (segundaVia ? " (2ª VIA)" : "");
+}
+
+std::string DocumentoTitulo(const std::string& cupom, const std::string& nota) {
+  return !cupom.empty() ? "CF: " + cupom : "NFe:" + nota;
+}
 
 TReciboRecebimento ConcluirRecebimento(core::Tdm& dm, const TRecebimento& r) {
   if (r.Titulos.empty()) throw std::invalid_argument("Favor selecionar pelo menos 1 recebimento.");
@@ -303,7 +319,7 @@ TReciboRecebimento ConcluirRecebimento(core::Tdm& dm, const TRecebimento& r) {
     if (pago <= 0) break;
     const Centavos u = t.Devido;
     TLinhaTituloRecibo linha;
-    linha.DOC = !t.NCupom.empty() ? "CF: " + t.NCupom : "NFe:" + t.TNota;
+    linha.DOC = DocumentoTitulo(t.NCupom, t.TNota);
     linha.VALORBRUTO = Reais(t.V);
     linha.Valor = Reais(restante >= u ? u : restante);
     linha.DESCONTO = Reais(t.Desconto);
@@ -337,6 +353,68 @@ TReciboRecebimento ConcluirRecebimento(core::Tdm& dm, const TRecebimento& r) {
   // The usage log lives in the audit database, outside this transaction:
   // written once the receipt stands, so a failed one leaves none.
   for (const std::string& texto : logs) dm.Log(texto, 0, dm.FIDUsuario, dm.FNomeUsuario);
+  return recibo;
+}
+
+TReciboRecebimento LerSegundaVia(core::Tdm& dm, std::int64_t numero, int cliente) {
+  TReciboRecebimento recibo;
+  recibo.Numero = numero;
+  recibo.SegundaVia = true;
+  recibo.Cliente = cliente;
+  db::TParams chave;
+  chave.Add("SEQUENCIAL").SetAsInteger(numero);
+  chave.Add("CLIENTE").SetAsInteger(cliente);
+  {
+    db::TQuery c(dm.RESTDataBase);
+    c.SetSQL("SELECT RAZAOSOCIAL, CPF_CNPJ FROM CLIENTES WHERE ID = :ID");
+    c.ParamByName("ID").SetAsInteger(cliente);
+    c.Open();
+    recibo.Nome = c.FieldByName("RAZAOSOCIAL").AsString();
+    recibo.Cnpj = c.FieldByName("CPF_CNPJ").AsString();
+  }
+  {
+    // In the order the receipt visited them: by due date, as the list was.
+    db::TQuery t(dm.RESTDataBase);
+    t.SetSQL("SELECT R.N_CUPOM, R.TNOTA, R.CNUMERO, R.DVENCIMENTO, R.NVALOR, R.SALDO, R.DESCONTO, D.VALE "
+             "FROM TNOTADUPLICATA_REC R LEFT JOIN TNOTADUPLICATA D ON D.HANDLE = R.HANDLE "
+             "WHERE R.SEQUENCIAL = :SEQUENCIAL AND R.FK_CLIENTE = :CLIENTE ORDER BY R.DVENCIMENTO, R.HANDLE");
+    t.Params() = chave;
+    t.SetFieldType("DVENCIMENTO", db::TFieldType::Date);
+    t.Open();
+    for (t.First(); !t.Eof(); t.Next()) {
+      TLinhaTituloRecibo l;
+      l.DOC = DocumentoTitulo(rtl::Trim(t.FieldByName("N_CUPOM").AsString()), t.FieldByName("TNOTA").AsString());
+      l.Valor = t.FieldByName("NVALOR").AsFloat();
+      l.DESCONTO = t.FieldByName("DESCONTO").AsFloat();
+      // The corrected balance the title had: what it took, what was re-issued and its discount.
+      l.VALORBRUTO = Reais(Cents(l.Valor) + Cents(t.FieldByName("SALDO").AsFloat()) + Cents(l.DESCONTO));
+      l.PARCELA = t.FieldByName("CNUMERO").AsString();
+      l.VALE = t.FieldByName("VALE").AsString();
+      l.VENCIMENTO = t.FieldByName("DVENCIMENTO").AsDateTime();
+      recibo.Titulos.push_back(l);
+    }
+  }
+  db::TQuery p(dm.RESTDataBase);
+  p.SetSQL("SELECT P.ID_FORMA, P.VALOR_PAG, P.HORA_PAG, P.BANCO, P.AGENCIA, P.CONTA, P.CHEQUE, F.DESCRICAO "
+           "FROM TNOTADUPLICATA_PAG P LEFT JOIN TIPOS_PAG F ON F.ID = P.ID_FORMA "
+           "WHERE P.SEQUENCIAL = :SEQUENCIAL AND P.ID_CLIENTE = :CLIENTE ORDER BY P.ID");
+  p.Params() = chave;
+  p.SetFieldType("HORA_PAG", db::TFieldType::DateTime);
+  p.Open();
+  for (p.First(); !p.Eof(); p.Next()) {
+    if (recibo.Pagamentos.empty()) recibo.Emissao = p.FieldByName("HORA_PAG").AsDateTime();
+    TLinhaRecebimento l;
+    l.Forma = static_cast<int>(p.FieldByName("ID_FORMA").AsInteger());
+    l.Descricao = p.FieldByName("DESCRICAO").IsNull() ? "DINHEIRO" : p.FieldByName("DESCRICAO").AsString();
+    l.Valor = p.FieldByName("VALOR_PAG").AsFloat();  // the tender as received, as the first copy shows it
+    l.Banco = p.FieldByName("BANCO").AsString();
+    l.Agencia = p.FieldByName("AGENCIA").AsString();
+    l.ContaCheque = p.FieldByName("CONTA").AsString();
+    l.Cheque = p.FieldByName("CHEQUE").AsString();
+    l.Item = static_cast<int>(recibo.Pagamentos.size()) + 1;
+    recibo.Pagamentos.push_back(l);
+  }
+  if (recibo.Titulos.empty()) throw std::runtime_error("Recibo " + std::to_string(numero) + " não encontrado.");
   return recibo;
 }
 

@@ -73,6 +73,7 @@ struct TLinhaTituloRecibo {
 
 struct TReciboRecebimento {
   std::int64_t Numero = 0;
+  bool SegundaVia = false;
   rtl::TDateTime Emissao;
   int Cliente = 0;
   std::string Nome, Cnpj;
@@ -86,7 +87,12 @@ struct TReciboRecebimento {
 // already used.
 TReciboRecebimento ConcluirRecebimento(core::Tdm& dm, const TRecebimento& recebimento);
 
-// "1. RECIBO DE PAGAMENTO Nº " + the number.
-std::string TituloRecibo(std::int64_t numero);
+// "1. RECIBO DE PAGAMENTO Nº " + the number, with " (2ª VIA)" on a second copy.
+std::string TituloRecibo(std::int64_t numero, bool segundaVia = false);
+
+// The receipt `numero` of the customer as its first copy showed it, from the
+// stored payments and tenders, marked as a second copy. Raises when the
+// receipt has no stored title.
+TReciboRecebimento LerSegundaVia(core::Tdm& dm, std::int64_t numero, int cliente);
 
 }  // namespace cashier

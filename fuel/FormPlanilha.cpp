@@ -24,7 +24,6 @@
 #include "core/ActionManager.h"
 #include "core/Exec.h"
 #include "core/screens/FormEscolha.h"
-#include "core/FormPesquisaPadrao.h"
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
@@ -71,16 +70,8 @@ TFormPlanilha::TFormPlanilha(core::Tdm& dm, Tdmplanilha& planilha, QWidget* pare
     : TFormPadrao(dm, parent), planilha_(planilha) {
   MostrarRelatorio = [](report::TPreparedReport& r) { report::SendPrepared(r, {}); };
   EscolherCliente = [this]() -> int {
-    db::TQuery clientes(dm_.RESTDataBase);
-    clientes.SetSQL("SELECT ID, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 1 ORDER BY RAZAOSOCIAL");
-    clientes.Open();
-    core::TFormPesquisaPadrao pesquisa(dm_, this);
-    pesquisa.dsPesquisa->SetDataSet(&clientes);
-    pesquisa.ListaField().Add(&clientes.FieldByName("RAZAOSOCIAL"));
-    pesquisa.ListaField().Add(&clientes.FieldByName("ID"));
-    pesquisa.setWindowTitle(QStringLiteral("Pesquisa de Clientes"));
-    if (ui::ShowModal(pesquisa) != QDialog::Accepted || clientes.IsEmpty()) return 0;
-    return static_cast<int>(clientes.FieldByName("ID").AsInteger());
+    const std::optional<cashier::TPessoaEscolhida> cliente = cashier::PesquisarPessoa(dm_, this, 1, false);
+    return cliente ? cliente->Id : 0;
   };
   MontarTela();
 }

@@ -1,15 +1,22 @@
 // Receipts of customer accounts on a database: each tender, the discount
 // spread in cents, a partial payment and its remainder, overdue titles,
 // refusals that write nothing, a failure half-way, credit notes, the change
-// log, and two stations settling one title.
+// log, two stations settling one title, and the second copy of a receipt.
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
+#include "cashier/FormConsultaRecebimento.h"
+#include "cashier/FormRecebimento.h"
 #include "cashier/RecebimentoContas.h"
+#include "cashier/Sangria.h"
 #include "cashier/tests/DiaCaixa.h"
+#include "core/GridDados.h"
+#include "platform/report/ReportOutput.h"
+#include "tests/TestSupport.h"
+#include "tests/ui/ScreenTest.h"
 
 namespace {
 
@@ -244,6 +251,65 @@ TEST_F(RecebimentoContasTest, TwoStationsSettlingOneTitleOnlyOneSucceeds) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA_PAG"), 1);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM LIVROCAIXA"), 1);
   EXPECT_DOUBLE_EQ(Valor("SELECT VALOR_PAG_ULT FROM TNOTADUPLICATA WHERE HANDLE = 1"), 60);
+}
+
+
+// The text of a receipt's PDF, its runs of blanks as one (the layout's
+// spacing follows the length of the longest line).
+std::string TextoRecibo(report::TPreparedReport& impresso, const std::string& arquivo) {
+  report::TOutputRequest pedido;
+  pedido.Kind = report::TOutputKind::Pdf;
+  pedido.FileName = arquivo;
+  report::SendPrepared(impresso, pedido);
+  std::string texto;
+  for (char c : testing_support::PdfText(arquivo))
+    if (c != ' ' || texto.empty() || texto.back() != ' ') texto += c;
+  return texto;
+}
+
+TEST_F(RecebimentoContasTest, SecondCopyShowsWhatTheOriginalShowed) {
+  testing_ui::App();
+  Sql("UPDATE TNOTADUPLICATA SET TNOTA = 77 WHERE HANDLE = 2");  // a note's instalment
+  TLinhaRecebimento cheque = Linha(2, "CHEQUE", 3, 40);
+  cheque.Banco = "001";
+  cheque.Agencia = "1234";
+  cheque.ContaCheque = "55-1";
+  cheque.Cheque = "000123";
+  // 95,00 of 100,00 with a discount of 3,00: the second title re-issues 2,00.
+  const auto recibo = cashier::ConcluirRecebimento(Dm(), Receber(95, {Linha(1, "DINHEIRO", 2, 55), cheque}, 3));
+  const cashier::TEmpresaRecibo empresa = cashier::LerEmpresaRecibo(Dm());
+  report::TPreparedReport primeira = cashier::PrepararRecibo(empresa, recibo);
+  const std::string original = TextoRecibo(primeira, TempFolder() + "/original.pdf");
+
+  cashier::TFormConsultaRecebimento tela(Dm());
+  std::vector<std::string> copias;
+  tela.MostrarRecibo = [&](report::TPreparedReport& r) {
+    copias.push_back(TextoRecibo(r, TempFolder() + "/copia" + std::to_string(copias.size()) + ".pdf"));
+  };
+  tela.show();  // today's payments of every customer
+  ASSERT_EQ(tela.sqlRecebimentos.RecordCount(), 2);
+  for (int linha = 0; linha < 2; ++linha) {
+    tela.GridRecebimentos->selectRow(linha);
+    tela.AdvGlassButton1Click();
+  }
+  ASSERT_EQ(copias.size(), 2u);
+  EXPECT_EQ(copias[0], copias[1]);  // any row of the receipt prints the same copy
+  std::string esperado = original;
+  const std::string titulo = cashier::TituloRecibo(recibo.Numero);
+  esperado.replace(esperado.find(titulo), titulo.size(), titulo + " (2ª VIA)");
+  EXPECT_EQ(copias[0], esperado);
+  for (const char* parte : {"CF: 345", "NFe:77", "VL1", "000123", "55-1"})
+    EXPECT_NE(copias[0].find(parte), std::string::npos) << parte << "\n" << copias[0];
+
+  // Another customer's filter lists nothing; a payment form since removed prints as cash.
+  tela.IDCliente = "51";
+  tela.sBitBtn2Click();
+  EXPECT_EQ(tela.sqlRecebimentos.RecordCount(), 0);
+  Sql("DELETE FROM TIPOS_PAG WHERE ID = 2");
+  const auto copia = cashier::LerSegundaVia(Dm(), recibo.Numero, 50);
+  ASSERT_EQ(copia.Pagamentos.size(), 2u);
+  EXPECT_EQ(copia.Pagamentos[1].Descricao, "DINHEIRO");
+  EXPECT_DOUBLE_EQ(copia.Pagamentos[1].Valor, 40);
 }
 
 }  // namespace
