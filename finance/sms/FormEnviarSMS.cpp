@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/PecasCadastro.h"
 #include "core/dm.h"
@@ -30,14 +31,6 @@
 namespace finance {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QPushButton* Botao(QWidget* pai, const char* texto, const char* nome) {
-  auto* b = new QPushButton(QString::fromUtf8(texto), pai);
-  b->setObjectName(QString::fromUtf8(nome));
-  return b;
-}
 
 QLineEdit* Texto(QWidget* pai, const char* nome) {
   auto* e = new QLineEdit(pai);
@@ -119,12 +112,12 @@ TFormEnviarSMS::TFormEnviarSMS(core::Tdm& dm, TdmSMS& sms, QWidget* parent) : TF
   layout->addWidget(PanelAguarde);
 
   auto* botoes = new QHBoxLayout;
-  BitBtn1 = Botao(this, "Buscar", "BitBtn1");
-  btnImprimir = Botao(this, "Enviar", "btnImprimir");
-  BitBtn2 = Botao(this, "Apagar Pendentes", "BitBtn2");
-  BitBtn3 = Botao(this, "Histórico", "BitBtn3");
-  BitBtn4 = Botao(this, "Importar Planilha", "BitBtn4");
-  auto* fechar = Botao(this, "X", "SpeedButton1");
+  BitBtn1 = cashier::NovoBotao(this, "Buscar", "BitBtn1");
+  btnImprimir = cashier::NovoBotao(this, "Enviar", "btnImprimir");
+  BitBtn2 = cashier::NovoBotao(this, "Apagar Pendentes", "BitBtn2");
+  BitBtn3 = cashier::NovoBotao(this, "Histórico", "BitBtn3");
+  BitBtn4 = cashier::NovoBotao(this, "Importar Planilha", "BitBtn4");
+  auto* fechar = cashier::NovoBotao(this, "X", "SpeedButton1");
   for (QPushButton* b : {BitBtn1, btnImprimir, BitBtn2, BitBtn3, BitBtn4, fechar}) botoes->addWidget(b);
   layout->addLayout(botoes);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
@@ -138,7 +131,7 @@ TFormEnviarSMS::TFormEnviarSMS(core::Tdm& dm, TdmSMS& sms, QWidget* parent) : TF
 
   // The batch waits on this thread and keeps the screen painted meanwhile.
   sms_.Esperar = [this](int segundos, const std::string& texto) {
-    PanelAguarde->setText(Q(texto));
+    PanelAguarde->setText(cashier::Q(texto));
     QElapsedTimer relogio;
     relogio.start();
     do {
@@ -164,7 +157,7 @@ void TFormEnviarSMS::FormShow() {
   cbxFornecedor->clear();
   cbxFornecedor->addItem(QString(), 0);
   for (q.First(); !q.Eof(); q.Next())
-    cbxFornecedor->addItem(Q(q.FieldByName("RAZAOSOCIAL").AsString()), static_cast<qlonglong>(q.FieldByName("ID").AsInteger()));
+    cbxFornecedor->addItem(cashier::Q(q.FieldByName("RAZAOSOCIAL").AsString()), static_cast<qlonglong>(q.FieldByName("ID").AsInteger()));
 }
 
 void TFormEnviarSMS::mmoMsgChange() {
@@ -187,7 +180,7 @@ void TFormEnviarSMS::Mostrar() {
     const TDestinatario& d = Lista[r];
     const std::string textos[] = {rtl::FormatFloat("00000", d.Matricula), d.Nome, d.Fone, data(d.DataNasc),
                                   data(d.DataCad), d.Bairro, d.Cidade};
-    for (int c = 0; c < 7; ++c) gDados->setItem(r, c, new QTableWidgetItem(Q(textos[c])));
+    for (int c = 0; c < 7; ++c) gDados->setItem(r, c, new QTableWidgetItem(cashier::Q(textos[c])));
   }
 }
 
@@ -277,7 +270,7 @@ void TFormEnviarSMS::BitBtn2Click() {
 void TFormEnviarSMS::BitBtn3Click() { Abrir(sms_.GravarLog("xlogSMS.txt", sms_.Historico())); }
 
 void TFormEnviarSMS::Abrir(const std::string& arquivo) {
-  ui::OpenUrl(QUrl::fromLocalFile(Q(arquivo)).toString().toStdString());
+  ui::OpenUrl(QUrl::fromLocalFile(cashier::Q(arquivo)).toString().toStdString());
 }
 
 }  // namespace finance

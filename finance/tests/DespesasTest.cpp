@@ -106,7 +106,7 @@ protected:
     Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL) VALUES (21, 2, 'XYZ ABC LTDA')");
     Conn().ExecSQL("INSERT INTO TIPOS_PAG (ID, DESCRICAO) VALUES (2, 'DINHEIRO')");
     Conn().ExecSQL("INSERT INTO CONTAS (ID, DESCRICAO) VALUES (1, 'CAIXA')");
-    for (const char* t : {"DESPESAS", "CLIENTES", "TIPOS_PAG", "CONTAS"}) SeguirChaves(t);
+    for (const char* t : {"CLIENTES", "TIPOS_PAG", "CONTAS"}) SeguirChaves(t);
     cad = std::make_unique<registrations::TdmCadastros>(Dm());
     despesas = std::make_unique<finance::Tdmdespesas>(Dm());
     despesas->DataModuleCreate();
