@@ -36,6 +36,7 @@
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
+#include "purchasing/inbound/FormTelaManifesto.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -50,6 +51,8 @@
 #include "reports/FrmRelVendasGeral.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
+#include "platform/report/ReportOutput.h"
+#include "sales/DocumentosPedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
 
@@ -109,6 +112,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->DefinirTipoNota(tipo);
       return tela;
     };
+  servicos.Telas["actNFeManifesto"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!invoicing::dmNFE) return nullptr;
+    return std::make_unique<purchasing::TFormTelaManifesto>(dm, *invoicing::dmNFE, menu);
+  };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
     auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
@@ -157,6 +164,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actFuncoesUsuario"] = Cadastro<core::TFormSeguranca>(dm);
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);
   telas["actProdutos"] = Cadastro<TFormCadProdutoNew>(dm);
+  TFormCadProdutoNew::ImprimirTransferencia = [&dm](QWidget*, std::int64_t transferencia) {
+    sales::TOpcoesDocumento opcoes;
+    opcoes.OcultarRegistro = sales::dmpedido && sales::dmpedido->FOcultaCampos;
+    opcoes.Impressao = rtl::TDateTime::Now();
+    report::TPreparedReport nota =
+        sales::PrepararRelTransf(sales::LerEmpresaDocumento(dm), sales::LerTransferencia(dm, transferencia), opcoes);
+    report::SendPrepared(nota, {});
+  };
   telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<TFormCadProdutoNew>(dm, *dmCadastros, menu);
     tela->setWindowTitle(QStringLiteral("Consulta de Produtos"));
@@ -196,6 +211,15 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         cashier::TFormSangria sangria(dm, desk);
         sangria.pOperacao = "P";
         return ui::ShowModal(sangria) == QDialog::Accepted;
+      };
+      tela->AbrirDespesa = [&dm](QWidget* desk, std::int64_t caixa) -> std::optional<rtl::Currency> {
+        if (!finance::dmdespesas || !registrations::dmCadastros) return std::nullopt;
+        finance::TFormLancamentoDespesaNew despesa(dm, *finance::dmdespesas, *registrations::dmCadastros, desk);
+        despesa.Flag_pedido = "S";
+        despesa.FID_CAIXA = static_cast<int>(caixa);
+        despesa.FUsaECF = sales::dmpedido->FUsaECF;
+        if (ui::ShowModal(despesa) != QDialog::Accepted || !despesa.ValorGravado) return std::nullopt;
+        return rtl::Currency::FromDouble(*despesa.ValorGravado);
       };
       tela->AbrirRelCaixa = [&dm](QWidget* desk, const std::string& tipoPedido) {
         cashier::TFormRelCaixaPedidos relatorio(dm, desk);

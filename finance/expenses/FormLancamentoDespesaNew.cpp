@@ -320,6 +320,7 @@ void TFormLancamentoDespesaNew::Ac_SalvarExecute() {
                           "Erro", {"OK"}, core::MessError);
     return;
   }
+  ValorGravado = d.Valor;
   MostrarPesquisa();
   Pesquisar();
   TFormNewCadPadrao::Ac_SalvarExecute();

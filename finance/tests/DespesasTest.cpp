@@ -175,7 +175,10 @@ TEST_F(DespesasTest, AnEntryFromTheMenuAndOneFromTheOrderDeskCarryTheirOrigin) {
   finance::MostrarData(*desk->dtPagamento, TDateTime::EncodeDate(2025, 3, 10));
   desk->Forma.Edit->setText("2");
   desk->EditFormaExit();
+  desk->FUsaECF = true;  // the desk withdraws the value on its fiscal printer
   desk->Ac_Salvar->trigger();
+  EXPECT_EQ(desk->result(), QDialog::Accepted);
+  EXPECT_NEAR(desk->ValorGravado.value_or(0), 123.456, 1e-9);
 
   db::TQuery q(Conn());
   q.SetSQL("SELECT REFERENCIA, ID_CAIXA, FLAG_PEDIDO, NOME, ID_FORNECEDOR, VALOR, COD_TIPO, DATA_PAG, "
