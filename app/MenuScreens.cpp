@@ -23,6 +23,7 @@
 #include "finance/ledger/FormLancamentoFinanceiro.h"
 #include "finance/ledger/FormLivroCaixa.h"
 #include "finance/provider/dmBoleto.h"
+#include "finance/sms/FormEnviarSMS.h"
 #include "finance/receivables/FormContaRec.h"
 #include "finance/receivables/FormDuplicatas.h"
 #include "platform/db/ClientDataSet.h"
@@ -154,6 +155,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   servicos.Telas["actInfFinanceira"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<finance::TFormInfFinanceira>(dm, menu);
   };
+  servicos.Telas["actEnvioSMS"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmSMS) return nullptr;
+    return std::make_unique<finance::TFormEnviarSMS>(dm, *finance::dmSMS, menu);
+  };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!fuel::dmplanilha) return nullptr;
@@ -229,6 +234,15 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         invoicing::GerarNFeDoPedido(desk, dm, *invoicing::dmNFE, id, tipoPedido, [](invoicing::TFormConsultaNFe& nfe) {
           ui::ShowModal(nfe);
         });
+      };
+      tela->AbrirDespesa = [&dm](QWidget* desk, std::int64_t caixa) -> std::optional<rtl::Currency> {
+        if (!finance::dmdespesas || !registrations::dmCadastros) return std::nullopt;
+        finance::TFormLancamentoDespesaNew despesa(dm, *finance::dmdespesas, *registrations::dmCadastros, desk);
+        despesa.Flag_pedido = "S";
+        despesa.FID_CAIXA = static_cast<int>(caixa);
+        despesa.FUsaECF = sales::dmpedido->FUsaECF;
+        if (ui::ShowModal(despesa) != QDialog::Accepted || !despesa.ValorGravado) return std::nullopt;
+        return rtl::Currency::FromDouble(*despesa.ValorGravado);
       };
       tela->AbrirRelCaixa = [&dm](QWidget* desk, const std::string& tipoPedido) {
         cashier::TFormRelCaixaPedidos relatorio(dm, desk);

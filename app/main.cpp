@@ -24,8 +24,10 @@
 #include "core/screens/FormEscolha.h"
 #include "core/screens/PasswordDlg2.h"
 #include "finance/provider/GerenciaNet.h"
+#include "finance/expenses/FormNFEDespesa.h"
 #include "finance/expenses/dmdespesas.h"
 #include "finance/provider/dmBoleto.h"
+#include "finance/sms/dmSMS.h"
 #include "fuel/DMLMC.h"
 #include "fuel/dmPlanilha.h"
 #include "invoicing/FrmStatus.h"
@@ -89,6 +91,8 @@ int Run(int argc, char** argv, const QString& screenshot) {
   std::unique_ptr<finance::TdmBoleto> boletos;
   std::unique_ptr<sales::Tdmpedido> pedidos;
   std::unique_ptr<finance::Tdmdespesas> despesas;
+  std::unique_ptr<finance::TdmSMS> sms;
+  std::unique_ptr<finance::TFormNFEDespesa> nfeDespesa;
   std::unique_ptr<fuel::Tdmplanilha> planilha;
   if (!modulo->TerminationRequested()) {
     try {
@@ -118,6 +122,10 @@ int Run(int argc, char** argv, const QString& screenshot) {
       despesas = std::make_unique<finance::Tdmdespesas>(*modulo);
       finance::dmdespesas = despesas.get();
       despesas->DataModuleCreate();
+      sms = std::make_unique<finance::TdmSMS>(*modulo);
+      finance::dmSMS = sms.get();
+      nfeDespesa = std::make_unique<finance::TFormNFEDespesa>(*modulo, *despesas);
+      finance::FormNFEDespesa = nfeDespesa.get();
       planilha = std::make_unique<fuel::Tdmplanilha>(*modulo);
       fuel::dmplanilha = planilha.get();
     } catch (const std::exception& e) {

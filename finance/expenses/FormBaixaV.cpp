@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/dm.h"
 #include "finance/expenses/Despesas.h"
@@ -24,18 +25,6 @@
 
 namespace finance {
 
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QPushButton* Botao(QWidget* pai, const char* texto, const char* nome) {
-  auto* b = new QPushButton(QString::fromUtf8(texto), pai);
-  b->setObjectName(QString::fromUtf8(nome));
-  return b;
-}
-
-}  // namespace
-
 TFormBaixaV::TFormBaixaV(core::Tdm& dm, Tdmdespesas& despesas, registrations::TdmCadastros& cad, QWidget* parent)
     : TFormPadrao(dm, parent), despesas_(despesas), cad_(cad) {
   setObjectName(QStringLiteral("FormBaixaV"));
@@ -45,7 +34,7 @@ TFormBaixaV::TFormBaixaV(core::Tdm& dm, Tdmdespesas& despesas, registrations::Td
   Data1 = NovaData(this, "Data1");
   Data2 = NovaData(this, "Data2");
   Fornecedor = registrations::NovoCampoCodigo(this, QStringLiteral("Fornecedor"));
-  BtnPesquisar = Botao(this, "Pesquisar", "BtnPesquisar");
+  BtnPesquisar = cashier::NovoBotao(this, "Pesquisar", "BtnPesquisar");
   for (QWidget* w : std::initializer_list<QWidget*>{new QLabel(QStringLiteral("Data Inicial"), this), Data1,
                                                     new QLabel(QStringLiteral("Data Final"), this), Data2,
                                                     new QLabel(QStringLiteral("Fornecedor"), this), Fornecedor.Painel,
@@ -68,8 +57,8 @@ TFormBaixaV::TFormBaixaV(core::Tdm& dm, Tdmdespesas& despesas, registrations::Td
   ckMarcaTodos->setObjectName(QStringLiteral("ckMarcaTodos"));
   data_pag = NovaData(this, "data_pag");
   Forma = registrations::NovoCampoCodigo(this, QStringLiteral("Forma"));
-  BtnSalvar = Botao(this, "Salvar", "BtnSalvar");
-  BtnCancelar = Botao(this, "Voltar", "BtnCancelar");
+  BtnSalvar = cashier::NovoBotao(this, "Salvar", "BtnSalvar");
+  BtnCancelar = cashier::NovoBotao(this, "Voltar", "BtnCancelar");
   for (QWidget* w : std::initializer_list<QWidget*>{ckMarcaTodos, new QLabel(QStringLiteral("Data Pagamento"), this),
                                                     data_pag, new QLabel(QStringLiteral("Forma"), this), Forma.Painel,
                                                     BtnSalvar, BtnCancelar})
@@ -129,7 +118,7 @@ void TFormBaixaV::Preencher() {
                                   rtl::DateToStr(lista.FieldByName("DATA").AsDateTime()),
                                   rtl::FormatFloat("###,###,##0.00", lista.FieldByName("VALOR").AsFloat()),
                                   lista.FieldByName("REFERENCIA").AsString(), lista.FieldByName("GRUPO").AsString()};
-    for (int c = 0; c < 6; ++c) gDados->setItem(linha, c + 1, new QTableWidgetItem(Q(textos[c])));
+    for (int c = 0; c < 6; ++c) gDados->setItem(linha, c + 1, new QTableWidgetItem(cashier::Q(textos[c])));
   }
   preenchendo_ = false;
   // A mark of a payable no longer listed (settled elsewhere, filtered out) is dropped.
@@ -183,7 +172,7 @@ void TFormBaixaV::EditFornecedorExit() {
   if (rtl::Trim(Fornecedor.Edit->text().toStdString()).empty()) return Fornecedor.Limpar();
   const int id = CodigoDigitado(Fornecedor.Edit);
   if (const std::optional<std::string> nome = id ? despesas_.NomeFornecedor(id) : std::nullopt) {
-    Fornecedor.Rotulo->setText(Q(*nome));
+    Fornecedor.Rotulo->setText(cashier::Q(*nome));
     return;
   }
   core::TExec::ShowMess("Fornecedor não encontrado.", "Aviso", {"OK"}, core::MessAviso);
@@ -194,7 +183,7 @@ void TFormBaixaV::EditFormaExit() {
   if (rtl::Trim(Forma.Edit->text().toStdString()).empty()) return Forma.Limpar();
   const int id = CodigoDigitado(Forma.Edit);
   if (const std::optional<std::string> d = id ? despesas_.DescricaoForma(id) : std::nullopt) {
-    Forma.Rotulo->setText(Q(*d));
+    Forma.Rotulo->setText(cashier::Q(*d));
     return;
   }
   core::TExec::ShowMess("Forma de Pagamento não encontrada.", "Aviso", {"OK"}, core::MessAviso);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cstdint>
 
+#include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/dm.h"
 #include "finance/expenses/FormBaixaV.h"
@@ -28,7 +29,6 @@ namespace finance {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 std::optional<rtl::TDateTime> Data(const QLineEdit* edit) {
@@ -250,7 +250,7 @@ void TFormLancamentoDespesaNew::Ac_EditarExecute() {
 void TFormLancamentoDespesaNew::CarregarCampos() {
   const auto campo = [this](const char* nome) { return SQLPesquisa.FieldByName(nome).AsString(); };
   const auto inteiro = [this](const char* nome) { return static_cast<int>(SQLPesquisa.FieldByName(nome).AsInteger()); };
-  EditID->setText(Q(campo("ID")));
+  EditID->setText(cashier::Q(campo("ID")));
   if (const int cod = inteiro("COD_DESPESA"); cod != 0) {
     const std::optional<TTipoDespesa> tipo = despesas_.TipoDespesa(cod);
     Despesa.Definir(std::to_string(cod), tipo ? tipo->Descricao : std::string());
@@ -259,14 +259,14 @@ void TFormLancamentoDespesaNew::CarregarCampos() {
     Fornecedor.Definir(std::to_string(id), despesas_.NomeFornecedor(id).value_or(""));
   cbxTipo->setCurrentIndex(IndiceTipoDespesa(campo("TIPO"), cbxTipo->currentIndex()));
   cbxGrupo->setCurrentIndex(IndiceGrupoDespesa(campo("GRUPO"), cbxGrupo->currentIndex()));
-  EditReferencia->setText(Q(campo("REFERENCIA")));
+  EditReferencia->setText(cashier::Q(campo("REFERENCIA")));
   MostrarData(*dtVencimento, SQLPesquisa.FieldByName("DATA").AsDateTime());
   EditValor->setValue(SQLPesquisa.FieldByName("VALOR").AsFloat());
   if (const int id = inteiro("ID_CONTA"); id != 0)
     Conta.Definir(std::to_string(id), despesas_.DescricaoConta(id).value_or(""));
-  EditNumeroNF->setText(Q(campo("NUMERO_NFE")));
-  EditSerieNF->setText(Q(campo("SERIE_NFE")));
-  EditChaveNF->setText(Q(campo("CHAVE_NFE")));
+  EditNumeroNF->setText(cashier::Q(campo("NUMERO_NFE")));
+  EditSerieNF->setText(cashier::Q(campo("SERIE_NFE")));
+  EditChaveNF->setText(cashier::Q(campo("CHAVE_NFE")));
   MostrarData(*dtPagamento, SQLPesquisa.FieldByName("DATA_PAG").AsDateTime());
   if (const int id = inteiro("COD_TIPO"); id != 0)
     Forma.Definir(std::to_string(id), despesas_.DescricaoForma(id).value_or(""));
@@ -320,6 +320,7 @@ void TFormLancamentoDespesaNew::Ac_SalvarExecute() {
                           "Erro", {"OK"}, core::MessError);
     return;
   }
+  ValorGravado = d.Valor;
   MostrarPesquisa();
   Pesquisar();
   TFormNewCadPadrao::Ac_SalvarExecute();
@@ -331,7 +332,7 @@ void TFormLancamentoDespesaNew::Ac_SalvarExecute() {
 void TFormLancamentoDespesaNew::Sair(registrations::TCampoCodigo& campo, const std::optional<std::string>& descricao,
                                      const char* mensagem) {
   if (descricao) {
-    campo.Rotulo->setText(Q(*descricao));
+    campo.Rotulo->setText(cashier::Q(*descricao));
     return;
   }
   Aviso(mensagem);

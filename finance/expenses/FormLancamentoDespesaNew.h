@@ -6,6 +6,7 @@
 // in FID_CAIXA) and by the purchase import (FNota); the last two start a new
 // entry at once. Payables are not deleted here.
 
+#include <optional>
 #include <string>
 
 #include "core/FormNewCadPadrao.h"
@@ -37,6 +38,9 @@ public:
   std::string Flag_pedido = "N";
   // The order module reports a fiscal printer in use (read after a save).
   bool FUsaECF = false;
+  // The value of the last payable saved here (the order desk withdraws it on
+  // the fiscal printer).
+  std::optional<double> ValorGravado;
 
   // List filters.
   QLineEdit *dt1, *dt2;

@@ -12,8 +12,11 @@
 #include "finance/expenses/Despesas.h"
 #include "finance/expenses/dmdespesas.h"
 #include "finance/receivables/PecasFinanceiro.h"
+#include "platform/ui/Seams.h"
 
 namespace finance {
+
+TFormNFEDespesa* FormNFEDespesa = nullptr;
 
 namespace {
 
@@ -115,5 +118,19 @@ std::optional<rtl::TDateTime> TFormNFEDespesa::DataPagamento() const {
 }
 
 int TFormNFEDespesa::IdConta() const { return cbxConta->currentIndex() < 0 ? 0 : cbxConta->currentData().toInt(); }
+
+std::optional<TDespesaDuplicatas> EscolherDespesa(TFormNFEDespesa& dialogo) {
+  if (ui::ShowModal(dialogo) != QDialog::Accepted) return std::nullopt;
+  TDespesaDuplicatas d;
+  d.COD_DESPESA = dialogo.CodigoDespesa();
+  d.GRUPO = dialogo.GrupoDespesa();
+  d.TIPO = dialogo.TipoDespesa();
+  if (dialogo.IdForma() != 0) {
+    d.DATA_PAG = dialogo.DataPagamento();
+    d.COD_TIPO = dialogo.IdForma();
+  }
+  d.ID_CONTA = dialogo.IdConta();
+  return d;
+}
 
 }  // namespace finance

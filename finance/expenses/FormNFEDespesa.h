@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/FormPadrao.h"
+#include "finance/receivables/Duplicatas.h"
 #include "platform/rtl/DateTime.h"
 
 class QComboBox;
@@ -44,5 +45,12 @@ private:
 
   Tdmdespesas& despesas_;
 };
+
+// Shows the dialog and gives its choices as the instalment dialog takes them
+// (TFormDuplicatas::EscolherDespesa); nothing without "Gravar".
+std::optional<TDespesaDuplicatas> EscolherDespesa(TFormNFEDespesa& dialogo);
+
+// The one dialog of the run (created at start-up, hidden between uses).
+extern TFormNFEDespesa* FormNFEDespesa;
 
 }  // namespace finance

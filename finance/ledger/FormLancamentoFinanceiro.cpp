@@ -31,15 +31,7 @@ namespace finance {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAtencao); }
-
-QPushButton* Botao(QWidget* pai, const char* texto, const char* nome) {
-  auto* b = new QPushButton(QString::fromUtf8(texto), pai);
-  b->setObjectName(QString::fromUtf8(nome));
-  return b;
-}
 
 QComboBox* ListaGrupos(QWidget* pai) {
   auto* c = new QComboBox(pai);
@@ -56,7 +48,7 @@ void CarregarGrupos(core::Tdm& dm, QComboBox* lista) {
   lista->clear();
   lista->addItem(QString(), 0);
   for (q.First(); !q.Eof(); q.Next())
-    lista->addItem(Q(q.FieldByName("DESCRICAO").AsString()), static_cast<qlonglong>(q.FieldByName("ID").AsInteger()));
+    lista->addItem(cashier::Q(q.FieldByName("DESCRICAO").AsString()), static_cast<qlonglong>(q.FieldByName("ID").AsInteger()));
 }
 
 // ---------------------------------------------------------------- ledger
@@ -70,10 +62,10 @@ TFormLancamentoFinanceiro::TFormLancamentoFinanceiro(core::Tdm& dm, fuel::Tdmpla
   cbxGrupo = ListaGrupos(this);
   Data1 = NovaData(this, "Data1");
   data2 = NovaData(this, "data2");
-  btnNext = Botao(this, "Filtrar", "btnNext");
-  btnIncluir = Botao(this, "Incluir", "AdvGlowButton1");
-  btnImprimir = Botao(this, "Imprimir", "AdvGlowButton2");
-  btnCalcular = Botao(this, "Calcular", "AdvGlowButton3");
+  btnNext = cashier::NovoBotao(this, "Filtrar", "btnNext");
+  btnIncluir = cashier::NovoBotao(this, "Incluir", "AdvGlowButton1");
+  btnImprimir = cashier::NovoBotao(this, "Imprimir", "AdvGlowButton2");
+  btnCalcular = cashier::NovoBotao(this, "Calcular", "AdvGlowButton3");
   for (QWidget* w : std::initializer_list<QWidget*>{new QLabel(QStringLiteral("Grupo"), this), cbxGrupo,
                                                     new QLabel(QStringLiteral("Data Inicial"), this), Data1,
                                                     new QLabel(QStringLiteral("Data Final"), this), data2, btnNext,
@@ -131,7 +123,7 @@ void TFormLancamentoFinanceiro::AtualizarRodape() {
   for (int r = 0; mov.Active() && r < mov.RecordCount(); ++r)
     for (int i = 0; i < 4; ++i) soma[i] += mov.RowValue(r, mov.FieldByName(campos[i]).Index()).AsFloat();
   const auto f = [](double v) { return rtl::FormatFloat("###,###,##0.00", v); };
-  LabelTotais->setText(Q("Total   Sld. Anterior: " + f(soma[0]) + "   Crédito: " + f(soma[1]) + "   Débito: " +
+  LabelTotais->setText(cashier::Q("Total   Sld. Anterior: " + f(soma[0]) + "   Crédito: " + f(soma[1]) + "   Débito: " +
                          f(soma[2]) + "   Sld. Atual: " + f(soma[3])));
 }
 
@@ -224,7 +216,7 @@ TFOrmLancamentoFinanceiroIncluir::TFOrmLancamentoFinanceiroIncluir(core::Tdm& dm
   EditData = NovaData(this, "EditData");
   EditConta = new QLineEdit(this);
   EditConta->setObjectName(QStringLiteral("EditConta"));
-  btnPesquisaCliente = Botao(this, "F2", "btnPesquisaCliente");
+  btnPesquisaCliente = cashier::NovoBotao(this, "F2", "btnPesquisaCliente");
   NomeCliente = new QLabel(this);
   NomeCliente->setObjectName(QStringLiteral("NomeCliente"));
   auto* conta = new QHBoxLayout;
@@ -238,9 +230,9 @@ TFOrmLancamentoFinanceiroIncluir::TFOrmLancamentoFinanceiroIncluir(core::Tdm& dm
   EditHistorico = new QLineEdit(this);
   EditHistorico->setObjectName(QStringLiteral("EditHistorico"));
   EditHistorico->setMaxLength(200);
-  btnConfirma = Botao(this, "&Confirmar", "btnConfirma");
+  btnConfirma = cashier::NovoBotao(this, "&Confirmar", "btnConfirma");
   btnConfirma->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
-  auto* voltar = Botao(this, "Voltar", "btnVoltar");
+  auto* voltar = cashier::NovoBotao(this, "Voltar", "btnVoltar");
   layout->addRow(QStringLiteral("Grupo"), cbxGrupo);
   layout->addRow(QStringLiteral("Data"), EditData);
   layout->addRow(QStringLiteral("Conta"), conta);
@@ -272,8 +264,8 @@ void TFOrmLancamentoFinanceiroIncluir::PesquisarConta() {
     EditConta->setFocus();
     return;
   }
-  EditConta->setText(Q(planos.FieldByName("CODIGO").AsString()));
-  NomeCliente->setText(Q(planos.FieldByName("DESCRICAO").AsString()));
+  EditConta->setText(cashier::Q(planos.FieldByName("CODIGO").AsString()));
+  NomeCliente->setText(cashier::Q(planos.FieldByName("DESCRICAO").AsString()));
   Valor_c->setFocus();
 }
 
@@ -290,7 +282,7 @@ void TFOrmLancamentoFinanceiroIncluir::EditContaExit() {
     EditConta->setFocus();
     return;
   }
-  NomeCliente->setText(Q(descricao.AsString()));
+  NomeCliente->setText(cashier::Q(descricao.AsString()));
 }
 
 void TFOrmLancamentoFinanceiroIncluir::btnConfirmaClick() {
@@ -366,7 +358,7 @@ TFormInfFinanceira::TFormInfFinanceira(core::Tdm& dm, QWidget* parent)
                                   {"SALDO", "Saldo Devedor"},
                                   {"N_CUPOM", "Cupom"}});
   layout->addWidget(gReceitas, 1);
-  auto* fechar = Botao(this, "X", "SpeedButton1");
+  auto* fechar = cashier::NovoBotao(this, "X", "SpeedButton1");
   connect(fechar, &QPushButton::clicked, this, &QDialog::close);
   layout->addWidget(fechar, 0, Qt::AlignRight);
 }

@@ -29,8 +29,6 @@ namespace finance {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 // Entries in blue, every other movement in red.
 class TCorOperacao : public QStyledItemDelegate {
 public:
@@ -168,8 +166,8 @@ void TFormLivroCaixa::Edit1Change() {
 
 void TFormLivroCaixa::AtualizarRodapes() {
   const bool livro = dm_.LIVROCAIXA.Active();
-  LabelTotais->setText(livro ? Q(cashier::TextoRodapePorGrupo(dm_.LIVROCAIXA, "OPERACAO", "VALOR")) : QString());
-  LabelSaldo->setText(Livro.sqlSaldo.Active() ? Q(cashier::TextoRodape(Livro.sqlSaldo, "SALDO", false)) : QString());
+  LabelTotais->setText(livro ? cashier::Q(cashier::TextoRodapePorGrupo(dm_.LIVROCAIXA, "OPERACAO", "VALOR")) : QString());
+  LabelSaldo->setText(Livro.sqlSaldo.Active() ? cashier::Q(cashier::TextoRodape(Livro.sqlSaldo, "SALDO", false)) : QString());
 }
 
 void TFormLivroCaixa::Ac_ExcluirExecute() {
@@ -250,12 +248,12 @@ void TFormIncluirMovimento::FormShow() {
   q.Open();
   cbxConta->clear();
   for (q.First(); !q.Eof(); q.Next())
-    cbxConta->addItem(Q(q.FieldByName("DESCRICAO").AsString()), static_cast<qlonglong>(q.FieldByName("ID").AsInteger()));
+    cbxConta->addItem(cashier::Q(q.FieldByName("DESCRICAO").AsString()), static_cast<qlonglong>(q.FieldByName("ID").AsInteger()));
   cbxConta->setCurrentIndex(-1);
   q.SetSQL("SELECT DESCRICAO FROM TIPOS_PAG ORDER BY ID");  // CarregarFormas: in the table's order
   q.Open();
   cbxForma->clear();
-  for (q.First(); !q.Eof(); q.Next()) cbxForma->addItem(Q(q.FieldByName("DESCRICAO").AsString()));
+  for (q.First(); !q.Eof(); q.Next()) cbxForma->addItem(cashier::Q(q.FieldByName("DESCRICAO").AsString()));
   cbxForma->setCurrentIndex(-1);
 }
 

@@ -106,7 +106,7 @@ protected:
     Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL) VALUES (21, 2, 'XYZ ABC LTDA')");
     Conn().ExecSQL("INSERT INTO TIPOS_PAG (ID, DESCRICAO) VALUES (2, 'DINHEIRO')");
     Conn().ExecSQL("INSERT INTO CONTAS (ID, DESCRICAO) VALUES (1, 'CAIXA')");
-    for (const char* t : {"DESPESAS", "CLIENTES", "TIPOS_PAG", "CONTAS"}) SeguirChaves(t);
+    for (const char* t : {"CLIENTES", "TIPOS_PAG", "CONTAS"}) SeguirChaves(t);
     cad = std::make_unique<registrations::TdmCadastros>(Dm());
     despesas = std::make_unique<finance::Tdmdespesas>(Dm());
     despesas->DataModuleCreate();
@@ -175,7 +175,10 @@ TEST_F(DespesasTest, AnEntryFromTheMenuAndOneFromTheOrderDeskCarryTheirOrigin) {
   finance::MostrarData(*desk->dtPagamento, TDateTime::EncodeDate(2025, 3, 10));
   desk->Forma.Edit->setText("2");
   desk->EditFormaExit();
+  desk->FUsaECF = true;  // the desk withdraws the value on its fiscal printer
   desk->Ac_Salvar->trigger();
+  EXPECT_EQ(desk->result(), QDialog::Accepted);
+  EXPECT_NEAR(desk->ValorGravado.value_or(0), 123.456, 1e-9);
 
   db::TQuery q(Conn());
   q.SetSQL("SELECT REFERENCIA, ID_CAIXA, FLAG_PEDIDO, NOME, ID_FORNECEDOR, VALOR, COD_TIPO, DATA_PAG, "
@@ -360,6 +363,28 @@ TEST_F(DespesasTest, TheNoteDialogReturnsTheChosenExpenseFormDateAndAccount) {
   EXPECT_EQ(d.IdForma(), 2);
   EXPECT_EQ(d.IdConta(), 1);
   EXPECT_EQ(d.DataPagamento(), TDateTime::EncodeDate(2025, 4, 1));
+}
+
+TEST_F(DespesasTest, TheNoteDialogFeedsTheInstalmentDialogsExpenses) {
+  finance::TFormNFEDespesa d(Dm(), *despesas);
+  testing_ui::ModalAnswerer modais;
+  bool gravar = true;
+  modais.On<finance::TFormNFEDespesa>([&gravar](finance::TFormNFEDespesa& x) {
+    x.show();
+    x.cbxDespesa->setCurrentIndex(0);
+    x.cbxConta->setCurrentIndex(0);
+    if (gravar) x.btnExportarClick();
+    return x.result();
+  });
+  const std::optional<finance::TDespesaDuplicatas> sem = finance::EscolherDespesa(d);
+  ASSERT_TRUE(sem);
+  EXPECT_EQ(sem->COD_DESPESA, 5);
+  EXPECT_EQ(sem->TIPO, "FIXA");
+  EXPECT_FALSE(sem->DATA_PAG);
+  EXPECT_EQ(sem->ID_CONTA, 1);
+  gravar = false;
+  d.setResult(QDialog::Rejected);
+  EXPECT_FALSE(finance::EscolherDespesa(d));
 }
 
 }  // namespace

@@ -118,10 +118,11 @@ TEST_F(FinanceiroTest, CalcularChainsTheListedRowsAgain) {
 TEST_F(FinanceiroTest, ThePanelListsWhatIsDueTodayOrEarlierAndStillOpen) {
   const TDateTime hoje = Dm().sqlDataHojedata().AsDateTime().DateOnly();
   Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL) VALUES (1, 1, 'CLIENTE'), (2, 2, 'FORNECEDOR')");
-  const auto parcela = [this](const char* numero, int cliente, TDateTime venc, double saldo) {
-    Conn().ExecSQL("INSERT INTO TNOTADUPLICATA (CNUMERO, FK_CLIENTE, DVENCIMENTO, NVALOR, SALDO) VALUES "
-                   "(:N, :C, :V, 100, :S)",
-                   {{"N", numero}, {"C", cliente}, {"V", venc.ToIsoDate()}, {"S", saldo}});
+  int handle = 0;
+  const auto parcela = [this, &handle](const char* numero, int cliente, TDateTime venc, double saldo) {
+    Conn().ExecSQL("INSERT INTO TNOTADUPLICATA (HANDLE, CNUMERO, FK_CLIENTE, DVENCIMENTO, NVALOR, SALDO) VALUES "
+                   "(:H, :N, :C, :V, 100, :S)",
+                   {{"H", ++handle}, {"N", numero}, {"C", cliente}, {"V", venc.ToIsoDate()}, {"S", saldo}});
   };
   parcela("HOJE", 1, hoje, 100);
   parcela("PAGA", 1, hoje, 0);
