@@ -21,6 +21,7 @@
 #include "finance/receivables/FormContaRec.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormLMCNew.h"
+#include "fuel/FormMapaGas.h"
 #include "fuel/FormPlanilha.h"
 #include "fuel/FrmRelFrentistaProdutosNew.h"
 #include "invoicing/FormConsultaNFe.h"
@@ -135,6 +136,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actFatorConversao"] = Cadastro<TFormCadFatorNew>(dm);
   telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
   telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
+  telas["actMapaGas"] = Cadastro<fuel::TFormMapaGas>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
