@@ -20,6 +20,7 @@
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"
 #include "fuel/DMLMC.h"
+#include "fuel/FormCadAutomacao.h"
 #include "fuel/FormLMCNew.h"
 #include "fuel/FormMapaGas.h"
 #include "fuel/FormPlanilha.h"
@@ -137,6 +138,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
   telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
   telas["actMapaGas"] = Cadastro<fuel::TFormMapaGas>(dm);
+  telas["actArvorePosto"] = Cadastro<fuel::TFormCadAutomacao>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
