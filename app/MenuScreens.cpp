@@ -25,6 +25,7 @@
 #include "fuel/FormMapaGas.h"
 #include "fuel/FormPlanilha.h"
 #include "fuel/FrmRelFrentistaProdutosNew.h"
+#include "fuel/frmRelGalonagem.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
@@ -139,6 +140,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
   telas["actMapaGas"] = Cadastro<fuel::TFormMapaGas>(dm);
   telas["actArvorePosto"] = Cadastro<fuel::TFormCadAutomacao>(dm);
+  telas["actRelGalonagem"] = Relatorio<fuel::TfrmRelGalonagem>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
