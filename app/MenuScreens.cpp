@@ -1,6 +1,7 @@
 #include "app/MenuScreens.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <memory>
 
 #include "cashier/FormCheque.h"
@@ -17,8 +18,15 @@
 #include "core/screens/FormLog.h"
 #include "core/screens/FormSeguranca.h"
 #include "core/screens/FormTeclaAtalho.h"
+#include "finance/expenses/FormLancamentoDespesaNew.h"
+#include "finance/expenses/dmdespesas.h"
+#include "finance/ledger/FormLancamentoFinanceiro.h"
+#include "finance/ledger/FormLivroCaixa.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"
+#include "finance/receivables/FormDuplicatas.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/rtl/Format.h"
 #include "fuel/DMLMC.h"
 #include "fuel/FormCadAutomacao.h"
 #include "fuel/FormLMCNew.h"
@@ -40,6 +48,8 @@
 #include "reports/FrmRelCartoesSimples.h"
 #include "reports/FrmRelClientesDetalhado.h"
 #include "reports/FrmRelSobraFalta.h"
+#include "reports/FrmRelProdutos.h"
+#include "reports/FrmRelVendasGeral.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
 #include "sales/dmpedido.h"
@@ -59,6 +69,23 @@ core::TCriarTela Cadastro(core::Tdm& dm) {
 template <class TTela>
 core::TCriarTela Relatorio(core::Tdm& dm) {
   return [&dm](QWidget* menu) -> std::unique_ptr<QDialog> { return std::make_unique<TTela>(dm, menu); };
+}
+
+// The credit sale's instalments from finance's instalment dialog.
+std::optional<std::vector<sales::TParcela>> ParcelasDoDialogo(core::Tdm& dm, QWidget* pai, rtl::Currency valor,
+                                                              std::int64_t cliente) {
+  db::TClientDataSet lista("cdsDuplicatas");
+  finance::CriarDuplicatas(lista);
+  finance::TNotaDuplicatas nota;
+  nota.FK_CLIENTE = static_cast<int>(cliente);
+  finance::TFormDuplicatas dialogo(dm, lista, nota, pai);
+  dialogo.FTotalNota = valor;
+  dialogo.Panel1->setText(QString::fromStdString("TOTAL " + rtl::FormatFloat("###,###,##0.00", valor.ToDouble())));
+  if (ui::ShowModal(dialogo) != QDialog::Accepted) return std::nullopt;
+  std::vector<sales::TParcela> parcelas;
+  for (lista.First(); !lista.Eof(); lista.Next())
+    parcelas.push_back({lista.FieldByName("DVENCIMENTO").AsDateTime(), lista.FieldByName("NVALOR").AsCurrency()});
+  return parcelas;
 }
 
 }  // namespace
@@ -87,18 +114,24 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
     auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
-    tela->SetTelasRecebimento(
-        [&dm](QWidget* pai, const std::string& cliente) {
-          cashier::TFormRecebimento recebimento(dm, pai);
-          recebimento.IDCliente = cliente;
-          ui::ShowModal(recebimento);
-        },
-        [&dm](QWidget* pai, const std::string& cliente) {
-          cashier::TFormConsultaRecebimento consulta(dm, pai);
-          consulta.IDCliente = cliente;
-          ui::ShowModal(consulta);
-        });
+    tela->SetTelasRecebimento(finance::TFormContaRec::RecebimentoDoCaixa(dm),
+                              [&dm](QWidget* pai, const std::string& cliente) {
+                                cashier::TFormConsultaRecebimento consulta(dm, pai);
+                                consulta.IDCliente = cliente;
+                                ui::ShowModal(consulta);
+                              });
     return tela;
+  };
+  servicos.Telas["actContasPagar"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmdespesas || !registrations::dmCadastros) return nullptr;
+    return std::make_unique<finance::TFormLancamentoDespesaNew>(dm, *finance::dmdespesas,
+                                                                *registrations::dmCadastros, menu);
+  };
+  servicos.Telas["actLivroCaixa"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormLivroCaixa>(dm, menu);
+  };
+  servicos.Telas["actInfFinanceira"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormInfFinanceira>(dm, menu);
   };
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
@@ -170,6 +203,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         relatorio.pTipoPedido = tipoPedido;
         ui::ShowModal(relatorio);
       };
+      tela->AbrirRecebimento = [&dm](QWidget* desk, std::int64_t cliente) {
+        cashier::TFormRecebimento recebimento(dm, desk);
+        recebimento.IDCliente = std::to_string(cliente);
+        ui::ShowModal(recebimento);
+      };
+      tela->EscolherParcelas = [&dm](QWidget* closing, rtl::Currency valor, std::int64_t cliente) {
+        return ParcelasDoDialogo(dm, closing, valor, cliente);
+      };
       return tela;
     };
   telas["actRelVendasFPG"] = Relatorio<reports::TFormRelVendasPorFPG>(dm);
@@ -179,6 +220,13 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelCartoesSimples"] = Relatorio<reports::TFrmRelCartoesSimples>(dm);
   telas["actRelVendasClienteSimples"] = Relatorio<reports::TFrmRelClientesSimples>(dm);
   telas["actRelVendasClienteDetalhado"] = Relatorio<reports::TFrmRelClientesDetalhado>(dm);
+  telas["actRelVendasGeral"] = Relatorio<reports::TFrmRelVendasGeral>(dm);
+  telas["actRelEstoque"] = Relatorio<reports::TFrmRelProdutos>(dm);
+  telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
+    tela->ModoInventario();
+    return tela;
+  };
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
   };

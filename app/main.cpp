@@ -24,6 +24,7 @@
 #include "core/screens/FormEscolha.h"
 #include "core/screens/PasswordDlg2.h"
 #include "finance/provider/GerenciaNet.h"
+#include "finance/expenses/dmdespesas.h"
 #include "finance/provider/dmBoleto.h"
 #include "fuel/DMLMC.h"
 #include "fuel/dmPlanilha.h"
@@ -87,6 +88,7 @@ int Run(int argc, char** argv, const QString& screenshot) {
   invoicing::TfrmStatus janelaStatus;
   std::unique_ptr<finance::TdmBoleto> boletos;
   std::unique_ptr<sales::Tdmpedido> pedidos;
+  std::unique_ptr<finance::Tdmdespesas> despesas;
   std::unique_ptr<fuel::Tdmplanilha> planilha;
   if (!modulo->TerminationRequested()) {
     try {
@@ -113,6 +115,9 @@ int Run(int argc, char** argv, const QString& screenshot) {
       pedidos = std::make_unique<sales::Tdmpedido>(*modulo);
       sales::dmpedido = pedidos.get();
       pedidos->DataModuleCreate();
+      despesas = std::make_unique<finance::Tdmdespesas>(*modulo);
+      finance::dmdespesas = despesas.get();
+      despesas->DataModuleCreate();
       planilha = std::make_unique<fuel::Tdmplanilha>(*modulo);
       fuel::dmplanilha = planilha.get();
     } catch (const std::exception& e) {

@@ -108,7 +108,9 @@ protected:
   // chosen) and the order column.
   void DefinirPesquisa(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
   // A fixed condition added to the search (a situation list of the screen's own).
-  void DefinirCondicaoPesquisa(std::string condicao) { barra_.DefinirCondicao(std::move(condicao)); }
+  void DefinirCondicaoPesquisa(std::string condicao, db::TParamValues parametros = {}) {
+    barra_.DefinirCondicao(std::move(condicao), std::move(parametros));
+  }
   // The search bar's controls, for a screen that adds one of its own.
   QHBoxLayout* LayoutPesquisa() const { return barra_.Layout; }
   // Runs that search with the limit, field and text on the screen; a failure

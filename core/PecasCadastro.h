@@ -96,7 +96,9 @@ public:
   // The screen's search: its table, the entries of Campos (the first is
   // chosen) and the order column.
   void Definir(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
-  void DefinirCondicao(std::string condicao) { pesquisa_.DefinirCondicao(std::move(condicao)); }
+  void DefinirCondicao(std::string condicao, db::TParamValues parametros = {}) {
+    pesquisa_.DefinirCondicao(std::move(condicao), std::move(parametros));
+  }
   // Runs it on `consulta` with the limit, field and text of the bar; a refused
   // text or a failure is shown, leaves the previous result and puts the focus
   // in the text.

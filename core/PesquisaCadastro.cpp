@@ -1,5 +1,6 @@
 #include "core/PesquisaCadastro.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "core/Exec.h"
@@ -38,7 +39,15 @@ void TPesquisaCadastro::Definir(std::string tabela, std::vector<TCampoPesquisa> 
   ExigirIdentificador(tabela);
   for (const TCampoPesquisa& campo : campos) ExigirIdentificador(campo.Coluna);
   if (!ordem.empty())
-    for (const std::string& coluna : rtl::Split(ordem, ',')) ExigirIdentificador(rtl::Trim(coluna));
+    for (const std::string& coluna : rtl::Split(ordem, ',')) {
+      // A column may be followed by its direction.
+      std::string nome = rtl::Trim(coluna);
+      for (const char* direcao : {" DESC", " ASC"})
+        if (nome.size() > std::strlen(direcao) &&
+            rtl::UpperCase(nome.substr(nome.size() - std::strlen(direcao))) == direcao)
+          nome = rtl::Trim(nome.substr(0, nome.size() - std::strlen(direcao)));
+      ExigirIdentificador(nome);
+    }
   tabela_ = std::move(tabela);
   campos_ = std::move(campos);
   ordem_ = std::move(ordem);
@@ -102,6 +111,7 @@ void TPesquisaCadastro::Executar(db::TQuery& consulta, int posicaoLinhas, int po
   consulta.Close();
   consulta.SetSQL(sql);
   if (!valor.IsNull()) consulta.ParamByName(kParametro).SetValue(valor);
+  for (const auto& [nome, v] : parametrosCondicao_) consulta.ParamByName(nome).SetValue(v);
   consulta.Open();
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Params.h"
+
 namespace db {
 class TQuery;
 }
@@ -41,7 +43,11 @@ public:
   const std::string& Tabela() const { return tabela_; }
   // A fixed condition of the screen's own (never text the user typed),
   // added to the chosen field's; empty: none.
-  void DefinirCondicao(std::string condicao) { condicao_ = std::move(condicao); }
+  // Its values (":NAME" in the condition) go in as parameters.
+  void DefinirCondicao(std::string condicao, db::TParamValues parametros = {}) {
+    condicao_ = std::move(condicao);
+    parametrosCondicao_ = std::move(parametros);
+  }
   const std::vector<TCampoPesquisa>& Campos() const { return campos_; }
 
   // The row limit of a position of the limit list; 0 (no limit) outside it.
@@ -68,6 +74,7 @@ private:
   std::vector<TCampoPesquisa> campos_;
   std::string ordem_;
   std::string condicao_;
+  db::TParamValues parametrosCondicao_;
 };
 
 }  // namespace core

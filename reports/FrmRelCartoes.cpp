@@ -11,8 +11,6 @@
 #include "core/dm.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
-#include "registrations/dmCadastros.h"
-#include "registrations/screens/FormCadRegistros.h"
 
 namespace reports {
 
@@ -72,24 +70,9 @@ void TFrmRelCartoes::PesquisaBandeira() {
            EditBandeira, EditDescBandeira);
 }
 
-void TFrmRelCartoes::PesquisaGrupo() {
-  if (!registrations::dmCadastros) return;
-  registrations::EscolherEm<registrations::TFormCadGruposGeralNew>(
-      dm_, *registrations::dmCadastros, this, [this](db::TQuery& grupo) {
-        EditGrupo->setText(QString::fromStdString(grupo.FieldByName("ID").AsString()));
-        EditDescGrupo->setText(QString::fromStdString(grupo.FieldByName("DESCRICAO").AsString()));
-      });
-}
+void TFrmRelCartoes::PesquisaGrupo() { PesquisaGrupoGeral(EditGrupo, EditDescGrupo); }
 
-void TFrmRelCartoes::PesquisaSubGrupo() {
-  if (EditGrupo->text().isEmpty()) {
-    core::TExec::ShowMess("Selecione primeiro o Grupo.", "Aviso", {"OK"}, core::MessAviso);
-    return;
-  }
-  Escolher("SELECT CODIGO, DESCRICAO FROM GRUPOS WHERE ID_PAI = :PAI ORDER BY DESCRICAO",
-           rtl::Variant(EditGrupo->text().toLongLong()), "Pesquisa Sub-Grupo", "CODIGO", "DESCRICAO", EditSubGrupo,
-           EditDescSub);
-}
+void TFrmRelCartoes::PesquisaSubGrupo() { PesquisaSubGrupoDe(EditGrupo, EditSubGrupo, EditDescSub); }
 
 bool TFrmRelCartoes::AbrirCartoes(const std::string& colunas, const std::string& final) {
   long long caixa = 0;

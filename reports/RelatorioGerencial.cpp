@@ -8,13 +8,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Exec.h"
 #include "core/FormPesquisaPadrao.h"
 #include "core/dm.h"
 #include "platform/report/Band.h"
 #include "platform/report/Group.h"
+#include "platform/report/LineElement.h"
 #include "platform/report/Section.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
+#include "registrations/dmCadastros.h"
+#include "registrations/screens/FormCadRegistros.h"
 
 namespace reports {
 
@@ -72,6 +76,15 @@ QPushButton* TRelatorioGerencial::NovoBotaoFiltro(const char* nome, const char* 
 void TRelatorioGerencial::Escolher(const std::string& sql, const rtl::Variant& pai, const char* titulo,
                                    const char* codigo, const char* descricao, QLineEdit* editCodigo,
                                    QLineEdit* editDescricao) {
+  EscolherLinha(sql, pai, titulo, {codigo, descricao}, [&](db::TQuery& lista) {
+    editCodigo->setText(QString::fromStdString(lista.FieldByName(codigo).AsString()));
+    editDescricao->setText(QString::fromStdString(lista.FieldByName(descricao).AsString()));
+  });
+}
+
+bool TRelatorioGerencial::EscolherLinha(const std::string& sql, const rtl::Variant& pai, const char* titulo,
+                                        const std::vector<const char*>& campos,
+                                        const std::function<void(db::TQuery&)>& ler) {
   db::TQuery lista(dm_.RESTDataBase);
   lista.SetSQL(sql);
   if (!pai.IsNull()) lista.ParamByName("PAI").SetValue(pai);
@@ -80,16 +93,16 @@ void TRelatorioGerencial::Escolher(const std::string& sql, const rtl::Variant& p
   {
     core::TFormPesquisaPadrao pesquisa(dm_, this);
     pesquisa.dsPesquisa->SetDataSet(&lista);
-    pesquisa.ListaField().Add(&lista.FieldByName(codigo));
-    db::TField& campoDescricao = lista.FieldByName(descricao);
-    campoDescricao.DisplayWidth = 60;
-    pesquisa.ListaField().Add(&campoDescricao);
+    for (const char* campo : campos) {
+      db::TField& f = lista.FieldByName(campo);
+      if (campo != campos.front()) f.DisplayWidth = 60;
+      pesquisa.ListaField().Add(&f);
+    }
     pesquisa.setWindowTitle(QString::fromUtf8(titulo));
     escolhida = ui::ShowModal(pesquisa) == QDialog::Accepted && !lista.IsEmpty();
   }
-  if (!escolhida) return;
-  editCodigo->setText(QString::fromStdString(lista.FieldByName(codigo).AsString()));
-  editDescricao->setText(QString::fromStdString(lista.FieldByName(descricao).AsString()));
+  if (escolhida) ler(lista);
+  return escolhida;
 }
 
 void TRelatorioGerencial::AdicionarPeriodo() {
@@ -121,6 +134,31 @@ rtl::TDateTime TRelatorioGerencial::Inicio() const { return DataDe(Data1->date()
 rtl::TDateTime TRelatorioGerencial::FimExclusivo() const { return DataDe(data2->date()) + 1; }
 std::string TRelatorioGerencial::TextoData1() const { return Data1->text().toStdString(); }
 std::string TRelatorioGerencial::TextoData2() const { return data2->text().toStdString(); }
+
+void TRelatorioGerencial::Paisagem() {
+  ppReport1.Page = report::TPageSetup::A4(report::TOrientation::Landscape);
+  ppReport1.Page.Margins = {6.35, 6.35, 6.35, 6.35};
+  for (const auto& e : ppReport1.Title.Elements())
+    if (e.get() == QrTitulo || dynamic_cast<report::TLineElement*>(e.get())) e->Bounds.Width = Largura();
+}
+
+void TRelatorioGerencial::PesquisaGrupoGeral(QLineEdit* id, QLineEdit* descricao) {
+  if (!registrations::dmCadastros) return;
+  registrations::EscolherEm<registrations::TFormCadGruposGeralNew>(
+      dm_, *registrations::dmCadastros, this, [=](db::TQuery& grupo) {
+        id->setText(QString::fromStdString(grupo.FieldByName("ID").AsString()));
+        descricao->setText(QString::fromStdString(grupo.FieldByName("DESCRICAO").AsString()));
+      });
+}
+
+void TRelatorioGerencial::PesquisaSubGrupoDe(QLineEdit* grupo, QLineEdit* id, QLineEdit* descricao) {
+  if (grupo->text().isEmpty()) {
+    core::TExec::ShowMess("Selecione primeiro o Grupo.", "Aviso", {"OK"}, core::MessAviso);
+    return;
+  }
+  Escolher("SELECT CODIGO, DESCRICAO FROM GRUPOS WHERE ID_PAI = :PAI ORDER BY DESCRICAO",
+           rtl::Variant(grupo->text().toLongLong()), "Pesquisa Sub-Grupo", "CODIGO", "DESCRICAO", id, descricao);
+}
 
 double TRelatorioGerencial::Largura() const {
   const report::TPageSetup& pagina = ppReport1.Page;
@@ -165,17 +203,12 @@ void TRelatorioGerencial::Somas(const TLayout& layout, report::TBand& banda, con
   }
 }
 
-void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
-  report::TSection& secao = SecaoDados();
-  if (!grupo_) {
-    externo_ = &secao.AddGroup("''");
-    grupo_ = &secao.AddGroup("''");
-  }
+void TRelatorioGerencial::MontarColunas(report::TSection& secao, const std::vector<TColuna>& colunas) {
   secao.ColumnHeader = report::TBand();
   secao.ColumnHeader.Height = kAltura + 1;
   secao.Detail = report::TBand();
   secao.Detail.Height = kAltura;
-  for (const TColuna& c : layout.Colunas) {
+  for (const TColuna& c : colunas) {
     Celula(secao.ColumnHeader.AddText({c.X, 0, c.Largura, kAltura}, c.Titulo), c, true);
     const report::TRect onde{c.X, 0, c.Largura, kAltura};
     if (c.Campo.starts_with('='))
@@ -184,6 +217,15 @@ void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
       Celula(secao.Detail.AddField(onde, c.Campo, c.Mascara), c, false);
   }
   secao.ColumnHeader.AddLine({0, kAltura + 0.5, Largura(), 0});
+}
+
+void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
+  report::TSection& secao = SecaoDados();
+  if (!grupo_) {
+    externo_ = &secao.AddGroup("''");
+    grupo_ = &secao.AddGroup("''");
+  }
+  MontarColunas(secao, layout.Colunas);
 
   for (report::TGroup* g : {externo_, grupo_}) {
     g->Expression = "''";

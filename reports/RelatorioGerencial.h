@@ -4,6 +4,7 @@
 // the report's rows (header, detail, one optional group with its totals and
 // the summary), and the typed filters turned into bound parameters.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ protected:
   // row's `codigo` and `descricao` fill the two boxes.
   void Escolher(const std::string& sql, const rtl::Variant& pai, const char* titulo, const char* codigo,
                 const char* descricao, QLineEdit* editCodigo, QLineEdit* editDescricao);
+  // The same with the fields `campos` listed and the chosen row handed to
+  // `ler`; false when nothing was chosen.
+  bool EscolherLinha(const std::string& sql, const rtl::Variant& pai, const char* titulo,
+                     const std::vector<const char*>& campos, const std::function<void(db::TQuery&)>& ler);
   // Another line of filters under the previous ones.
   QHBoxLayout* NovaLinhaFiltro();
   // "Período de" and "Até" on the filter panel, set to the business date
@@ -91,6 +96,17 @@ protected:
     std::string Resumo;        // caption of the summary's sums; empty: no summary
   };
   void MontarLayout(const TLayout& layout);
+  // The column header and detail band of any section of the report.
+  void MontarColunas(report::TSection& secao, const std::vector<TColuna>& colunas);
+  // `banda` as a line of the sums of the layout's total columns, under `titulo`.
+  void Somas(const TLayout& layout, report::TBand& banda, const std::string& titulo);
+  // Landscape A4, the title band stretched to the page's width.
+  void Paisagem();
+  // The group (general group) and sub-group pickers shared by the reports
+  // with those filters: the group registration in picker mode, and the
+  // search over the group's sub-groups (which asks for the group first).
+  void PesquisaGrupoGeral(QLineEdit* id, QLineEdit* descricao);
+  void PesquisaSubGrupoDe(QLineEdit* grupo, QLineEdit* id, QLineEdit* descricao);
   // After MontarLayout: groups of those groups, by `grupo`, under
   // `cabecalho` and over a footer `rodape` with the layout's sums.
   void MontarGrupoExterno(const TLayout& layout, const std::string& grupo, const std::string& cabecalho,
@@ -104,7 +120,6 @@ protected:
 
 private:
   QVBoxLayout* linhasFiltro_;
-  void Somas(const TLayout& layout, report::TBand& banda, const std::string& titulo);
   report::TGroup* externo_ = nullptr;
   report::TGroup* grupo_ = nullptr;
   report::TTextElement* filtro_ = nullptr;

@@ -28,19 +28,6 @@ rtl::Currency LimiteDepois(const TSituacaoCredito& s, rtl::Currency valor, rtl::
   return Centavos(s.Limite - (valor + s.Aberto + jaNoFechamento));
 }
 
-std::vector<TParcela> ParcelasMensais(rtl::Currency valor, int quantidade, rtl::TDateTime primeiro) {
-  std::vector<TParcela> parcelas;
-  if (quantidade < 1) return parcelas;
-  const rtl::Currency parte = Centavos(valor.ToDouble() / quantidade);
-  rtl::Currency soma;
-  for (int i = 0; i < quantidade; ++i) {
-    const rtl::Currency v = i + 1 == quantidade ? valor - soma : parte;
-    parcelas.push_back({primeiro.IncMonth(i), v});
-    soma += v;
-  }
-  return parcelas;
-}
-
 bool ParcelasConferem(const std::vector<TParcela>& parcelas, rtl::Currency valor) {
   rtl::Currency soma;
   for (const TParcela& p : parcelas) soma += p.Valor;

@@ -5,10 +5,14 @@
 // the instalments, which must add up to the amount sold on credit.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+
+class QWidget;
 
 namespace core {
 class Tdm;
@@ -36,9 +40,11 @@ struct TParcela {
   rtl::Currency Valor;
 };
 
-// `quantidade` monthly instalments from `primeiro`, the cents' remainder on
-// the last one.
-std::vector<TParcela> ParcelasMensais(rtl::Currency valor, int quantidade, rtl::TDateTime primeiro);
+// The instalment dialog of a credit sale: the amount to split and the
+// customer go in; the instalments come back in order, or nothing when the
+// user gave up.
+using TEscolherParcelas =
+    std::function<std::optional<std::vector<TParcela>>(QWidget* pai, rtl::Currency valor, std::int64_t cliente)>;
 // Whether the instalments add up to the amount (compared in cents).
 bool ParcelasConferem(const std::vector<TParcela>& parcelas, rtl::Currency valor);
 

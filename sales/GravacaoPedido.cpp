@@ -104,6 +104,22 @@ void GravarItem(core::TComandoFixo& comando, const TCabecalhoPedido& c, const TV
 
 }  // namespace
 
+void AcrescentarItens(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPedido, db::TDataSet& itens) {
+  core::Tdm& dm = pedido.Dm();
+  itens.CheckBrowseMode();
+  TCabecalhoPedido cabecalho;
+  cabecalho.TipoPedido = tipoPedido;
+  TValoresGravacao valores;
+  valores.Numero = id;
+  valores.Caixa = dm.GetCaixaAbertoDia(dm.FIDUsuario);
+  valores.Empresa = dm.EmpresaAtual();
+  valores.Deposito = pedido.FDeposito;
+  db::TTransaction unidade(dm.Conexao);
+  for (int linha = 0; linha < itens.RecordCount(); ++linha)
+    GravarItem(pedido.qrySalvarPedidoItem, cabecalho, valores, itens, linha);
+  unidade.Commit();
+}
+
 std::int64_t GravarPedido(Tdmpedido& pedido, const TCabecalhoPedido& cabecalho, db::TDataSet& itens) {
   core::Tdm& dm = pedido.Dm();
   itens.CheckBrowseMode();

@@ -47,4 +47,9 @@ struct TCabecalhoPedido {
 // any other failure undoes the whole unit and reaches the caller.
 std::int64_t GravarPedido(Tdmpedido& pedido, const TCabecalhoPedido& cabecalho, db::TDataSet& itens);
 
+// Inserts every row of `itens`, numbered as they stand, into the existing
+// order `id` of `tipoPedido`, leaving its head as it is; inside the
+// caller's unit of work when one is open.
+void AcrescentarItens(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPedido, db::TDataSet& itens);
+
 }  // namespace sales

@@ -73,4 +73,43 @@ std::vector<std::string> LinhasRecibo(const TCabecalhoRecibo& cabecalho, const s
   return texto;
 }
 
+std::string DuracaoMesa(rtl::TDateTime abertura, rtl::TDateTime agora) {
+  const double dias = agora - abertura;
+  const long long segundos = dias > 0 ? static_cast<long long>(dias * 86400.0 + 0.5) : 0;
+  const auto dois = [](long long n) { return rtl::PadLeft(std::to_string(n), 2, '0'); };
+  return dois(segundos / 3600) + ":" + dois(segundos / 60 % 60) + ":" + dois(segundos % 60);
+}
+
+std::vector<std::string> LinhasConferenciaMesa(const TContaMesa& conta) {
+  std::vector<std::string> texto = {
+      "CONFERENCIA " + conta.TipoRestaurante,
+      "ABERTURA: " + rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", conta.Abertura),
+      "DURACAO: " + DuracaoMesa(conta.Abertura, conta.Agora),
+      conta.TipoRestaurante + ": " + conta.Mesa,
+      kTracos,
+      "Nº DESCRICAO       QTD Preco   Total",
+  };
+  rtl::Currency subtotal;
+  for (const TLinhaConta& linha : conta.Linhas) {
+    texto.push_back(Item3(linha.Item) + " " + rtl::PadRight(rtl::Utf8Left(linha.Descricao, 15), 15) + " " +
+                    rtl::PadRight(rtl::FloatToStr(linha.Qtd), 3) + " " + Moeda(linha.Valor, 7) + " " +
+                    Moeda(linha.Total, 8));
+    if (linha.Cancelado)
+      texto.push_back("  ITEM: " + Item3(linha.Item) + " - CANCELADO");
+    else
+      subtotal += linha.Total;
+  }
+  const rtl::Currency servico = rtl::Currency::FromDouble(subtotal.ToDouble() * 0.1);
+  const rtl::Currency total = subtotal + servico;
+  texto.push_back(kTracos);
+  texto.push_back("SUB-TOTAL:                    " + Moeda(subtotal, 10));
+  texto.push_back("TAXA DE SERVICO:              " + Moeda(servico, 10));
+  texto.push_back("TOTAL:                        " + Moeda(total, 10));
+  texto.push_back("");
+  if (conta.Pessoas > 1)
+    texto.push_back(rtl::PadRight("RATEIO PARA " + rtl::FloatToStr(conta.Pessoas) + " PESSOA(S) ", 30) +
+                    Moeda(rtl::Currency::FromDouble(total.ToDouble() / conta.Pessoas), 10));
+  return texto;
+}
+
 }  // namespace sales

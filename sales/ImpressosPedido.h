@@ -1,6 +1,7 @@
 #pragma once
 // The printed texts of an order that go to the receipt printer as lines:
-// the kitchen ticket of a restaurant table and the closing receipt.
+// the kitchen ticket and the bill of a restaurant table, and the closing
+// receipt.
 
 #include <cstdint>
 #include <string>
@@ -58,5 +59,32 @@ struct TFormaRecibo {
 // characters wide), the subtotal, discount and total, and the tenders.
 std::vector<std::string> LinhasRecibo(const TCabecalhoRecibo& cabecalho, const std::vector<TItemRecibo>& itens,
                                       const std::vector<TFormaRecibo>& formas);
+
+// A line of a table's bill.
+struct TLinhaConta {
+  int Item = 0;
+  std::string Descricao;
+  double Qtd = 0;
+  rtl::Currency Valor, Total;
+  bool Cancelado = false;
+};
+
+struct TContaMesa {
+  std::string TipoRestaurante;  // the company's TIPO_RESTAURANTE ("Mesa")
+  std::string Mesa;
+  rtl::TDateTime Abertura;      // DATA_ABERTURA of the table order
+  rtl::TDateTime Agora;         // the workstation's time
+  double Pessoas = 0;           // the split; 1 or less: none
+  std::vector<TLinhaConta> Linhas;
+};
+
+// How long the table has been open, as hours:minutes:seconds; the hours
+// count on past a day ("26:30:00"), and a clock behind the opening gives 0.
+std::string DuracaoMesa(rtl::TDateTime abertura, rtl::TDateTime agora);
+
+// "CONFERENCIA": the opening, the stay, the lines (cancelled ones marked and
+// left out of the sum), the subtotal, the 10 % service charge, the total and,
+// for more than one person, each one's share.
+std::vector<std::string> LinhasConferenciaMesa(const TContaMesa& conta);
 
 }  // namespace sales

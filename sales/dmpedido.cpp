@@ -184,6 +184,7 @@ void Tdmpedido::DefinirListas() {
   volta.Add("ITEM", TFieldType::Integer);
   volta.Add("DESCRICAO", TFieldType::String, 200);
   volta.Add("QTD2", TFieldType::Float);
+  volta.Add("QTD_DEVOLVIDA", TFieldType::Float);  // returned before
   volta.Add("QTD", TFieldType::Float);
   volta.Add("VALOR", TFieldType::Currency);
   volta.Add("TOTAL", TFieldType::Currency);
@@ -303,6 +304,10 @@ void Tdmpedido::cdsItemBeforePost(db::TDataSet& DataSet) {
 }
 
 void Tdmpedido::ItemBeforePost(db::TDataSet& DataSet) {
+  // What earlier returns took back is not there to return again.
+  const double vendida = DataSet.FieldByName("QTD2").AsFloat();
+  if (DataSet.FieldByName("QTD").AsFloat() > vendida - DataSet.FieldByName("QTD_DEVOLVIDA").AsFloat() + 0.000001)
+    throw EQuantidadeDevolvida();
   DataSet.FieldByName("TOTAL").SetAsCurrency(TotalDevolucao(
       DataSet.FieldByName("QTD2").AsFloat(), DataSet.FieldByName("QTD").AsFloat(),
       DataSet.FieldByName("VALOR").AsCurrency(), DataSet.FieldByName("DESCONTO").AsCurrency(),

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "cashier/FormRecebimento.h"
 #include "cashier/FormasCupom.h"
 #include "cashier/PecasTela.h"
 #include "core/ActionManager.h"
@@ -311,6 +312,14 @@ void TFormContaRec::SetTelasRecebimento(TTelaCliente recebimento, TTelaCliente c
   telaConsultaRecebimento_ = std::move(consulta);
   acRecCobranca->SetBloqueio(core::TAction::SemTela, !telaRecebimento_);
   acRecibo2Via->SetBloqueio(core::TAction::SemTela, !telaConsultaRecebimento_);
+}
+
+TFormContaRec::TTelaCliente TFormContaRec::RecebimentoDoCaixa(core::Tdm& dm) {
+  return [&dm](QWidget* pai, const std::string& idCliente) {
+    cashier::TFormRecebimento recebimento(dm, pai);
+    recebimento.IDCliente = idCliente;
+    ui::ShowModal(recebimento);
+  };
 }
 
 void TFormContaRec::FormShow() {

@@ -108,6 +108,8 @@ public:
   // missing, its action stays disabled.
   using TTelaCliente = std::function<void(QWidget* pai, const std::string& idCliente)>;
   void SetTelasRecebimento(TTelaCliente recebimento, TTelaCliente consulta);
+  // The cashier's receipt screen (TFormRecebimento) for the chosen customer.
+  static TTelaCliente RecebimentoDoCaixa(core::Tdm& dm);
   // A picture file "logomarca.bmp" of the data folder, when there is one.
   std::string Logo;
 

@@ -17,6 +17,7 @@
 
 #include "core/FormLogin.h"
 #include "core/FormPesquisaPadrao.h"
+#include "cashier/FormRecebimento.h"
 #include "core/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
 #include "finance/provider/dmBoleto.h"
@@ -308,6 +309,25 @@ TEST_F(FormContaRecTest, ReceivingOpensTheCashiersScreenForTheChosenCustomer) {
   Lancar("10", 1, false);
   tela->acRecCobranca->trigger();
   EXPECT_EQ(abertas, (std::vector<std::string>{"2via 0", "rec 40"}));
+}
+
+TEST_F(FormContaRecTest, TheCashiersReceiptScreenOpensOnTheChosenCustomersTitles) {
+  tela->SetTelasRecebimento(TFormContaRec::RecebimentoDoCaixa(Dm()), {});
+  EXPECT_TRUE(tela->acRecCobranca->isEnabled());
+  EXPECT_FALSE(tela->acRecibo2Via->isEnabled());
+  Escolher(40, "MARIA DA SILVA");
+  Lancar("10", 1, false);
+  int titulos = -1;
+  std::string cliente;
+  prompts.On<cashier::TFormRecebimento>([&](cashier::TFormRecebimento& r) {
+    r.show();
+    cliente = r.IDCliente;
+    titulos = r.SqlValesCR.Active() ? r.SqlValesCR.RecordCount() : 0;
+    return int(QDialog::Rejected);
+  });
+  tela->acRecCobranca->trigger();
+  EXPECT_EQ(cliente, "40");
+  EXPECT_EQ(titulos, 1);
 }
 
 TEST_F(FormContaRecTest, AManualReceiptReadsBackFromItsPdf) {

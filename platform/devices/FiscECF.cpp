@@ -54,4 +54,10 @@ void TFiscECFArquivo::FechaCupom(const std::string& observacao) {
 
 void TFiscECFArquivo::AbreGaveta() { Escrever("AbreGaveta"); }
 
+void TFiscECFArquivo::Sangria(double valor, const std::string& observacao, const std::string& descricaoCNF,
+                              const std::string& descricaoFPG) {
+  if (estado_ != TEstadoECF::estLivre) throw std::runtime_error("Impressora fiscal: cupom aberto");
+  Escrever("Sangria|" + Numero(valor) + "|" + observacao + "|" + descricaoCNF + "|" + descricaoFPG);
+}
+
 }  // namespace devices

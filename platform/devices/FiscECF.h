@@ -35,6 +35,9 @@ public:
   virtual rtl::TDateTime DataHora() const = 0;
   virtual std::string ModeloStr() const = 0;
   virtual void AbreGaveta() = 0;
+  // A cash withdrawal outside a coupon (a non-fiscal document).
+  virtual void Sangria(double valor, const std::string& observacao, const std::string& descricaoCNF,
+                       const std::string& descricaoFPG) = 0;
 };
 
 class TFiscECFArquivo : public TFiscECF {
@@ -58,6 +61,8 @@ public:
   rtl::TDateTime DataHora() const override { return rtl::TDateTime::Now(); }
   std::string ModeloStr() const override { return "ARQUIVO"; }
   void AbreGaveta() override;
+  void Sangria(double valor, const std::string& observacao, const std::string& descricaoCNF,
+               const std::string& descricaoFPG) override;
 
 private:
   void Escrever(const std::string& linha);

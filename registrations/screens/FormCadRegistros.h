@@ -208,7 +208,7 @@ protected:
 template <class TTela>
 bool EscolherEm(core::Tdm& dm, TdmCadastros& cad, QWidget* pai, const std::function<void(db::TQuery&)>& ler) {
   TTela tela(dm, cad, pai);
-  tela.VTipo = "P";
+  tela.VTipo = std::string(1, 'P');  // picker mode (a literal trips a false -Wrestrict)
   if (ui::ShowModal(tela) != QDialog::Accepted || !tela.SQLPesquisa.Active() || tela.SQLPesquisa.IsEmpty())
     return false;
   ler(tela.SQLPesquisa);

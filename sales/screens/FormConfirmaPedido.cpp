@@ -103,7 +103,7 @@ TFormCredito::TFormCredito(core::Tdm& dm, std::int64_t cliente, QWidget* parent)
   moldura.Layout->addWidget(LanelNome);
   NOTA_CREDITO.SetSQL(
       "SELECT ID, DATA, HORA, ID_PEDIDO, TIPOa_PEDIDO, COO, SALDO FROM NOTA_CREDITO "
-      "WHERE ID_CLIENTE = :CLIENTE AND SALDO > 0 ORDER BY ID");
+      "WHERE (ID_CLIENTE = :CLIENTE OR ID_CLIENTE IS NULL) AND SALDO > 0 ORDER BY ID");
   NOTA_CREDITO.ParamByName("CLIENTE").SetAsInteger(cliente);
   NOTA_CREDITO.Open();
   NOTA_CREDITO.FieldByName("SALDO").DisplayFormat = "###,###,##0.00";
@@ -412,14 +412,10 @@ void TFormConfirmaPedido::btnValeClick() {
     }
     parcelas.push_back({rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()), valor});
   } else {
-    const std::optional<std::string> resposta = Perguntar(this, "Parcelas", "Número de parcelas mensais", "2");
-    if (!resposta) return;
-    long long quantidade = 0;
-    if (!rtl::TryStrToInt(rtl::Trim(*resposta), quantidade) || quantidade < 1 || quantidade > 36) {
-      Erro("Número de parcelas inválido");
-      return;
-    }
-    parcelas = ParcelasMensais(valor, static_cast<int>(quantidade), hoje.IncMonth(1));
+    if (!EscolherParcelas) return;
+    std::optional<std::vector<TParcela>> escolhidas = EscolherParcelas(this, valor, cliente_);
+    if (!escolhidas || escolhidas->empty()) return;
+    parcelas = std::move(*escolhidas);
   }
   if (!ParcelasConferem(parcelas, valor)) {
     Erro("A soma das parcelas deve ser igual ao valor a prazo.");

@@ -18,6 +18,7 @@
 #include "core/GridDados.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
+#include "sales/CreditoPedido.h"
 #include "sales/FechamentoPedido.h"
 
 class QLabel;
@@ -57,7 +58,8 @@ public:
 };
 
 // "Escolha a nota de crédito disponível": the customer's notes with a
-// balance; several may be chosen.
+// balance, and those of returns that named no customer (the bearer's);
+// several may be chosen.
 class TFormCredito : public core::TFormPadrao {
   Q_OBJECT
 public:
@@ -83,6 +85,9 @@ public:
   devices::TFiscECF* FiscECF1 = nullptr;
   const TEcfEstacao* EcfEstacao = nullptr;
   std::function<void()> AbrirGaveta;
+  // The instalment dialog behind "PARCELADO" (finance's, set by the desk);
+  // unset, a credit sale takes one due date only.
+  TEscolherParcelas EscolherParcelas;
 
   double FTroco = 0;
   // The order was paid (the finish committed).

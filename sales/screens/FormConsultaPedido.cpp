@@ -25,14 +25,21 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
+#include "registrations/dmCadastros.h"
+#include "registrations/screens/EditoresCadastro.h"
 #include "registrations/screens/Formconsultapreco.h"
 #include "platform/devices/FiscECF.h"
+#include "platform/report/ReportOutput.h"
 #include "sales/CupomPedido.h"
+#include "sales/DocumentosPedido.h"
 #include "sales/FechamentoPedido.h"
 #include "sales/ListaPedidos.h"
 #include "sales/screens/FormConfirmaPedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormNovoPedido.h"
+#include "sales/screens/FormConferenciaMesa.h"
+#include "sales/screens/FormTransferenciaMesa.h"
+#include "sales/screens/FormTroca.h"
 #include "sales/screens/PecasPedido.h"
 
 namespace sales {
@@ -40,7 +47,8 @@ namespace sales {
 namespace {
 
 // Virtual-key codes of the keys the desk handles.
-constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF9 = 120, kF11 = 122, kF12 = 123;
+constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120, kF10 = 121, kF11 = 122,
+              kF12 = 123;
 constexpr int kTeclaS = 83;
 constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
 constexpr int kGrupoMovimento = 4;
@@ -93,6 +101,14 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
                                    [this](core::TAction&) {
                                      if (AbrirRelCaixa) AbrirRelCaixa(this, pTipoPedido);
                                    });
+  acDevolucao = ActionManager1->Add("acDevolucao", QString::fromUtf8("DEVOLUÇÃO (F7)"), 72, kGrupoMovimento,
+                                    [this](core::TAction&) { acDevolucaoExecute(); });
+  acTransferencia = ActionManager1->Add("acTransferencia", QString::fromUtf8("Transferência"), 81, kGrupoMovimento,
+                                        [this](core::TAction&) { acTransferenciaExecute(); });
+  acImprimirPedido = ActionManager1->Add("acImprimirPedido", QStringLiteral("IMPRIMIR PEDIDO (F8)"), 71,
+                                         kGrupoMovimento, [this](core::TAction&) { acImprimirPedidoExecute(); });
+  acLANCAMENTODESPESA = ActionManager1->Add("acLANCAMENTODESPESA", QString::fromUtf8("LANÇAMENTO DESPESAS"), 34,
+                                            kGrupoMovimento, [this](core::TAction&) { acLANCAMENTODESPESAExecute(); });
   acCancelarPedido = ActionManager1->Add("acCancelarPedido", QStringLiteral("CANCELAR PEDIDO"), 74, kGrupoMovimento,
                                          [this](core::TAction&) { acCancelarPedidoExecute(); });
   MontarTela();
@@ -103,6 +119,7 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
   connect(Timer1, &QTimer::timeout, this, &TFormConsultaPedido::Timer1Timer);
 
   CriarNovoPedido = [this] { return std::make_unique<TFormNovoPedido>(dm_, pedido_, this); };
+  MostrarDocumento = [](report::TPreparedReport& documento) { report::SendPrepared(documento, {}); };
 
   // A profile that does not see closed orders sees only open, live ones.
   db::TQuery perfil(dm_.RESTDataBase);
@@ -154,7 +171,18 @@ void TFormConsultaPedido::MontarTela() {
   botaoFechar->setText(QStringLiteral("Fechar Conta (F5)"));
   auto* botaoCancelar = core::NovoBotaoAcao(this, acCancelarPedido, estilo);
   botaoCancelar->setText(QStringLiteral("Cancelar"));
-  for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar}) lado->addWidget(b);
+  botaoImprimir_ = core::NovoBotaoAcao(this, acImprimirPedido, estilo);
+  botaoImprimir_->setText(QStringLiteral("Imprimir (F8)"));
+  lado->addWidget(botaoImprimir_);
+  botaoDevolucao_ = core::NovoBotaoAcao(this, acDevolucao, estilo);
+  botaoDevolucao_->setText(QString::fromUtf8("Devolução (F7)"));
+  lado->addWidget(botaoDevolucao_);
+  botaoTransferencia_ = core::NovoBotaoAcao(this, acTransferencia, estilo);
+  botaoTransferencia_->setText(QString::fromUtf8("Transferência"));
+  lado->addWidget(botaoTransferencia_);
+  botaoDespesa_ = core::NovoBotaoAcao(this, acLANCAMENTODESPESA, estilo);
+  botaoDespesa_->setText(QString::fromUtf8("Lançar Despesa"));
+  for (QToolButton* b : {botaoLancar, botaoAlterar, botaoFechar, botaoCancelar, botaoDespesa_}) lado->addWidget(b);
   auto* relatorios = new QToolButton(this);
   relatorios->setObjectName(QStringLiteral("btnRelatorios"));
   relatorios->setText(QString::fromUtf8("Relatórios"));
@@ -219,6 +247,7 @@ void TFormConsultaPedido::MontarTela() {
   };
   atalhos->addWidget(new TRotuloAtalho(QStringLiteral("AJUDA - F1"), "lblAjuda", tecla(kF1), this));
   atalhos->addWidget(new TRotuloAtalho(QString::fromUtf8("CONSULTA PREÇO - F9"), "lblConsultaPreco", tecla(kF9), this));
+  atalhos->addWidget(new TRotuloAtalho(QStringLiteral("RECEBIMENTO- 10"), "lblRecebimento", tecla(kF10), this));
   lblSangria = new TRotuloAtalho(QStringLiteral("SANGRIA - Ctrl+S"), "lblSangria", [this] { Sangria(); }, this);
   atalhos->addWidget(lblSangria);
   lblAbrirCaixa = new TRotuloAtalho(QStringLiteral("ABRIR CAIXA - F3"), "lblAbrirCaixa", tecla(kF3), this);
@@ -272,6 +301,11 @@ void TFormConsultaPedido::PrepararModo() {
   lblFecharCaixa->setVisible(turno);
   lblSangria->setVisible(turno);
   acFecharConta->SetVisivel(dm_.vFechaConta);
+  botaoDespesa_->setVisible(static_cast<bool>(AbrirDespesa));
+  // The restaurant desk moves lines between tables where the others take returns.
+  botaoDevolucao_->setVisible(pTipoPedido != "R");
+  botaoTransferencia_->setVisible(pTipoPedido == "R");
+  botaoImprimir_->setText(pTipoPedido == "R" ? QString::fromUtf8("Imp. Conferência (F8)") : QStringLiteral("Imprimir (F8)"));
 
   std::vector<core::TGridDados::TColuna> colunas;
   if (pTipoPedido == "R") colunas.push_back({"MESA", "Mesa", 8});
@@ -291,7 +325,8 @@ void TFormConsultaPedido::PrepararModo() {
   cxGrid->DefinirColunas(std::move(colunas));
 
   // An online terminal changes no order here: the actions themselves are off.
-  for (core::TAction* acao : {acLancamento, acalteracao, acFecharConta, acCancelarPedido})
+  for (core::TAction* acao :
+       {acLancamento, acalteracao, acFecharConta, acCancelarPedido, acLANCAMENTODESPESA, acDevolucao, acTransferencia})
     acao->SetBloqueio(core::TAction::TerminalOnline, dm_.TermOnline);
 }
 
@@ -370,6 +405,8 @@ void TFormConsultaPedido::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool
     case kF6: acalteracao->trigger(); return;
     case kF5: acFecharConta->trigger(); return;
     case kF11: acCancelarPedido->trigger(); return;
+    case kF7: (pTipoPedido == "R" ? acTransferencia : acDevolucao)->trigger(); return;
+    case kF8: acImprimirPedido->trigger(); return;
     case kF2: ReabrirPedido(); return;
     case kF1:
       core::TExec::ShowMess("F5 - Fechar Conta\nF11 - Cancelar Pedido", "Aviso", {"OK"}, core::MessAviso);
@@ -381,6 +418,9 @@ void TFormConsultaPedido::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool
       dm_.QryProduto.SetFiltered(false);
       return;
     }
+    case kF10:
+      Recebimento();
+      return;
     case kF3:
       if (lblAbrirCaixa->isVisibleTo(this)) dm_.AbrirCaixa(dm_.FIDUsuario);
       return;
@@ -476,6 +516,29 @@ void TFormConsultaPedido::Sangria() {
   if (AbrirSangria && AbrirSangria(this)) Aviso("Sangria Lançada com Sucesso");
 }
 
+void TFormConsultaPedido::Recebimento() {
+  db::TQuery clientes(dm_.RESTDataBase, "sqlClientes");
+  clientes.SetSQL("SELECT RAZAOSOCIAL, ID FROM CLIENTES WHERE TIPO_CAD = 1 ORDER BY RAZAOSOCIAL");
+  if (!registrations::PesquisarNoDialogo(dm_, clientes, {{"RAZAOSOCIAL", "Nome", 40}, {"ID", "Código", 8}},
+                                         QStringLiteral("Pesquisa de Clientes")))
+    return;
+  const auto atualizarParcelas = [] {
+    if (registrations::dmCadastros && registrations::dmCadastros->TNOTADUPLICATA.Active())
+      registrations::dmCadastros->TNOTADUPLICATA.Refresh();
+  };
+  atualizarParcelas();
+  if (AbrirRecebimento) AbrirRecebimento(this, clientes.FieldByName("ID").AsInteger());
+  atualizarParcelas();
+}
+
+void TFormConsultaPedido::acLANCAMENTODESPESAExecute() {
+  if (!AbrirDespesa) return;
+  const std::int64_t caixa = dm_.GetCaixaAbertoDia(dm_.FIDUsuario);
+  const std::optional<rtl::Currency> valor = AbrirDespesa(this, caixa);
+  if (!valor || !pedido_.FUsaECF || !FiscECF1 || FiscECF1->Estado() != devices::TEstadoECF::estLivre) return;
+  FiscECF1->Sangria(valor->ToDouble(), "SANGRIA CX:" + std::to_string(caixa), "SANGRIA", "DINHEIRO");
+}
+
 void TFormConsultaPedido::acCancelaItemExecute() { pedido_.CancelarItemAtual(); }
 
 bool TFormConsultaPedido::PedidoSelecionado(const char* mensagem) {
@@ -504,6 +567,7 @@ void TFormConsultaPedido::acFecharContaExecute() {
     fechamento.pTipoPedido = pedidos.FieldByName("TIPO_PEDIDO").AsString();
     fechamento.FiscECF1 = FiscECF1.get();
     fechamento.EcfEstacao = EcfEstacao.get();
+    fechamento.EscolherParcelas = EscolherParcelas;
     ui::ShowModal(fechamento);
   }
   txtPesquisa->clear();
@@ -524,6 +588,81 @@ void TFormConsultaPedido::acCancelarPedidoExecute() {
     Erro(std::string("Erro ao cancelar pedido: ") + e.what());
   }
   Pesquisar();
+}
+
+void TFormConsultaPedido::acDevolucaoExecute() {
+  if (pTipoPedido == "R") return;
+  {
+    TFormTroca troca(dm_, pedido_, this);
+    troca.pTipoPedido = pTipoPedido;
+    ui::ShowModal(troca);
+  }
+  Pesquisar();
+}
+
+void TFormConsultaPedido::acTransferenciaExecute() {
+  dm_.LerDataHoje();
+  dm_.LerHoraHoje();
+  {
+    TFormTransferenciaMesa transferencia(dm_, pedido_, this);
+    ui::ShowModal(transferencia);
+  }
+  Pesquisar();
+}
+
+void TFormConsultaPedido::acImprimirPedidoExecute() {
+  dm_.LerDataHoje();
+  dm_.LerHoraHoje();
+  if (pTipoPedido == "R") {
+    ImprimirConferenciaMesa();
+    Pesquisar();
+    return;
+  }
+  if (PedidoSelecionado("Favor selecionar um Pedido!")) ImprimirDocumento();
+}
+
+void TFormConsultaPedido::ImprimirDocumento() {
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  const TDocumentoPedido documento =
+      LerDocumentoPedido(pedido_, pedidos.FieldByName("ID").AsInteger(), pedidos.FieldByName("TIPO_PEDIDO").AsString());
+  TOpcoesDocumento opcoes;
+  opcoes.OcultarRegistro = pedido_.FOcultaCampos;
+  opcoes.Validade = pedido_.FValidadeDAV;
+  opcoes.Logo = dm_.vCaminhoLogo;
+  opcoes.Impressao = rtl::TDateTime::Now();
+  const bool oficina =
+      dm_.RESTDataBase.StatementConnection()
+          .ExecScalar("SELECT RAMO FROM CONTRIBUINTE WHERE ID = :ID", {{"ID", dm_.EmpresaAtual()}})
+          .AsInteger() == 4;
+  report::TPreparedReport impresso;
+  if (documento.TipoPedido == "O") {
+    opcoes.Valores = Pergunta("Deseja Imprimir Valores?", {"SIM", "NAO"}) == 0;
+    impresso = PrepararRelOS(LerEmpresaDocumento(dm_), documento, opcoes);
+  } else if (documento.TipoPedido == "D" && oficina) {
+    impresso = PrepararRelOS(LerEmpresaDocumento(dm_), documento, opcoes);
+  } else {
+    impresso = PrepararRelPedido(LerEmpresaDocumento(dm_), documento, opcoes);
+  }
+  MostrarDocumento(impresso);
+}
+
+void TFormConsultaPedido::ImprimirConferenciaMesa() {
+  const std::string tipo =
+      dm_.RESTDataBase.StatementConnection()
+          .ExecScalar("SELECT TIPO_RESTAURANTE FROM CONTRIBUINTE WHERE ID = :ID", {{"ID", dm_.EmpresaAtual()}})
+          .AsString();
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  const std::string atual =
+      pedidos.Active() && !pedidos.IsEmpty() ? pedidos.FieldByName("MESA").AsString() : std::string();
+  const std::optional<std::string> mesa = Perguntar(this, "Nº " + tipo, "Nº " + tipo, atual);
+  if (!mesa || rtl::Trim(*mesa).empty()) return;
+  const std::string pessoas = Perguntar(this, "Pessoas na mesa", "Pessoas na mesa", "1").value_or("1");
+  pedido_.cdsItem.EmptyDataSet();
+  TFormConferenciaMesa conta(dm_, pedido_, this);
+  conta.FID = pedido_.GetIDMesa(rtl::Trim(*mesa));
+  double numero = 0;
+  conta.FPessoas = rtl::TryStrToFloat(rtl::Trim(pessoas), numero) ? numero : 0;
+  ui::ShowModal(conta);
 }
 
 void TFormConsultaPedido::ReabrirPedido() {

@@ -13,6 +13,8 @@
 
 #include "core/FormPadrao.h"
 #include "core/GridDados.h"
+#include "platform/rtl/Currency.h"
+#include "sales/CreditoPedido.h"
 #include "sales/ServidorNfe.h"
 
 class QCalendarWidget;
@@ -22,9 +24,13 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTimer;
+class QToolButton;
 
 namespace devices {
 class TFiscECF;
+}
+namespace report {
+class TPreparedReport;
 }
 
 namespace sales {
@@ -61,6 +67,10 @@ public:
   core::TAction* acFecharConta;
   core::TAction* acCancelarPedido;
   core::TAction* acRelaixas;
+  core::TAction* acLANCAMENTODESPESA;
+  core::TAction* acDevolucao;
+  core::TAction* acTransferencia;
+  core::TAction* acImprimirPedido;
 
   // ---- operations
   void FormShow() override;
@@ -81,10 +91,21 @@ public:
   void acCancelaItemExecute();
   void acFecharContaExecute();
   void acCancelarPedidoExecute();
+  // F7: the return screen of the desk's type (not on the restaurant desk).
+  void acDevolucaoExecute();
+  // F7 on the restaurant desk: lines moved between tables.
+  void acTransferenciaExecute();
+  // F8: the selected order printed; on the restaurant desk, a table's bill.
+  void acImprimirPedidoExecute();
   // F2: a closed order opened again.
   void ReabrirPedido();
   // Ctrl+S: a bleeding of the user's open cashier of the day.
   void Sangria();
+  // F10: the account receipts of a customer picked in the search dialog.
+  void Recebimento();
+  // An expense of the user's open cashier of the day; on a fiscal-printer
+  // station its value is also withdrawn on the printer.
+  void acLANCAMENTODESPESAExecute();
 
   // Creates the item entry of a launch or an alteration (tests replace it
   // to reach the screen before it is shown).
@@ -99,6 +120,16 @@ public:
   std::function<void(bool)> MarcarServidorNfe;
   TServidorNfe ServidorNfe;
   std::function<void(QWidget*, const std::string&)> AbrirRelCaixa;
+  // The receipts screen of one customer's accounts.
+  std::function<void(QWidget*, std::int64_t cliente)> AbrirRecebimento;
+  // The expense entry of a cashier opening: the value saved, or nothing
+  // when the user gave up. Unset, "Lançar Despesa" is not shown.
+  std::function<std::optional<rtl::Currency>(QWidget*, std::int64_t caixa)> AbrirDespesa;
+  // The instalment dialog the closing offers for a credit sale.
+  TEscolherParcelas EscolherParcelas;
+
+  // Shows a printed order (the preview unless replaced).
+  std::function<void(report::TPreparedReport&)> MostrarDocumento;
 
   // The desk's fiscal printer (USAECF) and the station's printer row.
   std::unique_ptr<devices::TFiscECF> FiscECF1;
@@ -114,9 +145,15 @@ private:
   std::unique_ptr<TFormNovoPedido> NovoPedido(const std::string& operacao, const std::string& mesa);
   bool PerguntarMesa(std::string& mesa, const std::string& padrao);
   void FimDaEdicao();
+  void ImprimirConferenciaMesa();
+  void ImprimirDocumento();
   void SelecionarPedido(long long id);
 
   Tdmpedido& pedido_;
+  QToolButton* botaoDespesa_ = nullptr;
+  QToolButton* botaoDevolucao_ = nullptr;
+  QToolButton* botaoTransferencia_ = nullptr;
+  QToolButton* botaoImprimir_ = nullptr;
 };
 
 }  // namespace sales

@@ -15,6 +15,7 @@
 #include "core/FormLogin.h"
 #include "core/FormPesquisaPadrao.h"
 #include "platform/devices/FiscECF.h"
+#include "platform/rtl/Format.h"
 #include "sales/CreditoPedido.h"
 #include "sales/CupomPedido.h"
 #include "sales/FormChequePedido.h"
@@ -151,12 +152,10 @@ TEST_F(FormConfirmaPedidoTest, CreditSaleWithinAndBeyondTheLimit) {
 }
 
 TEST_F(FormConfirmaPedidoTest, InstalmentsAddUpAndADateOutOfRangeIsRefused) {
-  const std::vector<sales::TParcela> tres =
-      sales::ParcelasMensais(Currency::FromDouble(100), 3, rtl::TDateTime::EncodeDate(2027, 1, 31));
-  ASSERT_EQ(tres.size(), 3u);
-  EXPECT_EQ(tres[0].Valor, Currency::FromDouble(33.33));
-  EXPECT_EQ(tres[2].Valor, Currency::FromDouble(33.34));
-  EXPECT_EQ(tres[1].Vencimento.ToIsoDate(), "2027-02-28");
+  const auto dia = [](int d) { return rtl::TDateTime::EncodeDate(2027, 1, d); };
+  const std::vector<sales::TParcela> tres = {{dia(10), Currency::FromDouble(33.33)},
+                                             {dia(20), Currency::FromDouble(33.33)},
+                                             {dia(30), Currency::FromDouble(33.34)}};
   EXPECT_TRUE(sales::ParcelasConferem(tres, Currency::FromDouble(100)));
   EXPECT_FALSE(sales::ParcelasConferem(tres, Currency::FromDouble(100.01)));
 
@@ -169,13 +168,33 @@ TEST_F(FormConfirmaPedidoTest, InstalmentsAddUpAndADateOutOfRangeIsRefused) {
   EXPECT_TRUE(mensagens.Saw("Data inválida"));
   EXPECT_FALSE(Pago(id));
 
-  // "PARCELADO" in three: three receivables, numbered by their lines.
+  // "PARCELADO": the instalment dialog splits the amount for the customer.
+  std::vector<sales::TParcela> parcelas = {{dia(10), Currency::FromDouble(30)}, {dia(20), Currency::FromDouble(30)}};
+  std::vector<std::pair<Currency, std::int64_t>> pedidos;
+  tela->EscolherParcelas = [&](QWidget*, Currency valor, std::int64_t cliente) {
+    pedidos.emplace_back(valor, cliente);
+    return std::optional(parcelas);
+  };
   mensagens.Script({1});
-  textos_ = {"3"};
+  Pagar(*tela, "90,00", &sales::TFormConfirmaPedido::btnValeClick);  // 60,00 of 90,00
+  EXPECT_TRUE(mensagens.Saw("A soma das parcelas deve ser igual ao valor a prazo."));
+  EXPECT_EQ(Pedido().cdsForma.RecordCount(), 0);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0], std::pair(Currency::FromDouble(90), static_cast<std::int64_t>(cliente_)));
+
+  parcelas.push_back({dia(30), Currency::FromDouble(30)});
+  mensagens.Script({1});
   Pagar(*tela, "90,00", &sales::TFormConfirmaPedido::btnValeClick);
   EXPECT_TRUE(Pago(id));
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE VALE = :V AND NVALOR = 30", {{"V", "PED." + std::to_string(id)}}),
-            3);
+  db::TQuery dup(Dm().RESTDataBase);
+  dup.SetSQL("SELECT CNUMERO, DVENCIMENTO, NVALOR FROM TNOTADUPLICATA WHERE VALE = :V ORDER BY CNUMERO");
+  dup.ParamByName("V").SetAsString("PED." + std::to_string(id));
+  dup.Open();
+  std::vector<std::string> linhas;
+  for (; !dup.Eof(); dup.Next())
+    linhas.push_back(dup.FieldByName("CNUMERO").AsString() + " " + dup.FieldByName("DVENCIMENTO").AsDateTime().ToIsoDate() +
+                     " " + rtl::FormatFloat("0.00", dup.FieldByName("NVALOR").AsFloat()));
+  EXPECT_EQ(linhas, (std::vector<std::string>{"1 2027-01-10 30,00", "2 2027-01-20 30,00", "3 2027-01-30 30,00"}));
 }
 
 TEST_F(FormConfirmaPedidoTest, APrintFailureAfterThePaymentSaysTheOrderWasPaid) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <deque>
 #include <fstream>
 
@@ -243,6 +244,55 @@ TEST_F(FormConsultaPedidoTest, BleedingNeedsAnOpenCashierAndTheReportTakesTheTyp
 
   desk->acRelaixas->trigger();
   EXPECT_EQ(relatorio, "O");
+}
+
+TEST_F(FormConsultaPedidoTest, F10OpensTheReceiptsOfTheChosenCustomer) {
+  NovoCliente("ZECA");
+  const long long ana = NovoCliente("ANA");
+  auto desk = Abrir("P");
+  std::vector<std::int64_t> recebimentos;
+  desk->AbrirRecebimento = [&recebimentos](QWidget*, std::int64_t cliente) { recebimentos.push_back(cliente); };
+  int pesquisas = 0;
+  respostas_.On<core::TFormPesquisaPadrao>([&pesquisas](core::TFormPesquisaPadrao& p) {
+    ++pesquisas;
+    EXPECT_EQ(p.windowTitle().toStdString(), "Pesquisa de Clientes");
+    return pesquisas == 1 ? QDialog::Rejected : QDialog::Accepted;
+  });
+  Tecla(*desk, 121);  // F10, given up in the search
+  EXPECT_TRUE(recebimentos.empty());
+  ASSERT_NE(desk->findChild<QLabel*>("lblRecebimento"), nullptr);
+  Tecla(*desk, 121);
+  EXPECT_EQ(recebimentos, (std::vector<std::int64_t>{ana}));  // the first by name
+}
+
+TEST_F(FormConsultaPedidoTest, AnExpenseIsWithdrawnOnTheFiscalPrinter) {
+  Parametro("USAECF", "S");
+  CriarModulo();
+  Dm().vCaminho = TempFolder();
+  Permitir(PerfilCaixa(), 34);
+  const long long caixa = AbrirCaixaHoje();
+  {
+    auto semTela = Abrir("P");
+    EXPECT_FALSE(semTela->findChild<QToolButton*>("btnacLANCAMENTODESPESA")->isVisibleTo(semTela.get()))
+        << "no expense screen, no button";
+  }
+  auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
+  std::optional<Currency> valor;
+  std::vector<std::int64_t> caixas;
+  desk->AbrirDespesa = [&](QWidget*, std::int64_t id) {
+    caixas.push_back(id);
+    return valor;
+  };
+  desk->show();
+  EXPECT_TRUE(desk->findChild<QToolButton*>("btnacLANCAMENTODESPESA")->isVisibleTo(desk.get()));
+  desk->acLANCAMENTODESPESA->trigger();  // given up: nothing withdrawn
+  valor = Currency::FromDouble(25);
+  desk->acLANCAMENTODESPESA->trigger();
+  EXPECT_EQ(caixas, (std::vector<std::int64_t>{caixa, caixa}));
+  std::ifstream arquivo(TempFolder() + "/FiscECF.txt");
+  std::string linha, linhas;
+  while (std::getline(arquivo, linha)) linhas += linha + "\n";
+  EXPECT_EQ(linhas, "Sangria|25,00|SANGRIA CX:" + std::to_string(caixa) + "|SANGRIA|DINHEIRO\n");
 }
 
 }  // namespace

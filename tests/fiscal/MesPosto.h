@@ -116,8 +116,8 @@ inline constexpr int kPaginasLmc = 3;
 inline constexpr int kTanquesLmc = 5;
 inline constexpr int kBicosLmc = 6;
 
-// One tank line of a page (1310), values as filed: negatives as 0, losses
-// and gains without sign.
+// One tank line of a page (1310) in the file's order (day, product, tank),
+// values as filed: negatives as 0, losses and gains without sign.
 struct TanqueDia {
   int produto;
   int dia;
@@ -127,9 +127,9 @@ struct TanqueDia {
 inline constexpr TanqueDia kTanques[] = {
     {kGasolina, 1, "1", 5000, 6000, 11000, 180, 10820, 5, 0, 10815},
     {kGasolina, 1, "3", 2000, 4000, 6000, 50, 5950, 0, 2.5, 5952.5},
+    {kDiesel, 1, "2", 0, 5000, 4980, 100, 4880, 10, 0, 4870},
     {kGasolina, 2, "1", 10815, 0, 10815, 200, 10615, 0, 0, 10615},
     {kGasolina, 2, "3", 5952.5, 0, 5952.5, 0, 5952.5, 0, 0, 5952.5},
-    {kDiesel, 1, "2", 0, 5000, 4980, 100, 4880, 10, 0, 4870},
 };
 
 }  // namespace mes_posto

@@ -395,22 +395,34 @@ std::string TServidorSefaz::ConsultaCadastro(const std::string& mensagem) {
          "</cMun><xMun>SAO PAULO</xMun><CEP>01310100</CEP></ender></infCad></infCons></retConsCad>";
 }
 
+// The documents a distribution request asks for: those after its ultNSU, or
+// the one of its NSU (NSUs are compared as the 15 digits they travel as).
+bool TServidorSefaz::DocumentoPedido(const std::string& mensagem, const std::string& NSU) {
+  const std::string ult = Campo(mensagem, "ultNSU"), unico = Campo(mensagem, "NSU");
+  if (!ult.empty()) return NSU > ult;
+  if (!unico.empty()) return NSU == unico;
+  return true;
+}
+
 std::string TServidorSefaz::DistribuicaoDFe(const std::string& mensagem) {
-  std::string documentos, ultimo = "000000000000000";
+  std::string documentos, ultimo = "000000000000000", maximo = ultimo;
   {
     std::lock_guard<std::mutex> trava(mutex_);
     for (const auto& d : distribuidos_) {
+      maximo = std::max(maximo, d[0]);
+      if (!DocumentoPedido(mensagem, d[0])) continue;
       documentos += "<docZip NSU=\"" + d[0] + "\" schema=\"" + d[1] + "\">" +
                     nfe::CodificarBase64(nfe::ComprimirGzip(d[2])) + "</docZip>";
       ultimo = std::max(ultimo, d[0]);
     }
   }
+  if (documentos.empty()) ultimo = maximo;
   const bool vazio = documentos.empty();
   return "<retDistDFeInt xmlns=\"" + std::string(kNamespaceNFe) + "\" versao=\"1.01\">" +
          Tag("tpAmb", Campo(mensagem, "tpAmb")) + Tag("verAplic", "TESTE_AN") +
          Tag("cStat", vazio ? "137" : "138") +
          Tag("xMotivo", vazio ? "Nenhum documento localizado" : "Documento localizado") + Tag("dhResp", Agora()) +
-         Tag("ultNSU", ultimo) + Tag("maxNSU", ultimo) +
+         Tag("ultNSU", ultimo) + Tag("maxNSU", maximo) +
          (vazio ? std::string() : "<loteDistDFeInt>" + documentos + "</loteDistDFeInt>") + "</retDistDFeInt>";
 }
 

@@ -62,7 +62,9 @@ public:
   void ResultadoDaNota(int nNF, int cStat);
   // How the service of that path (every path when empty) fails from now on.
   void Falhar(const std::string& caminho, TFalha falha);
-  // A document the distribution hands out under that NSU and schema ("resNFe_v1.01.xsd").
+  // A document the distribution hands out under that NSU (15 digits) and
+  // schema ("resNFe_v1.01.xsd"): a request for the documents after an NSU
+  // gets those numbered above it, one for an NSU only that one.
   void Distribuir(const std::string& NSU, const std::string& schema, const std::string& documento);
 
   int Pedidos() const { return pedidos_; }
@@ -83,6 +85,7 @@ private:
   std::string RecepcaoEvento(const std::string& mensagem);
   std::string ConsultaCadastro(const std::string& mensagem);
   std::string DistribuicaoDFe(const std::string& mensagem);
+  static bool DocumentoPedido(const std::string& mensagem, const std::string& NSU);
   std::string AdministrarCSC(const std::string& mensagem);
   std::string ProtocoloDaNota(const std::string& nfe, const std::string& tpAmb);
 

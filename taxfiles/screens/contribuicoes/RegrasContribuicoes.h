@@ -1,0 +1,58 @@
+#pragma once
+// The rules both EFD-Contribuições routes apply to what they read: the
+// participant's document and registration, the item's situation codes, and
+// a consumer invoice's tax group.
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Variant.h"
+
+namespace taxfiles::contribuicoes_dados {
+
+// The member of an enumeration whose layout code is the text, by the
+// writer's own converter; raises std::invalid_argument naming the field.
+template <class E, class F>
+E PeloCodigo(const std::string& codigo, F codigoDe, E ultimo, const char* campo) {
+  for (int i = 0; i <= static_cast<int>(ultimo); ++i) {
+    const E valor = static_cast<E>(i);
+    if (codigoDe(valor) == codigo) return valor;
+  }
+  throw std::invalid_argument(std::string("campo ") + campo + " com código inválido: \"" + codigo + "\"");
+}
+
+// A CPF or CNPJ as stored (with punctuation): more than 11 digits is a CNPJ.
+struct TDocumento {
+  std::string Cnpj, Cpf;
+};
+TDocumento SepararDocumento(const std::string& cpfCnpj);
+
+// The participant's state registration when it is valid under its own
+// state's rules; empty for "ISENTO" or an invalid one.
+std::string InscricaoParticipante(const std::string& ie, const std::string& uf);
+
+// The product's item type as the layout writes it ("00" when unset).
+std::string TipoItemProduto(const rtl::Variant& tipo);
+
+// The item's ICMS situation as three digits (origin and CST; "060" when they
+// are not a number), or its CSOSN for a company of the Simples Nacional
+// (regime 1; "500" when not a number).
+std::string CstIcmsItem(const db::TDataSet& item, int regime);
+// The item's PIS or COFINS code as stored, two digits; "98" for an inbound
+// and "07" for an outbound item without one.
+std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada);
+// Only a code charged per unit of product carries a quantity base.
+bool CstPorUnidade(const std::string& cst);
+
+// A consumer invoice's items of one product tax setting and CFOP: PIS and
+// COFINS on the same net base (the items' net value) at the products' rates.
+struct TGrupoNFCe {
+  std::string Cfop, CstPis, CstCofins;
+  double VlOpr = 0, VlDesc = 0;
+  double AliqPis = 0, BasePis = 0, VlPis = 0;
+  double AliqCofins = 0, BaseCofins = 0, VlCofins = 0;
+};
+TGrupoNFCe LerGrupoNFCe(const db::TDataSet& grupo);
+
+}  // namespace taxfiles::contribuicoes_dados

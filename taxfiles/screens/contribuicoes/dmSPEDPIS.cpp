@@ -1,0 +1,244 @@
+#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
+
+#include "platform/rtl/Strings.h"
+
+namespace taxfiles::contribuicoes_dados {
+
+namespace {
+
+// The company's notes of the period.
+constexpr const char* kNotas = " N.ID_CONTRIBUINTE = :EMPRESA AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2";
+// The company's coupons of the period.
+constexpr const char* kCupons =
+    " C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :D1 AND C.DATA_MOVIMENTO < :D2";
+// A consumer invoice the tax authority authorised.
+constexpr const char* kNFCe = " C.ECF_TIPO = 'NFC-E' AND COALESCE(C.PROTOCOLONFCE, '') <> ''";
+// Neither the coupon nor the item cancelled.
+constexpr const char* kItemValido = " COALESCE(C.CANCELADO, 'N') <> 'S' AND COALESCE(I.CANCELADO, 'N') <> 'S'";
+
+void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
+  q.Close();
+  q.SetSQL(sql);
+  q.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+  q.ParamByName("D1").SetAsDateTime(p.Inicio.DateOnly());
+  q.ParamByName("D2").SetAsDateTime(p.Fim.DateOnly().IncDay(1));
+  q.Open();
+}
+
+const std::string kProdutosDoPeriodo = std::string(
+    " (SELECT I.ID_PRODUTO FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL WHERE") +
+    kCupons + " UNION SELECT I.FK_PRODUTO FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" + kNotas + ")";
+
+}  // namespace
+
+TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
+    : Contribuinte(conexao, "Contribuinte"),
+      Contabilista(conexao, "CONTABILISTA"),
+      sqlClientes(conexao, "sqlClientes"),
+      sqlUnidades(conexao, "sqlUnidades"),
+      sqlProdutos(conexao, "sqlProdutos"),
+      sqlCFOP(conexao, "sqlCFOP"),
+      sqlContas(conexao, "sqlContas"),
+      sqlDadosC100(conexao, "sqlDadosC100"),
+      sqlDadosC170(conexao, "sqlDadosC170"),
+      sqlDadosC175(conexao, "sqlDadosC175"),
+      sqlDadosC400(conexao, "sqlDadosC400"),
+      sqlDadosC405(conexao, "sqlDadosC405"),
+      sqlDadosC481(conexao, "sqlDadosC481"),
+      sqlDadosC485(conexao, "sqlDadosC485"),
+      sqlConta_(conexao, "sqlTemp4") {}
+
+void TdmSPEDPIS::AbrirEmpresa(int empresa) {
+  Contribuinte.Close();
+  Contribuinte.SetSQL("SELECT * FROM CONTRIBUINTE WHERE ID = :ID");
+  Contribuinte.ParamByName("ID").SetAsInteger(empresa);
+  Contribuinte.Open();
+  Contabilista.Close();
+  Contabilista.SetSQL("SELECT * FROM CONTABILISTA ORDER BY CODIGO");
+  Contabilista.Open();
+  contas_.clear();
+}
+
+void TdmSPEDPIS::AbrirClientes(const TPeriodo& p) {
+  Abrir(sqlClientes,
+        std::string("SELECT DISTINCT L.ID, L.RAZAOSOCIAL, L.CPF_CNPJ, L.IE, L.UF, L.CODMUN, L.ENDERECO, L.NUMERO,"
+                    " L.COMPLEMENTO, L.BAIRRO FROM CLIENTES L JOIN TNOTA N ON N.FK_CLIENTE = L.ID WHERE") +
+            kNotas + " ORDER BY L.ID",
+        p);
+}
+
+void TdmSPEDPIS::AbrirUnidades(const TPeriodo& p) {
+  // The items' own units and the products' stock units, which 0200 names.
+  Abrir(sqlUnidades,
+        std::string("SELECT U.UNIDADE, U.DESCRICAO FROM UNIDADES U WHERE U.UNIDADE IN ("
+                    "SELECT I.UNIDADE FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL"
+                    " WHERE") +
+            kCupons + " UNION SELECT I.CUNIDADECOMERCIAL FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" +
+            kNotas + " UNION SELECT P.UNIDADE FROM PRODUTOS P WHERE P.ID IN" + kProdutosDoPeriodo +
+            ") ORDER BY U.UNIDADE",
+        p);
+}
+
+void TdmSPEDPIS::AbrirProdutos(const TPeriodo& p) {
+  Abrir(sqlProdutos,
+        "SELECT P.CODANP, P.ID, P.DESCRICAO, P.EAN, P.UNIDADE, P.TIPO_ITEM, P.NCM, P.EX_TIPI, P.GENERO,"
+        " P.ISS_CODSERV, P.ICMS_ALIQ FROM PRODUTOS P WHERE P.ID IN" +
+            kProdutosDoPeriodo + " ORDER BY P.ID",
+        p);
+}
+
+void TdmSPEDPIS::AbrirNaturezas(const TPeriodo& p) {
+  Abrir(sqlCFOP,
+        std::string("SELECT NA.CODIGO, NA.DESCRICAO FROM NATUREZA NA WHERE NA.CODIGO IN (SELECT P.COD_NATUREZA"
+                    " FROM PRODUTOS P JOIN TNOTAITEM I ON I.FK_PRODUTO = P.ID JOIN TNOTA N ON N.HANDLE = I.TNOTA"
+                    " WHERE") +
+            kNotas + ") ORDER BY NA.CODIGO",
+        p);
+}
+
+void TdmSPEDPIS::AbrirContas() {
+  sqlContas.Close();
+  sqlContas.SetSQL(
+      "SELECT P.CONTA, P.DESCRICAO, P.TIPO_CONTA, P.NATUREZA, P.COD_NAT_CC FROM PLANO_CONTAS P"
+      " WHERE EXISTS (SELECT 1 FROM PLANO_CONTAS_CONFIG F WHERE F.CONTA = P.CONTA) ORDER BY P.CONTA");
+  sqlContas.Open();
+}
+
+void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
+  Abrir(sqlDadosC100,
+        std::string(
+            "SELECT N.HANDLE AS HANDLE, CASE WHEN N.CTIPONFE = '2' THEN '0' ELSE '1' END AS TIPONFE,"
+            " CASE WHEN N.CTIPONFE = '2' THEN '1' ELSE '0' END AS TIPOEMITENTE, N.FK_CLIENTE AS FK_CLIENTE,"
+            " N.CMODELONF AS CMODELONF,"
+            " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' ELSE '00' END AS SITUACAONFE,"
+            " CAST(N.NSERIE AS VARCHAR(10)) AS NSERIE, N.NUMERONF AS NUMERONF, N.CCHAVENFE AS CCHAVENFE,"
+            " N.DDATAEMIT AS DDATAEMIT, N.DDATAENTSAIDA AS DDATAENTSAIDA, N.NTVNF AS NTVNF,"
+            " N.NINDFORMAPAGAMENTO AS NINDFORMAPAGAMENTO, N.NTVDESC AS NTVDESC, N.NTVPROD_SERV AS NTVPROD_SERV,"
+            " N.CMODFRETE AS CMODFRETE, N.NTVFRETE AS NTVFRETE, N.NTVOUTRO AS NTVOUTRO, N.NTVSEGURO AS NTVSEGURO,"
+            " N.NTVBCICMS AS NTVBCICMS, N.NTVICMS AS NTVICMS, N.NTVBCICMSST AS NTVBCICMSST, N.NTICMSST AS NTICMSST,"
+            " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
+            " 0 AS ORIGEM FROM TNOTA N WHERE") +
+            kNotas +
+            " UNION ALL"
+            " SELECT C.COO, '1', '0', NULL, '65', CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END,"
+            " CAST(C.SERIENFCE AS VARCHAR(10)), C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
+            " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA),"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END), 0,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S'"
+            "  THEN COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0) ELSE 0 END),"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR * I.QTD ELSE 0 END), '9', 0,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S'"
+            "  THEN COALESCE(I.ACRESCIMO, 0) + COALESCE(I.ACRESCIMO_RAT, 0) ELSE 0 END), 0,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END),"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN COALESCE(I.ALIQ, 0) / 100 * I.VALOR_LIQ ELSE 0 END),"
+            " 0, 0, 0,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN COALESCE(P.PIS_ALIQ, 0) / 100 * I.VALOR_LIQ"
+            "  ELSE 0 END),"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN COALESCE(P.COFINS_ALIQ, 0) / 100 * I.VALOR_LIQ"
+            "  ELSE 0 END),"
+            " C.SERIAL, 1"
+            " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+            " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" +
+            kCupons + " AND" + kNFCe +
+            " GROUP BY C.COO, C.SERIAL, C.CANCELADO, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
+            " C.DATAEMISSAONFCE, C.DATAHORA"
+            " ORDER BY 28, 10, 1",
+        p);
+}
+
+void TdmSPEDPIS::AbrirItensNota(long long handle) {
+  sqlDadosC170.Close();
+  sqlDadosC170.SetSQL(
+      "SELECT I.*, P.COD_NATUREZA AS COD_NATUREZA FROM TNOTAITEM I LEFT JOIN PRODUTOS P ON P.ID = I.FK_PRODUTO"
+      " WHERE I.TNOTA = :HANDLE ORDER BY I.NORDEMITEM, I.HANDLE");
+  sqlDadosC170.ParamByName("HANDLE").SetAsInteger(handle);
+  sqlDadosC170.Open();
+}
+
+void TdmSPEDPIS::AbrirGruposNFCe(int empresa, long long coo, const std::string& serial) {
+  sqlDadosC175.Close();
+  sqlDadosC175.SetSQL(std::string(
+                          "SELECT P.CODIGOCFOP AS CODIGOCFOP, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
+                          " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ, SUM(I.VALOR_LIQ) AS VL_OPR,"
+                          " SUM(COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0)) AS VL_DESC"
+                          " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+                          " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO"
+                          " WHERE C.COO = :COO AND C.SERIAL = :SERIAL AND C.ID_CONTRIBUINTE = :EMPRESA AND") +
+                      kNFCe + " AND" + kItemValido +
+                      " GROUP BY P.PIS_CST, P.CODIGOCFOP, P.COFINS_ALIQ, P.COFINS_CST, P.PIS_ALIQ"
+                      " ORDER BY P.CODIGOCFOP, P.PIS_CST, P.COFINS_CST, P.PIS_ALIQ, P.COFINS_ALIQ");
+  sqlDadosC175.ParamByName("COO").SetAsInteger(coo);
+  sqlDadosC175.ParamByName("SERIAL").SetAsString(serial);
+  sqlDadosC175.ParamByName("EMPRESA").SetAsInteger(empresa);
+  sqlDadosC175.Open();
+}
+
+void TdmSPEDPIS::AbrirECFs(const TPeriodo& p) {
+  Abrir(sqlDadosC400,
+        std::string("SELECT DISTINCT '2D' AS MODELO, E.MODELO AS ECF_MODELO, E.SERIAL AS SERIAL,"
+                    " E.ECF_CAIXA AS ECF_CAIXA FROM ECF E WHERE E.SERIAL IN (SELECT C.SERIAL FROM CF_CUPOM C"
+                    " WHERE") +
+            kCupons + " AND COALESCE(C.ECF_TIPO, '') <> 'NFC-E') ORDER BY E.SERIAL",
+        p);
+}
+
+void TdmSPEDPIS::AbrirReducoes(const TPeriodo& p, const std::string& serial) {
+  sqlDadosC405.Close();
+  sqlDadosC405.SetSQL(
+      "SELECT SERIAL, DATA_MOVIMENTO, CRO, CRZ, COO_FINAL, GT_FINAL, VENDABRUTA FROM CF_RZ"
+      " WHERE SERIAL = :SERIAL AND DATA_MOVIMENTO >= :D1 AND DATA_MOVIMENTO < :D2 ORDER BY DATA_MOVIMENTO");
+  sqlDadosC405.ParamByName("SERIAL").SetAsString(serial);
+  sqlDadosC405.ParamByName("D1").SetAsDateTime(p.Inicio.DateOnly());
+  sqlDadosC405.ParamByName("D2").SetAsDateTime(p.Fim.DateOnly().IncDay(1));
+  sqlDadosC405.Open();
+}
+
+void TdmSPEDPIS::AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empresa, const std::string& serial,
+                                    rtl::TDateTime dia) {
+  const std::string t(tributo);
+  q.Close();
+  q.SetSQL("SELECT P." + t + "_CST AS CST, P." + t + "_ALIQ AS ALIQ, P." + t +
+           "_ALIQPROD AS ALIQPROD, P.ID AS ID, SUM(I.VALOR_LIQ) AS VALOR_ITEM"
+           " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+           " JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO"
+           " WHERE C.SERIAL = :SERIAL AND C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :D1"
+           " AND C.DATA_MOVIMENTO < :D2 AND COALESCE(C.ECF_TIPO, '') <> 'NFC-E' AND" +
+           std::string(kItemValido) + " GROUP BY P." + t + "_CST, P." + t + "_ALIQ, P." + t +
+           "_ALIQPROD, P.ID ORDER BY P.ID");
+  q.ParamByName("SERIAL").SetAsString(serial);
+  q.ParamByName("EMPRESA").SetAsInteger(empresa);
+  q.ParamByName("D1").SetAsDateTime(dia.DateOnly());
+  q.ParamByName("D2").SetAsDateTime(dia.DateOnly().IncDay(1));
+  q.Open();
+}
+
+void TdmSPEDPIS::AbrirLinhasPis(int empresa, const std::string& serial, rtl::TDateTime dia) {
+  AbrirLinhasReducao(sqlDadosC481, "PIS", empresa, serial, dia);
+}
+
+void TdmSPEDPIS::AbrirLinhasCofins(int empresa, const std::string& serial, rtl::TDateTime dia) {
+  AbrirLinhasReducao(sqlDadosC485, "COFINS", empresa, serial, dia);
+}
+
+std::string TdmSPEDPIS::BuscarContaBloco(const std::string& bloco, const std::string& natureza) {
+  const auto chave = std::make_pair(bloco, natureza);
+  if (const auto achada = contas_.find(chave); achada != contas_.end()) return achada->second;
+  // TIPO_SPED 0: the accounts set up for EFD-Contribuições, not for EFD ICMS/IPI.
+  sqlConta_.Close();
+  sqlConta_.SetSQL(
+      "SELECT P.CONTA FROM PLANO_CONTAS P JOIN PLANO_CONTAS_CONFIG F ON F.CONTA = P.CONTA"
+      " WHERE F.BLOCO = :BLOCO AND F.TIPO_SPED = 0 AND P.NATUREZA = :NATUREZA ORDER BY P.CONTA");
+  sqlConta_.ParamByName("BLOCO").SetAsString(bloco);
+  sqlConta_.ParamByName("NATUREZA").SetAsString(natureza);
+  sqlConta_.Open();
+  std::string conta = sqlConta_.IsEmpty() ? std::string() : sqlConta_.FieldByName("CONTA").AsString();
+  contas_.emplace(chave, conta);
+  return conta;
+}
+
+std::string SomenteNumeros(const std::string& texto) {
+  if (rtl::Trim(texto).empty()) return "0";
+  return rtl::OnlyDigits(texto);
+}
+
+}  // namespace taxfiles::contribuicoes_dados
