@@ -47,10 +47,8 @@ CREATE TABLE TMANIFESTO (
 
 CREATE INDEX IX_TMANIFESTO_EMISSAO ON TMANIFESTO (DATA_EMISSAO);
 
--- A payable of an imported note: its expense type and the supplier's name.
-ALTER TABLE DESPESAS_MOVIMENTO ADD COLUMN COD_DESPESA INTEGER;
-ALTER TABLE DESPESAS_MOVIMENTO ADD COLUMN TIPO VARCHAR(15);
-ALTER TABLE DESPESAS_MOVIMENTO ADD COLUMN NOME VARCHAR(100);
+-- A payable of an imported note keeps its expense type, kind and supplier's
+-- name in the payables' columns of 0600.
 
 -- A supplier's instalment number may take the layout's 60 characters.
 ALTER TABLE TNOTADUPLICATA ALTER COLUMN CNUMERO TYPE VARCHAR(60);  --@postgresql
