@@ -33,6 +33,9 @@
 #include "fuel/FormMapaGas.h"
 #include "fuel/FormPlanilha.h"
 #include "fuel/FrmRelFrentistaProdutosNew.h"
+#include "fuel/FormRelListaAbast.h"
+#include "fuel/FrmRelVendasCombDia.h"
+#include "fuel/frmRelAfericao.h"
 #include "fuel/frmRelGalonagem.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/NFeStatusMenu.h"
@@ -174,6 +177,9 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actMapaGas"] = Cadastro<fuel::TFormMapaGas>(dm);
   telas["actArvorePosto"] = Cadastro<fuel::TFormCadAutomacao>(dm);
   telas["actRelGalonagem"] = Relatorio<fuel::TfrmRelGalonagem>(dm);
+  telas["actRelAfericoes"] = Relatorio<fuel::TfrmRelAfericao>(dm);
+  telas["actRelVendasCombustiveisDia"] = Relatorio<fuel::TFrmRelVendasCombDia>(dm);
+  telas["actRelListaAbastecimentos"] = Relatorio<fuel::TFormRelListaAbast>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);

@@ -64,8 +64,9 @@ struct TPessoaEscolhida {
 std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int tipoCad, bool soAtivas);
 
 // The search dialog "Pesquisa de Produtos" (maximised) over every product,
-// by description, bar code, code, price, stock and NCM; the chosen
-// product's code and description, nullopt without a choice.
-std::optional<TPessoaEscolhida> PesquisarProduto(core::Tdm& dm, QWidget* pai);
+// by description, bar code, code, price, stock and NCM, or "Pesquisa
+// Produto" over the fuels by code and description; the chosen product's code
+// and description, nullopt without a choice.
+std::optional<TPessoaEscolhida> PesquisarProduto(core::Tdm& dm, QWidget* pai, bool soCombustiveis = false);
 
 }  // namespace cashier

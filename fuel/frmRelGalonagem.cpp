@@ -2,12 +2,12 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
 #include "cashier/LinhasRelatorio.h"
 #include "cashier/PecasTela.h"
 #include "core/Exec.h"
+#include "fuel/FiltroPeriodo.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/FormWait.h"
 
@@ -63,18 +63,12 @@ report::TPreparedReport PrepararGalonagem(const std::vector<TLinhaGalonagem>& li
 
 TfrmRelGalonagem::TfrmRelGalonagem(core::Tdm& dm, QWidget* parent) : TfrmFiltroRelatorio(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Galonagem"));
-  auto* layout = new QHBoxLayout(pFiltro);
-  Data1 = new QDateEdit(QDate::currentDate(), pFiltro);
-  data2 = new QDateEdit(QDate::currentDate(), pFiltro);
-  Data1->setObjectName("Data1");
-  data2->setObjectName("data2");
+  const TFiltroPeriodo periodo = MontarFiltroPeriodo(pFiltro);
+  Data1 = periodo.Data1;
+  data2 = periodo.data2;
   btncusto = cashier::NovoBotao(pFiltro, "Calcular Galonagem", "btncusto");
-  layout->addWidget(new QLabel(QString::fromUtf8("Período de"), pFiltro));
-  layout->addWidget(Data1);
-  layout->addWidget(new QLabel(QString::fromUtf8("Até"), pFiltro));
-  layout->addWidget(data2);
-  layout->addWidget(btncusto);
-  layout->addStretch();
+  periodo.Layout->addWidget(btncusto);
+  periodo.Layout->addStretch();
   connect(btncusto, &QPushButton::clicked, this, &TfrmRelGalonagem::btncustoClick);
 }
 
@@ -83,7 +77,7 @@ void TfrmRelGalonagem::btncustoClick() {
   espera.SetMensagem(QStringLiteral("Aguarde..."));
   TResultadoGalonagem r;
   try {
-    r = CalcularGalonagem(dm_, cashier::DataDe(Data1->date()), cashier::DataDe(data2->date()));
+    r = CalcularGalonagem(dm_, DataDoFiltro(Data1), DataDoFiltro(data2));
   } catch (const std::exception& e) {
     espera.close();
     cashier::MostrarErro("Erro ao calcular a galonagem: ", e);
@@ -100,10 +94,9 @@ void TfrmRelGalonagem::btncustoClick() {
 
 void TfrmRelGalonagem::ImprimirRelatorio() {
   const std::vector<TLinhaGalonagem> linhas =
-      LerGalonagem(dm_, cashier::DataDe(Data1->date()), cashier::DataDe(data2->date()));
+      LerGalonagem(dm_, DataDoFiltro(Data1), DataDoFiltro(data2));
   if (linhas.empty()) throw std::runtime_error("Não existe informação para este relatório");
-  const std::string titulo = "Relatório de Galonagem por NF-e de " + rtl::DateToStr(cashier::DataDe(Data1->date())) +
-                             " até " + rtl::DateToStr(cashier::DataDe(data2->date()));
+  const std::string titulo = "Relatório de Galonagem por NF-e de " + TextoDoFiltro(Data1) + " até " + TextoDoFiltro(data2);
   QrTitulo->Text = titulo;
   report::TPreparedReport paginas = PrepararGalonagem(linhas, titulo);
   EnviarPaginas(paginas);
