@@ -41,6 +41,7 @@
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
+#include "purchasing/inbound/FormTelaManifesto.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -55,6 +56,8 @@
 #include "reports/FrmRelVendasGeral.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
 #include "reports/frmRelVendasPorOP.h"
+#include "platform/report/ReportOutput.h"
+#include "sales/DocumentosPedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
 
@@ -114,6 +117,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->DefinirTipoNota(tipo);
       return tela;
     };
+  servicos.Telas["actNFeManifesto"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!invoicing::dmNFE) return nullptr;
+    return std::make_unique<purchasing::TFormTelaManifesto>(dm, *invoicing::dmNFE, menu);
+  };
   servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!finance::dmBoleto) return nullptr;
     auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
@@ -158,6 +165,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actFuncoesUsuario"] = Cadastro<core::TFormSeguranca>(dm);
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);
   telas["actProdutos"] = Cadastro<TFormCadProdutoNew>(dm);
+  TFormCadProdutoNew::ImprimirTransferencia = [&dm](QWidget*, std::int64_t transferencia) {
+    sales::TOpcoesDocumento opcoes;
+    opcoes.OcultarRegistro = sales::dmpedido && sales::dmpedido->FOcultaCampos;
+    opcoes.Impressao = rtl::TDateTime::Now();
+    report::TPreparedReport nota =
+        sales::PrepararRelTransf(sales::LerEmpresaDocumento(dm), sales::LerTransferencia(dm, transferencia), opcoes);
+    report::SendPrepared(nota, {});
+  };
   telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<TFormCadProdutoNew>(dm, *dmCadastros, menu);
     tela->setWindowTitle(QStringLiteral("Consulta de Produtos"));

@@ -164,6 +164,7 @@ TDocumentoPedido LerDocumentoPedido(Tdmpedido& pedido, std::int64_t id, const st
   d.Endereco = texto("ENDERECO");
   d.Numero = texto("NUMERO");
   d.Complemento = texto("COMPLEMENTO");
+  d.Bairro = texto("BAIRRO");
   d.Cidade = texto("CIDADE");
   d.Uf = texto("UF");
   d.Cep = texto("CEP");
@@ -204,6 +205,7 @@ TDocumentoPedido LerDocumentoPedido(Tdmpedido& pedido, std::int64_t id, const st
     l.Descricao = rtl::Trim(linhas.FieldByName("REFERENCIA").AsString() + " " +
                             linhas.FieldByName("DESCRICAO").AsString() + " " +
                             linhas.FieldByName("DESCRICAO_ADIC").AsString());
+    l.Texto = linhas.FieldByName("DESCRICAO").AsString();
     l.Qtd = linhas.FieldByName("QTD").AsFloat();
     l.Valor = linhas.FieldByName("VALOR").AsCurrency();
     l.Desconto = linhas.FieldByName("VDESCONTO").AsCurrency();
@@ -306,6 +308,130 @@ report::TPreparedReport PrepararRelOS(const TEmpresaDocumento& empresa, const TD
   if (opcoes.Validade)
     Texto(resumo, {0, 29, kLargura, 5}, "Validade deste documento: " + rtl::DateToStr(pedido.Validade), 8);
   resumo.Height = 36;
+  return rel.Prepare();
+}
+
+std::vector<std::string> LinhasFormContinuo(const TDocumentoPedido& p) {
+  constexpr int kItensPorPagina = 10;
+  const auto espacos = [](std::size_t n) { return std::string(n, ' '); };
+  std::vector<std::string> texto;
+  const auto cabecalho = [&] {
+    for (const std::string& linha :
+         {p.Nome, p.Endereco, rtl::PadRight(p.Bairro, 30) + " " + rtl::PadRight(p.Cidade, 22) + espacos(4) + p.Uf,
+          p.CpfCnpj, p.Fone1})
+      texto.push_back(espacos(42) + linha);
+    texto.push_back("");
+    texto.push_back(espacos(9) + rtl::PadRight(std::to_string(p.ID), 8) + espacos(26) +
+                    rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", p.Cadastro));
+    texto.push_back("");
+    texto.push_back("");
+  };
+  rtl::Currency total;
+  const auto rodape = [&] {
+    const std::string soma = rtl::FormatFloat(kMoeda, total.ToDouble());
+    texto.insert(texto.end(), 2, "");
+    texto.push_back(espacos(14) + rtl::PadRight(p.Modelo, 33) + rtl::PadRight(p.Placa, 17) + rtl::PadRight(p.Ano, 31) +
+                    soma);
+    texto.insert(texto.end(), 3, "");
+    texto.push_back(espacos(95) + soma);
+    texto.insert(texto.end(), 7, "");
+  };
+  cabecalho();
+  if (p.Linhas.empty()) return texto;
+  int naPagina = 0;
+  for (std::size_t i = 0; i < p.Linhas.size(); ++i) {
+    const TDocumentoPedido::TLinha& l = p.Linhas[i];
+    texto.push_back(espacos(6) + rtl::PadLeft(std::to_string(l.Produto), 7, '0') + espacos(4) +
+                    rtl::PadRight(l.Texto, 55) + " " + rtl::PadRight(rtl::FloatToStr(l.Qtd), 2) + espacos(5) +
+                    rtl::PadRight(rtl::FloatToStr(l.Valor.ToDouble()), 8) + espacos(10) +
+                    rtl::FloatToStr(l.Total.ToDouble()));
+    total += l.Total;
+    if (++naPagina < kItensPorPagina) continue;
+    rodape();
+    naPagina = 0;
+    if (i + 1 < p.Linhas.size()) cabecalho();
+  }
+  if (naPagina > 0) {
+    texto.insert(texto.end(), static_cast<std::size_t>(kItensPorPagina - naPagina), "");
+    rodape();
+  }
+  return texto;
+}
+
+TDocumentoTransf LerTransferencia(core::Tdm& dm, std::int64_t numero) {
+  TDocumentoTransf t;
+  t.Numero = numero;
+  db::TQuery linhas(dm.RESTDataBase);
+  linhas.SetSQL("SELECT * FROM PRODUTOS_TRANSF WHERE N_PEDIDO = :PEDIDO ORDER BY ID_PRODUTO");
+  linhas.ParamByName("PEDIDO").SetAsInteger(numero);
+  linhas.Open();
+  for (; !linhas.Eof(); linhas.Next()) {
+    if (t.Linhas.empty()) {
+      t.Data = linhas.FieldByName("DATA").AsDateTime();
+      t.Origem = linhas.FieldByName("ORIGEM").AsString();
+      t.Destino = rtl::Trim(linhas.FieldByName("DESTINO").AsString());
+    }
+    TDocumentoTransf::TLinha l;
+    l.Produto = linhas.FieldByName("ID_PRODUTO").AsInteger();
+    l.Descricao = linhas.FieldByName("DESCRICAO").AsString();
+    l.Qtd = linhas.FieldByName("QTD_TRANSF").AsFloat();
+    l.Custo = linhas.FieldByName("V_CUSTO").AsCurrency();
+    l.Venda = linhas.FieldByName("V_VENDA").AsCurrency();
+    l.Total = rtl::Currency::FromDouble(l.Qtd * l.Custo.ToDouble());
+    t.Linhas.push_back(l);
+  }
+  return t;
+}
+
+report::TPreparedReport PrepararRelTransf(const TEmpresaDocumento& empresa, const TDocumentoTransf& transf,
+                                          const TOpcoesDocumento& opcoes) {
+  report::TReport rel;
+  rel.Name = "RelTransf";
+  rel.Info.Title = "NOTA DE TRANSFERÊNCIA DE PRODUTOS";
+  auto linhas = std::make_unique<report::TMemoryDataSource>(
+      std::vector<std::string>{"ID_PRODUTO", "DESCRICAO", "QTD_TRANSF", "V_CUSTO", "V_VENDA", "TOTAL"});
+  rtl::Currency total;
+  for (const TDocumentoTransf::TLinha& l : transf.Linhas) {
+    linhas->AddRow({l.Produto, l.Descricao, l.Qtd, l.Custo.ToDouble(), l.Venda.ToDouble(), l.Total.ToDouble()});
+    total += l.Total;
+  }
+  rel.AddDataSet("SqlRelTransf", std::move(linhas));
+  report::TBand& cabecalho = rel.Title;
+  Texto(cabecalho, {0, 0, kLargura, 7},
+        "NOTA DE TRANSFERÊNCIA DE PRODUTOS N " + rtl::FormatFloat("000000", static_cast<double>(transf.Numero)) +
+            " EM " + rtl::DateToStr(transf.Data),
+        12, true);
+  Texto(cabecalho, {0, 8, kLargura, 4}, "Identificação do Estabelecimento de Origem", 7);
+  double y = BlocoEmpresa(cabecalho, 12, empresa, !opcoes.OcultarRegistro, empresa.RazaoSocial);
+  Texto(cabecalho, {0, y, kLargura, 5}, "ESTOQUE ORIGEM: " + transf.Origem);
+  Texto(cabecalho, {0, y + 5, kLargura, 4}, "Identificação do Destinatário", 7);
+  Texto(cabecalho, {0, y + 9, kLargura, 5}, transf.Destino);
+  y += 15;
+  const char* titulos[] = {"Código", "Descrição", "Prc. Custo", "Prc. Venda", "Qtd", "Total"};
+  const double xs[] = {0, 20, 100, 125, 150, 165}, ls[] = {20, 80, 25, 25, 15, 25};
+  for (int i = 0; i < 6; ++i) {
+    report::TTextElement& t = Texto(cabecalho, {xs[i], y, ls[i], 5}, titulos[i], 8, true);
+    if (i >= 2) t.HAlign = report::THAlign::Right;
+  }
+  cabecalho.AddLine({0, y + 5.5, kLargura, 0});
+  cabecalho.Height = y + 6;
+
+  report::TBand& linha = rel.AddSection("SqlRelTransf").Detail;
+  linha.Height = 5;
+  const char* campos[] = {"ID_PRODUTO", "DESCRICAO", "V_CUSTO", "V_VENDA", "QTD_TRANSF", "TOTAL"};
+  for (int i = 0; i < 6; ++i) {
+    auto& f = linha.AddField({xs[i], 0, ls[i], 5}, campos[i], i == 4 ? "0.###" : i >= 2 ? kMoeda : "");
+    f.Font.Size = 8;
+    if (i >= 2) f.HAlign = report::THAlign::Right;
+  }
+
+  report::TBand& resumo = rel.Summary;
+  resumo.Height = 22;
+  resumo.AddLine({0, 1, kLargura, 0});
+  Texto(resumo, {120, 2, 40, 6}, "TOTAL", 10, true);
+  Direita(Texto(resumo, {160, 2, 30, 6}, Moeda(total), 10, true));
+  Texto(resumo, {0, 9, kLargura, 5}, rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", opcoes.Impressao), 8);
+  Texto(resumo, {0, 14, kLargura, 5}, "OBS: A COMPOSIÇÃO DO CAMPO TOTAL  = QTD x Prc Custo", 8);
   return rel.Prepare();
 }
 

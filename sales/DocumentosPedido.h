@@ -1,8 +1,8 @@
 #pragma once
 // The printed documents of the order module, laid out on the report engine
 // for the preview, the printer and PDF: the sales document of an order
-// (RelPedido), the service order (RelOS) and the credit note of a return
-// (RelTroca).
+// (RelPedido), the service order (RelOS), the credit note of a return
+// (RelTroca) and the stock transfer note (RelTransf).
 
 #include <cstdint>
 #include <string>
@@ -57,7 +57,7 @@ struct TDocumentoPedido {
   std::int64_t ID = 0;
   std::string TipoPedido;
   std::int64_t Cliente = 0;
-  std::string CpfCnpj, Nome, Endereco, Numero, Complemento, Cidade, Uf, Cep, Fone1, Fone2, Email;
+  std::string CpfCnpj, Nome, Endereco, Numero, Complemento, Bairro, Cidade, Uf, Cep, Fone1, Fone2, Email;
   std::string Placa, Km, Marca, Modelo, Ano, Renavan, Equipamento, SerieEquipamento, AnoEquipamento, Obs;
   rtl::TDateTime Cadastro, Validade;
   rtl::Currency ValorPago;  // the tenders other than credit sales ("VALE")
@@ -65,6 +65,7 @@ struct TDocumentoPedido {
   struct TLinha {
     std::int64_t Produto = 0;
     std::string Descricao;  // reference, description and complement
+    std::string Texto;      // the line's own description
     double Qtd = 0;
     rtl::Currency Valor, Desconto, TotalBruto, Total;
     int TipoProduto = 0;
@@ -87,7 +88,29 @@ std::string TituloDocumento(const std::string& tipoPedido);
 
 report::TPreparedReport PrepararRelPedido(const TEmpresaDocumento& empresa, const TDocumentoPedido& pedido,
                                           const TOpcoesDocumento& opcoes);
+// The order printed on the continuous form as text lines: pages of ten
+// item lines, each closed by the footer with the running total.
+std::vector<std::string> LinhasFormContinuo(const TDocumentoPedido& pedido);
+
 report::TPreparedReport PrepararRelOS(const TEmpresaDocumento& empresa, const TDocumentoPedido& pedido,
                                       const TOpcoesDocumento& opcoes);
+
+// A stock transfer (the produtos_transf rows of one transfer number).
+struct TDocumentoTransf {
+  std::int64_t Numero = 0;
+  rtl::TDateTime Data;
+  std::string Origem, Destino;
+  struct TLinha {
+    std::int64_t Produto = 0;
+    std::string Descricao;
+    double Qtd = 0;
+    rtl::Currency Custo, Venda, Total;  // Total = Qtd x Custo
+  };
+  std::vector<TLinha> Linhas;
+};
+TDocumentoTransf LerTransferencia(core::Tdm& dm, std::int64_t numero);
+
+report::TPreparedReport PrepararRelTransf(const TEmpresaDocumento& empresa, const TDocumentoTransf& transf,
+                                          const TOpcoesDocumento& opcoes);
 
 }  // namespace sales

@@ -54,6 +54,31 @@ void TFiscECFArquivo::FechaCupom(const std::string& observacao) {
 
 void TFiscECFArquivo::AbreGaveta() { Escrever("AbreGaveta"); }
 
+void TFiscECFArquivo::Configurar(int modelo, const std::string& porta, int velocidade) {
+  Escrever("Configurar|" + std::to_string(modelo) + "|" + porta + "|" + std::to_string(velocidade));
+  modelo_ = modelo;
+  porta_ = porta;
+}
+
+bool TFiscECFArquivo::AcharECF() {
+  Escrever("AcharECF");
+  if (!Encontravel) return false;
+  // The stand-in answers as the driver family's own escape model on the first port.
+  modelo_ = 16;
+  porta_ = "COM1";
+  return true;
+}
+
+void TFiscECFArquivo::Ativar() {
+  if (!Encontravel) throw std::runtime_error("Impressora fiscal não responde em " + porta_);
+  Escrever("Ativar");
+}
+
+void TFiscECFArquivo::LeituraX() {
+  Escrever("LeituraX");
+  LeituraXPendente = false;
+}
+
 void TFiscECFArquivo::Sangria(double valor, const std::string& observacao, const std::string& descricaoCNF,
                               const std::string& descricaoFPG) {
   if (estado_ != TEstadoECF::estLivre) throw std::runtime_error("Impressora fiscal: cupom aberto");

@@ -453,8 +453,9 @@ void InserirItem(db::TConnection& c, std::int64_t nota, const TProdImportacao& p
 }
 
 // The purchase of each product, written once: purchase price and missing
-// codes of its last item, the stock raised by every item, and the cost
-// with its average weighted by quantity.
+// codes of its last item, and the cost with its average weighted by the
+// quantities (the stock on hand and what this note brings). The stock itself
+// is left to the stock entry, transfers and the inventory.
 void AtualizarProdutos(db::TConnection& c, const TImportacaoNFe& imp, const TOpcoesGravacao& op) {
   std::vector<int> ordem;
   for (const auto& p : imp.Prod)
@@ -465,13 +466,12 @@ void AtualizarProdutos(db::TConnection& c, const TImportacaoNFe& imp, const TOpc
     q.ParamByName("ID").SetAsInteger(id);
     q.Open();
     if (q.IsEmpty()) throw EImportacao("Produto " + std::to_string(id) + " não encontrado no cadastro.");
-    double quantidade = 0, quantidadeCusto = 0, valorCusto = 0;
+    double quantidadeCusto = 0, valorCusto = 0;
     const TProdImportacao* ultimo = nullptr;
     const TProdImportacao* ultimoComCusto = nullptr;
     for (const auto& p : imp.Prod) {
       if (p.TPRODUTO != id) continue;
       ultimo = &p;
-      quantidade += p.qtdEntrada;
       if (p.TemCusto && p.NCUSTOUNITARIO > 0) {
         ultimoComCusto = &p;
         quantidadeCusto += p.qtdEntrada;
@@ -479,8 +479,8 @@ void AtualizarProdutos(db::TConnection& c, const TImportacaoNFe& imp, const TOpc
       }
     }
     const double estoque = q.FieldByName("ESTOQUE").AsFloat();
-    TParamValues v = {{"ID", id}, {"VALOR_COMPRA", ultimo->vUnCom}, {"QTD", quantidade}};
-    std::string sets = "VALOR_COMPRA = :VALOR_COMPRA, ESTOQUE = COALESCE(ESTOQUE, 0) + :QTD";
+    TParamValues v = {{"ID", id}, {"VALOR_COMPRA", ultimo->vUnCom}};
+    std::string sets = "VALOR_COMPRA = :VALOR_COMPRA";
     const auto codigo = [&](const char* coluna, const std::string& valor) {
       if (rtl::Trim(q.FieldByName(coluna).AsString()).empty() && !valor.empty()) {
         sets += std::string(", ") + coluna + " = :" + coluna;

@@ -94,7 +94,8 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
             2);
   EXPECT_DOUBLE_EQ(Real("SELECT SUM(VALOR) FROM DESPESAS_MOVIMENTO"), 50021);
   // Stock and costs of the products.
-  EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20"), 10100);
+  // The import leaves the stock to the stock entry.
+  EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20"), 100);
   EXPECT_DOUBLE_EQ(Real("SELECT VALOR_CUSTO FROM PRODUTOS WHERE ID = 20"), 5.0);
   EXPECT_DOUBLE_EQ(Real("SELECT VALOR_COMPRA FROM PRODUTOS WHERE ID = 10"), 10.5);
   // The supplier's codes are remembered for its next note.
@@ -138,7 +139,7 @@ TEST_F(GravarNotaImportadaTest, CustoMedioPonderadoPelaQuantidade) {
     GravarNotaImportada(Conn(), imp, Opcoes());
     EXPECT_NEAR(Real("SELECT VALOR_CUSTO_MEDIO FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.esperado, 1e-4)
         << c.estoque << " at " << c.medio;
-    EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.estoque + 120);
+    EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.estoque);
     EXPECT_DOUBLE_EQ(Real("SELECT VALOR_CUSTO_ANT FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), 1.2);
     EXPECT_DOUBLE_EQ(Real("SELECT VALOR_CUSTO FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), 1.5);
   }

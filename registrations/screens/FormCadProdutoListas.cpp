@@ -16,6 +16,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
+#include "registrations/EstoqueProduto.h"
 #include "registrations/ProdutoCadastro.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadProdutoNew.h"
@@ -140,9 +141,10 @@ void TFormCadProdutoNew::NovasPaginasListas() {
   GridSimilar->DefinirColunas({{"ID_SIMILAR", "Cód.", 8}, {"DESCRICAO", "Produto", 50}, {"OBS", "OBS", 40}});
   pcProduto->addTab(s.Pagina, QStringLiteral("PROD. SIMILAR"));
 
-  auto* transf = new QWidget(pcProduto);
-  transf->setObjectName("TabTransf");
-  new QVBoxLayout(transf);
+  TPaginaLista t = NovaPaginaLista(pcProduto, "TabTransf", QString::fromUtf8("Dados das Transferências"));
+  botao(t, QStringLiteral("Deletar"), "btnTransfDeletar", &TFormCadProdutoNew::TransfDeletar);
+  botao(t, QStringLiteral("Reimprimir"), "btnTransfReimprimir", &TFormCadProdutoNew::TransfReimprimir);
+  QWidget* transf = t.Pagina;
   GridTransf = grade(cad_.qryProdTransf, "GridTransf", transf);
   GridTransf->DefinirColunas({{"N_PEDIDO", "Pedido", 8}, {"ID_INVENTARIO", "Inventário Nº", 8},
                               {"ORIGEM", "Origem", 12}, {"DESTINO", "Destino", 12}, {"DATA", "Data", 12},
@@ -352,6 +354,26 @@ void TFormCadProdutoNew::CompDeletar() {
 }
 
 // ---------------------------------------------------------------- supplier codes
+
+std::function<void(QWidget*, std::int64_t)> TFormCadProdutoNew::ImprimirTransferencia;
+
+void TFormCadProdutoNew::TransfDeletar() {
+  db::TQuery& l = cad_.qryProdTransf;
+  if (!l.Active() || l.IsEmpty()) return;
+  if (!Pergunta("Deseja Deletar o Movimento de Transferência?", "Pergunta", {"SIM", "NÃO"})) return;
+  try {
+    EstornarMovimento(dm_, l.FieldByName("ID").AsInteger());
+  } catch (const std::exception& e) {
+    Erro(std::string("Erro ao Deletar Transferência: ") + e.what());
+  }
+  AbrirLista(l, "");
+}
+
+void TFormCadProdutoNew::TransfReimprimir() {
+  db::TQuery& l = cad_.qryProdTransf;
+  if (!l.Active() || l.IsEmpty() || !ImprimirTransferencia) return;
+  ImprimirTransferencia(this, l.FieldByName("N_PEDIDO").AsInteger());
+}
 
 void TFormCadProdutoNew::FornecDeletar() {
   db::TQuery& l = cad_.qryProdFornec;

@@ -24,6 +24,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "registrations/CodigosFiscais.h"
+#include "registrations/EstoqueProduto.h"
 #include "registrations/ProdutoCadastro.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
@@ -192,11 +193,12 @@ QWidget* TFormCadProdutoNew::NovaPaginaDados() {
   cbxEstoqueEnt = NovaLista(pagina, {QStringLiteral("LOJA"), QString::fromUtf8("DEPÓSITO")});
   cbxEstoqueEnt->setObjectName("cbxEstoqueEnt");
   campos->addRow(QStringLiteral("Estoque de Entrada"), cbxEstoqueEnt);
-  // Shown only: stock moves through the stock routines, never this editor.
+  // A profile with "Não altera estoque" sees the quantities and cannot type them.
   EditEstoque = numero(QStringLiteral("Estoque Loja"), "EditEstoque", 3);
   EditDeposito = numero(QString::fromUtf8("Estoque Depósito"), "EditDeposito", 3);
   EditAvaria = numero(QStringLiteral("Estoque Avaria"), "EditAvaria", 3);
-  for (QLineEdit* estoque : {EditEstoque, EditDeposito, EditAvaria}) estoque->setReadOnly(true);
+  estoqueTravado_ = EstoqueBloqueado(dm_);
+  for (QLineEdit* estoque : {EditEstoque, EditDeposito, EditAvaria}) estoque->setEnabled(!estoqueTravado_);
   EditEstoqueMin = numero(QStringLiteral("Estoque Minimo"), "EditEstoqueMin", 3);
   EditPrecoCusto = numero(QStringLiteral("Preço de Custo"), "EditPrecoCusto", 3);
   EditMargem = numero(QStringLiteral("Margem %"), "EditMargem", 2);
@@ -439,8 +441,10 @@ void TFormCadProdutoNew::CarregaCampos() {
     else
       PorTexto(c.Editor, valor.IsNull() ? std::string() : valor.AsString());
   }
-  for (auto [edit, coluna] : {std::pair{EditEstoque, "ESTOQUE"}, {EditDeposito, "QTD_DEPOSITO"}, {EditAvaria, "QTD_AVARIA"}})
+  for (auto [edit, coluna] : {std::pair{EditEstoque, "ESTOQUE"}, {EditDeposito, "QTD_DEPOSITO"}, {EditAvaria, "QTD_AVARIA"}}) {
     PorDecimal(edit, p.FieldByName(coluna).IsNull() ? rtl::Variant(0.0) : p.FieldByName(coluna).Value(), 3);
+    edit->setModified(false);
+  }
   cbxEstoqueEnt->setCurrentIndex(p.FieldByName("ENTRADA").AsString() == "DEPÓSITO" ? 1 : 0);
 
   // A link whose row no longer exists is shown empty.
@@ -699,6 +703,10 @@ TColunasValores TFormCadProdutoNew::ColunasTela() const {
                                                                : rtl::Variant());
   v.emplace_back("TIPO_ITEM", cbxTipoItem->currentIndex() >= 0 ? rtl::Variant(cbxTipoItem->currentIndex())
                                                               : rtl::Variant());
+  // A quantity is written only when typed here: a sale or a move made since
+  // the product was loaded is not overwritten by the figure shown.
+  for (auto [edit, coluna] : {std::pair{EditEstoque, "ESTOQUE"}, {EditDeposito, "QTD_DEPOSITO"}, {EditAvaria, "QTD_AVARIA"}})
+    if (!estoqueTravado_ && edit->isModified()) v.emplace_back(coluna, DecimalDe(edit, false));
   for (const TColunaEditor& c : colunas_) {
     switch (c.Tipo) {
       case T::Inteiro:

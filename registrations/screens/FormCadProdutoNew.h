@@ -15,6 +15,7 @@
 // A save writes the columns the user changed and the copied tax columns;
 // the stock buckets are shown only: stock moves through the stock routines.
 
+#include <functional>
 #include <QString>
 #include <optional>
 #include <string>
@@ -120,6 +121,15 @@ public:
   void AplicDeletar();
   void SimilarInserir();
   void SimilarDeletar();
+  // "TRANSFERÊNCIAS": "Deletar" reverses the current movement, "Reimprimir"
+  // prints its transfer again.
+  void TransfDeletar();
+  void TransfReimprimir();
+  // Prints the stock transfer note of a transfer number (the order module's
+  // document, set by the program); unset, "Reimprimir" does nothing.
+  static std::function<void(QWidget* tela, std::int64_t transferencia)> ImprimirTransferencia;
+  // "Não altera estoque" on the user's profile: the three stock editors are off.
+  bool EstoqueTravado() const { return estoqueTravado_; }
 
   // The lists (datasets of the master-data module) and their grids.
   core::TGridDados *GridGrade, *GridComp, *GridFornec, *GridFicha, *GridAplic, *GridSimilar, *GridTransf;
@@ -129,6 +139,7 @@ protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+  bool estoqueTravado_ = false;
   struct TColunaEditor;
   QWidget* NovaPaginaDados();
   QWidget* NovaPaginaFiscal();

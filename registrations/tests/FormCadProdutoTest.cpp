@@ -154,7 +154,7 @@ TEST_F(FormCadProdutoTest, TheTaxColumnsComeFromTheClassificationAtEachSave) {
   EXPECT_EQ(f->cbxTipoItem->currentText(), "99-Outras");
 }
 
-TEST_F(FormCadProdutoTest, ASaveLeavesWhatItDidNotChangeAndNeverTouchesStock) {
+TEST_F(FormCadProdutoTest, ASaveLeavesWhatItDidNotChangeAndWritesOnlyTypedStock) {
   auto f = Abrir();
   const std::int64_t id = Incluir(*f);
   Conn().ExecSQL(
@@ -164,7 +164,7 @@ TEST_F(FormCadProdutoTest, ASaveLeavesWhatItDidNotChangeAndNeverTouchesStock) {
   Buscar(*f, 1, QString::number(id));
   f->Ac_Editar->trigger();
   EXPECT_EQ(f->EditEstoque->text(), "10,000");
-  EXPECT_TRUE(f->EditEstoque->isReadOnly());
+  EXPECT_TRUE(f->EditEstoque->isEnabled()) << "this profile may type stock";
 
   // A sale and another station's price change land after the screen loaded the row.
   Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 7, VL_ATACADO = 4 WHERE ID = :ID", {{"ID", id}});
@@ -178,6 +178,15 @@ TEST_F(FormCadProdutoTest, ASaveLeavesWhatItDidNotChangeAndNeverTouchesStock) {
   EXPECT_EQ(Valor("SELECT IMG FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsString(), "lata.jpg");
   EXPECT_EQ(Valor("SELECT ENTRADA_NF FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsString(), "123");
   EXPECT_EQ(Valor("SELECT VALOR_COMPRA FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 2.1);
+
+  // A quantity typed here is written; the one not typed stays as the database has it.
+  Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 6 WHERE ID = :ID", {{"ID", id}});
+  f->Ac_Editar->trigger();
+  f->EditDeposito->setText("9");
+  f->EditDeposito->setModified(true);
+  f->Ac_Salvar->trigger();
+  EXPECT_EQ(Valor("SELECT QTD_DEPOSITO FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 9);
+  EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 6);
 }
 
 TEST_F(FormCadProdutoTest, CloneCopiesTheCodesAndSavesANewProduct) {

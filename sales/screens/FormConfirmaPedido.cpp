@@ -522,9 +522,9 @@ void TFormConfirmaPedido::BaixarPedido() {
 }
 
 void TFormConfirmaPedido::Imprimir() {
-  if (pedido_.FUsaECF) {
+  // Without a started fiscal printer the station prints as one without it.
+  if (pedido_.FUsaECF && FiscECF1 && EcfEstacao) {
     if (!pedido_.FImprimirCupom && Pergunta("Deseja Imprimir o Cupom Fiscal?", {"SIM", "NÃO"}) == 1) return;
-    if (!FiscECF1 || !EcfEstacao) throw std::runtime_error("impressora fiscal não ativa");
     EmitirCupomPedido(pedido_, *FiscECF1, *EcfEstacao, FID, pTipoPedido);
   } else if (dm_.vModelo > 0 && !pedido_.FNaoImprimirPV) {
     const int resposta = Pergunta("Baixa concluída, deseja Imprimir Comprovante?", {"SIM", "2 VIAS", "NÃO"});

@@ -30,7 +30,9 @@
 #include "registrations/screens/Formconsultapreco.h"
 #include "platform/devices/FiscECF.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/devices/CashDrawer.h"
 #include "sales/CupomPedido.h"
+#include "sales/InicioECF.h"
 #include "sales/DocumentosPedido.h"
 #include "sales/FechamentoPedido.h"
 #include "sales/ListaPedidos.h"
@@ -49,7 +51,7 @@ namespace {
 // Virtual-key codes of the keys the desk handles.
 constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120, kF10 = 121, kF11 = 122,
               kF12 = 123;
-constexpr int kTeclaS = 83;
+constexpr int kTeclaS = 83, kTeclaG = 71;
 constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
 constexpr int kGrupoMovimento = 4;
 
@@ -134,17 +136,22 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
   const rtl::DateParts hoje = dm_.sqlDataHojedata().AsDateTime().DecodeDate();
   dtDataFiltro->setSelectedDate(QDate(hoje.year, hoje.month, hoje.day));
   dm_.CarregaImpressora();
-  if (pedido_.FUsaECF) {
-    // The fiscal printer's stand-in writes its calls beside the data.
-    FiscECF1 = std::make_unique<devices::TFiscECFArquivo>(dm_.vCaminho + "/FiscECF.txt");
-    EcfEstacao = std::make_unique<TEcfEstacao>();
-    db::TQuery ecf(dm_.RESTDataBase);
-    ecf.SetSQL("SELECT SERIAL, ECF_CAIXA, IND_DIN FROM ECF ORDER BY SERIAL");
-    ecf.Open();
-    if (!ecf.IsEmpty())
-      *EcfEstacao = {ecf.FieldByName("SERIAL").AsString(), static_cast<int>(ecf.FieldByName("ECF_CAIXA").AsInteger()),
-                     ecf.FieldByName("IND_DIN").AsString()};
-  }
+  if (pedido_.FUsaECF) IniciarFiscal();
+}
+
+std::function<std::unique_ptr<devices::TFiscECF>(core::Tdm&)> TFormConsultaPedido::CriarFiscECF =
+    [](core::Tdm& dm) -> std::unique_ptr<devices::TFiscECF> {
+  // The stand-in writes its calls beside the data.
+  return std::make_unique<devices::TFiscECFArquivo>(dm.vCaminho + "/FiscECF.txt");
+};
+
+void TFormConsultaPedido::IniciarFiscal() {
+  std::unique_ptr<devices::TFiscECF> ecf = CriarFiscECF(dm_);
+  const TInicioECF inicio = IniciarECF(dm_, *ecf, dm_.vCaminho + "/ECF.ini");
+  if (!inicio.Mensagem.empty()) Aviso(inicio.Mensagem);
+  if (!inicio.Ativo) return;
+  FiscECF1 = std::move(ecf);
+  EcfEstacao = std::make_unique<TEcfEstacao>(inicio.Estacao);
 }
 
 TFormConsultaPedido::~TFormConsultaPedido() {
@@ -187,6 +194,11 @@ void TFormConsultaPedido::MontarTela() {
   relatorios->setObjectName(QStringLiteral("btnRelatorios"));
   relatorios->setText(QString::fromUtf8("Relatórios"));
   relatorios->setPopupMode(QToolButton::InstantPopup);
+  btnImpContinuo = new QToolButton(this);
+  btnImpContinuo->setObjectName(QStringLiteral("btnImpContinuo"));
+  btnImpContinuo->setText(QStringLiteral("Imp. Continuo"));
+  connect(btnImpContinuo, &QToolButton::clicked, this, &TFormConsultaPedido::btnImpContinuoClick);
+  lado->addWidget(btnImpContinuo);
   relatorios->addAction(acRelaixas);
   lado->addWidget(relatorios);
   dtDataFiltro = new QCalendarWidget(this);
@@ -248,6 +260,7 @@ void TFormConsultaPedido::MontarTela() {
   atalhos->addWidget(new TRotuloAtalho(QStringLiteral("AJUDA - F1"), "lblAjuda", tecla(kF1), this));
   atalhos->addWidget(new TRotuloAtalho(QString::fromUtf8("CONSULTA PREÇO - F9"), "lblConsultaPreco", tecla(kF9), this));
   atalhos->addWidget(new TRotuloAtalho(QStringLiteral("RECEBIMENTO- 10"), "lblRecebimento", tecla(kF10), this));
+  atalhos->addWidget(new TRotuloAtalho(QStringLiteral("ABRIR GAVETA - Ctrl+G"), "lblGaveta", [this] { AbrirGaveta(); }, this));
   lblSangria = new TRotuloAtalho(QStringLiteral("SANGRIA - Ctrl+S"), "lblSangria", [this] { Sangria(); }, this);
   atalhos->addWidget(lblSangria);
   lblAbrirCaixa = new TRotuloAtalho(QStringLiteral("ABRIR CAIXA - F3"), "lblAbrirCaixa", tecla(kF3), this);
@@ -302,6 +315,7 @@ void TFormConsultaPedido::PrepararModo() {
   lblSangria->setVisible(turno);
   acFecharConta->SetVisivel(dm_.vFechaConta);
   botaoDespesa_->setVisible(static_cast<bool>(AbrirDespesa));
+  btnImpContinuo->setVisible(pedido_.FFORMCONTINUO);
   // The restaurant desk moves lines between tables where the others take returns.
   botaoDevolucao_->setVisible(pTipoPedido != "R");
   botaoTransferencia_->setVisible(pTipoPedido == "R");
@@ -400,6 +414,7 @@ void TFormConsultaPedido::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool
   if (Handled) return;
   Handled = true;
   if (Key == kTeclaS && (Shift & Qt::ControlModifier)) return Sangria();
+  if (Key == kTeclaG && (Shift & Qt::ControlModifier)) return AbrirGaveta();
   switch (Key) {
     case kF4: acLancamento->trigger(); return;
     case kF6: acalteracao->trigger(); return;
@@ -539,6 +554,28 @@ void TFormConsultaPedido::acLANCAMENTODESPESAExecute() {
   FiscECF1->Sangria(valor->ToDouble(), "SANGRIA CX:" + std::to_string(caixa), "SANGRIA", "DINHEIRO");
 }
 
+void TFormConsultaPedido::AbrirGaveta() {
+  const std::string pulso(devices::kPulsoGaveta);
+  switch (dm_.vModelo) {
+    case 1: dm_.EnviarImpressaoPadrao({pulso}); return;
+    case 2: dm_.DarumaFramework.iAcionarGaveta_DUAL_DarumaFramework(); return;
+    case 3:
+      if (!pedido_.FImpressoraGaveta.empty())
+        devices::AbrirGavetaNaPorta(pedido_.FImpressoraGaveta);
+      else
+        dm_.BematechMP2032.ComandoTX(pulso, static_cast<int>(pulso.size()));
+      return;
+    default: return;  // no receipt printer, no drawer
+  }
+}
+
+void TFormConsultaPedido::btnImpContinuoClick() {
+  if (!PedidoSelecionado("Favor selecionar um Pedido!")) return;
+  db::TQuery& pedidos = pedido_.sqlPedido;
+  dm_.EnviarImpressao(LinhasFormContinuo(LerDocumentoPedido(pedido_, pedidos.FieldByName("ID").AsInteger(),
+                                                            pedidos.FieldByName("TIPO_PEDIDO").AsString())));
+}
+
 void TFormConsultaPedido::acCancelaItemExecute() { pedido_.CancelarItemAtual(); }
 
 bool TFormConsultaPedido::PedidoSelecionado(const char* mensagem) {
@@ -568,6 +605,7 @@ void TFormConsultaPedido::acFecharContaExecute() {
     fechamento.FiscECF1 = FiscECF1.get();
     fechamento.EcfEstacao = EcfEstacao.get();
     fechamento.EscolherParcelas = EscolherParcelas;
+    fechamento.AbrirGaveta = [this] { AbrirGaveta(); };
     ui::ShowModal(fechamento);
   }
   txtPesquisa->clear();

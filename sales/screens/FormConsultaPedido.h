@@ -131,12 +131,23 @@ public:
   // Shows a printed order (the preview unless replaced).
   std::function<void(report::TPreparedReport&)> MostrarDocumento;
 
-  // The desk's fiscal printer (USAECF) and the station's printer row.
+  // The desk's fiscal printer (USAECF) and the station's printer row; both
+  // empty when the printer did not start (the fiscal functions are off).
   std::unique_ptr<devices::TFiscECF> FiscECF1;
   std::unique_ptr<TEcfEstacao> EcfEstacao;
+  // Creates the fiscal printer's driver (the stand-in beside the data unless
+  // replaced); run when a desk is created on a fiscal-printer station.
+  static std::function<std::unique_ptr<devices::TFiscECF>(core::Tdm&)> CriarFiscECF;
+
+  // Ctrl+G: a pulse to the cash drawer on the receipt printer.
+  void AbrirGaveta();
+  // "Imp. Continuo": the selected order on the continuous form.
+  void btnImpContinuoClick();
+  QToolButton* btnImpContinuo;
 
 private:
   void MontarTela();
+  void IniciarFiscal();
   void PrepararModo();
   void AcompanharSelecao();
   bool CaixaDoTurnoAberto();

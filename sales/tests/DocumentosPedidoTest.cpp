@@ -120,4 +120,20 @@ TEST_F(DocumentosPedidoTest, TheServiceOrderGroupsByTypeAndMayHideEveryPrice) {
     EXPECT_FALSE(Tem(semValores, oculto)) << oculto;
 }
 
+TEST_F(DocumentosPedidoTest, TheTransferNoteListsItsProductsAtCost) {
+  for (auto [produto, qtd] : {std::pair{servico_, 2.0}, std::pair{oleo_, 3.0}})
+    Conn().ExecSQL("INSERT INTO PRODUTOS_TRANSF (ID_PRODUTO, DESCRICAO, QTD_TRANSF, V_CUSTO, V_VENDA, ORIGEM, DESTINO, "
+                   "N_PEDIDO, DATA) VALUES (:P, :D, :Q, 7.5, 12, 'LOJA', ' DEPÓSITO ', 15, CURRENT_TIMESTAMP)",
+                   {{"P", produto}, {"D", produto == oleo_ ? "OLEO 5W30" : "TROCA DE OLEO"}, {"Q", qtd}});
+  sales::TOpcoesDocumento opcoes;
+  opcoes.OcultarRegistro = true;
+  const std::string texto = Texto(sales::PrepararRelTransf(sales::LerEmpresaDocumento(Dm()),
+                                                           sales::LerTransferencia(Dm(), 15), opcoes));
+  for (const char* esperado : {"NOTA DE TRANSFERÊNCIA DE PRODUTOS N 000015", "ESTOQUE ORIGEM: LOJA", "DEPÓSITO",
+                               "OLEO 5W30", "22,50", "15,00", "37,50", "A COMPOSIÇÃO DO CAMPO TOTAL"})
+    EXPECT_TRUE(Tem(texto, esperado)) << esperado << "\n" << texto;
+  EXPECT_FALSE(Tem(texto, "Insc. 9012345"));
+  EXPECT_LT(texto.find("OLEO 5W30"), texto.find("TROCA DE OLEO")) << "by product code";
+}
+
 }  // namespace

@@ -290,9 +290,10 @@ TEST_F(FormConsultaPedidoTest, AnExpenseIsWithdrawnOnTheFiscalPrinter) {
   desk->acLANCAMENTODESPESA->trigger();
   EXPECT_EQ(caixas, (std::vector<std::int64_t>{caixa, caixa}));
   std::ifstream arquivo(TempFolder() + "/FiscECF.txt");
-  std::string linha, linhas;
-  while (std::getline(arquivo, linha)) linhas += linha + "\n";
-  EXPECT_EQ(linhas, "Sangria|25,00|SANGRIA CX:" + std::to_string(caixa) + "|SANGRIA|DINHEIRO\n");
+  std::vector<std::string> sangrias;
+  for (std::string linha; std::getline(arquivo, linha);)
+    if (linha.rfind("Sangria|", 0) == 0) sangrias.push_back(linha);
+  EXPECT_EQ(sangrias, (std::vector<std::string>{"Sangria|25,00|SANGRIA CX:" + std::to_string(caixa) + "|SANGRIA|DINHEIRO"}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 -- What the EFD-Contribuições generation reads besides the notes: the natures
--- of operation of the products, the fiscal printers' daily reductions, and
--- the front end's consumer-invoice protocol, issue time and company, the
--- printer of a coupon and each coupon item's unit and ICMS rate.
+-- of operation of the products and the fiscal printers' daily reductions
+-- (the coupons' company, protocols, printer, unit and rate come from 0800).
 -- The two tables are shared with other tax files, hence IF NOT EXISTS.
 CREATE TABLE IF NOT EXISTS NATUREZA (
   CODIGO INTEGER NOT NULL PRIMARY KEY,
@@ -20,12 +19,3 @@ CREATE TABLE IF NOT EXISTS CF_RZ (
   VENDABRUTA NUMERIC(18,4),
   PRIMARY KEY (SERIAL, DATA_MOVIMENTO)
 );
-
-ALTER TABLE CF_CUPOM ADD COLUMN ID_CONTRIBUINTE INTEGER;
-ALTER TABLE CF_CUPOM ADD COLUMN ECF_MODELO VARCHAR(20);
-ALTER TABLE CF_CUPOM ADD COLUMN ECF_CAIXA INTEGER;
-ALTER TABLE CF_CUPOM ADD COLUMN DATAEMISSAONFCE TIMESTAMP;
-ALTER TABLE CF_CUPOM ADD COLUMN PROTOCOLONFCE VARCHAR(20);
-ALTER TABLE CF_CUPOM ADD COLUMN PROTOCOLONFCECANCEL VARCHAR(20);
-ALTER TABLE CF_CUPOM_ITEM ADD COLUMN UNIDADE VARCHAR(6);
-ALTER TABLE CF_CUPOM_ITEM ADD COLUMN ALIQ DOUBLE PRECISION;

@@ -1,0 +1,194 @@
+// The import wizard's screens and the manifest screen, offscreen: the three
+// steps from a supplier's note to the stored purchase, a failed write that
+// keeps the wizard open, the note picker's lists, and the manifest list with
+// its filters, event buttons and import of the stored XML.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "nfe/services/TextoXml.h"
+#include "purchasing/inbound/FormAssociaNota.h"
+#include "purchasing/inbound/FormImportaProd.h"
+#include "purchasing/inbound/FormImportar.h"
+#include "purchasing/inbound/FormImportatransportadora.h"
+#include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/tests/CompraFixture.h"
+#include "tests/sefaz/ServidorSefaz.h"
+#include "tests/ui/ScreenTest.h"
+
+using namespace purchasing;
+using namespace purchasing_test;
+
+namespace {
+
+class FormImportacaoTest : public CompraTest {
+protected:
+  // A note of the lubricant and a new filter, with a carrier not registered yet.
+  TImportacaoNFe NotaComFiltro(int nNF) {
+    return Carregar(NotaDoFornecedor(nNF, [](nfe::TNFe& n) {
+      ItemComprado(n, "FL-7", "FILTRO DE OLEO", 3, 12.0);
+      n.Transp.modFrete = nfe::TdfModalidadeFrete::mfContaDestinatario;
+      n.Transp.Transporta.CNPJCPF = "33444111000146";
+      n.Transp.Transporta.xNome = "RODO CARGAS LTDA";
+      Fechar(n, {{"001", 57}});
+    }));
+  }
+  // The products step as a user fills it: the picker gives the lubricant,
+  // the registration screen a new filter.
+  void Produtos(testing_ui::ModalAnswerer& telas) {
+    telas.On<TFormImportaProd>([this](TFormImportaProd& d) {
+      d.show();
+      EXPECT_EQ(d.gridItens->rowCount(), 2);
+      EXPECT_EQ(d.gridItens->item(0, 0)->background().color(), QColor(255, 255, 0));  // not associated
+      d.EscolherProduto = [](QWidget*) { return TFormImportaProd::TEscolha{invoicing_test::kOleo, {}, {}}; };
+      d.CadastrarProduto = [this](QWidget*, const TProdImportacao& item) -> std::optional<int> {
+        Inserir("PRODUTOS", {{"DESCRICAO", item.xProd}, {"NCM", item.NCM}, {"VALOR_VENDA", 20.0}});
+        return static_cast<int>(Inteiro("SELECT MAX(ID) FROM PRODUTOS"));
+      };
+      d.gridItens->setCurrentCell(0, 0);
+      d.btnAssociar->click();
+      d.gridItens->setCurrentCell(1, 0);
+      d.btnCadastrar->click();
+      EXPECT_EQ(d.gridItens->item(0, 4)->text(), QStringLiteral("2102"));
+      d.btnNext->click();
+      return d.result();
+    });
+  }
+};
+
+TEST_F(FormImportacaoTest, AssistenteGravaACompraPelasTresTelas) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer telas;
+  TImportacaoNFe imp = NotaComFiltro(801);
+  Produtos(telas);
+  telas.On<TFormImportatransportadora>([](TFormImportatransportadora& d) {
+    d.show();
+    EXPECT_EQ(d.btnNext->text(), QStringLiteral("Finalizar Importação"));
+    EXPECT_FALSE(d.chkcontas->isEnabled());  // no expense dialog given
+    d.btnNext->click();
+    return d.result();
+  });
+  TFormImportar passo(Dm(), imp);
+  passo.show();
+  EXPECT_EQ(passo.btnNext->text(), QStringLiteral("Cadastrar Fornecedor"));
+  EXPECT_FALSE(passo.chkIsento->isChecked());
+  passo.DtNota->setText(QStringLiteral("18/03/2024"));
+  passo.editxNome->setText(QStringLiteral("DISTRIBUIDORA TESTE LTDA - FILIAL"));
+  passo.btnNext->click();
+  EXPECT_EQ(passo.result(), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+  EXPECT_TRUE(mensagens.Saw("Fornecedor cadastrado com sucesso."));
+  EXPECT_TRUE(mensagens.Saw("Importação concluída com sucesso."));
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TNOTA WHERE CTIPONFE = '2'"), 1);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TNOTAITEM"), 2);
+  EXPECT_EQ(Texto("SELECT RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 2"), "DISTRIBUIDORA TESTE LTDA - FILIAL");
+  EXPECT_EQ(Texto("SELECT PESSOA FROM CLIENTES WHERE TIPO_CAD = 3 AND CPF_CNPJ = '33444111000146'"), "J");
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODFORNEC WHERE CODIGO = 'FL-7'"), 1);
+}
+
+TEST_F(FormImportacaoTest, GravacaoQueFalhaMantemOAssistenteAberto) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer telas;
+  TImportacaoNFe imp = NotaComFiltro(802);
+  Produtos(telas);
+  RecusarInsercao("TNOTADUPLICATA");
+  int tentativas = 0;
+  telas.On<TFormImportatransportadora>([&](TFormImportatransportadora& d) {
+    d.show();
+    d.btnNext->click();
+    ++tentativas;
+    EXPECT_TRUE(d.isVisible()) << "stays open after the failure";
+    return d.result();
+  });
+  TFormImportar passo(Dm(), imp);
+  passo.show();
+  passo.DtNota->setText(QStringLiteral("18/03/2024"));
+  passo.btnNext->click();
+  EXPECT_EQ(tentativas, 1);
+  EXPECT_NE(passo.result(), QDialog::Accepted);
+  ASSERT_FALSE(mensagens.Texts().empty());
+  EXPECT_EQ(mensagens.Texts().back().rfind("Erro ao importar a nota: ", 0), 0u) << mensagens.Texts().back();
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TNOTA"), 0);
+}
+
+TEST_F(FormImportacaoTest, SeletorDeNotasSoOfereceEntradasSemProtocoloParaSubstituir) {
+  testing_ui::MessageRecorder mensagens;
+  Nota(1, invoicing_test::kEmpresaPR, {{"CTIPONFE", "2"}});
+  Nota(2, invoicing_test::kEmpresaPR, {{"CTIPONFE", "2"}, {"CPROTOCOLO", "135240000000002"}});
+  Nota(3, invoicing_test::kEmpresaPR, {{"CTIPONFE", "1"}});
+  Nota(4, invoicing_test::kEmpresaPR, {{"CTIPONFE", "1"}, {"DTGARANTIA_ENVIO", rtl::TDateTime::EncodeDate(2024, 2, 1)}});
+  const auto lista = [](TFormAssociaNota& d) {
+    std::vector<int> r;
+    for (d.Lista().First(); !d.Lista().Eof(); d.Lista().Next())
+      r.push_back(static_cast<int>(d.Lista().FieldByName("HANDLE").AsInteger()));
+    return r;
+  };
+  TFormAssociaNota substituir(Dm());
+  substituir.DefinirModo(TFormAssociaNota::TModo::Substituicao);
+  substituir.btnImportarClick();
+  EXPECT_TRUE(mensagens.Saw("Favor escolher uma Nota."));
+  substituir.btnPesquisaClick();
+  EXPECT_EQ(lista(substituir), std::vector<int>{1});
+  substituir.btnImportarClick();
+  EXPECT_EQ(substituir.HandleEscolhido(), 1);
+
+  TFormAssociaNota garantia(Dm());
+  garantia.DefinirModo(TFormAssociaNota::TModo::Garantia);
+  EXPECT_FALSE(garantia.Situacao->isEnabled());
+  garantia.btnPesquisaClick();
+  EXPECT_EQ(lista(garantia), std::vector<int>{4});
+}
+
+class FormTelaManifestoTest : public CompraTest {
+protected:
+  void SetUp() override {
+    CompraTest::SetUp();
+    if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+    NFE().FiscNFe1.Configuracoes().WebServices().Params = sefaz_.Servicos("NFe_SP_H");
+    NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
+  }
+  testing_sefaz::TServidorSefaz sefaz_;
+};
+
+TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
+  testing_ui::MessageRecorder mensagens;
+  const std::string xml = NotaDoFornecedor(901);
+  const std::string chave = nfe::ElementoXML(xml, "chNFe").substr(7, 44);
+  sefaz_.Distribuir("000000000000001", "procNFe_v4.00.xsd", nfe::RetirarDeclaracaoXML(xml));
+  NFE().ServidorNfe = true;
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  ASSERT_EQ(tela.TManifesto().RecordCount(), 1) << testing::PrintToString(mensagens.Texts());
+  EXPECT_FALSE(tela.btnImportar->isEnabled());
+  // Only "Não Manifestadas" ignores the period; the note was issued in 2024.
+  tela.FiltrarManifestos(2);
+  EXPECT_EQ(tela.TManifesto().RecordCount(), 0);
+  tela.editChaveNumero->setText(QStringLiteral(" 901 "));
+  tela.FiltrarManifestos(0);
+  EXPECT_EQ(tela.TManifesto().RecordCount(), 1);
+  tela.editChaveNumero->setText(QString::fromStdString(chave));
+  tela.FiltrarManifestos(0);
+  EXPECT_EQ(tela.TManifesto().RecordCount(), 1);
+
+  mensagens.Script({0});  // "SIM"
+  tela.btnManifestar->click();
+  EXPECT_TRUE(mensagens.Saw("Deseja Enviar o Evento?"));
+  EXPECT_EQ(Texto("SELECT STATUS FROM TMANIFESTO"), "MANIFESTADO");
+  EXPECT_EQ(Texto("SELECT FLAG_MANIFESTO FROM TMANIFESTO"), "N");
+  tela.dtInicio->setDate(QDate(2024, 1, 1));
+  tela.FiltrarManifestos(1);
+  ASSERT_EQ(tela.TManifesto().RecordCount(), 1);
+  EXPECT_TRUE(tela.btnImportar->isEnabled());
+
+  std::vector<int> importadas;
+  tela.Importar = [&](QWidget*, TImportacaoNFe& imp) { importadas.push_back(imp.Emitente.nNF); };
+  tela.btnImportar->click();
+  EXPECT_EQ(importadas, std::vector<int>{901});
+}
+
+}  // namespace

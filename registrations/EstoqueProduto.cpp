@@ -1,0 +1,102 @@
+#include "registrations/EstoqueProduto.h"
+
+#include <string>
+
+#include "core/dm.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Strings.h"
+
+namespace registrations {
+
+namespace {
+
+// The stock columns of a bucket, on the product and on the variant. These
+// are the only column names the statements below are built with.
+struct TBalde {
+  const char* Produto;
+  const char* Variante;
+};
+
+const TBalde* BaldePorTexto(const std::string& texto) {
+  static const TBalde kLoja{"ESTOQUE", "ESTOQUE"}, kDeposito{"QTD_DEPOSITO", "DEPOSITO"},
+      kAvaria{"QTD_AVARIA", "AVARIA"};
+  const std::string t = rtl::UpperCase(rtl::Trim(texto));
+  if (t == "LOJA") return &kLoja;
+  if (t == "DEPÓSITO" || t == "DEPOSITO") return &kDeposito;
+  if (t == "AVARIA") return &kAvaria;
+  return nullptr;
+}
+
+// The bucket an inventory counted, by its product column.
+const TBalde* BaldePorColuna(const std::string& coluna) {
+  const std::string c = rtl::UpperCase(rtl::Trim(coluna));
+  if (c == "ESTOQUE") return BaldePorTexto("LOJA");
+  if (c == "QTD_DEPOSITO") return BaldePorTexto("DEPÓSITO");
+  if (c == "QTD_AVARIA") return BaldePorTexto("AVARIA");
+  return nullptr;
+}
+
+// Adds `q` to one column and takes it from another (either may be absent).
+void Mover(db::TConnection& c, const std::string& tabela, const std::string& chave, const char* mais,
+           const char* menos, const db::TParamValues& p) {
+  std::string sets;
+  if (mais) sets += std::string(mais) + " = COALESCE(" + mais + ", 0) + :Q";
+  if (menos) sets += std::string(sets.empty() ? "" : ", ") + menos + " = COALESCE(" + menos + ", 0) - :Q";
+  if (!sets.empty()) c.ExecSQL("UPDATE " + tabela + " SET " + sets + " WHERE " + chave, p);
+}
+
+}  // namespace
+
+bool EstoqueBloqueado(core::Tdm& dm) {
+  return dm.RESTDataBase.StatementConnection()
+             .ExecScalar("SELECT FLAG_ESTOQUE FROM PERFIL WHERE CODIGO = :C",
+                         {{"C", dm.RetornaPerfilUsuario(dm.FIDUsuario)}})
+             .AsString() == "S";
+}
+
+bool EstornarMovimento(core::Tdm& dm, std::int64_t id) {
+  db::TConnection& c = dm.RESTDataBase.StatementConnection();
+  db::TQuery movimento(dm.RESTDataBase);
+  movimento.SetSQL("SELECT * FROM PRODUTOS_TRANSF WHERE ID = :ID");
+  movimento.ParamByName("ID").SetAsInteger(id);
+  movimento.Open();
+  if (movimento.IsEmpty()) return false;
+  const double q = movimento.FieldByName("QTD_TRANSF").AsFloat();
+  const std::int64_t inventario = movimento.FieldByName("ID_INVENTARIO").AsInteger();
+  const std::int64_t produto = movimento.FieldByName("ID_PRODUTO").AsInteger();
+  const std::string grade = rtl::Trim(movimento.FieldByName("ID_GRADE").AsString());
+
+  const TBalde* origem = BaldePorTexto(movimento.FieldByName("ORIGEM").AsString());
+  const TBalde* destino = BaldePorTexto(movimento.FieldByName("DESTINO").AsString());
+  if (inventario > 0) {
+    const std::string campo =
+        c.ExecScalar("SELECT CAMPO FROM INVENTARIO WHERE ID = :ID", {{"ID", inventario}}).AsString();
+    origem = BaldePorColuna(campo);
+    if (!origem) throw EEstornoEstoque("o inventário " + std::to_string(inventario) + " não indica o estoque contado");
+  } else if (!origem) {
+    return false;
+  }
+
+  const db::TParamValues p = {{"Q", q}, {"PRODUTO", produto}, {"GRADE", grade}, {"INVENTARIO", inventario}};
+  db::TTransaction unidade(dm.Conexao);
+  for (const bool variante : {true, false}) {
+    if (variante && grade.empty()) continue;
+    const std::string tabela = variante ? "PRODUTOS_GRADE" : "PRODUTOS";
+    const std::string chave = variante ? "ID_PRODUTO = :PRODUTO AND ID_GRADE = :GRADE" : "ID = :PRODUTO";
+    const char* coluna = variante ? origem->Variante : origem->Produto;
+    if (inventario > 0)
+      Mover(c, tabela, chave, nullptr, coluna, p);
+    else
+      Mover(c, tabela, chave, coluna, destino ? (variante ? destino->Variante : destino->Produto) : nullptr, p);
+  }
+  if (inventario > 0)
+    c.ExecSQL(std::string("DELETE FROM INVENTARIO_ITEM WHERE ID_INVENTARIO = :INVENTARIO AND ID_PRODUTO = :PRODUTO") +
+                  (grade.empty() ? "" : " AND COD_GRADE = :GRADE"),
+              p);
+  c.ExecSQL("DELETE FROM PRODUTOS_TRANSF WHERE ID = :ID", {{"ID", id}});
+  unidade.Commit();
+  return true;
+}
+
+}  // namespace registrations

@@ -1,0 +1,34 @@
+#pragma once
+// The stock side of the product screen: whether the user's profile may type
+// the stock quantities, and the reversal of a logged stock movement
+// (produtos_transf) with its effect on the product and its variant.
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace core {
+class Tdm;
+}
+
+namespace registrations {
+
+// True when the logged-in user's profile has "Não altera estoque"
+// (PERFIL.FLAG_ESTOQUE "S").
+bool EstoqueBloqueado(core::Tdm& dm);
+
+// A movement whose stock columns cannot be told (an inventory that names no
+// bucket): nothing was written.
+class EEstornoEstoque : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Undoes movement `id` as one unit of work: the quantity goes back from
+// the destination bucket to the origin (an inventory adjustment is taken off
+// the bucket it counted, and its counted item deleted), on the variant when
+// it names one and on the product, and the movement row is deleted. False,
+// writing nothing, for a movement whose origin is no bucket and that belongs
+// to no inventory. Any failure undoes everything and reaches the caller.
+bool EstornarMovimento(core::Tdm& dm, std::int64_t id);
+
+}  // namespace registrations

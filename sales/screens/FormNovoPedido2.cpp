@@ -1,0 +1,341 @@
+#include "sales/screens/FormNovoPedido2.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Exec.h"
+#include "core/GridDados.h"
+#include "core/MolduraTela.h"
+#include "core/dm.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/Seams.h"
+#include "registrations/screens/EditoresCadastro.h"
+#include "registrations/screens/Formconsultapreco.h"
+#include "sales/CalculosPedido.h"
+#include "sales/dmpedido.h"
+#include "sales/screens/PecasPedido.h"
+
+namespace sales {
+
+using rtl::Currency;
+
+namespace {
+
+constexpr int kF2 = 113, kF3 = 114, kF9 = 120, kDelete = 46, kEsc = 27;
+
+}  // namespace
+
+TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent)
+    : TFormPadrao(dm, parent), pedido_(pedido), produtos_(dm.QryProduto) {
+  const core::TMoldura moldura = core::MontarMoldura(*this, "FormNovoPedido2", {960, 600}, [this] { reject(); });
+  setWindowTitle(QString::fromUtf8("Lançamento"));
+  LabelTitulo = moldura.Titulo;
+
+  PanelCliente = new QWidget(this);
+  PanelCliente->setObjectName(QStringLiteral("PanelCliente"));
+  auto* cliente = new QHBoxLayout(PanelCliente);
+  EditCliente = NovoEditor(PanelCliente, "EditCliente");
+  NomeCliente = NovoRotulo(PanelCliente, QString(), "NomeCliente");
+  btnPesquisaCliente = NovoBotao(PanelCliente, QStringLiteral("..."), "btnPesquisaCliente");
+  EditVAle = NovoEditor(PanelCliente, "EditVAle");
+  pPlaca = NovoEditor(PanelCliente, "pPlaca");
+  EditKM = NovoEditor(PanelCliente, "EditKM");
+  cliente->addWidget(NovoRotulo(PanelCliente, QStringLiteral("Cliente")));
+  cliente->addWidget(EditCliente);
+  cliente->addWidget(btnPesquisaCliente);
+  cliente->addWidget(NomeCliente, 1);
+  cliente->addWidget(NovoRotulo(PanelCliente, QString::fromUtf8("Nº do VALE")));
+  cliente->addWidget(EditVAle);
+  cliente->addWidget(NovoRotulo(PanelCliente, QStringLiteral("Placa")));
+  cliente->addWidget(pPlaca);
+  cliente->addWidget(NovoRotulo(PanelCliente, QStringLiteral("KM")));
+  cliente->addWidget(EditKM);
+  PanelCliente->hide();
+  moldura.Layout->addWidget(PanelCliente);
+
+  auto* codigo = new QHBoxLayout();
+  editBarras = NovoEditor(this, "editBarras");
+  LabelProduto = NovoRotulo(this, QString(), "LabelProduto");
+  codigo->addWidget(NovoRotulo(this, QString::fromUtf8("Código")));
+  codigo->addWidget(editBarras, 1);
+  codigo->addWidget(LabelProduto, 2);
+  moldura.Layout->addLayout(codigo);
+
+  Grid = new core::TGridDados(new ui::TDataSetModel(&pedido_.cdsItem, this), "Grid", this);
+  Grid->DefinirColunas({{"ITEM", "Item", 5},
+                        {"ID_PRODUTO", "Código", 8},
+                        {"DESCRICAO", "Descrição", 40},
+                        {"QTD", "Qtd.", 8},
+                        {"VALOR", "Preço", 10},
+                        {"TOTAL", "Total", 10},
+                        {"CANCELADO", "Canc.", 5}});
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  moldura.Layout->addWidget(Grid, 1);
+
+  auto* rodape = new QHBoxLayout();
+  LabelTotal = NovoRotulo(this, QStringLiteral("0,00"), "LabelTotal");
+  btnOK = NovoBotao(this, QStringLiteral("(F3) SALVAR PEDIDO"), "btnOK");
+  btnSair = NovoBotao(this, QStringLiteral("(ESC) SAIR"), "btnSair");
+  rodape->addWidget(NovoRotulo(this, QStringLiteral("Total")));
+  rodape->addWidget(LabelTotal);
+  rodape->addStretch();
+  rodape->addWidget(btnOK);
+  rodape->addWidget(btnSair);
+  moldura.Layout->addLayout(rodape);
+
+  connect(EditCliente, &QLineEdit::editingFinished, this, &TFormNovoPedido2::EditClienteExit);
+  connect(btnPesquisaCliente, &QPushButton::clicked, this, &TFormNovoPedido2::btnPesquisaClienteClick);
+  connect(editBarras, &QLineEdit::textEdited, this, &TFormNovoPedido2::editBarrasChange);
+  connect(editBarras, &QLineEdit::returnPressed, this, &TFormNovoPedido2::editBarrasExit);
+  connect(btnOK, &QPushButton::clicked, this, &TFormNovoPedido2::btnOKClick);
+  connect(btnSair, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TFormNovoPedido2::FormShow() {
+  TFormPadrao::FormShow();
+  LabelTitulo->setText(windowTitle());
+  pedido_.cdsItem.EmptyDataSet();
+  AtualizarTotais();
+  if (PanelCliente->isVisibleTo(this))
+    EditCliente->setFocus();
+  else
+    editBarras->setFocus();
+}
+
+// Enter is the code box's own; Esc leaves without a question.
+void TFormNovoPedido2::FormKeyPress(QChar& Key) {
+  if (Key == QChar(kEsc)) {
+    Key = QChar();
+    reject();
+  }
+}
+
+void TFormNovoPedido2::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
+  TFormPadrao::FormKeyDown(Key, Shift, Handled);
+  if (Handled) return;
+  Handled = true;
+  switch (Key) {
+    case kF3: btnOKClick(); return;
+    case kF2:
+      if (EditCliente->hasFocus()) return btnPesquisaClienteClick();
+      return PesquisarProduto();
+    case kF9: {
+      registrations::TFormconsultapreco consulta(dm_, this);
+      ui::ShowModal(consulta);
+      return;
+    }
+    case kDelete:
+      if (Grid->hasFocus()) return CancelarItem();
+      break;
+    default:
+      break;
+  }
+  Handled = false;
+}
+
+// ======================================================================= customer
+
+void TFormNovoPedido2::EditClienteExit() {
+  const std::string codigo = rtl::Trim(S(EditCliente->text()));
+  if (codigo.empty()) return NomeCliente->clear();
+  long long id = 0;
+  rtl::TryStrToInt(codigo, id);
+  db::TConnection& c = dm_.RESTDataBase.StatementConnection();
+  const rtl::Variant nome = c.ExecScalar(
+      "SELECT RAZAOSOCIAL FROM CLIENTES WHERE ID = :ID AND TIPO_CAD = 1 AND COALESCE(INATIVO, 'N') <> 'S'",
+      {{"ID", id}});
+  if (nome.IsNull()) {
+    NomeCliente->clear();
+    Aviso("Código do cliente não encontrado!");
+    return;
+  }
+  NomeCliente->setText(Q(nome.AsString()));
+  // The vehicle whose plate is typed, else the customer's first one.
+  db::TQuery veiculos(dm_.RESTDataBase);
+  veiculos.SetSQL("SELECT PLACA FROM CLIENTES_VEICULO WHERE ID_CLIENTE = :ID ORDER BY PLACA");
+  veiculos.ParamByName("ID").SetAsInteger(id);
+  veiculos.Open();
+  if (veiculos.IsEmpty()) return;
+  const std::string placa = rtl::UpperCase(rtl::Trim(S(pPlaca->text())));
+  if (placa.empty() || !veiculos.Locate("PLACA", {rtl::Variant(placa)})) veiculos.First();
+  pPlaca->setText(Q(veiculos.FieldByName("PLACA").AsString()));
+}
+
+void TFormNovoPedido2::btnPesquisaClienteClick() {
+  db::TQuery clientes(dm_.RESTDataBase, "sqlClientes");
+  clientes.SetSQL("SELECT RAZAOSOCIAL, ID FROM CLIENTES WHERE TIPO_CAD = 1 AND COALESCE(INATIVO, 'N') <> 'S' "
+                  "AND (ID_CONTRIBUINTE = :EMPRESA OR ID_CONTRIBUINTE IS NULL) ORDER BY RAZAOSOCIAL");
+  clientes.ParamByName("EMPRESA").SetAsInteger(dm_.EmpresaAtual());
+  if (!registrations::PesquisarNoDialogo(dm_, clientes, {{"RAZAOSOCIAL", "Nome", 40}, {"ID", "Código", 8}},
+                                         QStringLiteral("Pesquisa de Clientes")))
+    return;
+  EditCliente->setText(QString::number(clientes.FieldByName("ID").AsInteger()));
+  pPlaca->clear();
+  EditClienteExit();
+  pPlaca->setFocus();
+}
+
+// ======================================================================= products
+
+void TFormNovoPedido2::editBarrasChange() {
+  const std::string texto = S(editBarras->text());
+  if (texto.size() < 2 || texto.back() != '*') return;
+  double qtd = 0;
+  if (!LerNumero(texto.substr(0, texto.size() - 1), qtd)) return;
+  FQtd = qtd;
+  editBarras->clear();
+}
+
+void TFormNovoPedido2::PesquisarProduto() {
+  db::TQuery produtos(dm_.RESTDataBase, "sqlProdutos");
+  produtos.SetSQL("SELECT DESCRICAO, EAN, ID, VALOR_VENDA, ESTOQUE, ICMS_ALIQ, ICMS_STB, NCM FROM PRODUTOS "
+                  "WHERE COALESCE(INATIVO, 'N') <> 'S' ORDER BY DESCRICAO");
+  if (!registrations::PesquisarNoDialogo(dm_, produtos,
+                                         {{"DESCRICAO", "Descrição", 40}, {"EAN", "EAN", 14}, {"ID", "ID", 8},
+                                          {"VALOR_VENDA", "Preço Venda", 12}, {"ESTOQUE", "ESTOQUE", 8},
+                                          {"ICMS_ALIQ", "ICMS_ALIQ", 6}, {"ICMS_STB", "ICMS_STB", 4}, {"NCM", "NCM", 10}},
+                                         QStringLiteral("Pesquisa de Produtos")))
+    return;
+  editBarras->setText(QString::number(produtos.FieldByName("ID").AsInteger()));
+  LabelProduto->setText(Q(produtos.FieldByName("DESCRICAO").AsString()));
+  editBarras->setFocus();
+  editBarras->selectAll();
+}
+
+void TFormNovoPedido2::LimparCodigo() {
+  editBarras->clear();
+  editBarras->setFocus();
+}
+
+bool TFormNovoPedido2::QuantidadeEPreco(const TProdutoPedido& produto, double& qtd, Currency& valor) {
+  const std::string padrao = FormatarMoeda(produto.VALOR_VENDA);
+  const std::optional<std::string> preco = Perguntar(this, "Informe o preço", "Informe o preço", padrao);
+  double lido = 0;
+  if (!preco)
+    LerNumero(padrao, lido);
+  else if (!LerNumero(rtl::Trim(*preco), lido))
+    lido = produto.VALOR_VENDA.ToDouble();
+  if (lido <= 0) {
+    Aviso("Favor informar o preço");
+    return false;
+  }
+  valor = produto.PorGrade && produto.VALOR_GRADE > Currency() ? produto.VALOR_GRADE : Currency::FromDouble(lido);
+  qtd = FPreco > 0 ? QuantidadePorValor(FPreco, valor.ToDouble()) : FQtd;
+  return true;
+}
+
+void TFormNovoPedido2::editBarrasExit() {
+  const std::string texto = rtl::Trim(S(editBarras->text()));
+  if (texto.empty()) return;
+  // The quantity comes first, unless "*" or a target amount gave one.
+  if (FQtd <= 1 && FPreco <= 0) {
+    const std::optional<std::string> resposta = Perguntar(this, "Informe a quantidade", "Informe a quantidade", "1");
+    if (!resposta) return;
+    double qtd = 0;
+    FQtd = LerNumero(rtl::Trim(*resposta), qtd) ? qtd : 1;
+    if (FQtd <= 0) {
+      FQtd = 1;
+      Aviso("Favor informar a quantidade");
+      return;
+    }
+  }
+  if (texto.find(',') != std::string::npos) {
+    double valor = 0;
+    if (!LerNumero(texto, valor)) {
+      Erro("'" + texto + "' não é um valor válido");
+      return;
+    }
+    FPreco = valor;
+    LimparCodigo();
+    return;
+  }
+  LabelProduto->setText(QStringLiteral("..."));
+  std::optional<TProdutoPedido> achado = produtos_.Localizar(texto);
+  if (!achado) {
+    LabelProduto->clear();
+    Aviso("Produto não encontrado");
+    return LimparCodigo();
+  }
+  if (achado->VALOR_VENDA <= Currency()) {
+    Aviso("Favor cadastrar o preço do produto!");
+    return LimparCodigo();
+  }
+  double qtd = 0;
+  Currency valor;
+  if (!QuantidadeEPreco(*achado, qtd, valor)) return LimparCodigo();
+  Acrescentar(*achado, qtd, valor);
+  LabelProduto->setText(Q(achado->DESCRICAO));
+  FQtd = 1;
+  FPreco = 0;
+  LimparCodigo();
+}
+
+void TFormNovoPedido2::Acrescentar(const TProdutoPedido& produto, double qtd, Currency valor) {
+  db::TClientDataSet& itens = pedido_.cdsItem;
+  int item = 0;
+  for (int linha = 0; linha < itens.RecordCount(); ++linha)
+    item = std::max(item, static_cast<int>(itens.RowValue(linha, itens.FieldByName("ITEM").Index()).AsInteger()));
+  itens.Append();
+  const auto por = [&itens](const char* campo, const rtl::Variant& v) { itens.FieldByName(campo).SetValue(v); };
+  por("ITEM", item + 1);
+  por("ID", 0);
+  por("ID_LOJA", 1);
+  por("ID_PRODUTO", produto.ID);
+  por("DESCRICAO", produto.DESCRICAO);
+  por("UN", produto.UNIDADE);
+  por("TIPO_PRODUTO", produto.TIPO);
+  por("TIPO_PEDIDO", pTipoPedido);
+  if (produto.TIPO == kTipoComposicao) por("flag_cozinha", "S");
+  por("V_CUSTO", produto.VALOR_CUSTO);
+  por("VALOR", valor);
+  por("QTD", qtd);
+  por("STB", produto.ICMS_STB);
+  por("ALIQUOTA", AliquotaItem(produto.ICMS_STB, produto.ICMS_ALIQ, produto.ISS_ALIQ));
+  for (const char* zero : {"DESCONTO", "ACRESCIMO", "DESCONTO_RAT", "ACRESCIMO_RAT"}) por(zero, Currency());
+  por("CANCELADO", "N");
+  if (produto.PorGrade) {
+    por("DESCRICAO_ADIC", produto.DESC_GRADE);
+    por("ID_GRADE", produto.ID_GRADE);
+  }
+  itens.Post();
+  AtualizarTotais();
+}
+
+void TFormNovoPedido2::CancelarItem() {
+  db::TClientDataSet& itens = pedido_.cdsItem;
+  if (itens.IsEmpty()) return;
+  if (core::TExec::ShowMess("Confirma o cancelamento do Item", "Pergunta,", {"SIM", "NÃO"}, core::MessPergunta) != 0)
+    return;
+  pedido_.CancelarItemAtual();
+  AtualizarTotais();
+}
+
+void TFormNovoPedido2::AtualizarTotais() {
+  const db::TClientDataSet& itens = pedido_.cdsItem;
+  Currency total;
+  const int canc = itens.FieldByName("CANCELADO").Index(), valor = itens.FieldByName("TOTAL").Index();
+  for (int linha = 0; linha < itens.RecordCount(); ++linha)
+    if (itens.RowValue(linha, canc).AsString() != "S") total += itens.RowValue(linha, valor).AsCurrency();
+  LabelTotal->setText(Q(FormatarMoeda(total)));
+}
+
+void TFormNovoPedido2::btnOKClick() {
+  if (pedido_.cdsItem.IsEmpty()) return Aviso("Favor inserir pelo menos 1 item.");
+  long long cliente = 0;
+  if (PanelCliente->isVisibleTo(this) &&
+      (!rtl::TryStrToInt(rtl::Trim(S(EditCliente->text())), cliente) || cliente < 1)) {
+    Aviso("Favor informar o cliente.");
+    EditCliente->setFocus();
+    return;
+  }
+  // Type "X" only hands the list to its opener.
+  accept();
+}
+
+}  // namespace sales
