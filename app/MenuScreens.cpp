@@ -29,9 +29,15 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "fuel/DMLMC.h"
+#include "fuel/FormCadAutomacao.h"
 #include "fuel/FormLMCNew.h"
+#include "fuel/FormMapaGas.h"
 #include "fuel/FormPlanilha.h"
 #include "fuel/FrmRelFrentistaProdutosNew.h"
+#include "fuel/FormRelListaAbast.h"
+#include "fuel/FrmRelVendasCombDia.h"
+#include "fuel/frmRelAfericao.h"
+#include "fuel/frmRelGalonagem.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/FormInutilizar.h"
 #include "invoicing/NFeDoPedidoTela.h"
@@ -205,6 +211,12 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actFatorConversao"] = Cadastro<TFormCadFatorNew>(dm);
   telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
   telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
+  telas["actMapaGas"] = Cadastro<fuel::TFormMapaGas>(dm);
+  telas["actArvorePosto"] = Cadastro<fuel::TFormCadAutomacao>(dm);
+  telas["actRelGalonagem"] = Relatorio<fuel::TfrmRelGalonagem>(dm);
+  telas["actRelAfericoes"] = Relatorio<fuel::TfrmRelAfericao>(dm);
+  telas["actRelVendasCombustiveisDia"] = Relatorio<fuel::TFrmRelVendasCombDia>(dm);
+  telas["actRelListaAbastecimentos"] = Relatorio<fuel::TFormRelListaAbast>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);

@@ -91,4 +91,30 @@ std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int
                           pessoas.FieldByName("RAZAOSOCIAL").AsString()};
 }
 
+std::optional<TPessoaEscolhida> PesquisarProduto(core::Tdm& dm, QWidget* pai, bool soCombustiveis) {
+  db::TQuery produtos(dm.RESTDataBase);
+  core::TFormPesquisaPadrao pesquisa(dm, pai);
+  if (soCombustiveis) {
+    produtos.SetSQL("SELECT ID, DESCRICAO FROM PRODUTOS WHERE TIPO = '2' ORDER BY DESCRICAO");
+    produtos.Open();
+    for (const char* campo : {"ID", "DESCRICAO"}) pesquisa.ListaField().Add(&produtos.FieldByName(campo));
+    pesquisa.setWindowTitle(QStringLiteral("Pesquisa Produto"));
+  } else {
+    produtos.SetSQL("SELECT DESCRICAO, EAN, ID, VALOR_VENDA, ESTOQUE, NCM, TIPO FROM PRODUTOS ORDER BY DESCRICAO");
+    produtos.Open();
+    produtos.FieldByName("DESCRICAO").DisplayLabel = "Descrição";
+    produtos.FieldByName("DESCRICAO").DisplayWidth = 50;
+    produtos.FieldByName("VALOR_VENDA").DisplayLabel = "Preço Venda";
+    produtos.FieldByName("VALOR_VENDA").DisplayFormat = "###,###,##0.000";
+    for (const char* campo : {"DESCRICAO", "EAN", "ID", "VALOR_VENDA", "ESTOQUE", "NCM"})
+      pesquisa.ListaField().Add(&produtos.FieldByName(campo));
+    pesquisa.setWindowTitle(QStringLiteral("Pesquisa de Produtos"));
+    pesquisa.setWindowState(Qt::WindowMaximized);
+  }
+  pesquisa.dsPesquisa->SetDataSet(&produtos);
+  if (ui::ShowModal(pesquisa) != QDialog::Accepted || produtos.IsEmpty()) return std::nullopt;
+  return TPessoaEscolhida{static_cast<int>(produtos.FieldByName("ID").AsInteger()),
+                          produtos.FieldByName("DESCRICAO").AsString()};
+}
+
 }  // namespace cashier

@@ -63,4 +63,10 @@ struct TPessoaEscolhida {
 // `soAtivas`; nullopt without a choice.
 std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int tipoCad, bool soAtivas);
 
+// The search dialog "Pesquisa de Produtos" (maximised) over every product,
+// by description, bar code, code, price, stock and NCM, or "Pesquisa
+// Produto" over the fuels by code and description; the chosen product's code
+// and description, nullopt without a choice.
+std::optional<TPessoaEscolhida> PesquisarProduto(core::Tdm& dm, QWidget* pai, bool soCombustiveis = false);
+
 }  // namespace cashier

@@ -2,15 +2,25 @@
 // exits (cancelled notes and coupons, returns and transfers left out), a
 // month refused the second time, the sales import run twice, the totals
 // after a document is removed, the months of a year whatever the
-// distributor, and the printed map read back from its PDF.
+// distributor, the printed map read back from its PDF, and the screens.
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "fuel/FormMapaGas.h"
+#include "fuel/FormMapaGasInclusaoCF.h"
+#include "fuel/FormMapaInclusao.h"
 #include "fuel/MapaGas.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportOutput.h"
 #include "registrations/tests/CadastroFixture.h"
+#include "registrations/screens/EditoresCadastro.h"
 #include "tests/TestSupport.h"
+#include "tests/ui/ScreenTest.h"
 
 namespace {
 
@@ -177,6 +187,66 @@ TEST_F(MapaGasTest, MonthsOfTheYearAndThePrintedMap) {
   const std::string simples = Pdf(fuel::PrepararMapa(Dm(), kMarco, false, hoje), "simples.pdf");
   EXPECT_NE(simples.find("30,00"), std::string::npos) << simples;
   EXPECT_EQ(simples.find("Nº CUPOM"), std::string::npos);
+}
+
+TEST_F(MapaGasTest, ScreenCreatesEditsAndPrintsAMonth) {
+  Sql("INSERT INTO CLIENTES (ID, RAZAOSOCIAL, TIPO_CAD) VALUES (61, 'CLIENTE COMUM', 1)");
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  modais.On<fuel::TFormMapaInclusao>([](fuel::TFormMapaInclusao& d) {
+    d.show();
+    d.EditCliente->setText("61");  // a customer, not a supplier
+    EXPECT_FALSE(d.EditClienteExit());
+    d.EditCliente->setText("60");
+    EXPECT_TRUE(d.EditClienteExit());
+    EXPECT_EQ(d.NomeCliente->text().toStdString(), "DISTRIBUIDORA GAS");
+    d.CodProd->setText("7");
+    EXPECT_TRUE(d.CodProdExit());
+    EXPECT_FALSE(d.btnGravarClick());  // no month chosen
+    d.cbxMes->setCurrentIndex(2);
+    d.cbxTipo->setCurrentText("DEP R.");
+    d.EditPeso->setText("13,00");
+    EXPECT_TRUE(d.btnGravarClick());
+    return d.result();
+  });
+  modais.On<fuel::TFormMapaGasInclusaoCF>([](fuel::TFormMapaGasInclusaoCF& d) {
+    d.show();
+    d.EditNumero->setText("77");
+    EXPECT_FALSE(d.btnGravarClick());  // no date
+    registrations::PorData(d.EditData, rtl::TDateTime::EncodeDate(2024, 3, 20));
+    EXPECT_FALSE(d.btnGravarClick());  // no quantity
+    d.EditQtd->setText("40,00");
+    d.EditModelo->setText("55");
+    EXPECT_TRUE(d.btnGravarClick());
+    return d.result();
+  });
+  fuel::TFormMapaGas tela(Dm(), Cad());
+  std::string pdf;
+  tela.MostrarRelatorio = [&](report::TPreparedReport& r) { pdf = Pdf(r, "tela.pdf"); };
+  tela.HojeEstacao = rtl::TDateTime::EncodeDate(2024, 4, 2);
+  tela.show();
+  tela.EditAno->setValue(2024);
+  EXPECT_EQ(tela.sqlMes.RecordCount(), 1);  // February
+  tela.IncluirMovimentoClick();
+  EXPECT_TRUE(mensagens.Saw("Código do cliente não encontrado!"));
+  EXPECT_TRUE(mensagens.Saw("Favor informar o Mês"));
+  ASSERT_EQ(tela.sqlMes.RecordCount(), 2);
+  tela.sqlMes.Last();
+  ASSERT_EQ(tela.MesAtual()->Mes, 3);
+  EXPECT_EQ(tela.LabelSaldo->text().toStdString(), "150,00");
+  tela.IncluirVendaClick();
+  EXPECT_EQ(tela.LabelSaidas->text().toStdString(), "290,00");
+  EXPECT_EQ(tela.LabelSaldo->text().toStdString(), "110,00");
+  mensagens.Script({1});  // "NÃO"
+  tela.ApagarDocumento(true);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM MAPA_GAS_SAIDA"), 5);
+  mensagens.Script({1});  // "Simples"
+  tela.ImprimirMapaClick();
+  EXPECT_NE(pdf.find("DOCUMENTOS FISCAIS DE SAÍDA"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("110,00"), std::string::npos) << pdf;
+  mensagens.Script({0});
+  tela.ExcluirMovimentoClick();
+  EXPECT_EQ(tela.sqlMes.RecordCount(), 1);
 }
 
 }  // namespace

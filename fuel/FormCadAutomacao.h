@@ -1,0 +1,48 @@
+#pragma once
+// "Cadastro de Arvore do Posto": the station's tanks, pumps and nozzles
+// edited in grids, the tanks' levels as bars and the rebuild of the nozzle
+// position list for the pump-concentrator integration.
+
+#include <array>
+
+#include "core/FormPadrao.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace core {
+class TGridDados;
+}
+namespace registrations {
+class TdmCadastros;
+}
+
+namespace fuel {
+
+class TFormCadAutomacao : public core::TFormPadrao {
+  Q_OBJECT
+public:
+  TFormCadAutomacao(core::Tdm& dm, registrations::TdmCadastros& cad, QWidget* parent = nullptr);
+
+  struct TSlot {
+    QLabel *Titulo, *Leitura;
+    QProgressBar* Barra;
+  };
+  std::array<TSlot, 8> Tanques;
+  QStackedWidget* PageControl;
+  core::TGridDados *GridTanques, *GridBombas, *GridBicos;
+  QPushButton *btnTanques, *btnBombas, *btnBicos, *btnAtualizarPosicoes;
+
+  void FormShow() override;
+  // Enter and Esc mean nothing here.
+  void FormKeyPress(QChar& Key) override;
+  void MostrarTanques();
+  void AtualizarPosicoesClick();
+
+private:
+  registrations::TdmCadastros& cad_;
+};
+
+}  // namespace fuel

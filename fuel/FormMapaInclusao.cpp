@@ -1,0 +1,175 @@
+#include "fuel/FormMapaInclusao.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "cashier/PecasTela.h"
+#include "cashier/Sangria.h"
+#include "core/Exec.h"
+#include "core/MolduraTela.h"
+#include "core/dm.h"
+#include "fuel/MapaGas.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Strings.h"
+#include "platform/ui/InputQuery.h"
+#include "registrations/screens/EditoresCadastro.h"
+
+namespace fuel {
+
+namespace {
+
+void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+
+int Codigo(const QLineEdit* e) {
+  bool ok = false;
+  const int n = e->text().trimmed().toInt(&ok);
+  return ok ? n : 0;
+}
+
+double Numero(const QLineEdit* e) { return registrations::DecimalDe(e, false).AsFloat(); }
+
+}  // namespace
+
+TFormMapaInclusao::TFormMapaInclusao(core::Tdm& dm, registrations::TdmCadastros& cad, int ano, QWidget* parent)
+    : TFormPadrao(dm, parent), cad_(cad), ano_(ano) {
+  const core::TMoldura moldura = core::MontarMoldura(*this, "FormMapaInclusao", {560, 380}, [this] { reject(); });
+  setWindowTitle(QString::fromUtf8("Inclusão de Movimento"));
+  moldura.Titulo->setText(windowTitle());
+  PerguntarSaldo = [this]() -> std::optional<double> {
+    QString texto;
+    if (!ui::InputQuery(QStringLiteral("Informe o Estoque Anterior"), QStringLiteral("Informe o estoque Anterior"),
+                        texto, this))
+      return std::nullopt;
+    return cashier::ValorSangria(texto.toStdString());
+  };
+  auto* campos = new QFormLayout();
+  const auto par = [this, campos](const char* rotulo, QLineEdit*& codigo, const char* nomeCodigo, QLineEdit*& nome,
+                                  const char* nomeNome, QPushButton*& botao, const char* nomeBotao) {
+    auto* linha = new QHBoxLayout();
+    codigo = new QLineEdit(this);
+    codigo->setObjectName(nomeCodigo);
+    nome = new QLineEdit(this);
+    nome->setObjectName(nomeNome);
+    nome->setReadOnly(true);
+    botao = cashier::NovoBotao(this, "F2", nomeBotao);
+    linha->addWidget(codigo);
+    linha->addWidget(botao);
+    linha->addWidget(nome, 1);
+    campos->addRow(QString::fromUtf8(rotulo), linha);
+  };
+  par("Distribuidora", EditCliente, "EditCliente", NomeCliente, "NomeCliente", btnCliente, "btnCliente");
+  par("Cód. Produto - GÁS", CodProd, "CodProd", NomeProduto, "NomeProduto", btnProduto, "btnProduto");
+  cbxMes = registrations::NovaLista(this, {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
+                                           "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"});
+  cbxMes->setObjectName("cbxMes");
+  cbxMes->setCurrentIndex(-1);
+  cbxTipo = registrations::NovaLista(this, {"DEP D.", "DEP R.", "PRT", "PRD"});
+  cbxTipo->setObjectName("cbxTipo");
+  cbxTipo->setEditable(true);
+  EditCNP = new QLineEdit(this);
+  EditCNP->setObjectName("EditCNP");
+  EditCapacidade = registrations::NovoDecimal(this, 2);
+  EditCapacidade->setObjectName("EditCapacidade");
+  EditPeso = registrations::NovoDecimal(this, 2);
+  EditPeso->setObjectName("EditPeso");
+  campos->addRow(QString::fromUtf8("Mês"), cbxMes);
+  campos->addRow(QString::fromUtf8("Tipo de Instalação"), cbxTipo);
+  campos->addRow(QStringLiteral("CNP"), EditCNP);
+  campos->addRow(QStringLiteral("Capacidade"), EditCapacidade);
+  campos->addRow(QStringLiteral("Peso"), EditPeso);
+  moldura.Layout->addLayout(campos);
+  auto* botoes = new QHBoxLayout();
+  btnGravar = cashier::NovoBotao(this, "Gravar", "btnGravar");
+  btnFechar = cashier::NovoBotao(this, "Fechar", "btnFechar");
+  botoes->addStretch();
+  botoes->addWidget(btnGravar);
+  botoes->addWidget(btnFechar);
+  moldura.Layout->addLayout(botoes);
+  connect(btnCliente, &QPushButton::clicked, this, &TFormMapaInclusao::btnClienteClick);
+  connect(btnProduto, &QPushButton::clicked, this, &TFormMapaInclusao::btnProdutoClick);
+  connect(EditCliente, &QLineEdit::editingFinished, this, [this] { EditClienteExit(); });
+  connect(CodProd, &QLineEdit::editingFinished, this, [this] { CodProdExit(); });
+  connect(btnGravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
+  connect(btnFechar, &QPushButton::clicked, this, &TFormMapaInclusao::reject);
+}
+
+void TFormMapaInclusao::btnClienteClick() {
+  if (const auto fornecedor = cashier::PesquisarPessoa(dm_, this, 2, true)) {
+    EditCliente->setText(QString::number(fornecedor->Id));
+    NomeCliente->setText(cashier::Q(fornecedor->Nome));
+    cbxMes->setFocus();
+  }
+}
+
+bool TFormMapaInclusao::EditClienteExit() {
+  const QString texto = EditCliente->text().trimmed();
+  if (texto.isEmpty() || texto == "0") {
+    NomeCliente->clear();
+    return true;
+  }
+  db::TQuery q(dm_.RESTDataBase);
+  q.SetSQL("SELECT ID, RAZAOSOCIAL FROM CLIENTES WHERE ID = :ID AND TIPO_CAD = 2");
+  q.ParamByName("ID").SetAsInteger(Codigo(EditCliente));
+  q.Open();
+  if (q.IsEmpty()) {
+    Aviso("Código do cliente não encontrado!");
+    EditCliente->setFocus();
+    return false;
+  }
+  NomeCliente->setText(cashier::Q(q.FieldByName("RAZAOSOCIAL").AsString()));
+  return true;
+}
+
+void TFormMapaInclusao::btnProdutoClick() {
+  if (const auto produto = cashier::PesquisarProduto(dm_, this)) {
+    CodProd->setText(QString::number(produto->Id));
+    NomeProduto->setText(cashier::Q(produto->Nome));
+  }
+}
+
+bool TFormMapaInclusao::CodProdExit() {
+  if (CodProd->text().trimmed().isEmpty()) return true;
+  db::TQuery q(dm_.RESTDataBase);
+  q.SetSQL("SELECT DESCRICAO FROM PRODUTOS WHERE ID = :ID");
+  q.ParamByName("ID").SetAsInteger(Codigo(CodProd));
+  q.Open();
+  if (q.IsEmpty()) {
+    Aviso("Produto não encontrado!");
+    CodProd->setFocus();
+    return false;
+  }
+  NomeProduto->setText(cashier::Q(q.FieldByName("DESCRICAO").AsString()));
+  return true;
+}
+
+bool TFormMapaInclusao::btnGravarClick() {
+  const auto recusa = [](QWidget* campo, const char* texto) {
+    Aviso(texto);
+    campo->setFocus();
+    return false;
+  };
+  if (EditCliente->text().trimmed().isEmpty()) return recusa(EditCliente, "Favor informar o distribuidor");
+  if (CodProd->text().trimmed().isEmpty()) return recusa(CodProd, "Favor informar o Código do Gás");
+  if (cbxMes->currentIndex() < 0) return recusa(cbxMes, "Favor informar o Mês");
+  TNovoMes n;
+  n.Chave = {cbxMes->currentIndex() + 1, ano_, Codigo(CodProd)};
+  n.Fornecedor = Codigo(EditCliente);
+  n.TipoInst = cbxTipo->currentText().toStdString();
+  n.Cnp = EditCNP->text().toStdString();
+  n.Capacidade = Numero(EditCapacidade);
+  n.Peso = Numero(EditPeso);
+  try {
+    CriarMes(dm_, cad_, n, [this] { return PerguntarSaldo().value_or(0); });
+  } catch (const std::exception& e) {
+    cashier::MostrarErro("Erro ao incluir o movimento: ", e);
+    return false;
+  }
+  accept();
+  return true;
+}
+
+}  // namespace fuel

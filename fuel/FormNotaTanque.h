@@ -1,0 +1,41 @@
+#pragma once
+// "Volume Recebido": how the litres of a fuel note are split over the tanks,
+// edited in the note's tank list; "Gravar" passes every row through the
+// list's rule (three-digit tank, the balance for costing set to the litres).
+
+#include "core/FormPadrao.h"
+
+class QPushButton;
+
+namespace core {
+class TGridDados;
+}
+namespace db {
+class TClientDataSet;
+}
+
+namespace fuel {
+
+class TFormNotaTanque : public core::TFormPadrao {
+  Q_OBJECT
+public:
+  TFormNotaTanque(core::Tdm& dm, db::TClientDataSet& cdsTanque, QWidget* parent = nullptr);
+
+  // The tank list's structure (TNOTA, NRTANQUE, QTD, SALDO, CUSTO, DATA) and
+  // its rule on every post: NRTANQUE as three digits ("000" refused), SALDO := QTD.
+  static void DefinirCdsTanque(db::TClientDataSet& cds);
+
+  core::TGridDados* GridTanques;
+  QPushButton *btnGravar, *btnFechar;
+
+  // False (with the reason shown) when a row is refused; it stays pending.
+  bool btnGravarClick();
+
+protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+  db::TClientDataSet& tanques_;
+};
+
+}  // namespace fuel

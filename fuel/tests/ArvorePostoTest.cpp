@@ -1,0 +1,67 @@
+// The station tree: the first eight tanks' levels by number and the nozzle
+// position list rebuilt whole, with a failure leaving the old list in place.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include "fuel/ArvorePosto.h"
+#include "fuel/FormCadAutomacao.h"
+#include "registrations/tests/CadastroFixture.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace {
+
+class ArvorePostoTest : public CadastroTest {
+protected:
+  void SetUp() override {
+    CadastroTest::SetUp();
+    Dm().FEmpresa = 1;
+    // Nine tanks, numbered 9 down to 1; tank 1 holds 9890,7 of 15000 litres.
+    for (int n = 9; n >= 1; --n)
+      Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, QTD_ESTOQUE, ID_CONTRIBUINTE) VALUES (" +
+                     std::to_string(n) + ", " + (n == 1 ? "15000, 9890.7" : "10000, 500") + ", 1)");
+    Conn().ExecSQL("INSERT INTO BICOS (NRBICO, NRTANQUE, NRBOMBA, CODIGO, NOME, NRBICO_CONCENTRADOR, "
+                   "POSICAO_ST_CONCENTRADOR, TABELA_PRECO, ID_CONTRIBUINTE) VALUES (1, 1, 1, 7, 'GASOLINA', 1, '3', 2, 1)");
+    Conn().ExecSQL("INSERT INTO BICOS (NRBICO, NRTANQUE, NRBOMBA, CODIGO, NOME, ID_CONTRIBUINTE) "
+                   "VALUES (2, 2, 1, 8, 'ETANOL', 2)");
+  }
+};
+
+TEST_F(ArvorePostoTest, LevelsOfTheFirstEightTanks) {
+  const std::vector<fuel::TNivelTanque> niveis = fuel::NiveisTanques(Dm(), 1);
+  ASSERT_EQ(niveis.size(), 8u);
+  EXPECT_EQ(niveis[0].Titulo, "TQ.001");
+  EXPECT_EQ(niveis[0].Leitura, "LT: 9890");
+  EXPECT_EQ(niveis[0].Posicao, 9890);
+  EXPECT_EQ(niveis[0].Maximo, 15000);
+  EXPECT_EQ(niveis[7].Titulo, "TQ.008");
+
+  fuel::TFormCadAutomacao tela(Dm(), Cad());
+  tela.show();
+  EXPECT_EQ(tela.Tanques[0].Leitura->text().toStdString(), "LT: 9890");
+  EXPECT_EQ(tela.Tanques[0].Barra->value(), 9890);
+  EXPECT_EQ(tela.Tanques[0].Barra->maximum(), 15000);
+  EXPECT_TRUE(tela.Tanques[7].Barra->isVisible());
+}
+
+TEST_F(ArvorePostoTest, PositionListIsReplacedWhole) {
+  Conn().ExecSQL("INSERT INTO BICOSAP (NRBICO, STATUS) VALUES ('099', 'OLD')");
+  EXPECT_EQ(fuel::AtualizarPosicoes(Dm()), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM BICOSAP"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM BICOSAP WHERE STATUS IS NULL AND PRECO_LITRO = 0 AND LITRAGEM = 0"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM BICOSAP WHERE NRBICO = '001' AND NRTANQUE = '001' AND NRBOMBA = '001' "
+                   "AND NRBICO_CONCENTRADOR = '01' AND POSICAO_ST_CONCENTRADOR = 3 AND CODIGO = 7 "
+                   "AND TABELA_PRECO = '2' AND ID_CONTRIBUINTE = 1"),
+            1);
+  // A failure half-way leaves the last list as it was.
+  RecusarInsercao("BICOSAP");
+  testing_ui::MessageRecorder mensagens;
+  fuel::TFormCadAutomacao tela(Dm(), Cad());
+  tela.AtualizarPosicoesClick();
+  EXPECT_FALSE(mensagens.Saw("Posições atualizadas com sucesso!"));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM BICOSAP"), 2);
+}
+
+}  // namespace

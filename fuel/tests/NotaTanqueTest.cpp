@@ -1,0 +1,63 @@
+// The tank split of a fuel note: the tank kept as three digits, the balance
+// for costing set to the litres, "000" refused, and every row removable.
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QApplication>
+
+#include "core/GridDados.h"
+#include "core/tests/DataModuleFixture.h"
+#include "fuel/FormNotaTanque.h"
+#include "platform/db/ClientDataSet.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace {
+
+class NotaTanqueTest : public DataModuleTest {
+protected:
+  void SetUp() override {
+    testing_ui::App();
+    DataModuleTest::SetUp();
+    fuel::TFormNotaTanque::DefinirCdsTanque(tanques_);
+  }
+  void Linha(const char* tanque, double qtd) {
+    tanques_.Append();
+    tanques_.FieldByName("NRTANQUE").SetAsString(tanque);
+    tanques_.FieldByName("QTD").SetAsFloat(qtd);
+    tanques_.Post();
+  }
+  db::TClientDataSet tanques_{"cdsTanque"};
+  testing_ui::MessageRecorder mensagens_;
+};
+
+TEST_F(NotaTanqueTest, RowsPassTheRuleOnSave) {
+  Linha("1", 3000);
+  Linha("12", 2000);
+  tanques_.First();
+  tanques_.Edit();
+  tanques_.FieldByName("QTD").SetAsFloat(3500);  // changed in place after the first post
+  tanques_.FieldByName("SALDO").SetAsFloat(0);
+  tanques_.Post();
+  fuel::TFormNotaTanque tela(Dm(), tanques_);
+  tela.show();
+  EXPECT_TRUE(tela.btnGravarClick());
+  tanques_.First();
+  EXPECT_EQ(tanques_.FieldByName("NRTANQUE").AsString(), "001");
+  EXPECT_DOUBLE_EQ(tanques_.FieldByName("SALDO").AsFloat(), 3500);
+  tanques_.Next();
+  EXPECT_EQ(tanques_.FieldByName("NRTANQUE").AsString(), "012");
+  EXPECT_DOUBLE_EQ(tanques_.FieldByName("SALDO").AsFloat(), 2000);
+
+  EXPECT_THROW(Linha("000", 10), std::runtime_error);
+  tanques_.Cancel();
+  // Delete on the grid removes a row at once; with none left the note has no tank rows.
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(tela.GridTanques, &tecla);
+  }
+  EXPECT_EQ(tanques_.RecordCount(), 0);
+  EXPECT_TRUE(mensagens_.Texts().empty());
+}
+
+}  // namespace
