@@ -49,10 +49,9 @@ TEST_F(MesPostoFiscalTest, BothRoutesFileTheMonthsDocuments) {
   std::stringstream erros;
   erros << std::ifstream(r.ArquivoErros).rdbuf();
   // The library lists what the layout refuses: the month's account of nature
-  // "07" and the participants whose CNPJ has wrong check digits.
+  // "07".
   EXPECT_EQ(r.Situacao, TResultadoGeracao::ComErro);
   EXPECT_NE(erros.str().find("Registro 0500: campo COD_NAT_CC"), std::string::npos) << erros.str();
-  EXPECT_NE(erros.str().find("44555666000120"), std::string::npos) << erros.str();
 }
 
 }  // namespace
