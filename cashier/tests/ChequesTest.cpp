@@ -37,6 +37,7 @@ protected:
     Cheque(3, "S", 50, "'2024-03-20'", "NULL", 70);
     Cheque(4, "N", 50, "'2024-03-10'", "'2024-03-15'", 30);
     Cheque(5, "N", 50, "NULL", "NULL", 25);
+    SeguirChaves("CHEQUES");
   }
 
   void Cheque(int id, const char* flag, int cliente, const char* deposito, const char* devolucao, double valor) {
