@@ -168,7 +168,21 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
   servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!fuel::dmplanilha) return nullptr;
-    return std::make_unique<fuel::TFormPlanilha>(dm, *fuel::dmplanilha, menu);
+    auto tela = std::make_unique<fuel::TFormPlanilha>(dm, *fuel::dmplanilha, menu);
+    tela->AbrirRelTransferencias = [&dm](QWidget* pai) {
+      reports::TFrmRelProdutosTransf relatorio(dm, pai);
+      ui::ShowModal(relatorio);
+    };
+    tela->AbrirRelMovimentoEstoque = [&dm](QWidget* pai) {
+      reports::TFrmRelEstoqueContabil relatorio(dm, pai);
+      relatorio.opRef->setCurrentIndex(1);  // the worksheet's sales
+      ui::ShowModal(relatorio);
+    };
+    tela->AbrirMovimentoFinanceiro = [&dm](QWidget* pai) {
+      finance::TFormLancamentoFinanceiro lancamento(dm, *fuel::dmplanilha, pai);
+      ui::ShowModal(lancamento);
+    };
+    return tela;
   };
   servicos.Telas["actRelVendasFrentistas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<fuel::TFrmRelFrentistaProdutosNew>(dm, menu);

@@ -156,19 +156,28 @@ void TFormPlanilha::MontarTela() {
     if (item && item->data(0, Qt::UserRole).isValid()) EscolherTurno(item->data(0, Qt::UserRole).toInt());
     AplicarEstado();
   });
+  const auto externa = [this](const char* texto, std::function<void(QWidget*)> TFormPlanilha::*abrir) {
+    QAction* acao = MenuOperacao->addAction(QString::fromUtf8(texto), this, [this, abrir] {
+      if (this->*abrir) (this->*abrir)(this);
+    });
+    connect(MenuOperacao, &QMenu::aboutToShow, acao, [this, acao, abrir] { acao->setVisible(bool(this->*abrir)); });
+  };
   MenuOperacao->addAction(QString::fromUtf8("Relatório Estoque"), this, [this] {
     TFrmRelEstoqueTurno tela(dm_, planilha_, this);
     ui::ShowModal(tela);
   });
+  externa("Relatório Transferências", &TFormPlanilha::AbrirRelTransferencias);
   MenuOperacao->addAction(QString::fromUtf8("Relatório Planilha"), this, &TFormPlanilha::RelatorioPlanilhaClick);
   MenuOperacao->addAction(QString::fromUtf8("Relatório de Lucro"), this, [this] {
     TFrmRelVendasGeralPlanilha tela(dm_, this);
     ui::ShowModal(tela);
   });
+  externa("Relatório Movimento Estoque", &TFormPlanilha::AbrirRelMovimentoEstoque);
   MenuOperacao->addAction(QString::fromUtf8("Relatório de Despesas"), this, [this] {
     TFrmRelDespesasPlanilha tela(dm_, this);
     ui::ShowModal(tela);
   });
+  externa("Lançar Movimento Financeiro", &TFormPlanilha::AbrirMovimentoFinanceiro);
 }
 
 QWidget* TFormPlanilha::PaginaCombustiveis() {

@@ -72,6 +72,9 @@ public:
   // "Baixar Vales": the customer whose titles are received (the search of
   // customers unless replaced); 0 when none was chosen.
   std::function<int()> EscolherCliente;
+  // "Menu Operação" entries whose screens live in other folders; an entry is
+  // shown only when the program gives its screen.
+  std::function<void(QWidget*)> AbrirRelTransferencias, AbrirRelMovimentoEstoque, AbrirMovimentoFinanceiro;
 
   void FormShow() override;
   void CarregarTurnos();

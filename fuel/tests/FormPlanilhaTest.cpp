@@ -9,7 +9,9 @@
 #include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -167,3 +169,34 @@ TEST_F(FormPlanilhaTest, PrintedWorksheetReadsBackItsTotals) {
 }
 
 }  // namespace
+
+// The operation menu's entries of other folders show only when the program
+// gives their screens, and each opens its own.
+TEST_F(FormPlanilhaTest, OperationMenuEntriesOfOtherScreensOpenWhatTheProgramGives) {
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  const auto entrada = [&tela](const char* texto) -> QAction* {
+    for (QAction* a : tela.MenuOperacao->actions())
+      if (a->text() == QString::fromUtf8(texto)) return a;
+    return nullptr;
+  };
+  const char* externas[] = {"Relatório Transferências", "Relatório Movimento Estoque", "Lançar Movimento Financeiro"};
+  emit tela.MenuOperacao->aboutToShow();
+  for (const char* texto : externas) {
+    ASSERT_NE(entrada(texto), nullptr) << texto;
+    EXPECT_FALSE(entrada(texto)->isVisible()) << texto;
+  }
+  std::vector<std::string> abertas;
+  tela.AbrirRelTransferencias = [&](QWidget*) { abertas.push_back("transferencias"); };
+  tela.AbrirRelMovimentoEstoque = [&](QWidget*) { abertas.push_back("estoque"); };
+  tela.AbrirMovimentoFinanceiro = [&](QWidget* pai) {
+    EXPECT_EQ(pai, &tela);
+    abertas.push_back("financeiro");
+  };
+  emit tela.MenuOperacao->aboutToShow();
+  for (const char* texto : externas) {
+    EXPECT_TRUE(entrada(texto)->isVisible()) << texto;
+    entrada(texto)->trigger();
+  }
+  EXPECT_EQ(abertas, (std::vector<std::string>{"transferencias", "estoque", "financeiro"}));
+}
