@@ -61,6 +61,7 @@
 #include "reports/FrmRelDespesas.h"
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelEstoqueDia.h"
+#include "reports/FrmRelMapaResumo.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelProdutosTransf.h"
 #include "reports/FrmRelVendasGeral.h"
@@ -302,6 +303,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelRankingGrupo"] = Relatorio<reports::TFrmRelVendasGrupoProd>(dm);
   telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
   telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
+  telas["actRelMapaResumo"] = Relatorio<reports::TFrmRelMapaResumo>(dm);
   telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
