@@ -72,8 +72,6 @@ void TFormHistoricoProduto::MontarGrade(std::vector<core::TGridDados::TColuna> c
   layout_->addLayout(rodape_);
 }
 
-void TFormHistoricoProduto::FormShow() { TFormPadrao::FormShow(); }
-
 TPeriodoProduto TFormHistoricoProduto::Periodo(int produto) const {
   return {produto, DataDe(Data1->date()), DataDe(data2->date())};
 }

@@ -3,7 +3,6 @@
 // name, the period, the grade filter, "Filtrar Dados" and the list; and the
 // opener the product registration screen calls.
 
-#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class QWidget;
 
 namespace cashier {
 
@@ -30,7 +30,6 @@ public:
   QPushButton *btnPesquisaProduto, *btnFiltrar;
   core::TGridDados* GridConsulta;
 
-  void FormShow() override;
   // Reloads the list for the product and the period on screen.
   void CarregaCompra(int produto);
   void AdvGlowButton11Click();  // "Filtrar Dados"

@@ -111,6 +111,8 @@ TEST_F(HistoricoProdutoTest, SalesOfOrdersAndCouponsOfThePeriod) {
   EXPECT_DOUBLE_EQ(q.FieldByName("DESCONTO").AsFloat(), 6);   // the item's and its share of the order's
   EXPECT_DOUBLE_EQ(q.FieldByName("ACRESCIMO").AsFloat(), 2);  // a null surcharge counts as 0
   EXPECT_EQ(q.FieldByName("NOME").AsString(), "ANA");
+  ASSERT_TRUE(q.Locate("NUMEROPEDIDO", {rtl::Variant(static_cast<std::int64_t>(10))}));
+  EXPECT_EQ(q.FieldByName("DATA_PAG").AsDateTime().DateOnly(), kFim);  // the coupon's movement day
 
   cashier::FiltrarGrade(q, "az");  // contains, whatever the case
   EXPECT_EQ(Linhas(q), (std::vector<std::string>{"1/D:196", "10/S1:50"}));
