@@ -10,6 +10,7 @@
 #include "platform/report/Band.h"
 #include "platform/report/BoxElement.h"
 #include "platform/report/Section.h"
+#include "platform/rtl/Strings.h"
 
 namespace reports {
 
@@ -33,12 +34,6 @@ constexpr const char* kCupons =
     " FROM CF_CUPOM C INNER JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
     " WHERE C.DATA_MOVIMENTO >= :D1 AND C.DATA_MOVIMENTO < :D2"
     " GROUP BY C.SERIAL, C.DATA_MOVIMENTO";
-
-std::string Substituir(std::string texto, const std::string& marca, const std::string& valor) {
-  for (std::size_t p = texto.find(marca); p != std::string::npos; p = texto.find(marca, p + valor.size()))
-    texto.replace(p, marca.size(), valor);
-  return texto;
-}
 
 report::TTextElement& Texto(report::TBand& banda, report::TRect onde, const std::string& texto, double tamanho,
                             bool negrito = false) {
@@ -136,7 +131,7 @@ void TFrmRelMapaResumo::ImprimirRelatorio() {
       "SELECT R.SERIAL, R.DATA_MOVIMENTO, E.ECF_CAIXA, T.COO_INICIAL, R.COO_FINAL, R.VENDABRUTA, T.ACRESCIMO,"
       " T.CANC, T.VENDA_LIQ, T.SUBSTITUICAO, T.ISENTONTRIB, T.T1700, T.IMPOSTO, R.CRZ, R.GT_INICIAL, R.GT_FINAL"
       " FROM CF_RZ R INNER JOIN ECF E ON E.SERIAL = R.SERIAL"
-      " LEFT JOIN (" + Substituir(kCupons, "%VALE%", vale) + ") T"
+      " LEFT JOIN (" + rtl::ReplaceAll(kCupons, "%VALE%", vale) + ") T"
       " ON T.SERIAL = R.SERIAL AND T.DATA_MOVIMENTO = R.DATA_MOVIMENTO"
       " WHERE R.DATA_MOVIMENTO >= :D1 AND R.DATA_MOVIMENTO < :D2" +
       std::string(serial.empty() ? "" : " AND E.SERIAL = :SERIAL") + " ORDER BY R.DATA_MOVIMENTO, R.SERIAL");
