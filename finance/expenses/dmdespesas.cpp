@@ -1,7 +1,7 @@
 #include "finance/expenses/dmdespesas.h"
 
 #include "core/dm.h"
-#include "platform/db/DataSetListener.h"
+#include "registrations/DetailLink.h"
 #include "platform/db/Transaction.h"
 
 namespace finance {
@@ -46,17 +46,6 @@ std::string Chave(db::TDataSet& ds, const char* campo) { return "CODIGO: " + ds.
 
 }  // namespace
 
-// Follows the settlement list for the shares' detail.
-class Tdmdespesas::TVinculoRateio : public db::TDataSetListener {
-public:
-  explicit TVinculoRateio(Tdmdespesas& dono) : dono_(dono) {}
-  void RowsReset(db::TDataSet&) override { dono_.SeguirMovimento(); }
-  void CurrentRowChanged(db::TDataSet&) override { dono_.SeguirMovimento(); }
-
-private:
-  Tdmdespesas& dono_;
-};
-
 Tdmdespesas::Tdmdespesas(core::Tdm& dm)
     : DESPESAS(dm.Conexao, "DESPESAS"),
       DESPESAS_MOVIMENTO(dm.Conexao, "DESPESAS_MOVIMENTO"),
@@ -79,29 +68,18 @@ Tdmdespesas::Tdmdespesas(core::Tdm& dm)
   DESPESAS_MOVIMENTO.SetFieldType("DATA_PAG", db::TFieldType::Date);
   preparar(DESPESAS_RATEIO, "DESPESAS_RATEIO", "COD_CC;COD_DESPESA", "COD_CC", "COD_CC");
   DESPESAS_RATEIO.SetFilterSQL("COD_DESPESA = :COD_DESPESA");
-  DESPESAS_RATEIO.ParamByName("COD_DESPESA").Clear(db::TFieldType::Integer);
-  DESPESAS_RATEIO.OnNewRecord = [this](db::TDataSet& ds) { ds.FieldByName("COD_DESPESA").SetValue(MovimentoAtual()); };
+  DESPESAS_RATEIO.OnNewRecord = [this](db::TDataSet& ds) {
+    if (sqlDespesasMov.Active() && !sqlDespesasMov.IsEmpty())
+      ds.FieldByName("COD_DESPESA").SetValue(sqlDespesasMov.FieldByName("ID").Value());
+  };
   preparar(CentroCusto, "CENTROCUSTO", "CODIGO", "CODIGO", "CODIGO");
   sqlDespesasMovI.SetSQL(Insercao() + dm.Conexao.SQLDialect().Returning("ID"));
   sqlDespesasMovE.SetSQL(Alteracao());
-  vinculoRateio_ = std::make_unique<TVinculoRateio>(*this);
-  sqlDespesasMov.AddListener(vinculoRateio_.get());
+  vinculoRateio_ = std::make_unique<registrations::TDetailLink>(
+      sqlDespesasMov, DESPESAS_RATEIO, std::vector<std::pair<std::string, std::string>>{{"ID", "COD_DESPESA"}});
 }
 
-Tdmdespesas::~Tdmdespesas() { sqlDespesasMov.RemoveListener(vinculoRateio_.get()); }
-
-rtl::Variant Tdmdespesas::MovimentoAtual() const {
-  if (!sqlDespesasMov.Active() || sqlDespesasMov.IsEmpty()) return {};
-  return sqlDespesasMov.FieldByName("ID").Value();
-}
-
-void Tdmdespesas::SeguirMovimento() {
-  const rtl::Variant chave = MovimentoAtual();
-  if (chave == rateioDe_) return;
-  rateioDe_ = chave;
-  DESPESAS_RATEIO.ParamByName("COD_DESPESA").SetValue(chave);
-  if (DESPESAS_RATEIO.Active()) DESPESAS_RATEIO.Refresh();
-}
+Tdmdespesas::~Tdmdespesas() = default;
 
 void Tdmdespesas::DataModuleCreate() {
   for (db::TTable* t : {&DESPESAS, &DESPESAS_MOVIMENTO, &DESPESAS_RATEIO, &CentroCusto}) t->Open();

@@ -17,6 +17,9 @@
 namespace core {
 class Tdm;
 }
+namespace registrations {
+class TDetailLink;
+}
 
 namespace finance {
 
@@ -66,15 +69,11 @@ public:
   std::optional<std::string> DescricaoContaContabil(const std::string& conta);
 
 private:
-  class TVinculoRateio;
-  void SeguirMovimento();
-  rtl::Variant MovimentoAtual() const;
 
   std::optional<std::string> Buscar(const std::string& sql, const rtl::Variant& chave);
 
   core::Tdm& dm_;
-  std::unique_ptr<TVinculoRateio> vinculoRateio_;
-  rtl::Variant rateioDe_;
+  std::unique_ptr<registrations::TDetailLink> vinculoRateio_;
 };
 
 // The one expense module of the program (created at start-up).
