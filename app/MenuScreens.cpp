@@ -45,6 +45,7 @@
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/stock/TelasInventario.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -311,6 +312,8 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     tela->ModoInventario();
     return tela;
   };
+  reports::TFrmRelProdutos::DigitarInventario = purchasing::DigitarInventario;
+  reports::TFrmRelProdutos::EscolherInventario = purchasing::EscolherInventario;
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
   };
