@@ -67,6 +67,7 @@
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelProdutosTransf.h"
 #include "reports/FrmRelVendasGeral.h"
+#include "reports/FrmRelVendasOS.h"
 #include "reports/FrmRelVendasCliente.h"
 #include "reports/FrmRelVendasGrupoProd.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
@@ -276,6 +277,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->AbrirRelCaixa = [&dm](QWidget* desk, const std::string& tipoPedido) {
         cashier::TFormRelCaixaPedidos relatorio(dm, desk);
         relatorio.pTipoPedido = tipoPedido;
+        ui::ShowModal(relatorio);
+      };
+      tela->AbrirRelVendas = [&dm](QWidget* desk) {
+        reports::TFrmRelVendasOS relatorio(dm, desk);
+        ui::ShowModal(relatorio);
+      };
+      tela->AbrirRelComissao = [&dm](QWidget* desk) {
+        reports::TFrmRelComissaoOS relatorio(dm, desk);
         ui::ShowModal(relatorio);
       };
       tela->AbrirRecebimento = [&dm](QWidget* desk, std::int64_t cliente) {
