@@ -45,6 +45,7 @@
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/transfers/FormOpTransf.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -306,6 +307,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
   telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
+  telas["actTransferirMercadoria"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!sales::dmpedido) return nullptr;
+    return std::make_unique<purchasing::TFormOpTransf>(dm, *dmCadastros, *sales::dmpedido, menu);
+  };
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
