@@ -45,6 +45,7 @@
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/orders/FormCompras.h"
 #include "purchasing/transfers/FormOpTransf.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
@@ -307,6 +308,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
   telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
+  telas["actListaCompras"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!sales::dmpedido) return nullptr;
+    return std::make_unique<purchasing::TFormCompras>(dm, *sales::dmpedido, menu);
+  };
   telas["actTransferirMercadoria"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!sales::dmpedido) return nullptr;
     return std::make_unique<purchasing::TFormOpTransf>(dm, *dmCadastros, *sales::dmpedido, menu);
