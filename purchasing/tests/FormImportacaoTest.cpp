@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include "purchasing/inbound/FormImportaProd.h"
 #include "purchasing/inbound/FormImportar.h"
 #include "purchasing/inbound/FormImportatransportadora.h"
+#include "purchasing/inbound/CartoesManifesto.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
 #include "purchasing/tests/CompraFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"
@@ -155,6 +159,21 @@ protected:
   testing_sefaz::TServidorSefaz sefaz_;
 };
 
+TEST(FiguraManifestoTest, TheLastMatchingRuleGivesThePicture) {
+  struct Caso {
+    const char *tipo, *status, *protocolo;
+    TFiguraManifesto figura;
+  };
+  for (const Caso& c : {Caso{"", "", "", TFiguraManifesto::NaoManifestada},
+                        Caso{"1", "MANIFESTADO", "", TFiguraManifesto::Manifestada},
+                        Caso{"2", "CIENTE", "135260000000001", TFiguraManifesto::Ciente},
+                        Caso{"3", "DESCONHECIDO", "", TFiguraManifesto::Desconhecida},
+                        Caso{"4", "NAO REALIZADO", "", TFiguraManifesto::NaoRealizada},
+                        Caso{"", "", "135260000000001", TFiguraManifesto::Nenhuma},
+                        Caso{"2", "MANIFESTADO", "", TFiguraManifesto::Nenhuma}})
+    EXPECT_EQ(FiguraManifesto(c.tipo, c.status, c.protocolo), c.figura) << c.tipo << " " << c.status;
+}
+
 TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   testing_ui::MessageRecorder mensagens;
   const std::string xml = NotaDoFornecedor(901);
@@ -165,6 +184,20 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   tela.show();
   ASSERT_EQ(tela.TManifesto().RecordCount(), 1) << testing::PrintToString(mensagens.Texts());
   EXPECT_FALSE(tela.btnImportar->isEnabled());
+  TCartaoManifesto cartao = CartaoManifesto(tela.TManifesto(), 0);
+  EXPECT_EQ(cartao.Numero, "NF: 000000901 - SR: 001");
+  EXPECT_EQ(cartao.Chave, chave);
+  EXPECT_EQ(cartao.Cnpj, "11.444.777/0001-61");
+  EXPECT_EQ(cartao.Figura, TFiguraManifesto::NaoManifestada);
+  EXPECT_FALSE(cartao.Importada);  // orange stripe
+  // A double click and Ctrl+P copy the key.
+  tela.DBCtrlGrid1->CopiarChave(false);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), chave);
+  EXPECT_TRUE(mensagens.Saw("Chave da Nota NF: 000000901 - SR: 001 Copiada com Sucesso"));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(tela.DBCtrlGrid1, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), chave);
+  EXPECT_TRUE(mensagens.Saw("Chave da Nota 000000901 Copiada com Sucesso"));
   // Only "Não Manifestadas" ignores the period; the note was issued in 2024.
   tela.FiltrarManifestos(2);
   EXPECT_EQ(tela.TManifesto().RecordCount(), 0);
@@ -184,6 +217,7 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   tela.FiltrarManifestos(1);
   ASSERT_EQ(tela.TManifesto().RecordCount(), 1);
   EXPECT_TRUE(tela.btnImportar->isEnabled());
+  EXPECT_EQ(CartaoManifesto(tela.TManifesto(), 0).Figura, TFiguraManifesto::Manifestada);
 
   std::vector<int> importadas;
   tela.Importar = [&](QWidget*, TImportacaoNFe& imp) { importadas.push_back(imp.Emitente.nNF); };
