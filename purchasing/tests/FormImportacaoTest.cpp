@@ -16,6 +16,8 @@
 #include <QTableWidget>
 
 #include "nfe/services/TextoXml.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/rtl/Format.h"
 #include "purchasing/inbound/FormAssociaNota.h"
 #include "purchasing/inbound/FormImportaProd.h"
 #include "purchasing/inbound/FormImportar.h"
@@ -93,6 +95,58 @@ TEST_F(FormImportacaoTest, AssistenteGravaACompraPelasTresTelas) {
   EXPECT_EQ(Texto("SELECT RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 2"), "DISTRIBUIDORA TESTE LTDA - FILIAL");
   EXPECT_EQ(Texto("SELECT PESSOA FROM CLIENTES WHERE TIPO_CAD = 3 AND CPF_CNPJ = '33444111000146'"), "J");
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODFORNEC WHERE CODIGO = 'FL-7'"), 1);
+}
+
+TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssociado) {
+  testing_ui::MessageRecorder mensagens;
+  TImportacaoNFe imp = Carregar(NotaDoFornecedor(803, [](nfe::TNFe& n) {
+    ItemComprado(n, "DS10", "OLEO DIESEL S10", 10000, 5.0, "6655");
+    Fechar(n, {{"001", 25010.5}, {"002", 0}, {"003", 25010.5}});
+  }));
+  TFormImportaProd d(Dm(), imp);
+  d.show();
+  ASSERT_EQ(d.gridItens->rowCount(), 2);
+  d.gridItens->setCurrentCell(0, 0);
+  d.btnVerCadastro->click();
+  EXPECT_TRUE(mensagens.Saw("Não há Produto Associado, Favor Faça o Cadastro ou Associação."));
+  d.EscolherProduto = [](QWidget*) { return TFormImportaProd::TEscolha{invoicing_test::kDieselS10, {}, {}}; };
+  d.gridItens->setCurrentCell(1, 0);
+  d.btnAssociar->click();
+  std::vector<int> abertos;
+  d.VerCadastro = [&abertos](QWidget*, int produto) { abertos.push_back(produto); };
+  d.gridItens->setCurrentCell(1, 0);
+  d.btnVerCadastro->click();
+  EXPECT_EQ(abertos, std::vector<int>{invoicing_test::kDieselS10});
+
+  // Diesel fills two tanks: both proposed empty; the dialog takes the litres.
+  std::vector<std::string> propostos;
+  d.InformarVolumes = [&propostos](QWidget*, db::TClientDataSet& t) {
+    for (t.First(); !t.Eof(); t.Next())
+      propostos.push_back(t.FieldByName("NRTANQUE").AsString() + "=" + rtl::FloatToStr(t.FieldByName("QTD").AsFloat()));
+    for (double litros : {6000.0, 4000.0}) {
+      t.SetRecNo(litros > 5000 ? 1 : 2);
+      t.Edit();
+      t.FieldByName("QTD").SetAsFloat(litros);
+      t.Post();
+    }
+  };
+  d.btnTanqueClick();
+  EXPECT_EQ(propostos, (std::vector<std::string>{"001=0", "002=0"}));
+  ASSERT_EQ(imp.Tanque.size(), 2u);
+  EXPECT_EQ(imp.Tanque[1].NRTANQUE, "002");
+  EXPECT_DOUBLE_EQ(imp.Tanque[0].QTD, 6000);
+  EXPECT_DOUBLE_EQ(imp.Tanque[0].SALDO, 6000);
+  EXPECT_DOUBLE_EQ(imp.Tanque[1].QTD, 4000);
+  EXPECT_DOUBLE_EQ(imp.Tanque[1].CUSTO, 5.0);
+  // Opened again, the rows typed are kept; a row deleted there is gone.
+  d.InformarVolumes = [](QWidget*, db::TClientDataSet& t) {
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.Last();
+    t.Delete();
+  };
+  d.btnTanqueClick();
+  ASSERT_EQ(imp.Tanque.size(), 1u);
+  EXPECT_DOUBLE_EQ(imp.Tanque[0].QTD, 6000);
 }
 
 TEST_F(FormImportacaoTest, GravacaoQueFalhaMantemOAssistenteAberto) {
