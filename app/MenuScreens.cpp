@@ -45,8 +45,10 @@
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/orders/FormCompras.h"
 #include "purchasing/stock/FormDigitaRapida.h"
 #include "purchasing/stock/TelasInventario.h"
+#include "purchasing/transfers/FormOpTransf.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -319,6 +321,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
   telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
+  telas["actListaCompras"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!sales::dmpedido) return nullptr;
+    return std::make_unique<purchasing::TFormCompras>(dm, *sales::dmpedido, menu);
+  };
+  telas["actTransferirMercadoria"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!sales::dmpedido) return nullptr;
+    return std::make_unique<purchasing::TFormOpTransf>(dm, *dmCadastros, *sales::dmpedido, menu);
+  };
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
