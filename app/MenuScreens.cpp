@@ -43,6 +43,7 @@
 #include "invoicing/NFeDoPedidoTela.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
+#include "invoicing/nfce/FormConsultaNFCE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
 #include "purchasing/orders/FormCompras.h"
@@ -338,7 +339,18 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   reports::TFrmRelProdutos::DigitarInventario = purchasing::DigitarInventario;
   reports::TFrmRelProdutos::EscolherInventario = purchasing::EscolherInventario;
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    return std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
+    auto tela = std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
+    tela->AbrirConsultaNFCE = [&dm](QWidget* pai) {
+      if (!registrations::dmCadastros) return;
+      invoicing::nfce::TFormConsultaNFCE nfce(dm, *registrations::dmCadastros, pai);
+      nfce.AbrirInutilizar = [&dm](QWidget* tela) {
+        if (!invoicing::dmNFE) return;
+        invoicing::TFormInutilizar inutilizar(dm, *invoicing::dmNFE, tela);
+        ui::ShowModal(inutilizar);
+      };
+      ui::ShowModal(nfce);
+    };
+    return tela;
   };
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
