@@ -879,8 +879,10 @@ bool TFormItem::ConfirmarItem() {
     }
   }
   AtualizouFrete = AtualizouDuplicatas = false;
-  CalculaRetencaoIR();
-  if (!LinhaPendente()) return true;
+  if (!LinhaPendente()) {
+    CalculaRetencaoIR();
+    return true;
+  }
   const bool nova = itens_.State() == db::TDataSetState::Insert;
   if (nova || Numero(itens_, "NORDEMITEM") == 0) {
     itens_.FieldByName("NORDEMITEM").SetAsInteger(itens_.RecordCount() + (nova ? 1 : 0));
@@ -914,6 +916,8 @@ bool TFormItem::ConfirmarItem() {
   LabelTotalNota->setText(Q("TOTAL NOTA " + rtl::FormatFloat(kMascara, totais.NTVNF)));
   Renumerar();
   AtualizarTotalItens();
+  // The withholding counts the item just confirmed.
+  CalculaRetencaoIR();
   return true;
 }
 
@@ -972,14 +976,14 @@ void TFormItem::CalculaRetencaoIR() {
           .AsString() == "S";
   std::vector<TItemCalculo> itens = editor_.Nota.Itens();
   if (publico) {
-    db::TDataSet& ds = itens_;
-    std::size_t k = 0;
-    for (ds.First(); !ds.Eof() && k < itens.size(); ds.Next(), ++k)
+    const int produto = itens_.FieldByName("FK_PRODUTO").Index();
+    for (std::size_t k = 0; k < itens.size(); ++k) {
+      const rtl::Variant id = itens_.RowValue(static_cast<int>(k), produto);
       itens[k].TipoProduto = static_cast<int>(
           editor_.Dm.Conexao
-              .ExecScalar("SELECT TIPO FROM PRODUTOS WHERE ID = :ID",
-                          {{"ID", static_cast<long long>(Numero(ds, "FK_PRODUTO"))}})
+              .ExecScalar("SELECT TIPO FROM PRODUTOS WHERE ID = :ID", {{"ID", id.IsNull() ? 0 : id.AsInteger()}})
               .AsInteger());
+    }
   }
   const TRetencaoIR r = manual::CalculaRetencaoIR(itens, publico);
   db::TClientDataSet& nota = editor_.Nota.cdsNota;

@@ -35,7 +35,7 @@ std::string Texto(const db::TDataSet& ds, const char* coluna) {
 
 // The product columns the groups carry.
 constexpr const char* kGrupo =
-    "I.ID_PRODUTO, P.DESCRICAO, P.NCM, P.EAN, P.UNIDADE, P.ICMS_ORIG, P.ICMS_CST, P.ICMS_MODBC, P.ICMS_ALIQ, "
+    "I.ID_PRODUTO, P.DESCRICAO, I.DESCRICAO_ADIC, I.ID_GRADE, P.NCM, P.EAN, P.UNIDADE, P.ICMS_ORIG, P.ICMS_CST, P.ICMS_MODBC, P.ICMS_ALIQ, "
     "P.ICMSST_ALIQRED, P.ICMSST_MVA, P.ICMSST_ALIQ, P.SIMPLES_CSOSN";
 
 }  // namespace
@@ -132,6 +132,8 @@ int TItensCupons::Importar(const std::string& cfop, bool paf) {
     texto("CUNIDADECOMERCIAL", Texto(q, "UNIDADE"));
     texto("CDESCRICAOPRODUTO", Texto(q, "DESCRICAO"));
     texto("CCFOP", cfop);
+    texto("ID_GRADE", Texto(q, "ID_GRADE"));
+    texto("DESCRICAO_ADIC", Texto(q, "DESCRICAO_ADIC"));
     const double total = Numero(q, "TOTAL"), quantidade = Numero(q, "QTD");
     if (vlMargem_) {
       valor("NQTDECOMERCIALIZADA", quantidade);
@@ -178,6 +180,8 @@ int TItensCupons::Importar(const std::string& cfop, bool paf) {
       valor("NICMS_PICMSST", aliqST);
       valor("NICMS_VICMSST", std::max(0.0, rtl::RoundTo(aliqST / 100 * rtl::RoundTo(base, 2) - icms, 4)));
     }
+    if (!Texto(q, "DESCRICAO_ADIC").empty())
+      texto("CINFADPROD", rtl::Trim(Texto(itens, "CINFADPROD") + " " + Texto(q, "DESCRICAO_ADIC")));
     itens.Post();
     ++numero;
     ++importados;

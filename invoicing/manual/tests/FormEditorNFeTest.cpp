@@ -216,6 +216,32 @@ TEST_F(EditorNFeTest, ItensCalculadosNumeradosERemovidos) {
   EXPECT_TRUE(mensagens.Saw("Deseja Enviar Nota?"));
 }
 
+// Diesel under CST 02 to a public body: the single-phase ICMS per litre and
+// the income-tax withholding of fuel (0,24 %) at the item's confirmation.
+TEST_F(EditorNFeTest, DieselMonofasicoERetencaoDeOrgaoPublico) {
+  Conn().ExecSQL("UPDATE PRODUTOS SET VALOR_VENDA = 6, ICMS_CST = '02', TIPO = 2 WHERE ID = :ID", {{"ID", kDieselS10}});
+  Conn().ExecSQL("UPDATE CLIENTES SET ORGPUBLI = 'S' WHERE ID = :ID", {{"ID", kConsumidorSP}});
+  testing_ui::ModalAnswerer modais;
+  modais.On<TFormItem>([&](TFormItem& t) {
+    Digitar(t.Editor("FK_PRODUTO"), std::to_string(kDieselS10));
+    Digitar(t.Editor("CCFOP"), "5656");
+    Digitar(t.Editor("NQTDECOMERCIALIZADA"), "100");  // 600,00
+    t.btnItemClick();
+    return int(QDialog::Rejected);
+  });
+  TFormNewNfe c(*editor_);
+  Preencher(c);
+  ASSERT_TRUE(c.btnAvancarClick());
+  db::TDataSet& i = nota_->cdsNOTAITEM;
+  i.First();
+  EXPECT_EQ(i.FieldByName("CICMS_CST").AsString(), "02");
+  EXPECT_DOUBLE_EQ(i.FieldByName("NICMSMONO_ALIQ").AsFloat(), 1.0635);
+  EXPECT_DOUBLE_EQ(i.FieldByName("NICMSMONO_VALOR").AsFloat(), 106.35);  // 1,0635 x 100
+  EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NTVICMSMONO").AsFloat(), 106.35);
+  EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NRETBCIRRF").AsFloat(), 600);
+  EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NRETVIRRF").AsFloat(), 1.44);  // 0,24 % of 600
+}
+
 TEST_F(EditorNFeTest, TransporteRateiaOFreteEDadosAdicionaisTerminamEmCrLf) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer modais;
