@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -282,6 +283,75 @@ TEST_F(EditorNFeTest, TransporteRateiaOFreteEDadosAdicionaisTerminamEmCrLf) {
   ASSERT_TRUE(c.btnAvancarClick());
   EXPECT_EQ(Nota("FK_TRANSPORTADORA"), std::to_string(kTransportadora));
   EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NTVFRETE").AsFloat(), 40);
+}
+
+// An inbound item of a product sold by the box: the quantity typed is
+// converted by the product's factor; a division by an amount of 0 is refused.
+TEST_F(EditorNFeTest, FatorDoProdutoNaEntrada) {
+  Inserir("FATOR", {{"ID", 5}, {"DESCRICAO", "CAIXA 12"}, {"FATOR", 1}, {"VALOR", 12.0}});
+  Inserir("FATOR", {{"ID", 6}, {"DESCRICAO", "ERRADO"}, {"FATOR", 2}, {"VALOR", 0.0}});
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  modais.On<QInputDialog>([](QInputDialog& d) {
+    d.setTextValue("2");
+    return int(QDialog::Accepted);
+  });
+  double quantidade = -1;
+  modais.On<TFormItem>([&](TFormItem& t) {
+    Digitar(t.Editor("FK_PRODUTO"), std::to_string(kOleo));
+    quantidade = nota_->cdsNOTAITEM.FieldByName("NQTDECOMERCIALIZADA").AsFloat();
+    return int(QDialog::Rejected);
+  });
+  for (auto [fator, esperado] : {std::pair{5, 24.0}, std::pair{6, 0.0}}) {
+    Conn().ExecSQL("UPDATE PRODUTOS SET ID_FATOR = :F WHERE ID = :ID", {{"F", fator}, {"ID", kOleo}});
+    nota_->Limpar();
+    TFormNewNfe c(*editor_);
+    c.cbxTipoNota->setCurrentIndex(1);
+    Preencher(c);
+    ASSERT_TRUE(c.btnAvancarClick());
+    EXPECT_DOUBLE_EQ(quantidade, esperado) << fator;  // 2 boxes of 12; refused: nothing typed
+  }
+  EXPECT_TRUE(mensagens.Saw("Fator de conversão com valor zero: a quantidade não pode ser convertida."));
+}
+
+// "Alterar/Itens" on the NF-e screen: a stored note changed and stored again;
+// a note with a protocol is only looked at.
+TEST_F(EditorNFeTest, AlterarItensDaTelaDeNFe) {
+  NotaTest::Nota(1, kConsumidorSP, {{"DDATAEMIT", rtl::TDateTime::EncodeDateTime(2024, 3, 15, 10, 0, 0)}});
+  NotaTest::Item(1, 1);
+  NotaTest::Item(2, 1);
+  NotaTest::Nota(3, kConsumidorSP, {{"CPROTOCOLO", "135240000000003"},
+                                     {"DDATAEMIT", rtl::TDateTime::EncodeDateTime(2024, 3, 15, 11, 0, 0)}});
+  NotaTest::Item(3, 3);
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  bool itemHabilitado = true;
+  modais.On<TFormItem>([&](TFormItem& t) {
+    if (!t.btnconfirmar->isEnabled()) {  // the note with a protocol
+      itemHabilitado = t.btnItem->isEnabled();
+      return int(QDialog::Rejected);
+    }
+    EXPECT_EQ(t.btnconfirmar->text().toStdString(), "Alterar Nota (F3)");
+    t.FormShow();
+    Digitar(t.Editor("NQTDECOMERCIALIZADA"), "3");  // the first item: 3 x 10,50 = 31,50
+    mensagens.Script({1});                          // no freight
+    EXPECT_TRUE(t.btnconfirmarClick());
+    return t.result();
+  });
+  invoicing::TFormConsultaNFe tela(Dm(), NFE());
+  LigarEditorNFe(tela, Dm(), NFE(), nullptr, nullptr);
+  core::TAction* alterar = tela.findChild<core::TAction*>("actAlterarItens");
+  MostrarNotaNaTela(tela, Dm(), NFE(), 1);
+  alterar->Execute();
+  EXPECT_TRUE(mensagens.Saw("Nota fiscal Alterada com sucesso."));
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTAITEM WHERE TNOTA = 1").AsInteger(), 2);
+  EXPECT_DOUBLE_EQ(
+      Conn().ExecScalar("SELECT NVLRBRUTOPRODUTO FROM TNOTAITEM WHERE TNOTA = 1 AND NORDEMITEM = 1").AsFloat(), 31.5);
+  EXPECT_DOUBLE_EQ(Conn().ExecScalar("SELECT NTVNF FROM TNOTA WHERE HANDLE = 1").AsFloat(), 31.5 + 21);
+
+  MostrarNotaNaTela(tela, Dm(), NFE(), 3);
+  alterar->Execute();
+  EXPECT_FALSE(itemHabilitado);
 }
 
 // From the NF-e screen's "Nova Nota" to an authorised note.
