@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "cashier/PecasTela.h"
 #include "core/MolduraTela.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Strings.h"
@@ -38,14 +39,10 @@ TFormDadosAdicionais::TFormDadosAdicionais(core::Tdm& dm, db::TDataSet& linha, c
     Memo1->moveCursor(QTextCursor::End);
   });
   auto* botoes = new QHBoxLayout();
-  btnGravar = new QPushButton(QStringLiteral("Gravar"), this);
-  btnGravar->setObjectName("btnGravar");
-  btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
-  btnFechar->setObjectName("btnFechar");
-  for (QPushButton* b : {btnGravar, btnFechar}) {
-    b->setAutoDefault(false);
-    botoes->addWidget(b);
-  }
+  btnGravar = cashier::NovoBotao(this, "Gravar", "btnGravar");
+  btnFechar = cashier::NovoBotao(this, "Fechar", "btnFechar");
+  botoes->addWidget(btnGravar);
+  botoes->addWidget(btnFechar);
   moldura.Layout->addLayout(botoes);
   connect(btnGravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
   connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "core/Exec.h"
+#include "cashier/PecasTela.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "invoicing/manual/FormItem.h"
@@ -127,14 +128,10 @@ TFormDadostransportadora::TFormDadostransportadora(TEditorNFe& editor, TFormItem
   moldura.Layout->addLayout(g);
 
   auto* botoes = new QHBoxLayout();
-  btnGravar = new QPushButton(QStringLiteral("Gravar"), this);
-  btnGravar->setObjectName("btnGravar");
-  btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
-  btnFechar->setObjectName("btnFechar");
-  for (QPushButton* b : {btnGravar, btnFechar}) {
-    b->setAutoDefault(false);
-    botoes->addWidget(b);
-  }
+  btnGravar = cashier::NovoBotao(this, "Gravar", "btnGravar");
+  btnFechar = cashier::NovoBotao(this, "Fechar", "btnFechar");
+  botoes->addWidget(btnGravar);
+  botoes->addWidget(btnFechar);
   moldura.Layout->addLayout(botoes);
 
   for (const TCampoTransporte& c : kCampos) {

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
@@ -150,9 +151,7 @@ TFormItem::TFormItem(TEditorNFe& editor, QWidget* parent)
 
   auto* topo = new QHBoxLayout();
   const auto botao = [this](QBoxLayout* barra, const char* nome, const char* texto) {
-    auto* b = new QPushButton(U(texto), this);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
+    QPushButton* b = cashier::NovoBotao(this, texto, nome);
     barra->addWidget(b);
     return b;
   };
@@ -270,9 +269,7 @@ QWidget* TFormItem::CriarDados() {
   NomeProduto->setObjectName("NomeProduto");
   DescricaoCFOP = new QLabel(grupo);
   DescricaoCFOP->setObjectName("DescricaoCFOP");
-  btnModificarProduto = new QPushButton(U("Modificar dados do produto"), grupo);
-  btnModificarProduto->setObjectName("btnModificarProduto");
-  btnModificarProduto->setAutoDefault(false);
+  btnModificarProduto = cashier::NovoBotao(grupo, "Modificar dados do produto", "btnModificarProduto");
   auto* estoque = new QLineEdit(grupo);
   estoque->setObjectName("EstoqueFiscal");
   estoque->setReadOnly(true);

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
@@ -128,9 +129,7 @@ TFormNewNfe::TFormNewNfe(TEditorNFe& editor, QWidget* parent) : TFormPadrao(edit
 
   auto* botoes = new QHBoxLayout();
   const auto botao = [&](const char* nome, const char* texto) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), this);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
+    QPushButton* b = cashier::NovoBotao(this, texto, nome);
     botoes->addWidget(b);
     return b;
   };
