@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "reports/FrmRelNfce.h"
+#include "platform/ui/DataSetModel.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 
@@ -100,6 +101,8 @@ TEST_F(NfceTest, AuthorisedAndCancelledBySituationAndDay) {
             (Textos{"141260000000507", "141260000000501", "141260000000502", "141260000009503"}));
   EXPECT_DOUBLE_EQ(SomaColuna(planilha, "VALORLIQUIDO"), 107);
   EXPECT_EQ(std::count(planilha[0].begin(), planilha[0].end(), "XML_RETORNO"), 0);
+  EXPECT_EQ(tela->DataSource1->ColumnOfField("XML_RETORNO"), -1);
+  EXPECT_GE(tela->DataSource1->ColumnOfField("AUTORIZACAO"), 0);
 }
 
 TEST_F(NfceTest, IssuedAndAuthorisedInDifferentMonthsOrYears) {
