@@ -43,6 +43,7 @@
 #include "invoicing/NFeDoPedidoTela.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
+#include "invoicing/manual/EditorNaTelaNFe.h"
 #include "invoicing/nfce/FormConsultaNFCE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
@@ -137,6 +138,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       if (!invoicing::dmNFE) return nullptr;
       auto tela = std::make_unique<invoicing::TFormConsultaNFe>(dm, *invoicing::dmNFE, menu);
       tela->DefinirTipoNota(tipo);
+      invoicing::manual::LigarEditorNFe(*tela, dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
       return tela;
     };
   servicos.Telas["actNFeInutilizacao"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
@@ -266,6 +268,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->GerarNFe = [&dm](QWidget* desk, long long id, const std::string& tipoPedido) {
         if (!invoicing::dmNFE) return;
         invoicing::GerarNFeDoPedido(desk, dm, *invoicing::dmNFE, id, tipoPedido, [](invoicing::TFormConsultaNFe& nfe) {
+          invoicing::manual::LigarEditorNFe(nfe, *core::dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
           ui::ShowModal(nfe);
         });
       };
