@@ -68,6 +68,7 @@
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelEstoqueDia.h"
 #include "reports/FrmRelMapaResumo.h"
+#include "reports/FrmRelNfce.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelProdutosTransf.h"
 #include "reports/FrmRelVendasGeral.h"
@@ -321,6 +322,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
   telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
   telas["actRelMapaResumo"] = Relatorio<reports::TFrmRelMapaResumo>(dm);
+  telas["actRelNFCeEmitidas"] = Relatorio<reports::TFrmRelNfce>(dm);
   telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
