@@ -45,6 +45,8 @@
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/stock/FormDigitaRapida.h"
+#include "purchasing/stock/TelasInventario.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -61,6 +63,7 @@
 #include "reports/FrmRelDespesas.h"
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelEstoqueDia.h"
+#include "reports/FrmRelMapaResumo.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelProdutosTransf.h"
 #include "reports/FrmRelVendasGeral.h"
@@ -311,6 +314,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelRankingGrupo"] = Relatorio<reports::TFrmRelVendasGrupoProd>(dm);
   telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
   telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
+  telas["actRelMapaResumo"] = Relatorio<reports::TFrmRelMapaResumo>(dm);
   telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
@@ -320,6 +324,9 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     tela->ModoInventario();
     return tela;
   };
+  telas["actDigitacaoEstoque"] = Cadastro<purchasing::TFormDigitaRapida>(dm);
+  reports::TFrmRelProdutos::DigitarInventario = purchasing::DigitarInventario;
+  reports::TFrmRelProdutos::EscolherInventario = purchasing::EscolherInventario;
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
   };
