@@ -7,6 +7,7 @@
 #include "cashier/FormCheque.h"
 #include "cashier/FormConsultaRecebimento.h"
 #include "cashier/FormFechamentoCaixa.h"
+#include "cashier/FormHistoricoProduto.h"
 #include "cashier/FormRecebimento.h"
 #include "cashier/FormRelCaixaPedidos.h"
 #include "cashier/FormSangria.h"
@@ -213,6 +214,12 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         sales::PrepararRelTransf(sales::LerEmpresaDocumento(dm), sales::LerTransferencia(dm, transferencia), opcoes);
     report::SendPrepared(nota, {});
   };
+  // The product's history; its purchases wait for their screen.
+  for (auto [abrir, tipo] : {std::pair{&TFormCadProdutoNew::AbrirVendas, cashier::THistoricoProduto::Vendas},
+                             {&TFormCadProdutoNew::AbrirDevolucoes, cashier::THistoricoProduto::Devolucoes}})
+    *abrir = [&dm, tipo = tipo](QWidget* tela, std::int64_t produto, const std::string& descricao) {
+      cashier::AbrirHistoricoProduto(dm, tela, tipo, static_cast<int>(produto), descricao);
+    };
   telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<TFormCadProdutoNew>(dm, *dmCadastros, menu);
     tela->setWindowTitle(QStringLiteral("Consulta de Produtos"));
