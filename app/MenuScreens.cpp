@@ -46,6 +46,7 @@
 #include "invoicing/dmNFE.h"
 #include "invoicing/nfce/FormConsultaNFCE.h"
 #include "platform/ui/Seams.h"
+#include "purchasing/history/FormConsultaCompras.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
 #include "purchasing/orders/FormCompras.h"
 #include "purchasing/stock/FormDigitaRapida.h"
@@ -217,7 +218,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         sales::PrepararRelTransf(sales::LerEmpresaDocumento(dm), sales::LerTransferencia(dm, transferencia), opcoes);
     report::SendPrepared(nota, {});
   };
-  // The product's history; its purchases wait for their screen.
+  // The product's history.
+  TFormCadProdutoNew::AbrirCompras = [&dm](QWidget* tela, std::int64_t produto, const std::string& descricao) {
+    purchasing::AbrirConsultaCompras(dm, tela, produto, descricao);
+  };
   for (auto [abrir, tipo] : {std::pair{&TFormCadProdutoNew::AbrirVendas, cashier::THistoricoProduto::Vendas},
                              {&TFormCadProdutoNew::AbrirDevolucoes, cashier::THistoricoProduto::Devolucoes}})
     *abrir = [&dm, tipo = tipo](QWidget* tela, std::int64_t produto, const std::string& descricao) {
