@@ -7,6 +7,7 @@
 #include "cashier/FormCheque.h"
 #include "cashier/FormConsultaRecebimento.h"
 #include "cashier/FormFechamentoCaixa.h"
+#include "cashier/FormHistoricoProduto.h"
 #include "cashier/FormRecebimento.h"
 #include "cashier/FormRelCaixaPedidos.h"
 #include "cashier/FormSangria.h"
@@ -46,6 +47,7 @@
 #include "invoicing/manual/EditorNaTelaNFe.h"
 #include "invoicing/nfce/FormConsultaNFCE.h"
 #include "platform/ui/Seams.h"
+#include "purchasing/history/FormConsultaCompras.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
 #include "purchasing/orders/FormCompras.h"
 #include "purchasing/stock/FormDigitaRapida.h"
@@ -219,6 +221,15 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         sales::PrepararRelTransf(sales::LerEmpresaDocumento(dm), sales::LerTransferencia(dm, transferencia), opcoes);
     report::SendPrepared(nota, {});
   };
+  // The product's history.
+  TFormCadProdutoNew::AbrirCompras = [&dm](QWidget* tela, std::int64_t produto, const std::string& descricao) {
+    purchasing::AbrirConsultaCompras(dm, tela, produto, descricao);
+  };
+  for (auto [abrir, tipo] : {std::pair{&TFormCadProdutoNew::AbrirVendas, cashier::THistoricoProduto::Vendas},
+                             {&TFormCadProdutoNew::AbrirDevolucoes, cashier::THistoricoProduto::Devolucoes}})
+    *abrir = [&dm, tipo = tipo](QWidget* tela, std::int64_t produto, const std::string& descricao) {
+      cashier::AbrirHistoricoProduto(dm, tela, tipo, static_cast<int>(produto), descricao);
+    };
   telas["btnConsultas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<TFormCadProdutoNew>(dm, *dmCadastros, menu);
     tela->setWindowTitle(QStringLiteral("Consulta de Produtos"));

@@ -36,6 +36,9 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/Seams.h"
+#include "registrations/dmCadastros.h"
+#include "sales/dmpedido.h"
+#include "sales/screens/FormNovoPedido2.h"
 
 namespace fuel {
 
@@ -262,6 +265,9 @@ QWidget* TFormPlanilha::PaginaProdutos() {
                                   {"ESTOQUE", "Estoq. Final"}});
   gProdutos->installEventFilter(this);
   layout->addWidget(gProdutos);
+  btnLancarVendas = NovoBotao(pagina, "Lançar Vendas", "btnLancarVendas");
+  layout->addWidget(btnLancarVendas);
+  connect(btnLancarVendas, &QPushButton::clicked, this, &TFormPlanilha::LancarVendasClick);
   connect(EditPesquisar, &QLineEdit::textChanged, this, &TFormPlanilha::PesquisarChange);
   return pagina;
 }
@@ -284,7 +290,12 @@ QWidget* TFormPlanilha::PaginaVales() {
   gVales->installEventFilter(this);
   layout->addWidget(gVales);
   btnBaixarVales = NovoBotao(pagina, "Baixar Vales", "btnBaixarVales");
-  layout->addWidget(btnBaixarVales);
+  btnLancarVales = NovoBotao(pagina, "Lançar Vales", "btnLancarVales");
+  auto* botoes = new QHBoxLayout();
+  botoes->addWidget(btnBaixarVales);
+  botoes->addWidget(btnLancarVales);
+  layout->addLayout(botoes);
+  connect(btnLancarVales, &QPushButton::clicked, this, &TFormPlanilha::LancarValesClick);
   connect(btnBaixarVales, &QPushButton::clicked, this, &TFormPlanilha::BaixarValesClick);
   return pagina;
 }
@@ -389,8 +400,8 @@ bool TFormPlanilha::PodeAlterar() const {
 
 void TFormPlanilha::AplicarEstado() {
   const bool pode = PodeAlterar();
-  for (QPushButton* b : {btnSalvar, btnCalcularTanques, btnFecharCaixa, btnLancarMovimento, btnMais, btnMenos,
-                         btnRefletirTanques})
+  for (QPushButton* b : {btnSalvar, btnCalcularTanques, btnFecharCaixa, btnLancarMovimento, btnLancarVendas,
+                         btnLancarVales, btnMais, btnMenos, btnRefletirTanques})
     b->setEnabled(pode);
   const QTreeWidgetItem* item = ListaMenu->currentItem();
   btnExcluirTurno->setEnabled(pode && item && item->data(0, Qt::UserRole).isValid());
@@ -538,6 +549,71 @@ void TFormPlanilha::BaixarValesClick() {
   recebimento.IDCliente = std::to_string(cliente);
   ui::ShowModal(recebimento);
   Executar([this] { planilha_.AtualizarVales(); });
+  CalcularTotais();
+}
+
+namespace {
+
+// The key of the current row of a master-data list, opened on its first
+// row when closed; 0 without one.
+int LinhaAtual(db::TTable* lista) {
+  if (!lista) return 0;
+  if (!lista->Active()) lista->Open();
+  return lista->IsEmpty() ? 0 : static_cast<int>(lista->FieldByName("ID").AsInteger());
+}
+
+}  // namespace
+
+std::vector<TItemPlanilha> TFormPlanilha::ItensEscolhidos(const char* titulo, bool vales) {
+  std::vector<TItemPlanilha> itens;
+  if (!sales::dmpedido) return itens;
+  db::TClientDataSet& linhas = sales::dmpedido->cdsItem;
+  linhas.EmptyDataSet();
+  sales::TFormNovoPedido2 tela(dm_, *sales::dmpedido, this);
+  tela.setWindowTitle(QString::fromUtf8(titulo));
+  tela.pTipoPedido = "X";
+  tela.pOperacao = "I";
+  tela.PanelCliente->setVisible(vales);
+  if (ui::ShowModal(tela) != QDialog::Accepted) return itens;
+  const auto texto = [](QLineEdit* e) { return e->text().trimmed().toStdString(); };
+  const auto num = [&linhas](const char* campo) { return linhas.FieldByName(campo).AsFloat(); };
+  for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+    if (linhas.FieldByName("CANCELADO").AsString() == "S") continue;
+    TItemPlanilha i;
+    i.Produto = static_cast<int>(linhas.FieldByName("ID_PRODUTO").AsInteger());
+    i.Descricao = linhas.FieldByName("DESCRICAO").AsString();
+    i.Qtd = num("QTD");
+    i.Valor = num("VALOR");
+    i.Desconto = num("DESCONTO");
+    i.DescontoRat = num("DESCONTO_RAT");
+    i.Acrescimo = num("ACRESCIMO");
+    i.AcrescimoRat = num("ACRESCIMO_RAT");
+    i.Total = num("TOTAL");
+    i.Cliente = texto(tela.EditCliente);
+    i.Vale = texto(tela.EditVAle);
+    i.Placa = texto(tela.pPlaca);
+    i.Km = texto(tela.EditKM);
+    itens.push_back(std::move(i));
+  }
+  return itens;
+}
+
+void TFormPlanilha::LancarVendasClick() {
+  if (!PodeAlterar()) return;
+  EditPesquisar->clear();
+  const std::vector<TItemPlanilha> itens = ItensEscolhidos("Lançamento de Produtos", false);
+  if (itens.empty()) return;
+  registrations::TdmCadastros* cadastros = registrations::dmCadastros;
+  Executar([&] { planilha_.LancarVendas(itens, LinhaAtual(cadastros ? &cadastros->DEPOSITO : nullptr)); });
+  CalcularTotais();
+}
+
+void TFormPlanilha::LancarValesClick() {
+  if (!PodeAlterar()) return;
+  const std::vector<TItemPlanilha> itens = ItensEscolhidos("Lançamento de Vales", true);
+  if (itens.empty()) return;
+  registrations::TdmCadastros* cadastros = registrations::dmCadastros;
+  Executar([&] { planilha_.LancarVales(itens, LinhaAtual(cadastros ? &cadastros->CONTAS : nullptr)); });
   CalcularTotais();
 }
 

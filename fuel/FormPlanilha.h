@@ -60,6 +60,7 @@ public:
   QLineEdit* EditPesquisar;
   QLabel* LabelFrentistas;
   QPushButton *btnMais, *btnMenos, *btnCalcularTanques, *btnRefletirTanques, *btnSalvar, *btnFecharCaixa;
+  QPushButton *btnLancarVendas, *btnLancarVales;
   QPushButton *btnBaixarVales, *btnLancarMovimento, *btnIncluirMovimento, *btnExcluirTurno, *btnCalcularValores;
   QToolButton* btnMenuOperacao;
   QMenu* MenuOperacao;
@@ -91,6 +92,10 @@ public:
   void FecharCaixaClick();
   void CalcularValoresClick();
   void BaixarValesClick();
+  // "Lançar Vendas" / "Lançar Vales": the products picked in the order
+  // desk's product-list picker become shop lines / vouchers of the shift.
+  void LancarVendasClick();
+  void LancarValesClick();
   void LancarMovimentoClick();
   void ExcluirValeClick();
   void ExcluirProdutoClick();
@@ -117,6 +122,9 @@ private:
   bool PodeAlterar() const;  // the lock allows changing the current shift
   bool Perguntar(const std::string& texto);
   void Executar(const std::function<void()>& operacao);
+  // The picker's live rows (with the customer boxes when `vales`); empty
+  // when nothing was picked.
+  std::vector<TItemPlanilha> ItensEscolhidos(const char* titulo, bool vales);
   core::TAction* Acao(const char* nome, const char* caption, int tag, std::function<void()> handler);
 
   Tdmplanilha& planilha_;

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <deque>
 
 #include "cashier/FormImportaCaixa.h"
 #include "core/screens/FormEscolha.h"
@@ -24,6 +26,9 @@
 #include "fuel/FormPlanilha.h"
 #include "fuel/tests/TurnoPlanilha.h"
 #include "platform/report/ReportOutput.h"
+#include "registrations/dmCadastros.h"
+#include "sales/dmpedido.h"
+#include "sales/screens/FormNovoPedido2.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -200,3 +205,95 @@ TEST_F(FormPlanilhaTest, OperationMenuEntriesOfOtherScreensOpenWhatTheProgramGiv
   }
   EXPECT_EQ(abertas, (std::vector<std::string>{"transferencias", "estoque", "financeiro"}));
 }
+
+namespace {
+
+// "Lançar Vendas" and "Lançar Vales" through the order desk's product-list
+// picker: its live rows become the shift's shop lines and vouchers (the
+// cancelled row does not), with the depot and account of the master data;
+// leaving the picker writes nothing.
+TEST_F(FormPlanilhaTest, PickedProductsBecomeShopLinesAndVouchers) {
+  Dm().xPerfil = 1;
+  Sql("INSERT INTO DEPOSITO (ID, DESCRICAO) VALUES (4, 'LOJA')");
+  Sql("INSERT INTO CONTAS (ID, DESCRICAO) VALUES (6, 'CAIXA POSTO')");
+  Sql("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL, INATIVO) VALUES (77, 1, 'TRANSPORTES SUL', 'N')");
+  Sql("UPDATE NUMERADOR SET SEQUENCIAL = 100 WHERE TABELA = 'TNOTADUPLICATA'");  // past the seeded vouchers
+  registrations::TdmCadastros cadastros(Dm());
+  cadastros.DataModuleCreate();
+  registrations::dmCadastros = &cadastros;
+  sales::Tdmpedido pedido(Dm());
+  pedido.DataModuleCreate();
+  sales::dmpedido = &pedido;
+  struct TLimpar {
+    ~TLimpar() { sales::dmpedido = nullptr, registrations::dmCadastros = nullptr; }
+  } limpar;
+
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  const int turno = Planilha().TurnoId();
+  Conn().ExecSQL("UPDATE PRODUTOS SET ID_CONTRIBUINTE = :E, ESTOQUE = 40 WHERE ID = 3",
+                 {{"E", Planilha().TurnoEmpresa()}});
+
+  std::deque<std::string> textos;
+  modais_.On<QInputDialog>([&textos](QInputDialog& caixa) {
+    if (textos.empty()) return static_cast<int>(QDialog::Rejected);
+    caixa.setTextValue(QString::fromStdString(textos.front()));
+    textos.pop_front();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  bool vales = false, sair = false;
+  modais_.On<sales::TFormNovoPedido2>([&](sales::TFormNovoPedido2& picker) {
+    picker.show();
+    EXPECT_EQ(picker.pTipoPedido, "X");
+    EXPECT_EQ(picker.PanelCliente->isVisibleTo(&picker), vales);
+    EXPECT_EQ(picker.LabelTitulo->text(), QString::fromUtf8(vales ? "Lançamento de Vales" : "Lançamento de Produtos"));
+    for (auto [codigo, preco] : {std::pair{"3", "5,00"}, {"4", "30,00"}}) {
+      textos = {"2", preco};
+      picker.editBarras->setText(codigo);
+      picker.editBarrasExit();
+    }
+    sales::dmpedido->cdsItem.SetRecNo(2);
+    mensagens_.Script({0});
+    picker.CancelarItem();
+    if (sair) {
+      QChar esc(27);
+      picker.FormKeyPress(esc);
+      return picker.result();
+    }
+    picker.EditCliente->setText("77");
+    picker.EditVAle->setText("123");
+    picker.pPlaca->setText("ABC1D23");
+    picker.EditKM->setText("1500");
+    picker.btnOKClick();
+    return picker.result();
+  });
+
+  const std::string doTurno = " WHERE ID_TURNO = " + std::to_string(turno);
+  const long long linhas = Contar("SELECT COUNT(*) FROM VENDAS_POSTO" + doTurno);
+  tela.btnLancarVendas->click();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM VENDAS_POSTO" + doTurno), linhas + 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM VENDAS_POSTO WHERE ID_TURNO = " + std::to_string(turno) +
+                   " AND ID_PRODUTO = 3 AND QTD = 2 AND TOTAL = 10 AND ESTOQUE_ANT = 40 AND ESTOQUE = 38"
+                   " AND ID_DEPOSITO = 4"),
+            1);
+
+  vales = true;
+  tela.btnLancarVales->click();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE ID_TURNO = " + std::to_string(turno) +
+                   " AND FK_CLIENTE = 77 AND VALE = '123' AND PLACA = 'ABC1D23' AND KM = 1500 AND NVALOR = 10"
+                   " AND TIPO = 'V' AND ID_CONTA = 6 AND ID_PRODUTO = 3"),
+            1);
+  EXPECT_EQ(tela.lblF->text().toStdString(), "60,00") << "the voucher line takes the new voucher";
+
+  sair = true;
+  tela.btnLancarVales->click();
+  vales = false;
+  tela.btnLancarVendas->click();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE ID_TURNO = " + std::to_string(turno) +
+                   " AND FK_CLIENTE = 77"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM VENDAS_POSTO" + doTurno), linhas + 1);
+}
+
+}  // namespace

@@ -123,7 +123,23 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   }
   menu->addStretch(1);
   corpo->addLayout(menu);
-  corpo->addWidget(pcProduto, 1);
+  auto* edicao = new QVBoxLayout();
+  edicao->addWidget(pcProduto, 1);
+  pnlHistorico = new QWidget(pnlCadastro);
+  pnlHistorico->setObjectName("pnlHistorico");
+  auto* historico = new QHBoxLayout(pnlHistorico);
+  historico->addStretch(1);
+  btnDevolucoes = Botao(pnlHistorico, QString::fromUtf8("Devoluções"), "btnDevolucoes");
+  btnVendas = Botao(pnlHistorico, QStringLiteral("Vendas (F9)"), "btnVendas");
+  btnCompras = Botao(pnlHistorico, QStringLiteral("Compras (F8)"), "btnCompras");
+  for (auto [botao, abrir] : {std::pair{btnDevolucoes, &AbrirDevolucoes}, {btnVendas, &AbrirVendas},
+                              {btnCompras, &AbrirCompras}}) {
+    historico->addWidget(botao);
+    botao->setEnabled(static_cast<bool>(*abrir));
+    connect(botao, &QPushButton::clicked, this, [this, abrir = abrir] { AbrirHistorico(*abrir); });
+  }
+  edicao->addWidget(pnlHistorico);
+  corpo->addLayout(edicao, 1);
   LigarCodigos();
 
   connect(cbxTipo, &QComboBox::currentIndexChanged, this, [this] { cbxTipoChange(); });
@@ -389,6 +405,24 @@ bool TFormCadProdutoNew::eventFilter(QObject* objeto, QEvent* evento) {
 
 void TFormCadProdutoNew::MostrarPaineis(bool visivel) {
   for (QGroupBox* painel : {pnlGrade, pnlComposicao, pnlFicha, pnlAplicacao, pnlSimilar}) painel->setVisible(visivel);
+  pnlHistorico->setVisible(visivel);
+}
+
+TFormCadProdutoNew::TAbrirHistorico TFormCadProdutoNew::AbrirCompras, TFormCadProdutoNew::AbrirVendas,
+    TFormCadProdutoNew::AbrirDevolucoes;
+
+void TFormCadProdutoNew::AbrirHistorico(const TAbrirHistorico& abrir) {
+  if (!abrir || !SQLPesquisa.Active() || SQLPesquisa.IsEmpty()) return;
+  abrir(this, SQLPesquisa.FieldByName("ID").AsInteger(), SQLPesquisa.FieldByName("DESCRICAO").AsString());
+}
+
+// F8 and F9 press their buttons anywhere, but not for a product being entered.
+void TFormCadProdutoNew::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
+  TFormNewCadPadrao::FormKeyDown(Key, Shift, Handled);
+  constexpr int kF8 = 119, kF9 = 120;
+  if (Handled || (Key != kF8 && Key != kF9) || (Editando() && vOperacao == "I")) return;
+  Handled = true;
+  AbrirHistorico(Key == kF8 ? AbrirCompras : AbrirVendas);
 }
 
 void TFormCadProdutoNew::LimpaCampos() {

@@ -128,6 +128,15 @@ public:
   // Prints the stock transfer note of a transfer number (the order module's
   // document, set by the program); unset, "Reimprimir" does nothing.
   static std::function<void(QWidget* tela, std::int64_t transferencia)> ImprimirTransferencia;
+  // The history buttons: "Compras (F8)", "Vendas (F9)" and "Devoluções"
+  // open the purchases, sales or returns of the search list's current
+  // product (its code and description) in the screens the program gives;
+  // a button without its screen stays disabled.
+  using TAbrirHistorico = std::function<void(QWidget* tela, std::int64_t produto, const std::string& descricao)>;
+  static TAbrirHistorico AbrirCompras, AbrirVendas, AbrirDevolucoes;
+  QPushButton *btnCompras, *btnVendas, *btnDevolucoes;
+  QWidget* pnlHistorico;  // hidden while a new product is entered
+  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;
   // "Não altera estoque" on the user's profile: the three stock editors are off.
   bool EstoqueTravado() const { return estoqueTravado_; }
 
@@ -155,6 +164,7 @@ private:
   void AbrirListas();
   void AbrirLista(db::TQuery& lista, const std::string& sql);
   void MostrarPaineis(bool visivel);
+  void AbrirHistorico(const TAbrirHistorico& abrir);
   std::int64_t ProdutoAtual() const;
   // Looks a code up; the description, or nothing when it does not exist.
   std::optional<std::string> Descricao(const TCampoCodigo& campo, const std::string& codigo);

@@ -372,3 +372,46 @@ TEST_F(FormCadProdutoTest, ANewVariantCodeFollowsTheProductsOwnHighest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The history buttons open the screens the program gives, for the search
+// list's current product; a button without its screen stays disabled, and
+// a product being entered has no history.
+TEST_F(FormCadProdutoTest, HistoryButtonsOpenTheCurrentProductsScreens) {
+  std::vector<std::string> abertas;
+  const auto gravar = [&abertas](const char* tipo) {
+    return [&abertas, tipo](QWidget*, std::int64_t produto, const std::string& descricao) {
+      abertas.push_back(std::string(tipo) + " " + std::to_string(produto) + " " + descricao);
+    };
+  };
+  TFormCadProdutoNew::AbrirVendas = gravar("vendas");
+  TFormCadProdutoNew::AbrirDevolucoes = gravar("devolucoes");
+  struct TRestaurar {
+    ~TRestaurar() { TFormCadProdutoNew::AbrirVendas = TFormCadProdutoNew::AbrirDevolucoes = nullptr; }
+  } restaurar;
+  auto f = Abrir();
+  EXPECT_FALSE(f->btnCompras->isEnabled()) << "no purchases screen";
+  EXPECT_TRUE(f->btnVendas->isEnabled());
+
+  f->Ac_Incluir->trigger();
+  EXPECT_FALSE(f->pnlHistorico->isVisibleTo(f.get()));
+  bool tratada = false;
+  f->FormKeyDown(120, Qt::NoModifier, tratada);  // F9
+  Preencher(*f);
+  f->Ac_Salvar->trigger();
+  const std::int64_t id = f->UltimoID.value_or(0);
+  EXPECT_TRUE(abertas.empty());
+
+  Buscar(*f, 1, QString::number(id));
+  tratada = false;
+  f->FormKeyDown(120, Qt::NoModifier, tratada);  // on the search page
+  EXPECT_TRUE(tratada);
+  f->Ac_Editar->trigger();
+  EXPECT_TRUE(f->pnlHistorico->isVisibleTo(f.get()));
+  f->btnDevolucoes->click();
+  const std::string produto = std::to_string(id) + " REFRIGERANTE LATA";
+  EXPECT_EQ(abertas, (std::vector<std::string>{"vendas " + produto, "devolucoes " + produto}));
+}
+
+}  // namespace

@@ -208,7 +208,7 @@ void TFormNovoPedido2::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& H
       }
       break;
     case kF2:
-      if (EditCliente->hasFocus()) return btnPesquisaClienteClick();
+      if (EditCliente->hasFocus() || NomeCliente->hasFocus()) return btnPesquisaClienteClick();
       return PesquisarProduto();
     case kF9: {
       registrations::TFormconsultapreco consulta(dm_, this);
