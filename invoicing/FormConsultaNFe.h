@@ -41,8 +41,8 @@ public:
     kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504, kTagEnviar = 9505,
     kTagCancelar = 9508, kTagCartaCorrecao = 9509, kTagExcluir = 9530, kTagEmail = 9531, kTagConsultar = 9532,
     kTagRecuperar = 9533, kTagRefazer = 9534, kTagComprovanteCanc = 9535, kTagSalvarXml = 9536,
-    kTagManifesto = 9537, kTagImportar = 9538, kTagNovaNota = 9539, kTagExportarLista = 9540,
-    kTagImprimirLista = 9541, kTagGarantia = 9542, kTagImportarXml = 9543, kTagExportarLote = 9544
+    kTagManifesto = 9537, kTagImportar = 9538, kTagNovaNota = 9539, kTagExportarLista = 9550,
+    kTagImprimirLista = 9551, kTagGarantia = 9552, kTagImportarXml = 9553, kTagExportarLote = 9554
   };
 
   TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent = nullptr);

@@ -176,6 +176,17 @@ TEST_F(TelaAcoesNFeTest, ManifestoDeNotaDeEntradaUmaVez) {
   EXPECT_TRUE(mensagens.Texts().empty());
 }
 
+TEST_F(TelaAcoesNFeTest, GarantiaMostraANotaDeDevolucao) {
+  Nota(2, kEmpresaPR, {{"CTIPONFE", "2"}, {"DDATAEMIT", rtl::TDateTime::EncodeDate(2023, 1, 5)}});
+  EXPECT_FALSE(Livre(tela_->actGarantia));
+  Conn().ExecSQL("UPDATE TNOTA SET NFGARANTIA_DEV = 2 WHERE HANDLE = 1");
+  Posicionar();
+  ASSERT_TRUE(Livre(tela_->actGarantia));
+  tela_->btnGarantiaClick();
+  ASSERT_EQ(NFE().sqlConsultaNota.RecordCount(), 1);
+  EXPECT_EQ(NFE().sqlConsultaNota.FieldByName("HANDLE").AsInteger(), 2) << "outside the period and type filters too";
+}
+
 TEST_F(TelaAcoesNFeTest, AcaoRecusadaPeloPerfilNaoRoda) {
   Conn().ExecSQL("UPDATE TNOTA SET CPROTOCOLO = '', FLAG_RETORNO = 'E' WHERE HANDLE = 1");
   Posicionar();
