@@ -10,6 +10,7 @@
 #include "invoicing/LinhaDados.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/model/RotinasXml.h"
 #include "nfe/services/NotasFiscais.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/IniFile.h"
@@ -22,19 +23,8 @@ namespace invoicing {
 
 namespace {
 
-std::string Html(const std::string& texto) {
-  std::string r;
-  for (char c : texto) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
+// The company's texts in the body, escaped as markup text.
+std::string Html(const std::string& texto) { return nfe::CodificarTextoXML(texto); }
 
 std::string PastaDados(core::Tdm& dm) { return dm.vCaminho.empty() ? rtl::DataFolder() : dm.vCaminho; }
 
@@ -109,35 +99,22 @@ void TEmailNFe::EnviarNota(int vHandle, const std::string& destino, bool docsRef
   if (q.IsEmpty()) throw nfe::EFiscDFeException("Nota fiscal não encontrada: " + std::to_string(vHandle));
   const TLinha n(q);
   const bool cancelada = !n.Aparado("CPROTCANCELAMENTO").empty();
-  TAnexos anexos;
-  anexos.Nome = NomeArquivoDaChave("", n.T("CCHAVENFE"), "");
-  fs::create_directories(PastaTemp);
-  anexos.Xml = fs::path(PastaTemp) / (anexos.Nome + ".xml");
-  const fs::path pdf = fs::path(PastaTemp) / (anexos.Nome + ".pdf");
   nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
-  const auto limpar = [&] {
-    std::error_code erro;
-    for (const fs::path& f : {anexos.Xml, anexos.Pdf, pdf}) fs::remove(f, erro);
-  };
-  try {
-    nfe::NotaFiscal& nota = CarregarNotaAutorizada(componente, n.T("XML_RETORNO"), n.T("CCHAVENFE"));
-    if (cancelada) {
-      Gravar(anexos.Xml, n.T("XML_CANCELAMENTO"));
-      CarregarEvento(componente, n.T("XML_CANCELAMENTO"));
-      anexos.Pdf = GerarPdfEm(dmNFE_, pdf.string(), [&] { componente.ImprimirEventoPDF(); });
-    } else {
-      Gravar(anexos.Xml, nota.XMLOriginal());
-      dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = docsReferenciados;
-      anexos.Pdf = GerarPdfEm(dmNFE_, pdf.string(), [&] { componente.NotasFiscais().ImprimirPDF(); });
-    }
-    Enviar((cancelada ? "Cancelamento de Nota Fiscal Eletrônica Nº " : "Emissão de Nota Fiscal Eletrônica Nº ") +
-               n.Aparado("NUMERONF"),
-           cancelada ? TTipoEmail::Cancelamento : TTipoEmail::Emissao, destino, n.I("FK_TRANSPORTADORA"), anexos);
-  } catch (...) {
-    limpar();
-    throw;
-  }
-  limpar();
+  EnviarComAnexos(
+      (cancelada ? "Cancelamento de Nota Fiscal Eletrônica Nº " : "Emissão de Nota Fiscal Eletrônica Nº ") +
+          n.Aparado("NUMERONF"),
+      cancelada ? TTipoEmail::Cancelamento : TTipoEmail::Emissao, destino, n, [&](TAnexos& anexos, const fs::path& pdf) {
+        nfe::NotaFiscal& nota = CarregarNotaAutorizada(componente, n.T("XML_RETORNO"), n.T("CCHAVENFE"));
+        if (cancelada) {
+          Gravar(anexos.Xml, n.T("XML_CANCELAMENTO"));
+          CarregarEvento(componente, n.T("XML_CANCELAMENTO"));
+          anexos.Pdf = GerarPdfEm(dmNFE_, pdf.string(), [&] { componente.ImprimirEventoPDF(); });
+        } else {
+          Gravar(anexos.Xml, nota.XMLOriginal());
+          dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = docsReferenciados;
+          anexos.Pdf = GerarPdfEm(dmNFE_, pdf.string(), [&] { componente.NotasFiscais().ImprimirPDF(); });
+        }
+      });
 }
 
 void TEmailNFe::EnviarCarta(int vCarta, const std::string& destino) {
@@ -151,23 +128,30 @@ void TEmailNFe::EnviarCarta(int vCarta, const std::string& destino) {
   if (q.IsEmpty()) throw nfe::EFiscDFeException("Nenhuma carta encontrada!");
   const TLinha n(q);
   if (n.Aparado("ACEITA") != "P") throw nfe::EFiscDFeException("A carta de correção não foi aceita pela SEFAZ.");
+  nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
+  EnviarComAnexos("Carta de Correção Nota Fiscal Eletrônica Nº " + n.Aparado("NUMERONF"), TTipoEmail::CartaCorrecao,
+                  destino, n, [&](TAnexos& anexos, const fs::path& pdf) {
+                    Gravar(anexos.Xml, n.T("EVENTO"));
+                    CarregarNotaAutorizada(componente, n.T("XML_RETORNO"), n.T("CCHAVENFE"));
+                    CarregarEvento(componente, n.T("EVENTO"));
+                    anexos.Pdf = GerarPdfEm(dmNFE_, pdf.string(), [&] { componente.ImprimirEventoPDF(); });
+                  });
+}
+
+void TEmailNFe::EnviarComAnexos(const std::string& assunto, TTipoEmail tipo, const std::string& destino,
+                                const TLinha& nota, const std::function<void(TAnexos&, const fs::path&)>& montar) {
   TAnexos anexos;
-  anexos.Nome = NomeArquivoDaChave("", n.T("CCHAVENFE"), "");
+  anexos.Nome = NomeArquivoDaChave("", nota.T("CCHAVENFE"), "");
   fs::create_directories(PastaTemp);
   anexos.Xml = fs::path(PastaTemp) / (anexos.Nome + ".xml");
   const fs::path pdf = fs::path(PastaTemp) / (anexos.Nome + ".pdf");
-  nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
   const auto limpar = [&] {
     std::error_code erro;
     for (const fs::path& f : {anexos.Xml, anexos.Pdf, pdf}) fs::remove(f, erro);
   };
   try {
-    Gravar(anexos.Xml, n.T("EVENTO"));
-    CarregarNotaAutorizada(componente, n.T("XML_RETORNO"), n.T("CCHAVENFE"));
-    CarregarEvento(componente, n.T("EVENTO"));
-    anexos.Pdf = GerarPdfEm(dmNFE_, pdf.string(), [&] { componente.ImprimirEventoPDF(); });
-    Enviar("Carta de Correção Nota Fiscal Eletrônica Nº " + n.Aparado("NUMERONF"), TTipoEmail::CartaCorrecao, destino,
-           n.I("FK_TRANSPORTADORA"), anexos);
+    montar(anexos, pdf);
+    Enviar(assunto, tipo, destino, nota.I("FK_TRANSPORTADORA"), anexos);
   } catch (...) {
     limpar();
     throw;

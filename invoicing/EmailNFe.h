@@ -8,6 +8,8 @@
 // are written in the scratch folder under the key's digits and removed
 // whatever the outcome.
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/net/SmtpClient.h"
@@ -19,6 +21,7 @@ class TDataSet;
 namespace invoicing {
 
 class TdmNFE;
+class TLinha;
 
 enum class TTipoEmail { Emissao, Cancelamento, CartaCorrecao };
 
@@ -57,6 +60,10 @@ public:
 
 private:
   struct TAnexos;
+  // Writes the attachments (`montar` fills the XML and the PDF of the key
+  // named by the note's row), sends, and removes them whatever happens.
+  void EnviarComAnexos(const std::string& assunto, TTipoEmail tipo, const std::string& destino, const TLinha& nota,
+                       const std::function<void(TAnexos&, const std::filesystem::path&)>& montar);
   void Enviar(const std::string& assunto, TTipoEmail tipo, const std::string& destino, int transportadora,
               const TAnexos& anexos);
 
