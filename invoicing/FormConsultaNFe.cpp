@@ -204,7 +204,7 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
   filtros->addWidget(Botao(pagina, actDetalhes, "SpeedButton2"), 1, coluna);
   layout->addLayout(filtros);
   auto* acoes = new QHBoxLayout();
-  for (auto [acao, nome] : {std::pair{actNovaNota, "btnNovaNfe"}, std::pair{actImportar, "btnImportar"},
+  for (auto [acao, nome] : {std::pair{actImportar, "btnImportar"},
                             std::pair{actManifesto, "btnManifesto"}, std::pair{actExportarLista, "btnExcel"},
                             std::pair{actImprimirLista, "btnImprimir"}})
     acoes->addWidget(Botao(pagina, acao, nome));
@@ -237,6 +237,7 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
         std::pair{actComprovanteCanc, "btnComprovanteCanc"}, std::pair{actSalvarXml, "BitBtn3"},
         std::pair{actGarantia, "btnGarantia"}, std::pair{actVoltar, "btnVoltar"}})
     menu->addWidget(Botao(pagina, acao, nome));
+  botoesDetalhe_ = menu;
   menu->addStretch();
   layout->addLayout(menu);
 
@@ -409,7 +410,6 @@ void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
   bloquear(actSalvarXml, nota.Protocolo);
   bloquear(actManifesto, entrada && nota.Chave);
   bloquear(actImportar, entrada && static_cast<bool>(ImportarManifesto));
-  bloquear(actNovaNota, static_cast<bool>(AbrirEditorNFe));
   bloquear(actExportarLista, lista);
   bloquear(actImprimirLista, lista);
   bloquear(actImportarXml, nota.Chave);
@@ -421,6 +421,10 @@ void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
 void TFormConsultaNFe::ReabrirNaNota(int handle) {
   PesquisarNFe();
   if (dmNFE_.sqlConsultaNota.Locate("HANDLE", {handle})) dsPesquisaDataChange();
+}
+
+void TFormConsultaNFe::AdicionarBotao(core::TAction* acao, const char* nome) {
+  static_cast<QVBoxLayout*>(botoesDetalhe_)->insertWidget(0, Botao(Paginas->widget(1), acao, nome));
 }
 
 void TFormConsultaNFe::btnNotaClick() {
@@ -571,7 +575,6 @@ void TFormConsultaNFe::CriarAcoesExtras(core::TActionManager& g) {
   actSalvarXml = add("actSalvarXml", "Salvar XML", kTagSalvarXml, &TFormConsultaNFe::BitBtn3Click);
   actManifesto = add("actManifesto", "Manifesto NF-E", kTagManifesto, &TFormConsultaNFe::btnManifestoClick);
   actImportar = add("actImportar", "Importar", kTagImportar, &TFormConsultaNFe::btnImportarClick);
-  actNovaNota = add("actNovaNota", "Nova Nota", kTagNovaNota, &TFormConsultaNFe::btnNovaNfeClick);
   actExportarLista = add("actExportarLista", "Exportar Lista", kTagExportarLista, &TFormConsultaNFe::btnExcelClick);
   actImprimirLista = add("actImprimirLista", "Imprimir Lista", kTagImprimirLista, &TFormConsultaNFe::btnImprimirClick);
   actGarantia = add("actGarantia", "NF-e", kTagGarantia, &TFormConsultaNFe::btnGarantiaClick);
@@ -653,14 +656,6 @@ void TFormConsultaNFe::btnRecuperarCancClick() {
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
     return;
   }
-  AbrirEditorNFe(this, nova);
-  PesquisarNFe();
-}
-
-void TFormConsultaNFe::btnNovaNfeClick() {
-  if (!AbrirEditorNFe) return;
-  TNovaNFe nova;
-  nova.CTIPONFE = consultaTiponota->currentIndex() == static_cast<int>(TTipoNotaFiltro::Entrada) ? "2" : "1";
   AbrirEditorNFe(this, nova);
   PesquisarNFe();
 }

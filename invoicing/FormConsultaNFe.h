@@ -13,6 +13,7 @@
 #include "invoicing/NovaNFe.h"
 
 class QComboBox;
+class QLayout;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,7 +42,7 @@ public:
     kTagPesquisar = 9501, kTagDetalhes = 9502, kTagVoltar = 9503, kTagDanfe = 9504, kTagEnviar = 9505,
     kTagCancelar = 9508, kTagCartaCorrecao = 9509, kTagExcluir = 9530, kTagEmail = 9531, kTagConsultar = 9532,
     kTagRecuperar = 9533, kTagRefazer = 9534, kTagComprovanteCanc = 9535, kTagSalvarXml = 9536,
-    kTagManifesto = 9537, kTagImportar = 9538, kTagNovaNota = 9539, kTagExportarLista = 9550,
+    kTagManifesto = 9537, kTagImportar = 9538, kTagExportarLista = 9550,
     kTagImprimirLista = 9551, kTagGarantia = 9552, kTagImportarXml = 9553, kTagExportarLote = 9554
   };
 
@@ -56,8 +57,8 @@ public:
   int HandleInicial = 0;
   // The payment provider's module (the program's own unless set).
   finance::TdmBoleto* Boleto = nullptr;
-  // The NF-e editor on a new note ("Nova Nota", "Refazer NF-e"); unset: both
-  // actions stay off.
+  // The NF-e editor on the new note "Refazer NF-e" makes; unset: that action
+  // stays off.
   std::function<void(QWidget* pai, const TNovaNFe& nota)> AbrirEditorNFe;
   // The DF-e download and the recipient-manifest screen ("Importar"); unset: off.
   std::function<void(QWidget* pai)> ImportarManifesto;
@@ -86,7 +87,6 @@ public:
   void btnRecuperarClick();
   // "Refazer NF-e": a new note from a cancelled or denied one, in the editor.
   void btnRecuperarCancClick();
-  void btnNovaNfeClick();
   // "Comprov. Canc.": prints the cancellation event.
   void btnComprovanteCancClick();
   // "Salvar XML": the stored XML and its PDF under a chosen name.
@@ -105,6 +105,8 @@ public:
   void btnGarantiaClick();
   // The customer picker of the filter (F2 in EditCliente2).
   void Image6Click();
+  // A button of another module's action among the detail page's buttons.
+  void AdicionarBotao(core::TAction* acao, const char* nome);
 
   // ---- list page
   QStackedWidget* Paginas;
@@ -123,7 +125,7 @@ public:
   core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota, *actCartaCorrecao,
       *actExcluirNota;
   core::TAction *actEmail, *actConsultar, *actRecuperar, *actRefazer, *actComprovanteCanc, *actSalvarXml,
-      *actManifesto, *actImportar, *actNovaNota, *actExportarLista, *actImprimirLista, *actGarantia,
+      *actManifesto, *actImportar, *actExportarLista, *actImprimirLista, *actGarantia,
       *actImportarXml, *actExportarLote;
 
 private:
@@ -143,6 +145,7 @@ private:
   void GerarDanfe();
 
   TdmNFE& dmNFE_;
+  QLayout* botoesDetalhe_ = nullptr;
   std::unique_ptr<TdmEnviarNFE> dmEnviarNFE_;
   std::unique_ptr<TEnvioNFe> envio_;
 };

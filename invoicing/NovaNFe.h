@@ -1,8 +1,8 @@
 #pragma once
-// A new note for the NF-e editor: blank, or redone from a cancelled or
-// denied note (its head copied without number, key, protocols, XML and
-// flags; its items, instalments and referenced coupons loaded by the editor
-// from the note it came from).
+// A note redone from a cancelled or denied one for the NF-e editor: its
+// head copied without number, key, protocols, XML and flags, with keys of
+// its own; its items, instalments and referenced coupons loaded by the
+// editor from the note it came from.
 
 #include <map>
 #include <string>
@@ -14,7 +14,7 @@ namespace invoicing {
 class TdmNFE;
 
 struct TNovaNFe {
-  // TNOTA columns of the new note's head; empty for a blank note.
+  // TNOTA columns of the new note's head.
   std::map<std::string, rtl::Variant> Nota;
   // The note whose items, instalments and coupons the new one takes (0: none).
   int NotaOrigem = 0;
