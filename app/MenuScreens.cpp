@@ -140,6 +140,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       if (!invoicing::dmNFE) return nullptr;
       auto tela = std::make_unique<invoicing::TFormConsultaNFe>(dm, *invoicing::dmNFE, menu);
       tela->DefinirTipoNota(tipo);
+      tela->ImportarManifesto = [&dm](QWidget* pai) {
+        purchasing::TFormTelaManifesto manifesto(dm, *invoicing::dmNFE, pai);
+        ui::ShowModal(manifesto);
+      };
       invoicing::manual::LigarEditorNFe(*tela, dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
       return tela;
     };

@@ -1,7 +1,9 @@
 #include "invoicing/CancelamentoNFe.h"
 
 #include "core/dm.h"
+#include "invoicing/DocumentosNFe.h"
 #include "invoicing/LinhaDados.h"
+#include "invoicing/ParcelasDaNota.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/NFeEnvEvento.h"
@@ -72,21 +74,23 @@ TEnvioNota TCancelamentoNFe::Cancelar(int vHandle, const std::string& justificat
   return r;
 }
 
+TAcertoParcelas TCancelamentoNFe::AcertarParcelas(int vHandle, finance::TdmBoleto* boleto) {
+  const rtl::Variant protocolo =
+      dmNFE_.Dm().Conexao.ExecScalar("SELECT CPROTCANCELAMENTO FROM TNOTA WHERE HANDLE = :H", {{"H", vHandle}});
+  if (protocolo.IsNull() || rtl::Trim(protocolo.AsString()).empty()) return {};
+  TAcertoParcelas r = CancelarCobrancasDaNota(dmNFE_.Dm(), boleto, vHandle);
+  r.ParcelasExcluidas = ExcluirParcelasSemCobranca(dmNFE_.Dm(), vHandle);
+  return r;
+}
+
 void TCancelamentoNFe::EnviarEvento(int vHandle) {
   db::TConnection& conexao = dmNFE_.Dm().Conexao;
   db::TQuery q(conexao, "qryNota");
   AbrirNota(q, vHandle);
   const TLinha n(q);
   nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
-  nfe::TNotasFiscais& notas = componente.NotasFiscais();
-  notas.Clear();
-  if (!notas.LoadFromString(n.T("XML_RETORNO"), false) || notas.Count() == 0)
-    throw nfe::EFiscDFeException("Não foi possível carregar o XML da Nota Fiscal Eletrônica correspondente!");
   // Only the authorised note itself: its protocol names its key and digest.
-  const nfe::TNFe& nota = notas.Items(0).NFe();
-  if (nota.ProcNFe.chNFe != n.Aparado("CCHAVENFE") || nota.ProcNFe.digVal.empty() ||
-      nota.ProcNFe.digVal != nota.Signature.DigestValue)
-    throw nfe::EFiscDFeException("O XML guardado não é o da NF-e autorizada (chave ou digest do protocolo não conferem).");
+  CarregarNotaAutorizada(componente, n.T("XML_RETORNO"), n.Aparado("CCHAVENFE"));
 
   registrations::TdmCadastros& cad = dmNFE_.Cadastros();
   if (!cad.Contribuinte.Active()) cad.Contribuinte.Open();

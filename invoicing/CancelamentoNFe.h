@@ -3,14 +3,19 @@
 // stored authorised XML (its signature digest checked against its
 // protocol) and sent; on 135 or 155 the protocol and the event stored, the
 // referenced coupons freed and the stock that the authorisation lowered
-// given back, once.
+// given back, once. Then the note's instalments are settled.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "invoicing/EnvioNFe.h"
+#include "invoicing/ParcelasDaNota.h"
 #include "platform/rtl/DateTime.h"
+
+namespace finance {
+class TdmBoleto;
+}
 
 namespace invoicing {
 
@@ -30,6 +35,11 @@ public:
   // the cancellation protocol, or "E" with the message. Raises only for a
   // refusal (EFiscDFeException with its text).
   TEnvioNota Cancelar(int vHandle, const std::string& justificativa);
+
+  // After a stored cancellation: the note's waiting provider charges
+  // cancelled and read back, its instalments without a charge deleted.
+  // Does nothing for a note that is not cancelled.
+  TAcertoParcelas AcertarParcelas(int vHandle, finance::TdmBoleto* boleto);
 
   // The lot number of an event sent now: month, day and time (mmddhhmmss).
   static std::int64_t LoteDoEvento(rtl::TDateTime agora);

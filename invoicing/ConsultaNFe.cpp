@@ -9,7 +9,8 @@ namespace invoicing {
 namespace {
 
 constexpr const char* kBase =
-    "SELECT TNOTA.*, CLIENTES.RAZAOSOCIAL AS razaosocial, CLIENTES.CPF_CNPJ AS CPF_CNPJ, CLIENTES.UF AS uf, "
+    "SELECT TNOTA.*, CLIENTES.RAZAOSOCIAL AS razaosocial, CLIENTES.CPF_CNPJ AS CPF_CNPJ, CLIENTES.IE AS IE, "
+    "CLIENTES.UF AS uf, "
     "CLIENTES.CIDADE AS cidade, CLIENTES.CODMUN AS CODMUN, "
     "(SELECT MIN(I.CCFOP) FROM TNOTAITEM I WHERE I.TNOTA = TNOTA.HANDLE) AS CFOP "
     "FROM TNOTA LEFT JOIN CLIENTES ON TNOTA.FK_CLIENTE = CLIENTES.ID WHERE 1 = 1";
@@ -37,6 +38,13 @@ std::string CondicaoSituacao(TSituacaoFiltro s) {
 void PesquisarNFe(db::TQuery& lista, const TFiltroNFe& f) {
   std::string sql = kBase;
   db::TParamValues params;
+  if (f.Handle) {
+    lista.Close();
+    lista.SetSQL(sql + " AND TNOTA.HANDLE = :HANDLE");
+    lista.ParamByName("HANDLE").SetValue(*f.Handle);
+    lista.Open();
+    return;
+  }
   if (f.dt1 && f.dt2) {
     // Emission carries the time of day: the last day counts up to its end.
     sql += " AND TNOTA.DDATAEMIT >= :D1 AND TNOTA.DDATAEMIT < :D2";

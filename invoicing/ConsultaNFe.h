@@ -24,6 +24,8 @@ struct TFiltroNFe {
   TSituacaoFiltro Situacao = TSituacaoFiltro::Todos;
   std::optional<int> Cliente;
   TTipoNotaFiltro TipoNota = TTipoNotaFiltro::Todos;
+  // One note by its HANDLE, whatever the other filters say.
+  std::optional<int> Handle;
 };
 
 // Sets the list's statement (every column of TNOTA, the customer's name,

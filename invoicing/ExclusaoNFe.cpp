@@ -2,6 +2,7 @@
 
 #include "core/dm.h"
 #include "invoicing/LinhaDados.h"
+#include "invoicing/ParcelasDaNota.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/NFeConsulta.h"
@@ -43,17 +44,21 @@ std::string TExclusaoNFe::Recusa(int vHandle) {
          "Ou verifique sua conexao com a internet.";
 }
 
-void TExclusaoNFe::Excluir(int vHandle) {
+TAcertoParcelas TExclusaoNFe::Excluir(int vHandle, finance::TdmBoleto* boleto) {
   if (const std::string recusa = Recusa(vHandle); !recusa.empty()) throw nfe::EFiscDFeException(recusa);
+  // The provider's charges are its own: cancelled there first, and their
+  // instalments stay with the status it gives back.
+  TAcertoParcelas r = CancelarCobrancasDaNota(dmNFE_.Dm(), boleto, vHandle);
   db::TConnection& conexao = dmNFE_.Dm().Conexao;
   db::TTransaction transacao(conexao);
   const db::TParamValues h = {{"H", vHandle}};
-  conexao.ExecSQL("DELETE FROM TNOTADUPLICATA WHERE TNOTA = :H AND (ID_COBRANCA IS NULL OR ID_COBRANCA = '')", h);
+  r.ParcelasExcluidas = ExcluirParcelasSemCobranca(dmNFE_.Dm(), vHandle);
   conexao.ExecSQL("DELETE FROM TNOTATANQUE WHERE TNOTA = :H", h);
   conexao.ExecSQL("DELETE FROM TNOTACUPOM WHERE TNOTA = :H", h);
   conexao.ExecSQL("DELETE FROM TNOTAITEM WHERE TNOTA = :H", h);
   conexao.ExecSQL("DELETE FROM TNOTA WHERE HANDLE = :H", h);
   transacao.Commit();
+  return r;
 }
 
 }  // namespace invoicing

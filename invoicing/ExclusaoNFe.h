@@ -5,6 +5,12 @@
 
 #include <string>
 
+#include "invoicing/ParcelasDaNota.h"
+
+namespace finance {
+class TdmBoleto;
+}
+
 namespace invoicing {
 
 class TdmNFE;
@@ -16,9 +22,11 @@ public:
   // Why the note cannot be deleted (empty: it can). Asks the authority for
   // an outbound note with a key; no answer refuses the deletion.
   std::string Recusa(int vHandle);
-  // Deletes the note, its items, tank volumes, coupon references and the
-  // instalments without a provider charge, all or nothing.
-  void Excluir(int vHandle);
+  // Cancels the note's waiting provider charges (boleto: the provider's
+  // module, none when the program has none), then deletes the note, its
+  // items, tank volumes, coupon references and the instalments without a
+  // charge, all or nothing. The charges' instalments stay.
+  TAcertoParcelas Excluir(int vHandle, finance::TdmBoleto* boleto = nullptr);
 
 private:
   TdmNFE& dmNFE_;

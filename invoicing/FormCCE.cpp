@@ -17,11 +17,15 @@
 #include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "invoicing/CartaCorrecaoNFe.h"
+#include "invoicing/DocumentosNFe.h"
+#include "invoicing/EmailNFe.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/services/FiscNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/FormWait.h"
+#include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 
 namespace invoicing {
@@ -77,10 +81,11 @@ TFormCCE::TFormCCE(core::Tdm& dm, TdmNFE& dmNFE, int vNota, QWidget* parent)
   actExcluir = gerenciador->Add("actExcluir", "Excluir Carta", kTagExcluir, 9, [this](core::TAction&) { bExcluirClick(); });
   actVisualizar = gerenciador->Add("actVisualizar", "Visualizar Carta", kTagVisualizar, 9,
                                    [this](core::TAction&) { SpeedButton5Click(); });
+  actEmail = gerenciador->Add("actEmail", "Enviar Email", kTagEmail, 9, [this](core::TAction&) { SpeedButton3Click(); });
 
   auto* corpo = new QHBoxLayout();
   auto* menu = new QVBoxLayout();
-  for (core::TAction* a : {actCriar, actReenvio, actExcluir, actVisualizar}) {
+  for (core::TAction* a : {actCriar, actReenvio, actExcluir, actVisualizar, actEmail}) {
     auto* b = new QToolButton(this);
     b->setDefaultAction(a);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -141,6 +146,7 @@ void TFormCCE::Ds_sqlCCEDataChange() {
   actReenvio->SetBloqueio(core::TAction::PorSituacao, !carta || aceita);
   actExcluir->SetBloqueio(core::TAction::PorSituacao, !carta || aceita);
   actVisualizar->SetBloqueio(core::TAction::PorSituacao, !aceita);
+  actEmail->SetBloqueio(core::TAction::PorSituacao, !aceita);
   edtSequencial->setText(QString::fromStdString(Texto(sqlCCE, "HANDLE")));
   edtData->setText(QString::fromStdString(Texto(sqlCCE, "DATA")));
   memoOBS->setPlainText(QString::fromStdString(Texto(sqlCCE, "OBS")));
@@ -185,18 +191,35 @@ void TFormCCE::bExcluirClick() {
 
 void TFormCCE::SpeedButton5Click() {
   try {
-    const rtl::Variant xml =
+    const rtl::Variant nota =
         dm_.Conexao.ExecScalar("SELECT XML_RETORNO FROM TNOTA WHERE HANDLE = :H", {{"H", nota_}});
+    const rtl::Variant chave =
+        dm_.Conexao.ExecScalar("SELECT CCHAVENFE FROM TNOTA WHERE HANDLE = :H", {{"H", nota_}});
     nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
-    componente.NotasFiscais().Clear();
-    if (xml.IsNull() || !componente.NotasFiscais().LoadFromString(xml.AsString(), false))
-      throw std::runtime_error("Não foi possível carregar o XML da Nota Fiscal Eletrônica correspondente!");
-    componente.EventoNFe().Evento.Clear();
-    if (!componente.EventoNFe().LerXMLFromString(Texto(sqlCCE, "MSG_RETORNO")))
-      throw std::runtime_error("Não foi possível ler o evento da carta de correção.");
+    CarregarNotaAutorizada(componente, nota.IsNull() ? std::string() : nota.AsString(),
+                           chave.IsNull() ? std::string() : chave.AsString());
+    CarregarEvento(componente, Texto(sqlCCE, "MSG_RETORNO"));
     componente.ImprimirEvento();
   } catch (const std::exception& e) {
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+  }
+}
+
+void TFormCCE::SpeedButton3Click() {
+  const int carta = HandleAtual();
+  if (carta == 0) return;
+  TEmailNFe email(dmNFE_);
+  const rtl::Variant cliente = dm_.Conexao.ExecScalar("SELECT FK_CLIENTE FROM TNOTA WHERE HANDLE = :H", {{"H", nota_}});
+  QString destino = QString::fromStdString(email.EmailDoCliente(cliente.IsNull() ? 0 : static_cast<int>(cliente.AsInteger())));
+  if (!ui::InputQuery(QStringLiteral("Digite o email"), QStringLiteral("Digite o email"), destino, this)) return;
+  try {
+    {
+      ui::WaitWindow espera(QStringLiteral("Enviando Email..."));
+      email.EnviarCarta(carta, destino.toStdString());
+    }
+    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessAviso);
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(std::string("Erro: Email não enviado ") + e.what(), "Erro", {"OK"}, core::MessError);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // "Carta de Correção": the correction letters of one authorised note, with
-// their state, created and sent, resent, deleted and printed.
+// their state, created and sent, resent, deleted, printed and e-mailed.
 
 #include <functional>
 #include <string>
@@ -22,7 +22,7 @@ class TdmNFE;
 class TFormCCE : public core::TFormPadrao {
   Q_OBJECT
 public:
-  enum : int { kTagCriar = 9520, kTagReenvio, kTagExcluir, kTagVisualizar };
+  enum : int { kTagCriar = 9520, kTagReenvio, kTagExcluir, kTagVisualizar, kTagEmail };
 
   // The letters of the note vNota (its TNOTA HANDLE).
   TFormCCE(core::Tdm& dm, TdmNFE& dmNFE, int vNota, QWidget* parent = nullptr);
@@ -34,6 +34,8 @@ public:
   void bEnviarClick();
   void bExcluirClick();
   void SpeedButton5Click();
+  // "Enviar Email": the accepted letter's event and its report to the customer.
+  void SpeedButton3Click();
   void Ds_sqlCCEDataChange();
 
   // The text of a new letter; a test replaces it. Empty: given up.
@@ -43,7 +45,7 @@ public:
   core::TGridDados* Grid;
   QLineEdit *edtSequencial, *edtData;
   QPlainTextEdit *memoOBS, *memoRetorno;
-  core::TAction *actCriar, *actReenvio, *actExcluir, *actVisualizar;
+  core::TAction *actCriar, *actReenvio, *actExcluir, *actVisualizar, *actEmail;
 
 private:
   void Reabrir(int handle);

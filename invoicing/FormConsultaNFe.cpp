@@ -1,5 +1,6 @@
 #include "invoicing/FormConsultaNFe.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -11,7 +12,10 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
 
 #include "core/ActionManager.h"
 #include "core/Exec.h"
@@ -20,21 +24,31 @@
 #include "core/dm.h"
 #include "danfe/report/FiscNFeDANFEFR.h"
 #include "danfe/report/Layouts.h"
+#include "finance/provider/dmBoleto.h"
 #include "invoicing/CancelamentoNFe.h"
+#include "invoicing/DocumentosNFe.h"
+#include "invoicing/EmailNFe.h"
 #include "invoicing/EnvioNFe.h"
 #include "invoicing/ExclusaoNFe.h"
 #include "invoicing/FormCCE.h"
+#include "invoicing/LinhaDados.h"
+#include "invoicing/RecuperacaoNFe.h"
 #include "invoicing/RegrasNota.h"
 #include "invoicing/dmEnviarNFE.h"
 #include "nfe/services/NotasFiscais.h"
 #include "invoicing/dmNFE.h"
+#include "platform/report/MemoryDataSource.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/FormWait.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
+#include "registrations/dmCadastros.h"
+#include "registrations/screens/EditoresCadastro.h"
 
 namespace invoicing {
 
@@ -111,6 +125,8 @@ TFormConsultaNFe::TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent
                                       [this](core::TAction&) { cxButton1Click(); });
   actExcluirNota = gerenciador->Add("actExcluirNota", "Excluir Nota", kTagExcluir, 9,
                                     [this](core::TAction&) { btnExcluirNotaClick(); });
+  CriarAcoesExtras(*gerenciador);
+  Boleto = finance::dmBoleto;
 
   Paginas = new QStackedWidget(this);
   Paginas->setObjectName("PageControl1");
@@ -157,20 +173,43 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
   cbxSituacao = Lista(pagina, "cbxSituacao", {"Todos", "Aguardando", "Autorizado", "Cancelado", "Denegada", "Garantia"});
   EditCliente2 = new QLineEdit(pagina);
   EditCliente2->setObjectName("EditCliente2");
+  NomeCliente2 = Campo(pagina, "NomeCliente2");
+  connect(EditCliente2, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (t.trimmed().isEmpty()) NomeCliente2->clear();
+  });
   consultaTiponota = Lista(pagina, "consultaTiponota", {"Todos", "Saída", "Entrada"});
   consultaTiponota->setEnabled(false);
   int coluna = 0;
   for (auto [rotulo, w] : {std::pair<const char*, QWidget*>{"Data Inicial", dt1}, {"Data Final", dt2},
                            {"Pesquisar por:", cbxFiltro}, {"", txtPesquisa}, {"Situação", cbxSituacao},
-                           {"Cliente", EditCliente2}, {"Tipo", consultaTiponota}}) {
+                           {"Cliente", EditCliente2}, {"", NomeCliente2}, {"Tipo", consultaTiponota}}) {
     filtros->addWidget(new QLabel(QString::fromUtf8(rotulo), pagina), 0, coluna);
     filtros->addWidget(w, 1, coluna++);
   }
+  auto* clientes = new QToolButton(pagina);
+  clientes->setObjectName("Image6");
+  clientes->setText(QStringLiteral("..."));
+  clientes->setToolTip(QStringLiteral("Pesquisar"));
+  connect(clientes, &QToolButton::clicked, this, [this] { Image6Click(); });
+  filtros->addWidget(clientes, 1, coluna++);
+  auto* f2 = new QAction(EditCliente2);
+  f2->setShortcut(QKeySequence(Qt::Key_F2));
+  f2->setShortcutContext(Qt::WidgetShortcut);
+  EditCliente2->addAction(f2);
+  connect(f2, &QAction::triggered, this, [this] { Image6Click(); });
+  connect(txtPesquisa, &QLineEdit::returnPressed, this, [this] { actPesquisar->trigger(); });
   auto* pesquisar = Botao(pagina, actPesquisar, "BtnPesquisar");
   pesquisar->setToolTip("Pesquisar");
   filtros->addWidget(pesquisar, 1, coluna++);
   filtros->addWidget(Botao(pagina, actDetalhes, "SpeedButton2"), 1, coluna);
   layout->addLayout(filtros);
+  auto* acoes = new QHBoxLayout();
+  for (auto [acao, nome] : {std::pair{actImportar, "btnImportar"},
+                            std::pair{actManifesto, "btnManifesto"}, std::pair{actExportarLista, "btnExcel"},
+                            std::pair{actImprimirLista, "btnImprimir"}})
+    acoes->addWidget(Botao(pagina, acao, nome));
+  acoes->addStretch();
+  layout->addLayout(acoes);
 
   auto* modelo = new ui::TDataSetModel(&dmNFE_.sqlConsultaNota, this);
   GridNotas = new core::TGridDados(modelo, "DBGrid1", pagina);
@@ -190,8 +229,13 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
   pagina->setObjectName("Detalhe");
   auto* layout = new QHBoxLayout(pagina);
   auto* menu = new QVBoxLayout();
-  for (auto [acao, nome] : {std::pair{actNota, "btnNota"}, std::pair{actCancelarNota, "btnCancelarNota"},
-                            std::pair{actCartaCorrecao, "cxButton1"}, std::pair{actExcluirNota, "btnExcluirNota"}, std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
+  for (auto [acao, nome] :
+       {std::pair{actNota, "btnNota"}, std::pair{actCancelarNota, "btnCancelarNota"},
+        std::pair{actCartaCorrecao, "cxButton1"}, std::pair{actExcluirNota, "btnExcluirNota"},
+        std::pair{actDanfe, "btnDanfe"}, std::pair{actEmail, "btnEmail"}, std::pair{actConsultar, "btnConsulta"},
+        std::pair{actRecuperar, "btnRecuperar"}, std::pair{actRefazer, "btnRecuperarCanc"},
+        std::pair{actComprovanteCanc, "btnComprovanteCanc"}, std::pair{actSalvarXml, "BitBtn3"},
+        std::pair{actGarantia, "btnGarantia"}, std::pair{actVoltar, "btnVoltar"}})
     menu->addWidget(Botao(pagina, acao, nome));
   botoesDetalhe_ = menu;
   menu->addStretch();
@@ -216,12 +260,14 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
   cbxTipoNota = Lista(pagina, "cbxTipoNota", {"Saída", "Entrada"});
   cbxFinalidade = Lista(pagina, "cbxFinalidade", {"Normal", "Complementar", "Ajuste", "Devolução"});
   cbxFormaPag = Lista(pagina, "cbxFormaPag", {"À vista", "À prazo", "Outros"});
+  cbxDocs = Lista(pagina, "cbxDocs", {"Sim", "Não"});
   for (QComboBox* c : {cbxTipoNota, cbxFinalidade, cbxFormaPag}) c->setEnabled(false);
   for (auto [r, w] : {std::pair<const char*, QWidget*>{"Cliente", EditCliente}, {"Nome", NomeCliente},
                       {"Número", editNumero}, {"Série", EditSerie}, {"Emissão", dtEmissao}, {"Saída/Entrada", DtNota},
                       {"Envio Garantia", DtGarantia}, {"Dev. Garantia", DTGARANTIA_DEV},
                       {"Tipo Impressão", cbxTipoImpressao}, {"Tipo Nota", cbxTipoNota},
-                      {"Finalidade", cbxFinalidade}, {"Forma Pagamento", cbxFormaPag}})
+                      {"Finalidade", cbxFinalidade}, {"Forma Pagamento", cbxFormaPag},
+                      {"Docs. Referenciados", cbxDocs}})
     adicionar(r, w);
   TotalProdutos = Campo(pagina, "TotalProdutos");
   TotalFrete = Campo(pagina, "TotalFrete");
@@ -353,6 +399,23 @@ void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
   actCartaCorrecao->SetBloqueio(core::TAction::PorSituacao,
                                 !(nota.Chave && nota.Protocolo && !nota.Cancelada && !nota.Denegada));
   actDetalhes->SetBloqueio(core::TAction::PorSituacao, !nota.Chave && dmNFE_.sqlConsultaNota.IsEmpty());
+  const bool lista = dmNFE_.sqlConsultaNota.Active() && !dmNFE_.sqlConsultaNota.IsEmpty();
+  const bool entrada = consultaTiponota->currentIndex() == static_cast<int>(TTipoNotaFiltro::Entrada);
+  const auto bloquear = [](core::TAction* a, bool livre) { a->SetBloqueio(core::TAction::PorSituacao, !livre); };
+  bloquear(actEmail, nota.Protocolo && !nota.Denegada);
+  bloquear(actConsultar, e.Consultar);
+  bloquear(actRecuperar, e.Recuperar);
+  bloquear(actRefazer, AbrirEditorNFe && (nota.Cancelada || nota.Denegada));
+  bloquear(actComprovanteCanc, e.ComprovanteCanc);
+  bloquear(actSalvarXml, nota.Protocolo);
+  bloquear(actManifesto, entrada && nota.Chave);
+  bloquear(actImportar, entrada && static_cast<bool>(ImportarManifesto));
+  bloquear(actExportarLista, lista);
+  bloquear(actImprimirLista, lista);
+  bloquear(actImportarXml, nota.Chave);
+  bloquear(actExportarLote, lista);
+  bloquear(actGarantia, lista && Texto(dmNFE_.sqlConsultaNota, "NFGARANTIA_DEV") != "" &&
+                            rtl::StrToIntDef(Texto(dmNFE_.sqlConsultaNota, "NFGARANTIA_DEV"), 0) > 0);
 }
 
 void TFormConsultaNFe::ReabrirNaNota(int handle) {
@@ -408,6 +471,17 @@ void TFormConsultaNFe::btnCancelarClick() {
   }
   ReabrirNaNota(handle);
   if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
+  if (r.Resultado == TResultadoEnvio::Erro) return;
+  // Cancelled: the charges and instalments follow, then the receipt.
+  try {
+    const TAcertoParcelas parcelas = cancelamento.AcertarParcelas(handle, Boleto);
+    MostrarErrosParcelas(parcelas.Erros);
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  ReabrirNaNota(handle);
+  btnComprovanteCancClick();
 }
 
 void TFormConsultaNFe::cxButton1Click() {
@@ -428,9 +502,9 @@ void TFormConsultaNFe::btnExcluirNotaClick() {
   }
   if (core::TExec::ShowMess("Confirma exclusão?", "Excluíndo...", {"Sim", "Não"}, core::MessPergunta) != 0) return;
   try {
-    exclusao.Excluir(handle);
+    MostrarErrosParcelas(exclusao.Excluir(handle, Boleto).Erros);
   } catch (const std::exception& e) {
-    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+    core::TExec::ShowMess(std::string("Erro ao excluir a nota: ") + e.what(), "Aviso", {"OK"}, core::MessAtencao);
   }
   PesquisarNFe();
 }
@@ -486,6 +560,392 @@ void TFormConsultaNFe::GerarDanfe() {
   }
   danfe.PathPDF(pasta);
   core::TExec::ShowMess("DANFE salvo em " + danfe.ArquivoPDF(), "Aviso", {"OK"}, core::MessAviso);
+}
+
+void TFormConsultaNFe::CriarAcoesExtras(core::TActionManager& g) {
+  const auto add = [&](const char* nome, const char* texto, int tag, void (TFormConsultaNFe::*h)()) {
+    return g.Add(nome, QString::fromUtf8(texto), tag, 9, [this, h](core::TAction&) { (this->*h)(); });
+  };
+  actEmail = add("actEmail", "Enviar Email", kTagEmail, &TFormConsultaNFe::btnEmailClick);
+  actConsultar = add("actConsultar", "Consultar", kTagConsultar, &TFormConsultaNFe::btnConsultaClick);
+  actRecuperar = add("actRecuperar", "&Recuperar", kTagRecuperar, &TFormConsultaNFe::btnRecuperarClick);
+  actRefazer = add("actRefazer", "Refazer NF-e", kTagRefazer, &TFormConsultaNFe::btnRecuperarCancClick);
+  actComprovanteCanc =
+      add("actComprovanteCanc", "Comprov. Canc.", kTagComprovanteCanc, &TFormConsultaNFe::btnComprovanteCancClick);
+  actSalvarXml = add("actSalvarXml", "Salvar XML", kTagSalvarXml, &TFormConsultaNFe::BitBtn3Click);
+  actManifesto = add("actManifesto", "Manifesto NF-E", kTagManifesto, &TFormConsultaNFe::btnManifestoClick);
+  actImportar = add("actImportar", "Importar", kTagImportar, &TFormConsultaNFe::btnImportarClick);
+  actExportarLista = add("actExportarLista", "Exportar Lista", kTagExportarLista, &TFormConsultaNFe::btnExcelClick);
+  actImprimirLista = add("actImprimirLista", "Imprimir Lista", kTagImprimirLista, &TFormConsultaNFe::btnImprimirClick);
+  actGarantia = add("actGarantia", "NF-e", kTagGarantia, &TFormConsultaNFe::btnGarantiaClick);
+  actImportarXml = add("actImportarXml", "Importar XML", kTagImportarXml, &TFormConsultaNFe::ImportarXmlClick);
+  actExportarLote = add("actExportarLote", "Exportar XML e PDF", kTagExportarLote, &TFormConsultaNFe::ExportarLoteClick);
+  actManifesto->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  actImportarXml->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  actExportarLote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+}
+
+int TFormConsultaNFe::NotaAtual() const {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (!nota.Active() || nota.IsEmpty()) return 0;
+  return static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+}
+
+bool TFormConsultaNFe::FiltroSaida() const {
+  return consultaTiponota->currentIndex() == static_cast<int>(TTipoNotaFiltro::Saida);
+}
+
+void TFormConsultaNFe::MostrarErrosParcelas(const std::vector<std::string>& erros) {
+  for (const std::string& erro : erros) core::TExec::ShowMess(erro, "Erro", {"OK"}, core::MessError);
+}
+
+void TFormConsultaNFe::btnEmailClick() {
+  const int handle = NotaAtual();
+  if (handle == 0) return;
+  TEmailNFe email(dmNFE_);
+  QString destino = Q(email.EmailDoCliente(static_cast<int>(rtl::StrToIntDef(EditCliente->text().toStdString(), 0))));
+  if (!ui::InputQuery(QStringLiteral("Digite o email"), QStringLiteral("Digite o email"), destino, this)) return;
+  try {
+    {
+      ui::WaitWindow espera(QStringLiteral("Enviando Email..."));
+      email.EnviarNota(handle, destino.toStdString(), cbxDocs->currentIndex() != 1);
+    }
+    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessAviso);
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(std::string("Erro: Email não enviado ") + e.what(), "Erro", {"OK"}, core::MessError);
+  }
+}
+
+void TFormConsultaNFe::btnConsultaClick() {
+  const int handle = NotaAtual();
+  if (handle == 0) return;
+  TSituacaoNFe situacao;
+  {
+    ui::WaitWindow espera(QStringLiteral("Consultando NF-e..."));
+    situacao = TRecuperacaoNFe(dmNFE_).ConsultarSituacaoNFe(handle);
+  }
+  core::TExec::ShowMess(situacao.Mensagem, "Aviso", {"OK"}, core::MessAviso);
+}
+
+void TFormConsultaNFe::btnRecuperarClick() {
+  const int handle = NotaAtual();
+  if (handle == 0) return;
+  TEnvioNota r;
+  {
+    ui::WaitWindow espera(QStringLiteral("Recuperando NF-e..."));
+    r = TRecuperacaoNFe(dmNFE_).Recuperar(handle, vEstoque && FiltroSaida());
+  }
+  // The outcome stands on the note's row: the detail page shows it.
+  ReabrirNaNota(handle);
+  if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
+}
+
+void TFormConsultaNFe::btnRecuperarCancClick() {
+  const int handle = NotaAtual();
+  if (handle == 0 || !AbrirEditorNFe) return;
+  if (const std::string recusa = RecusaRefazer(dmNFE_, handle); !recusa.empty()) {
+    core::TExec::ShowMess(recusa, "Aviso", {"OK"}, core::MessAtencao);
+    return;
+  }
+  if (core::TExec::ShowMess("Deseja refazer a nota cancelada?", "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) != 0)
+    return;
+  TNovaNFe nova;
+  try {
+    nova = RefazerNFe(dmNFE_, handle);
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  AbrirEditorNFe(this, nova);
+  PesquisarNFe();
+}
+
+void TFormConsultaNFe::btnComprovanteCancClick() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (NotaAtual() == 0) return;
+  try {
+    nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
+    CarregarNotaAutorizada(componente, Texto(nota, "XML_RETORNO"), Texto(nota, "CCHAVENFE"));
+    CarregarEvento(componente, Texto(nota, "XML_CANCELAMENTO"));
+    componente.ImprimirEvento();
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+  }
+}
+
+namespace {
+
+void GravarArquivo(const std::filesystem::path& arquivo, const std::string& conteudo) {
+  std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
+  out << conteudo;
+  if (!out) throw std::runtime_error("Não foi possível gravar " + arquivo.string());
+}
+
+// A file dialog of the screen's own (the tests answer it like any modal).
+std::optional<std::string> EscolherArquivo(QWidget* pai, const char* nome, const QString& titulo,
+                                           const QString& filtro, const QString& sufixo, bool salvar,
+                                           const QString& inicial = {}) {
+  QFileDialog d(pai, titulo);
+  d.setObjectName(nome);
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setAcceptMode(salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (!filtro.isEmpty()) d.setNameFilter(filtro);
+  if (!sufixo.isEmpty()) d.setDefaultSuffix(sufixo);
+  if (!inicial.isEmpty()) d.selectFile(inicial);
+  if (ui::ShowModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+  return d.selectedFiles().front().toStdString();
+}
+
+}  // namespace
+
+void TFormConsultaNFe::BitBtn3Click() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (NotaAtual() == 0) return;
+  const std::string chave = Texto(nota, "CCHAVENFE");
+  const auto escolhido = EscolherArquivo(this, "Salvar", QStringLiteral("Salvar XML"), QStringLiteral("XML (*.xml)"),
+                                         {}, true, Q(rtl::OnlyDigits(chave)));
+  if (!escolhido) return;
+  std::filesystem::path base(*escolhido);
+  if (base.extension() == ".xml" || base.extension() == ".pdf") base.replace_extension();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
+    nfe::NotaFiscal& autorizada = CarregarNotaAutorizada(componente, Texto(nota, "XML_RETORNO"), chave);
+    const bool cancelada = !rtl::Trim(Texto(nota, "CPROTCANCELAMENTO")).empty();
+    const std::string pdf = base.string() + ".pdf";
+    if (cancelada) {
+      GravarArquivo(base.string() + ".xml", Texto(nota, "XML_CANCELAMENTO"));
+      CarregarEvento(componente, Texto(nota, "XML_CANCELAMENTO"));
+      GerarPdfEm(dmNFE_, pdf, [&] { componente.ImprimirEventoPDF(); });
+    } else {
+      GravarArquivo(base.string() + ".xml", autorizada.XMLOriginal());
+      dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = cbxDocs->currentIndex() != 1;
+      GerarPdfEm(dmNFE_, pdf, [&] { componente.NotasFiscais().ImprimirPDF(); });
+    }
+    QApplication::restoreOverrideCursor();
+  } catch (const std::exception& e) {
+    QApplication::restoreOverrideCursor();
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+  }
+}
+
+void TFormConsultaNFe::btnManifestoClick() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (NotaAtual() == 0) {
+    core::TExec::ShowMess("Favor selecionar pelo menos uma nota.", "Aviso", {"OK"}, core::MessAviso);
+    return;
+  }
+  const std::string chave = rtl::Trim(Texto(nota, "CCHAVENFE"));
+  db::TConnection& conexao = dm_.Conexao;
+  if (conexao.ExecScalar("SELECT COUNT(*) FROM TMANIFESTO WHERE CHAVE = :C", {{"C", chave}}).AsInteger() > 0) return;
+  try {
+    ui::WaitWindow espera(QStringLiteral("Registrando Manifesto..."));
+    const db::TField& emissao = nota.FieldByName("DDATAEMIT");
+    const bool entrada = consultaTiponota->currentIndex() == static_cast<int>(TTipoNotaFiltro::Entrada);
+    conexao.ExecSQL(
+        "INSERT INTO TMANIFESTO (CHAVE, CNPJ, RAZAO_SOCIAL, IE, NUMERONF, SERIENF, VALOR, DATA_EMISSAO, DATA_RECIBO, "
+        "PROTOCOLO, TIPO_NFE, SITUACAO_NFE, TIPO) VALUES (:CHAVE, :CNPJ, :RAZAO, :IE, :NUMERO, :SERIE, :VALOR, "
+        ":EMISSAO, :RECIBO, :PROTOCOLO, :TIPO_NFE, :SITUACAO, 0)",
+        {{"CHAVE", chave}, {"CNPJ", Texto(nota, "CPF_CNPJ")}, {"RAZAO", Texto(nota, "razaosocial")},
+         {"IE", Texto(nota, "IE")}, {"NUMERO", Texto(nota, "NUMERONF")}, {"SERIE", Texto(nota, "NSERIE")},
+         {"VALOR", nota.FieldByName("NTVNF").Value()}, {"EMISSAO", emissao.Value()}, {"RECIBO", emissao.Value()},
+         {"PROTOCOLO", Texto(nota, "CPROTOCOLO")}, {"TIPO_NFE", entrada ? "SAÍDA" : "ENTRADA"},
+         {"SITUACAO", rtl::Trim(Texto(nota, "CPROTCANCELAMENTO")).empty() ? "AUTORIZADO" : "CANCELADO"}});
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(std::string("Erro ao registrar o manifesto: ") + e.what(), "Erro", {"OK"}, core::MessError);
+  }
+}
+
+void TFormConsultaNFe::btnImportarClick() {
+  if (ImportarManifesto) ImportarManifesto(this);
+  PesquisarNFe();
+}
+
+void TFormConsultaNFe::ImportarXmlClick() {
+  const int handle = NotaAtual();
+  if (handle == 0) {
+    core::TExec::ShowMess("Favor selecionar pelo menos uma nota.", "Aviso", {"OK"}, core::MessAviso);
+    return;
+  }
+  const auto arquivo =
+      EscolherArquivo(this, "OpenDialog1", QStringLiteral("Importar XML"), QStringLiteral("XML (*.xml)"), {}, false);
+  if (!arquivo) return;
+  std::ifstream in(*arquivo, std::ios::binary);
+  const std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const TEnvioNota r = TRecuperacaoNFe(dmNFE_).ImportarXml(handle, texto);
+  if (r.Resultado == TResultadoEnvio::Erro) {
+    core::TExec::ShowMess(r.Mensagem, "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  ReabrirNaNota(handle);
+}
+
+void TFormConsultaNFe::ExportarLoteClick() {
+  db::TQuery& lista = dmNFE_.sqlConsultaNota;
+  if (NotaAtual() == 0) {
+    core::TExec::ShowMess("Favor selecionar pelo menos uma nota.", "Aviso", {"OK"}, core::MessAviso);
+    return;
+  }
+  const auto escolhido = EscolherArquivo(this, "OpenDialog1", QStringLiteral("Selecione a Pasta Para Salvar"), {}, {},
+                                         true, QStringLiteral("Notas"));
+  if (!escolhido) return;
+  namespace fs = std::filesystem;
+  const fs::path pasta = fs::path(*escolhido).parent_path();
+  const int atual = NotaAtual();
+  std::vector<std::string> erros;
+  try {
+    ui::WaitWindow espera(QStringLiteral("Exportando XML e PDF..."));
+    fs::create_directories(pasta / "XML");
+    fs::create_directories(pasta / "PDF");
+    nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
+    dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = cbxDocs->currentIndex() != 1;
+    for (lista.First(); !lista.Eof(); lista.Next()) {
+      const std::string chave = rtl::OnlyDigits(Texto(lista, "CCHAVENFE"));
+      if (chave.size() != 44) continue;
+      try {
+        if (!rtl::Trim(Texto(lista, "CPROTCANCELAMENTO")).empty()) {
+          GravarArquivo(pasta / "XML" / NomeArquivoDaChave("NFE_", chave, "-Cancelada.xml"),
+                        Texto(lista, "XML_CANCELAMENTO"));
+          continue;
+        }
+        // A downloaded note's full XML, else the note's own authorised one.
+        const rtl::Variant baixado =
+            dm_.Conexao.ExecScalar("SELECT XML_NOTA FROM TMANIFESTO WHERE CHAVE = :C", {{"C", chave}});
+        std::string xml = baixado.IsNull() ? std::string() : baixado.AsString();
+        if (rtl::Trim(xml).empty()) xml = Texto(lista, "XML_RETORNO");
+        if (rtl::Trim(xml).empty()) continue;
+        CarregarNotaAutorizada(componente, xml, chave);
+        GravarArquivo(pasta / "XML" / NomeArquivoDaChave("NFE_", chave, ".xml"), xml);
+        GerarPdfEm(dmNFE_, (pasta / "PDF" / NomeArquivoDaChave("NFE_", chave, ".pdf")).string(),
+                   [&] { componente.NotasFiscais().ImprimirPDF(); });
+      } catch (const std::exception& e) {
+        erros.push_back(chave + ": " + e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    erros.push_back(e.what());
+  }
+  if (lista.Locate("HANDLE", {atual})) dsPesquisaDataChange();
+  if (!erros.empty())
+    core::TExec::ShowMess("Notas não exportadas:\r\n" + rtl::Join(erros, "\r\n"), "Atenção", {"OK"}, core::MessAtencao);
+}
+
+void TFormConsultaNFe::btnGarantiaClick() {
+  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
+  if (NotaAtual() == 0) return;
+  const long long devolucao = rtl::StrToIntDef(Texto(nota, "NFGARANTIA_DEV"), 0);
+  if (devolucao <= 0) return;
+  TFiltroNFe f;
+  f.Handle = static_cast<int>(devolucao);
+  invoicing::PesquisarNFe(dmNFE_.sqlConsultaNota, f);
+  dsPesquisaDataChange();
+  Paginas->setCurrentIndex(0);
+}
+
+void TFormConsultaNFe::Image6Click() {
+  db::TQuery pessoas(dm_.Conexao, "sqlPesquisaCliente");
+  std::string sql = "SELECT RAZAOSOCIAL, ID FROM CLIENTES WHERE COALESCE(INATIVO, 'N') <> 'S'";
+  const int tipo = consultaTiponota->currentIndex();
+  if (tipo == static_cast<int>(TTipoNotaFiltro::Saida)) sql += " AND TIPO_CAD = 1";
+  if (tipo == static_cast<int>(TTipoNotaFiltro::Entrada)) sql += " AND TIPO_CAD = 2";
+  pessoas.SetSQL(sql + " ORDER BY RAZAOSOCIAL");
+  if (!registrations::PesquisarNoDialogo(dm_, pessoas, {{"RAZAOSOCIAL", "Nome", 40}, {"ID", "Código", 8}},
+                                         QStringLiteral("Pesquisa de Clientes"))) {
+    EditCliente2->setFocus();
+    return;
+  }
+  EditCliente2->setText(Q(pessoas.FieldByName("ID").AsString()));
+  NomeCliente2->setText(Q(pessoas.FieldByName("RAZAOSOCIAL").AsString()));
+}
+
+void TFormConsultaNFe::btnExcelClick() {
+  const std::string dados = dm_.vCaminho.empty() ? rtl::DataFolder() : dm_.vCaminho;
+  EnviarLista(static_cast<int>(report::TOutputKind::Xlsx), rtl::PathJoin(dados, "Notas.xlsx"));
+}
+
+void TFormConsultaNFe::btnImprimirClick() {
+  const int forma =
+      core::TExec::ShowMess("Forma de Emissão", "Pergunta", {"Impressora", "PDF", "Tela"}, core::MessPergunta);
+  if (forma == 1) {
+    const auto arquivo = EscolherArquivo(this, "SaveDialog1", QStringLiteral("Salvar PDF"), QStringLiteral("PDF|*.pdf"),
+                                         QStringLiteral("pdf"), true);
+    if (!arquivo) return;  // no file chosen: nothing is written
+    EnviarLista(static_cast<int>(report::TOutputKind::Pdf), *arquivo);
+    return;
+  }
+  EnviarLista(static_cast<int>(forma == 0 ? report::TOutputKind::Printer : report::TOutputKind::Screen), {});
+}
+
+void TFormConsultaNFe::EnviarLista(int destino, const std::string& arquivo) {
+  db::TQuery& lista = dmNFE_.sqlConsultaNota;
+  if (NotaAtual() == 0) return;
+  const int atual = NotaAtual();
+  static const std::vector<std::pair<const char*, const char*>> kColunas = {
+      {"CFOP", "CFOP"},           {"DDATAEMIT", "DT. EMISSÃO"},
+      {"NUMERONF", "NÚMERO NF"},  {"NSERIE", "SÉRIE"},
+      {"CCHAVENFE", "CHAVE"},     {"razaosocial", "FORNECEDOR/CLIENTE"},
+      {"SITUACAO", "SITUAÇÃO"},   {"NTVNF", "TOTAL NF"}};
+  std::vector<std::string> nomes;
+  for (const auto& c : kColunas) nomes.emplace_back(c.first);
+  auto notas = std::make_unique<report::TMemoryDataSource>(nomes);
+  for (std::size_t i = 0; i < kColunas.size(); ++i) notas->SetLabel(static_cast<int>(i), kColunas[i].second);
+  for (lista.First(); !lista.Eof(); lista.Next()) {
+    const db::TField& emissao = lista.FieldByName("DDATAEMIT");
+    notas->AddRow({Texto(lista, "CFOP"), emissao.IsNull() ? rtl::Variant() : rtl::Variant(emissao.AsDateTime()),
+                   Texto(lista, "NUMERONF"), Texto(lista, "NSERIE"), Texto(lista, "CCHAVENFE"),
+                   Texto(lista, "razaosocial"), Texto(lista, "SITUACAO"),
+                   lista.FieldByName("NTVNF").IsNull() ? rtl::Variant(0.0)
+                                                      : rtl::Variant(lista.FieldByName("NTVNF").AsFloat())});
+  }
+  if (lista.Locate("HANDLE", {atual})) dsPesquisaDataChange();
+
+  registrations::TdmCadastros& cad = dmNFE_.Cadastros();
+  if (!cad.Contribuinte.Active()) cad.Contribuinte.Open();
+  const TLinha empresa(cad.Contribuinte);
+  report::TReport rel;
+  rel.Name = "ppReport1";
+  rel.Page = report::TPageSetup::A4(report::TOrientation::Landscape);
+  rel.AddDataSet("Notas", std::move(notas));
+  const std::string titulo = "Relatório NF-e de " + dt1->text().toStdString() + " até " + dt2->text().toStdString();
+  rel.Title.Height = 30;
+  rel.Title.AddText({0, 0, 200, 6}, "Empresa: " + empresa.T("RAZAOSOCIAL")).Font.Bold = true;
+  rel.Title.AddText({0, 6, 120, 5}, "CNPJ   : " + empresa.T("CNPJ") + "   IE: " + empresa.T("IE"));
+  rel.Title.AddText({200, 0, 84, 5}, rtl::FormatDateTime("'Emissão: 'dd/mm/yyyy hh:nn:ss", rtl::TDateTime::Now()));
+  rel.Title.AddText({0, 14, 284, 7}, titulo).Font.Bold = true;
+  struct TCol {
+    const char* campo;
+    const char* rotulo;
+    double x, w;
+    const char* formato;
+  };
+  const TCol cols[] = {{"CFOP", "CFOP", 0, 14, ""},
+                       {"DDATAEMIT", "DT. EMISSÃO", 14, 22, "dd/mm/yyyy"},
+                       {"NUMERONF", "NÚMERO NF", 36, 20, ""},
+                       {"NSERIE", "SÉRIE", 56, 10, ""},
+                       {"CCHAVENFE", "CHAVE", 66, 90, ""},
+                       {"razaosocial", "FORNECEDOR/CLIENTE", 156, 70, ""},
+                       {"SITUACAO", "SITUAÇÃO", 226, 30, ""},
+                       {"NTVNF", "TOTAL NF", 256, 28, "###,###,##0.00"}};
+  for (const TCol& c : cols) rel.Title.AddText({c.x, 24, c.w, 5}, c.rotulo).Font.Bold = true;
+  report::TSection& secao = rel.AddSection("Notas");
+  secao.Detail.Height = 5;
+  for (const TCol& c : cols) secao.Detail.AddField({c.x, 0, c.w, 5}, c.campo, c.formato).Font.Size = 8;
+  rel.Summary.Height = 7;
+  rel.Summary.AddText({200, 1, 50, 5}, "TOTAL").Font.Bold = true;
+  rel.Summary.AddExpression({256, 1, 28, 5}, "Sum(NTVNF)", "###,###,##0.00").Font.Bold = true;
+
+  report::TOutputRequest saida;
+  saida.Kind = static_cast<report::TOutputKind>(destino);
+  saida.FileName = arquivo;
+  saida.Print.DocumentName = "Relatório NF-e";
+  saida.Info.Title = saida.Kind == report::TOutputKind::Xlsx ? "Documento XLSX" : titulo;
+  saida.Info.Author = "TrumoADM";
+  try {
+    report::SendReport(rel, saida);
+    if (saida.Kind == report::TOutputKind::Xlsx) ui::OpenUrl(QUrl::fromLocalFile(Q(arquivo)).toString().toStdString());
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+  }
 }
 
 }  // namespace invoicing

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "nfe/services/FiscNFe.h"
+#include "platform/net/TlsOptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
@@ -85,6 +86,9 @@ public:
   db::TQuery sqlStatus;
   // The voiding requests (INUTILIZAR), keyed by ID.
   db::TTable Inutilizar;
+
+  // The authorities trusted for the e-mail server's certificate, besides the system's.
+  net::TTlsOptions TlsEmail;
 
   // The NF-e service can be used from this station (set by the status query).
   bool ServidorNfe = false;

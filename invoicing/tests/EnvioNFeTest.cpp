@@ -17,7 +17,7 @@
 #include "invoicing/ExclusaoNFe.h"
 #include "invoicing/FormCCE.h"
 #include "invoicing/FormConsultaNFe.h"
-#include "invoicing/tests/NotaFixture.h"
+#include "invoicing/tests/SefazFixture.h"
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/tests/NotaTeste.h"
 #include "nfe/services/tests/Xmlsec.h"
@@ -29,39 +29,7 @@ using testing_sefaz::TFalha;
 
 namespace {
 
-class EnvioNFeTest : public NotaTest {
-protected:
-  void SetUp() override {
-    NotaTest::SetUp();
-    if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
-    ASSERT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
-    sefaz_ = std::make_unique<testing_sefaz::TServidorSefaz>();
-    nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();
-    conf.WebServices().Params = sefaz_->Servicos("NFe_SP_H");
-    conf.WebServices().AguardarConsultaRet = 0;
-    conf.WebServices().IntervaloTentativas(0);
-    conf.WebServices().Tentativas(2);
-    conf.WebServices().TimeOut(5000);
-    NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
-    envio_ = std::make_unique<TEnvioNFe>(NFE(), Enviar());
-    // A note without a number, two items of the same product (2 + 2 units).
-    Nota(1, kConsumidorSP, {{"NUMERONF", rtl::Variant()}});
-    Item(1, 1);
-    Item(2, 1);
-    Totais(1, 2);
-  }
-
-  TEnvioNota Enviar1() { return envio_->EnviarNota(1, false, true); }
-  std::string Coluna(const char* coluna) {
-    const rtl::Variant v = Conn().ExecScalar(std::string("SELECT ") + coluna + " FROM TNOTA WHERE HANDLE = 1");
-    return v.IsNull() ? std::string("<null>") : v.AsString();
-  }
-  double Estoque() { return Conn().ExecScalar("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :P", {{"P", kOleo}}).AsFloat(); }
-  long long SeqNFe() { return Conn().ExecScalar("SELECT SEQ_NFE FROM CONTRIBUINTE").AsInteger(); }
-
-  std::unique_ptr<testing_sefaz::TServidorSefaz> sefaz_;
-  std::unique_ptr<TEnvioNFe> envio_;
-};
+using EnvioNFeTest = NotaSefazTest;
 
 TEST_F(EnvioNFeTest, AutorizadaGuardaONFeProcInteiroEBaixaOEstoqueUmaVez) {
   const TEnvioNota r = Enviar1();
