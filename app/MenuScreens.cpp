@@ -45,6 +45,7 @@
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/labels/FormGeracaoETQ.h"
 #include "purchasing/portal/FrmImportaXML.h"
 #include "purchasing/stock/FormDigitaRapida.h"
 #include "purchasing/stock/TelasInventario.h"
@@ -316,6 +317,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   };
   telas["actDigitacaoEstoque"] = Cadastro<purchasing::TFormDigitaRapida>(dm);
   telas["actRecuperarXML"] = Relatorio<purchasing::TFrmImportaXML>(dm);
+  telas["actEtiquetas"] = Relatorio<purchasing::TFormGeracaoETQ>(dm);
   reports::TFrmRelProdutos::DigitarInventario = purchasing::DigitarInventario;
   reports::TFrmRelProdutos::EscolherInventario = purchasing::EscolherInventario;
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
