@@ -43,12 +43,15 @@
 #include "invoicing/NFeDoPedidoTela.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
+#include "invoicing/nfce/FormConsultaNFCE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
 #include "purchasing/labels/FormGeracaoETQ.h"
+#include "purchasing/orders/FormCompras.h"
 #include "purchasing/portal/FrmImportaXML.h"
 #include "purchasing/stock/FormDigitaRapida.h"
 #include "purchasing/stock/TelasInventario.h"
+#include "purchasing/transfers/FormOpTransf.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -65,9 +68,11 @@
 #include "reports/FrmRelDespesas.h"
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelEstoqueDia.h"
+#include "reports/FrmRelMapaResumo.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelProdutosTransf.h"
 #include "reports/FrmRelVendasGeral.h"
+#include "reports/FrmRelVendasOS.h"
 #include "reports/FrmRelVendasCliente.h"
 #include "reports/FrmRelVendasGrupoProd.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
@@ -279,6 +284,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         relatorio.pTipoPedido = tipoPedido;
         ui::ShowModal(relatorio);
       };
+      tela->AbrirRelVendas = [&dm](QWidget* desk) {
+        reports::TFrmRelVendasOS relatorio(dm, desk);
+        ui::ShowModal(relatorio);
+      };
+      tela->AbrirRelComissao = [&dm](QWidget* desk) {
+        reports::TFrmRelComissaoOS relatorio(dm, desk);
+        ui::ShowModal(relatorio);
+      };
       tela->AbrirRecebimento = [&dm](QWidget* desk, std::int64_t cliente) {
         cashier::TFormRecebimento recebimento(dm, desk);
         recebimento.IDCliente = std::to_string(cliente);
@@ -306,10 +319,19 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelRankingGrupo"] = Relatorio<reports::TFrmRelVendasGrupoProd>(dm);
   telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
   telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
+  telas["actRelMapaResumo"] = Relatorio<reports::TFrmRelMapaResumo>(dm);
   telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
   telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
+  telas["actListaCompras"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!sales::dmpedido) return nullptr;
+    return std::make_unique<purchasing::TFormCompras>(dm, *sales::dmpedido, menu);
+  };
+  telas["actTransferirMercadoria"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!sales::dmpedido) return nullptr;
+    return std::make_unique<purchasing::TFormOpTransf>(dm, *dmCadastros, *sales::dmpedido, menu);
+  };
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
@@ -321,7 +343,18 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   reports::TFrmRelProdutos::DigitarInventario = purchasing::DigitarInventario;
   reports::TFrmRelProdutos::EscolherInventario = purchasing::EscolherInventario;
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    return std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
+    auto tela = std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
+    tela->AbrirConsultaNFCE = [&dm](QWidget* pai) {
+      if (!registrations::dmCadastros) return;
+      invoicing::nfce::TFormConsultaNFCE nfce(dm, *registrations::dmCadastros, pai);
+      nfce.AbrirInutilizar = [&dm](QWidget* tela) {
+        if (!invoicing::dmNFE) return;
+        invoicing::TFormInutilizar inutilizar(dm, *invoicing::dmNFE, tela);
+        ui::ShowModal(inutilizar);
+      };
+      ui::ShowModal(nfce);
+    };
+    return tela;
   };
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);

@@ -144,8 +144,15 @@ std::string TRelatorioGerencial::TextoData2() const { return data2->text().toStd
 void TRelatorioGerencial::Paisagem() {
   ppReport1.Page = report::TPageSetup::A4(report::TOrientation::Landscape);
   ppReport1.Page.Margins = {6.35, 6.35, 6.35, 6.35};
+  const double w = Largura();
   for (const auto& e : ppReport1.Title.Elements())
-    if (e.get() == QrTitulo || dynamic_cast<report::TLineElement*>(e.get())) e->Bounds.Width = Largura();
+    if (e.get() == QrTitulo || dynamic_cast<report::TLineElement*>(e.get())) e->Bounds.Width = w;
+  // The page footer's line across the page and its page number at the right edge.
+  for (const auto& e : ppReport1.PageFooter.Elements()) {
+    if (dynamic_cast<report::TLineElement*>(e.get())) e->Bounds.Width = w;
+    const auto* texto = dynamic_cast<report::TTextElement*>(e.get());
+    if (texto && texto->HAlign == report::THAlign::Right) e->Bounds = {w / 2, e->Bounds.Top, w / 2, e->Bounds.Height};
+  }
 }
 
 void TRelatorioGerencial::PesquisaGrupoGeral(QLineEdit* id, QLineEdit* descricao) {

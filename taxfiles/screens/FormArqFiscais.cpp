@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -24,7 +25,11 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/FormWait.h"
+#include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
+#include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
+#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
 
 namespace taxfiles::screens {
 
@@ -76,6 +81,23 @@ QToolButton* BotaoAcao(QWidget* pai, core::TAction* acao, const char* nome) {
   return b;
 }
 
+QComboBox* Combo(QWidget* pai, const char* nome, const char* dica, std::initializer_list<const char*> itens,
+                 int inicial) {
+  auto* c = new QComboBox(pai);
+  c->setObjectName(Q(nome));
+  c->setToolTip(Q(dica));
+  for (const char* i : itens) c->addItem(Q(i));
+  c->setCurrentIndex(inicial);
+  return c;
+}
+
+QLineEdit* Receita(QWidget* pai, const char* nome, const char* dica) {
+  auto* e = new QLineEdit(QStringLiteral("0"), pai);
+  e->setObjectName(Q(nome));
+  e->setToolTip(Q(dica));
+  return e;
+}
+
 QPlainTextEdit* Memo(QWidget* pai, const char* nome) {
   auto* m = new QPlainTextEdit(pai);
   m->setObjectName(Q(nome));
@@ -85,7 +107,8 @@ QPlainTextEdit* Memo(QWidget* pai, const char* nome) {
 
 }  // namespace
 
-TFormArqFiscais::TFormArqFiscais(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent) {
+TFormArqFiscais::TFormArqFiscais(core::Tdm& dm, QWidget* parent)
+    : TFormPadrao(dm, parent), FiscSPEDPisCofins(std::make_unique<contribuicoes::TFiscSPEDPisCofins>()) {
   const core::TMoldura moldura =
       core::MontarMoldura(*this, "FormArqFiscais", {1000, 680}, [this] { reject(); }, "SpeedButton7");
   setWindowTitle(Q("Arquivos Fiscais"));
@@ -118,6 +141,12 @@ TFormArqFiscais::TFormArqFiscais(core::Tdm& dm, QWidget* parent) : TFormPadrao(d
   });
   acGeraFiscal = gerenciador->Add("acGeraFiscal", "Gerar Arquivo", kTagGeraFiscal, 15,
                                   [this](core::TAction&) { acGeraFiscalExecute(); });
+  acGerarContribuicoes = gerenciador->Add("acGerarContribuicoes", "Gerar Arquivo", kTagGerarContribuicoes, 15,
+                                          [this](core::TAction&) { acGerarContribuicoesExecute(); });
+  acCalculaImp = gerenciador->Add("acCalculaImp", "Atualizar Impostos", kTagCalculaImp, 15,
+                                  [this](core::TAction&) { acCalculaImpExecute(); });
+  // Generating a file and rewriting the notes' taxes are functions a profile may be refused.
+  FPerfil = dm_.xPerfil;
 
   auto* corpo = new QHBoxLayout();
   auto* lateral = new QVBoxLayout();
@@ -236,20 +265,115 @@ QWidget* TFormArqFiscais::CriarPaginaContribuicoes() {
   pagina->setObjectName("TabSContrib");
   auto* layout = new QVBoxLayout(pagina);
   layout->addWidget(new QLabel(Q("Sped Contribuições"), pagina));
+  auto* opcoes = new QGridLayout();
   auto* periodo = new QGroupBox(Q("Periodo"), pagina);
-  auto* l = new QHBoxLayout(periodo);
-  DtIniSContrib = Data(periodo, "DtIniSContrib");
-  DtFimSContrib = Data(periodo, "DtFimSContrib");
-  l->addWidget(DtIniSContrib);
-  l->addWidget(new QLabel(Q("Até"), periodo));
-  l->addWidget(DtFimSContrib);
-  l->addStretch();
-  layout->addWidget(periodo);
+  {
+    auto* l = new QHBoxLayout(periodo);
+    DtIniSContrib = Data(periodo, "DtIniSContrib");
+    DtFimSContrib = Data(periodo, "DtFimSContrib");
+    l->addWidget(DtIniSContrib);
+    l->addWidget(new QLabel(Q("Até"), periodo));
+    l->addWidget(DtFimSContrib);
+    l->addStretch();
+  }
+  opcoes->addWidget(periodo, 0, 0);
+
+  auto* escrituracao = new QGroupBox(Q("Escrituração"), pagina);
+  {
+    auto* l = new QGridLayout(escrituracao);
+    cbVersaoSContrib =
+        Combo(escrituracao, "cbVersaoSContrib", "Versão", {"000", "001", "002", "003", "004", "005", "006"}, 6);
+    cbEscrituracaoSContrib =
+        Combo(escrituracao, "cbEscrituracaoSContrib", "Escrituração", {"0 - Original", "1 - Retificadora"}, 0);
+    cbSitEspSContrib = Combo(escrituracao, "cbSitEspSContrib", "Indicador de Situação Especial",
+                             {"0 - Abertura", "1 - Cisão", "2 - Fusão", "3 - Incorporação", "4 - Encerramento",
+                              "5 - Nenhum"},
+                             5);
+    cbNatSContrib = Combo(escrituracao, "cbNatSContrib", "Natureza",
+                          {"0 - Sociedade Empresária Geral", "1 - Sociedade Cooperativa",
+                           "2 - Entidade sujeita ao PIS/Pasep", "3 - Geral participante de SCP",
+                           "4 - Cooperativa Participante SCP", "5 - Sociedade em Conta de Particpante", "6 - Nenhum"},
+                          0);
+    cbAtividadeSContrib = Combo(escrituracao, "cbAtividadeSContrib", "Atividade",
+                                {"0 - Industrial ou equiparado a industrial", "1 - Prestador de serviços",
+                                 "2 - Atividade de comércios", "3 - Atividade Financeira",
+                                 "4 - Atividade Imobiliária", "9 - Outros"},
+                                5);
+    cbIndApuracaoSContrib = Combo(
+        escrituracao, "cbIndApuracaoSContrib", "Indicador da apuração",
+        {"0 - Nenhum",
+         "1 - Apuração com base nos registros de consolidação das operações por NF-e (C180 e C190) e por ECF (C490);",
+         "2 - Apuração com base no registro individualizado de NF-e (C100 e C170) e de ECF (C400)"},
+        -1);
+    cbIndApuracaoSContrib->setPlaceholderText(Q("0 - Nenhum"));
+    cbIndIncidTribSContrib =
+        Combo(escrituracao, "cbIndIncidTribSContrib", "Indicador da incidencia tributária no período",
+              {"1 - Escrituração de operações com incidencia exclusivamente no regime não cumulativo",
+               "2 - Escrituração de operações com incidencia exclusivamente no regime cumulativo",
+               "3 - Escrituração de operações com incidencia nos regimes cumulativo e não cumulativo"},
+              2);
+    cbMetAproSContrib = Combo(escrituracao, "cbMetAproSContrib",
+                              "Método  de apropriação de  créditos  comuns, no caso  de incidencia no regime não "
+                              "cumulativo",
+                              {"0 - Método de apropriação direta", "1 - Método de rateio proporcional(Receita Bruta)"},
+                              0);
+    cbTipContSContrib = Combo(escrituracao, "cbTipContSContrib", "Indicador do Tipo de Contribuição Apurada no Período",
+                              {"1 - Apuração da Contribuição Exclusivamente a Alíquota Básica",
+                               "2 - Apuração da Contribuição a Alíquotas Específicas (Diferenciadas e/ou por Unidade "
+                               "de Medida de Produto)"},
+                              0);
+    cbIndCriSContrib = Combo(escrituracao, "cbIndCriSContrib", "Indicador do critério de escrituração e apuração adotado",
+                             {"1 – Regime de Caixa – Escrituração consolidada (Registro F500);",
+                              "2 – Regime de Competência - Escrituração consolidada (Registro F550);",
+                              "9 – Regime de Competência - Escrituração detalhada, com base nos registros dos Blocos "
+                              "“A”, “C”, “D” e “F”."},
+                             0);
+    int linha = 0;
+    for (QComboBox* c : {cbVersaoSContrib, cbEscrituracaoSContrib, cbSitEspSContrib, cbNatSContrib,
+                         cbAtividadeSContrib, cbIndApuracaoSContrib, cbIndIncidTribSContrib, cbMetAproSContrib,
+                         cbTipContSContrib, cbIndCriSContrib}) {
+      c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      l->addWidget(new QLabel(c->toolTip(), escrituracao), linha, 0);
+      l->addWidget(c, linha++, 1);
+    }
+  }
+  opcoes->addWidget(escrituracao, 1, 0);
+
+  auto* rateio = new QGroupBox(Q("Rateio de Crédito do ICMS"), pagina);
+  {
+    auto* l = new QGridLayout(rateio);
+    EditReceitaBruta = Receita(rateio, "EditReceitaBruta", "Receita Bruta Não-Cumulativa - Tributada no Mercado Interno");
+    EditReceitaBrutaAli0 = Receita(rateio, "EditReceitaBrutaAli0",
+                                   "Receita Bruta Não-Cumulativa - Não Tributada no Mercado Interno (Vendas com "
+                                   "suspensão, alíquota zero, isenção e sem incidência das contribuições)");
+    EditReceitaNaoCumulaEX =
+        Receita(rateio, "EditReceitaNaoCumulaEX", "Receita Bruta Não-Cumulativa - Exportação");
+    EditReceitaBruCulmu = Receita(rateio, "EditReceitaBruCulmu", "Receita Bruta Cumulativa");
+    EditReceitaBruTotal = Receita(rateio, "EditReceitaBruTotal", "Receita Bruta Total");
+    int linha = 0;
+    for (QLineEdit* e : {EditReceitaBruta, EditReceitaBrutaAli0, EditReceitaNaoCumulaEX, EditReceitaBruCulmu,
+                         EditReceitaBruTotal}) {
+      auto* rotulo = new QLabel(e->toolTip(), rateio);
+      rotulo->setWordWrap(true);
+      l->addWidget(rotulo, linha, 0);
+      l->addWidget(e, linha++, 1);
+    }
+  }
+  opcoes->addWidget(rateio, 1, 1);
+  layout->addLayout(opcoes);
+
   layout->addWidget(new QLabel(Q("Status do Processo"), pagina));
   MemoSContrib = Memo(pagina, "MemoSContrib");
   layout->addWidget(MemoSContrib, 1);
+  auto* rodape = new QHBoxLayout();
+  rodape->addStretch();
+  rodape->addWidget(BotaoAcao(pagina, acCalculaImp, "btnCalculaImp"));
+  rodape->addWidget(BotaoAcao(pagina, acGerarContribuicoes, "btnGerarContribuicoes"));
+  layout->addLayout(rodape);
   return pagina;
 }
+
+TFormArqFiscais::~TFormArqFiscais() = default;
 
 void TFormArqFiscais::FormShow() {
   TFormPadrao::FormShow();
@@ -290,6 +414,7 @@ void TFormArqFiscais::acSpedFiscalExecute() {
 
 void TFormArqFiscais::acSpedContribExecute() {
   MemoSContrib->clear();
+  ultimaProgresso_ = false;
   const QDate hoje = ParaQDate(Hoje());
   DtIniSContrib->setDate(hoje);
   DtFimSContrib->setDate(hoje);
@@ -323,9 +448,28 @@ TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
   o.ValorInventario = rbPrecoCusto->isChecked()   ? TValorInventario::PrecoCusto
                       : rbCustoMedio->isChecked() ? TValorInventario::CustoMedio
                                                   : TValorInventario::PrecoVenda;
-  o.Pasta = PastaFiscal(dm_.vCaminho.empty() ? rtl::DataFolder() : dm_.vCaminho);
+  o.Pasta = PastaFiscal(PastaDados());
   return o;
 }
+
+contribuicoes_dados::TOpcoesContribuicoes TFormArqFiscais::OpcoesContribuicoes() const {
+  contribuicoes_dados::TOpcoesContribuicoes o;
+  o.Inicio = DeQDate(DtIniSContrib->date());
+  o.Fim = DeQDate(DtFimSContrib->date());
+  o.Versao = cbVersaoSContrib->currentIndex();
+  o.Escrituracao = cbEscrituracaoSContrib->currentIndex();
+  o.SituacaoEspecial = cbSitEspSContrib->currentIndex();
+  o.Natureza = cbNatSContrib->currentIndex();
+  o.Atividade = cbAtividadeSContrib->currentIndex();
+  o.IndApuracao = cbIndApuracaoSContrib->currentIndex();
+  o.IncidenciaTributaria = cbIndIncidTribSContrib->currentIndex();
+  o.MetodoApropriacao = cbMetAproSContrib->currentIndex();
+  o.TipoContribuicao = cbTipContSContrib->currentIndex();
+  o.CriterioEscrituracao = cbIndCriSContrib->currentIndex();
+  return o;
+}
+
+std::string TFormArqFiscais::PastaDados() const { return dm_.vCaminho.empty() ? rtl::DataFolder() : dm_.vCaminho; }
 
 void TFormArqFiscais::Linha(QPlainTextEdit* memo, const std::string& texto, bool progresso) {
   // A progress line replaces the previous one of its list.
@@ -340,36 +484,89 @@ void TFormArqFiscais::Linha(QPlainTextEdit* memo, const std::string& texto, bool
 }
 
 void TFormArqFiscais::acGeraFiscalExecute() {
-  // One run at a time: the screen repaints while it runs.
-  acGeraFiscal->SetBloqueio(core::TAction::EmExecucao, true);
-  std::string arquivo, falha;
-  std::vector<std::string> verificacoes;
-  {
-    ui::WaitWindow espera;
+  TResultadoExecucao r;
+  Executar(*acGeraFiscal, r, [this, &r] {
     TGeracaoSpedFiscal geracao(dm_.RESTDataBase, OpcoesSpedFiscal());
     geracao.Status = [this](const std::string& l) { Linha(MemoSFiscal, l, false); };
     geracao.Progresso = [this](const std::string& l) { Linha(MemoSFiscal, l, true); };
     geracao.Parcela = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     try {
-      arquivo = geracao.Gerar();
-    } catch (const std::exception& e) {
-      falha = e.what();
+      r.Arquivo = geracao.Gerar();
+    } catch (...) {
+      r.Verificacoes = geracao.Verificacoes();
+      throw;
     }
-    verificacoes = geracao.Verificacoes();
-  }
-  acGeraFiscal->SetBloqueio(core::TAction::EmExecucao, false);
-  if (!verificacoes.empty()) {
-    Linha(MemoSFiscal, "Verificações do arquivo (" + std::to_string(verificacoes.size()) + "):", false);
-    for (const auto& v : verificacoes) Linha(MemoSFiscal, "  " + v, false);
-  }
-  if (!falha.empty()) {
-    Linha(MemoSFiscal, "Geração interrompida: " + falha, false);
-    core::TExec::ShowMess("Não foi possível gerar o arquivo: " + falha, "Erro", {"OK"}, core::MessError);
+    r.Verificacoes = geracao.Verificacoes();
+  });
+  Relatar(MemoSFiscal, r);
+}
+
+void TFormArqFiscais::acGerarContribuicoesExecute() {
+  TResultadoExecucao r;
+  Executar(*acGerarContribuicoes, r, [this, &r] {
+    FiscSPEDPisCofins->SetOnError([&r](const std::string& m) { r.Verificacoes.push_back(m); });
+    contribuicoes_dados::TdmSPEDPIS dados(dm_.RESTDataBase);
+    const contribuicoes_dados::TStatusGeracao status{
+        [this](const std::string& l) { Linha(MemoSContrib, l, false); },
+        [this](const std::string& l) { Linha(MemoSContrib, l, true); }};
+    r.Arquivo = contribuicoes_dados::GerarContribuicoes(dados, *FiscSPEDPisCofins, dm_.FEmpresa,
+                                                        PastaFiscal(PastaDados()), OpcoesContribuicoes(), status);
+  });
+  FiscSPEDPisCofins->SetOnError({});
+  Relatar(MemoSContrib, r);
+}
+
+void TFormArqFiscais::acCalculaImpExecute() {
+  if (core::TExec::ShowMess(
+          "Atenção as configurações de alíquotas e cst das notas fiscais serão modificadas. Deseja continuar",
+          "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) != 0)
+    return;
+  TResultadoExecucao r;
+  contribuicoes_dados::TAtualizacaoImpostos feito;
+  Executar(*acCalculaImp, r, [this, &feito] {
+    feito = contribuicoes_dados::AtualizarImpostosNotas(dm_, dm_.FEmpresa, DeQDate(DtIniSContrib->date()),
+                                                        DeQDate(DtFimSContrib->date()));
+  });
+  if (!r.Falha.empty()) {
+    Linha(MemoSContrib, "Atualização interrompida: " + r.Falha, false);
+    core::TExec::ShowMess("Não foi possível atualizar os impostos das notas: " + r.Falha, "Erro", {"OK"},
+                          core::MessError);
     return;
   }
-  std::string texto = "Arquivo gerado com sucesso " + arquivo;
-  if (!verificacoes.empty())
-    texto += "\n" + std::to_string(verificacoes.size()) +
+  Linha(MemoSContrib,
+        "Impostos atualizados: " + std::to_string(feito.Itens) + " item(ns) de " + std::to_string(feito.Notas) +
+            " nota(s).",
+        false);
+  core::TExec::ShowMess("Dados atualizados com sucesso!", "Aviso", {"OK"}, core::MessAtencao);
+}
+
+void TFormArqFiscais::Executar(core::TAction& acao, TResultadoExecucao& r, const std::function<void()>& trabalho) {
+  // One run at a time: the screen repaints while it runs.
+  acao.SetBloqueio(core::TAction::EmExecucao, true);
+  {
+    ui::WaitWindow espera;
+    try {
+      trabalho();
+    } catch (const std::exception& e) {
+      r.Falha = e.what();
+    }
+  }
+  acao.SetBloqueio(core::TAction::EmExecucao, false);
+}
+
+void TFormArqFiscais::Relatar(QPlainTextEdit* memo, const TResultadoExecucao& r) {
+  if (!r.Verificacoes.empty()) {
+    Linha(memo, "Verificações do arquivo (" + std::to_string(r.Verificacoes.size()) + "):", false);
+    for (const auto& v : r.Verificacoes) Linha(memo, "  " + v, false);
+  }
+  if (!r.Falha.empty()) {
+    Linha(memo, "Geração interrompida: " + r.Falha, false);
+    core::TExec::ShowMess("Não foi possível gerar o arquivo: " + r.Falha, "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  std::string texto = "Arquivo gerado com sucesso " + r.Arquivo;
+  if (!r.Verificacoes.empty())
+    texto += "\n" + std::to_string(r.Verificacoes.size()) +
              " aviso(s) de verificação do arquivo estão listados em \"Status do Processo\".";
   core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso);
 }

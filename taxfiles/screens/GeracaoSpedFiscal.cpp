@@ -42,56 +42,7 @@ constexpr const char* kSaidaRegular =
 constexpr const char* kLmcPeriodo = "L.ID_CONTRIBUINTE = :E AND L.DATA >= :D1 AND L.DATA < :D2";
 constexpr const char* kDaEmpresa = "(ID_CONTRIBUINTE = :E OR ID_CONTRIBUINTE IS NULL)";
 
-std::string Texto(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
-std::string Aparado(const db::TQuery& q, std::string_view campo) { return rtl::Trim(Texto(q, campo)); }
-double Numero(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsFloat(); }
-Currency Dinheiro(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsCurrency(); }
-int Inteiro(const db::TQuery& q, std::string_view campo) { return static_cast<int>(q.FieldByName(campo).AsInteger()); }
-rtl::TDateTime Data(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsDateTime(); }
-
-// The punctuation of documents, postal codes and registrations removed.
-std::string Limpo(std::string texto) {
-  std::erase_if(texto, [](char c) { return std::string_view("(),./\\-").find(c) != std::string_view::npos; });
-  return texto;
-}
-
-// value × 100 / base, to two decimals; 0 without a base.
-Currency Taxa(Currency valor, Currency base) {
-  if (base.Scaled() == 0) return Currency();
-  return Currency::FromDouble(rtl::RoundTo(valor.ToDouble() * 100.0 / base.ToDouble(), 2));
-}
-
-Currency Percentual(Currency base, Currency aliquota) {
-  return Currency::FromDouble(rtl::RoundTo(base.ToDouble() * aliquota.ToDouble() / 100.0, 2));
-}
-
-// The layout's CST of ICMS: the origin digit before the two-digit code.
-std::string CstIcms(const std::string& origem, const std::string& cst) {
-  const std::string c = rtl::Trim(cst);
-  if (c.size() != 2) return c;
-  const std::string o = rtl::Trim(origem);
-  return (o.empty() ? std::string("0") : o.substr(0, 1)) + c;
-}
-
-// The two-digit tax code of a CST with its origin.
-std::string_view Tributacao(const std::string& cst) {
-  return cst.size() >= 2 ? std::string_view(cst).substr(cst.size() - 2) : std::string_view(cst);
-}
-// Codes under which a consumer sale carries no ICMS of its own.
-bool SemAliquota(std::string_view codigo) {
-  return codigo == "60" || codigo == "40" || codigo == "41" || codigo == "30" || codigo == "50";
-}
-// Single-phase fuels: the tax was charged before, the sale has no base.
-bool Monofasico(std::string_view codigo) { return codigo == "02" || codigo == "15" || codigo == "53" || codigo == "61"; }
-
 double SemNegativo(double v) { return v < 0 ? 0 : v; }
-
-// The text of a tank or nozzle number, for matching integers and texts alike.
-std::string Numeracao(std::string texto) {
-  texto = rtl::Trim(texto);
-  const auto primeiro = texto.find_first_not_of('0');
-  return primeiro == std::string::npos ? (texto.empty() ? texto : "0") : texto.substr(primeiro);
-}
 
 TFiscIndFrt Frete(const std::string& modalidade) {
   switch (modalidade.empty() ? '9' : modalidade[0]) {
@@ -115,12 +66,6 @@ TFiscIndPgto Pagamento(int forma) {
 bool Denegada(const db::TQuery& n) {
   const int cstat = Inteiro(n, "CSTAT");
   return cstat == 110 || (cstat >= 301 && cstat <= 303) || Texto(n, "MSG_RETORNO").find("Denegado") != std::string::npos;
-}
-
-// The 44 digits of a stored consumer-invoice key ("NFe" and the digits).
-std::string ChaveNfce(const std::string& chave) {
-  const std::string c = rtl::Trim(chave);
-  return c.size() > 44 ? c.substr(3, 44) : c;
 }
 
 }  // namespace
@@ -891,17 +836,7 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
   for (q.First(); !q.Eof(); q.Next()) bicosTanque[Numeracao(Texto(q, "NRTANQUE"))].push_back(Aparado(q, "NRBICO"));
 
   db::TQuery tanques(conexao_, "SqlLMCProd");
-  auto soma = [](const char* tabela, const char* coluna) {
-    return std::string("(SELECT SUM(X.") + coluna + ") FROM " + tabela +
-           " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = CAST(T.NRTANQUE AS VARCHAR(3)) AND "
-           "(X.ID_CONTRIBUINTE = L.ID_CONTRIBUINTE OR X.ID_CONTRIBUINTE IS NULL))";
-  };
-  Abrir(tanques, "SELECT L.CODIGO_LMC, T.NRTANQUE, " + soma("LMC_ABERTURA", "QTD") + " AS ABERTURA, " +
-                     soma("LMC_COMPRA", "VOLUME") + " AS ENTRADAS, " + soma("LMC_VENDA", "VENDABICO") + " AS SAIDAS, " +
-                     soma("LMC_FECHAMENTO", "PERDAS") + " AS PERDAS, " + soma("LMC_FECHAMENTO", "QTD") +
-                     " AS FECHAMENTO FROM LMC L JOIN TANQUES T ON T.ID_PRODUTO = L.PRODUTO AND T.ID_CONTRIBUINTE = "
-                     "L.ID_CONTRIBUINTE WHERE " +
-                     kLmcPeriodo + " ORDER BY L.CODIGO_LMC, T.NRTANQUE");
+  Abrir(tanques, SqlTanquesLmc());
   struct Tanque {
     std::string numero;
     double abertura, entradas, saidas, perdas, fechamento;

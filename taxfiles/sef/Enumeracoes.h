@@ -8,7 +8,8 @@
 
 namespace taxfiles::sef {
 
-enum class TSEFIICodFinalidade { raOriginal, raSubstituto };
+// Written as the ordinal: 0 original, 1 substitute, 2 rectifying.
+enum class TSEFIICodFinalidade { raOriginal, raSubstituto, raRetificado };
 enum class TSEFIIVersaoLeiaute { vlVersao2000 };
 enum class TSEFIIConteudArquivo {
   caLancOpResultFiscal, caLancControlesFiscais, caResumosInfConsolidadas, caExtratodocfiscais

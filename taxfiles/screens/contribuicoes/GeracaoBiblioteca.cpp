@@ -159,7 +159,7 @@ void TGeracaoBiblioteca::GerarParticipantes() {
     Chamar("0150", {Texto(p.FieldByName("ID")), Texto(p.FieldByName("RAZAOSOCIAL")), "1058", doc.Cnpj, doc.Cpf,
                     InscricaoParticipante(p.FieldByName("IE").AsString(), p.FieldByName("UF").AsString()),
                     Texto(p.FieldByName("CODMUN")), "", Texto(p.FieldByName("ENDERECO")),
-                    SomenteNumeros(p.FieldByName("NUMERO").AsString()), Texto(p.FieldByName("COMPLEMENTO")),
+                    DigitosOuZero(p.FieldByName("NUMERO").AsString()), Texto(p.FieldByName("COMPLEMENTO")),
                     Texto(p.FieldByName("BAIRRO"))});
     AvancarProgresso();
   }

@@ -244,7 +244,7 @@ std::string TdmSPEDPIS::BuscarContaBloco(const std::string& bloco, const std::st
   return contas_.emplace(chave, screens::BuscarContaBloco(conexao_, bloco, natureza)).first->second;
 }
 
-std::string SomenteNumeros(const std::string& texto) {
+std::string DigitosOuZero(const std::string& texto) {
   if (rtl::Trim(texto).empty()) return "0";
   return rtl::OnlyDigits(texto);
 }

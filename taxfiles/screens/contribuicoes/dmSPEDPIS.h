@@ -64,6 +64,6 @@ private:
 };
 
 // The digits of a text; "0" for a blank one (the library route's rule).
-std::string SomenteNumeros(const std::string& texto);
+std::string DigitosOuZero(const std::string& texto);
 
 }  // namespace taxfiles::contribuicoes_dados

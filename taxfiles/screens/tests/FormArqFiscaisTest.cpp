@@ -1,6 +1,7 @@
-// The tax-files screen on the seeded month: its resets, a generation into
-// the data folder's fiscal folder with the final message, and a run without
-// that folder.
+// The tax-files screen on the seeded month: its resets, a generation of each
+// file into the data folder's fiscal folder with the final message, a run
+// without that folder or with a document the file cannot take, and the
+// rewrite of the notes' taxes.
 
 #include <filesystem>
 #include <memory>
@@ -15,7 +16,10 @@
 #include <QStackedWidget>
 
 #include "core/Action.h"
+#include "core/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
+#include "platform/db/Query.h"
+#include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
 #include "taxfiles/screens/FormArqFiscais.h"
 #include "tests/fiscal/MesPosto.h"
 #include "tests/sped/SpedFileCheck.h"
@@ -49,8 +53,22 @@ protected:
     Tela().DtFimSFiscal->setDate(QDate(2024, 3, 31));
   }
   QStringList Memo() const { return tela_->MemoSFiscal->toPlainText().split('\n'); }
+  QStringList MemoContrib() const { return tela_->MemoSContrib->toPlainText().split('\n'); }
+  void MesContrib() {
+    Tela().acSpedContrib->trigger();
+    Tela().DtIniSContrib->setDate(QDate(2024, 3, 1));
+    Tela().DtFimSContrib->setDate(QDate(2024, 3, 31));
+  }
+  std::string PisItem(long long item) {
+    db::TQuery q(Conn());
+    q.SetSQL("SELECT CPIS_CST FROM TNOTAITEM WHERE HANDLE = :H");
+    q.ParamByName("H").SetAsInteger(item);
+    q.Open();
+    return q.FieldByName("CPIS_CST").AsString();
+  }
 
   testing_ui::MessageRecorder mensagens_;
+  testing_ui::ModalAnswerer modais_;
   std::unique_ptr<TFormArqFiscais> tela_;
 };
 
@@ -132,6 +150,136 @@ TEST_F(FormArqFiscaisTest, SemPastaFiscalInformaAFalha) {
   EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: ", 0), 0u) << mensagens_.Texts()[0];
   EXPECT_FALSE(Memo().contains("Arquivo Gerado..."));
   EXPECT_FALSE(std::filesystem::exists(Pasta()));
+}
+
+// "Sped Contrib." resets the period and the memo only; the page's defaults
+// are the file's usual settings.
+TEST_F(FormArqFiscaisTest, SpedContribReiniciaPeriodoEMantemAsOpcoes) {
+  Tela().acSpedContrib->trigger();
+  EXPECT_EQ(Tela().pcPrincipal->currentWidget(), Tela().TabSContrib);
+  EXPECT_EQ(Tela().DtFimSContrib->date(), QDate(2024, 4, 10));
+  const contribuicoes_dados::TOpcoesContribuicoes padrao = Tela().OpcoesContribuicoes();
+  EXPECT_EQ(padrao.Versao, 6);
+  EXPECT_EQ(padrao.Escrituracao, 0);
+  EXPECT_EQ(padrao.SituacaoEspecial, 5);
+  EXPECT_EQ(padrao.Natureza, 0);
+  EXPECT_EQ(padrao.Atividade, 5);
+  EXPECT_EQ(padrao.IndApuracao, -1);
+  EXPECT_EQ(Tela().cbIndApuracaoSContrib->currentText(), "") << "no item chosen";
+  EXPECT_EQ(padrao.IncidenciaTributaria, 2);
+  EXPECT_EQ(padrao.MetodoApropriacao, 0);
+  EXPECT_EQ(padrao.TipoContribuicao, 0);
+  EXPECT_EQ(padrao.CriterioEscrituracao, 0);
+
+  Tela().cbAtividadeSContrib->setCurrentIndex(2);
+  Tela().MemoSContrib->appendPlainText("linha antiga");
+  Tela().DtIniSContrib->setDate(QDate(2024, 3, 1));
+  Tela().acSpedContrib->trigger();
+  EXPECT_EQ(Tela().OpcoesContribuicoes().Atividade, 2);
+  EXPECT_EQ(Tela().DtIniSContrib->date(), QDate(2024, 4, 10));
+  EXPECT_TRUE(Tela().MemoSContrib->toPlainText().isEmpty());
+}
+
+// The month's EFD-Contribuições file: the page's settings in 0000/0110, the
+// documents filed, the inbound shop note's PIS/COFINS as stored, block M
+// without data, and the final message naming the file.
+TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
+  std::filesystem::create_directory(Pasta());
+  MesContrib();
+  Tela().cbAtividadeSContrib->setCurrentIndex(2);
+  Tela().cbIndIncidTribSContrib->setCurrentIndex(0);
+  Tela().cbEscrituracaoSContrib->setCurrentIndex(1);
+  Tela().acGerarContribuicoes->trigger();
+
+  const std::string arquivo = Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_31032024.txt";
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com sucesso " + arquivo, 0), 0u) << mensagens_.Texts()[0];
+  const auto linhas = testing_support::SpedFileLines(arquivo);
+  testing_support::CheckSpedFrame(linhas);
+  const auto r0000 = testing_support::SpedRecords(linhas, "0000").at(0);
+  EXPECT_EQ(r0000.at(1), "006");
+  EXPECT_EQ(r0000.at(2), "1") << "rectifying";
+  EXPECT_EQ(r0000.at(13), "2") << "trade";
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "0110").at(0).at(1), "1");
+  // Issued in the month: all but the fuel load issued in February.
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "C100").size(), std::size_t(mes::kDocumentosC100 - 1));
+  bool achou = false;
+  for (const auto& c170 : testing_support::SpedRecords(linhas, "C170")) {
+    if (c170.at(25) != "200,00") continue;
+    achou = true;
+    EXPECT_DOUBLE_EQ(testing_support::SpedNumber(c170.at(29)), 3.30);
+    EXPECT_DOUBLE_EQ(testing_support::SpedNumber(c170.at(35)), 15.20);
+  }
+  EXPECT_TRUE(achou) << "the shop purchase's taxed item";
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "M001").at(0).at(1), "1");
+  const QStringList memo = MemoContrib();
+  EXPECT_EQ(memo.front(), QString::fromUtf8("Início da Geração do Arquivo..."));
+  EXPECT_TRUE(memo.contains("Arquivo Gerado..."));
+  EXPECT_EQ(memo.filter("Inserindo (").size(), 1) << "one progress line, overwritten";
+  EXPECT_TRUE(Tela().acGerarContribuicoes->isEnabled());
+}
+
+// A document the file cannot take (a freight code the layout does not know)
+// stops the run: the failure is shown, never success.
+TEST_F(FormArqFiscaisTest, UmDocumentoRecusadoNaoEhSucesso) {
+  std::filesystem::create_directory(Pasta());
+  Conn().ExecSQL("UPDATE TNOTA SET CMODFRETE = '7' WHERE HANDLE = 11");
+  MesContrib();
+  Tela().acGerarContribuicoes->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: ", 0), 0u) << mensagens_.Texts()[0];
+  EXPECT_NE(mensagens_.Texts()[0].find("IND_FRT"), std::string::npos) << mensagens_.Texts()[0];
+  EXPECT_FALSE(MemoContrib().contains("Arquivo Gerado..."));
+  EXPECT_TRUE(MemoContrib().last().startsWith(QString::fromUtf8("Geração interrompida: ")));
+}
+
+TEST_F(FormArqFiscaisTest, SemPastaFiscalContribuicoesInformaAFalha) {
+  MesContrib();
+  Tela().acGerarContribuicoes->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: ", 0), 0u) << mensagens_.Texts()[0];
+  EXPECT_FALSE(std::filesystem::exists(Pasta()));
+}
+
+// "Atualizar Impostos" asks first; "NÃO" changes nothing, "SIM" rewrites the
+// period's unauthorised note items (the shop purchase's soft drink takes the
+// product's entry setting) and leaves the authorised NF-e 101 as it was.
+TEST_F(FormArqFiscaisTest, AtualizarImpostosPerguntaAntes) {
+  Conn().ExecSQL("UPDATE PRODUTOS SET PIS_CST_E = '50', PIS_CST = '01' WHERE ID = 4");
+  MesContrib();
+  const std::string autorizada = PisItem(11);
+  mensagens_.Script({1});
+  Tela().acCalculaImp->trigger();
+  EXPECT_NE(PisItem(4), "50");
+  mensagens_.Script({0, 0});
+  Tela().acCalculaImp->trigger();
+  EXPECT_EQ(mensagens_.Texts().back(), "Dados atualizados com sucesso!");
+  EXPECT_EQ(PisItem(4), "50");
+  EXPECT_EQ(PisItem(11), autorizada);
+  EXPECT_TRUE(MemoContrib().last().startsWith("Impostos atualizados: "));
+}
+
+// Both actions of the page are functions a profile may be refused: a refused
+// one asks for a supervisor and does nothing without one.
+TEST_F(FormArqFiscaisTest, AcoesDeContribuicoesSaoTestadasPeloPerfil) {
+  std::filesystem::create_directory(Pasta());
+  tela_.reset();
+  Dm().xPerfil = 5;  // no permission rows
+  int logins = 0;
+  modais_.On<core::TFormLogin>([&logins](core::TFormLogin&) {
+    ++logins;
+    return int(QDialog::Rejected);
+  });
+  tela_ = std::make_unique<TFormArqFiscais>(Dm());
+  tela_->show();
+  tela_->AguardarAcoes();
+  MesContrib();
+  Conn().ExecSQL("UPDATE PRODUTOS SET PIS_CST_E = '50' WHERE ID = 4");
+  Tela().acGerarContribuicoes->trigger();
+  Tela().acCalculaImp->trigger();
+  EXPECT_EQ(logins, 3) << "the side action, \"Gerar Arquivo\" and \"Atualizar Impostos\"";
+  EXPECT_TRUE(std::filesystem::is_empty(Pasta()));
+  EXPECT_NE(PisItem(4), "50");
 }
 
 }  // namespace
