@@ -49,7 +49,9 @@
 #include "platform/ui/Seams.h"
 #include "purchasing/history/FormConsultaCompras.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/labels/FormGeracaoETQ.h"
 #include "purchasing/orders/FormCompras.h"
+#include "purchasing/portal/FrmImportaXML.h"
 #include "purchasing/stock/FormDigitaRapida.h"
 #include "purchasing/stock/TelasInventario.h"
 #include "purchasing/transfers/FormOpTransf.h"
@@ -356,6 +358,8 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     return tela;
   };
   telas["actDigitacaoEstoque"] = Cadastro<purchasing::TFormDigitaRapida>(dm);
+  telas["actRecuperarXML"] = Relatorio<purchasing::TFrmImportaXML>(dm);
+  telas["actEtiquetas"] = Relatorio<purchasing::TFormGeracaoETQ>(dm);
   reports::TFrmRelProdutos::DigitarInventario = purchasing::DigitarInventario;
   reports::TFrmRelProdutos::EscolherInventario = purchasing::EscolherInventario;
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {

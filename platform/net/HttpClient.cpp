@@ -82,6 +82,15 @@ THttpResponse THttpClient::Send(const THttpRequest& request) const {
     curl.Set(CURLOPT_PROXYPASSWORD, options_.ProxyPassword.c_str());
   }
   curl.Set(CURLOPT_ACCEPT_ENCODING, "");  // whatever compression libcurl can undo
+  if (options_.FollowRedirects) {
+    curl.Set(CURLOPT_FOLLOWLOCATION, 1L);
+    curl.Set(CURLOPT_MAXREDIRS, 10L);
+    curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  }
+  if (!options_.CookieFile.empty()) {
+    curl.Set(CURLOPT_COOKIEFILE, options_.CookieFile.c_str());
+    curl.Set(CURLOPT_COOKIEJAR, options_.CookieFile.c_str());
+  }
 
   std::unique_ptr<curl_slist, TSlistDeleter> lista;
   for (const auto& [nome, valor] : request.Headers) {
@@ -121,6 +130,9 @@ THttpResponse THttpClient::Send(const THttpRequest& request) const {
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &response.Status);
   const char* tipo = nullptr;
   if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo) response.ContentType = tipo;
+  const char* endereco = nullptr;
+  if (curl_easy_getinfo(curl.get(), CURLINFO_EFFECTIVE_URL, &endereco) == CURLE_OK && endereco)
+    response.EffectiveUrl = endereco;
   return response;
 }
 

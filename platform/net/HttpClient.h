@@ -23,6 +23,12 @@ struct THttpOptions {
   std::string ProxyPassword;
   long ConnectTimeoutMs = 10000;
   long TimeoutMs = 30000;  // the whole request
+  // Redirects are followed (to https:// addresses only) when set; the
+  // response then tells the address it came from.
+  bool FollowRedirects = false;
+  // A file that keeps the session's cookies between requests (read before
+  // and written after each); empty: no cookies.
+  std::string CookieFile;
 };
 
 struct THttpRequest {
@@ -36,6 +42,7 @@ struct THttpResponse {
   long Status = 0;
   std::string Body;
   std::string ContentType;
+  std::string EffectiveUrl;  // the address that answered (after redirects)
 };
 
 class THttpClient {

@@ -223,6 +223,20 @@ private:
           Substituir(LerValorCampo(secao, CabecalhoEventos(h) + protocolo + kSeparadorLinha, 0), C(" às "), " "));
   }
 
+  // The address of the issuer's or the recipient's details.
+  template <class TEndereco>
+  void LerEndereco(const string& texto, TEndereco& end) {
+    Endereco(V(texto, "Endereço"), end.xLgr, end.nro);
+    end.xBairro = U(V(texto, "Bairro / Distrito"));
+    end.CEP = Inteiro(Digitos(V(texto, "CEP")), 0);
+    end.cMun = Inteiro(V(texto, "Município", 7), 0);
+    end.xMun = U(Desde(V(texto, "Município"), 9, 60));
+    end.fone = LetrasEDigitos(V(texto, "Telefone"));
+    end.UF = U(V(texto, "UF"));
+    end.cPais = Inteiro(V(texto, "País", 4), 1058);
+    end.xPais = U(Desde(V(texto, "País"), 7, 60));
+  }
+
   void Emitente(const string& secao) {
     nfe::TEmit& e = n_.Emit;
     nfe::TenderEmit& end = e.enderEmit;
@@ -230,16 +244,8 @@ private:
     e.xFant = U(V(secao, "Nome Fantasia"));
     e.CNPJCPF = Digitos(V(secao, "CNPJ"));
     e.IE = LetrasEDigitos(V(secao, "Inscrição Estadual"));
-    end.UF = U(V(secao, "UF"));
-    Endereco(V(secao, "Endereço"), end.xLgr, end.nro);
-    end.xBairro = U(V(secao, "Bairro / Distrito"));
-    end.CEP = Inteiro(Digitos(V(secao, "CEP")), 0);
-    end.cMun = Inteiro(V(secao, "Município", 7), 0);
+    LerEndereco(secao, end);
     n_.Ide.cUF = Inteiro(V(secao, "Município", 2), 0);
-    end.xMun = U(Desde(V(secao, "Município"), 9, 60));
-    end.fone = LetrasEDigitos(V(secao, "Telefone"));
-    end.cPais = Inteiro(V(secao, "País", 4), 1058);
-    end.xPais = U(Desde(V(secao, "País"), 7, 60));
     n_.Ide.cMunFG = Inteiro(V(secao, "Município da Ocorrência do Fato Gerador do ICMS"), 0);
   }
 
@@ -253,15 +259,7 @@ private:
     d.xNome = U(V(bloco, "Nome / Razão social"));
     d.CNPJCPF = Digitos(V(bloco, "CNPJ/CPF"));
     d.CNPJCPF = Digitos(V(bloco, "CNPJ"));
-    Endereco(V(bloco, "Endereço"), end.xLgr, end.nro);
-    end.xBairro = U(V(bloco, "Bairro / Distrito"));
-    end.CEP = Inteiro(Digitos(V(bloco, "CEP")), 0);
-    end.cMun = Inteiro(V(bloco, "Município", 7), 0);
-    end.xMun = U(Desde(V(bloco, "Município"), 9, 60));
-    end.fone = LetrasEDigitos(V(bloco, "Telefone"));
-    end.UF = U(V(bloco, "UF"));
-    end.cPais = Inteiro(V(bloco, "País", 4), 1058);
-    end.xPais = U(Desde(V(bloco, "País"), 7, 60));
+    LerEndereco(bloco, end);
     d.IE = LetrasEDigitos(V(bloco, "Inscrição estadual"));
   }
 

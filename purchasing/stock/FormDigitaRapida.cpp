@@ -64,7 +64,7 @@ TFormDigitaRapida::TFormDigitaRapida(core::Tdm& dm, registrations::TdmCadastros&
 
   connect(eDITprODUTO, &QLineEdit::textChanged, this, &TFormDigitaRapida::eDITprODUTOChange);
   connect(cbxGrupoGeral, &QComboBox::activated, this, [this] {
-    CarregarSubGrupos();
+    CarregarSubGrupos(dm_, cbxGrupoGeral, cbxGrupo);
     eDITprODUTOChange();
   });
   connect(cbxGrupo, &QComboBox::activated, this, &TFormDigitaRapida::eDITprODUTOChange);
@@ -80,8 +80,8 @@ void TFormDigitaRapida::FormShow() {
   TFormPadrao::FormShow();
   LabelTitulo->setText(windowTitle());
   fechado_ = false;
-  CarregarGrupos();
-  CarregarSubGrupos();
+  CarregarGrupos(dm_, cbxGrupoGeral);
+  CarregarSubGrupos(dm_, cbxGrupoGeral, cbxGrupo);
   Produtos().Close();
   Produtos().Open();
   GridProdutos->DefinirColunas({{"ID", "Cód.", 6},
@@ -97,31 +97,6 @@ void TFormDigitaRapida::FormShow() {
                                 {"INATIVO", "Inativar", 4},
                                 {"NCM", "NCM", 10},
                                 {"CODIGO_CEST", "CEST", 10}});
-}
-
-void TFormDigitaRapida::CarregarGrupos() {
-  cbxGrupoGeral->clear();
-  cbxGrupoGeral->addItem(QString());
-  db::TQuery grupos(dm_.RESTDataBase);
-  grupos.SetSQL("SELECT ID, DESCRICAO FROM GRUPOSGERAL ORDER BY DESCRICAO");
-  grupos.Open();
-  for (grupos.First(); !grupos.Eof(); grupos.Next())
-    cbxGrupoGeral->addItem(QString::fromStdString(grupos.FieldByName("DESCRICAO").AsString()),
-                           QVariant::fromValue<qlonglong>(grupos.FieldByName("ID").AsInteger()));
-}
-
-void TFormDigitaRapida::CarregarSubGrupos() {
-  cbxGrupo->clear();
-  cbxGrupo->addItem(QString());
-  const QVariant grupo = cbxGrupoGeral->currentData();
-  if (!grupo.isValid()) return;
-  db::TQuery subGrupos(dm_.RESTDataBase);
-  subGrupos.SetSQL("SELECT CODIGO, DESCRICAO FROM GRUPOS WHERE ID_PAI = :PAI ORDER BY DESCRICAO");
-  subGrupos.ParamByName("PAI").SetAsInteger(grupo.toLongLong());
-  subGrupos.Open();
-  for (subGrupos.First(); !subGrupos.Eof(); subGrupos.Next())
-    cbxGrupo->addItem(QString::fromStdString(subGrupos.FieldByName("DESCRICAO").AsString()),
-                      QVariant::fromValue<qlonglong>(subGrupos.FieldByName("CODIGO").AsInteger()));
 }
 
 void TFormDigitaRapida::eDITprODUTOChange() {

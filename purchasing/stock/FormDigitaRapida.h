@@ -47,8 +47,6 @@ public:
   void FormClose();
 
 private:
-  void CarregarGrupos();
-  void CarregarSubGrupos();
   db::TTable& Produtos();
 
   registrations::TdmCadastros& cad_;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -13,6 +14,10 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 class QWidget;
+
+namespace core {
+class Tdm;
+}
 
 namespace purchasing {
 
@@ -26,6 +31,10 @@ QToolButton* NovoBotaoPesquisa(QWidget* pai, const char* nome);
 QHBoxLayout* NovaLinha(std::initializer_list<QWidget*> widgets);
 // The cells of the model's editable fields open an editor on a key or a double click.
 void PermitirEdicao(QTableView& grade);
+// The group lookup (GRUPOSGERAL, key ID) and the subgroups of the group
+// chosen there (GRUPOS, key CODIGO); each list starts with a blank entry.
+void CarregarGrupos(core::Tdm& dm, QComboBox* grupos);
+void CarregarSubGrupos(core::Tdm& dm, const QComboBox* grupos, QComboBox* subGrupos);
 // The field's text as the data layer takes it.
 std::string Texto(const QLineEdit* campo);
 
