@@ -20,7 +20,7 @@ class TFormConsultaNFe;
 namespace invoicing::manual {
 
 // Function ids of the two actions.
-inline constexpr int kTagNovaNota = 9540, kTagAlterarItens = 9541;
+inline constexpr int kTagNovaNota = 9560, kTagAlterarItens = 9561;
 
 void LigarEditorNFe(TFormConsultaNFe& tela, core::Tdm& dm, TdmNFE& dmNFE, finance::TdmBoleto* boleto,
                     finance::Tdmdespesas* despesas);
