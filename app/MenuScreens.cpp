@@ -73,6 +73,7 @@
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
 #include "taxfiles/screens/FormArqFiscais.h"
+#include "taxfiles/screens/FormGeracaoSEF.h"
 #include "taxfiles/screens/contribuicoes/FormGeracao.h"
 
 namespace {
@@ -313,6 +314,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   };
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
+  };
+  telas["actSefEdoc"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    auto tela = std::make_unique<taxfiles::screens::TFormGeracaoSEF>(dm, menu);
+    tela->AbrirEmpresa = [&dm](QWidget* pai) {
+      const std::unique_ptr<QDialog> empresa = Cadastro<core::TFormCadEmpresa>(dm)(pai);
+      ui::ShowModal(*empresa);
+    };
+    return tela;
   };
   cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
     return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
