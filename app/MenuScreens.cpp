@@ -45,6 +45,8 @@
 #include "invoicing/dmNFE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/stock/FormDigitaRapida.h"
+#include "purchasing/stock/TelasInventario.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -61,9 +63,11 @@
 #include "reports/FrmRelDespesas.h"
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelEstoqueDia.h"
+#include "reports/FrmRelMapaResumo.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelProdutosTransf.h"
 #include "reports/FrmRelVendasGeral.h"
+#include "reports/FrmRelVendasOS.h"
 #include "reports/FrmRelVendasCliente.h"
 #include "reports/FrmRelVendasGrupoProd.h"
 #include "reports/FormRelVendasPorFPGSimples.h"
@@ -276,6 +280,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         relatorio.pTipoPedido = tipoPedido;
         ui::ShowModal(relatorio);
       };
+      tela->AbrirRelVendas = [&dm](QWidget* desk) {
+        reports::TFrmRelVendasOS relatorio(dm, desk);
+        ui::ShowModal(relatorio);
+      };
+      tela->AbrirRelComissao = [&dm](QWidget* desk) {
+        reports::TFrmRelComissaoOS relatorio(dm, desk);
+        ui::ShowModal(relatorio);
+      };
       tela->AbrirRecebimento = [&dm](QWidget* desk, std::int64_t cliente) {
         cashier::TFormRecebimento recebimento(dm, desk);
         recebimento.IDCliente = std::to_string(cliente);
@@ -303,6 +315,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelRankingGrupo"] = Relatorio<reports::TFrmRelVendasGrupoProd>(dm);
   telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
   telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
+  telas["actRelMapaResumo"] = Relatorio<reports::TFrmRelMapaResumo>(dm);
   telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
@@ -312,6 +325,9 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     tela->ModoInventario();
     return tela;
   };
+  telas["actDigitacaoEstoque"] = Cadastro<purchasing::TFormDigitaRapida>(dm);
+  reports::TFrmRelProdutos::DigitarInventario = purchasing::DigitarInventario;
+  reports::TFrmRelProdutos::EscolherInventario = purchasing::EscolherInventario;
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
   };

@@ -20,6 +20,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FormWait.h"
+#include "platform/ui/Seams.h"
 
 namespace cashier {
 
@@ -281,6 +282,13 @@ void TFormConsultaVendasNFE::done(int resultado) {
   if (total_.joinable()) total_.join();
   Selecao.Limpar();  // the ticks end with the screen; the chosen coupons stay for the opener
   TFormPadrao::done(resultado);
+}
+
+std::optional<std::vector<TCupomSelecionado>> SelecionarCuponsNFCe(core::Tdm& dm, QWidget* pai, int clienteNota) {
+  TFormConsultaVendasNFE selecao(dm, pai);
+  selecao.ClienteNota = clienteNota;
+  if (ui::ShowModal(selecao) != QDialog::Accepted) return std::nullopt;
+  return selecao.sqlSelecionado;
 }
 
 }  // namespace cashier

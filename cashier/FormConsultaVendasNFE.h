@@ -4,6 +4,7 @@
 // hands them to the opener with "Gravar". The ticks belong to this screen.
 
 #include <QPointer>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,5 +65,9 @@ private:
 
   std::thread total_;
 };
+
+// The selection for the note's customer, shown modally: the coupons ticked
+// at "Gravar"; nullopt when the screen closes without it.
+std::optional<std::vector<TCupomSelecionado>> SelecionarCuponsNFCe(core::Tdm& dm, QWidget* pai, int clienteNota);
 
 }  // namespace cashier

@@ -132,13 +132,12 @@ void TFormNotaCupom::Adicionar(int coo, int ecf, const std::string& modelo, cons
 }
 
 void TFormNotaCupom::btnImportarClick() {
-  TFormConsultaVendasNFE selecao(dm_, this);
-  selecao.ClienteNota = ClienteNota;
-  if (ui::ShowModal(selecao) != QDialog::Accepted) return;
+  const std::optional<std::vector<TCupomSelecionado>> selecionados = SelecionarCuponsNFCe(dm_, this, ClienteNota);
+  if (!selecionados) return;
   ui::TFormWait espera(this);
   espera.SetMensagem(QStringLiteral("Importando Cupons..."));
   setEnabled(false);
-  for (const TCupomSelecionado& c : selecao.sqlSelecionado) {
+  for (const TCupomSelecionado& c : *selecionados) {
     QCoreApplication::processEvents();
     if (CupomUsado(dm_, c.NUMERONFCE) &&
         core::TExec::ShowMess("A NFC-e " + std::to_string(c.NUMERONFCE) +
@@ -163,6 +162,13 @@ bool TFormNotaCupom::eventFilter(QObject* objeto, QEvent* evento) {
     return true;
   }
   return TFormPadrao::eventFilter(objeto, evento);
+}
+
+bool AbrirNotaCupom(core::Tdm& dm, QWidget* pai, db::TClientDataSet& cdsCupomREF, int clienteNota) {
+  if (!cdsCupomREF.Active()) TFormNotaCupom::DefinirCupomREF(cdsCupomREF);
+  TFormNotaCupom tela(dm, cdsCupomREF, pai);
+  tela.ClienteNota = clienteNota;
+  return ui::ShowModal(tela) == QDialog::Accepted;
 }
 
 }  // namespace cashier

@@ -53,4 +53,9 @@ private:
   db::TClientDataSet& refs_;
 };
 
+// The note editor's "coupons referenced" action: the screen over the note's
+// list (given its structure when it has none yet), shown modally; true on
+// "Gravar", when the list is to be used.
+bool AbrirNotaCupom(core::Tdm& dm, QWidget* pai, db::TClientDataSet& cdsCupomREF, int clienteNota);
+
 }  // namespace cashier

@@ -10,10 +10,11 @@
 #include "cashier/PecasTela.h"
 #include "cashier/Sangria.h"
 #include "core/Exec.h"
+#include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "fuel/MapaGas.h"
-#include "platform/db/Query.h"
+#include "platform/db/Dialect.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/InputQuery.h"
 #include "registrations/screens/EditoresCadastro.h"
@@ -32,10 +33,12 @@ int Codigo(const QLineEdit* e) {
 
 double Numero(const QLineEdit* e) { return registrations::DecimalDe(e, false).AsFloat(); }
 
+constexpr int kTeclaBaixo = 40, kEnter = 13;
+
 }  // namespace
 
 TFormMapaInclusao::TFormMapaInclusao(core::Tdm& dm, registrations::TdmCadastros& cad, int ano, QWidget* parent)
-    : TFormPadrao(dm, parent), cad_(cad), ano_(ano) {
+    : TFormPadrao(dm, parent), sqlFornecedores(dm.RESTDataBase, "sqlFornecedores"), cad_(cad), ano_(ano) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormMapaInclusao", {560, 380}, [this] { reject(); });
   setWindowTitle(QString::fromUtf8("Inclusão de Movimento"));
   moldura.Titulo->setText(windowTitle());
@@ -62,6 +65,12 @@ TFormMapaInclusao::TFormMapaInclusao(core::Tdm& dm, registrations::TdmCadastros&
     campos->addRow(QString::fromUtf8(rotulo), linha);
   };
   par("Distribuidora", EditCliente, "EditCliente", NomeCliente, "NomeCliente", btnCliente, "btnCliente");
+  NomeCliente->setReadOnly(false);
+  GridFornecedores = cashier::NovaGrade(this, sqlFornecedores, "GridFornecedores",
+                                        {{"ID", "Código"}, {"CPF_CNPJ", "CPF CNPJ"}, {"RAZAOSOCIAL", "NOME"}});
+  GridFornecedores->setMaximumHeight(140);
+  GridFornecedores->hide();
+  campos->addRow(QString(), GridFornecedores);
   par("Cód. Produto - GÁS", CodProd, "CodProd", NomeProduto, "NomeProduto", btnProduto, "btnProduto");
   cbxMes = registrations::NovaLista(this, {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
                                            "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"});
@@ -92,6 +101,8 @@ TFormMapaInclusao::TFormMapaInclusao(core::Tdm& dm, registrations::TdmCadastros&
   connect(btnCliente, &QPushButton::clicked, this, &TFormMapaInclusao::btnClienteClick);
   connect(btnProduto, &QPushButton::clicked, this, &TFormMapaInclusao::btnProdutoClick);
   connect(EditCliente, &QLineEdit::editingFinished, this, [this] { EditClienteExit(); });
+  connect(NomeCliente, &QLineEdit::textEdited, this, &TFormMapaInclusao::NomeClienteChange);
+  connect(GridFornecedores, &QTableView::doubleClicked, this, &TFormMapaInclusao::EscolherFornecedor);
   connect(CodProd, &QLineEdit::editingFinished, this, [this] { CodProdExit(); });
   connect(btnGravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
   connect(btnFechar, &QPushButton::clicked, this, &TFormMapaInclusao::reject);
@@ -122,6 +133,51 @@ bool TFormMapaInclusao::EditClienteExit() {
   }
   NomeCliente->setText(cashier::Q(q.FieldByName("RAZAOSOCIAL").AsString()));
   return true;
+}
+
+void TFormMapaInclusao::NomeClienteChange() {
+  const std::string texto = rtl::UpperCase(rtl::Trim(NomeCliente->text().toStdString()));
+  sqlFornecedores.Close();
+  if (texto.empty()) {
+    GridFornecedores->hide();
+    return;
+  }
+  sqlFornecedores.SetSQL("SELECT ID, CPF_CNPJ, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 2 "
+                         "AND COALESCE(INATIVO, 'N') <> 'S' AND UPPER(RAZAOSOCIAL) LIKE :NOME" +
+                         std::string(db::Dialect::LikeEscape) + " ORDER BY RAZAOSOCIAL");
+  // What begins with the text: the escaped pattern without its leading wildcard.
+  sqlFornecedores.ParamByName("NOME").SetAsString(db::Dialect::LikeContains(texto).substr(1));
+  sqlFornecedores.Open();
+  GridFornecedores->setVisible(!sqlFornecedores.IsEmpty());
+}
+
+void TFormMapaInclusao::EscolherFornecedor() {
+  if (!sqlFornecedores.Active() || sqlFornecedores.IsEmpty()) return;
+  EditCliente->setText(QString::number(sqlFornecedores.FieldByName("ID").AsInteger()));
+  GridFornecedores->hide();
+  if (EditClienteExit()) cbxMes->setFocus();
+}
+
+void TFormMapaInclusao::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
+  if (Key == kTeclaBaixo && focusWidget() == NomeCliente && sqlFornecedores.Active() && !sqlFornecedores.IsEmpty()) {
+    GridFornecedores->show();
+    GridFornecedores->setFocus();
+    Handled = true;
+    return;
+  }
+  TFormPadrao::FormKeyDown(Key, Shift, Handled);
+}
+
+void TFormMapaInclusao::FormKeyPress(QChar& Key) {
+  if (Key == QChar(kEnter) && GridFornecedores->isVisible()) {
+    const QWidget* foco = focusWidget();
+    if (foco == GridFornecedores || (foco == NomeCliente && sqlFornecedores.RecordCount() == 1)) {
+      Key = QChar();
+      EscolherFornecedor();
+      return;
+    }
+  }
+  TFormPadrao::FormKeyPress(Key);
 }
 
 void TFormMapaInclusao::btnProdutoClick() {

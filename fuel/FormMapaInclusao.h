@@ -6,11 +6,15 @@
 #include <optional>
 
 #include "core/FormPadrao.h"
+#include "platform/db/Query.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace core {
+class TGridDados;
+}
 namespace registrations {
 class TdmCadastros;
 }
@@ -25,6 +29,9 @@ public:
   QLineEdit *EditCliente, *NomeCliente, *CodProd, *NomeProduto, *EditCNP, *EditCapacidade, *EditPeso;
   QComboBox *cbxMes, *cbxTipo;
   QPushButton *btnCliente, *btnProduto, *btnGravar, *btnFechar;
+  // The suppliers whose name begins with what is typed in the name box.
+  db::TQuery sqlFornecedores;
+  core::TGridDados* GridFornecedores;
 
   // Asks the balance carried in when the previous month gives none
   // ("Informe o Estoque Anterior"); nullopt when cancelled.
@@ -32,9 +39,14 @@ public:
 
   void btnClienteClick();   // F2 on the distributor
   bool EditClienteExit();   // false when the code names no supplier
+  void NomeClienteChange();  // typing in the name box
+  void EscolherFornecedor(); // the grid's current row becomes the distributor
   void btnProdutoClick();   // F2 on the product
   bool CodProdExit();       // false when the code names no product
   bool btnGravarClick();    // true once the month is created
+
+  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;
+  void FormKeyPress(QChar& Key) override;
 
 private:
   registrations::TdmCadastros& cad_;

@@ -13,6 +13,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Seams.h"
 
 namespace fuel {
 
@@ -78,6 +79,12 @@ bool TFormNotaTanque::eventFilter(QObject* objeto, QEvent* evento) {
     return true;
   }
   return TFormPadrao::eventFilter(objeto, evento);
+}
+
+bool AbrirNotaTanque(core::Tdm& dm, QWidget* pai, db::TClientDataSet& cdsTanque) {
+  if (!cdsTanque.Active()) TFormNotaTanque::DefinirCdsTanque(cdsTanque);
+  TFormNotaTanque tela(dm, cdsTanque, pai);
+  return ui::ShowModal(tela) == QDialog::Accepted;
 }
 
 }  // namespace fuel

@@ -38,4 +38,9 @@ private:
   db::TClientDataSet& tanques_;
 };
 
+// The note editor's "Tanques" and the purchase import's "Informar Tanque":
+// the screen over the note's tank list (given its structure and rule when it
+// has none yet), shown modally; true once "Gravar" passed every row.
+bool AbrirNotaTanque(core::Tdm& dm, QWidget* pai, db::TClientDataSet& cdsTanque);
+
 }  // namespace fuel

@@ -30,7 +30,8 @@ std::string Tipo(const std::string& codigo) {
 
 }  // namespace
 
-std::string ItensVendidos(bool semCupons, const std::string& condicoes) {
+std::string ItensVendidos(bool semCupons, const std::string& condicoes, const std::string& pedidos,
+                          const std::string& cupons) {
   const std::string comuns =
       " V.NOME, I.ID_VENDEDOR, I.ID_PRODUTO, COALESCE(P.DESCRICAO, I.DESCRICAO) AS DESCRICAO, COALESCE(I.QTD, 0) AS QTD,"
       " ROUND(CAST(COALESCE(I.VALOR, 0) * COALESCE(I.QTD, 0) AS NUMERIC(18, 4)), 2) AS VLBRUTO,"
@@ -53,7 +54,7 @@ std::string ItensVendidos(bool semCupons, const std::string& condicoes) {
       " ON S.ID = Q.ID AND S.TIPO_PEDIDO = Q.TIPO_PEDIDO"
       " WHERE COALESCE(Q.CANCELADO, 'N') <> 'S' AND COALESCE(I.CANCELADO, 'N') <> 'S' AND Q.DATA_EMISSAO IS NULL"
       " AND Q.DATA_PAG >= :T1 AND Q.DATA_PAG < :T2 AND Q.ID_CONTRIBUINTE = :EMPRESA" +
-      condicoes;
+      condicoes + pedidos;
   if (semCupons) return sql;
   return sql +
          " UNION ALL SELECT 'CUPOM', 'C' || C.SERIAL || '-' || CAST(C.COO AS VARCHAR(20)), CAST(O.ID AS VARCHAR(20)),"
@@ -72,7 +73,7 @@ std::string ItensVendidos(bool semCupons, const std::string& condicoes) {
          " ON O.COO = C.COO AND O.SERIAL = C.SERIAL"
          " WHERE COALESCE(C.CANCELADO, 'N') <> 'S' AND COALESCE(I.CANCELADO, 'N') <> 'S'"
          " AND C.DATA_MOVIMENTO BETWEEN :D1 AND :D2 AND X.ID_CONTRIBUINTE = :EMPRESA" +
-         condicoes;
+         condicoes + cupons;
 }
 
 TFrmRelComissaoOS::TFrmRelComissaoOS(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {

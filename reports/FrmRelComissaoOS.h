@@ -21,10 +21,12 @@ namespace reports {
 // DESCRICAO, TIPOPRODUTO ("PRODUTOS", "SERVICOS", "COZINHA"), QTD, VLBRUTO,
 // ACRESCIMO, DESCONTO, TOTAL, TAXA (the commission rate in percent) and
 // TROCA (the item's share of its sale's exchanges). `condicoes` is added to
-// both parts (aliases I item, P product, V seller); parameters D1, D2
-// (dates), T1, T2 (the period's first instant and the next day's),
-// EMPRESA, and those of `condicoes`.
-std::string ItensVendidos(bool semCupons, const std::string& condicoes);
+// both parts (aliases I item, P product, V seller), `pedidos` to the order
+// part only (alias Q the order) and `cupons` to the coupon part only (alias
+// C the coupon); parameters D1, D2 (dates), T1, T2 (the period's first
+// instant and the next day's), EMPRESA, and those of the conditions.
+std::string ItensVendidos(bool semCupons, const std::string& condicoes, const std::string& pedidos = {},
+                          const std::string& cupons = {});
 
 class TFrmRelComissaoOS : public TRelatorioGerencial {
   Q_OBJECT

@@ -21,6 +21,7 @@
 namespace reports {
 
 std::function<bool(core::Tdm&, QWidget*, const std::string&)> TFrmRelProdutos::DigitarInventario;
+std::function<long long(core::Tdm&, QWidget*)> TFrmRelProdutos::EscolherInventario;
 
 namespace {
 
@@ -183,6 +184,7 @@ void TFrmRelProdutos::ModoInventario() {
   chkPreco->setChecked(false);
   for (QWidget* c : {chkNaoEstoque, chkCusto, chkPreco, chkTotal}) c->setEnabled(false);
   btnDigitar->setEnabled(static_cast<bool>(DigitarInventario));
+  btnImprimirInventario->setEnabled(static_cast<bool>(EscolherInventario));
 }
 
 long long TFrmRelProdutos::InventarioAberto() {
@@ -398,12 +400,8 @@ void TFrmRelProdutos::DigitarInventarioClick() {
 }
 
 void TFrmRelProdutos::ImprimirInventarioClick() {
-  long long id = 0;
-  const bool escolhido = EscolherLinha(
-      "SELECT ID, TITULO, DATA, HORA FROM INVENTARIO WHERE ID_CONTRIBUINTE = :PAI ORDER BY ID DESC",
-      rtl::Variant(static_cast<long long>(dm_.FEmpresa)), "Escolha o Inventário", {"ID", "TITULO", "DATA"},
-      [&id](db::TQuery& linha) { id = linha.FieldByName("ID").AsInteger(); });
-  if (escolhido) RelInventario(id);
+  if (!EscolherInventario) return;
+  if (const long long id = EscolherInventario(dm_, this)) RelInventario(id);
 }
 
 void TFrmRelProdutos::RelInventario(long long id) {

@@ -39,6 +39,9 @@ public:
   // text); true when the count was stored and the inventory closed. Empty
   // while no such screen is connected, and "Digitar Invenário" is off.
   static std::function<bool(core::Tdm&, QWidget*, const std::string&)> DigitarInventario;
+  // The inventory chooser of "Imprimir Inventário": the chosen inventory, or
+  // 0. Empty while no chooser is connected, and the button is off.
+  static std::function<long long(core::Tdm&, QWidget*)> EscolherInventario;
 
   QLineEdit* EditIDGrupo;
   QLabel* lblGrupo;

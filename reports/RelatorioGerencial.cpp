@@ -18,7 +18,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
-#include "registrations/screens/FormCadRegistros.h"
+#include "registrations/screens/FiltroGrupos.h"
 
 namespace reports {
 
@@ -144,63 +144,38 @@ std::string TRelatorioGerencial::TextoData2() const { return data2->text().toStd
 void TRelatorioGerencial::Paisagem() {
   ppReport1.Page = report::TPageSetup::A4(report::TOrientation::Landscape);
   ppReport1.Page.Margins = {6.35, 6.35, 6.35, 6.35};
+  const double w = Largura();
   for (const auto& e : ppReport1.Title.Elements())
-    if (e.get() == QrTitulo || dynamic_cast<report::TLineElement*>(e.get())) e->Bounds.Width = Largura();
+    if (e.get() == QrTitulo || dynamic_cast<report::TLineElement*>(e.get())) e->Bounds.Width = w;
+  // The page footer's line across the page and its page number at the right edge.
+  for (const auto& e : ppReport1.PageFooter.Elements()) {
+    if (dynamic_cast<report::TLineElement*>(e.get())) e->Bounds.Width = w;
+    const auto* texto = dynamic_cast<report::TTextElement*>(e.get());
+    if (texto && texto->HAlign == report::THAlign::Right) e->Bounds = {w / 2, e->Bounds.Top, w / 2, e->Bounds.Height};
+  }
 }
 
 void TRelatorioGerencial::PesquisaGrupoGeral(QLineEdit* id, QLineEdit* descricao) {
   if (!registrations::dmCadastros) return;
-  registrations::EscolherEm<registrations::TFormCadGruposGeralNew>(
-      dm_, *registrations::dmCadastros, this, [=](db::TQuery& grupo) {
-        id->setText(QString::fromStdString(grupo.FieldByName("ID").AsString()));
-        descricao->setText(QString::fromStdString(grupo.FieldByName("DESCRICAO").AsString()));
-      });
+  if (const auto grupo = registrations::EscolherGrupo(dm_, *registrations::dmCadastros, this)) {
+    id->setText(QString::fromStdString(grupo->Codigo));
+    descricao->setText(QString::fromStdString(grupo->Descricao));
+  }
 }
 
 void TRelatorioGerencial::PesquisaSubGrupoDe(QLineEdit* grupo, QLineEdit* id, QLineEdit* descricao) {
-  if (grupo->text().isEmpty()) {
-    core::TExec::ShowMess("Selecione primeiro o Grupo.", "Aviso", {"OK"}, core::MessAviso);
-    return;
+  if (const auto subGrupo = registrations::EscolherSubGrupo(dm_, this, grupo)) {
+    id->setText(QString::fromStdString(subGrupo->Codigo));
+    descricao->setText(QString::fromStdString(subGrupo->Descricao));
   }
-  Escolher("SELECT CODIGO, DESCRICAO FROM GRUPOS WHERE ID_PAI = :PAI ORDER BY DESCRICAO",
-           rtl::Variant(grupo->text().toLongLong()), "Pesquisa Sub-Grupo", "CODIGO", "DESCRICAO", id, descricao);
 }
 
 void TRelatorioGerencial::ConferirGrupo(QLineEdit* EditIDGrupo, QLabel* lblGrupo) {
-  lblGrupo->clear();
-  if (EditIDGrupo->text().trimmed().isEmpty()) return;
-  long long id = 0;
-  rtl::Variant descricao;
-  if (Numero(EditIDGrupo->text(), id))
-    descricao = dm_.RESTDataBase.StatementConnection().ExecScalar("SELECT DESCRICAO FROM GRUPOSGERAL WHERE ID = :ID",
-                                                                  {{"ID", id}});
-  if (descricao.IsNull()) {
-    core::TExec::ShowMess("Grupo não encontrado.", "Aviso", {"OK"}, core::MessAviso);
-    EditIDGrupo->clear();
-    return;
-  }
-  lblGrupo->setText(QString::fromStdString(descricao.AsString()));
+  registrations::ConferirGrupo(dm_, EditIDGrupo, lblGrupo);
 }
 
 void TRelatorioGerencial::ConferirSubGrupo(QLineEdit* EditIDGrupo, QLineEdit* EditIDSubGrupo, QLabel* lblSubGrupo) {
-  lblSubGrupo->clear();
-  if (EditIDSubGrupo->text().trimmed().isEmpty()) return;
-  long long grupo = 0, id = 0;
-  if (!Numero(EditIDGrupo->text(), grupo)) {
-    core::TExec::ShowMess("Selecione primeiro o Grupo.", "Aviso", {"OK"}, core::MessAviso);
-    EditIDSubGrupo->clear();
-    return;
-  }
-  rtl::Variant descricao;
-  if (Numero(EditIDSubGrupo->text(), id))
-    descricao = dm_.RESTDataBase.StatementConnection().ExecScalar(
-        "SELECT DESCRICAO FROM GRUPOS WHERE CODIGO = :CODIGO AND ID_PAI = :PAI", {{"CODIGO", id}, {"PAI", grupo}});
-  if (descricao.IsNull()) {
-    core::TExec::ShowMess("Sub-Grupo não encontrado.", "Aviso", {"OK"}, core::MessAviso);
-    EditIDSubGrupo->clear();
-    return;
-  }
-  lblSubGrupo->setText(QString::fromStdString(descricao.AsString()));
+  registrations::ConferirSubGrupo(dm_, EditIDGrupo, EditIDSubGrupo, lblSubGrupo);
 }
 
 double TRelatorioGerencial::Largura() const {

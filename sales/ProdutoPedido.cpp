@@ -96,14 +96,14 @@ std::optional<TProdutoPedido> TProdutosPedido::PorCodigo(const std::string& text
   return std::nullopt;
 }
 
-std::optional<TProdutoPedido> TProdutosPedido::PorBarrasOuReferencia(const std::string& texto) {
+std::optional<TProdutoPedido> TProdutosPedido::PorBarrasOuReferencia(const std::string& texto, bool referencia) {
   const std::string padrao = "%" + rtl::UpperCase(texto) + "%";
-  if (!Abrir(std::string(kProduto) + "(UPPER(P.EAN) LIKE :T OR UPPER(P.REFERENCIA) LIKE :T)", {{"T", padrao}}))
-    return std::nullopt;
-  return Atual(qry_.FieldByName("REFERENCIA").AsString().empty());
+  const char* condicao = referencia ? "(UPPER(P.EAN) LIKE :T OR UPPER(P.REFERENCIA) LIKE :T)" : "UPPER(P.EAN) LIKE :T";
+  if (!Abrir(std::string(kProduto) + condicao, {{"T", padrao}})) return std::nullopt;
+  return Atual(!referencia || qry_.FieldByName("REFERENCIA").AsString().empty());
 }
 
-std::optional<TProdutoPedido> TProdutosPedido::Localizar(const std::string& texto) {
+std::optional<TProdutoPedido> TProdutosPedido::Localizar(const std::string& texto, bool lista) {
   std::optional<TProdutoPedido> achado;
   try {
     if (rtl::Utf8Length(texto) < kTamanhoBarras) {
@@ -112,7 +112,7 @@ std::optional<TProdutoPedido> TProdutosPedido::Localizar(const std::string& text
                            {{"T", "%" + rtl::UpperCase(texto) + "%"}}))
         achado = Atual(true);
     } else {
-      achado = PorBarrasOuReferencia(texto);
+      achado = PorBarrasOuReferencia(texto, !lista);
       if (!achado) {
         long long codigo = 0;
         if (!NumeroInteiro(texto, codigo)) return std::nullopt;
@@ -122,8 +122,9 @@ std::optional<TProdutoPedido> TProdutosPedido::Localizar(const std::string& text
   } catch (const db::EDatabaseError&) {
     return std::nullopt;
   }
-  if (!achado) achado = LocalizarGrade(rtl::Trim(texto));
-  return achado;
+  if (achado) return achado;
+  if (lista && Abrir(std::string(kProdutoGrade) + "G.ID_GRADE = :T", {{"T", rtl::Trim(texto)}})) return Atual(false);
+  return lista ? std::nullopt : LocalizarGrade(rtl::Trim(texto));
 }
 
 std::optional<TProdutoPedido> TProdutosPedido::LocalizarGrade(const std::string& texto) {

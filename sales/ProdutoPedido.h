@@ -9,6 +9,8 @@
 //  - 13 characters or more: a product whose bar code or reference contains
 //    it (found by bar code when it has no reference), else the product code;
 //  - then a variant by its code (ID_GRADE), then by its bar code.
+// The product-list picker looks neither at the reference nor at a variant's
+// bar code.
 
 #include <cstdint>
 #include <optional>
@@ -59,7 +61,9 @@ public:
 
   // The resolution of a code; nullopt when nothing is found. A database
   // failure of the product-code or bar-code reading counts as not found.
-  std::optional<TProdutoPedido> Localizar(const std::string& texto);
+  std::optional<TProdutoPedido> Localizar(const std::string& texto) { return Localizar(texto, false); }
+  // The picker's resolution.
+  std::optional<TProdutoPedido> LocalizarNaLista(const std::string& texto) { return Localizar(texto, true); }
   // A variant by its code or, failing that, its bar code.
   std::optional<TProdutoPedido> LocalizarGrade(const std::string& texto);
 
@@ -81,7 +85,8 @@ private:
   bool Abrir(const std::string& condicao, const db::TParamValues& parametros);
   TProdutoPedido Atual(bool porBarras) const;
   std::optional<TProdutoPedido> PorCodigo(const std::string& texto);
-  std::optional<TProdutoPedido> PorBarrasOuReferencia(const std::string& texto);
+  std::optional<TProdutoPedido> PorBarrasOuReferencia(const std::string& texto, bool referencia);
+  std::optional<TProdutoPedido> Localizar(const std::string& texto, bool lista);
 
   db::TQuery& qry_;
 };

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "cashier/FormConsultaVendasNFE.h"
 #include "cashier/FormNotaCupom.h"
@@ -188,6 +189,24 @@ TEST_F(CuponsNFCeTest, ReferencesAreAddedOnce) {
   mensagens_.Script({0});
   tela.ExcluirCupom();
   EXPECT_EQ(refs.RecordCount(), 3);
+}
+
+TEST_F(CuponsNFCeTest, OpenerTellsWhetherTheListIsToBeUsed) {
+  db::TClientDataSet refs("cdsCupomREF");  // no structure yet
+  int gravar = QDialog::Accepted;
+  modais_.On<cashier::TFormNotaCupom>([&gravar](cashier::TFormNotaCupom& tela) {
+    tela.show();
+    EXPECT_EQ(tela.ClienteNota, 50);
+    tela.EditCOO->setText("123");
+    tela.AdvGlowButton1Click();
+    gravar == QDialog::Accepted ? tela.btnExportar->click() : tela.btnFechar->click();
+    return tela.result();
+  });
+  EXPECT_TRUE(cashier::AbrirNotaCupom(Dm(), nullptr, refs, 50));
+  EXPECT_EQ(refs.RecordCount(), 1);
+  gravar = QDialog::Rejected;
+  EXPECT_FALSE(cashier::AbrirNotaCupom(Dm(), nullptr, refs, 50));
+  EXPECT_EQ(refs.RecordCount(), 1);  // the same reference is not added twice
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "finance/expenses/dmdespesas.h"
 
 #include "core/dm.h"
+#include "registrations/DetailLink.h"
 #include "platform/db/Transaction.h"
 
 namespace finance {
@@ -66,10 +67,19 @@ Tdmdespesas::Tdmdespesas(core::Tdm& dm)
   DESPESAS_MOVIMENTO.SetFieldType("DATA", db::TFieldType::Date);
   DESPESAS_MOVIMENTO.SetFieldType("DATA_PAG", db::TFieldType::Date);
   preparar(DESPESAS_RATEIO, "DESPESAS_RATEIO", "COD_CC;COD_DESPESA", "COD_CC", "COD_CC");
+  DESPESAS_RATEIO.SetFilterSQL("COD_DESPESA = :COD_DESPESA");
+  DESPESAS_RATEIO.OnNewRecord = [this](db::TDataSet& ds) {
+    if (sqlDespesasMov.Active() && !sqlDespesasMov.IsEmpty())
+      ds.FieldByName("COD_DESPESA").SetValue(sqlDespesasMov.FieldByName("ID").Value());
+  };
   preparar(CentroCusto, "CENTROCUSTO", "CODIGO", "CODIGO", "CODIGO");
   sqlDespesasMovI.SetSQL(Insercao() + dm.Conexao.SQLDialect().Returning("ID"));
   sqlDespesasMovE.SetSQL(Alteracao());
+  vinculoRateio_ = std::make_unique<registrations::TDetailLink>(
+      sqlDespesasMov, DESPESAS_RATEIO, std::vector<std::pair<std::string, std::string>>{{"ID", "COD_DESPESA"}});
 }
+
+Tdmdespesas::~Tdmdespesas() = default;
 
 void Tdmdespesas::DataModuleCreate() {
   for (db::TTable* t : {&DESPESAS, &DESPESAS_MOVIMENTO, &DESPESAS_RATEIO, &CentroCusto}) t->Open();

@@ -4,6 +4,7 @@
 // tables, the entry's insert and update, the settlement list and the
 // settlement itself, and the lookups of the expense screens.
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,9 @@
 namespace core {
 class Tdm;
 }
+namespace registrations {
+class TDetailLink;
+}
 
 namespace finance {
 
@@ -27,6 +31,7 @@ struct TTipoDespesa {
 class Tdmdespesas {
 public:
   explicit Tdmdespesas(core::Tdm& dm);
+  ~Tdmdespesas();
   Tdmdespesas(const Tdmdespesas&) = delete;
   Tdmdespesas& operator=(const Tdmdespesas&) = delete;
 
@@ -35,6 +40,9 @@ public:
   // Opens the four direct tables (they stay open for the run).
   void DataModuleCreate();
 
+  // DESPESAS_RATEIO is the detail of the settlement list: it shows the
+  // shares of the list's current payable (COD_DESPESA = its key), none while
+  // the list is closed or empty, and a new share takes that key.
   db::TTable DESPESAS, DESPESAS_MOVIMENTO, DESPESAS_RATEIO, CentroCusto;
   // One payable written by the entry screen; the update is keyed by ID.
   core::TComandoFixo sqlDespesasMovI, sqlDespesasMovE;
@@ -61,9 +69,11 @@ public:
   std::optional<std::string> DescricaoContaContabil(const std::string& conta);
 
 private:
+
   std::optional<std::string> Buscar(const std::string& sql, const rtl::Variant& chave);
 
   core::Tdm& dm_;
+  std::unique_ptr<registrations::TDetailLink> vinculoRateio_;
 };
 
 // The one expense module of the program (created at start-up).

@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kConfig = "Config.ini";
 constexpr int kConsultas = 10;
 
-// The queue's place beside the business database, with the installation's login.
+}  // namespace
+
 db::ConnectionParams ParametrosFila(const db::ConnectionParams& principal, const std::string& arquivoConfig) {
   db::ConnectionParams p = principal;
   if (p.Engine == db::TEngine::SQLite) {
@@ -41,8 +42,6 @@ db::ConnectionParams ParametrosFila(const db::ConnectionParams& principal, const
   }
   return p;
 }
-
-}  // namespace
 
 std::string LimparFone(const std::string& fone) {
   std::string limpo;

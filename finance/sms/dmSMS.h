@@ -54,6 +54,11 @@ inline constexpr int kTamanhoSMS = 150;
 
 // The phone as queued: every "-", "(" and ")" removed, the rest kept.
 std::string LimparFone(const std::string& fone);
+// Where the queue lives for a business database: sms.db beside an embedded
+// one, else the database "sms" on the same server with the login of
+// `arquivoConfig` [SMS] (a password found in the clear is written back
+// encrypted; the one returned is in the clear).
+db::ConnectionParams ParametrosFila(const db::ConnectionParams& principal, const std::string& arquivoConfig);
 // The gateway's log line of a recipient.
 std::string LinhaLog(const std::string& matricula, const std::string& fone, const std::string& retorno);
 

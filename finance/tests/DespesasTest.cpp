@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <tuple>
 
 #include "core/tests/DataModuleFixture.h"
 #include "finance/expenses/Despesas.h"
@@ -340,6 +341,33 @@ TEST_F(BaixaTest, NoMarkWritesNothingAndAnAnswerNoKeepsTheScreen) {
   tela->BtnSalvarClick();
   EXPECT_EQ(Pagas(), 0);
   EXPECT_FALSE(tela->isVisible());
+}
+
+TEST_F(DespesasTest, TheCostCentreSharesFollowTheSettlementListsCurrentPayable) {
+  const TDateTime hoje = TDateTime::Today();
+  const int a = Pagar("ABC", 20, "A", hoje, 10);
+  const int b = Pagar("ABC", 20, "B", hoje.IncDay(1), 20);
+  for (auto [cc, despesa, percentual] : {std::tuple{1, a, 60.0}, {2, a, 40.0}, {1, b, 100.0}})
+    Conn().ExecSQL("INSERT INTO DESPESAS_RATEIO (COD_CC, COD_DESPESA, PERCENTUAL) VALUES (:C, :D, :P)",
+                   {{"C", cc}, {"D", despesa}, {"P", percentual}});
+  db::TTable& rateio = despesas->DESPESAS_RATEIO;
+  EXPECT_EQ(rateio.RecordCount(), 0);  // no list yet
+  despesas->AbrirBaixa(TDateTime(), TDateTime(), 0);
+  EXPECT_EQ(rateio.RecordCount(), 2);
+  EXPECT_EQ(rateio.FieldByName("COD_DESPESA").AsInteger(), a);
+  despesas->sqlDespesasMov.Next();
+  ASSERT_EQ(rateio.RecordCount(), 1);
+  EXPECT_DOUBLE_EQ(rateio.FieldByName("PERCENTUAL").AsFloat(), 100.0);
+  // A new share belongs to the current payable.
+  rateio.Append();
+  rateio.FieldByName("COD_CC").SetValue(2);
+  rateio.FieldByName("PERCENTUAL").SetValue(0.0);
+  rateio.Post();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM DESPESAS_RATEIO WHERE COD_CC = 2 AND COD_DESPESA = " + std::to_string(b)), 1);
+  despesas->sqlDespesasMov.First();
+  EXPECT_EQ(rateio.RecordCount(), 2);
+  despesas->sqlDespesasMov.Close();
+  EXPECT_EQ(rateio.RecordCount(), 0);
 }
 
 TEST_F(DespesasTest, TheNoteDialogReturnsTheChosenExpenseFormDateAndAccount) {

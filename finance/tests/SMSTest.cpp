@@ -18,6 +18,7 @@
 #include "core/tests/DataModuleFixture.h"
 #include "finance/sms/FormEnviarSMS.h"
 #include "finance/sms/PlanilhaSMS.h"
+#include "core/SecretCipher.h"
 #include "finance/sms/dmSMS.h"
 #include "platform/rtl/IniFile.h"
 #include "tests/ui/ScreenTest.h"
@@ -45,9 +46,8 @@ protected:
     Cliente(4, 1, "CARLA", "41988880004", "CENTRO NORTE", "LONDRINA", "S", "1970-03-15");
     Cliente(5, 1, "DANI", "41977770005", "PORTAO", "CURITIBA", "N", "1992-07-01");
     sms = std::make_unique<finance::TdmSMS>(Dm());
-    db::ConnectionParams fila;
-    fila.Database = TempFolder() + "/sms-fila.db";
-    sms->ZConnection1.SetParams(fila);
+    // The queue on the tests' engine: a file, or a database on the server.
+    sms->ZConnection1.SetParams(OutroBanco("sms"));
   }
   void TearDown() override {
     sms.reset();
@@ -86,6 +86,41 @@ protected:
   testing_ui::MessageRecorder mensagens;
   std::unique_ptr<finance::TdmSMS> sms;
 };
+
+TEST_F(SMSTest, TheQueueLivesBesideTheBusinessDatabaseAndItsPasswordIsKeptEncrypted) {
+  db::ConnectionParams embutido;
+  embutido.Database = TempFolder() + "/TRUMO.db";
+  EXPECT_EQ(finance::ParametrosFila(embutido, TempFolder() + "/Config.ini").Database, TempFolder() + "/sms.db");
+
+  db::ConnectionParams servidor;
+  servidor.Engine = db::TEngine::PostgreSQL;
+  servidor.Host = "127.0.0.1";
+  servidor.Database = "trumo";
+  servidor.User = "posto";
+  servidor.Password = "segredo-do-posto";
+  const std::string config = TempFolder() + "/Config.ini";
+  // No login of its own: the business login on the database "sms".
+  db::ConnectionParams fila = finance::ParametrosFila(servidor, config);
+  EXPECT_EQ(fila.Database, "sms");
+  EXPECT_EQ(fila.Host, "127.0.0.1");
+  EXPECT_EQ(fila.User, "posto");
+  {
+    rtl::TIniFile ini(config);
+    ini.WriteString("SMS", "USUARIO", "gateway");
+    ini.WriteString("SMS", "SENHA", "senha em claro");
+  }
+  for (int uso = 0; uso < 2; ++uso) {  // the second use reads the encrypted password back
+    fila = finance::ParametrosFila(servidor, config);
+    EXPECT_EQ(fila.User, "gateway");
+    EXPECT_EQ(fila.Password, "senha em claro");
+    const std::string guardada = rtl::TIniFile(config).ReadString("SMS", "SENHA", "");
+    EXPECT_NE(guardada.find("senha"), 0u);
+    EXPECT_TRUE(core::SecretCipher::IsEncrypted(guardada));
+  }
+  std::ifstream arquivo(config);
+  const std::string texto((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(texto.find("claro"), std::string::npos);
+}
 
 TEST_F(SMSTest, TheFilterPicksPeopleWithAPhoneAndAddsTheControlNumbers) {
   using V = std::vector<int>;

@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
 
 #include "fuel/FormMapaGas.h"
 #include "fuel/FormMapaGasInclusaoCF.h"
 #include "fuel/FormMapaInclusao.h"
+#include "core/GridDados.h"
 #include "fuel/MapaGas.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportOutput.h"
@@ -247,6 +249,49 @@ TEST_F(MapaGasTest, ScreenCreatesEditsAndPrintsAMonth) {
   mensagens.Script({0});
   tela.ExcluirMovimentoClick();
   EXPECT_EQ(tela.sqlMes.RecordCount(), 1);
+}
+
+TEST_F(MapaGasTest, DistributorTypedByName) {
+  Sql("INSERT INTO CLIENTES (ID, RAZAOSOCIAL, CPF_CNPJ, TIPO_CAD) VALUES (62, 'DISTRIBUIDORA 100%', '1', 2)");
+  Sql("INSERT INTO CLIENTES (ID, RAZAOSOCIAL, TIPO_CAD, INATIVO) VALUES (63, 'DISTRIBUIDORA VELHA', 2, 'S')");
+  Sql("INSERT INTO CLIENTES (ID, RAZAOSOCIAL, TIPO_CAD) VALUES (64, 'DISTRIBUIDORA CLIENTE', 1)");
+  fuel::TFormMapaInclusao d(Dm(), Cad(), 2024);
+  d.show();
+  const auto digitar = [&d](const char* texto) {
+    d.NomeCliente->setFocus();
+    d.NomeCliente->clear();
+    QTest::keyClicks(d.NomeCliente, texto);
+  };
+  // Active suppliers only, by the beginning of the name, whatever the case.
+  digitar("distrib");
+  EXPECT_TRUE(d.GridFornecedores->isVisible());
+  EXPECT_EQ(d.sqlFornecedores.RecordCount(), 2);
+  // "%" and "_" are taken as they are.
+  digitar("DISTRIBUIDORA _");
+  EXPECT_FALSE(d.GridFornecedores->isVisible());
+  digitar("D");
+  EXPECT_TRUE(d.GridFornecedores->isVisible());
+  QTest::keyClick(d.NomeCliente, Qt::Key_Backspace);  // an empty box hides the grid
+  EXPECT_FALSE(d.GridFornecedores->isVisible());
+
+  // Enter in the name box with one match takes it; the focus goes to the month.
+  digitar("DISTRIBUIDORA 1");
+  ASSERT_EQ(d.sqlFornecedores.RecordCount(), 1);
+  QTest::keyClick(d.NomeCliente, Qt::Key_Return);
+  EXPECT_EQ(d.EditCliente->text().toStdString(), "62");
+  EXPECT_EQ(d.NomeCliente->text().toStdString(), "DISTRIBUIDORA 100%");
+  EXPECT_FALSE(d.GridFornecedores->isVisible());
+  EXPECT_EQ(d.focusWidget(), d.cbxMes);
+
+  // With two matches the down arrow goes to the grid, Enter takes its row.
+  digitar("DIS");
+  QTest::keyClick(d.NomeCliente, Qt::Key_Down);
+  EXPECT_EQ(d.focusWidget(), d.GridFornecedores);
+  d.sqlFornecedores.First();  // DISTRIBUIDORA 100% sorts first
+  d.sqlFornecedores.Next();
+  QTest::keyClick(d.GridFornecedores, Qt::Key_Return);
+  EXPECT_EQ(d.EditCliente->text().toStdString(), "60");
+  EXPECT_EQ(d.NomeCliente->text().toStdString(), "DISTRIBUIDORA GAS");
 }
 
 }  // namespace

@@ -60,4 +60,20 @@ TEST_F(NotaTanqueTest, RowsPassTheRuleOnSave) {
   EXPECT_TRUE(mensagens_.Texts().empty());
 }
 
+TEST_F(NotaTanqueTest, OpenerGivesAnEmptyListItsRule) {
+  db::TClientDataSet lista("cdsTanque");
+  testing_ui::ModalAnswerer modais;
+  modais.On<fuel::TFormNotaTanque>([&lista](fuel::TFormNotaTanque& tela) {
+    lista.Append();
+    lista.FieldByName("NRTANQUE").SetAsString("7");
+    lista.FieldByName("QTD").SetAsFloat(500);
+    lista.Post();
+    tela.btnGravarClick();
+    return tela.result();
+  });
+  EXPECT_TRUE(fuel::AbrirNotaTanque(Dm(), nullptr, lista));
+  EXPECT_EQ(lista.FieldByName("NRTANQUE").AsString(), "007");
+  EXPECT_DOUBLE_EQ(lista.FieldByName("SALDO").AsFloat(), 500);
+}
+
 }  // namespace

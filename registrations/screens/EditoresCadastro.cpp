@@ -210,7 +210,7 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
 // ---------------------------------------------------------------- dialogs
 
 bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<TCampoDialogo>& campos,
-                        const QString& titulo) {
+                        const QString& titulo, bool maximizado) {
   consulta.Close();
   consulta.Open();
   core::TFormPesquisaPadrao dialogo(dm);
@@ -223,6 +223,7 @@ bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<T
     dialogo.ListaField().Add(&field);
   }
   dialogo.setWindowTitle(titulo);
+  if (maximizado) dialogo.setWindowState(Qt::WindowMaximized);
   const bool escolhido = ui::ShowModal(dialogo) == QDialog::Accepted && !consulta.IsEmpty();
   dialogo.dsPesquisa->SetDataSet(nullptr);
   return escolhido;

@@ -84,9 +84,9 @@ struct TCampoDialogo {
 };
 // Opens `consulta` (its statement and parameters set by the caller), shows
 // the search dialog over it and returns true when a row was chosen: the
-// query's current row.
+// query's current row. `maximizado` shows the dialog maximised.
 bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<TCampoDialogo>& campos,
-                        const QString& titulo);
+                        const QString& titulo, bool maximizado = false);
 
 // Asks for a text in an input dialog; nullopt when it was closed without OK.
 std::optional<std::string> PerguntarTexto(QWidget* pai, const QString& titulo, const QString& rotulo,

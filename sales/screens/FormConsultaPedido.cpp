@@ -102,6 +102,14 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
                                       [this](core::TAction&) { acCancelaItemExecute(); });
   acFecharConta = ActionManager1->Add("acFecharConta", QStringLiteral("FECHAR CONTA (F5)"), 73, kGrupoMovimento,
                                       [this](core::TAction&) { acFecharContaExecute(); });
+  acRelVendas = ActionManager1->Add("acRelVendas", QString::fromUtf8("Relatório de Vendas"), 75, kGrupoMovimento,
+                                    [this](core::TAction&) {
+                                      if (AbrirRelVendas) AbrirRelVendas(this);
+                                    });
+  acRelComissao = ActionManager1->Add("acRelComissao", QString::fromUtf8("Relatório de Comissão"), 76,
+                                      kGrupoMovimento, [this](core::TAction&) {
+                                        if (AbrirRelComissao) AbrirRelComissao(this);
+                                      });
   acRelaixas = ActionManager1->Add("acRelaixas", QStringLiteral("Relatório do Caixa"), 77, kGrupoMovimento,
                                    [this](core::TAction&) {
                                      if (AbrirRelCaixa) AbrirRelCaixa(this, pTipoPedido);
@@ -209,7 +217,7 @@ void TFormConsultaPedido::MontarTela() {
   btnImpContinuo->setText(QStringLiteral("Imp. Continuo"));
   connect(btnImpContinuo, &QToolButton::clicked, this, &TFormConsultaPedido::btnImpContinuoClick);
   lado->addWidget(btnImpContinuo);
-  relatorios->addAction(acRelaixas);
+  for (core::TAction* relatorio : {acRelVendas, acRelComissao, acRelaixas}) relatorios->addAction(relatorio);
   lado->addWidget(relatorios);
   dtDataFiltro = new QCalendarWidget(this);
   dtDataFiltro->setObjectName(QStringLiteral("dtDataFiltro"));

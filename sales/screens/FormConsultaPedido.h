@@ -66,6 +66,8 @@ public:
   core::TAction* acCancelaItem;
   core::TAction* acFecharConta;
   core::TAction* acCancelarPedido;
+  core::TAction* acRelVendas;
+  core::TAction* acRelComissao;
   core::TAction* acRelaixas;
   core::TAction* acGerarNFe;      // "Gerar NF-e" (every desk but the tables')
   core::TAction* acConvPrevenda;  // "Conv. Pré-Venda" / "Conv. OS" (budget desk)
@@ -127,6 +129,9 @@ public:
   std::function<void(bool)> MarcarServidorNfe;
   TServidorNfe ServidorNfe;
   std::function<void(QWidget*, const std::string&)> AbrirRelCaixa;
+  // The management reports' sales and commission reports.
+  std::function<void(QWidget*)> AbrirRelVendas;
+  std::function<void(QWidget*)> AbrirRelComissao;
   // The invoicing's NF-e from an order (its ID and TIPO_PEDIDO). Unset: the
   // action does nothing.
   std::function<void(QWidget*, long long, const std::string&)> GerarNFe;

@@ -32,6 +32,7 @@
 #include "sales/GravacaoPedido.h"
 #include "sales/ImpressosPedido.h"
 #include "sales/dmpedido.h"
+#include "sales/screens/AjustesPedido.h"
 #include "sales/screens/FormSenhaPedido.h"
 #include "sales/screens/PecasPedido.h"
 
@@ -140,6 +141,10 @@ TFormNovoPedido::TFormNovoPedido(core::Tdm& dm, Tdmpedido& pedido, QWidget* pare
   MontarItens(this, corpo);
   MontarRodape(this, corpo);
   moldura.Layout->addLayout(corpo, 1);
+  ajustes_ = std::make_unique<TAjustesPedido>(this, pedido_.cdsItem, [this] { return FTotal; },
+                                              [this] { AtualizarTotais(); });
+  ajustes_->LinhaAlterada = [this] { MarcarAlterado(); };
+  ajustes_->LiberarDesconto = [this](Currency valor, Currency total) { return LiberarDesconto(valor, total); };
 }
 
 TFormNovoPedido::~TFormNovoPedido() = default;
@@ -929,20 +934,9 @@ bool TFormNovoPedido::PerguntarQuantidade(bool porBarras) {
 }
 
 bool TFormNovoPedido::EscolherGrade(TProdutoPedido& produto) {
-  db::TQuery grades(dm_.Conexao, "sqlGrades");
-  grades.SetSQL("SELECT DESCRICAO, ID_GRADE, VALOR, ESTOQUE FROM PRODUTOS_GRADE WHERE ID_PRODUTO = :ID ORDER BY ID_GRADE");
-  grades.ParamByName("ID").SetAsInteger(produto.ID);
-  if (!registrations::PesquisarNoDialogo(
-          dm_, grades,
-          {{"DESCRICAO", "Descrição", 50}, {"ID_GRADE"}, {"VALOR", "Preço Venda", 0, "###,###,##0.00"}, {"ESTOQUE"}},
-          QStringLiteral("Pesquisa de Produtos"))) {
-    editBarras->selectAll();
-    return false;
-  }
-  std::optional<TProdutoPedido> grade = produtos_.LocalizarGrade(grades.FieldByName("ID_GRADE").AsString());
-  if (!grade) return false;
-  produto = *grade;
-  return true;
+  if (sales::EscolherGrade(dm_, produtos_, produto)) return true;
+  editBarras->selectAll();
+  return false;
 }
 
 rtl::Currency TFormNovoPedido::Preco(const TProdutoPedido& produto) const {
@@ -1232,130 +1226,41 @@ void TFormNovoPedido::AcrescimoItem() {
   vAcrescimoItem = ajuste->second;
 }
 
-void TFormNovoPedido::ZerarRateio() {
-  db::TClientDataSet& itens = pedido_.cdsItem;
-  itens.DisableControls();
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (itens.FieldByName("DESCONTO_RAT").AsCurrency() == Currency() &&
-        itens.FieldByName("ACRESCIMO_RAT").AsCurrency() == Currency())
-      continue;
-    itens.Edit();
-    itens.FieldByName("DESCONTO_RAT").SetAsCurrency({});
-    itens.FieldByName("ACRESCIMO_RAT").SetAsCurrency({});
-    MarcarAlterado();
-    itens.Post();
-  }
-  itens.EnableControls();
-  AtualizarTotais();
-}
+void TFormNovoPedido::ZerarRateio() { ajustes_->ZerarRateio(); }
+void TFormNovoPedido::DescontoClick() { ajustes_->Desconto(); }
+void TFormNovoPedido::AcrescimoClick() { ajustes_->Acrescimo(); }
+void TFormNovoPedido::ValorFinalClick() { ajustes_->ValorFinal(); }
+bool TFormNovoPedido::RatearDescontoAcrescimo(char tipo, Currency valor) { return ajustes_->Ratear(tipo, valor); }
 
-namespace {
-
-// The amount typed for an order adjustment: "R$" as it is, "%" of the total.
-std::optional<Currency> ValorDoAjuste(QWidget* tela, const std::string& rotulo, double total) {
-  const bool percentual = Pergunta("Forma do " + rotulo + "?", {"&1. VALOR", "&2 PERCENTUAL"}) == 1;
-  const std::string tipo = percentual ? "%" : "R$";
-  const std::string nome = rtl::UpperCase(rotulo);
-  const std::optional<std::string> resposta =
-      Perguntar(tela, "Informe " + tipo + " " + nome + ".", "Informe " + tipo + " " + nome, "0,00");
-  if (!resposta) return std::nullopt;
-  double valor = 0;
-  if (!LerNumero(*resposta, valor) || valor < 0) {
-    Erro("Valor inválido!");
-    return std::nullopt;
-  }
-  return Currency::FromDouble(percentual ? valor / 100.0 * total : valor);
-}
-
-}  // namespace
-
-void TFormNovoPedido::DescontoClick() {
-  ZerarRateio();
-  const std::optional<Currency> valor = ValorDoAjuste(this, "desconto", FTotal);
-  if (!valor) return;
-  if (Centavos(*valor) <= Centavos(FTotal))
-    RatearDescontoAcrescimo('D', Centavos(*valor));
-  else
-    Aviso("Desconto inválido!");
-}
-
-void TFormNovoPedido::AcrescimoClick() {
-  ZerarRateio();
-  const std::optional<Currency> valor = ValorDoAjuste(this, "acréscimo", FTotal);
-  if (!valor) return;
-  if (Centavos(*valor) <= Centavos(FTotal))
-    RatearDescontoAcrescimo('A', Centavos(*valor));
-  else
-    Aviso("Acréscimo inválido!");
-}
-
-void TFormNovoPedido::ValorFinalClick() {
-  ZerarRateio();
-  const std::optional<std::string> resposta = Perguntar(this, "Informe o valor Final.", "Informe o valor final",
-                                                        FormatarMoeda(Currency::FromDouble(FTotal)));
-  if (!resposta) return;
-  double final = 0;
-  if (!LerNumero(*resposta, final) || final < 0) {
-    Erro("Valor inválido!");
-    return;
-  }
-  const Currency diferenca = Centavos(FTotal) - Centavos(final);
-  if (diferenca > Currency())
-    RatearDescontoAcrescimo('D', diferenca);
-  else if (diferenca < Currency())
-    RatearDescontoAcrescimo('A', -diferenca);
-}
-
-bool TFormNovoPedido::RatearDescontoAcrescimo(char tipo, Currency valor) {
-  const Currency total = Centavos(FTotal);
+// The profile's limit, or a supervisor's login above it; a release is logged.
+bool TFormNovoPedido::LiberarDesconto(Currency valor, Currency total) {
   int idLiberou = 0;
   std::string liberou;
-  if (tipo == 'D') {
-    const double percentual = dm_.ValidaLiberacao("DESCONTOCF", dm_.xPerfil, idLiberou, liberou);
-    if (percentual <= 0) {
+  const double percentual = dm_.ValidaLiberacao("DESCONTOCF", dm_.xPerfil, idLiberou, liberou);
+  if (percentual <= 0) {
+    Aviso("Acesso não autorizado.");
+    return false;
+  }
+  if (!DescontoCabe(percentual, valor, total)) {
+    core::TFormLogin login(dm_, this);
+    if (ui::ShowModal(login) != QDialog::Accepted) {
       Aviso("Acesso não autorizado.");
       return false;
     }
-    if (Centavos(valor) > Centavos(total * (percentual / 100.0))) {
-      core::TFormLogin login(dm_, this);
-      if (ui::ShowModal(login) != QDialog::Accepted) {
-        Aviso("Acesso não autorizado.");
-        return false;
-      }
-      idLiberou = static_cast<int>(login.sqlUsuario.FieldByName("ID").AsInteger());
-      liberou = login.sqlUsuario.FieldByName("NOMEUSUARIO").AsString();
-      const double supervisor = core::TAcessoFuncoes(dm_.RESTDataBase, dm_.Conexao)
-                                    .LimitePerfil(dm_.RetornaPerfilUsuario(idLiberou), "DESCONTOCF");
-      if (supervisor <= 0) {
-        Aviso("Acesso negado!");
-        return false;
-      }
-      if (Centavos(valor) > Centavos(total * (supervisor / 100.0))) {
-        Aviso("Desconto máximo autorizado=" + rtl::FormatFloat("###,###,##0.00%", supervisor) + ".");
-        return false;
-      }
+    idLiberou = static_cast<int>(login.sqlUsuario.FieldByName("ID").AsInteger());
+    liberou = login.sqlUsuario.FieldByName("NOMEUSUARIO").AsString();
+    const double supervisor = core::TAcessoFuncoes(dm_.RESTDataBase, dm_.Conexao)
+                                  .LimitePerfil(dm_.RetornaPerfilUsuario(idLiberou), "DESCONTOCF");
+    if (supervisor <= 0) {
+      Aviso("Acesso negado!");
+      return false;
+    }
+    if (!DescontoCabe(supervisor, valor, total)) {
+      Aviso("Desconto máximo autorizado=" + rtl::FormatFloat("###,###,##0.00%", supervisor) + ".");
+      return false;
     }
   }
-
-  db::TClientDataSet& itens = pedido_.cdsItem;
-  std::vector<TLinhaRateio> linhas;
-  for (itens.First(); !itens.Eof(); itens.Next())
-    linhas.push_back({itens.FieldByName("TOTAL").AsCurrency(), itens.FieldByName("CANCELADO").AsString() != "N"});
-  const std::vector<Currency> partes = RatearValor(linhas, valor);
-  const char* campo = tipo == 'D' ? "DESCONTO_RAT" : "ACRESCIMO_RAT";
-  itens.DisableControls();
-  std::size_t i = 0;
-  for (itens.First(); !itens.Eof(); itens.Next(), ++i) {
-    if (itens.FieldByName(campo).AsCurrency() == partes[i]) continue;
-    itens.Edit();
-    itens.FieldByName(campo).SetAsCurrency(partes[i]);
-    MarcarAlterado();
-    itens.Post();
-  }
-  itens.EnableControls();
-  if (idLiberou > 0)
-    dm_.Log("DESCONTO AUTORIZADO NO PEDIDO: R$ " + FormatarMoeda(valor), 0, idLiberou, liberou);
-  AtualizarTotais();
+  if (idLiberou > 0) dm_.Log("DESCONTO AUTORIZADO NO PEDIDO: R$ " + FormatarMoeda(valor), 0, idLiberou, liberou);
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,7 @@ class QWidget;
 
 namespace sales {
 
+class TAjustesPedido;
 class Tdmpedido;
 
 // The dialog of a Color Service line: its description and price, nullopt
@@ -167,6 +169,7 @@ private:
   void PrevisaoTroca(const TProdutoPedido& produto, std::int64_t& kmF, rtl::TDateTime& data);
   rtl::Currency Preco(const TProdutoPedido& produto) const;
   void ZerarRateio();
+  bool LiberarDesconto(rtl::Currency valor, rtl::Currency total);
   void MarcarAlterado();
   int ProximoItem() const;
   void LimparCodigo();
@@ -178,6 +181,7 @@ private:
 
   Tdmpedido& pedido_;
   TProdutosPedido produtos_;
+  std::unique_ptr<TAjustesPedido> ajustes_;
   bool resolucaoSuspensa_ = false;
   // A resolution that opens a dialog takes the focus from its box; the
   // box's leave handler must not run it again meanwhile.

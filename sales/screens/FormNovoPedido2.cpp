@@ -15,10 +15,13 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
+#include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
+#include "registrations/screens/FormCadClienteNew.h"
 #include "registrations/screens/Formconsultapreco.h"
 #include "sales/CalculosPedido.h"
 #include "sales/dmpedido.h"
+#include "sales/screens/AjustesPedido.h"
 #include "sales/screens/PecasPedido.h"
 
 namespace sales {
@@ -27,22 +30,31 @@ using rtl::Currency;
 
 namespace {
 
-constexpr int kF2 = 113, kF3 = 114, kF9 = 120, kDelete = 46, kEsc = 27;
+constexpr int kF2 = 113, kF3 = 114, kF5 = 116, kF7 = 118, kF8 = 119, kF9 = 120, kDelete = 46, kDown = 40;
+constexpr char16_t kEnter = 13, kEsc = 27;
 
 }  // namespace
 
 TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent)
-    : TFormPadrao(dm, parent), pedido_(pedido), produtos_(dm.QryProduto) {
+    : TFormPadrao(dm, parent),
+      sqlProdutos(dm.Conexao, "sqlProdutos"),
+      sqlBuscaClientes(dm.Conexao, "sqlBuscaClientes"),
+      pedido_(pedido),
+      produtos_(dm.QryProduto) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormNovoPedido2", {960, 600}, [this] { reject(); });
   setWindowTitle(QString::fromUtf8("Lançamento"));
   LabelTitulo = moldura.Titulo;
 
   PanelCliente = new QWidget(this);
   PanelCliente->setObjectName(QStringLiteral("PanelCliente"));
-  auto* cliente = new QHBoxLayout(PanelCliente);
+  auto* painel = new QVBoxLayout(PanelCliente);
+  painel->setContentsMargins(0, 0, 0, 0);
+  auto* cliente = new QHBoxLayout();
+  painel->addLayout(cliente);
   EditCliente = NovoEditor(PanelCliente, "EditCliente");
-  NomeCliente = NovoRotulo(PanelCliente, QString(), "NomeCliente");
+  NomeCliente = NovoEditor(PanelCliente, "NomeCliente");
   btnPesquisaCliente = NovoBotao(PanelCliente, QStringLiteral("..."), "btnPesquisaCliente");
+  btnNovoCliente = NovoBotao(PanelCliente, QStringLiteral("NOVO CLIENTE"), "btnNovoCliente");
   EditVAle = NovoEditor(PanelCliente, "EditVAle");
   pPlaca = NovoEditor(PanelCliente, "pPlaca");
   EditKM = NovoEditor(PanelCliente, "EditKM");
@@ -50,12 +62,18 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
   cliente->addWidget(EditCliente);
   cliente->addWidget(btnPesquisaCliente);
   cliente->addWidget(NomeCliente, 1);
+  cliente->addWidget(btnNovoCliente);
   cliente->addWidget(NovoRotulo(PanelCliente, QString::fromUtf8("Nº do VALE")));
   cliente->addWidget(EditVAle);
   cliente->addWidget(NovoRotulo(PanelCliente, QStringLiteral("Placa")));
   cliente->addWidget(pPlaca);
   cliente->addWidget(NovoRotulo(PanelCliente, QStringLiteral("KM")));
   cliente->addWidget(EditKM);
+  GridClientes = new core::TGridDados(new ui::TDataSetModel(&sqlBuscaClientes, this), "GridClientes", PanelCliente);
+  GridClientes->DefinirColunas({{"ID", "Código", 8}, {"CPF_CNPJ", "CPF/CNPJ", 18}, {"RAZAOSOCIAL", "Nome", 40}});
+  GridClientes->setMaximumHeight(160);
+  GridClientes->hide();
+  painel->addWidget(GridClientes);
   PanelCliente->hide();
   moldura.Layout->addWidget(PanelCliente);
 
@@ -66,6 +84,14 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
   codigo->addWidget(editBarras, 1);
   codigo->addWidget(LabelProduto, 2);
   moldura.Layout->addLayout(codigo);
+  GridProdutos = new core::TGridDados(new ui::TDataSetModel(&sqlProdutos, this), "GridProdutos", this);
+  GridProdutos->DefinirColunas({{"ID", "Código", 8}, {"ID_GRADE", "Grade", 12}, {"nome", "Descrição", 40},
+                                {"REFERENCIA", "Referência", 16}, {"LOCALIZACAO", "Localização", 12},
+                                {"valor_venda", "Preço", 10}, {"VL_ATACADO", "R$ Atacado", 10},
+                                {"estoque", "Estoque", 8}});
+  GridProdutos->setMaximumHeight(200);
+  GridProdutos->hide();
+  moldura.Layout->addWidget(GridProdutos);
 
   Grid = new core::TGridDados(new ui::TDataSetModel(&pedido_.cdsItem, this), "Grid", this);
   Grid->DefinirColunas({{"ITEM", "Item", 5},
@@ -82,20 +108,36 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
   LabelTotal = NovoRotulo(this, QStringLiteral("0,00"), "LabelTotal");
   btnOK = NovoBotao(this, QStringLiteral("(F3) SALVAR PEDIDO"), "btnOK");
   btnSair = NovoBotao(this, QStringLiteral("(ESC) SAIR"), "btnSair");
+  btnValor = NovoBotao(this, QStringLiteral("Inf. Valor (F5)"), "btnValor");
+  btnDesconto = NovoBotao(this, QStringLiteral("Desconto (F7)"), "btnDesconto");
+  btnAcrescimo = NovoBotao(this, QString::fromUtf8("Acréscimo (F8)"), "btnAcrescimo");
   rodape->addWidget(NovoRotulo(this, QStringLiteral("Total")));
   rodape->addWidget(LabelTotal);
   rodape->addStretch();
+  for (QPushButton* b : {btnValor, btnDesconto, btnAcrescimo}) rodape->addWidget(b);
   rodape->addWidget(btnOK);
   rodape->addWidget(btnSair);
   moldura.Layout->addLayout(rodape);
 
   connect(EditCliente, &QLineEdit::editingFinished, this, &TFormNovoPedido2::EditClienteExit);
   connect(btnPesquisaCliente, &QPushButton::clicked, this, &TFormNovoPedido2::btnPesquisaClienteClick);
+  connect(NomeCliente, &QLineEdit::textEdited, this, &TFormNovoPedido2::NomeClienteChange);
+  connect(GridClientes, &QTableView::doubleClicked, this, &TFormNovoPedido2::EscolherClienteDaGrade);
+  connect(btnNovoCliente, &QPushButton::clicked, this, &TFormNovoPedido2::btnNovoClienteClick);
   connect(editBarras, &QLineEdit::textEdited, this, &TFormNovoPedido2::editBarrasChange);
-  connect(editBarras, &QLineEdit::returnPressed, this, &TFormNovoPedido2::editBarrasExit);
+  connect(GridProdutos, &QTableView::doubleClicked, this, &TFormNovoPedido2::EscolherProdutoDaGrade);
   connect(btnOK, &QPushButton::clicked, this, &TFormNovoPedido2::btnOKClick);
   connect(btnSair, &QPushButton::clicked, this, [this] { reject(); });
+  connect(btnValor, &QPushButton::clicked, this, &TFormNovoPedido2::ValorFinalClick);
+  connect(btnDesconto, &QPushButton::clicked, this, &TFormNovoPedido2::DescontoClick);
+  connect(btnAcrescimo, &QPushButton::clicked, this, &TFormNovoPedido2::AcrescimoClick);
+
+  ajustes_ = std::make_unique<TAjustesPedido>(this, pedido_.cdsItem, [this] { return FTotal; },
+                                              [this] { AtualizarTotais(); });
+  ajustes_->LiberarDesconto = [this](Currency valor, Currency total) { return LiberarDesconto(valor, total); };
 }
+
+TFormNovoPedido2::~TFormNovoPedido2() = default;
 
 void TFormNovoPedido2::FormShow() {
   TFormPadrao::FormShow();
@@ -108,11 +150,40 @@ void TFormNovoPedido2::FormShow() {
     editBarras->setFocus();
 }
 
-// Enter is the code box's own; Esc leaves without a question.
+// Enter picks from a shown search result or resolves the code; Esc hides
+// the product search or leaves without a question.
 void TFormNovoPedido2::FormKeyPress(QChar& Key) {
-  if (Key == QChar(kEsc)) {
+  const bool enter = Key == QChar(kEnter), esc = Key == QChar(kEsc);
+  if (esc && GridProdutos->isVisible()) {
+    Key = QChar();
+    MostrarPesquisa(false);
+    editBarras->setFocus();
+    return;
+  }
+  if (esc) {
     Key = QChar();
     reject();
+    return;
+  }
+  if (!enter) return;
+  if (GridClientes->isVisible()) {
+    Key = QChar();
+    if (focusWidget() == GridClientes || sqlBuscaClientes.RecordCount() == 1) EscolherClienteDaGrade();
+    return;
+  }
+  if (GridProdutos->isVisible()) {
+    Key = QChar();
+    if (focusWidget() == GridProdutos || sqlProdutos.RecordCount() == 1) return EscolherProdutoDaGrade();
+    long long codigo = 0;
+    if (rtl::TryStrToInt(rtl::Trim(S(editBarras->text())), codigo) && codigo > 0) {
+      MostrarPesquisa(false);
+      editBarrasExit();
+    }
+    return;
+  }
+  if (focusWidget() == editBarras) {
+    Key = QChar();
+    editBarrasExit();
   }
 }
 
@@ -122,6 +193,20 @@ void TFormNovoPedido2::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& H
   Handled = true;
   switch (Key) {
     case kF3: btnOKClick(); return;
+    case kF5: ValorFinalClick(); return;
+    case kF7: DescontoClick(); return;
+    case kF8: AcrescimoClick(); return;
+    case kDown:
+      if (editBarras->hasFocus() && sqlProdutos.Active() && !sqlProdutos.IsEmpty()) {
+        MostrarPesquisa(true);
+        GridProdutos->setFocus();
+        return;
+      }
+      if (NomeCliente->hasFocus() && GridClientes->isVisible()) {
+        GridClientes->setFocus();
+        return;
+      }
+      break;
     case kF2:
       if (EditCliente->hasFocus()) return btnPesquisaClienteClick();
       return PesquisarProduto();
@@ -167,6 +252,37 @@ void TFormNovoPedido2::EditClienteExit() {
   pPlaca->setText(Q(veiculos.FieldByName("PLACA").AsString()));
 }
 
+void TFormNovoPedido2::NomeClienteChange() {
+  const std::string texto = rtl::Trim(S(NomeCliente->text()));
+  sqlBuscaClientes.Close();
+  if (texto.empty()) {
+    GridClientes->hide();
+    return;
+  }
+  sqlBuscaClientes.SetSQL(
+      "SELECT ID, CPF_CNPJ, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 1 AND COALESCE(INATIVO, 'N') <> 'S' "
+      "AND (ID_CONTRIBUINTE = :EMPRESA OR ID_CONTRIBUINTE IS NULL) AND UPPER(RAZAOSOCIAL) LIKE :NOME ORDER BY RAZAOSOCIAL");
+  sqlBuscaClientes.ParamByName("EMPRESA").SetAsInteger(dm_.EmpresaAtual());
+  sqlBuscaClientes.ParamByName("NOME").SetAsString(rtl::UpperCase(texto) + "%");
+  sqlBuscaClientes.Open();
+  GridClientes->setVisible(!sqlBuscaClientes.IsEmpty());
+}
+
+void TFormNovoPedido2::EscolherClienteDaGrade() {
+  if (!sqlBuscaClientes.Active() || sqlBuscaClientes.IsEmpty()) return;
+  EditCliente->setText(QString::number(sqlBuscaClientes.FieldByName("ID").AsInteger()));
+  GridClientes->hide();
+  EditClienteExit();
+  pPlaca->setFocus();
+}
+
+void TFormNovoPedido2::btnNovoClienteClick() {
+  if (!registrations::dmCadastros) return;
+  registrations::TFormCadClienteNew cadastro(dm_, *registrations::dmCadastros, this);
+  cadastro.FTipo_cad = 1;
+  ui::ShowModal(cadastro);
+}
+
 void TFormNovoPedido2::btnPesquisaClienteClick() {
   db::TQuery clientes(dm_.RESTDataBase, "sqlClientes");
   clientes.SetSQL("SELECT RAZAOSOCIAL, ID FROM CLIENTES WHERE TIPO_CAD = 1 AND COALESCE(INATIVO, 'N') <> 'S' "
@@ -183,13 +299,32 @@ void TFormNovoPedido2::btnPesquisaClienteClick() {
 
 // ======================================================================= products
 
+void TFormNovoPedido2::MostrarPesquisa(bool mostrar) { GridProdutos->setVisible(mostrar); }
+
 void TFormNovoPedido2::editBarrasChange() {
   const std::string texto = S(editBarras->text());
-  if (texto.size() < 2 || texto.back() != '*') return;
   double qtd = 0;
-  if (!LerNumero(texto.substr(0, texto.size() - 1), qtd)) return;
-  FQtd = qtd;
-  editBarras->clear();
+  if (texto.size() >= 2 && texto.back() == '*' && LerNumero(texto.substr(0, texto.size() - 1), qtd)) {
+    FQtd = qtd;
+    editBarras->clear();
+    sqlProdutos.Close();
+    return MostrarPesquisa(false);
+  }
+  if (rtl::Trim(texto).empty()) {
+    sqlProdutos.Close();
+    return MostrarPesquisa(false);
+  }
+  TProdutosPedido::Pesquisar(sqlProdutos, rtl::Trim(texto), 0);
+  MostrarPesquisa(!sqlProdutos.IsEmpty());
+}
+
+void TFormNovoPedido2::EscolherProdutoDaGrade() {
+  if (!sqlProdutos.Active() || sqlProdutos.IsEmpty()) return;
+  const std::string grade = sqlProdutos.FieldByName("ID_GRADE").AsString();
+  editBarras->setText(grade.empty() ? QString::number(sqlProdutos.FieldByName("ID").AsInteger()) : Q(grade));
+  MostrarPesquisa(false);
+  editBarras->setFocus();
+  editBarrasExit();
 }
 
 void TFormNovoPedido2::PesquisarProduto() {
@@ -210,6 +345,8 @@ void TFormNovoPedido2::PesquisarProduto() {
 
 void TFormNovoPedido2::LimparCodigo() {
   editBarras->clear();
+  sqlProdutos.Close();
+  MostrarPesquisa(false);
   editBarras->setFocus();
 }
 
@@ -256,7 +393,7 @@ void TFormNovoPedido2::editBarrasExit() {
     return;
   }
   LabelProduto->setText(QStringLiteral("..."));
-  std::optional<TProdutoPedido> achado = produtos_.Localizar(texto);
+  std::optional<TProdutoPedido> achado = produtos_.LocalizarNaLista(texto);
   if (!achado) {
     LabelProduto->clear();
     Aviso("Produto não encontrado");
@@ -265,6 +402,11 @@ void TFormNovoPedido2::editBarrasExit() {
   if (achado->VALOR_VENDA <= Currency()) {
     Aviso("Favor cadastrar o preço do produto!");
     return LimparCodigo();
+  }
+  if (achado->TIPO == kTipoGrade && !achado->PorGrade && !EscolherGrade(dm_, produtos_, *achado, true)) {
+    LabelProduto->clear();
+    editBarras->selectAll();
+    return;
   }
   double qtd = 0;
   Currency valor;
@@ -322,7 +464,28 @@ void TFormNovoPedido2::AtualizarTotais() {
   const int canc = itens.FieldByName("CANCELADO").Index(), valor = itens.FieldByName("TOTAL").Index();
   for (int linha = 0; linha < itens.RecordCount(); ++linha)
     if (itens.RowValue(linha, canc).AsString() != "S") total += itens.RowValue(linha, valor).AsCurrency();
+  FTotal = total.ToDouble();
   LabelTotal->setText(Q(FormatarMoeda(total)));
+}
+
+void TFormNovoPedido2::ValorFinalClick() { ajustes_->ValorFinal(); }
+void TFormNovoPedido2::DescontoClick() { ajustes_->Desconto(); }
+void TFormNovoPedido2::AcrescimoClick() { ajustes_->Acrescimo(); }
+
+// The user's own limit: no supervisor is asked above it.
+bool TFormNovoPedido2::LiberarDesconto(Currency valor, Currency total) {
+  int idLiberou = 0;
+  std::string liberou;
+  const double percentual = dm_.ValidaLiberacao("DESCONTOCF", dm_.xPerfil, idLiberou, liberou);
+  if (percentual <= 0) {
+    Aviso("Acesso não autorizado.");
+    return false;
+  }
+  if (!DescontoCabe(percentual, valor, total)) {
+    Aviso("Desconto máximo autorizado=" + rtl::FormatFloat("###,###,##0.00%", percentual) + ".");
+    return false;
+  }
+  return true;
 }
 
 void TFormNovoPedido2::btnOKClick() {

@@ -5,9 +5,11 @@
 // "S" and the customer, voucher, plate and KM boxes. Nothing is written to
 // the database here.
 
+#include <memory>
 #include <string>
 
 #include "core/FormPadrao.h"
+#include "platform/db/Query.h"
 #include "sales/ProdutoPedido.h"
 
 class QLabel;
@@ -21,12 +23,14 @@ class TGridDados;
 
 namespace sales {
 
+class TAjustesPedido;
 class Tdmpedido;
 
 class TFormNovoPedido2 : public core::TFormPadrao {
   Q_OBJECT
 public:
   TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent = nullptr);
+  ~TFormNovoPedido2() override;
 
   // ---- set by the opener
   std::string pTipoPedido = "X";
@@ -34,10 +38,15 @@ public:
   QWidget* PanelCliente;  // hidden unless the opener shows it (then a customer is required)
 
   QLabel* LabelTitulo;
-  QLineEdit *EditCliente, *EditVAle, *pPlaca, *EditKM, *editBarras;
-  QLabel *NomeCliente, *LabelProduto, *LabelTotal;
-  QPushButton *btnPesquisaCliente, *btnOK, *btnSair;
+  QLineEdit *EditCliente, *NomeCliente, *EditVAle, *pPlaca, *EditKM, *editBarras;
+  QLabel *LabelProduto, *LabelTotal;
+  QPushButton *btnPesquisaCliente, *btnNovoCliente, *btnOK, *btnSair;
+  QPushButton *btnValor, *btnDesconto, *btnAcrescimo;  // F5, F7, F8
   core::TGridDados* Grid;
+  core::TGridDados* GridClientes;  // the customers whose name begins with what is typed
+  core::TGridDados* GridProdutos;  // the live search of the code box
+  db::TQuery sqlProdutos, sqlBuscaClientes;
+  double FTotal = 0;  // the live rows' total
 
   double FQtd = 1;    // the quantity typed with "*"
   double FPreco = 0;  // the amount typed with ",": the quantity follows from it
@@ -48,11 +57,22 @@ public:
 
   void EditClienteExit();
   void btnPesquisaClienteClick();
+  void NomeClienteChange();
+  void EscolherClienteDaGrade();
+  // "NOVO CLIENTE": the customer registration; nothing is taken back.
+  void btnNovoClienteClick();
   // The code box: "n*" takes a quantity; Enter resolves the code.
   void editBarrasChange();
   void editBarrasExit();
   // F2 in the code box.
   void PesquisarProduto();
+  // The live search's current row into the code box, resolved.
+  void EscolherProdutoDaGrade();
+  // F5, F7, F8: the adjustments of the item entry, within the profile's
+  // discount limit (no supervisor login above it).
+  void ValorFinalClick();
+  void DescontoClick();
+  void AcrescimoClick();
   // Delete: the current row cancelled after the question.
   void CancelarItem();
   // "(F3) SALVAR PEDIDO".
@@ -63,9 +83,12 @@ private:
   bool QuantidadeEPreco(const TProdutoPedido& produto, double& qtd, rtl::Currency& valor);
   void Acrescentar(const TProdutoPedido& produto, double qtd, rtl::Currency valor);
   void LimparCodigo();
+  void MostrarPesquisa(bool mostrar);
+  bool LiberarDesconto(rtl::Currency valor, rtl::Currency total);
 
   Tdmpedido& pedido_;
   TProdutosPedido produtos_;
+  std::unique_ptr<TAjustesPedido> ajustes_;
 };
 
 }  // namespace sales

@@ -5,7 +5,9 @@
 #include <QPushButton>
 
 #include "core/Exec.h"
+#include "core/dm.h"
 #include "registrations/screens/EditoresCadastro.h"
+#include "sales/ProdutoPedido.h"
 
 namespace sales {
 
@@ -45,6 +47,21 @@ bool Confirma(const std::string& texto) { return Pergunta(texto, {"SIM", "NÃO"}
 std::optional<std::string> Perguntar(QWidget* pai, const std::string& titulo, const std::string& rotulo,
                                      const std::string& padrao) {
   return registrations::PerguntarTexto(pai, Q(titulo), Q(rotulo), Q(padrao));
+}
+
+bool EscolherGrade(core::Tdm& dm, TProdutosPedido& produtos, TProdutoPedido& produto, bool maximizada) {
+  db::TQuery grades(dm.Conexao, "sqlGrades");
+  grades.SetSQL("SELECT DESCRICAO, ID_GRADE, VALOR, ESTOQUE FROM PRODUTOS_GRADE WHERE ID_PRODUTO = :ID ORDER BY ID_GRADE");
+  grades.ParamByName("ID").SetAsInteger(produto.ID);
+  if (!registrations::PesquisarNoDialogo(
+          dm, grades,
+          {{"DESCRICAO", "Descrição", 50}, {"ID_GRADE"}, {"VALOR", "Preço Venda", 0, "###,###,##0.00"}, {"ESTOQUE"}},
+          QStringLiteral("Pesquisa de Produtos"), maximizada))
+    return false;
+  std::optional<TProdutoPedido> grade = produtos.LocalizarGrade(grades.FieldByName("ID_GRADE").AsString());
+  if (!grade) return false;
+  produto = *grade;
+  return true;
 }
 
 }  // namespace sales

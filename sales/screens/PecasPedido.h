@@ -12,7 +12,14 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace core {
+class Tdm;
+}
+
 namespace sales {
+
+struct TProdutoPedido;
+class TProdutosPedido;
 
 QString Q(const std::string& texto);
 std::string S(const QString& texto);
@@ -33,5 +40,10 @@ bool Confirma(const std::string& texto);
 // The platform's input box; nullopt when closed without OK.
 std::optional<std::string> Perguntar(QWidget* pai, const std::string& titulo, const std::string& rotulo,
                                      const std::string& padrao = {});
+
+// A product of kind 6 found as a product: its variants offered in the
+// search dialog ("Pesquisa de Produtos"), the chosen one read again as a
+// variant into `produto`. False when none was chosen.
+bool EscolherGrade(core::Tdm& dm, TProdutosPedido& produtos, TProdutoPedido& produto, bool maximizada = false);
 
 }  // namespace sales

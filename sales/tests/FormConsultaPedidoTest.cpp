@@ -246,6 +246,25 @@ TEST_F(FormConsultaPedidoTest, BleedingNeedsAnOpenCashierAndTheReportTakesTheTyp
   EXPECT_EQ(relatorio, "O");
 }
 
+TEST_F(FormConsultaPedidoTest, TheReportsMenuOpensTheSalesAndCommissionReports) {
+  Permitir(PerfilCaixa(), 75);
+  Permitir(PerfilCaixa(), 76);
+  auto desk = Abrir("P");
+  std::vector<std::string> abertos;
+  desk->AbrirRelVendas = [&abertos](QWidget*) { abertos.push_back("vendas"); };
+  desk->AbrirRelComissao = [&abertos](QWidget*) { abertos.push_back("comissao"); };
+  auto* relatorios = desk->findChild<QToolButton*>("btnRelatorios");
+  ASSERT_NE(relatorios, nullptr);
+  std::vector<QString> entradas;
+  for (QAction* a : relatorios->actions()) entradas.push_back(a->text());
+  EXPECT_EQ(entradas, (std::vector<QString>{QString::fromUtf8("Relatório de Vendas"),
+                                            QString::fromUtf8("Relatório de Comissão"),
+                                            QString::fromUtf8("Relatório do Caixa")}));
+  desk->acRelVendas->trigger();
+  desk->acRelComissao->trigger();
+  EXPECT_EQ(abertos, (std::vector<std::string>{"vendas", "comissao"}));
+}
+
 TEST_F(FormConsultaPedidoTest, F10OpensTheReceiptsOfTheChosenCustomer) {
   NovoCliente("ZECA");
   const long long ana = NovoCliente("ANA");

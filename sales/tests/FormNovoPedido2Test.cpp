@@ -1,15 +1,20 @@
 // The product-list picker: quantity and price asked per product (the price
 // box cancelled takes the sale price), a target amount, the refusals, a
-// cancelled row kept and marked, the customer the vouchers need, and Esc
-// that returns nothing.
+// cancelled row kept and marked, the customer the vouchers need, Esc that
+// returns nothing, the order adjustments within the user's own limit, the
+// variant choice, the live searches and the new-customer button.
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <deque>
 
+#include "core/FormPesquisaPadrao.h"
+#include "core/GridDados.h"
 #include "platform/rtl/Format.h"
+#include "registrations/screens/FormCadClienteNew.h"
 #include "sales/screens/FormNovoPedido2.h"
 #include "sales/tests/PedidoFixture.h"
 #include "sales/tests/RespostasEntrada.h"
@@ -121,6 +126,121 @@ TEST_F(FormNovoPedido2Test, VouchersNeedACustomerAndEscReturnsNothing) {
   tela_->FormKeyPress(esc);
   EXPECT_EQ(tela_->result(), QDialog::Rejected);
   EXPECT_EQ(Pedido().cdsItem.RecordCount(), 1) << "the rows stay; only the result says nothing was picked";
+}
+
+TEST_F(FormNovoPedido2Test, AdjustmentsStayWithinTheUsersOwnLimit) {
+  testing_ui::MessageRecorder mensagens;
+  Mostrar();
+  textos_ = {"8", "12,50"};
+  Codigo(std::to_string(produto_));
+  ASSERT_DOUBLE_EQ(tela_->FTotal, 100);
+  const auto rateio = [this](const char* campo) {
+    Currency soma;
+    for (int i = 0; i < Pedido().cdsItem.RecordCount(); ++i)
+      soma += Pedido().cdsItem.RowValue(i, Pedido().cdsItem.FieldByName(campo).Index()).AsCurrency();
+    return soma;
+  };
+  const auto tecla = [this](int codigo) {
+    bool tratada = false;
+    tela_->FormKeyDown(codigo, Qt::NoModifier, tratada);
+    EXPECT_TRUE(tratada);
+  };
+
+  // 15 % of 100,00 is above the profile's 10 %: told the user's maximum, no login, nothing spread.
+  const int caixas = respostas_.Count();
+  mensagens.Script({1});
+  textos_ = {"15"};
+  tecla(118);  // F7
+  EXPECT_TRUE(mensagens.Saw("Desconto máximo autorizado=10,00%."));
+  EXPECT_EQ(respostas_.Count(), caixas + 1) << "only the amount was asked";
+  EXPECT_EQ(rateio("DESCONTO_RAT"), Currency());
+
+  textos_ = {"10,00"};
+  tecla(118);
+  EXPECT_EQ(rateio("DESCONTO_RAT"), Currency::FromDouble(10));
+  EXPECT_EQ(tela_->LabelTotal->text().toStdString(), "90,00");
+
+  textos_ = {"5,00"};
+  tecla(119);  // F8: the earlier discount is cleared first
+  EXPECT_EQ(rateio("DESCONTO_RAT"), Currency());
+  EXPECT_EQ(rateio("ACRESCIMO_RAT"), Currency::FromDouble(5));
+
+  textos_ = {"80,00"};
+  tecla(116);  // F5: 20,00 below the total is beyond the limit
+  EXPECT_TRUE(mensagens.Saw("Desconto máximo autorizado=10,00%."));
+  EXPECT_EQ(rateio("DESCONTO_RAT") + rateio("ACRESCIMO_RAT"), Currency());
+  textos_ = {"112,00"};
+  tecla(116);
+  EXPECT_EQ(rateio("ACRESCIMO_RAT"), Currency::FromDouble(12));
+  EXPECT_EQ(tela_->LabelTotal->text().toStdString(), "112,00");
+}
+
+TEST_F(FormNovoPedido2Test, VariantsLiveSearchAndCustomers) {
+  testing_ui::MessageRecorder mensagens;
+  const long long camiseta = NovoProduto("CAMISETA", 30, "", "", 6);
+  const std::string azul = std::to_string(camiseta) + "000001";
+  Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR, ESTOQUE, GRADE_BARRAS) "
+                 "VALUES (:P, :G, 'AZUL', 35, 4, '7891234567895')",
+                 {{"P", camiseta}, {"G", azul}});
+  NovoProduto("FILTRO", 20, "", "REF-FILTRO-12345");
+  const long long cliente = NovoCliente("TRANSPORTES SUL");
+  bool maximizada = false;
+  respostas_.On<core::TFormPesquisaPadrao>([&maximizada](core::TFormPesquisaPadrao& d) {
+    maximizada = d.windowState() & Qt::WindowMaximized;
+    return static_cast<int>(QDialog::Accepted);
+  });
+  int cadastros = 0;
+  respostas_.On<registrations::TFormCadClienteNew>([&cadastros](registrations::TFormCadClienteNew& d) {
+    EXPECT_EQ(d.FTipo_cad, 1);
+    ++cadastros;
+    return static_cast<int>(QDialog::Rejected);
+  });
+  tela_->PanelCliente->show();
+  Mostrar();
+
+  // A variant product typed by its code: its variants offered maximised.
+  textos_ = {"1", "30,00"};
+  Codigo(std::to_string(camiseta));
+  EXPECT_TRUE(maximizada);
+  ASSERT_EQ(Pedido().cdsItem.RecordCount(), 1);
+  EXPECT_EQ(Linha(0), std::to_string(camiseta) + " 1 x 35,00 = 35,00 N") << "the variant's price";
+  EXPECT_EQ(Pedido().cdsItem.FieldByName("ID_GRADE").AsString(), azul);
+
+  // The live search; Enter picks its only row, a variant, without the dialog.
+  maximizada = false;
+  tela_->editBarras->setText("camis");
+  tela_->editBarrasChange();
+  EXPECT_TRUE(tela_->GridProdutos->isVisibleTo(tela_.get()));
+  textos_ = {"2", "30,00"};
+  QChar enter(13);
+  tela_->FormKeyPress(enter);
+  EXPECT_FALSE(maximizada);
+  EXPECT_FALSE(tela_->GridProdutos->isVisibleTo(tela_.get()));
+  ASSERT_EQ(Pedido().cdsItem.RecordCount(), 2);
+  EXPECT_EQ(Linha(1), std::to_string(camiseta) + " 2 x 35,00 = 70,00 N");
+
+  // The picker reads neither a variant's bar code nor the reference.
+  for (const char* codigo : {"7891234567895", "REF-FILTRO-12345"}) {
+    textos_ = {"1", "20,00"};
+    Codigo(codigo);
+    EXPECT_TRUE(mensagens.Saw("Produto não encontrado")) << codigo;
+  }
+  EXPECT_EQ(Pedido().cdsItem.RecordCount(), 2);
+
+  // A customer found by the beginning of the name.
+  tela_->NomeCliente->setText("TRANS");
+  tela_->NomeClienteChange();
+  ASSERT_TRUE(tela_->GridClientes->isVisibleTo(tela_.get()));
+  enter = QChar(13);
+  tela_->FormKeyPress(enter);
+  EXPECT_EQ(tela_->EditCliente->text().toLongLong(), cliente);
+  EXPECT_EQ(tela_->NomeCliente->text().toStdString(), "TRANSPORTES SUL");
+
+  tela_->btnNovoCliente->click();
+  EXPECT_EQ(cadastros, 1);
+  EXPECT_EQ(tela_->EditCliente->text().toLongLong(), cliente) << "nothing taken back";
+  tela_->btnOKClick();
+  EXPECT_EQ(tela_->result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -104,6 +104,18 @@ std::string DatabaseTest::TempFolder() const {
   return resources_->folder.Path().string();
 }
 
+ConnectionParams DatabaseTest::OutroBanco(const std::string& sufixo) {
+  ConnectionParams params = mainParams_;
+  if (Engine() == TEngine::SQLite) {
+    params.Database = resources_->folder.File(sufixo + ".db");
+    return params;
+  }
+  params.Database = mainParams_.Database + "_" + sufixo;
+  Admin().ExecSQL("CREATE DATABASE " + params.Database);
+  resources_->databases.push_back(params.Database);
+  return params;
+}
+
 void DatabaseTest::SeguirChaves(const std::string& tabela) {
   if (Engine() != TEngine::PostgreSQL) return;
   Conn().ExecScalar("SELECT setval(pg_get_serial_sequence(LOWER('" + tabela + "'), 'id'), "

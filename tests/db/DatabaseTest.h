@@ -40,6 +40,10 @@ protected:
   std::unique_ptr<TConnection> OpenSecondConnection() const;
   // A folder of the test for files (removed afterwards).
   std::string TempFolder() const;
+  // A further empty database of the test on the same engine (a program's own
+  // database such as the SMS queue): a file of the test folder on SQLite, a
+  // new database on the server on PostgreSQL; removed afterwards.
+  ConnectionParams OutroBanco(const std::string& sufixo);
 
   // Makes the business database refuse ("falha injetada") every row of
   // `tabela` that meets `condicao` (NEW.<column> names the row's values) on

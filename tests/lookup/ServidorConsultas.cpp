@@ -1,9 +1,10 @@
 #include "tests/lookup/ServidorConsultas.h"
 
 #include <cctype>
-#include <chrono>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include "platform/net/tests/HttpLoopback.h"
 
 namespace testing_lookup {
 
@@ -51,14 +52,11 @@ ServidorConsultas::ServidorConsultas(std::string chave, const CertificadoServido
                    res.set_content(lista.dump(), "application/json; charset=utf-8");
                  });
   DefinirHubDev();
-  porta_ = servidor_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { servidor_->listen_after_bind(); });
-  for (int i = 0; i < 500 && !servidor_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  porta_ = net::testing::ServirEmLoopback(*servidor_, thread_);
 }
 
 ServidorConsultas::~ServidorConsultas() {
-  servidor_->stop();
-  if (thread_.joinable()) thread_.join();
+  net::testing::PararLoopback(*servidor_, thread_);
 }
 
 void ServidorConsultas::Endereco(const std::string& cep, EnderecoTeste endereco) {

@@ -1,11 +1,11 @@
 #include "tests/provedor/ServidorProvedor.h"
 
-#include <chrono>
 #include <regex>
 
 #include <httplib.h>
 #include <openssl/evp.h>
 
+#include "platform/net/tests/HttpLoopback.h"
 #include "platform/net/tests/TestCertificates.h"
 
 namespace testing_provedor {
@@ -108,14 +108,11 @@ ServidorProvedor::ServidorProvedor(std::string clientId, std::string clientSecre
   arquivoCa_ = certificado.CertFile.string();
   servidor_ = std::make_unique<httplib::SSLServer>(certificado.CertFile.c_str(), certificado.KeyFile.c_str());
   Rotas();
-  porta_ = servidor_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { servidor_->listen_after_bind(); });
-  for (int i = 0; i < 500 && !servidor_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  porta_ = net::testing::ServirEmLoopback(*servidor_, thread_);
 }
 
 ServidorProvedor::~ServidorProvedor() {
-  servidor_->stop();
-  if (thread_.joinable()) thread_.join();
+  net::testing::PararLoopback(*servidor_, thread_);
 }
 
 std::string ServidorProvedor::Url() const { return "https://localhost:" + std::to_string(porta_); }

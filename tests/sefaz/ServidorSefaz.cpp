@@ -9,6 +9,7 @@
 #include "nfe/model/ValidadorSchema.h"
 #include "nfe/services/Compactacao.h"
 #include "nfe/services/DFeSSL.h"
+#include "platform/net/tests/HttpLoopback.h"
 #include "tests/TestSupport.h"
 
 namespace testing_sefaz {
@@ -114,15 +115,11 @@ TServidorSefaz::TServidorSefaz(const testing_support::TCadeiaTeste& certificado)
   Servir("/ws/CadConsultaCadastro4.asmx", "CadConsultaCadastro4", "consCad_v2.00.xsd", &TServidorSefaz::ConsultaCadastro);
   Servir("/ws/NFeDistribuicaoDFe.asmx", "NFeDistribuicaoDFe", "distDFeInt_v1.01.xsd", &TServidorSefaz::DistribuicaoDFe);
   Servir("/ws/CscNFCe.asmx", "CscNFCe", "", &TServidorSefaz::AdministrarCSC);
-  porta_ = servidor_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { servidor_->listen_after_bind(); });
-  // Bounded wait for the listener to take requests.
-  for (int i = 0; i < 500 && !servidor_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  porta_ = net::testing::ServirEmLoopback(*servidor_, thread_);
 }
 
 TServidorSefaz::~TServidorSefaz() {
-  servidor_->stop();
-  if (thread_.joinable()) thread_.join();
+  net::testing::PararLoopback(*servidor_, thread_);
 }
 
 std::string TServidorSefaz::Url(const std::string& caminho) const {

@@ -1,11 +1,10 @@
 #include "tests/update/ServidorAtualizacao.h"
 
-#include <chrono>
-#include <thread>
-
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+
+#include "platform/net/tests/HttpLoopback.h"
 
 namespace testing_update {
 
@@ -58,15 +57,11 @@ ServidorAtualizacao::ServidorAtualizacao(const std::string& pastaCertificados)
             .dump(),
         "application/json");
   });
-  porta_ = servidor_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { servidor_->listen_after_bind(); });
-  // A stop before the loop runs would be lost and the join would never end.
-  for (int i = 0; i < 500 && !servidor_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  porta_ = net::testing::ServirEmLoopback(*servidor_, thread_);
 }
 
 ServidorAtualizacao::~ServidorAtualizacao() {
-  servidor_->stop();
-  if (thread_.joinable()) thread_.join();
+  net::testing::PararLoopback(*servidor_, thread_);
 }
 
 void ServidorAtualizacao::Publicar(const std::string& app, const std::string& versao, const std::string& arquivo,

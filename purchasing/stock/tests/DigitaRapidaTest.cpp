@@ -1,0 +1,140 @@
+// The quick stock entry: the server-side filter, the shop stock set by bar
+// code (absolutely, nothing else touched, nothing audited or logged), the
+// bar code given with F2, and the order by EAN kept for the run.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <deque>
+
+#include "core/tests/DataModuleFixture.h"
+#include "platform/ui/Seams.h"
+#include "purchasing/stock/FormDigitaRapida.h"
+#include "registrations/dmCadastros.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace {
+
+class DigitaRapidaTest : public DataModuleTest {
+protected:
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    testing_ui::App();
+    Conn().ExecSQL("INSERT INTO GRUPOSGERAL (ID, DESCRICAO) VALUES (7, 'BEBIDAS'), (9, 'LIMPEZA')");
+    Conn().ExecSQL("INSERT INTO GRUPOS (CODIGO, DESCRICAO, ID_PAI) VALUES (71, 'AGUAS', 7), (72, 'SUCOS', 7)");
+    Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, EAN, ESTOQUE, QTD_DEPOSITO, ID_GRUPO_GERAL, ID_GRUPO) VALUES"
+                   " (1, 'AGUA 500ML', '789A', 10, 5, 7, 71), (2, 'SUCO UVA', '789C', 4, 1, 7, 72),"
+                   " (3, 'SABAO 100% COCO', '789B', 8, 2, 9, NULL)");
+    Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, ESTOQUE, DEPOSITO) VALUES (1, 'P', 3, 3)");
+    cad = std::make_unique<registrations::TdmCadastros>(Dm());
+    tela = Abrir();
+  }
+  void TearDown() override {
+    tela.reset();
+    cad.reset();
+    DataModuleTest::TearDown();
+  }
+  std::unique_ptr<purchasing::TFormDigitaRapida> Abrir() {
+    auto t = std::make_unique<purchasing::TFormDigitaRapida>(Dm(), *cad);
+    t->show();
+    return t;
+  }
+  // The answers of the quantity and bar-code questions, in order (empty: cancel).
+  ui::ScopedModalHandler Responder(std::deque<std::string>& respostas) {
+    return ui::ScopedModalHandler([&respostas](QDialog& d) -> std::optional<int> {
+      auto* pergunta = qobject_cast<QInputDialog*>(&d);
+      if (!pergunta || respostas.empty()) return QDialog::Rejected;
+      const std::string resposta = respostas.front();
+      respostas.pop_front();
+      if (resposta == "<cancelar>") return QDialog::Rejected;
+      pergunta->setTextValue(QString::fromStdString(resposta));
+      return QDialog::Accepted;
+    });
+  }
+  void Barras(const char* codigo) {
+    tela->EditBarras->setText(QString::fromUtf8(codigo));
+    tela->EditBarrasKeyPress();
+  }
+  double Estoque(int id) {
+    return Conn().ExecScalar("SELECT ESTOQUE FROM PRODUTOS WHERE ID = " + std::to_string(id)).AsFloat();
+  }
+  int Linhas() { return cad->ProdutosRapida.RecordCount(); }
+
+  testing_ui::MessageRecorder mensagens;
+  std::unique_ptr<registrations::TdmCadastros> cad;
+  std::unique_ptr<purchasing::TFormDigitaRapida> tela;
+};
+
+TEST_F(DigitaRapidaTest, TheFilterReadsTheProductsOfTheDescriptionGroupAndSubgroup) {
+  EXPECT_EQ(Linhas(), 3);
+  tela->eDITprODUTO->setText("100%");
+  EXPECT_EQ(Linhas(), 1) << "the % is no wildcard";
+  tela->eDITprODUTO->setText("");
+  tela->cbxGrupoGeral->setCurrentIndex(tela->cbxGrupoGeral->findText("BEBIDAS"));
+  emit tela->cbxGrupoGeral->activated(tela->cbxGrupoGeral->currentIndex());
+  EXPECT_EQ(Linhas(), 2);
+  EXPECT_EQ(tela->cbxGrupo->count(), 3);
+  tela->cbxGrupo->setCurrentIndex(tela->cbxGrupo->findText("SUCOS"));
+  emit tela->cbxGrupo->activated(tela->cbxGrupo->currentIndex());
+  EXPECT_EQ(Linhas(), 1);
+  EXPECT_EQ(cad->ProdutosRapida.FieldByName("ID").AsInteger(), 2);
+  // A bar code of a product the filter hides is not found.
+  mensagens.Script({0});
+  Barras("789A");
+  EXPECT_EQ(mensagens.Texts().back(), "código não encontrado.");
+  EXPECT_DOUBLE_EQ(Estoque(1), 10);
+}
+
+TEST_F(DigitaRapidaTest, ABarCodeSetsTheShopStockToTheTypedQuantityAndNothingElse) {
+  std::deque<std::string> respostas = {"<cancelar>", "abc", "-2", "3,5", "0"};
+  auto modal = Responder(respostas);
+  Barras("789b");  // case ignored
+  EXPECT_TRUE(mensagens.Texts().empty());
+  EXPECT_DOUBLE_EQ(Estoque(3), 8) << "cancelled";
+  for (int i = 0; i < 2; ++i) {
+    mensagens.Script({0});
+    Barras("789B");
+    EXPECT_EQ(mensagens.Texts().back(), "Quantidade inválida");
+  }
+  EXPECT_DOUBLE_EQ(Estoque(3), 8);
+  Barras("789B");
+  EXPECT_DOUBLE_EQ(Estoque(3), 3.5);
+  EXPECT_TRUE(tela->EditBarras->text().isEmpty());
+  Barras("789A");
+  EXPECT_DOUBLE_EQ(Estoque(1), 0);
+  EXPECT_DOUBLE_EQ(Conn().ExecScalar("SELECT QTD_DEPOSITO FROM PRODUTOS WHERE ID = 1").AsFloat(), 5);
+  EXPECT_DOUBLE_EQ(Conn().ExecScalar("SELECT ESTOQUE FROM PRODUTOS_GRADE WHERE ID_PRODUTO = 1").AsFloat(), 3);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM PRODUTOS_TRANSF").AsInteger(), 0);
+  EXPECT_EQ(CountAudit(), 0);
+  EXPECT_EQ(mensagens.Texts().size(), 2u);
+}
+
+TEST_F(DigitaRapidaTest, AfterABarCodeSearchTheProductsStayInBarCodeOrderForTheRun) {
+  EXPECT_EQ(cad->ProdutosRapida.FieldByName("ID").AsInteger(), 1);  // AGUA, by description
+  std::deque<std::string> respostas = {"<cancelar>"};
+  auto modal = Responder(respostas);
+  Barras("789C");
+  tela.reset();
+  tela = Abrir();
+  std::vector<long long> ordem;
+  for (cad->ProdutosRapida.First(); !cad->ProdutosRapida.Eof(); cad->ProdutosRapida.Next())
+    ordem.push_back(cad->ProdutosRapida.FieldByName("ID").AsInteger());
+  EXPECT_EQ(ordem, (std::vector<long long>{1, 3, 2}));
+}
+
+TEST_F(DigitaRapidaTest, F2GivesTheCurrentProductABarCode) {
+  std::deque<std::string> respostas = {"<cancelar>", "7891234567895"};
+  auto modal = Responder(respostas);
+  cad->ProdutosRapida.Locate("ID", {rtl::Variant(2)});
+  bool tratada = false;
+  tela->FormKeyDown(113, {}, tratada);
+  EXPECT_EQ(Conn().ExecScalar("SELECT EAN FROM PRODUTOS WHERE ID = 2").AsString(), "789C");
+  tratada = false;
+  tela->FormKeyDown(113, {}, tratada);
+  EXPECT_TRUE(tratada);
+  EXPECT_EQ(Conn().ExecScalar("SELECT EAN FROM PRODUTOS WHERE ID = 2").AsString(), "7891234567895");
+}
+
+}  // namespace
