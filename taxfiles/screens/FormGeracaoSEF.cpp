@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -34,6 +34,15 @@ QComboBox* Combo(QWidget* pai, const char* nome, std::initializer_list<const cha
   for (const char* i : itens) c->addItem(U(i));
   c->setCurrentIndex(0);
   return c;
+}
+
+// A button that runs the action and follows its state.
+QToolButton* Botao(QWidget* pai, core::TAction* acao, const char* nome) {
+  auto* b = new QToolButton(pai);
+  b->setObjectName(nome);
+  b->setDefaultAction(acao);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  return b;
 }
 
 QDateEdit* Data(QWidget* pai, const char* nome) {
@@ -107,20 +116,11 @@ void TFormGeracaoSEF::MontarTela() {
   moldura.Layout->addWidget(chkBlocos);
 
   acoes_ = new core::TActionManager(this);
-  auto* botoes = new QHBoxLayout();
-  cxButton2 = new QPushButton(U("Perfil"), this);
-  cxButton2->setObjectName("cxButton2");
-  cxButton1 = new QPushButton(U("Gerar"), this);
-  cxButton1->setObjectName("cxButton1");
-  const auto ligar = [this](QPushButton* botao, core::TAction* acao) {
-    connect(botao, &QPushButton::clicked, acao, &QAction::trigger);
-    connect(acao, &QAction::enabledChanged, botao, &QWidget::setEnabled);
-    botao->setEnabled(acao->isEnabled());
-  };
   acPerfil_ = acoes_->Add("actPerfil", U("Perfil"), kPerfil, kFuncao, [this](core::TAction&) { cxButton2Click(); });
-  ligar(cxButton2, acPerfil_);
   acGerar_ = acoes_->Add("actGerar", U("Gerar"), kGerar, kFuncao, [this](core::TAction&) { cxButton1Click(); });
-  ligar(cxButton1, acGerar_);
+  auto* botoes = new QHBoxLayout();
+  cxButton2 = Botao(this, acPerfil_, "cxButton2");
+  cxButton1 = Botao(this, acGerar_, "cxButton1");
   botoes->addWidget(cxButton2);
   botoes->addStretch();
   botoes->addWidget(cxButton1);

@@ -16,7 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
+class QToolButton;
 
 namespace taxfiles::sef {
 class TFiscSEF2;
@@ -41,7 +41,7 @@ public:
   QDateEdit *EDataI, *EDataF;
   QButtonGroup* rgConteudoArquivo;
   QListWidget* chkBlocos;
-  QPushButton *cxButton1, *cxButton2;
+  QToolButton *cxButton1, *cxButton2;
 
   // Opens the company registration ("Perfil"); the button stays disabled without it.
   std::function<void(QWidget* pai)> AbrirEmpresa;

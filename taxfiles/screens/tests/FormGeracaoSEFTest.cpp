@@ -11,7 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QListWidget>
-#include <QPushButton>
+#include <QToolButton>
 
 #include "core/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
