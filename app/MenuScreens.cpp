@@ -43,10 +43,13 @@
 #include "invoicing/NFeDoPedidoTela.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
+#include "invoicing/nfce/FormConsultaNFCE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/orders/FormCompras.h"
 #include "purchasing/stock/FormDigitaRapida.h"
 #include "purchasing/stock/TelasInventario.h"
+#include "purchasing/transfers/FormOpTransf.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -320,6 +323,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
   telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
+  telas["actListaCompras"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!sales::dmpedido) return nullptr;
+    return std::make_unique<purchasing::TFormCompras>(dm, *sales::dmpedido, menu);
+  };
+  telas["actTransferirMercadoria"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!sales::dmpedido) return nullptr;
+    return std::make_unique<purchasing::TFormOpTransf>(dm, *dmCadastros, *sales::dmpedido, menu);
+  };
   telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
     tela->ModoInventario();
@@ -329,7 +340,18 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   reports::TFrmRelProdutos::DigitarInventario = purchasing::DigitarInventario;
   reports::TFrmRelProdutos::EscolherInventario = purchasing::EscolherInventario;
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    return std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
+    auto tela = std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
+    tela->AbrirConsultaNFCE = [&dm](QWidget* pai) {
+      if (!registrations::dmCadastros) return;
+      invoicing::nfce::TFormConsultaNFCE nfce(dm, *registrations::dmCadastros, pai);
+      nfce.AbrirInutilizar = [&dm](QWidget* tela) {
+        if (!invoicing::dmNFE) return;
+        invoicing::TFormInutilizar inutilizar(dm, *invoicing::dmNFE, tela);
+        ui::ShowModal(inutilizar);
+      };
+      ui::ShowModal(nfce);
+    };
+    return tela;
   };
   telas["actSefEdoc"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<taxfiles::screens::TFormGeracaoSEF>(dm, menu);

@@ -11,29 +11,12 @@ namespace registrations {
 
 namespace {
 
-// The stock columns of a bucket, on the product and on the variant. These
-// are the only column names the statements below are built with.
-struct TBalde {
-  const char* Produto;
-  const char* Variante;
-};
-
-const TBalde* BaldePorTexto(const std::string& texto) {
-  static const TBalde kLoja{"ESTOQUE", "ESTOQUE"}, kDeposito{"QTD_DEPOSITO", "DEPOSITO"},
-      kAvaria{"QTD_AVARIA", "AVARIA"};
-  const std::string t = rtl::UpperCase(rtl::Trim(texto));
-  if (t == "LOJA") return &kLoja;
-  if (t == "DEPÓSITO" || t == "DEPOSITO") return &kDeposito;
-  if (t == "AVARIA") return &kAvaria;
-  return nullptr;
-}
-
 // The bucket an inventory counted, by its product column.
-const TBalde* BaldePorColuna(const std::string& coluna) {
+const TBaldeEstoque* BaldePorColuna(const std::string& coluna) {
   const std::string c = rtl::UpperCase(rtl::Trim(coluna));
-  if (c == "ESTOQUE") return BaldePorTexto("LOJA");
-  if (c == "QTD_DEPOSITO") return BaldePorTexto("DEPÓSITO");
-  if (c == "QTD_AVARIA") return BaldePorTexto("AVARIA");
+  if (c == "ESTOQUE") return BaldeEstoque("LOJA");
+  if (c == "QTD_DEPOSITO") return BaldeEstoque("DEPÓSITO");
+  if (c == "QTD_AVARIA") return BaldeEstoque("AVARIA");
   return nullptr;
 }
 
@@ -47,6 +30,26 @@ void Mover(db::TConnection& c, const std::string& tabela, const std::string& cha
 }
 
 }  // namespace
+
+const TBaldeEstoque* BaldeEstoque(const std::string& caption) {
+  // These are the only column names the stock statements are built with.
+  static const TBaldeEstoque kLoja{"ESTOQUE", "ESTOQUE"}, kDeposito{"QTD_DEPOSITO", "DEPOSITO"},
+      kAvaria{"QTD_AVARIA", "AVARIA"};
+  const std::string t = rtl::UpperCase(rtl::Trim(caption));
+  if (t == "LOJA") return &kLoja;
+  if (t == "DEPÓSITO" || t == "DEPOSITO") return &kDeposito;
+  if (t == "AVARIA") return &kAvaria;
+  return nullptr;
+}
+
+void MoverEstoque(db::TConnection& c, std::int64_t produto, const std::string& grade, const TBaldeEstoque* mais,
+                  const TBaldeEstoque* menos, double q) {
+  const db::TParamValues p = {{"Q", q}, {"PRODUTO", produto}, {"GRADE", grade}};
+  if (!grade.empty())
+    Mover(c, "PRODUTOS_GRADE", "ID_PRODUTO = :PRODUTO AND ID_GRADE = :GRADE", mais ? mais->Variante : nullptr,
+          menos ? menos->Variante : nullptr, p);
+  Mover(c, "PRODUTOS", "ID = :PRODUTO", mais ? mais->Produto : nullptr, menos ? menos->Produto : nullptr, p);
+}
 
 bool EstoqueBloqueado(core::Tdm& dm) {
   return dm.RESTDataBase.StatementConnection()
@@ -67,8 +70,8 @@ bool EstornarMovimento(core::Tdm& dm, std::int64_t id) {
   const std::int64_t produto = movimento.FieldByName("ID_PRODUTO").AsInteger();
   const std::string grade = rtl::Trim(movimento.FieldByName("ID_GRADE").AsString());
 
-  const TBalde* origem = BaldePorTexto(movimento.FieldByName("ORIGEM").AsString());
-  const TBalde* destino = BaldePorTexto(movimento.FieldByName("DESTINO").AsString());
+  const TBaldeEstoque* origem = BaldeEstoque(movimento.FieldByName("ORIGEM").AsString());
+  const TBaldeEstoque* destino = BaldeEstoque(movimento.FieldByName("DESTINO").AsString());
   if (inventario > 0) {
     const std::string campo =
         c.ExecScalar("SELECT CAMPO FROM INVENTARIO WHERE ID = :ID", {{"ID", inventario}}).AsString();
@@ -78,18 +81,14 @@ bool EstornarMovimento(core::Tdm& dm, std::int64_t id) {
     return false;
   }
 
-  const db::TParamValues p = {{"Q", q}, {"PRODUTO", produto}, {"GRADE", grade}, {"INVENTARIO", inventario}};
+  const db::TParamValues p = {{"PRODUTO", produto}, {"GRADE", grade}, {"INVENTARIO", inventario}};
   db::TTransaction unidade(dm.Conexao);
-  for (const bool variante : {true, false}) {
-    if (variante && grade.empty()) continue;
-    const std::string tabela = variante ? "PRODUTOS_GRADE" : "PRODUTOS";
-    const std::string chave = variante ? "ID_PRODUTO = :PRODUTO AND ID_GRADE = :GRADE" : "ID = :PRODUTO";
-    const char* coluna = variante ? origem->Variante : origem->Produto;
-    if (inventario > 0)
-      Mover(c, tabela, chave, nullptr, coluna, p);
-    else
-      Mover(c, tabela, chave, coluna, destino ? (variante ? destino->Variante : destino->Produto) : nullptr, p);
-  }
+  // An inventory adjustment is taken off the bucket it counted; a transfer
+  // goes back from its destination to its origin.
+  if (inventario > 0)
+    MoverEstoque(c, produto, grade, nullptr, origem, q);
+  else
+    MoverEstoque(c, produto, grade, origem, destino, q);
   if (inventario > 0)
     c.ExecSQL(std::string("DELETE FROM INVENTARIO_ITEM WHERE ID_INVENTARIO = :INVENTARIO AND ID_PRODUTO = :PRODUTO") +
                   (grade.empty() ? "" : " AND COD_GRADE = :GRADE"),

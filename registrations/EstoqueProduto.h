@@ -5,9 +5,13 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace core {
 class Tdm;
+}
+namespace db {
+class TConnection;
 }
 
 namespace registrations {
@@ -15,6 +19,21 @@ namespace registrations {
 // True when the logged-in user's profile has "Não altera estoque"
 // (PERFIL.FLAG_ESTOQUE "S").
 bool EstoqueBloqueado(core::Tdm& dm);
+
+// The stock columns of a bucket ("LOJA", "DEPÓSITO", "AVARIA") on the
+// product and on its variant; null for any other caption.
+struct TBaldeEstoque {
+  const char* Produto;
+  const char* Variante;
+};
+const TBaldeEstoque* BaldeEstoque(const std::string& caption);
+
+// A relative move of `q` (coalesce(column, 0) +/- q in one statement, so that
+// concurrent changes are kept): added to `mais`, taken from `menos` (either
+// may be null), on the variant `grade` when it is not blank and always on the
+// product.
+void MoverEstoque(db::TConnection& c, std::int64_t produto, const std::string& grade, const TBaldeEstoque* mais,
+                  const TBaldeEstoque* menos, double q);
 
 // A movement whose stock columns cannot be told (an inventory that names no
 // bucket): nothing was written.

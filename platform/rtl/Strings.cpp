@@ -164,6 +164,16 @@ std::string OnlyDigits(std::string_view s) {
   return out;
 }
 
+std::string SafeFileName(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    const bool forbidden =
+        c < 0x20 || c == 0x7f || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
+    out.push_back(forbidden ? '_' : static_cast<char>(c));
+  }
+  return out;
+}
+
 bool IsAllDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)

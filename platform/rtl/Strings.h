@@ -25,6 +25,9 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
 // Only the characters '0' to '9'.
 std::string OnlyDigits(std::string_view s);
 bool IsAllDigits(std::string_view s);  // false for the empty text
+// A text fit to be part of a file name: characters that no file system takes
+// (path separators, : * ? " < > | and control characters) become "_".
+std::string SafeFileName(std::string_view s);
 
 // Length and cuts in characters (code points), not bytes.
 std::size_t Utf8Length(std::string_view s);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -14,6 +15,8 @@
 #include "core/Exec.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
+#include "fuel/FormNotaTanque.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/ui/Seams.h"
@@ -106,15 +109,12 @@ TFormImportaProd::TFormImportaProd(core::Tdm& dm, TImportacaoNFe& importacao, QW
   preco->addRow(QString(), chkConfirmaPreco);
   lado->addWidget(new QLabel(QStringLiteral("Composição do Preço"), this));
   lado->addLayout(preco);
-  gridTanques = new QTableWidget(0, 2, this);
-  gridTanques->setObjectName(QStringLiteral("gridTanques"));
-  gridTanques->setHorizontalHeaderLabels({QStringLiteral("Tanque"), QStringLiteral("Volume Recebido (LT)")});
-  lado->addWidget(gridTanques);
   lado->addStretch();
   corpo->addLayout(lado);
   moldura.Layout->addLayout(corpo, 1);
   auto* rodape = new QHBoxLayout();
   btnCancelarAssociacao = Botao(this, "cxButton2", "Cancelar Associação", rodape);
+  btnVerCadastro = Botao(this, "AdvGlowButton1", "Ver Cadastro", rodape);
   btnCalcularFator = Botao(this, "AdvGlowButton2", "Calcular Fator", rodape);
   rodape->addStretch();
   btnVoltar = Botao(this, "btnVoltar", "Voltar", rodape);
@@ -128,6 +128,7 @@ TFormImportaProd::TFormImportaProd(core::Tdm& dm, TImportacaoNFe& importacao, QW
   connect(btnFazerCalculo, &QPushButton::clicked, this, [this] { AdvGlowButton3Click(); });
   connect(btnZerarCusto, &QPushButton::clicked, this, [this] { cxButton4Click(); });
   connect(btnTanque, &QPushButton::clicked, this, [this] { btnTanqueClick(); });
+  connect(btnVerCadastro, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
   connect(btnVoltar, &QPushButton::clicked, this, [this] { reject(); });
   connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
   connect(gridItens, &QTableWidget::currentCellChanged, this, [this](int, int, int anterior, int) {
@@ -172,6 +173,19 @@ TFormImportaProd::TFormImportaProd(core::Tdm& dm, TImportacaoNFe& importacao, QW
     if (!cadastro.UltimoID) return std::nullopt;
     return static_cast<int>(*cadastro.UltimoID);
   };
+  VerCadastro = [this](QWidget* pai, int produto) {
+    if (!registrations::dmCadastros) return;
+    registrations::TFormCadProdutoNew cadastro(dm_, *registrations::dmCadastros, pai);
+    cadastro.cbxPesquisa->setCurrentIndex(1);  // "Cód."
+    cadastro.EditPesquisa->setText(QString::number(produto));
+    cadastro.btnPesquisaClick();
+    cadastro.TNotaRef = "S";  // opens that product for editing
+    ui::ShowModal(cadastro);
+  };
+  InformarVolumes = [this](QWidget* pai, db::TClientDataSet& tanques) {
+    fuel::TFormNotaTanque volumes(dm_, tanques, pai);
+    ui::ShowModal(volumes);
+  };
   AbrirTransportadora = [this](QWidget* pai) {
     TFormImportatransportadora transportadora(dm_, imp_, pai);
     transportadora.NaoAtualizaCusto = passo_->NaoAtualizaCusto;
@@ -193,7 +207,6 @@ void TFormImportaProd::FormShow() {
   LabelTitulo->setText(windowTitle());
   const bool posto = dm_.Conexao.ExecScalar("SELECT MIN(RAMO) FROM CONTRIBUINTE").AsInteger() == 2;
   btnTanque->setVisible(posto);
-  gridTanques->setVisible(posto);
   try {
     passo_->Preparar();
   } catch (const std::exception& e) {
@@ -233,11 +246,6 @@ void TFormImportaProd::Mostrar() {
     editPrecoSugerido->setValue(p.valor_venda);
     chkConfirmaPreco->setChecked(p.flag_altera == "S");
   }
-  gridTanques->setRowCount(static_cast<int>(imp_.Tanque.size()));
-  for (std::size_t i = 0; i < imp_.Tanque.size(); ++i) {
-    gridTanques->setItem(static_cast<int>(i), 0, Celula(QString::fromStdString(imp_.Tanque[i].NRTANQUE), false));
-    gridTanques->setItem(static_cast<int>(i), 1, Celula(Numero(imp_.Tanque[i].QTD), true));
-  }
   mostrando_ = false;
 }
 
@@ -262,10 +270,6 @@ void TFormImportaProd::LerGrades() {
     p.MARGEM = editMargem->value();
     p.valor_venda = editPrecoSugerido->value();
     p.flag_altera = chkConfirmaPreco->isChecked() ? "S" : "N";
-  }
-  for (std::size_t i = 0; i < imp_.Tanque.size(); ++i) {
-    imp_.Tanque[i].QTD = LerNumero(gridTanques->item(static_cast<int>(i), 1)->text());
-    imp_.Tanque[i].SALDO = imp_.Tanque[i].QTD;
   }
 }
 
@@ -363,8 +367,37 @@ void TFormImportaProd::cxButton4Click() {
 void TFormImportaProd::btnTanqueClick() {
   LerGrades();
   passo_->InformarTanques();
+  // The volumes dialog edits the note's tank rows in a list of its own kind.
+  db::TClientDataSet tanques("cdsTanque");
+  fuel::TFormNotaTanque::DefinirCdsTanque(tanques);
+  for (const TTanqueImportacao& t : imp_.Tanque) {
+    tanques.Append();
+    tanques.FieldByName("NRTANQUE").SetAsString(t.NRTANQUE);
+    tanques.FieldByName("QTD").SetAsFloat(t.QTD);
+    tanques.FieldByName("CUSTO").SetAsFloat(t.CUSTO);
+    tanques.FieldByName("DATA").SetAsDateTime(t.DATA);
+    tanques.Post();
+  }
+  InformarVolumes(this, tanques);
+  if (tanques.State() != db::TDataSetState::Browse) tanques.Cancel();
+  imp_.Tanque.clear();
+  for (tanques.First(); !tanques.Eof(); tanques.Next())
+    imp_.Tanque.push_back({tanques.FieldByName("NRTANQUE").AsString(), tanques.FieldByName("QTD").AsFloat(),
+                           tanques.FieldByName("SALDO").AsFloat(), tanques.FieldByName("CUSTO").AsFloat(),
+                           tanques.FieldByName("DATA").AsDateTime()});
   Mostrar();
-  gridTanques->setFocus();
+}
+
+void TFormImportaProd::AdvGlowButton1Click() {
+  LerGrades();
+  const int produto = ItemAtual() < imp_.Prod.size() ? imp_.Prod[ItemAtual()].TPRODUTO : 0;
+  if (produto <= 0) {
+    core::TExec::ShowMess("Não há Produto Associado, Favor Faça o Cadastro ou Associação.", "Aviso", {"OK"},
+                          core::MessAviso);
+    return;
+  }
+  VerCadastro(this, produto);
+  Mostrar();
 }
 
 void TFormImportaProd::btnNextClick() {

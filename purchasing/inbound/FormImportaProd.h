@@ -3,7 +3,8 @@
 // items with their own product (matched through the supplier's codes or
 // associated here by the product picker or a new registration), quantity
 // for stock, unit cost and inbound CFOP, the price composition and, at a
-// fuel station, the litres received per tank; "Avançar" checks every item
+// fuel station, the litres received per tank (in the volumes dialog);
+// "Avançar" checks every item
 // and opens the carrier step.
 
 #include <functional>
@@ -19,6 +20,10 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
+namespace db {
+class TClientDataSet;
+}
+
 namespace purchasing {
 
 class TFormImportaProd : public core::TFormPadrao {
@@ -29,8 +34,7 @@ public:
 
   QLabel* LabelTitulo;
   QTableWidget* gridItens;
-  QTableWidget* gridTanques;  // "Volume Recebido"
-  QPushButton *btnCadastrar, *btnAssociar, *btnZerarCusto, *btnTanque, *btnFazerCalculo, *btnCancelarAssociacao,
+  QPushButton *btnCadastrar, *btnAssociar, *btnZerarCusto, *btnTanque, *btnFazerCalculo, *btnCancelarAssociacao, *btnVerCadastro,
       *btnCalcularFator, *btnVoltar, *btnNext;
   QComboBox* cbxTipo;
   QDoubleSpinBox* cxEditValor;
@@ -44,7 +48,9 @@ public:
   void AdvGlowButton2Click();  // "Calcular Fator"
   void AdvGlowButton3Click();  // "Fazer Calculo"
   void cxButton4Click();  // "Zerar Custo"
+  // "Informar Tanque": the fuel items' tanks proposed, then the volumes dialog.
   void btnTanqueClick();
+  void AdvGlowButton1Click();  // "Ver Cadastro"
   void btnNextClick();
 
   // The product picker and the registration of a new product: the chosen
@@ -55,6 +61,10 @@ public:
   };
   std::function<std::optional<TEscolha>(QWidget* pai)> EscolherProduto;
   std::function<std::optional<int>(QWidget* pai, const TProdImportacao& item)> CadastrarProduto;
+  // The associated product's registration, opened for editing.
+  std::function<void(QWidget* pai, int produto)> VerCadastro;
+  // The volumes per tank ("Volume Recebido") over the note's tank rows.
+  std::function<void(QWidget* pai, db::TClientDataSet& tanques)> InformarVolumes;
   // The carrier step; Accepted when the import was written.
   std::function<int(QWidget* pai)> AbrirTransportadora;
 

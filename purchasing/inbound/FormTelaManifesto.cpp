@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "invoicing/dmNFE.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
 #include "platform/ui/Seams.h"
+#include "purchasing/inbound/CartoesManifesto.h"
 #include "purchasing/inbound/FormImportar.h"
 // After the NF-e headers: Qt's "emit" keyword would clash with a field of theirs.
 #include "core/Exec.h"
@@ -68,6 +68,11 @@ bool CarregarManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, TManifestoDFe& man
   }
 }
 
+void ImportarManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QWidget* pai) {
+  TFormTelaManifesto tela(dm, nfe, pai);
+  ui::ShowModal(tela);
+}
+
 TFormTelaManifesto::TFormTelaManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QWidget* parent)
     : core::TFormPadrao(dm, parent), nfe_(nfe), lista_(dm.Conexao, "TManifesto"),
       manifesto_(std::make_unique<TManifestoDFe>(dm.Conexao, nfe.FiscNFe1)) {
@@ -99,7 +104,7 @@ TFormTelaManifesto::TFormTelaManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QW
   status->addStretch();
   moldura.Layout->addLayout(status);
   modelo_ = std::make_unique<ui::TDataSetModel>(&lista_);
-  DBCtrlGrid1 = new core::TGridDados(modelo_.get(), QStringLiteral("DBCtrlGrid1"), this);
+  DBCtrlGrid1 = new TCartoesManifesto(modelo_.get(), this);
   moldura.Layout->addWidget(DBCtrlGrid1, 1);
   auto* acoes = new QHBoxLayout();
   btnManifestar = Botao(this, "btnManifestar", "Manifestar", acoes);

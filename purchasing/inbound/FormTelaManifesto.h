@@ -21,14 +21,13 @@ class QPushButton;
 namespace ui {
 class TDataSetModel;
 }
-namespace core {
-class TGridDados;
-}
 namespace invoicing {
 class TdmNFE;
 }
 
 namespace purchasing {
+
+class TCartoesManifesto;
 
 // The list statement of the manifest rows with the id of the purchase note
 // of the same key (ID_NOTA, 0 when not imported yet), for a condition.
@@ -38,6 +37,10 @@ std::string SQLManifesto(const std::string& condicao);
 // the NF-e server, then the list of rows still pending. True when that list
 // has rows. Failures are shown ("Erro ao consultar manifesto: ").
 bool CarregarManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, TManifestoDFe& manifesto, db::TQuery& lista);
+
+// The NF-e screen's "Importar": the manifest screen, whose opening runs the
+// DF-e download when this station is the NF-e server.
+void ImportarManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QWidget* pai);
 
 class TFormTelaManifesto : public core::TFormPadrao {
   Q_OBJECT
@@ -50,7 +53,7 @@ public:
   QPushButton *btnCarregaNotas, *btnNaoManifestadas, *btnFManifestadas, *btnFCientes, *btnFDesconhecidas,
       *btnFNaoRealizadas;
   QPushButton *btnManifestar, *btnCiencia, *btnDesconhece, *btnNaoRalizado, *btnImportar, *btnImportarMa;
-  core::TGridDados* DBCtrlGrid1;
+  TCartoesManifesto* DBCtrlGrid1;
 
   void FormShow() override;
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -13,10 +16,13 @@
 #include <QTableWidget>
 
 #include "nfe/services/TextoXml.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/rtl/Format.h"
 #include "purchasing/inbound/FormAssociaNota.h"
 #include "purchasing/inbound/FormImportaProd.h"
 #include "purchasing/inbound/FormImportar.h"
 #include "purchasing/inbound/FormImportatransportadora.h"
+#include "purchasing/inbound/CartoesManifesto.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
 #include "purchasing/tests/CompraFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"
@@ -91,6 +97,58 @@ TEST_F(FormImportacaoTest, AssistenteGravaACompraPelasTresTelas) {
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODFORNEC WHERE CODIGO = 'FL-7'"), 1);
 }
 
+TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssociado) {
+  testing_ui::MessageRecorder mensagens;
+  TImportacaoNFe imp = Carregar(NotaDoFornecedor(803, [](nfe::TNFe& n) {
+    ItemComprado(n, "DS10", "OLEO DIESEL S10", 10000, 5.0, "6655");
+    Fechar(n, {{"001", 25010.5}, {"002", 0}, {"003", 25010.5}});
+  }));
+  TFormImportaProd d(Dm(), imp);
+  d.show();
+  ASSERT_EQ(d.gridItens->rowCount(), 2);
+  d.gridItens->setCurrentCell(0, 0);
+  d.btnVerCadastro->click();
+  EXPECT_TRUE(mensagens.Saw("Não há Produto Associado, Favor Faça o Cadastro ou Associação."));
+  d.EscolherProduto = [](QWidget*) { return TFormImportaProd::TEscolha{invoicing_test::kDieselS10, {}, {}}; };
+  d.gridItens->setCurrentCell(1, 0);
+  d.btnAssociar->click();
+  std::vector<int> abertos;
+  d.VerCadastro = [&abertos](QWidget*, int produto) { abertos.push_back(produto); };
+  d.gridItens->setCurrentCell(1, 0);
+  d.btnVerCadastro->click();
+  EXPECT_EQ(abertos, std::vector<int>{invoicing_test::kDieselS10});
+
+  // Diesel fills two tanks: both proposed empty; the dialog takes the litres.
+  std::vector<std::string> propostos;
+  d.InformarVolumes = [&propostos](QWidget*, db::TClientDataSet& t) {
+    for (t.First(); !t.Eof(); t.Next())
+      propostos.push_back(t.FieldByName("NRTANQUE").AsString() + "=" + rtl::FloatToStr(t.FieldByName("QTD").AsFloat()));
+    for (double litros : {6000.0, 4000.0}) {
+      t.SetRecNo(litros > 5000 ? 1 : 2);
+      t.Edit();
+      t.FieldByName("QTD").SetAsFloat(litros);
+      t.Post();
+    }
+  };
+  d.btnTanqueClick();
+  EXPECT_EQ(propostos, (std::vector<std::string>{"001=0", "002=0"}));
+  ASSERT_EQ(imp.Tanque.size(), 2u);
+  EXPECT_EQ(imp.Tanque[1].NRTANQUE, "002");
+  EXPECT_DOUBLE_EQ(imp.Tanque[0].QTD, 6000);
+  EXPECT_DOUBLE_EQ(imp.Tanque[0].SALDO, 6000);
+  EXPECT_DOUBLE_EQ(imp.Tanque[1].QTD, 4000);
+  EXPECT_DOUBLE_EQ(imp.Tanque[1].CUSTO, 5.0);
+  // Opened again, the rows typed are kept; a row deleted there is gone.
+  d.InformarVolumes = [](QWidget*, db::TClientDataSet& t) {
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.Last();
+    t.Delete();
+  };
+  d.btnTanqueClick();
+  ASSERT_EQ(imp.Tanque.size(), 1u);
+  EXPECT_DOUBLE_EQ(imp.Tanque[0].QTD, 6000);
+}
+
 TEST_F(FormImportacaoTest, GravacaoQueFalhaMantemOAssistenteAberto) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer telas;
@@ -155,6 +213,21 @@ protected:
   testing_sefaz::TServidorSefaz sefaz_;
 };
 
+TEST(FiguraManifestoTest, TheLastMatchingRuleGivesThePicture) {
+  struct Caso {
+    const char *tipo, *status, *protocolo;
+    TFiguraManifesto figura;
+  };
+  for (const Caso& c : {Caso{"", "", "", TFiguraManifesto::NaoManifestada},
+                        Caso{"1", "MANIFESTADO", "", TFiguraManifesto::Manifestada},
+                        Caso{"2", "CIENTE", "135260000000001", TFiguraManifesto::Ciente},
+                        Caso{"3", "DESCONHECIDO", "", TFiguraManifesto::Desconhecida},
+                        Caso{"4", "NAO REALIZADO", "", TFiguraManifesto::NaoRealizada},
+                        Caso{"", "", "135260000000001", TFiguraManifesto::Nenhuma},
+                        Caso{"2", "MANIFESTADO", "", TFiguraManifesto::Nenhuma}})
+    EXPECT_EQ(FiguraManifesto(c.tipo, c.status, c.protocolo), c.figura) << c.tipo << " " << c.status;
+}
+
 TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   testing_ui::MessageRecorder mensagens;
   const std::string xml = NotaDoFornecedor(901);
@@ -165,6 +238,20 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   tela.show();
   ASSERT_EQ(tela.TManifesto().RecordCount(), 1) << testing::PrintToString(mensagens.Texts());
   EXPECT_FALSE(tela.btnImportar->isEnabled());
+  TCartaoManifesto cartao = CartaoManifesto(tela.TManifesto(), 0);
+  EXPECT_EQ(cartao.Numero, "NF: 000000901 - SR: 001");
+  EXPECT_EQ(cartao.Chave, chave);
+  EXPECT_EQ(cartao.Cnpj, "11.444.777/0001-61");
+  EXPECT_EQ(cartao.Figura, TFiguraManifesto::NaoManifestada);
+  EXPECT_FALSE(cartao.Importada);  // orange stripe
+  // A double click and Ctrl+P copy the key.
+  tela.DBCtrlGrid1->CopiarChave(false);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), chave);
+  EXPECT_TRUE(mensagens.Saw("Chave da Nota NF: 000000901 - SR: 001 Copiada com Sucesso"));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(tela.DBCtrlGrid1, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), chave);
+  EXPECT_TRUE(mensagens.Saw("Chave da Nota 000000901 Copiada com Sucesso"));
   // Only "Não Manifestadas" ignores the period; the note was issued in 2024.
   tela.FiltrarManifestos(2);
   EXPECT_EQ(tela.TManifesto().RecordCount(), 0);
@@ -184,6 +271,7 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   tela.FiltrarManifestos(1);
   ASSERT_EQ(tela.TManifesto().RecordCount(), 1);
   EXPECT_TRUE(tela.btnImportar->isEnabled());
+  EXPECT_EQ(CartaoManifesto(tela.TManifesto(), 0).Figura, TFiguraManifesto::Manifestada);
 
   std::vector<int> importadas;
   tela.Importar = [&](QWidget*, TImportacaoNFe& imp) { importadas.push_back(imp.Emitente.nNF); };

@@ -14,13 +14,7 @@ std::string PastaFiscal(const std::string& pastaDados) { return rtl::PathJoin(pa
 
 std::string NomeArquivoFiscal(const std::string& prefixo, const std::string& razaoSocial, rtl::TDateTime inicio,
                               rtl::TDateTime fim) {
-  std::string nome;
-  for (unsigned char c : razaoSocial) {
-    const bool proibido = c < 0x20 || c == 0x7f || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) !=
-                                                       std::string_view::npos;
-    nome += proibido ? '_' : static_cast<char>(c);
-  }
-  return prefixo + rtl::Trim(nome) + "_" + rtl::FormatDateTime("ddmmyyyy", inicio) + "_" +
+  return prefixo + rtl::Trim(rtl::SafeFileName(razaoSocial)) + "_" + rtl::FormatDateTime("ddmmyyyy", inicio) + "_" +
          rtl::FormatDateTime("ddmmyyyy", fim) + ".txt";
 }
 
