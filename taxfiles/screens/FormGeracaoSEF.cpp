@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "platform/ui/Datas.h"
 #include "platform/ui/FormWait.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/screens/BotaoAcao.h"
 #include "taxfiles/sef/FiscSEF2.h"
 
 namespace taxfiles::screens {
@@ -34,15 +34,6 @@ QComboBox* Combo(QWidget* pai, const char* nome, std::initializer_list<const cha
   for (const char* i : itens) c->addItem(U(i));
   c->setCurrentIndex(0);
   return c;
-}
-
-// A button that runs the action and follows its state.
-QToolButton* Botao(QWidget* pai, core::TAction* acao, const char* nome) {
-  auto* b = new QToolButton(pai);
-  b->setObjectName(nome);
-  b->setDefaultAction(acao);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  return b;
 }
 
 QDateEdit* Data(QWidget* pai, const char* nome) {
@@ -119,8 +110,8 @@ void TFormGeracaoSEF::MontarTela() {
   acPerfil_ = acoes_->Add("actPerfil", U("Perfil"), kPerfil, kFuncao, [this](core::TAction&) { cxButton2Click(); });
   acGerar_ = acoes_->Add("actGerar", U("Gerar"), kGerar, kFuncao, [this](core::TAction&) { cxButton1Click(); });
   auto* botoes = new QHBoxLayout();
-  cxButton2 = Botao(this, acPerfil_, "cxButton2");
-  cxButton1 = Botao(this, acGerar_, "cxButton1");
+  cxButton2 = BotaoAcao(this, acPerfil_, "cxButton2");
+  cxButton1 = BotaoAcao(this, acGerar_, "cxButton1");
   botoes->addWidget(cxButton2);
   botoes->addStretch();
   botoes->addWidget(cxButton1);
