@@ -1,6 +1,7 @@
 #include "taxfiles/screens/GeracaoSEF.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/db/Query.h"
