@@ -43,6 +43,7 @@
 #include "invoicing/NFeDoPedidoTela.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/dmNFE.h"
+#include "invoicing/manual/EditorNaTelaNFe.h"
 #include "invoicing/nfce/FormConsultaNFCE.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormTelaManifesto.h"
@@ -67,6 +68,7 @@
 #include "reports/FrmRelEstoqueContabil.h"
 #include "reports/FrmRelEstoqueDia.h"
 #include "reports/FrmRelMapaResumo.h"
+#include "reports/FrmRelNfce.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/FrmRelProdutosTransf.h"
 #include "reports/FrmRelVendasGeral.h"
@@ -137,6 +139,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       if (!invoicing::dmNFE) return nullptr;
       auto tela = std::make_unique<invoicing::TFormConsultaNFe>(dm, *invoicing::dmNFE, menu);
       tela->DefinirTipoNota(tipo);
+      invoicing::manual::LigarEditorNFe(*tela, dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
       return tela;
     };
   servicos.Telas["actNFeInutilizacao"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
@@ -266,6 +269,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->GerarNFe = [&dm](QWidget* desk, long long id, const std::string& tipoPedido) {
         if (!invoicing::dmNFE) return;
         invoicing::GerarNFeDoPedido(desk, dm, *invoicing::dmNFE, id, tipoPedido, [](invoicing::TFormConsultaNFe& nfe) {
+          invoicing::manual::LigarEditorNFe(nfe, *core::dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
           ui::ShowModal(nfe);
         });
       };
@@ -319,6 +323,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelVendasProdutosClientes"] = Relatorio<reports::TFrmRelVendasCliente>(dm);
   telas["actRelEstoqueDia"] = Relatorio<reports::TfrmRelEstoqueDia>(dm);
   telas["actRelMapaResumo"] = Relatorio<reports::TFrmRelMapaResumo>(dm);
+  telas["actRelNFCeEmitidas"] = Relatorio<reports::TFrmRelNfce>(dm);
   telas["actRelComprasSimples"] = Relatorio<reports::TFrmRelComprasSimples>(dm);
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);

@@ -193,6 +193,7 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
   for (auto [acao, nome] : {std::pair{actNota, "btnNota"}, std::pair{actCancelarNota, "btnCancelarNota"},
                             std::pair{actCartaCorrecao, "cxButton1"}, std::pair{actExcluirNota, "btnExcluirNota"}, std::pair{actDanfe, "btnDanfe"}, std::pair{actVoltar, "btnVoltar"}})
     menu->addWidget(Botao(pagina, acao, nome));
+  botoesDetalhe_ = menu;
   menu->addStretch();
   layout->addLayout(menu);
 
@@ -357,6 +358,10 @@ void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
 void TFormConsultaNFe::ReabrirNaNota(int handle) {
   PesquisarNFe();
   if (dmNFE_.sqlConsultaNota.Locate("HANDLE", {handle})) dsPesquisaDataChange();
+}
+
+void TFormConsultaNFe::AdicionarBotao(core::TAction* acao, const char* nome) {
+  static_cast<QVBoxLayout*>(botoesDetalhe_)->insertWidget(0, Botao(Paginas->widget(1), acao, nome));
 }
 
 void TFormConsultaNFe::btnNotaClick() {

@@ -10,6 +10,7 @@
 #include "invoicing/ConsultaNFe.h"
 
 class QComboBox;
+class QLayout;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
@@ -58,6 +59,8 @@ public:
   void cxButton1Click();
   // "Excluir Nota": the note and its rows, unless the authority knows it.
   void btnExcluirNotaClick();
+  // A button of another module's action among the detail page's buttons.
+  void AdicionarBotao(core::TAction* acao, const char* nome);
 
   // ---- list page
   QStackedWidget* Paginas;
@@ -85,6 +88,7 @@ private:
   void GerarDanfe();
 
   TdmNFE& dmNFE_;
+  QLayout* botoesDetalhe_ = nullptr;
   std::unique_ptr<TdmEnviarNFE> dmEnviarNFE_;
   std::unique_ptr<TEnvioNFe> envio_;
 };

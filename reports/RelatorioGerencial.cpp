@@ -11,6 +11,7 @@
 #include "core/Exec.h"
 #include "core/FormPesquisaPadrao.h"
 #include "core/dm.h"
+#include "platform/db/Dialect.h"
 #include "platform/report/Band.h"
 #include "platform/report/Group.h"
 #include "platform/report/LineElement.h"
@@ -22,15 +23,7 @@
 
 namespace reports {
 
-std::string LikeInicio(const std::string& texto) {
-  std::string padrao;
-  padrao.reserve(texto.size() + 1);
-  for (char c : texto) {
-    if (c == '%' || c == '_' || c == '\\') padrao += '\\';
-    padrao += c;
-  }
-  return padrao + '%';
-}
+std::string LikeInicio(const std::string& texto) { return db::Dialect::LikeStartsWith(texto); }
 
 bool Numero(const QString& texto, long long& valor) {
   bool ok = false;

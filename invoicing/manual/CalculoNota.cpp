@@ -159,6 +159,15 @@ void CalculaPisCofinsIPI(TItemCalculo& i) {
   i.NIPITRIB_VIPI = valor(i.NIPITRIB_PIPI, i.NIPITRIB_VLRBC);
 }
 
+void AcompanhaBases(TItemCalculo& i, double liquidoAnterior) {
+  const double liquido = i.TOTAL_LIQUIDO();
+  for (auto [aliquota, base] : {std::pair{i.NPIS_PPIS, &i.NPIS_VLRBC}, std::pair{i.NCOFINS_PCOFINS, &i.NCOFINS_VLRBC},
+                                std::pair{i.NPISST_PPIS, &i.NPISST_VBC},
+                                std::pair{i.NCOFINSST_PCOFINS, &i.NCOFINSST_VLRBC},
+                                std::pair{i.NIPITRIB_PIPI, &i.NIPITRIB_VLRBC}})
+    if (aliquota > 0 && std::fabs(*base - liquidoAnterior) < 0.005) *base = C2(liquido);
+}
+
 bool TemICMSMonofasico(const std::string& cst) {
   return cst == "02" || cst == "15" || cst == "53" || cst == "61";
 }

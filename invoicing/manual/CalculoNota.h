@@ -66,6 +66,10 @@ inline void RecalculaICMSItem(TItemCalculo& i, bool flagFrete) {
   CalculaICMSST(i, flagFrete, false);
 }
 void CalculaPisCofinsIPI(TItemCalculo& i);
+// After a change of quantity, price or discount: the PIS, COFINS (and ST)
+// and IPI bases that stood at the item's former net value take the new
+// one; a base typed by hand stays.
+void AcompanhaBases(TItemCalculo& i, double liquidoAnterior);
 // Single-phase fuel ICMS from the amount per unit of the product's ANP code.
 bool TemICMSMonofasico(const std::string& cst);
 void CalculaICMSMonofasico(TItemCalculo& i, double valorPorUnidade);

@@ -13,6 +13,7 @@
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/Recebiveis.h"
 #include "invoicing/dmNFE.h"
+#include "invoicing/manual/BoletosNFe.h"
 #include "invoicing/manual/NotaManual.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -314,24 +315,8 @@ long long TGravacaoNota::Gravar(bool alteracao) {
     throw;
   }
 
-  // The charges of instalments the note dropped: cancelled at the provider,
-  // then their stored status brought up to date.
-  if (Boleto)
-    for (const finance::TBoletoLinha& linha : retiradas) {
-      const finance::TRespostaProvedor cancelamento =
-          finance::LerRespostaProvedor(Boleto->CancelarCobranca(linha.ID_COBRANCA));
-      if (!cancelamento.Aceita) {
-        Mensagem(cancelamento.MensagemRecusa("Erro ao Cancelar Cobrança "), "Erro", core::MessError);
-        continue;
-      }
-      const finance::TRespostaProvedor consulta =
-          finance::LerRespostaProvedor(Boleto->ConsultaCobranca(linha.ID_COBRANCA));
-      if (!consulta.Aceita) {
-        Mensagem(consulta.MensagemRecusa("Erro ao Consultar Cobrança "), "Erro", core::MessError);
-        continue;
-      }
-      finance::SincronizarStatusCobranca(dm_, Boleto->sqlBoletoE, linha, consulta.Dados);
-    }
+  // The charges of instalments the note dropped.
+  if (Boleto) CancelarCobrancasRetiradas(dm_, *Boleto, retiradas);
   return handle;
 }
 

@@ -105,13 +105,31 @@ void Carregar(db::TConnection& conexao, db::TClientDataSet& lista, const std::st
 
 }  // namespace
 
-TItemCalculo LerItem(const db::TDataSet& item) {
+namespace {
+
+// The calculation columns through `valor` (a column's value by name).
+template <class TValor>
+TItemCalculo Ler(TValor valor) {
+  const auto numero = [&](const char* coluna) {
+    const rtl::Variant v = valor(coluna);
+    return v.IsNull() ? 0.0 : v.AsFloat();
+  };
+  const auto texto = [&](const char* coluna) {
+    const rtl::Variant v = valor(coluna);
+    return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
+  };
   TItemCalculo i;
-  for (const auto& [coluna, membro] : kColunasItem) i.*membro = Numero(item, coluna);
-  i.CICMS_CST = rtl::Trim(item.FieldByName("CICMS_CST").AsString());
-  i.CCSOSN = rtl::Trim(item.FieldByName("CCSOSN").AsString());
-  i.NICMSDES_MOT = static_cast<int>(Numero(item, "NICMSDES_MOT"));
+  for (const auto& [coluna, membro] : kColunasItem) i.*membro = numero(coluna);
+  i.CICMS_CST = texto("CICMS_CST");
+  i.CCSOSN = texto("CCSOSN");
+  i.NICMSDES_MOT = static_cast<int>(numero("NICMSDES_MOT"));
   return i;
+}
+
+}  // namespace
+
+TItemCalculo LerItem(const db::TDataSet& item) {
+  return Ler([&](const char* coluna) { return item.FieldByName(coluna).Value(); });
 }
 
 void EscreverItem(db::TDataSet& item, const TItemCalculo& valores) {
@@ -164,12 +182,12 @@ bool TNotaManual::CarregarNota(long long handle) {
   return true;
 }
 
-std::vector<TItemCalculo> TNotaManual::Itens() {
+std::vector<TItemCalculo> TNotaManual::Itens() const {
+  // Read in place: a row being keyed in stays pending and is not counted.
   std::vector<TItemCalculo> itens;
-  const int atual = cdsNOTAITEM.RecNo();
-  cdsNOTAITEM.CheckBrowseMode();
-  for (cdsNOTAITEM.First(); !cdsNOTAITEM.Eof(); cdsNOTAITEM.Next()) itens.push_back(LerItem(cdsNOTAITEM));
-  if (atual > 0) cdsNOTAITEM.SetRecNo(atual);
+  const db::TDataSet& ds = cdsNOTAITEM;
+  for (int r = 0; r < ds.RecordCount(); ++r)
+    itens.push_back(Ler([&](const char* coluna) { return ds.RowValue(r, ds.FieldByName(coluna).Index()); }));
   return itens;
 }
 

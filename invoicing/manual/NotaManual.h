@@ -31,9 +31,9 @@ public:
   // A stored note with its rows, for changing it. False when there is none.
   bool CarregarNota(long long handle);
 
-  // The items (the current row's pending edits included) as the calculations
-  // see them, and their results written back row by row in list order.
-  std::vector<TItemCalculo> Itens();
+  // The stored items (a row being inserted is not one yet) as the
+  // calculations see them, and their results written back row by row.
+  std::vector<TItemCalculo> Itens() const;
   void GravarItens(const std::vector<TItemCalculo>& itens);
   TTotaisNota Totais() const;
   void GravarTotais(const TTotaisNota& totais);

@@ -6,7 +6,6 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
-#include "reports/RelatorioGerencial.h"
 
 namespace invoicing::nfce {
 
@@ -51,7 +50,7 @@ void PesquisarNFCe(db::TQuery& q, const TFiltroNFCe& filtro) {
   q.ParamByName("DataI").SetAsDateTime(filtro.Inicio.DateOnly());
   q.ParamByName("DataF").SetAsDateTime(filtro.Fim.DateOnly().IncDay(1));
   if (filtro.Pesquisa == TPesquisaNFCe::ChaveNFCe)
-    q.ParamByName("BUSCA").SetAsString(reports::LikeInicio(busca));
+    q.ParamByName("BUSCA").SetAsString(db::Dialect::LikeStartsWith(busca));
   else if (sql.find(":BUSCA") != std::string::npos)
     q.ParamByName("BUSCA").SetAsInteger(numero);
   q.Open();

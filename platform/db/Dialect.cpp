@@ -150,13 +150,20 @@ bool Dialect::IsIdentifier(std::string_view name) {
   return true;
 }
 
-std::string Dialect::LikeContains(std::string_view text) {
-  std::string padrao = "%";
+namespace {
+std::string LikeLiteral(std::string_view text) {
+  std::string padrao;
+  padrao.reserve(text.size() + 2);
   for (char c : text) {
     if (c == '%' || c == '_' || c == '\\') padrao += '\\';
     padrao += c;
   }
-  return padrao + "%";
+  return padrao;
 }
+}  // namespace
+
+std::string Dialect::LikeContains(std::string_view text) { return "%" + LikeLiteral(text) + "%"; }
+
+std::string Dialect::LikeStartsWith(std::string_view text) { return LikeLiteral(text) + "%"; }
 
 }  // namespace db

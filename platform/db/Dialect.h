@@ -65,6 +65,8 @@ public:
   // literally: bind it as a parameter and follow the LIKE with LikeEscape.
   //   "UPPER(DESCRICAO) LIKE :P" + std::string(Dialect::LikeEscape)
   static std::string LikeContains(std::string_view text);
+  // The same for a text the column must start with.
+  static std::string LikeStartsWith(std::string_view text);
   static constexpr const char* LikeEscape = " ESCAPE '\\'";
 
   // True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*): names of

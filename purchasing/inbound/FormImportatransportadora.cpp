@@ -186,6 +186,7 @@ bool TFormImportatransportadora::Finalizar(int substituida) {
   op.RegimeTributario = static_cast<int>(
       dm_.Conexao.ExecScalar("SELECT REGIME FROM CONTRIBUINTE WHERE ID = :E", {{"E", dm_.FEmpresa}}).AsInteger());
   op.Despesa = chkcontas->isChecked() ? despesa_ : std::nullopt;
+  op.Despesas = finance::dmdespesas;
   op.HandleGarantia = FHandleGarantia;
   op.HandleSubstituida = substituida;
   op.NaoAtualizaCusto = NaoAtualizaCusto;

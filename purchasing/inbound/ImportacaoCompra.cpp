@@ -5,6 +5,8 @@
 #include <set>
 
 #include "core/Numerador.h"
+#include "core/dm.h"
+#include "finance/expenses/dmdespesas.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -520,26 +522,33 @@ void InserirDuplicatas(db::TConnection& c, std::int64_t nota, const TImportacaoN
              {"TIPO", e.NfePropria ? "V" : "C"}});
     if (!op.Despesa) continue;
     const finance::TDespesaDuplicatas& tipo = *op.Despesa;
-    TParamValues despesa = {{"DATA", Data(d.dVenc)},
-                            {"VALOR", d.vDup},
-                            {"REFERENCIA", "REF A NFE " + std::to_string(e.nNF) + "." + e.serie},
-                            {"COD_DESPESA", tipo.COD_DESPESA},
-                            {"GRUPO", Texto(tipo.GRUPO)},
-                            {"TIPO", Texto(tipo.TIPO)},
-                            {"ID_FORNECEDOR", e.TCLIENTE},
-                            {"NOME", nome}};
+    // Through the expense module's audited table: the payable and its audit
+    // rows belong to the note's transaction.
+    db::TTable& movimento = op.Despesas->DESPESAS_MOVIMENTO;
+    movimento.Append();
+    const auto por = [&movimento](const char* campo, const Variant& v) { movimento.FieldByName(campo).SetValue(v); };
+    por("DATA", Data(d.dVenc));
+    por("VALOR", d.vDup);
+    por("REFERENCIA", "REF A NFE " + std::to_string(e.nNF) + "." + e.serie);
+    por("COD_DESPESA", tipo.COD_DESPESA);
+    por("GRUPO", Texto(tipo.GRUPO));
+    por("TIPO", Texto(tipo.TIPO));
+    por("ID_FORNECEDOR", e.TCLIENTE);
+    por("NOME", nome);
     if (tipo.DATA_PAG) {
-      despesa.emplace_back("DATA_PAG", Data(*tipo.DATA_PAG));
-      despesa.emplace_back("COD_TIPO", tipo.COD_TIPO);
+      por("DATA_PAG", Data(*tipo.DATA_PAG));
+      por("COD_TIPO", tipo.COD_TIPO);
     }
-    if (tipo.ID_CONTA > 0) despesa.emplace_back("ID_CONTA", tipo.ID_CONTA);
-    Inserir(c, "DESPESAS_MOVIMENTO", despesa);
+    if (tipo.ID_CONTA > 0) por("ID_CONTA", tipo.ID_CONTA);
+    movimento.Post();
   }
 }
 
 }  // namespace
 
 std::int64_t GravarNotaImportada(db::TConnection& c, const TImportacaoNFe& imp, const TOpcoesGravacao& op) {
+  if (op.Despesa && (!op.Despesas || &op.Despesas->Dm().Conexao != &c))
+    throw EImportacao("Erro ao importar a nota: as despesas precisam do módulo de despesas na mesma conexão.");
   try {
     db::TTransaction t(c);
     if (op.HandleSubstituida > 0) ExcluirNota(c, op.HandleSubstituida);
@@ -563,8 +572,17 @@ std::int64_t GravarNotaImportada(db::TConnection& c, const TImportacaoNFe& imp, 
                 {{"TNOTA", handle}, {"NRTANQUE", tanque.NRTANQUE}, {"QTD", tanque.QTD}, {"SALDO", tanque.QTD},
                  {"CUSTO", tanque.CUSTO}, {"DATA", Data(tanque.DATA.DateOnly())}});
     t.Commit();
+    if (op.Despesa) op.Despesas->Dm().GravarAuditoriaPendente();
     return handle;
   } catch (const std::exception& e) {
+    // The payables table kept in memory forgets the rows rolled back.
+    if (op.Despesa) {
+      try {
+        op.Despesas->DESPESAS_MOVIMENTO.Cancel();
+        op.Despesas->DESPESAS_MOVIMENTO.Refresh();
+      } catch (const std::exception&) {
+      }
+    }
     throw EImportacao(std::string("Erro ao importar a nota: ") + e.what());
   }
 }

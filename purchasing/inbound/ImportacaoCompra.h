@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "finance/receivables/Duplicatas.h"
+
+namespace finance {
+class Tdmdespesas;
+}
 #include "purchasing/inbound/ImportacaoNFe.h"
 
 namespace db {
@@ -105,6 +109,10 @@ struct TOpcoesGravacao {
   int HandleGarantia = 0;     // the warranty note this import returns
   int HandleSubstituida = 0;  // "Associar Pedido": the recorded note replaced
   bool NaoAtualizaCusto = false;
+  // The expense module whose audited payables table takes the instalments
+  // of "Lançar na Despesa" (required with Despesa); its connection is the
+  // one the note is written on.
+  finance::Tdmdespesas* Despesas = nullptr;
 };
 
 // Registers the note's carrier when its document is not registered yet (as

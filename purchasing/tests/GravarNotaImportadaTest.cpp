@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "finance/expenses/dmdespesas.h"
+
 #include "platform/rtl/Strings.h"
 #include "purchasing/tests/CompraFixture.h"
 
@@ -74,7 +76,10 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
 
   TOpcoesGravacao op = Opcoes();
   op.Despesa = finance::TDespesaDuplicatas{3, "COMPRAS", "FIXA", {}, 0, 0};
-  const std::int64_t nota = GravarNotaImportada(Conn(), imp, op);
+  finance::Tdmdespesas despesas(Dm());
+  despesas.DataModuleCreate();
+  op.Despesas = &despesas;
+  const std::int64_t nota = GravarNotaImportada(Dm().Conexao, imp, op);
 
   EXPECT_EQ(Texto("SELECT CTIPONFE FROM TNOTA WHERE HANDLE = :H", {{"H", nota}}), "2");
   EXPECT_EQ(Texto("SELECT CCHAVENFE FROM TNOTA WHERE HANDLE = :H", {{"H", nota}}), imp.Emitente.chNFe);
@@ -93,6 +98,12 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
                                          "AND REFERENCIA = 'REF A NFE 501.1'"),
             2);
   EXPECT_DOUBLE_EQ(Real("SELECT SUM(VALOR) FROM DESPESAS_MOVIMENTO"), 50021);
+  // Written through the audited payables table: each row in the audit trail.
+  EXPECT_EQ(despesas.DESPESAS_MOVIMENTO.RecordCount(), 2);
+  EXPECT_EQ(Audit().ExecScalar("SELECT COUNT(DISTINCT CHAVE) FROM AUDITORIA WHERE TABELA = 'DESPESAS_MOVIMENTO' AND "
+                               "OPERACAO = 'INCLUSÃO'")
+                .AsInteger(),
+            2);
   // Stock and costs of the products.
   // The import leaves the stock to the stock entry.
   EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20"), 100);
@@ -103,12 +114,13 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
 
   // The same XML again is refused and writes nothing.
   try {
-    GravarNotaImportada(Conn(), imp, op);
+    GravarNotaImportada(Dm().Conexao, imp, op);
     ADD_FAILURE() << "imported twice";
   } catch (const EImportacao& e) {
     EXPECT_EQ(std::string(e.what()), "Erro ao importar a nota: Não foi possível importar. Nota fiscal já existe no sistema");
   }
   EXPECT_EQ(Contar("TNOTA"), 1);
+  EXPECT_EQ(despesas.DESPESAS_MOVIMENTO.RecordCount(), 2);
 }
 
 // Average cost weighted by the quantities: what was in stock at its average,
@@ -158,8 +170,11 @@ TEST_F(GravarNotaImportadaTest, FalhaNoMeioDaGravacaoNaoDeixaNada) {
   RecusarInsercao("DESPESAS_MOVIMENTO");
   TOpcoesGravacao op = Opcoes();
   op.Despesa = finance::TDespesaDuplicatas{3, "COMPRAS", "FIXA", rtl::TDateTime::EncodeDate(2024, 4, 1), 1, 0};
+  finance::Tdmdespesas despesas(Dm());
+  despesas.DataModuleCreate();
+  op.Despesas = &despesas;
   try {
-    GravarNotaImportada(Conn(), imp, op);
+    GravarNotaImportada(Dm().Conexao, imp, op);
     ADD_FAILURE() << "written";
   } catch (const EImportacao& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Erro ao importar a nota: ", 0), 0u) << e.what();
@@ -169,6 +184,7 @@ TEST_F(GravarNotaImportadaTest, FalhaNoMeioDaGravacaoNaoDeixaNada) {
   EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10"), estoqueAntes);
   EXPECT_TRUE(Conn().ExecScalar("SELECT VALOR_COMPRA FROM PRODUTOS WHERE ID = 10").IsNull());
   EXPECT_EQ(Inteiro("SELECT SUM(SEQUENCIAL) FROM NUMERADOR"), numeradorAntes);
+  EXPECT_EQ(despesas.DESPESAS_MOVIMENTO.RecordCount(), 0);
 }
 
 TEST_F(GravarNotaImportadaTest, QuantidadeZeroERecusada) {

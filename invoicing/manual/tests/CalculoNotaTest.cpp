@@ -180,6 +180,22 @@ TEST(PisCofinsIPI, ValoresPorAliquotaEAliquotaZeroLimpa) {
   EXPECT_DOUBLE_EQ(6.84, i.NCOFINS_VLRCOFINS);
 }
 
+TEST(PisCofinsIPI, BasesAcompanhamOValorLiquidoSalvoAsDigitadas) {
+  TItemCalculo i = Item(0);
+  i.NPIS_PPIS = 1.65, i.NCOFINS_PCOFINS = 7.6, i.NIPITRIB_PIPI = 5;
+  i.NCOFINS_VLRBC = 30;  // typed by hand
+  i.NQTDECOMERCIALIZADA = 4, i.NVLRUNITCOMERCIALIZACAO = 12.5;
+  CalculaValorBruto(i);   // 50
+  AcompanhaBases(i, 0);   // the bases stood at the former net value 0
+  CalculaPisCofinsIPI(i);
+  EXPECT_DOUBLE_EQ(50, i.NPIS_VLRBC);
+  EXPECT_DOUBLE_EQ(0.83, i.NPIS_VPIS);    // 0,825 -> 0,83
+  EXPECT_DOUBLE_EQ(30, i.NCOFINS_VLRBC);
+  EXPECT_DOUBLE_EQ(2.28, i.NCOFINS_VLRCOFINS);
+  EXPECT_DOUBLE_EQ(2.5, i.NIPITRIB_VIPI);
+  EXPECT_DOUBLE_EQ(0, i.NPISST_VBC);      // no rate: no base
+}
+
 TEST(ICMSMonofasico, PorCst) {
   struct Caso {
     const char* cst;

@@ -1,0 +1,192 @@
+#include "invoicing/manual/ItensCupons.h"
+
+#include <QCheckBox>
+#include <algorithm>
+
+#include "cashier/FormNotaCupom.h"
+#include "core/Exec.h"
+#include "core/dm.h"
+#include "invoicing/dmNFE.h"
+#include "invoicing/manual/CalculoNota.h"
+#include "invoicing/manual/NotaManual.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Rounding.h"
+#include "platform/rtl/Strings.h"
+#include "platform/ui/FormWait.h"
+#include "platform/ui/Seams.h"
+#include "registrations/dmCadastros.h"
+#include "registrations/screens/EditoresCadastro.h"
+
+namespace invoicing::manual {
+
+namespace {
+
+void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+
+double Numero(const db::TDataSet& ds, const char* coluna) {
+  const db::TField& f = ds.FieldByName(coluna);
+  return f.IsNull() ? 0.0 : f.AsFloat();
+}
+std::string Texto(const db::TDataSet& ds, const char* coluna) {
+  const db::TField& f = ds.FieldByName(coluna);
+  return f.IsNull() ? std::string() : rtl::Trim(f.AsString());
+}
+
+// The product columns the groups carry.
+constexpr const char* kGrupo =
+    "I.ID_PRODUTO, P.DESCRICAO, I.DESCRICAO_ADIC, I.ID_GRADE, P.NCM, P.EAN, P.UNIDADE, P.ICMS_ORIG, P.ICMS_CST, P.ICMS_MODBC, P.ICMS_ALIQ, "
+    "P.ICMSST_ALIQRED, P.ICMSST_MVA, P.ICMSST_ALIQ, P.SIMPLES_CSOSN";
+
+}  // namespace
+
+TItensCupons::TItensCupons(TEditorNFe& editor, bool vlMargem) : editor_(editor), vlMargem_(vlMargem) {}
+
+bool TItensCupons::Executar(QWidget* pai) {
+  TNotaManual& nota = editor_.Nota;
+  cashier::TFormNotaCupom cupons(editor_.Dm, nota.cdsCupomREF, pai);
+  cupons.ClienteNota = static_cast<int>(Numero(nota.cdsNota, "FK_CLIENTE"));
+  if (ui::ShowModal(cupons) != QDialog::Accepted || nota.cdsCupomREF.IsEmpty()) return false;
+  const auto resposta = registrations::PerguntarTexto(pai, QStringLiteral("Informe o CFOP dos produtos"),
+                                                      QStringLiteral("Informe o CFOP dos produtos"));
+  if (!resposta || rtl::Trim(*resposta).empty()) {
+    Aviso("Favor informar CFOP.");
+    return false;
+  }
+  const long long cfop = rtl::IsAllDigits(rtl::Trim(*resposta)) ? rtl::StrToIntDef(rtl::Trim(*resposta), 0) : 0;
+  if (cfop == 0) {
+    Aviso("CFOP inválida!!!.");
+    return false;
+  }
+  if (core::TExec::ShowMess("Deseja apagar os produtos lançados?", "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) ==
+      0)
+    nota.cdsNOTAITEM.EmptyDataSet();
+  try {
+    ui::WaitWindow espera(QStringLiteral("Aguarde..."));
+    Importar(std::to_string(cfop), cupons.ckPAF->isChecked());
+  } catch (const ECalculoNota& e) {
+    Aviso(e.what());
+    return false;
+  }
+  return true;
+}
+
+int TItensCupons::Importar(const std::string& cfop, bool paf) {
+  TNotaManual& nota = editor_.Nota;
+  // One bound pair per coupon: never the coupon's text in the statement.
+  std::string selecao;
+  db::TParamValues parametros;
+  db::TClientDataSet& refs = nota.cdsCupomREF;
+  int k = 0;
+  for (refs.First(); !refs.Eof(); refs.Next(), ++k) {
+    const std::string n = std::to_string(k);
+    selecao += std::string(selecao.empty() ? "" : " OR ") +
+               (paf ? "(C.COO = :COO" + n + " AND C.ECF_CAIXA = :ECF" + n + ")"
+                    : "(C.NUMERONFCE = :COO" + n + " AND C.SERIENFCE = :ECF" + n + ")");
+    parametros.emplace_back("COO" + n, refs.FieldByName("COO").Value());
+    parametros.emplace_back("ECF" + n, refs.FieldByName("ECF").Value());
+  }
+  if (selecao.empty()) return 0;
+  const std::string grupo = std::string(kGrupo) + (vlMargem_ ? "" : ", I.VALOR");
+  db::TQuery q(editor_.Dm.Conexao, "sqlCupomItens");
+  q.SetSQL("SELECT " + grupo +
+           ", SUM(I.QTD) AS QTD, SUM(I.VALOR_LIQ) AS TOTAL, SUM(I.VL_TOTAL_PROD) AS TOTAL_BRUTO, "
+           "SUM(I.DESCONTO) AS DESCONTO, SUM(I.DESCONTO_RAT) AS DESCONTO_RAT, SUM(I.ACRESCIMO) AS ACRESCIMO, "
+           "SUM(I.ACRESCIMO_RAT) AS ACRESCIMO_RAT "
+           "FROM CF_CUPOM_ITEM I JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO "
+           "JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL "
+           "WHERE (" + selecao + ") AND COALESCE(I.CANCELADO, 'N') <> 'S' GROUP BY " + grupo +
+           " ORDER BY P.DESCRICAO");
+  for (const auto& [nome, valor] : parametros) q.ParamByName(nome).SetValue(valor);
+  q.Open();
+  // A group that cannot be divided stops the import before any item is made.
+  for (q.First(); !q.Eof(); q.Next()) {
+    if (Numero(q, "ID_PRODUTO") <= 0 || Texto(q, "DESCRICAO").empty()) continue;
+    if (vlMargem_ ? Numero(q, "QTD") == 0 : Numero(q, "VALOR") == 0)
+      throw ECalculoNota("O cupom tem o produto " + Texto(q, "DESCRICAO") +
+                         (vlMargem_ ? " com quantidade zero." : " com preço unitário zero.") +
+                         " Nenhum item foi importado.");
+  }
+
+  db::TClientDataSet& itens = nota.cdsNOTAITEM;
+  itens.CheckBrowseMode();
+  int numero = 1;
+  if (!itens.IsEmpty()) {
+    itens.Last();
+    numero = static_cast<int>(Numero(itens, "NORDEMITEM")) + 1;
+  }
+  const registrations::TdmCadastros& cad = editor_.NFE.Cadastros();
+  const db::TDataSet& deposito = cad.DEPOSITO;
+  int importados = 0;
+  for (q.First(); !q.Eof(); q.Next()) {
+    if (Numero(q, "ID_PRODUTO") <= 0 || Texto(q, "DESCRICAO").empty()) continue;
+    itens.Append();
+    const auto texto = [&](const char* c, const std::string& v) { itens.FieldByName(c).SetAsString(v); };
+    const auto valor = [&](const char* c, double v) { itens.FieldByName(c).SetAsFloat(v); };
+    itens.FieldByName("ID_CONTRIBUINTE").SetValue(cad.Contribuinte.FieldByName("ID").Value());
+    if (deposito.Active() && !deposito.IsEmpty()) itens.FieldByName("ID_DEPOSITO").SetValue(deposito.FieldByName("ID").Value());
+    itens.FieldByName("HANDLE").SetAsInteger(editor_.NFE.CreateHandle("TNOTAITEM"));
+    itens.FieldByName("NORDEMITEM").SetAsInteger(numero);
+    itens.FieldByName("TNOTA").SetValue(nota.cdsNota.FieldByName("HANDLE").Value());
+    texto("CUNIDADETRIBUTAVEL", Texto(q, "UNIDADE"));
+    texto("CUNIDADECOMERCIAL", Texto(q, "UNIDADE"));
+    texto("CDESCRICAOPRODUTO", Texto(q, "DESCRICAO"));
+    texto("CCFOP", cfop);
+    texto("ID_GRADE", Texto(q, "ID_GRADE"));
+    texto("DESCRICAO_ADIC", Texto(q, "DESCRICAO_ADIC"));
+    const double total = Numero(q, "TOTAL"), quantidade = Numero(q, "QTD");
+    if (vlMargem_) {
+      valor("NQTDECOMERCIALIZADA", quantidade);
+      valor("NQTDETRIBUTAVEL", quantidade);
+      valor("NVLRUNITCOMERCIALIZACAO", total / quantidade);
+      valor("NVLRUNITTRIBUTAVEL", total / quantidade);
+      valor("NVLRBRUTOPRODUTO", total);
+    } else {
+      const double bruto = Numero(q, "TOTAL_BRUTO"), unitario = Numero(q, "VALOR");
+      const double desconto = Numero(q, "DESCONTO") + Numero(q, "DESCONTO_RAT");
+      valor("NDESC_VALOR", desconto);
+      if (desconto > 0 && bruto != 0) valor("NDESC_PERC", rtl::RoundTo(desconto * 100 / bruto, 2));
+      valor("NQTDECOMERCIALIZADA", bruto / unitario);
+      valor("NQTDETRIBUTAVEL", bruto / unitario);
+      valor("NVLRUNITCOMERCIALIZACAO", unitario);
+      valor("NVLRUNITTRIBUTAVEL", unitario);
+      valor("NVOUTRAS", Numero(q, "ACRESCIMO") + Numero(q, "ACRESCIMO_RAT"));
+      valor("NVLRBRUTOPRODUTO", bruto);
+    }
+    itens.FieldByName("FK_PRODUTO").SetValue(q.FieldByName("ID_PRODUTO").Value());
+    texto("CCSOSN", Texto(q, "SIMPLES_CSOSN"));
+    texto("NCODNCM", Texto(q, "NCM"));
+    texto("NCODEAN", Texto(q, "EAN"));
+    const long long cst = rtl::StrToIntDef(Texto(q, "ICMS_CST"), 0);
+    texto("CICMS_ORIG", std::to_string(rtl::StrToIntDef(Texto(q, "ICMS_ORIG"), 0)));
+    texto("CICMS_CST", std::to_string(cst));
+    texto("CICMS_MODBC", Texto(q, "ICMS_MODBC"));
+    const double aliq = Numero(q, "ICMS_ALIQ"), mva = Numero(q, "ICMSST_MVA");
+    const double aliqST = Numero(q, "ICMSST_ALIQ"), reducaoST = Numero(q, "ICMSST_ALIQRED");
+    double icms = 0;
+    if (aliq > 0 && (cst == 0 || cst == 10 || cst == 20)) {
+      icms = rtl::RoundTo(aliq / 100 * total, 4);
+      valor("NICMS_VBC", total);
+      valor("NICMS_PICMS", aliq);
+      valor("NICMS_VLRICMS", icms);
+    }
+    if ((cst == 10 || cst == 20 || cst == 30 || cst == 70) && mva > 0) {
+      double base = total + total * mva / 100;
+      if (reducaoST > 0) base -= base * reducaoST / 100;
+      valor("NICMS_PMVAST", mva);
+      valor("NICMS_PICMS", aliq);
+      valor("NICMS_PREDBCST", reducaoST);
+      valor("NICMS_VBCST", rtl::RoundTo(base, 2));
+      valor("NICMS_PICMSST", aliqST);
+      valor("NICMS_VICMSST", std::max(0.0, rtl::RoundTo(aliqST / 100 * rtl::RoundTo(base, 2) - icms, 4)));
+    }
+    if (!Texto(q, "DESCRICAO_ADIC").empty())
+      texto("CINFADPROD", rtl::Trim(Texto(itens, "CINFADPROD") + " " + Texto(q, "DESCRICAO_ADIC")));
+    itens.Post();
+    ++numero;
+    ++importados;
+  }
+  return importados;
+}
+
+}  // namespace invoicing::manual
