@@ -86,6 +86,7 @@
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConsultaPedido.h"
 #include "taxfiles/screens/FormArqFiscais.h"
+#include "taxfiles/screens/FormGeracaoSEF.h"
 #include "taxfiles/screens/contribuicoes/FormGeracao.h"
 
 namespace {
@@ -373,6 +374,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
         ui::ShowModal(inutilizar);
       };
       ui::ShowModal(nfce);
+    };
+    return tela;
+  };
+  telas["actSefEdoc"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    auto tela = std::make_unique<taxfiles::screens::TFormGeracaoSEF>(dm, menu);
+    tela->AbrirEmpresa = [&dm](QWidget* pai) {
+      const std::unique_ptr<QDialog> empresa = Cadastro<core::TFormCadEmpresa>(dm)(pai);
+      ui::ShowModal(*empresa);
     };
     return tela;
   };

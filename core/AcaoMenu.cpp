@@ -75,6 +75,7 @@ const std::vector<TAcaoMenu>& AcoesMenu() {
       Tela("actNFeManifesto", "NF-e Manifesto", 88, 4, P::Movimento,
            TelaCheia | VerificaCertificado | OcultaNoPedido),
       Tela("actSpedPisCofis", "SPED PIS/COFIS", 131, 4, P::Movimento, OcultaNoPedido),
+      Tela("actSefEdoc", "SEF II/E-DOC", 132, 4, P::Movimento, OcultaNoPedido),
       Tela("actRecuperarXML", "Recuperar XML NF-e", 147, 4, P::Movimento, OcultaNoPedido),
 
       Tela("actContasPagar", "Contas a Pagar", 34, 7, P::Financeiro),

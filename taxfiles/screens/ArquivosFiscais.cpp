@@ -31,6 +31,12 @@ std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& 
 
 std::string SomenteNumeros(const std::string& texto) { return rtl::OnlyDigits(texto); }
 
+void ParametrosPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
+  if (auto* p = q.Params().FindParam("E")) p->SetAsInteger(empresa);
+  if (auto* p = q.Params().FindParam("D1")) p->SetAsDate(inicio.DateOnly());
+  if (auto* p = q.Params().FindParam("D2")) p->SetAsDate(fim.DateOnly() + 1.0);
+}
+
 std::string Texto(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
 std::string Aparado(const db::TQuery& q, std::string_view campo) { return rtl::Trim(Texto(q, campo)); }
 double Numero(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsFloat(); }

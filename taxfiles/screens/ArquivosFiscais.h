@@ -34,6 +34,11 @@ std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& 
 // The digits of the text, in order.
 std::string SomenteNumeros(const std::string& texto);
 
+// The statement's company :E and period :D1 to :D2, each when the statement
+// names it; :D2 is the day after the end, so that a time of day on the last
+// day still counts.
+void ParametrosPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim);
+
 // A field of the current row: as text, trimmed, number, money, integer, date.
 std::string Texto(const db::TQuery& q, std::string_view campo);
 std::string Aparado(const db::TQuery& q, std::string_view campo);

@@ -27,6 +27,7 @@
 #include "platform/ui/FormWait.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/screens/BotaoAcao.h"
 #include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
 #include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
 #include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
@@ -70,15 +71,6 @@ QGroupBox* Grupo(QWidget* pai, const char* titulo, std::initializer_list<std::pa
   }
   (*opcoes.begin()->first)->setChecked(true);
   return g;
-}
-
-QToolButton* BotaoAcao(QWidget* pai, core::TAction* acao, const char* nome) {
-  auto* b = new QToolButton(pai);
-  b->setObjectName(Q(nome));
-  b->setDefaultAction(acao);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  return b;
 }
 
 QComboBox* Combo(QWidget* pai, const char* nome, const char* dica, std::initializer_list<const char*> itens,

@@ -1,6 +1,7 @@
 #include "taxfiles/screens/GeracaoSEF.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/db/Query.h"
@@ -123,10 +124,7 @@ void TGeracaoSEF::Linha(const std::string& texto) const {
 void TGeracaoSEF::Abrir(db::TQuery& q, const std::string& sql) const {
   q.Close();
   q.SetSQL(sql);
-  if (auto* p = q.Params().FindParam("E")) p->SetAsInteger(opcoes_.Empresa);
-  if (auto* p = q.Params().FindParam("D1")) p->SetAsDate(opcoes_.DtIni.DateOnly());
-  // The end is exclusive, so that a time of day on the last day counts.
-  if (auto* p = q.Params().FindParam("D2")) p->SetAsDate(opcoes_.DtFim.DateOnly() + 1.0);
+  ParametrosPeriodo(q, opcoes_.Empresa, opcoes_.DtIni, opcoes_.DtFim);
   if (auto* p = q.Params().FindParam("F1")) p->SetAsDate(opcoes_.DtFim.DateOnly());
   if (auto* p = q.Params().FindParam("F2")) p->SetAsDate(opcoes_.DtFim.DateOnly() + 1.0);
   q.Open();
@@ -185,6 +183,30 @@ void TGeracaoSEF::LerEmpresa() {
 
 // ------------------------------------------------------------------ block C
 
+template <class Registro>
+bool TGeracaoSEF::CabecalhoNota(Registro& d, const db::TQuery& n) {
+  const bool saida = Aparado(n, "CTIPONFE") == "1";
+  d.IND_OPER = saida ? TIndiceOperacao::SefioSaida : TIndiceOperacao::SefioEntrada;
+  d.IND_EMIT = saida ? TIndiceEmissao::SefiePropria : TIndiceEmissao::SefieTerceiros;
+  d.COD_MOD = TSEFIIDocFiscalReferenciado::SrefNFe;
+  d.SER = Aparado(n, "NSERIE");
+  d.NUM_DOC = Inteiro(n, "NUMERONF");
+  d.CHV_NFE = SomenteNumeros(Texto(n, "CCHAVENFE"));
+  const bool cancelada = !Aparado(n, "CPROTCANCELAMENTO").empty();
+  if (cancelada || (saida && Denegada(n))) {
+    // Identification only, as the layout files a cancelled or denied document.
+    d.COD_SIT = cancelada ? TCodigoSituacao::SefcsOperacancelada : TCodigoSituacao::SefcsAutorizadenegada;
+    return false;
+  }
+  d.COD_SIT = TCodigoSituacao::SefcsEmissaonormal;
+  d.COD_PART = Texto(n, "FK_CLIENTE");
+  if (!d.COD_PART.empty()) refs_->participantes.insert(Inteiro(n, "FK_CLIENTE"));
+  d.DT_EMIS = Data(n, "DDATAEMIT").DateOnly();
+  d.DT_DOC = Data(n, "DDATAENTSAIDA").DateOnly();
+  d.IND_PGTO = Pagamento(Inteiro(n, "NINDFORMAPAGAMENTO"));
+  return true;
+}
+
 void TGeracaoSEF::BlocoC() {
   Linha("Iniciando Bloco C...");
   auto& c = sef_->Bloco_C;
@@ -193,26 +215,8 @@ void TGeracaoSEF::BlocoC() {
   Abrir(n, std::string("SELECT N.* FROM TNOTA N WHERE ") + kNotasArquivadas + " ORDER BY N.DDATAEMIT, N.HANDLE");
   db::TQuery itens(conexao_, "sqlTemp2");
   for (n.First(); !n.Eof(); n.Next()) {
-    const bool saida = Aparado(n, "CTIPONFE") == "1";
     auto* d = c.RegistroC020New();
-    d->IND_OPER = saida ? TIndiceOperacao::SefioSaida : TIndiceOperacao::SefioEntrada;
-    d->IND_EMIT = saida ? TIndiceEmissao::SefiePropria : TIndiceEmissao::SefieTerceiros;
-    d->COD_MOD = TSEFIIDocFiscalReferenciado::SrefNFe;
-    d->SER = Aparado(n, "NSERIE");
-    d->NUM_DOC = Inteiro(n, "NUMERONF");
-    d->CHV_NFE = SomenteNumeros(Texto(n, "CCHAVENFE"));
-    const bool cancelada = !Aparado(n, "CPROTCANCELAMENTO").empty();
-    if (cancelada || (saida && Denegada(n))) {
-      // Identification only, as the layout files a cancelled or denied document.
-      d->COD_SIT = cancelada ? TCodigoSituacao::SefcsOperacancelada : TCodigoSituacao::SefcsAutorizadenegada;
-      continue;
-    }
-    d->COD_SIT = TCodigoSituacao::SefcsEmissaonormal;
-    d->COD_PART = Texto(n, "FK_CLIENTE");
-    if (!d->COD_PART.empty()) refs_->participantes.insert(Inteiro(n, "FK_CLIENTE"));
-    d->DT_EMIS = Data(n, "DDATAEMIT").DateOnly();
-    d->DT_DOC = Data(n, "DDATAENTSAIDA").DateOnly();
-    d->IND_PGTO = Pagamento(Inteiro(n, "NINDFORMAPAGAMENTO"));
+    if (!CabecalhoNota(*d, n)) continue;
     d->VL_DOC = Dinheiro(n, "NTVNF");
     d->VL_DESC = Dinheiro(n, "NTVDESC");
     d->VL_MERC = Dinheiro(n, "NTVPROD_SERV");
@@ -285,26 +289,9 @@ void TGeracaoSEF::BlocoE() {
   Abrir(n, std::string("SELECT N.* FROM TNOTA N WHERE ") + kNotasArquivadas + " ORDER BY N.DDATAEMIT, N.HANDLE");
   db::TQuery itens(conexao_, "sqlTemp2");
   for (n.First(); !n.Eof(); n.Next()) {
-    const bool saida = Aparado(n, "CTIPONFE") == "1";
     auto* d = e.RegistroE020New();
-    d->IND_OPER = saida ? TIndiceOperacao::SefioSaida : TIndiceOperacao::SefioEntrada;
-    d->IND_EMIT = saida ? TIndiceEmissao::SefiePropria : TIndiceEmissao::SefieTerceiros;
-    d->COD_MOD = TSEFIIDocFiscalReferenciado::SrefNFe;
-    d->SER = Aparado(n, "NSERIE");
-    d->NUM_DOC = Inteiro(n, "NUMERONF");
-    d->CHV_NFE = SomenteNumeros(Texto(n, "CCHAVENFE"));
     d->NUM_LCTO = "0";
-    const bool cancelada = !Aparado(n, "CPROTCANCELAMENTO").empty();
-    if (cancelada || (saida && Denegada(n))) {
-      d->COD_SIT = cancelada ? TCodigoSituacao::SefcsOperacancelada : TCodigoSituacao::SefcsAutorizadenegada;
-      continue;
-    }
-    d->COD_SIT = TCodigoSituacao::SefcsEmissaonormal;
-    d->COD_PART = Texto(n, "FK_CLIENTE");
-    if (!d->COD_PART.empty()) refs_->participantes.insert(Inteiro(n, "FK_CLIENTE"));
-    d->DT_EMIS = Data(n, "DDATAEMIT").DateOnly();
-    d->DT_DOC = Data(n, "DDATAENTSAIDA").DateOnly();
-    d->IND_PGTO = Pagamento(Inteiro(n, "NINDFORMAPAGAMENTO"));
+    if (!CabecalhoNota(*d, n)) continue;
     d->VL_CONT = Dinheiro(n, "NTVNF").ToDouble();
     d->VL_ICMS_ST = Dinheiro(n, "NTICMSST").ToDouble();
     d->VL_IPI = Dinheiro(n, "NTVIPI").ToDouble();

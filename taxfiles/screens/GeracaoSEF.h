@@ -67,6 +67,10 @@ private:
   void Abrir(db::TQuery& q, const std::string& sql) const;
   void Executar();
   void LerEmpresa();
+  // A note's identification and dates on its C020 or E020; false for a
+  // cancelled or denied note, which the file holds by its identification only.
+  template <class Registro>
+  bool CabecalhoNota(Registro& d, const db::TQuery& n);
   void BlocoC();
   void BlocoE();
   void ReducoesZ();

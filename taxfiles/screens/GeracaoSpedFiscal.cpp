@@ -127,11 +127,7 @@ void TGeracaoSpedFiscal::Avanco(const std::string& prefixo, int n, int total) co
 void TGeracaoSpedFiscal::Abrir(db::TQuery& q, const std::string& sql) const {
   q.Close();
   q.SetSQL(sql);
-  if (auto* p = q.Params().FindParam("E")) p->SetAsInteger(opcoes_.Empresa);
-  if (auto* p = q.Params().FindParam("D1")) p->SetAsDate(opcoes_.DtIni.DateOnly());
-  // The end is exclusive: the day after the last, so that a time of day on
-  // the last day still counts.
-  if (auto* p = q.Params().FindParam("D2")) p->SetAsDate(opcoes_.DtFim.DateOnly() + 1.0);
+  ParametrosPeriodo(q, opcoes_.Empresa, opcoes_.DtIni, opcoes_.DtFim);
   if (auto* p = q.Params().FindParam("D3")) p->SetAsDate(opcoes_.DataInventario.DateOnly());
   if (auto* p = q.Params().FindParam("D4")) p->SetAsDate(opcoes_.DataInventario.DateOnly() + 1.0);
   q.Open();

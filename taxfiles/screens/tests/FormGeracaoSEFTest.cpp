@@ -1,0 +1,141 @@
+// The SEF II / eDoc screen on the seeded month: its opening, the eDoc
+// content closing the list of books, two runs in one opening, a run without
+// the fiscal folder, and the profile check of its buttons.
+
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QToolButton>
+
+#include "core/FormLogin.h"
+#include "core/tests/DataModuleFixture.h"
+#include "taxfiles/screens/FormGeracaoSEF.h"
+#include "taxfiles/sef/tests/SefTestSupport.h"
+#include "tests/fiscal/MesPosto.h"
+#include "tests/sped/SpedFileCheck.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace taxfiles::screens {
+namespace {
+
+namespace mes = testing_fiscal::mes_posto;
+
+class FormGeracaoSEFTest : public DataModuleTest {
+protected:
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    testing_ui::App();
+    testing_fiscal::SemearMesPosto(Conn());
+    Dm().FEmpresa = mes::kEmpresa;
+  }
+  void TearDown() override {
+    tela_.reset();
+    DataModuleTest::TearDown();
+  }
+  TFormGeracaoSEF& Tela() {
+    if (!tela_) {
+      tela_ = std::make_unique<TFormGeracaoSEF>(Dm());
+      tela_->Hoje = [] { return rtl::TDateTime::EncodeDate(2024, 4, 10); };
+      tela_->AbrirEmpresa = [this](QWidget*) { ++perfis_; };
+      tela_->show();
+      tela_->AguardarAcoes();
+    }
+    return *tela_;
+  }
+  void Marcar(int item) { Tela().chkBlocos->item(item)->setCheckState(Qt::Checked); }
+  void Periodo(QDate inicio, QDate fim) {
+    Tela().EDataI->setDate(inicio);
+    Tela().EDataF->setDate(fim);
+  }
+  std::string Pasta() const { return TempFolder() + "/FISCAL"; }
+
+  testing_ui::MessageRecorder mensagens_;
+  testing_ui::ModalAnswerer modais_;
+  std::unique_ptr<TFormGeracaoSEF> tela_;
+  int perfis_ = 0;
+};
+
+TEST_F(FormGeracaoSEFTest, AbreNoDiaEOExtratoFechaALista) {
+  TFormGeracaoSEF& t = Tela();
+  EXPECT_EQ(t.windowTitle(), QString::fromUtf8("SEF2012 e EDOC"));
+  EXPECT_EQ(t.EDataI->date(), QDate(2024, 4, 10));
+  EXPECT_EQ(t.EDataF->date(), QDate(2024, 4, 10));
+  EXPECT_EQ(t.Opcoes().Conteudo, sef::TSEFIIConteudArquivo::caLancOpResultFiscal);
+  EXPECT_TRUE(t.chkBlocos->isEnabled());
+
+  Marcar(TFormGeracaoSEF::kItemE);
+  Marcar(TFormGeracaoSEF::kItemH);
+  t.rgConteudoArquivo->button(TFormGeracaoSEF::kConteudoEdoc)->click();
+  EXPECT_FALSE(t.chkBlocos->isEnabled());
+  const TOpcoesSEF edoc = t.Opcoes();
+  EXPECT_EQ(edoc.Conteudo, sef::TSEFIIConteudArquivo::caExtratodocfiscais);
+  EXPECT_FALSE(edoc.BlocoE);
+  EXPECT_TRUE(edoc.BlocoH) << "kept while the list is closed";
+  t.rgConteudoArquivo->button(1)->click();
+  EXPECT_TRUE(t.chkBlocos->isEnabled());
+  EXPECT_TRUE(t.Opcoes().BlocoH);
+
+  t.cbxFinalidade->setCurrentIndex(2);
+  EXPECT_EQ(t.Opcoes().Finalidade, sef::TSEFIICodFinalidade::raRetificado);
+  t.cxButton2->click();
+  EXPECT_EQ(perfis_, 1);
+}
+
+// The month with every book, then another period in the same opening: two
+// whole files, each message naming its own.
+TEST_F(FormGeracaoSEFTest, DuasGeracoesDuasArquivos) {
+  std::filesystem::create_directory(Pasta());
+  Periodo(QDate(2024, 3, 1), QDate(2024, 3, 31));
+  Marcar(TFormGeracaoSEF::kItemE);
+  Marcar(TFormGeracaoSEF::kItemF);
+  Marcar(TFormGeracaoSEF::kItemH);
+  Tela().cxButton1->click();
+  const std::string marco = Pasta() + "/SEF_01032024_31032024.txt";
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0], "Arquivo gerado com sucesso " + marco);
+  const auto linhas = testing_support::SpedFileLines(marco);
+  testing_support::CheckSpedFrame(linhas);
+  sef::CheckLayout(linhas);
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "E020").size(), 9u);
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "H020").at(0).at(3), "390,00");
+
+  Periodo(QDate(2024, 2, 1), QDate(2024, 2, 29));
+  Tela().cxButton1->click();
+  const std::string fevereiro = Pasta() + "/SEF_01022024_29022024.txt";
+  ASSERT_EQ(mensagens_.Texts().size(), 2u);
+  EXPECT_EQ(mensagens_.Texts()[1], "Arquivo gerado com sucesso " + fevereiro);
+  testing_support::CheckSpedFrame(testing_support::SpedFileLines(fevereiro));
+  EXPECT_TRUE(Tela().cxButton1->isEnabled());
+}
+
+TEST_F(FormGeracaoSEFTest, SemPastaFiscalInformaAFalha) {
+  Periodo(QDate(2024, 3, 1), QDate(2024, 3, 31));
+  Tela().cxButton1->click();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: ", 0), 0u) << mensagens_.Texts()[0];
+  EXPECT_FALSE(std::filesystem::exists(Pasta()));
+}
+
+TEST_F(FormGeracaoSEFTest, OsBotoesSaoTestadosPeloPerfil) {
+  std::filesystem::create_directory(Pasta());
+  Dm().xPerfil = 5;  // no permission rows
+  int logins = 0;
+  modais_.On<core::TFormLogin>([&logins](core::TFormLogin&) {
+    ++logins;
+    return int(QDialog::Rejected);
+  });
+  Tela().cxButton1->click();
+  Tela().cxButton2->click();
+  EXPECT_EQ(logins, 2);
+  EXPECT_EQ(perfis_, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(Pasta()));
+}
+
+}  // namespace
+}  // namespace taxfiles::screens
