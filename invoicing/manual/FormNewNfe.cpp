@@ -226,8 +226,7 @@ void TFormNewNfe::EditClienteExit() {
 }
 
 void TFormNewNfe::btnVisualizarClick() {
-  fuel::TFormNotaTanque tanques(editor_.Dm, editor_.Nota.cdsTanque, this);
-  ui::ShowModal(tanques);
+  fuel::AbrirNotaTanque(editor_.Dm, this, editor_.Nota.cdsTanque);
 }
 
 void TFormNewNfe::btnFecharClick() {

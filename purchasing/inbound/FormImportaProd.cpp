@@ -183,8 +183,7 @@ TFormImportaProd::TFormImportaProd(core::Tdm& dm, TImportacaoNFe& importacao, QW
     ui::ShowModal(cadastro);
   };
   InformarVolumes = [this](QWidget* pai, db::TClientDataSet& tanques) {
-    fuel::TFormNotaTanque volumes(dm_, tanques, pai);
-    ui::ShowModal(volumes);
+    fuel::AbrirNotaTanque(dm_, pai, tanques);
   };
   AbrirTransportadora = [this](QWidget* pai) {
     TFormImportatransportadora transportadora(dm_, imp_, pai);
