@@ -11,10 +11,10 @@ namespace invoicing {
 
 namespace {
 
-// Head columns a redone note keeps; number, key, protocols, XML, flags and
-// dates are the new note's own.
+// Head columns a redone note keeps (and the company it belongs to); number,
+// key, protocols, XML, flags and dates are the new note's own.
 constexpr const char* kCopiadas[] = {
-    "TARIFA", "FK_CLIENTE", "REFNFE", "NINDFORMAPAGAMENTO", "CTIPONFE", "CTIPOIMPRESSAO", "CFINALIDADEEMISSAO",
+    "ID_CONTRIBUINTE", "TARIFA", "FK_CLIENTE", "REFNFE", "NINDFORMAPAGAMENTO", "CTIPONFE", "CTIPOIMPRESSAO", "CFINALIDADEEMISSAO",
     "NTVFRETE", "NTVNF", "FK_LOCALRETIRADA", "FK_LOCALENTREGA", "MARCA", "FK_EMITENTE", "NREGIMETRIBUTACAO",
     "CMODELONF", "CMOVIMENTACAO", "CINFADCPL", "FK_TRANSPORTADORA", "CMODFRETE", "CPLACAVEICTRANSP",
     "CUFVEICTRANSP", "CRNTCVEICTRANSP", "NDUPVALORENTRADA", "NDUPDATAENTRADA", "NTVBCICMS", "NTVICMS",

@@ -1,5 +1,9 @@
 #include "invoicing/manual/EditorNaTelaNFe.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -8,6 +12,7 @@
 #include "core/ActionManager.h"
 #include "core/dm.h"
 #include "invoicing/FormConsultaNFe.h"
+#include "invoicing/NovaNFe.h"
 #include "invoicing/dmNFE.h"
 #include "invoicing/manual/FormItem.h"
 #include "invoicing/manual/FormNewNfe.h"
@@ -31,6 +36,14 @@ TEditorNFe Editor(TFormConsultaNFe& tela, core::Tdm& dm, TdmNFE& dmNFE, TNotaMan
   return editor;
 }
 
+// Both dates of the header on the server's today.
+void DatasDeHoje(TFormNewNfe& cabecalho, core::Tdm& dm) {
+  dm.LerDataHoje();
+  const QString hoje = QString::fromStdString(rtl::FormatDateTime("dd/mm/yyyy", dm.sqlDataHojedata().AsDateTime()));
+  cabecalho.dtEmissao->setText(hoje);
+  cabecalho.DtNota->setText(hoje);
+}
+
 void NovaNota(TFormConsultaNFe& tela, core::Tdm& dm, TdmNFE& dmNFE, finance::TdmBoleto* boleto,
               finance::Tdmdespesas* despesas) {
   TNotaManual nota(dm.Conexao);
@@ -38,10 +51,40 @@ void NovaNota(TFormConsultaNFe& tela, core::Tdm& dm, TdmNFE& dmNFE, finance::Tdm
   TFormNewNfe cabecalho(editor, &tela);
   const bool entrada = tela.consultaTiponota->currentIndex() == static_cast<int>(TTipoNotaFiltro::Entrada);
   cabecalho.cbxTipoNota->setCurrentIndex(entrada ? 1 : 0);
-  dm.LerDataHoje();
-  const QString hoje = QString::fromStdString(rtl::FormatDateTime("dd/mm/yyyy", dm.sqlDataHojedata().AsDateTime()));
-  cabecalho.dtEmissao->setText(hoje);
-  cabecalho.DtNota->setText(hoje);
+  DatasDeHoje(cabecalho, dm);
+  ui::ShowModal(cabecalho);
+}
+
+// Index of a combo from a head column holding its 1-based choice.
+int Indice(const std::map<std::string, rtl::Variant>& nota, const char* coluna) {
+  const auto v = nota.find(coluna);
+  if (v == nota.end() || v->second.IsNull()) return 0;
+  return static_cast<int>(std::max(0LL, rtl::StrToIntDef(rtl::Trim(v->second.AsString()), 1) - 1));
+}
+
+std::string Texto(const std::map<std::string, rtl::Variant>& nota, const char* coluna) {
+  const auto v = nota.find(coluna);
+  return v == nota.end() || v->second.IsNull() ? std::string() : rtl::Trim(v->second.AsString());
+}
+
+// "Refazer NF-e": the header on the new note, its rows copied from the old one.
+void RefazerNota(TFormConsultaNFe& tela, core::Tdm& dm, TdmNFE& dmNFE, finance::TdmBoleto* boleto,
+                 finance::Tdmdespesas* despesas, const TNovaNFe& nova) {
+  TNotaManual nota(dm.Conexao);
+  if (!nota.CarregarComoNova(nova.NotaOrigem, nova.Nota)) return;
+  TEditorNFe editor = Editor(tela, dm, dmNFE, nota, boleto, despesas);
+  TFormNewNfe cabecalho(editor, &tela);
+  cabecalho.cbxTipoNota->setCurrentIndex(nova.CTIPONFE == "2" ? 1 : 0);
+  DatasDeHoje(cabecalho, dm);
+  cabecalho.EditCliente->setText(QString::fromStdString(Texto(nova.Nota, "FK_CLIENTE")));
+  cabecalho.editChaveReferenciada->setText(QString::fromStdString(Texto(nova.Nota, "REFNFE")));
+  cabecalho.cbxFormaPag->setCurrentIndex(Indice(nova.Nota, "NINDFORMAPAGAMENTO"));
+  cabecalho.cbxFinalidade->setCurrentIndex(Indice(nova.Nota, "CFINALIDADEEMISSAO"));
+  // The header writes these back from its fields: they keep the old note's.
+  cabecalho.cbxTipoImpressao->setCurrentIndex(Indice(nova.Nota, "CTIPOIMPRESSAO"));
+  const auto tarifa = nova.Nota.find("TARIFA");
+  if (tarifa != nova.Nota.end() && !tarifa->second.IsNull() && tarifa->second.AsFloat() != 0)
+    cabecalho.EditTarifa->setText(QString::fromStdString(rtl::FormatFixed(tarifa->second.AsFloat(), 2)));
   ui::ShowModal(cabecalho);
 }
 
@@ -88,6 +131,9 @@ void LigarEditorNFe(TFormConsultaNFe& tela, core::Tdm& dm, TdmNFE& dmNFE, financ
                                       });
   tela.AdicionarBotao(alterar, "btnAlterarItens");
   tela.AdicionarBotao(nova, "btnNovaNota");
+  tela.AbrirEditorNFe = [&tela, &dm, &dmNFE, boleto, despesas](QWidget*, const TNovaNFe& refeita) {
+    RefazerNota(tela, dm, dmNFE, boleto, despesas, refeita);
+  };
 }
 
 }  // namespace invoicing::manual

@@ -182,6 +182,31 @@ bool TNotaManual::CarregarNota(long long handle) {
   return true;
 }
 
+bool TNotaManual::CarregarComoNova(long long origem, const std::map<std::string, rtl::Variant>& cabecalho) {
+  if (!CarregarNota(origem)) return false;
+  cdsNota.EmptyDataSet();
+  cdsNota.Append();
+  for (const auto& [coluna, valor] : cabecalho) cdsNota.FieldByName(coluna).SetValue(valor);
+  cdsNota.Post();
+  const rtl::Variant handle = cdsNota.FieldByName("HANDLE").Value();
+  for (cdsNOTAITEM.First(); !cdsNOTAITEM.Eof(); cdsNOTAITEM.Next()) {
+    cdsNOTAITEM.Edit();
+    cdsNOTAITEM.FieldByName("HANDLE").Clear();
+    cdsNOTAITEM.FieldByName("TNOTA").SetValue(handle);
+    cdsNOTAITEM.Post();
+  }
+  for (cdsDuplicatas.First(); !cdsDuplicatas.Eof(); cdsDuplicatas.Next()) {
+    cdsDuplicatas.Edit();
+    const bool cobranca = !rtl::Trim(cdsDuplicatas.FieldByName("ID_COBRANCA").AsString()).empty();
+    cdsDuplicatas.FieldByName("GERA_BOLETO").SetAsString(cobranca ? "S" : "N");
+    for (const char* coluna : {"HANDLE", "ID_COBRANCA", "STATUS"}) cdsDuplicatas.FieldByName(coluna).Clear();
+    cdsDuplicatas.Post();
+  }
+  cdsTanque.EmptyDataSet();
+  for (db::TClientDataSet* lista : {&cdsNOTAITEM, &cdsDuplicatas, &cdsCupomREF}) lista->First();
+  return true;
+}
+
 std::vector<TItemCalculo> TNotaManual::Itens() const {
   // Read in place: a row being keyed in stays pending and is not counted.
   std::vector<TItemCalculo> itens;

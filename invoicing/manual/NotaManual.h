@@ -6,6 +6,8 @@
 // of a stored instalment (HANDLE, ID_COBRANCA, STATUS), so that a changed
 // note knows which of its boletos it keeps.
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "invoicing/manual/CalculoNota.h"
@@ -30,6 +32,13 @@ public:
   void Limpar();
   // A stored note with its rows, for changing it. False when there is none.
   bool CarregarNota(long long handle);
+  // A new note made from the stored note `origem`: the head `cabecalho`
+  // (columns of TNOTA, with the new note's own keys) over copies of its
+  // items, instalments and referenced coupons. The instalments are new ones
+  // (no key, charge or status of the old note's), an instalment that had a
+  // charge asking for a boleto of its own; no tank volume is taken. False
+  // when `origem` is not stored.
+  bool CarregarComoNova(long long origem, const std::map<std::string, rtl::Variant>& cabecalho);
 
   // The stored items (a row being inserted is not one yet) as the
   // calculations see them, and their results written back row by row.

@@ -22,6 +22,7 @@
 #include "invoicing/manual/FormNewNfe.h"
 #include "invoicing/manual/NotaManual.h"
 #include "invoicing/tests/NotaFixture.h"
+#include "platform/rtl/Format.h"
 #include "tests/sefaz/ServidorSefaz.h"
 
 using namespace invoicing_test;
@@ -72,6 +73,18 @@ protected:
     Digitar(t.Editor("FK_PRODUTO"), std::to_string(kOleo));
     Digitar(t.Editor("CCFOP"), "5102");
     Digitar(t.Editor("NQTDECOMERCIALIZADA"), quantidade);
+  }
+
+  // Notes are sent to the authority's stand-in.
+  void EnviarPara(testing_sefaz::TServidorSefaz& sefaz) {
+    nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();
+    conf.WebServices().Params = sefaz.Servicos("NFe_SP_H");
+    conf.WebServices().AguardarConsultaRet = 0;
+    conf.WebServices().IntervaloTentativas(0);
+    conf.WebServices().Tentativas(2);
+    conf.WebServices().TimeOut(5000);
+    NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
+    NFE().ServidorNfe = true;
   }
 
   std::unique_ptr<TNotaManual> nota_;
@@ -359,14 +372,7 @@ TEST_F(EditorNFeTest, NovaNotaDaTelaDeNFeAteAutorizada) {
   if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
   ASSERT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
   testing_sefaz::TServidorSefaz sefaz;
-  nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();
-  conf.WebServices().Params = sefaz.Servicos("NFe_SP_H");
-  conf.WebServices().AguardarConsultaRet = 0;
-  conf.WebServices().IntervaloTentativas(0);
-  conf.WebServices().Tentativas(2);
-  conf.WebServices().TimeOut(5000);
-  NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
-  NFE().ServidorNfe = true;
+  EnviarPara(sefaz);
 
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer modais;
@@ -394,6 +400,84 @@ TEST_F(EditorNFeTest, NovaNotaDaTelaDeNFeAteAutorizada) {
   EXPECT_EQ(tela.editSituacao->text().toStdString(), "AUTORIZADA");
   EXPECT_EQ(sefaz.NotasRecebidas(), 1);
   EXPECT_TRUE(mensagens.Saw("Como deseja gerar o Danfe?"));
+}
+
+// "Refazer NF-e" on a cancelled note: the header comes with the old note's
+// party, payment form and purpose and today's dates; the new note is stored
+// with the old one's items and instalment, sent and authorised, and the
+// cancelled note stays as it was.
+TEST_F(EditorNFeTest, RefazerNotaCanceladaAteAutorizada) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  ASSERT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
+  testing_sefaz::TServidorSefaz sefaz;
+  EnviarPara(sefaz);
+  const std::string chaveAntiga = "35240311222333000181550010000001071000001070";
+  NotaTest::Nota(7, kConsumidorSP,
+                 {{"NINDFORMAPAGAMENTO", 2}, {"CFINALIDADEEMISSAO", "1"}, {"CCHAVENFE", chaveAntiga},
+                  {"CPROTOCOLO", "135240000000107"}, {"CPROTCANCELAMENTO", "135240000000207"}, {"CSTAT", 135}});
+  NotaTest::Item(701, 7);
+  Totais(7, 1);
+  Inserir("TNOTADUPLICATA", {{"HANDLE", 71}, {"TNOTA", 7}, {"FK_CLIENTE", kConsumidorSP}, {"CNUMERO", "01"},
+                             {"DVENCIMENTO", rtl::TDateTime::EncodeDate(2024, 4, 15)}, {"NVALOR", 21.0},
+                             {"SALDO", 21.0}, {"TIPO", "V"}});
+
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  Dm().LerDataHoje();
+  const std::string hoje = rtl::FormatDateTime("dd/mm/yyyy", Dm().sqlDataHojedata().AsDateTime());
+  modais.On<TFormNewNfe>([&](TFormNewNfe& c) {
+    c.FormShow();
+    EXPECT_EQ(c.cbxTipoNota->currentIndex(), 0);
+    EXPECT_EQ(c.EditCliente->text().toStdString(), std::to_string(kConsumidorSP));
+    EXPECT_EQ(c.NomeCliente->text().toStdString(), "FULANO DE TAL");
+    EXPECT_EQ(c.cbxFormaPag->currentIndex(), 1);
+    EXPECT_EQ(c.cbxFinalidade->currentIndex(), 0);
+    EXPECT_EQ(c.dtEmissao->text().toStdString(), hoje);
+    EXPECT_EQ(c.DtNota->text().toStdString(), hoje);
+    EXPECT_TRUE(c.editNumero->text().isEmpty());
+    c.btnAvancarClick();
+    return c.result();
+  });
+  modais.On<TFormItem>([&](TFormItem& t) {
+    t.FormShow();
+    mensagens.Script({1, 1, 0, 1});  // no freight; instalments as they are; send it; the DANFE to a file
+    EXPECT_TRUE(t.btnconfirmarClick());
+    return t.result();
+  });
+  modais.On<QFileDialog>([](QFileDialog&) { return int(QDialog::Rejected); });
+  invoicing::TFormConsultaNFe tela(Dm(), NFE());
+  tela.DefinirTipoNota(invoicing::TTipoNotaFiltro::Saida);
+  LigarEditorNFe(tela, Dm(), NFE(), nullptr, nullptr);
+  MostrarNotaNaTela(tela, Dm(), NFE(), 7);
+  core::TAction* refazer = tela.findChild<core::TAction*>("actRefazer");
+  ASSERT_NE(refazer, nullptr);
+  ASSERT_FALSE(refazer->Bloqueada(core::TAction::PorSituacao));
+  refazer->Execute();
+
+  EXPECT_TRUE(mensagens.Saw("Deseja refazer a nota cancelada?"));
+  EXPECT_TRUE(mensagens.Saw("Nota com pagamento a prazo, deseja atualizar as duplicatas?"));
+  const auto antiga = [&](const char* c) {
+    return Conn().ExecScalar(std::string("SELECT ") + c + " FROM TNOTA WHERE HANDLE = 7").AsString();
+  };
+  EXPECT_EQ(antiga("CCHAVENFE"), chaveAntiga);
+  EXPECT_EQ(antiga("CPROTCANCELAMENTO"), "135240000000207");
+  EXPECT_EQ(antiga("CSTAT"), "135");
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTAITEM WHERE TNOTA = 7").AsInteger(), 1);
+  EXPECT_EQ(Conn().ExecScalar("SELECT TNOTA FROM TNOTADUPLICATA WHERE HANDLE = 71").AsInteger(), 7);
+
+  const auto nova = [&](const char* c) {
+    return Conn().ExecScalar(std::string("SELECT ") + c + " FROM TNOTA WHERE HANDLE <> 7").AsString();
+  };
+  EXPECT_EQ(nova("FLAG_RETORNO"), "P") << nova("MSG_RETORNO");
+  EXPECT_EQ(nova("CSTAT"), "100");
+  EXPECT_EQ(nova("CCHAVENFE").size(), 44u);
+  EXPECT_NE(nova("CCHAVENFE"), chaveAntiga);
+  EXPECT_TRUE(nova("CPROTCANCELAMENTO").empty());
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTAITEM WHERE TNOTA <> 7").AsInteger(), 1);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE TNOTA <> 7 AND CNUMERO = '01'").AsInteger(),
+            1);
+  EXPECT_EQ(sefaz.NotasRecebidas(), 1);
+  EXPECT_EQ(tela.editSituacao->text().toStdString(), "AUTORIZADA");
 }
 
 }  // namespace

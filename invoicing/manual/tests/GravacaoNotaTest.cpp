@@ -3,13 +3,14 @@
 // a changed note keeps its stored rows on a failure and its key and
 // protocols always, and that boletos are created once and never for an
 // instalment that has one. A stored note is built and checked against the
-// official schema.
+// official schema. A cancelled note redone is stored as a note of its own.
 
 #include <gtest/gtest.h>
 
 #include "finance/expenses/dmdespesas.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/tests/ProvedorFixture.h"
+#include "invoicing/NovaNFe.h"
 #include "invoicing/manual/GravacaoNota.h"
 #include "invoicing/manual/NotaManual.h"
 #include "invoicing/tests/NotaFixture.h"
@@ -372,6 +373,75 @@ TEST_F(GravacaoComBoletoTest, FalhaDepoisDoBoletoCancelaACobranca) {
   EXPECT_EQ(0, Contar("TNOTADUPLICATA"));
   ASSERT_EQ(1, Cobrancas());
   EXPECT_EQ("canceled", provedor_.servidor.Cobranca(provedor_.servidor.UltimaCobranca())->Status);
+}
+
+// A cancelled note redone: the new note stores items, instalments and coupons
+// of its own; the instalment that had a boleto gets a new charge, and the old
+// note's rows stay as they were.
+TEST_F(GravacaoComBoletoTest, NotaRefeitaGravaLinhasPropriasSemTocarAAntiga) {
+  Cabecalho("2");
+  Item(10, 10);
+  Item(20, 10);
+  Parcela("01", 120, true);
+  Parcela("02", 180);
+  TanquesECupom();
+  const long long antiga = Gravar(false);
+  Conn().ExecSQL(
+      "UPDATE TNOTA SET CCHAVENFE = :CHAVE, CPROTOCOLO = '135240000000001', CPROTCANCELAMENTO = '135240000000002', "
+      "CSTAT = 135, TARIFA = 3.5 WHERE HANDLE = :H",
+      {{"CHAVE", std::string(44, '3')}, {"H", antiga}});
+  const auto linhas = [&](const std::string& tabela, const std::string& colunas) {
+    db::TQuery q(Conn());
+    q.SetSQL("SELECT " + colunas + " FROM " + tabela + " WHERE TNOTA = :T ORDER BY 1");
+    q.ParamByName("T").SetAsInteger(antiga);
+    std::string texto;
+    for (q.Open(); !q.Eof(); q.Next()) {
+      for (int i = 0; i < q.FieldCount(); ++i) texto += q.Fields(i).AsString() + "|";
+      texto += "\n";
+    }
+    return texto;
+  };
+  const std::string parcelas = linhas("TNOTADUPLICATA", "HANDLE, CNUMERO, NVALOR, ID_COBRANCA, STATUS, SALDO");
+  const std::string itens = linhas("TNOTAITEM", "HANDLE, NORDEMITEM, NVLRBRUTOPRODUTO");
+  const std::string cupons = linhas("TNOTACUPOM", "COO, ECF, MODELO");
+  ASSERT_EQ(1, Cobrancas());
+  const std::string boletoAntigo = Valor("SELECT ID_COBRANCA FROM TNOTADUPLICATA WHERE CNUMERO = '01'").AsString();
+
+  const invoicing::TNovaNFe refeita = invoicing::RefazerNFe(NFE(), static_cast<int>(antiga));
+  ASSERT_TRUE(Copia().CarregarComoNova(antiga, refeita.Nota));
+  EXPECT_EQ(0, Copia().cdsTanque.RecordCount());
+  Copia().cdsNota.Edit();  // the header's dates, as "Avançar" writes them
+  Copia().cdsNota.FieldByName("DDATAEMIT").SetAsDateTime(rtl::TDateTime::EncodeDateTime(2024, 3, 20, 9, 0, 0));
+  Copia().cdsNota.FieldByName("DDATAENTSAIDA").SetAsDateTime(rtl::TDateTime::EncodeDate(2024, 3, 20));
+  Copia().cdsNota.Post();
+  const long long nova = Gravar(false);
+
+  EXPECT_EQ(refeita.Nota.at("HANDLE").AsInteger(), nova);
+  EXPECT_NE(antiga, nova);
+  EXPECT_EQ(parcelas, linhas("TNOTADUPLICATA", "HANDLE, CNUMERO, NVALOR, ID_COBRANCA, STATUS, SALDO"));
+  EXPECT_EQ(itens, linhas("TNOTAITEM", "HANDLE, NORDEMITEM, NVLRBRUTOPRODUTO"));
+  EXPECT_EQ(cupons, linhas("TNOTACUPOM", "COO, ECF, MODELO"));
+  EXPECT_EQ(std::string(44, '3'), Valor("SELECT CCHAVENFE FROM TNOTA WHERE HANDLE = " + std::to_string(antiga)).AsString());
+
+  const auto daNova = [&](const std::string& sql) {
+    return Conn().ExecScalar(sql, {{"T", nova}});
+  };
+  for (const char* coluna : {"NUMERONF", "CCHAVENFE", "CPROTOCOLO", "CPROTCANCELAMENTO", "XML_RETORNO", "CSTAT"})
+    EXPECT_TRUE(daNova(std::string("SELECT ") + coluna + " FROM TNOTA WHERE HANDLE = :T").IsNull()) << coluna;
+  EXPECT_EQ(1, daNova("SELECT ID_CONTRIBUINTE FROM TNOTA WHERE HANDLE = :T").AsInteger());
+  EXPECT_DOUBLE_EQ(3.5, daNova("SELECT TARIFA FROM TNOTA WHERE HANDLE = :T").AsFloat());
+  EXPECT_DOUBLE_EQ(300, daNova("SELECT NTVNF FROM TNOTA WHERE HANDLE = :T").AsFloat());
+  EXPECT_EQ(2, daNova("SELECT COUNT(*) FROM TNOTAITEM WHERE TNOTA = :T").AsInteger());
+  EXPECT_EQ(1, daNova("SELECT COUNT(*) FROM TNOTACUPOM WHERE TNOTA = :T AND COO = 77").AsInteger());
+  EXPECT_EQ(0, daNova("SELECT COUNT(*) FROM TNOTATANQUE WHERE TNOTA = :T").AsInteger());
+  // "01" has a charge of its own, "02" none; nothing of the old charge is reused.
+  EXPECT_EQ(2, Cobrancas());
+  const std::string boletoNovo =
+      daNova("SELECT ID_COBRANCA FROM TNOTADUPLICATA WHERE TNOTA = :T AND CNUMERO = '01'").AsString();
+  EXPECT_FALSE(boletoNovo.empty());
+  EXPECT_NE(boletoAntigo, boletoNovo);
+  EXPECT_TRUE(daNova("SELECT ID_COBRANCA FROM TNOTADUPLICATA WHERE TNOTA = :T AND CNUMERO = '02'").IsNull());
+  EXPECT_TRUE(provedor_.servidor.Problemas().empty());
 }
 
 }  // namespace
