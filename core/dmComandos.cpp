@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/dm.h"
+#include "platform/db/Insert.h"
 #include "platform/rtl/Strings.h"
 
 namespace core {
@@ -13,10 +14,6 @@ namespace {
 
 using Colunas = std::vector<std::string>;
 
-std::string Insercao(const std::string& tabela, const Colunas& colunas) {
-  return "INSERT INTO " + tabela + " (" + rtl::Join(colunas, ", ") + ") VALUES (:" +
-         rtl::Join(colunas, ", :") + ")";
-}
 
 const Colunas kDuplicata = {
     "HANDLE",       "TNOTA",         "CNUMERO",         "DVENCIMENTO", "NVALOR",     "TBANCO",
@@ -78,8 +75,8 @@ void Tdm::ConfigurarComandos() {
       "SELECT * FROM TNOTADUPLICATA WHERE FK_CLIENTE = :FK_CLIENTE AND SALDO > 0 "
       "ORDER BY DVENCIMENTO, HANDLE");
 
-  sqlInsertDuplicatas.SetSQL(Insercao("TNOTADUPLICATA", kDuplicata));
-  sqlInsertDuplicatas_rec.SetSQL(Insercao("TNOTADUPLICATA_REC", kDuplicataRecebida));
+  sqlInsertDuplicatas.SetSQL(db::InsertSql("TNOTADUPLICATA", kDuplicata));
+  sqlInsertDuplicatas_rec.SetSQL(db::InsertSql("TNOTADUPLICATA_REC", kDuplicataRecebida));
   // Only an open instalment: of two stations settling the same one, the
   // second changes no row and so knows it was too late.
   UpdateDuplicatas.SetSQL(
@@ -87,7 +84,7 @@ void Tdm::ConfigurarComandos() {
       "VALOR_PAG_ULT = :VALOR_PAG_ULT WHERE HANDLE = :HANDLE AND SALDO > 0");
   // The change log names a tender row by the ID the table gives it: opened,
   // the statement returns it.
-  sqlinsertRecebimentos.SetSQL(Insercao("TNOTADUPLICATA_PAG", kRecebimento) + " RETURNING ID");
+  sqlinsertRecebimentos.SetSQL(db::InsertSql("TNOTADUPLICATA_PAG", kRecebimento) + " RETURNING ID");
   Update_CF_CUPOM.SetSQL(AlteracaoClienteCupom());
 }
 

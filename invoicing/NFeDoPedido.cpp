@@ -4,6 +4,7 @@
 #include "invoicing/LinhaDados.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/model/FiscDFeException.h"
+#include "platform/db/Insert.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "registrations/dmCadastros.h"
@@ -24,14 +25,6 @@ void Abrir(db::TQuery& q, const std::string& sql, const db::TParamValues& params
   q.Open();
 }
 
-void Inserir(db::TConnection& conexao, const std::string& tabela, const db::TParamValues& colunas) {
-  std::string nomes, valores;
-  for (const auto& [coluna, valor] : colunas) {
-    nomes += (nomes.empty() ? "" : ", ") + coluna;
-    valores += (valores.empty() ? ":" : ", :") + coluna;
-  }
-  conexao.ExecSQL("INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")", colunas);
-}
 
 struct TTotais {
   Currency vProd, vDesc, vOutro, vBC, vICMS, vBCST, vST;
@@ -105,7 +98,7 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
   db::TTransaction transacao(conexao);
   const int handle = static_cast<int>(dmNFE_.CreateHandle("TNOTA"));
   const rtl::TDateTime data = p.DT("DATA_CADASTRO");
-  Inserir(conexao, "TNOTA",
+  db::InsertRow(conexao, "TNOTA",
           {{"HANDLE", handle}, {"CODIGO", dmNFE_.CreateCodigo("TNOTA")},
            {"FK_EMITENTE", cad.Contribuinte.FieldByName("ID").Value()},
            {"ID_CONTRIBUINTE", cad.Contribuinte.FieldByName("ID").Value()}, {"FK_CLIENTE", p.I("ID_CLIENTE")},
@@ -159,7 +152,7 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
       c.emplace_back("NICMS_PICMSST", imposto.ICMSST_ALIQ);
       c.emplace_back("NICMS_VICMSST", imposto.vICMSST);
     }
-    Inserir(conexao, "TNOTAITEM", c);
+    db::InsertRow(conexao, "TNOTAITEM", c);
     t.vProd += bruto;
     t.vDesc += desconto;
     t.vOutro += outras;

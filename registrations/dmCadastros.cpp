@@ -6,6 +6,7 @@
 
 #include "core/Exec.h"
 #include "core/dm.h"
+#include "platform/db/Insert.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "registrations/DetailLink.h"
@@ -24,10 +25,6 @@ using Colunas = std::vector<std::string>;
 // change carries the row's old value: ID_PRODUTOW, CONTA1, ...).
 using Chave = std::vector<std::pair<std::string, std::string>>;
 
-std::string Insercao(const std::string& tabela, const Colunas& colunas) {
-  return "INSERT INTO " + tabela + " (" + rtl::Join(colunas, ", ") + ") VALUES (:" +
-         rtl::Join(colunas, ", :") + ")";
-}
 
 std::string Condicao(const Chave& chave) {
   std::vector<std::string> partes;
@@ -247,28 +244,28 @@ void TdmCadastros::DefinirConsultas() {
 
 void TdmCadastros::DefinirFamilias() {
 
-  qryClienteI.SetSQL(Insercao("CLIENTES", ColunasClientes()));
+  qryClienteI.SetSQL(db::InsertSql("CLIENTES", ColunasClientes()));
   qryClienteE.SetSQL(Alteracao("CLIENTES", ColunasClientes(), {{"ID", "ID"}}));
 
   qryClienteVeiculo.SetSQL("SELECT * FROM CLIENTES_VEICULO");
-  qryClienteVeiculoI.SetSQL(Insercao("CLIENTES_VEICULO", kClientesVeiculo));
+  qryClienteVeiculoI.SetSQL(db::InsertSql("CLIENTES_VEICULO", kClientesVeiculo));
   const Chave veiculo = {{"ID_CLIENTE", "ID_CLIENTE1"}, {"PLACA", "PLACA1"}};
   qryClienteVeiculoE.SetSQL(Alteracao("CLIENTES_VEICULO", kClientesVeiculo, veiculo));
   qryClienteVeiculoD.SetSQL(Exclusao("CLIENTES_VEICULO", veiculo));
 
   qryClienteOcorrencia.SetSQL("SELECT * FROM CLIENTES_OCORRENCIA");
-  qryClienteOcorrenciaI.SetSQL(Insercao("CLIENTES_OCORRENCIA", kClientesOcorrencia));
+  qryClienteOcorrenciaI.SetSQL(db::InsertSql("CLIENTES_OCORRENCIA", kClientesOcorrencia));
   qryClienteOcorrenciaD.SetSQL(Exclusao("CLIENTES_OCORRENCIA", {{"ID", "ID"}}));
 
   qryTipoCli.SetSQL("SELECT * FROM TIPOS_CLIENTE");
-  qryTipoCliI.SetSQL(Insercao("TIPOS_CLIENTE", {"DESCRICAO"}));
+  qryTipoCliI.SetSQL(db::InsertSql("TIPOS_CLIENTE", {"DESCRICAO"}));
   qryTipoCliE.SetSQL(Alteracao("TIPOS_CLIENTE", {"DESCRICAO"}, {{"ID", "ID"}}));
 
   qryVeiculos.SetSQL("SELECT * FROM VEICULOS ORDER BY MODELO");
-  qryVeiculosI.SetSQL(Insercao("VEICULOS", {"MARCA", "MODELO"}));
+  qryVeiculosI.SetSQL(db::InsertSql("VEICULOS", {"MARCA", "MODELO"}));
   qryVeiculosE.SetSQL(Alteracao("VEICULOS", {"MARCA", "MODELO"}, {{"ID", "ID"}}));
 
-  qryVendedorI.SetSQL(Insercao("VENDEDOR", kVendedor));
+  qryVendedorI.SetSQL(db::InsertSql("VENDEDOR", kVendedor));
   // A null SENHA (the password editor left empty) keeps the stored hash.
   qryVendedorE.SetSQL(rtl::ReplaceAll(Alteracao("VENDEDOR", kVendedor, {{"ID", "ID"}}),
                                       "SENHA = :SENHA", "SENHA = COALESCE(:SENHA, SENHA)"));
@@ -278,7 +275,7 @@ void TdmCadastros::DefinirFamilias() {
   qryCartaoID.SetSQL(
       "SELECT IDENTFID AS Cartao, DATA_CANC AS Cancelamento, MOTIVO AS Motivo FROM CARTAO_ID "
       "WHERE ID_VENDEDOR = :ID_VENDEDOR");
-  qryCartaoIDI.SetSQL(Insercao("CARTAO_ID", kCartaoID));
+  qryCartaoIDI.SetSQL(db::InsertSql("CARTAO_ID", kCartaoID));
   qryCartaoIDE.SetSQL(Alteracao("CARTAO_ID", kCartaoID,
                                 {{"ID_VENDEDOR", "ID_VENDEDORW"}, {"IDENTFID", "IDENTFIDW"}}) +
                       " AND DATA_CANC IS NULL");
@@ -286,16 +283,16 @@ void TdmCadastros::DefinirFamilias() {
                       " AND DATA_CANC IS NULL");
 
   // The product screen writes through these with the columns it changed.
-  qryProdutosI.SetSQL(Insercao("PRODUTOS", ColunasProdutos()));
+  qryProdutosI.SetSQL(db::InsertSql("PRODUTOS", ColunasProdutos()));
   qryProdutosE.SetSQL(Alteracao("PRODUTOS", ColunasProdutos(), {{"ID", "ID"}}));
 
-  qryProdGradeI.SetSQL(Insercao("PRODUTOS_GRADE", kProdutosGrade));
+  qryProdGradeI.SetSQL(db::InsertSql("PRODUTOS_GRADE", kProdutosGrade));
   qryProdGradeE.SetSQL(Alteracao("PRODUTOS_GRADE", kProdutosGrade,
                                  {{"ID_PRODUTO", "ID_PRODUTOW"}, {"ID_GRADE", "ID_GRADEW"}}));
   qryProdGradeD.SetSQL(Exclusao("PRODUTOS_GRADE", PorColunas({"ID_PRODUTO", "ID_GRADE"})));
 
   const Chave componente = PorColunas({"ID_PRODUTO", "ID_PRODUTO_COMP"});
-  qryProdCompI.SetSQL(Insercao("PRODUTOS_COMP", {"ID_PRODUTO", "ID_PRODUTO_COMP", "QTD"}));
+  qryProdCompI.SetSQL(db::InsertSql("PRODUTOS_COMP", {"ID_PRODUTO", "ID_PRODUTO_COMP", "QTD"}));
   qryProdCompE.SetSQL(Alteracao("PRODUTOS_COMP", {"QTD"}, componente));
   qryProdCompD.SetSQL(Exclusao("PRODUTOS_COMP", componente));
 
@@ -303,14 +300,14 @@ void TdmCadastros::DefinirFamilias() {
       "SELECT A.ID_PRODUTO, A.ID_VEICULO, A.DESCRICAO, V.MARCA || ' - ' || V.MODELO AS VEICULO "
       "FROM PRODUTOS_APLIC A LEFT JOIN VEICULOS V ON V.ID = A.ID_VEICULO "
       "WHERE A.ID_PRODUTO = :ID_PRODUTO");
-  qryProdAplicI.SetSQL(Insercao("PRODUTOS_APLIC", {"ID_PRODUTO", "ID_VEICULO", "DESCRICAO"}));
+  qryProdAplicI.SetSQL(db::InsertSql("PRODUTOS_APLIC", {"ID_PRODUTO", "ID_VEICULO", "DESCRICAO"}));
   qryProdAplicD.SetSQL(Exclusao("PRODUTOS_APLIC", PorColunas({"ID_VEICULO", "ID_PRODUTO", "DESCRICAO"})));
 
   qryProdSimilar.SetSQL(
       "SELECT S.ID_PRODUTO, S.ID_SIMILAR, S.OBS, P.DESCRICAO "
       "FROM PRODUTOS_SIMILAR S JOIN PRODUTOS P ON P.ID = S.ID_SIMILAR "
       "WHERE S.ID_PRODUTO = :ID_PRODUTO");
-  qryProdSimilarI.SetSQL(Insercao("PRODUTOS_SIMILAR", {"ID_PRODUTO", "ID_SIMILAR", "OBS"}));
+  qryProdSimilarI.SetSQL(db::InsertSql("PRODUTOS_SIMILAR", {"ID_PRODUTO", "ID_SIMILAR", "OBS"}));
   qryProdSimilarD.SetSQL(Exclusao("PRODUTOS_SIMILAR", PorColunas({"ID_PRODUTO", "ID_SIMILAR"})));
 
   qryProdFornec.SetSQL(sqlProdutosFornecedor.SQL());
@@ -320,18 +317,18 @@ void TdmCadastros::DefinirFamilias() {
   const Chave valorFicha = PorColunas({"ID_FICHA", "ID_PRODUTO", "CAMPO"});
   qryProdFicha.SetSQL(
       "SELECT * FROM PRODUTOS_FICHA WHERE ID_FICHA = :ID_FICHA AND ID_PRODUTO = :ID_PRODUTO ORDER BY ORDEM");
-  qryProdFichaI.SetSQL(Insercao("PRODUTOS_FICHA", kProdutosFicha));
+  qryProdFichaI.SetSQL(db::InsertSql("PRODUTOS_FICHA", kProdutosFicha));
   qryProdFichaE.SetSQL(Alteracao("PRODUTOS_FICHA", kProdutosFicha, valorFicha));
   qryProdFichaD.SetSQL(Exclusao("PRODUTOS_FICHA", valorFicha));
 
   qryProdTransf.SetSQL("SELECT * FROM PRODUTOS_TRANSF WHERE ID_PRODUTO = :ID_PRODUTO ORDER BY ID");
   qryProdTransfD.SetSQL(Exclusao("PRODUTOS_TRANSF", {{"ID", "ID"}}));
-  sqltransf.SetSQL(Insercao("PRODUTOS_TRANSF", kProdutosTransf));
+  sqltransf.SetSQL(db::InsertSql("PRODUTOS_TRANSF", kProdutosTransf));
 
-  qryClassificacaoI.SetSQL(Insercao("PRODUTOS_CLASSFISC", kClassificacao));
+  qryClassificacaoI.SetSQL(db::InsertSql("PRODUTOS_CLASSFISC", kClassificacao));
   qryClassificacaoE.SetSQL(Alteracao("PRODUTOS_CLASSFISC", kClassificacao, {{"ID", "ID"}}));
 
-  qryTabelaPI.SetSQL(Insercao("TABELA_PRECO", {"DESCRICAO"}));
+  qryTabelaPI.SetSQL(db::InsertSql("TABELA_PRECO", {"DESCRICAO"}));
   qryTabelaPE.SetSQL(Alteracao("TABELA_PRECO", {"DESCRICAO"}, {{"ID", "ID"}}));
 
   qryTabelaPP.SetSQL(
@@ -340,61 +337,61 @@ void TdmCadastros::DefinirFamilias() {
       "TABELA_PRECO_PROD.PERCENTUAL AS Percentual, TABELA_PRECO_PROD.TIPO AS Tipo "
       "FROM TABELA_PRECO_PROD, PRODUTOS "
       "WHERE PRODUTOS.ID = TABELA_PRECO_PROD.ID_PRODUTO AND ID_TABELA = :ID_TABELA");
-  qryTabelaPPI.SetSQL(Insercao("TABELA_PRECO_PROD", kTabelaPrecoProd));
+  qryTabelaPPI.SetSQL(db::InsertSql("TABELA_PRECO_PROD", kTabelaPrecoProd));
   qryTabelaPPE.SetSQL(Alteracao("TABELA_PRECO_PROD", kTabelaPrecoProd,
                                 {{"ID_PRODUTO", "ID_PRODUTOW"}, {"ID_TABELA", "ID_TABELAW"}}));
   qryTabelaPPD.SetSQL(Exclusao("TABELA_PRECO_PROD", PorColunas({"ID_PRODUTO", "ID_TABELA"})));
 
-  qryGruposI.SetSQL(Insercao("GRUPOSGERAL", {"DESCRICAO"}));
+  qryGruposI.SetSQL(db::InsertSql("GRUPOSGERAL", {"DESCRICAO"}));
   qryGruposE.SetSQL(Alteracao("GRUPOSGERAL", {"DESCRICAO"}, {{"ID", "ID"}}));
 
   qrySubGrupo.SetSQL("SELECT CODIGO, DESCRICAO FROM GRUPOS WHERE ID_PAI = :ID_PAI");
-  qrySubGrupoI.SetSQL(Insercao("GRUPOS", {"DESCRICAO", "IMG", "ID_PAI"}));
+  qrySubGrupoI.SetSQL(db::InsertSql("GRUPOS", {"DESCRICAO", "IMG", "ID_PAI"}));
   qrySubGrupoE.SetSQL(Alteracao("GRUPOS", {"DESCRICAO", "IMG", "ID_PAI"}, {{"CODIGO", "CODIGO"}}));
 
   // UNIDADE is the key; the old description takes part as well, null or not.
-  qryUnidadesI.SetSQL(Insercao("UNIDADES", {"UNIDADE", "DESCRICAO"}));
+  qryUnidadesI.SetSQL(db::InsertSql("UNIDADES", {"UNIDADE", "DESCRICAO"}));
   qryUnidadesE.SetSQL(
       "UPDATE UNIDADES SET UNIDADE = :UNIDADE, DESCRICAO = :DESCRICAO WHERE UNIDADE = :UNIDADEW "
       "AND COALESCE(DESCRICAO, '') = COALESCE(CAST(:DESCRICAOW AS VARCHAR(50)), '')");
 
-  qryFatorI.SetSQL(Insercao("FATOR", {"FATOR", "VALOR", "DESCRICAO"}));
+  qryFatorI.SetSQL(db::InsertSql("FATOR", {"FATOR", "VALOR", "DESCRICAO"}));
   qryFatorE.SetSQL(Alteracao("FATOR", {"FATOR", "VALOR", "DESCRICAO"}, {{"ID", "ID"}}));
 
   sqlDespesas.SetSQL("SELECT * FROM DESPESAS ORDER BY CODIGO");
-  sqlDespesasI.SetSQL(Insercao("DESPESAS", {"DESCRICAO", "GRUPO", "TIPO"}));
+  sqlDespesasI.SetSQL(db::InsertSql("DESPESAS", {"DESCRICAO", "GRUPO", "TIPO"}));
   sqlDespesasE.SetSQL(Alteracao("DESPESAS", {"DESCRICAO", "GRUPO", "TIPO"}, {{"CODIGO", "CODIGO"}}));
 
   sqlContas.SetSQL("SELECT * FROM CONTAS ORDER BY ID");
-  sqlContasI.SetSQL(Insercao("CONTAS", kContas));
+  sqlContasI.SetSQL(db::InsertSql("CONTAS", kContas));
   sqlContasE.SetSQL(Alteracao("CONTAS", kContas, {{"ID", "ID"}}));
 
   qryTiposPag.SetSQL("SELECT * FROM TIPOS_PAG ORDER BY ID");
-  qryTiposPagI.SetSQL(Insercao("TIPOS_PAG", {"DESCRICAO", "ID_CONTA"}));
+  qryTiposPagI.SetSQL(db::InsertSql("TIPOS_PAG", {"DESCRICAO", "ID_CONTA"}));
   qryTiposPagE.SetSQL(Alteracao("TIPOS_PAG", {"DESCRICAO", "ID_CONTA"}, {{"ID", "ID"}}));
 
   qryContasCont.SetSQL("SELECT * FROM PLANO_CONTAS ORDER BY CONTA");
-  qryContasContI.SetSQL(Insercao("PLANO_CONTAS", kPlanoContas));
+  qryContasContI.SetSQL(db::InsertSql("PLANO_CONTAS", kPlanoContas));
   qryContasContE.SetSQL(Alteracao("PLANO_CONTAS", kPlanoContas, {{"CONTA", "CONTA1"}}));
 
   qryContasContConfig.SetSQL("SELECT * FROM PLANO_CONTAS_CONFIG WHERE CONTA = :CONTA");
-  qryContasContConfigI.SetSQL(Insercao("PLANO_CONTAS_CONFIG", kPlanoContasConfig));
+  qryContasContConfigI.SetSQL(db::InsertSql("PLANO_CONTAS_CONFIG", kPlanoContasConfig));
   qryContasContConfigD.SetSQL(Exclusao("PLANO_CONTAS_CONFIG", PorColunas(kPlanoContasConfig)));
 
   qryCentroCusto.SetSQL("SELECT * FROM CENTROCUSTO");
-  qryCentroCustoI.SetSQL(Insercao("CENTROCUSTO", {"DESCRICAO"}));
+  qryCentroCustoI.SetSQL(db::InsertSql("CENTROCUSTO", {"DESCRICAO"}));
   qryCentroCustoE.SetSQL(Alteracao("CENTROCUSTO", {"DESCRICAO"}, {{"CODIGO", "CODIGO"}}));
 
   qryCFOP.SetSQL("SELECT * FROM TCFOP");
-  qryCFOPI.SetSQL(Insercao("TCFOP", {"CFOP", "CDESCRICAO", "BATIVO", "TIPO"}));
+  qryCFOPI.SetSQL(db::InsertSql("TCFOP", {"CFOP", "CDESCRICAO", "BATIVO", "TIPO"}));
   qryCFOPE.SetSQL(Alteracao("TCFOP", {"CFOP", "CDESCRICAO", "BATIVO", "TIPO"}, {{"HANDLE", "HANDLE"}}));
 
-  qryFichaI.SetSQL(Insercao("FICHA", {"DESCRICAO"}));
+  qryFichaI.SetSQL(db::InsertSql("FICHA", {"DESCRICAO"}));
   qryFichaE.SetSQL(Alteracao("FICHA", {"DESCRICAO"}, {{"ID", "ID"}}));
 
   // A field is renamed within its own sheet only.
   qryFichaItem.SetSQL("SELECT ORDEM, CAMPO FROM FICHA_ITEM WHERE ID_FICHA = :ID_FICHA");
-  qryFichaItemI.SetSQL(Insercao("FICHA_ITEM", {"ID_FICHA", "CAMPO", "ORDEM"}));
+  qryFichaItemI.SetSQL(db::InsertSql("FICHA_ITEM", {"ID_FICHA", "CAMPO", "ORDEM"}));
   qryFichaItemE.SetSQL(Alteracao("FICHA_ITEM", {"ID_FICHA", "CAMPO", "ORDEM"},
                                  {{"ID_FICHA", "ID_FICHA"}, {"CAMPO", "CAMPOW"}}));
   qryFichaItemD.SetSQL(Exclusao("FICHA_ITEM", PorColunas({"ID_FICHA", "CAMPO"})));

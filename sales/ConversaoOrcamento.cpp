@@ -5,6 +5,7 @@
 
 #include "core/Numerador.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Insert.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -20,18 +21,15 @@ void CopiarLinhas(db::TConnection& conexao, const std::string& tabela, long long
   origem.ParamByName("ID").SetValue(id);
   origem.Open();
   for (origem.First(); !origem.Eof(); origem.Next()) {
-    std::string nomes, valores;
-    db::TParamValues params;
+    db::TParamValues colunas;
     for (int i = 0; i < origem.FieldCount(); ++i) {
       const db::TField& campo = origem.Fields(i);
       rtl::Variant valor = campo.Value();
       for (const auto& [nome, troca] : trocas)
         if (nome == campo.FieldName()) valor = troca;
-      nomes += (nomes.empty() ? "" : ", ") + campo.FieldName();
-      valores += (valores.empty() ? ":P" : ", :P") + std::to_string(i);
-      params.emplace_back("P" + std::to_string(i), valor);
+      colunas.emplace_back(campo.FieldName(), valor);
     }
-    conexao.ExecSQL("INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")", params);
+    db::InsertRow(conexao, tabela, colunas);
   }
 }
 

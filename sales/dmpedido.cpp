@@ -2,6 +2,7 @@
 
 #include "core/Parametros.h"
 #include "core/dm.h"
+#include "platform/db/Insert.h"
 #include "platform/rtl/Strings.h"
 #include "sales/CalculosPedido.h"
 
@@ -22,10 +23,6 @@ constexpr TTipoPedido kTipos[] = {
     {"R", "RESTAURANTE", "Controle de Mesas / Conta / Delivery"},
 };
 
-std::string Insercao(const std::string& tabela, const std::vector<std::string>& colunas) {
-  return "INSERT INTO " + tabela + " (" + rtl::Join(colunas, ", ") + ") VALUES (:" +
-         rtl::Join(colunas, ", :") + ")";
-}
 
 std::string Atribuicoes(const std::vector<std::string>& colunas) {
   std::vector<std::string> sets;
@@ -238,7 +235,7 @@ void Tdmpedido::DefinirComandos() {
   sqlVeiculo.SetSQL("SELECT * FROM CLIENTES_VEICULO WHERE UPPER(PLACA) = UPPER(:PLACA)");
   sqlVeiculoCliente.SetSQL("SELECT * FROM CLIENTES_VEICULO WHERE ID_CLIENTE = :ID_CLIENTE ORDER BY PLACA");
 
-  qrySalvarPedido.SetSQL(Insercao("QX_PEDIDO", ColunasCabecalho()));
+  qrySalvarPedido.SetSQL(db::InsertSql("QX_PEDIDO", ColunasCabecalho()));
   // An alteration keeps the seller, dates and cashier of the head, and
   // changes an open order only.
   qryUpdatePedido.SetSQL(
@@ -248,7 +245,7 @@ void Tdmpedido::DefinirComandos() {
                    "RENAVAN", "ANO", "MARCA", "MODELO", "SERIAL_CUPOM", "MARCA_CUPOM", "MODELO_CUPOM",
                    "MESA", "DT_VALIDADE"}) +
       " WHERE ID = :ID AND TIPO_PEDIDO = :TIPO_PEDIDO AND DATA_PAG IS NULL AND COO IS NULL");
-  qrySalvarPedidoItem.SetSQL(Insercao("QX_PEDIDO_ITEM", ColunasItem()));
+  qrySalvarPedidoItem.SetSQL(db::InsertSql("QX_PEDIDO_ITEM", ColunasItem()));
   std::vector<std::string> alteraveis;
   for (const std::string& c : ColunasItem())
     if (c != "ID" && c != "ID_LOJA" && c != "ID_PRODUTO" && c != "ITEM" && c != "TIPO_PEDIDO")
@@ -256,11 +253,11 @@ void Tdmpedido::DefinirComandos() {
   QryAtualizaPedidoItem.SetSQL("UPDATE QX_PEDIDO_ITEM SET " + Atribuicoes(alteraveis) +
                                " WHERE ID = :ID AND ID_LOJA = :ID_LOJA AND ID_PRODUTO = :ID_PRODUTO AND "
                                "ITEM = :ITEM AND TIPO_PEDIDO = :TIPO_PEDIDO");
-  qrySalvaPedidoFPG.SetSQL(Insercao(
+  qrySalvaPedidoFPG.SetSQL(db::InsertSql(
       "QX_PEDIDO_FPG", {"ID", "TIPO_PEDIDO", "ITEM", "DESCRICAO", "VALOR", "ID_CAIXA"}));
-  qrySalvaPedidoCheque.SetSQL(Insercao(
+  qrySalvaPedidoCheque.SetSQL(db::InsertSql(
       "QX_PEDIDO_FPG_CHEQUE", {"ID", "TIPO_PEDIDO", "ITEM", "BANCO", "AGENCIA", "CONTA", "CHEQUE", "DATA_CHEQUE"}));
-  InsertCF_Bandeiras.SetSQL(Insercao(
+  InsertCF_Bandeiras.SetSQL(db::InsertSql(
       "CF_BANDEIRAS_FPG", {"ID", "COO", "SERIAL", "ID_BANDEIRA", "NOME_BANDEIRA", "NSU", "REDE", "HOST",
                            "DTHORA_TEF", "VALOR", "PARCELA", "VENCIMENTO", "VALOR_ORIG", "ID_CONTRIBUINTE"}));
 }

@@ -16,6 +16,7 @@
 #include "invoicing/manual/BoletosNFe.h"
 #include "invoicing/manual/NotaManual.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Insert.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
@@ -52,14 +53,6 @@ void Definir(db::TParamValues& colunas, const std::string& nome, const rtl::Vari
   colunas.emplace_back(nome, valor);
 }
 
-void Inserir(db::TConnection& conexao, const std::string& tabela, const db::TParamValues& colunas) {
-  std::string nomes, valores;
-  for (const auto& [coluna, valor] : colunas) {
-    nomes += (nomes.empty() ? "" : ", ") + coluna;
-    valores += (valores.empty() ? ":" : ", :") + coluna;
-  }
-  conexao.ExecSQL("INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")", colunas);
-}
 
 void Mensagem(const std::string& texto, const std::string& titulo, core::TipoMensagem tipo) {
   core::TExec::ShowMess(texto, titulo, {"OK"}, tipo);
@@ -172,7 +165,7 @@ void TGravacaoNota::CancelarBoletosCriados(const std::vector<TParcela>& parcelas
 void TGravacaoNota::InserirNota() {
   db::TParamValues colunas = Colunas(nota_.cdsNota);
   if (Texto(nota_.cdsNota, "NUMERONF").empty()) Definir(colunas, "NUMERONF", rtl::Variant());
-  Inserir(dm_.Conexao, "TNOTA", colunas);
+  db::InsertRow(dm_.Conexao, "TNOTA", colunas);
 }
 
 void TGravacaoNota::AtualizarNota(long long handle) {
@@ -192,7 +185,7 @@ void TGravacaoNota::InserirItens(long long handle) {
     db::TParamValues colunas = Colunas(itens);
     Definir(colunas, "HANDLE", dmNFE_.CreateHandle("TNOTAITEM"));
     Definir(colunas, "TNOTA", handle);
-    Inserir(dm_.Conexao, "TNOTAITEM", colunas);
+    db::InsertRow(dm_.Conexao, "TNOTAITEM", colunas);
   }
 }
 
@@ -221,7 +214,7 @@ void TGravacaoNota::InserirParcelas(long long handle, const std::vector<TParcela
       colunas.emplace_back("DESCRICAO",
                            "Parcela " + p.CNUMERO + " da venda no dia " + rtl::FormatDateTime("dd/mm/yyyy", hoje));
     }
-    Inserir(dm_.Conexao, "TNOTADUPLICATA", colunas);
+    db::InsertRow(dm_.Conexao, "TNOTADUPLICATA", colunas);
     if (!comDespesas || p.Despesa.COD_DESPESA <= 0 || !Despesas) continue;
     finance::TLancamentoDespesa despesa;
     despesa.CodDespesa = p.Despesa.COD_DESPESA;
@@ -244,14 +237,14 @@ void TGravacaoNota::InserirTanquesECupons(long long handle) {
   tanques.CheckBrowseMode();
   for (tanques.First(); !tanques.Eof(); tanques.Next()) {
     if (tanques.FieldByName("QTD").AsFloat() <= 0) continue;
-    Inserir(dm_.Conexao, "TNOTATANQUE",
+    db::InsertRow(dm_.Conexao, "TNOTATANQUE",
             {{"TNOTA", handle}, {"NRTANQUE", tanques.FieldByName("NRTANQUE").Value()},
              {"QTD", tanques.FieldByName("QTD").Value()}});
   }
   db::TClientDataSet& cupons = nota_.cdsCupomREF;
   cupons.CheckBrowseMode();
   for (cupons.First(); !cupons.Eof(); cupons.Next())
-    Inserir(dm_.Conexao, "TNOTACUPOM",
+    db::InsertRow(dm_.Conexao, "TNOTACUPOM",
             {{"TNOTA", handle}, {"COO", cupons.FieldByName("COO").Value()},
              {"ECF", cupons.FieldByName("ECF").Value()}, {"MODELO", cupons.FieldByName("MODELO").Value()},
              {"CHAVE", cupons.FieldByName("CHAVE").Value()}, {"ID_CONTRIBUINTE", dm_.EmpresaAtual()}});

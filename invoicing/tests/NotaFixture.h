@@ -12,6 +12,7 @@
 #include "core/tests/DataModuleFixture.h"
 #include "invoicing/dmEnviarNFE.h"
 #include "invoicing/dmNFE.h"
+#include "platform/db/Insert.h"
 #include "registrations/dmCadastros.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
@@ -50,14 +51,7 @@ protected:
   invoicing::TdmEnviarNFE& Enviar() { return *enviar_; }
 
   void Inserir(const std::string& tabela, const TColunas& colunas) {
-    std::string nomes, valores;
-    db::TParamValues params;
-    for (const auto& [coluna, valor] : colunas) {
-      nomes += (nomes.empty() ? "" : ", ") + coluna;
-      valores += (valores.empty() ? ":" : ", :") + coluna;
-      params.emplace_back(coluna, valor);
-    }
-    Conn().ExecSQL("INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")", params);
+    db::InsertRow(Conn(), tabela, db::TParamValues(colunas.begin(), colunas.end()));
   }
   // Changes the company record and loads the settings again.
   void Empresa(const TColunas& colunas) {

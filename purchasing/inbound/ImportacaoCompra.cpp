@@ -8,6 +8,7 @@
 #include "core/dm.h"
 #include "finance/expenses/dmdespesas.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Insert.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
@@ -41,15 +42,6 @@ int CFOPNumero(db::TConnection& c, const std::string& cfop) {
   return v.IsNull() ? 0 : static_cast<int>(v.AsInteger());
 }
 
-// Inserts one row; only the columns given.
-void Inserir(db::TConnection& c, const std::string& tabela, const TParamValues& colunas) {
-  std::string nomes, valores;
-  for (const auto& [nome, valor] : colunas) {
-    nomes += (nomes.empty() ? "" : ", ") + nome;
-    valores += (valores.empty() ? ":" : ", :") + nome;
-  }
-  c.ExecSQL("INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")", colunas);
-}
 
 TParamValues ColunasContraparte(const TEmitenteImportacao& e, bool Isento) {
   return {{"CPF_CNPJ", rtl::OnlyDigits(e.CNPJCPF)},
@@ -101,7 +93,7 @@ void GravarContraparte(db::TConnection& c, TEmitenteImportacao& e, bool Isento) 
   TParamValues colunas = ColunasContraparte(e, Isento);
   if (e.TCLIENTE <= 0) {
     colunas.emplace_back("UF", Texto(e.UF));
-    Inserir(c, "CLIENTES", colunas);
+    db::InsertRow(c, "CLIENTES", colunas);
     e.TCLIENTE = LocalizarContraparte(c, e);
     return;
   }
@@ -247,7 +239,7 @@ void TPassoProdutos::Associar(std::size_t item, int produto, const std::string& 
     p.DESCRICAO_ADIC = descricaoGrade;
   }
   if (!CodigoFornecedor(p.cProd))
-    Inserir(conexao_, "TPRODFORNEC",
+    db::InsertRow(conexao_, "TPRODFORNEC",
             {{"CODIGO", p.cProd}, {"EAN_CODIGO", Texto(p.cEAN)}, {"NCM_CODIGO", Texto(p.NCM)},
              {"NCM_EXTIPI", Texto(p.EXTIPI)}, {"DESCRICAO", Texto(p.xProd)}, {"UNIDADE", Texto(p.uCom)},
              {"FK_CFOP", CFOPNumero(conexao_, p.CFOP2)}, {"FK_PESSOA", imp_.Emitente.TCLIENTE},
@@ -374,7 +366,7 @@ void GravarTransportadora(db::TConnection& c, TEmitenteImportacao& e, bool Isent
                           {"CIDADE", Texto(e.xMun_TRANSP)},
                           {"PESSOA", doc.size() > 11 ? "J" : "F"}};
   if (!Isento) colunas.emplace_back("IE", Texto(e.IE_TRANSP));
-  Inserir(c, "CLIENTES", colunas);
+  db::InsertRow(c, "CLIENTES", colunas);
   e.TTRANSP = LocalizarTransportadora(c, doc);
 }
 
@@ -399,7 +391,7 @@ void InserirCabecalho(db::TConnection& c, std::int64_t handle, std::int64_t codi
                       const TOpcoesGravacao& op) {
   const TEmitenteImportacao& e = imp.Emitente;
   const int natop = imp.Prod.empty() ? 0 : CFOPNumero(c, imp.Prod.back().CFOP);
-  Inserir(c, "TNOTA",
+  db::InsertRow(c, "TNOTA",
           {{"HANDLE", handle}, {"CODIGO", codigo}, {"FK_CLIENTE", e.TCLIENTE}, {"FK_EMITENTE", op.Empresa},
            {"FK_NATOP", natop}, {"NINDFORMAPAGAMENTO", Inteiro(e.indPag)}, {"NSERIE", Texto(e.serie)},
            {"NUMERONF", e.nNF}, {"DDATAEMIT", Data(e.dEmi)}, {"DDATAENTSAIDA", Data(e.dSaiEnt)}, {"CTIPONFE", "2"},
@@ -424,7 +416,7 @@ void InserirCabecalho(db::TConnection& c, std::int64_t handle, std::int64_t codi
 
 void InserirItem(db::TConnection& c, std::int64_t nota, const TProdImportacao& p, const TImportacaoNFe& imp,
                  const TOpcoesGravacao& op) {
-  Inserir(c, "TNOTAITEM",
+  db::InsertRow(c, "TNOTAITEM",
           {{"HANDLE", core::TNumerador::CreateID(c, "TNOTAITEM")}, {"TNOTA", nota}, {"NORDEMITEM", p.nItem},
            {"FK_PRODUTO", p.TPRODUTO}, {"NCODEAN", Texto(p.cEAN)}, {"CEANTRIB", Texto(p.cEAN)},
            {"CDESCRICAOPRODUTO", Texto(p.xProd)}, {"NCODNCM", Texto(p.NCM)}, {"CEX_TIPI", Texto(p.EXTIPI)},
@@ -516,7 +508,7 @@ void InserirDuplicatas(db::TConnection& c, std::int64_t nota, const TImportacaoN
       op.Despesa ? c.ExecScalar("SELECT RAZAOSOCIAL FROM CLIENTES WHERE ID = :ID", {{"ID", e.TCLIENTE}}) : Variant();
   for (const TDupImportacao& d : imp.Dup) {
     if (d.vDup <= 0) continue;
-    Inserir(c, "TNOTADUPLICATA",
+    db::InsertRow(c, "TNOTADUPLICATA",
             {{"HANDLE", core::TNumerador::CreateID(c, "TNOTADUPLICATA")}, {"TNOTA", nota}, {"FK_CLIENTE", e.TCLIENTE},
              {"CNUMERO", Texto(d.nDup)}, {"DVENCIMENTO", Data(d.dVenc)}, {"NVALOR", d.vDup},
              {"TIPO", e.NfePropria ? "V" : "C"}});
@@ -568,7 +560,7 @@ std::int64_t GravarNotaImportada(db::TConnection& c, const TImportacaoNFe& imp, 
     InserirDuplicatas(c, handle, imp, op);
     for (const TTanqueImportacao& tanque : imp.Tanque)
       if (tanque.QTD > 0)
-        Inserir(c, "TNOTATANQUE",
+        db::InsertRow(c, "TNOTATANQUE",
                 {{"TNOTA", handle}, {"NRTANQUE", tanque.NRTANQUE}, {"QTD", tanque.QTD}, {"SALDO", tanque.QTD},
                  {"CUSTO", tanque.CUSTO}, {"DATA", Data(tanque.DATA.DateOnly())}});
     t.Commit();

@@ -11,6 +11,7 @@
 
 #include "core/tests/DataModuleFixture.h"
 #include "invoicing/nfce/PedidosNFCe.h"
+#include "platform/db/Insert.h"
 #include "registrations/dmCadastros.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
@@ -58,14 +59,7 @@ protected:
   }
 
   void Inserir(const std::string& tabela, const TColunas& colunas) {
-    std::string nomes, valores;
-    db::TParamValues params;
-    for (const auto& [coluna, valor] : colunas) {
-      nomes += (nomes.empty() ? "" : ", ") + coluna;
-      valores += (valores.empty() ? ":" : ", :") + coluna;
-      params.emplace_back(coluna, valor);
-    }
-    Conn().ExecSQL("INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")", params);
+    db::InsertRow(Conn(), tabela, db::TParamValues(colunas.begin(), colunas.end()));
   }
   rtl::Variant Valor(const std::string& sql) { return Conn().ExecScalar(sql); }
   std::string Texto(const std::string& sql) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Insert.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Strings.h"
 #include "tests/db/DatabaseTest.h"
@@ -317,6 +318,16 @@ TEST_F(QueryTest, ErrorsCarryTheEngineReasonAndLeaveTheQueryClosed) {
   EXPECT_EQ(Conn().ExecSQL("INSERT INTO TESTE (ID) VALUES (1); -- the end"), 1);
   TQuery empty(Conn(), "vazio");
   EXPECT_THROW(empty.Open(), db::EDatabaseError);
+}
+
+TEST_F(QueryTest, InsertRowBindsEachColumnAndRefusesOtherNames) {
+  db::InsertRow(Conn(), "TESTE", {{"ID", 7}, {"NOME", "x'); DELETE FROM TESTE; --"}});
+  EXPECT_EQ(Conn().ExecScalar("SELECT NOME FROM TESTE WHERE ID = 7").AsString(), "x'); DELETE FROM TESTE; --");
+  EXPECT_EQ(db::InsertSql("TESTE", {"ID", "NOME"}), "INSERT INTO TESTE (ID, NOME) VALUES (:ID, :NOME)");
+  EXPECT_THROW(db::InsertRow(Conn(), "TESTE; DROP", {{"ID", 8}}), db::EDatabaseError);
+  EXPECT_THROW(db::InsertRow(Conn(), "TESTE", {{"ID) VALUES (9); --", 8}}), db::EDatabaseError);
+  EXPECT_THROW(db::InsertRow(Conn(), "TESTE", {}), db::EDatabaseError);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TESTE").AsInteger(), 1);
 }
 
 TEST_F(QueryTest, DialectLimitUpsertAndReturning) {
