@@ -164,11 +164,14 @@ bool TFormNotaCupom::eventFilter(QObject* objeto, QEvent* evento) {
   return TFormPadrao::eventFilter(objeto, evento);
 }
 
-bool AbrirNotaCupom(core::Tdm& dm, QWidget* pai, db::TClientDataSet& cdsCupomREF, int clienteNota) {
+TCuponsDaNota AbrirNotaCupom(core::Tdm& dm, QWidget* pai, db::TClientDataSet& cdsCupomREF, int clienteNota) {
   if (!cdsCupomREF.Active()) TFormNotaCupom::DefinirCupomREF(cdsCupomREF);
   TFormNotaCupom tela(dm, cdsCupomREF, pai);
   tela.ClienteNota = clienteNota;
-  return ui::ShowModal(tela) == QDialog::Accepted;
+  TCuponsDaNota escolha;
+  escolha.Gravar = ui::ShowModal(tela) == QDialog::Accepted;
+  escolha.PAF = tela.ckPAF->isChecked();
+  return escolha;
 }
 
 }  // namespace cashier

@@ -53,9 +53,14 @@ private:
   db::TClientDataSet& refs_;
 };
 
+// What the coupon screen was closed with.
+struct TCuponsDaNota {
+  bool Gravar = false;  // "Gravar": the list is to be used
+  bool PAF = false;     // "PAF" ticked
+};
+
 // The note editor's "coupons referenced" action: the screen over the note's
-// list (given its structure when it has none yet), shown modally; true on
-// "Gravar", when the list is to be used.
-bool AbrirNotaCupom(core::Tdm& dm, QWidget* pai, db::TClientDataSet& cdsCupomREF, int clienteNota);
+// list (given its structure when it has none yet), shown modally.
+TCuponsDaNota AbrirNotaCupom(core::Tdm& dm, QWidget* pai, db::TClientDataSet& cdsCupomREF, int clienteNota);
 
 }  // namespace cashier

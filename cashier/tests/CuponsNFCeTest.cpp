@@ -202,10 +202,10 @@ TEST_F(CuponsNFCeTest, OpenerTellsWhetherTheListIsToBeUsed) {
     gravar == QDialog::Accepted ? tela.btnExportar->click() : tela.btnFechar->click();
     return tela.result();
   });
-  EXPECT_TRUE(cashier::AbrirNotaCupom(Dm(), nullptr, refs, 50));
+  EXPECT_TRUE(cashier::AbrirNotaCupom(Dm(), nullptr, refs, 50).Gravar);
   EXPECT_EQ(refs.RecordCount(), 1);
   gravar = QDialog::Rejected;
-  EXPECT_FALSE(cashier::AbrirNotaCupom(Dm(), nullptr, refs, 50));
+  EXPECT_FALSE(cashier::AbrirNotaCupom(Dm(), nullptr, refs, 50).Gravar);
   EXPECT_EQ(refs.RecordCount(), 1);  // the same reference is not added twice
 }
 

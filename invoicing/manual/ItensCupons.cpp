@@ -1,6 +1,5 @@
 #include "invoicing/manual/ItensCupons.h"
 
-#include <QCheckBox>
 #include <algorithm>
 
 #include "cashier/FormNotaCupom.h"
@@ -14,7 +13,6 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/FormWait.h"
-#include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
 
@@ -44,9 +42,9 @@ TItensCupons::TItensCupons(TEditorNFe& editor, bool vlMargem) : editor_(editor),
 
 bool TItensCupons::Executar(QWidget* pai) {
   TNotaManual& nota = editor_.Nota;
-  cashier::TFormNotaCupom cupons(editor_.Dm, nota.cdsCupomREF, pai);
-  cupons.ClienteNota = static_cast<int>(Numero(nota.cdsNota, "FK_CLIENTE"));
-  if (ui::ShowModal(cupons) != QDialog::Accepted || nota.cdsCupomREF.IsEmpty()) return false;
+  const cashier::TCuponsDaNota cupons = cashier::AbrirNotaCupom(
+      editor_.Dm, pai, nota.cdsCupomREF, static_cast<int>(Numero(nota.cdsNota, "FK_CLIENTE")));
+  if (!cupons.Gravar || nota.cdsCupomREF.IsEmpty()) return false;
   const auto resposta = registrations::PerguntarTexto(pai, QStringLiteral("Informe o CFOP dos produtos"),
                                                       QStringLiteral("Informe o CFOP dos produtos"));
   if (!resposta || rtl::Trim(*resposta).empty()) {
@@ -63,7 +61,7 @@ bool TItensCupons::Executar(QWidget* pai) {
     nota.cdsNOTAITEM.EmptyDataSet();
   try {
     ui::WaitWindow espera(QStringLiteral("Aguarde..."));
-    Importar(std::to_string(cfop), cupons.ckPAF->isChecked());
+    Importar(std::to_string(cfop), cupons.PAF);
   } catch (const ECalculoNota& e) {
     Aviso(e.what());
     return false;
