@@ -14,6 +14,7 @@
 #include "core/FormParametros.h"
 #include "core/dm.h"
 #include "core/screens/FormCadEmpresa.h"
+#include "core/screens/FormCadLoja.h"
 #include "core/screens/FormCadPerfil.h"
 #include "core/screens/FormCadUsuario.h"
 #include "core/screens/FormLog.h"
@@ -215,6 +216,7 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     return std::make_unique<core::TFormTeclaAtalho>(dm, menu);
   };
   telas["actEmpresa"] = Cadastro<core::TFormCadEmpresa>(dm);
+  telas["actCadastroLojas"] = Cadastro<core::TFormCadLoja>(dm);
   telas["actUsuarios"] = Cadastro<core::TFormCadUsuario>(dm);
   telas["actPerfilUsuario"] = Cadastro<core::TFormCadPerfil>(dm);
   telas["actFuncoesUsuario"] = Cadastro<core::TFormSeguranca>(dm);

@@ -1,5 +1,6 @@
 // The company screen: its pages, the document checks and look-ups, the
-// encrypted secrets and the accountant record.
+// encrypted secrets and the accountant record; and the shops screen over the
+// same rows.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include "core/SegredosEmpresa.h"
 #include "core/screens/EditorSegredo.h"
 #include "core/screens/FormCadEmpresa.h"
+#include "core/screens/FormCadLoja.h"
 #include "core/screens/tests/AdminFixture.h"
 #include "platform/net/tests/TestCertificates.h"
 #include "tests/TestSupport.h"
@@ -366,6 +368,38 @@ TEST_F(FormCadEmpresaTest, TheCertificateChoiceReadsSerialAndExpiry) {
   tela->btnSerieCertificado->click();
   EXPECT_FALSE(Linha(*tela, "CERTIFICADO_SERIE")->text().isEmpty());
   EXPECT_EQ(Linha(*tela, "VALIDADE_CER")->text().size(), 10);
+}
+
+// ---------------------------------------------------------------- shops
+
+TEST_F(FormCadEmpresaTest, AShopIsAddedFoundAndChangedOnTheShopsScreen) {
+  const std::string empresa = Coluna("CONTRIBUINTE", "RAZAOSOCIAL", "ID = 1");
+  auto tela = std::make_unique<core::TFormCadLoja>(Dm(), Cad());
+  tela->show();
+  tela->Ac_Incluir->trigger();
+  ASSERT_TRUE(tela->Editando());
+  EXPECT_TRUE(tela->Editor("ID")->isReadOnly());
+  for (auto [coluna, valor] : {std::pair{"RAZAOSOCIAL", "POSTO FILIAL LTDA"}, {"NOMEFANTASIA", "POSTO FILIAL"},
+                               {"CNPJ", kCnpjNovo}, {"CIDADE", "CURITIBA"}, {"UF", "PR"}})
+    tela->Editor(coluna)->setText(QString::fromUtf8(valor));
+  tela->Ac_Salvar->trigger();
+  ASSERT_FALSE(tela->Editando()) << Ultima();
+  const std::string filial = Coluna("CONTRIBUINTE", "ID", "CNPJ = '" + std::string(kCnpjNovo) + "'");
+  ASSERT_FALSE(filial.empty());
+  EXPECT_NE(filial, "1");
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "UF", "ID = " + filial), "PR");
+
+  tela->cbxPesquisa->setCurrentIndex(2);
+  tela->EditPesquisa->setText("POSTO FIL");
+  tela->btnPesquisa->click();
+  ASSERT_EQ(tela->SQLPesquisa.RecordCount(), 1);
+  EXPECT_EQ(tela->Editor("ID")->text().toStdString(), filial);
+  tela->Ac_Editar->trigger();
+  tela->Editor("FONE1")->setText("4133334444");
+  tela->Ac_Salvar->trigger();
+  ASSERT_FALSE(tela->Editando()) << Ultima();
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "FONE1", "ID = " + filial), "4133334444");
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "RAZAOSOCIAL", "ID = 1"), empresa);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// "Cadastro de Lojas": the shops of the installation, that is every company
+// row (CONTRIBUINTE), with their identification and address, on the
+// record-editing base.
+
+#include "core/FormCadPadrao.h"
+
+namespace registrations {
+class TdmCadastros;
+}
+
+namespace core {
+
+class TFormCadLoja : public TFormCadPadrao {
+  Q_OBJECT
+public:
+  TFormCadLoja(Tdm& dm, registrations::TdmCadastros& cad, QWidget* parent = nullptr);
+
+  // The editor of a CONTRIBUINTE column; nullptr when there is none.
+  QLineEdit* Editor(const std::string& coluna) const;
+
+private:
+  std::vector<std::pair<std::string, QLineEdit*>> editores_;
+};
+
+}  // namespace core
