@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QCloseEvent>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Tag.h"
 
 namespace core {
 
@@ -244,6 +246,30 @@ void TFormCadPadrao::VincularCampo(QComboBox* editor, const std::string& campo) 
 void TFormCadPadrao::VincularCampo(QPlainTextEdit* editor, const std::string& campo) {
   vinculos_.push_back({editor, campo});
   MostrarCampo(editor, dsDados.FindField(campo));
+}
+
+QLineEdit* TFormCadPadrao::CampoTexto(QFormLayout* campos, const char* rotulo, const std::string& campo, int tag) {
+  auto* editor = new QLineEdit(campos->parentWidget());
+  editor->setObjectName(QStringLiteral("Edit") + QString::fromStdString(campo));
+  if (tag != 0) ui::SetTag(editor, tag);
+  campos->addRow(QString::fromUtf8(rotulo), editor);
+  VincularCampo(editor, campo);
+  return editor;
+}
+
+QCheckBox* TFormCadPadrao::CampoMarca(QFormLayout* campos, const char* rotulo, const std::string& campo, int tag) {
+  auto* editor = new QCheckBox(QString::fromUtf8(rotulo), campos->parentWidget());
+  editor->setObjectName(QStringLiteral("chk") + QString::fromStdString(campo));
+  if (tag != 0) ui::SetTag(editor, tag);
+  campos->addRow(QString(), editor);
+  VincularCampo(editor, campo);
+  return editor;
+}
+
+QWidget* TFormCadPadrao::Editor(const std::string& campo) const {
+  for (const TVinculo& vinculo : vinculos_)
+    if (vinculo.Campo == campo) return vinculo.Editor;
+  return nullptr;
 }
 
 void TFormCadPadrao::MostrarVinculos() {

@@ -24,6 +24,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -100,6 +101,8 @@ public:
 
   // The edited table is inserting or editing.
   bool Editando() const;
+  // The editor bound to a field; nullptr when there is none.
+  QWidget* Editor(const std::string& campo) const;
 
 protected:
   // The control focused when editing starts (the descendant sets it).
@@ -120,6 +123,10 @@ protected:
   void VincularCampo(QCheckBox* editor, const std::string& campo);
   void VincularCampo(QComboBox* editor, const std::string& campo);
   void VincularCampo(QPlainTextEdit* editor, const std::string& campo);
+  // A labelled row of `campos` with a text editor ("Edit" + field) or a check
+  // box ("chk" + field) bound to the field; `tag` as for every editor.
+  QLineEdit* CampoTexto(QFormLayout* campos, const char* rotulo, const std::string& campo, int tag = 0);
+  QCheckBox* CampoMarca(QFormLayout* campos, const char* rotulo, const std::string& campo, int tag = kTagEdicao);
 
   // What a bound editor shows of a field (nullptr or an empty row: nothing),
   // and the field's value from the editor; for editors over another table.

@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-#include "platform/ui/Tag.h"
 #include "registrations/dmCadastros.h"
 
 namespace core {
@@ -15,15 +14,7 @@ TFormCadLoja::TFormCadLoja(Tdm& dm, registrations::TdmCadastros& cad, QWidget* p
   setWindowTitle(QStringLiteral("Cadastro de Lojas"));
 
   auto* campos = new QFormLayout(pnlCadastro);
-  auto texto = [&](const char* rotulo, const char* coluna) {
-    auto* editor = new QLineEdit(pnlCadastro);
-    editor->setObjectName(QStringLiteral("Edit") + QString::fromUtf8(coluna));
-    campos->addRow(QString::fromUtf8(rotulo), editor);
-    VincularCampo(editor, coluna);
-    editores_.emplace_back(coluna, editor);
-    return editor;
-  };
-  texto("Código", "ID")->setReadOnly(true);
+  CampoTexto(campos, "Código", "ID")->setReadOnly(true);
   for (auto [rotulo, coluna] : {std::pair{"Razão Social", "RAZAOSOCIAL"},
                                 {"Nome Fantasia", "NOMEFANTASIA"},
                                 {"CNPJ", "CNPJ"},
@@ -35,7 +26,7 @@ TFormCadLoja::TFormCadLoja(Tdm& dm, registrations::TdmCadastros& cad, QWidget* p
                                 {"UF", "UF"},
                                 {"CEP", "CEP"},
                                 {"Telefone", "FONE1"}})
-    ui::SetTag(texto(rotulo, coluna), kTagEdicao);
+    CampoTexto(campos, rotulo, coluna, kTagEdicao);
   FSetfocus = Editor("RAZAOSOCIAL");
 
   DefinirPesquisa("CONTRIBUINTE",
@@ -48,12 +39,6 @@ TFormCadLoja::TFormCadLoja(Tdm& dm, registrations::TdmCadastros& cad, QWidget* p
   SecaoDados().Detail.AddField({0, 0, 20, 6}, "ID");
   SecaoDados().Detail.AddField({22, 0, 100, 6}, "RAZAOSOCIAL");
   SecaoDados().Detail.AddField({124, 0, 60, 6}, "CNPJ");
-}
-
-QLineEdit* TFormCadLoja::Editor(const std::string& coluna) const {
-  for (const auto& [nome, editor] : editores_)
-    if (nome == coluna) return editor;
-  return nullptr;
 }
 
 }  // namespace core

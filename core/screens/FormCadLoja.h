@@ -15,12 +15,6 @@ class TFormCadLoja : public TFormCadPadrao {
   Q_OBJECT
 public:
   TFormCadLoja(Tdm& dm, registrations::TdmCadastros& cad, QWidget* parent = nullptr);
-
-  // The editor of a CONTRIBUINTE column; nullptr when there is none.
-  QLineEdit* Editor(const std::string& coluna) const;
-
-private:
-  std::vector<std::pair<std::string, QLineEdit*>> editores_;
 };
 
 }  // namespace core

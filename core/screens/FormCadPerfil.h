@@ -14,12 +14,6 @@ class TFormCadPerfil : public TFormCadPadrao {
   Q_OBJECT
 public:
   TFormCadPerfil(Tdm& dm, registrations::TdmCadastros& cad, QWidget* parent = nullptr);
-
-  // The editor of a PERFIL column; nullptr when there is none.
-  QWidget* Editor(const std::string& coluna) const;
-
-private:
-  std::vector<std::pair<std::string, QWidget*>> editores_;
 };
 
 }  // namespace core

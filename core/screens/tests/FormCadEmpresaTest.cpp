@@ -376,12 +376,17 @@ TEST_F(FormCadEmpresaTest, AShopIsAddedFoundAndChangedOnTheShopsScreen) {
   const std::string empresa = Coluna("CONTRIBUINTE", "RAZAOSOCIAL", "ID = 1");
   auto tela = std::make_unique<core::TFormCadLoja>(Dm(), Cad());
   tela->show();
+  const auto campo = [&](const char* coluna) {
+    auto* editor = qobject_cast<QLineEdit*>(tela->Editor(coluna));
+    EXPECT_NE(editor, nullptr) << coluna;
+    return editor;
+  };
   tela->Ac_Incluir->trigger();
   ASSERT_TRUE(tela->Editando());
-  EXPECT_TRUE(tela->Editor("ID")->isReadOnly());
+  EXPECT_TRUE(campo("ID")->isReadOnly());
   for (auto [coluna, valor] : {std::pair{"RAZAOSOCIAL", "POSTO FILIAL LTDA"}, {"NOMEFANTASIA", "POSTO FILIAL"},
                                {"CNPJ", kCnpjNovo}, {"CIDADE", "CURITIBA"}, {"UF", "PR"}})
-    tela->Editor(coluna)->setText(QString::fromUtf8(valor));
+    campo(coluna)->setText(QString::fromUtf8(valor));
   tela->Ac_Salvar->trigger();
   ASSERT_FALSE(tela->Editando()) << Ultima();
   const std::string filial = Coluna("CONTRIBUINTE", "ID", "CNPJ = '" + std::string(kCnpjNovo) + "'");
@@ -393,9 +398,9 @@ TEST_F(FormCadEmpresaTest, AShopIsAddedFoundAndChangedOnTheShopsScreen) {
   tela->EditPesquisa->setText("POSTO FIL");
   tela->btnPesquisa->click();
   ASSERT_EQ(tela->SQLPesquisa.RecordCount(), 1);
-  EXPECT_EQ(tela->Editor("ID")->text().toStdString(), filial);
+  EXPECT_EQ(campo("ID")->text().toStdString(), filial);
   tela->Ac_Editar->trigger();
-  tela->Editor("FONE1")->setText("4133334444");
+  campo("FONE1")->setText("4133334444");
   tela->Ac_Salvar->trigger();
   ASSERT_FALSE(tela->Editando()) << Ultima();
   EXPECT_EQ(Coluna("CONTRIBUINTE", "FONE1", "ID = " + filial), "4133334444");
