@@ -396,30 +396,10 @@ void TFormConsultaVendas::AdvGlowButton3Click() {
 void TFormConsultaVendas::btnClienteClick() {
   if (!sqlVendas.Active() || sqlVendas.IsEmpty()) return;
   TFormIdentificaCliente identifica(dm_, this);
-  identifica.setWindowTitle(QString::fromUtf8("Identificação de Cliente"));
-  for (QWidget* w : std::initializer_list<QWidget*>{identifica.LabelPlaca, identifica.EditPlaca,
-                                                     identifica.LabelHodometro, identifica.EditHodometro,
-                                                     identifica.PanelEndereco, identifica.btnPesquisaCliente})
-    w->setVisible(true);
-  identifica.LabelVale->setVisible(false);
-  identifica.EditVale->setVisible(false);
+  identifica.MostrarParaCorrecao();
   identifica.vTipoOperacao = "T";
   if (ui::ShowModal(identifica) == QDialog::Accepted) {
-    const auto texto = [](const QLineEdit* e) { return e->text().toStdString(); };
-    TClienteCupom cliente;
-    cliente.CpfCnpj = texto(identifica.EditCNPJ);
-    cliente.IdCliente = identifica.FIDCliente;
-    cliente.Nome = texto(identifica.EditNome);
-    cliente.Endereco = texto(identifica.EditEndereco);
-    cliente.Numero = texto(identifica.EditNumero);
-    cliente.Complemento = texto(identifica.EditComplemento);
-    cliente.Bairro = texto(identifica.EditBairro);
-    cliente.Cep = texto(identifica.EditCEP);
-    cliente.Uf = texto(identifica.EditUF);
-    cliente.Cidade = texto(identifica.EditCidade);
-    cliente.CodMun = texto(identifica.EditCMun);
-    cliente.Placa = texto(identifica.EditPlaca);
-    cliente.Hodometro = texto(identifica.EditHodometro);
+    const TClienteCupom cliente = identifica.ClienteDigitado();
     try {
       TManutencaoCupom(dm_).IdentificarCliente(ChaveDe(sqlVendas), cliente);
     } catch (const std::exception& e) {

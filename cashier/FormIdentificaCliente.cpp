@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <initializer_list>
 
+#include "cashier/ManutencaoCupom.h"
 #include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/FormPesquisaPadrao.h"
@@ -301,6 +303,34 @@ void TFormIdentificaCliente::EditUFExit() {
   if (Vazio(EditCidade) || Vazio(EditUF)) return;
   BuscarMunicipio(Texto(EditCidade), Texto(EditUF));
   if (EditVale->isVisibleTo(this)) EditVale->setFocus();
+}
+
+void TFormIdentificaCliente::MostrarParaCorrecao() {
+  setWindowTitle(QString::fromUtf8("Identificação de Cliente"));
+  for (QWidget* w : std::initializer_list<QWidget*>{LabelPlaca, EditPlaca, LabelHodometro, EditHodometro,
+                                                     PanelEndereco, btnPesquisaCliente})
+    w->setVisible(true);
+  LabelVale->setVisible(false);
+  EditVale->setVisible(false);
+}
+
+TClienteCupom TFormIdentificaCliente::ClienteDigitado() const {
+  const auto texto = [](const QLineEdit* e) { return e->text().toStdString(); };
+  TClienteCupom cliente;
+  cliente.CpfCnpj = texto(EditCNPJ);
+  cliente.IdCliente = FIDCliente;
+  cliente.Nome = texto(EditNome);
+  cliente.Endereco = texto(EditEndereco);
+  cliente.Numero = texto(EditNumero);
+  cliente.Complemento = texto(EditComplemento);
+  cliente.Bairro = texto(EditBairro);
+  cliente.Cep = texto(EditCEP);
+  cliente.Uf = texto(EditUF);
+  cliente.Cidade = texto(EditCidade);
+  cliente.CodMun = texto(EditCMun);
+  cliente.Placa = texto(EditPlaca);
+  cliente.Hodometro = texto(EditHodometro);
+  return cliente;
 }
 
 }  // namespace cashier

@@ -28,6 +28,8 @@ using registrations::TEnderecoCEP;
 using registrations::TFiscCEP;
 using registrations::TFiscIBGE;
 
+struct TClienteCupom;
+
 class TFormIdentificaCliente : public core::TFormPadrao {
   Q_OBJECT
 public:
@@ -59,6 +61,11 @@ public:
   void FiscCEP1BuscaEfetuada(const std::vector<TEnderecoCEP>& enderecos);
   void FiscIBGE1BuscaEfetuada(const std::vector<TCidadeIBGE>& cidades);
   void LimparCampos();
+  // Set up to correct a stored coupon's customer: vehicle, address and the
+  // customer search shown, no voucher.
+  void MostrarParaCorrecao();
+  // The customer as the editors hold it, with FIDCliente.
+  TClienteCupom ClienteDigitado() const;
 
 private:
   void BuscarMunicipio(const std::string& cidade, const std::string& uf);

@@ -395,7 +395,21 @@ void TFormConsultaNFCE::Aguarde(const std::string& texto) {
   espera_->SetText(Q(texto));
 }
 
-void TFormConsultaNFCE::Resumo(const std::vector<std::string>& falhas) {
+std::vector<TCupomNFCe> TFormConsultaNFCE::SelecionadosParaPedido() {
+  if (ocupado_) return {};
+  std::vector<TCupomNFCe> cupons = Selecionados();
+  if (cupons.empty()) Aviso(kSelecione);
+  return cupons;
+}
+
+void TFormConsultaNFCE::PedirPelosSelecionados(
+    std::vector<std::string> (TPedidosNFCe::*pedido)(const std::vector<TCupomNFCe>&)) {
+  const std::vector<TCupomNFCe> cupons = SelecionadosParaPedido();
+  if (cupons.empty()) return;
+  ocupado_ = true;
+  const std::vector<std::string> falhas = (Pedidos.*pedido)(cupons);
+  ocupado_ = false;
+  PesquisarNFCe();
   if (falhas.empty())
     Aviso("Operação realizada com sucesso!", core::MessConfirma);
   else
@@ -403,12 +417,8 @@ void TFormConsultaNFCE::Resumo(const std::vector<std::string>& falhas) {
 }
 
 void TFormConsultaNFCE::btnReenviarClick() {
-  if (ocupado_) return;
-  const std::vector<TCupomNFCe> cupons = Selecionados();
-  if (cupons.empty()) {
-    Aviso(kSelecione);
-    return;
-  }
+  const std::vector<TCupomNFCe> cupons = SelecionadosParaPedido();
+  if (cupons.empty()) return;
   ocupado_ = true;
   std::vector<std::string> linhas;
   for (const TCupomNFCe& c : cupons) {
@@ -433,33 +443,9 @@ void TFormConsultaNFCE::btnReenviarClick() {
   PesquisarNFCe();
 }
 
-void TFormConsultaNFCE::btnRecuperarClick() {
-  if (ocupado_) return;
-  const std::vector<TCupomNFCe> cupons = Selecionados();
-  if (cupons.empty()) {
-    Aviso(kSelecione);
-    return;
-  }
-  ocupado_ = true;
-  const std::vector<std::string> falhas = Pedidos.RecuperarNFCe(cupons);
-  ocupado_ = false;
-  PesquisarNFCe();
-  Resumo(falhas);
-}
+void TFormConsultaNFCE::btnRecuperarClick() { PedirPelosSelecionados(&TPedidosNFCe::RecuperarNFCe); }
 
-void TFormConsultaNFCE::SolicitarConsultaNFCe() {
-  if (ocupado_) return;
-  const std::vector<TCupomNFCe> cupons = Selecionados();
-  if (cupons.empty()) {
-    Aviso(kSelecione);
-    return;
-  }
-  ocupado_ = true;
-  const std::vector<std::string> falhas = Pedidos.SolicitarConsultaNFCe(cupons);
-  ocupado_ = false;
-  PesquisarNFCe();
-  Resumo(falhas);
-}
+void TFormConsultaNFCE::SolicitarConsultaNFCe() { PedirPelosSelecionados(&TPedidosNFCe::SolicitarConsultaNFCe); }
 
 void TFormConsultaNFCE::acCancelarNfceExecute() {
   if (ocupado_) return;
@@ -517,13 +503,7 @@ void TFormConsultaNFCE::btnClienteClick() {
   const TCupomNFCe c = CupomAtual();
   MostrarPagina(pgConsumidor);
   cashier::TFormIdentificaCliente identifica(dm_, this);
-  identifica.setWindowTitle(QString::fromUtf8("Identificação de Cliente"));
-  for (QWidget* w : std::initializer_list<QWidget*>{identifica.LabelPlaca, identifica.EditPlaca,
-                                                     identifica.LabelHodometro, identifica.EditHodometro,
-                                                     identifica.PanelEndereco, identifica.btnPesquisaCliente})
-    w->setVisible(true);
-  identifica.LabelVale->setVisible(false);
-  identifica.EditVale->setVisible(false);
+  identifica.MostrarParaCorrecao();
   identifica.vTipoOperacao.clear();
   const db::TQuery& k = qryConsultaNFCECliente;
   if (k.Active() && !k.IsEmpty()) {
@@ -538,26 +518,12 @@ void TFormConsultaNFCE::btnClienteClick() {
     identifica.FIDCliente = static_cast<int>(rtl::StrToIntDef(Texto(k, "ID_CLIENTE"), 0));
   }
   if (ui::ShowModal(identifica) == QDialog::Accepted) {
-    const auto texto = [](const QLineEdit* e) { return e->text().toStdString(); };
+    cashier::TClienteCupom cliente = identifica.ClienteDigitado();
+    cliente.CodMun = rtl::Trim(cliente.CodMun);
     long long codigo = 0;
-    const std::string ibge = rtl::Trim(texto(identifica.EditCMun));
-    if (!ibge.empty() && !rtl::TryStrToInt(ibge, codigo)) {
-      core::TExec::ShowMess("Código IBGE inválido: " + ibge, "Erro", {"OK"}, core::MessError);
+    if (!cliente.CodMun.empty() && !rtl::TryStrToInt(cliente.CodMun, codigo)) {
+      core::TExec::ShowMess("Código IBGE inválido: " + cliente.CodMun, "Erro", {"OK"}, core::MessError);
     } else {
-      cashier::TClienteCupom cliente;
-      cliente.CpfCnpj = texto(identifica.EditCNPJ);
-      cliente.IdCliente = identifica.FIDCliente;
-      cliente.Nome = texto(identifica.EditNome);
-      cliente.Endereco = texto(identifica.EditEndereco);
-      cliente.Numero = texto(identifica.EditNumero);
-      cliente.Complemento = texto(identifica.EditComplemento);
-      cliente.Bairro = texto(identifica.EditBairro);
-      cliente.Cep = texto(identifica.EditCEP);
-      cliente.Uf = texto(identifica.EditUF);
-      cliente.Cidade = texto(identifica.EditCidade);
-      cliente.CodMun = ibge;
-      cliente.Placa = texto(identifica.EditPlaca);
-      cliente.Hodometro = texto(identifica.EditHodometro);
       try {
         cashier::TManutencaoCupom(dm_).IdentificarCliente({c.COO, c.SERIAL}, cliente);
       } catch (const std::exception& e) {

@@ -88,7 +88,12 @@ private:
   TCupomNFCe CupomAtual() const;
   void IrPara(const TCupomNFCe& cupom);
   void AbrirDetalhe(db::TQuery& q, const std::string& sql);
-  void Resumo(const std::vector<std::string>& falhas);
+  // The selected coupons for a request; none (with a warning when none is
+  // selected) while another request runs.
+  std::vector<TCupomNFCe> SelecionadosParaPedido();
+  // One request of the hand-off for the selected coupons, its failures
+  // shown together afterwards.
+  void PedirPelosSelecionados(std::vector<std::string> (TPedidosNFCe::*pedido)(const std::vector<TCupomNFCe>&));
   void Aguarde(const std::string& texto);
 
   registrations::TdmCadastros& cad_;

@@ -19,6 +19,16 @@ namespace {
 
 std::string Texto(const rtl::Variant& v) { return v.IsNull() ? std::string() : rtl::Trim(v.AsString()); }
 
+// However a send or a cancellation ends, the receipt printer is the DANFE
+// again and the wait message is cleared.
+struct TFimPedido {
+  TPedidosNFCe& p;
+  ~TFimPedido() {
+    p.FiscNFe1.DANFE(&p.FiscECF1);
+    p.Aguarde({});
+  }
+};
+
 db::TParamValues Chave(const TCupomNFCe& c) { return {{"COO", c.COO}, {"SERIAL", c.SERIAL}}; }
 
 constexpr const char* kDoCupom = " WHERE COO = :COO AND SERIAL = :SERIAL";
@@ -89,13 +99,7 @@ void TPedidosNFCe::CarregarNFCe(const std::string& xml, bool normal) {
 }
 
 std::string TPedidosNFCe::EnviarNFCE(const TCupomNFCe& cupom) {
-  struct TFim {
-    TPedidosNFCe& p;
-    ~TFim() {
-      p.FiscNFe1.DANFE(&p.FiscECF1);
-      p.Aguarde({});
-    }
-  } fim{*this};
+  const TFimPedido fim{*this};
   dm_.LerHoraHoje();
   db::TParamValues params = Chave(cupom);
   params.emplace_back("AGORA", dm_.sqlHoraHojehora().Value());
@@ -176,13 +180,7 @@ std::vector<std::string> TPedidosNFCe::RecuperarNFCe(const std::vector<TCupomNFC
 }
 
 TCancelamentoNFCe TPedidosNFCe::CancelarNFCe(const TCupomNFCe& cupom) {
-  struct TFim {
-    TPedidosNFCe& p;
-    ~TFim() {
-      p.FiscNFe1.DANFE(&p.FiscECF1);
-      p.Aguarde({});
-    }
-  } fim{*this};
+  const TFimPedido fim{*this};
   TCancelamentoNFCe resultado;
   dm_.RESTDataBase.StatementConnection().ExecSQL(
       std::string("UPDATE CF_CUPOM SET FLAG_ENVIAR = 'S', FLAG_CANCELAR = 'S', FLAG_RETORNO = NULL") + kDoCupom,
