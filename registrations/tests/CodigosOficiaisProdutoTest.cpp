@@ -1,6 +1,7 @@
 // The product screen's code look-ups over the official tables as a new
 // installation loads them: each list offers the loaded rows and the code
-// picked comes back with its official text (the CEST with its NCM link).
+// picked comes back with its official text (the CEST with its NCM link),
+// however long the text.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -38,6 +39,7 @@ TEST_F(CodigosOficiaisProdutoTest, TheLookUpsPickTheLoadedCodesWithTheirTexts) {
   auto f = std::make_unique<TFormCadProdutoNew>(Dm(), Cad());
   f->show();
   f->Ac_Incluir->trigger();
+  const int larguraNcm = f->NCM.Painel->minimumSizeHint().width();
 
   const struct {
     registrations::TCampoCodigo TFormCadProdutoNew::*campo;
@@ -60,6 +62,8 @@ TEST_F(CodigosOficiaisProdutoTest, TheLookUpsPickTheLoadedCodesWithTheirTexts) {
     EXPECT_TRUE(campo.Rotulo->text().startsWith(QString::fromUtf8(caso.inicio))) << campo.Rotulo->text().toStdString();
   }
   EXPECT_EQ(vinculo, "22021000");
+  // A long official text is cut at the form's edge; it does not widen the form.
+  EXPECT_EQ(f->NCM.Painel->minimumSizeHint().width(), larguraNcm);
 
   // The first units are the ones the screen reads.
   f->Unidade.Edit->setText("LT");
