@@ -201,6 +201,9 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
   campo.Botao->setToolTip(QStringLiteral("Efetuar Pesquisa"));
   campo.Rotulo = new QLabel(campo.Painel);
   campo.Rotulo->setObjectName(QStringLiteral("Label") + nome);
+  // The label takes the width left and never widens the form: official NCM
+  // texts run to some 1,500 characters.
+  campo.Rotulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   linha->addWidget(campo.Edit);
   linha->addWidget(campo.Botao);
   linha->addWidget(campo.Rotulo, 1);

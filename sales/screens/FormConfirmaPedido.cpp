@@ -73,6 +73,12 @@ TFormBandeira::TFormBandeira(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, p
     moldura.Layout->addWidget(botao);
     Botoes.push_back(botao);
   }
+  if (Botoes.empty()) {
+    // Without brands the picker has no way on but its cross: say where they come from.
+    LabelSemBandeiras = NovoRotulo(this, QString::fromUtf8(kSemBandeiras), "LabelSemBandeiras");
+    LabelSemBandeiras->setWordWrap(true);
+    moldura.Layout->addWidget(LabelSemBandeiras);
+  }
   moldura.Layout->addStretch();
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <deque>
 
+#include "core/DadosReferencia.h"
 #include "core/FormLogin.h"
 #include "core/FormPesquisaPadrao.h"
 #include "platform/devices/FiscECF.h"
@@ -303,6 +304,24 @@ TEST_F(FormConfirmaPedidoTest, AlteringTheOrderDropsTheTendersTaken) {
   EXPECT_EQ(tela->lTotalPago->text().toStdString(), "0,00");
   EXPECT_EQ(tela->TotalRestante->text().toStdString(), "85,22");
   EXPECT_EQ(Pedido().cdsForma.RecordCount(), 0);
+}
+
+TEST_F(FormConfirmaPedidoTest, WithNoBrandThePickerSaysWhereBrandsAreRegistered) {
+  Conn().ExecSQL("DELETE FROM CF_BANDEIRA");
+  sales::TFormBandeira vazio(Dm());
+  EXPECT_TRUE(vazio.Botoes.empty());
+  ASSERT_NE(vazio.LabelSemBandeiras, nullptr);
+  EXPECT_TRUE(vazio.LabelSemBandeiras->text().contains(QString::fromUtf8("Relatório de Lucro → \"Taxa Cartões\"")));
+
+  // A new installation's first rows give the card tender its brands.
+  core::AtualizarDadosReferencia(Conn());
+  sales::TFormBandeira seletor(Dm());
+  EXPECT_EQ(seletor.LabelSemBandeiras, nullptr);
+  ASSERT_EQ(seletor.Botoes.size(), 8u);
+  EXPECT_EQ(seletor.Botoes.front()->text(), QString::fromUtf8("VISA CRÉDITO"));
+  seletor.Botoes.front()->click();
+  EXPECT_EQ(seletor.result(), QDialog::Accepted);
+  EXPECT_EQ(seletor.PRAZO, 30);
 }
 
 }  // namespace
