@@ -84,7 +84,7 @@ public:
     setObjectName(QString::fromUtf8(nome));
     setCursor(Qt::PointingHandCursor);
     // Each shortcut in a box of its own, so that the row reads as keys.
-    setStyleSheet(QStringLiteral("border: 1px solid #8c8c8c; border-radius: 3px; padding: 2px 8px;"));
+    setStyleSheet(QStringLiteral("border: 1px solid #8c8c8c; border-radius: 3px; padding: 2px 4px;"));
   }
 
 protected:
@@ -277,7 +277,7 @@ void TFormConsultaPedido::MontarTela() {
 
   // The shortcut labels, each running its key's operation.
   auto* atalhos = new QHBoxLayout();
-  atalhos->setSpacing(12);
+  atalhos->setSpacing(8);
   const auto tecla = [this](int chave) {
     return [this, chave] {
       bool tratada = false;
@@ -298,6 +298,7 @@ void TFormConsultaPedido::MontarTela() {
   principal->addLayout(atalhos);
   LabelRequisitos = NovoRotulo(this, QString(), "LabelRequisitos");
   LabelRequisitos->setWordWrap(true);
+  LabelRequisitos->setStyleSheet(QStringLiteral("background: #fff4c2; border: 1px solid #d9b400; padding: 4px;"));
   LabelRequisitos->hide();
   principal->addWidget(LabelRequisitos);
 
