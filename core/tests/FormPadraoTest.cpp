@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kF5 = 116;
-constexpr int kF9 = 120;
 
 // A screen with an action manager whose handlers count their runs.
 class TelaTeste : public core::TFormPadrao {

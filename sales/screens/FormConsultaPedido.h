@@ -30,7 +30,7 @@ namespace devices {
 class TFiscECF;
 }
 namespace report {
-class TPreparedReport;
+struct TPreparedReport;
 }
 
 namespace sales {
