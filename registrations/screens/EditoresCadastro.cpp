@@ -213,7 +213,7 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
 // ---------------------------------------------------------------- dialogs
 
 bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<TCampoDialogo>& campos,
-                        const QString& titulo, bool maximizado) {
+                        const QString& titulo, bool maximizado, const TIncluirRegistro& incluir) {
   consulta.Close();
   consulta.Open();
   core::TFormPesquisaPadrao dialogo(dm);
@@ -225,6 +225,12 @@ bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<T
     if (!campo.Formato.empty()) field.DisplayFormat = campo.Formato;
     dialogo.ListaField().Add(&field);
   }
+  if (incluir)
+    dialogo.Incluir = [&incluir](QWidget* pai) -> std::optional<rtl::Variant> {
+      const std::optional<std::int64_t> chave = incluir(pai);
+      if (!chave) return std::nullopt;
+      return rtl::Variant(*chave);
+    };
   dialogo.setWindowTitle(titulo);
   if (maximizado) dialogo.setWindowState(Qt::WindowMaximized);
   const bool escolhido = ui::ShowModal(dialogo) == QDialog::Accepted && !consulta.IsEmpty();
