@@ -32,11 +32,15 @@ void TDateEdit::Preparar() {
   lineEdit()->installEventFilter(this);
 }
 
-void TDateEdit::IrParaOInicio() { setSelectedSection(sectionAt(0)); }
+void TDateEdit::IrParaOInicio() {
+  setSelectedSection(sectionAt(0));
+  digitos_.clear();
+}
 
 void TDateEdit::focusInEvent(QFocusEvent* event) {
   QDateEdit::focusInEvent(event);
   avancou_ = false;
+  digitos_.clear();
   entrouPeloMouse_ = event->reason() == Qt::MouseFocusReason;
   if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
       event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason)
@@ -60,6 +64,12 @@ void TDateEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const Section antes = currentSection();
+  if (Digito(*event)) {
+    if (digitos_.isEmpty() && antes != DaySection) digitos_ = QStringLiteral("-");  // not typed from the day
+    digitos_ += event->text();
+  } else if (!Separador(*event)) {
+    digitos_.clear();
+  }
   if (Separador(*event) && event->text() != QLatin1String("/")) {
     // "1.11.2026" and "1-11-2026" are typed as the slashes they stand for.
     QKeyEvent barra(QEvent::KeyPress, Qt::Key_Slash, event->modifiers(), QStringLiteral("/"));
@@ -68,6 +78,10 @@ void TDateEdit::keyPressEvent(QKeyEvent* event) {
     QDateEdit::keyPressEvent(event);
   }
   avancou_ = Digito(*event) && currentSection() != antes;
+  if (digitos_.size() == 8) {
+    const QDate digitada = QDate::fromString(digitos_, QStringLiteral("ddMMyyyy"));
+    if (digitada.isValid()) setDate(digitada);
+  }
 }
 
 // ---------------------------------------------------------------- masked editor

@@ -31,6 +31,10 @@ private:
   // The last digit filled its part and moved on: a slash typed next only
   // confirms the move.
   bool avancou_ = false;
+  // The digits typed from the day on: a whole date is taken as typed, even
+  // where the editor, part by part, would have cut its day to the month
+  // shown before ("31" over April).
+  QString digitos_;
 };
 
 class TMaskedDateEdit : public QLineEdit {

@@ -204,6 +204,9 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
   campo.Botao->setToolTip(QStringLiteral("Efetuar Pesquisa"));
   campo.Rotulo = new QLabel(campo.Painel);
   campo.Rotulo->setObjectName(QStringLiteral("Label") + nome);
+  // A long description (an NCM's) is cut at the screen's edge rather than
+  // widening the page and squeezing the code.
+  campo.Rotulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   linha->addWidget(campo.Edit);
   linha->addWidget(campo.Botao);
   linha->addWidget(campo.Rotulo, 1);

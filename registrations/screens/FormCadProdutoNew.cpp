@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -98,12 +99,12 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   // The pages scroll when the screen is smaller than they need.
   auto* moldura = new QVBoxLayout(pnlCadastro);
   moldura->setContentsMargins(0, 0, 0, 0);
-  auto* rolagem = new QScrollArea(pnlCadastro);
-  rolagem->setWidgetResizable(true);
-  rolagem->setFrameShape(QFrame::NoFrame);
-  auto* conteudo = new QWidget(rolagem);
-  rolagem->setWidget(conteudo);
-  moldura->addWidget(rolagem);
+  rolagem_ = new QScrollArea(pnlCadastro);
+  rolagem_->setWidgetResizable(true);
+  rolagem_->setFrameShape(QFrame::NoFrame);
+  auto* conteudo = new QWidget(rolagem_);
+  rolagem_->setWidget(conteudo);
+  moldura->addWidget(rolagem_);
   auto* corpo = new QHBoxLayout(conteudo);
   auto* menu = new QVBoxLayout();
   pcProduto = new QTabWidget(pnlCadastro);
@@ -346,12 +347,20 @@ QWidget* TFormCadProdutoNew::NovaPaginaANP() {
 
 void TFormCadProdutoNew::MostrarPagina(TPagina pagina) {
   pcProduto->setCurrentIndex(pagina);
+  // A page is shown from its top, not where the previous product left it.
+  rolagem_->verticalScrollBar()->setValue(0);
+  rolagem_->horizontalScrollBar()->setValue(0);
   // "GRADE" on a stored product makes it a product with variants.
   if (pagina == TabGrade && vOperacao == "E" && !Aparado(EditID).empty()) {
     cbxTipo->setCurrentIndex(6);
     AbrirListas();
   }
   DestacaBotaoMenu();
+}
+
+void TFormCadProdutoNew::Focar(QWidget* editor) {
+  editor->setFocus();
+  rolagem_->ensureWidgetVisible(editor);
 }
 
 TFormCadProdutoNew::TPagina TFormCadProdutoNew::PaginaAtual() const {
@@ -722,7 +731,7 @@ bool TFormCadProdutoNew::ConferirCodigos() {
     campo.Rotulo->clear();
     Aviso(busca.Mensagem);
     MostrarPagina(busca.Pagina);
-    campo.Edit->setFocus();
+    Focar(campo.Edit);
     return false;
   }
   return true;
@@ -825,7 +834,7 @@ bool TFormCadProdutoNew::Checar() {
   auto recusa = [this](const char* mensagem, TPagina pagina, QWidget* editor) {
     Aviso(mensagem);
     MostrarPagina(pagina);
-    editor->setFocus();
+    Focar(editor);
     return false;
   };
   if (cbxTipo->currentIndex() <= 0) return recusa("Favor Preencher o Tipo", TabDados, cbxTipo);
@@ -869,7 +878,7 @@ bool TFormCadProdutoNew::Gravar() {
       // Deleted since it was typed: the product would lose its tax columns.
       Aviso("Classificação não Encontrada.");
       MostrarPagina(TabFiscal);
-      ClassFisc.Edit->setFocus();
+      Focar(ClassFisc.Edit);
       return false;
     }
     const TColunasValores tela = ColunasTela();

@@ -32,6 +32,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 
 namespace registrations {
@@ -162,6 +163,8 @@ private:
   void NovasPaginasListas();
   void LigarCodigos();
 
+  // Puts the focus on an editor of the page shown, scrolled into view.
+  void Focar(QWidget* editor);
   void LimpaCampos();
   void CarregaCampos();
   TColunasValores ColunasTela() const;
@@ -185,6 +188,7 @@ private:
   void CarregarCodigosDoClone();
 
   TdmCadastros& cad_;
+  QScrollArea* rolagem_ = nullptr;
   db::TQuery consultaCodigo_;
   bool conferindoCodigo_ = false;
   bool escondendo_ = false;

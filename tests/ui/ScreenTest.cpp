@@ -40,7 +40,10 @@ void DigitarData(QWidget* editor, const QString& texto) {
   auto* campo = qobject_cast<QLineEdit*>(editor);
   if (!campo) campo = editor->findChild<QLineEdit*>();
   ASSERT_NE(campo, nullptr) << "not a date editor";
+  // A click lands only on a window that is on the screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()));
   editor->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor->window()));
   QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() - 3, campo->height() / 2));
   QTest::keyClicks(editor, texto);
   editor->clearFocus();

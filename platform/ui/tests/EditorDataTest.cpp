@@ -79,6 +79,17 @@ TEST_F(EditorDataTest, TheCalendarEditorTakesADateTypedWhereverItWasEntered) {
   EXPECT_EQ(calendario_->displayFormat(), "dd/MM/yyyy");
 }
 
+// Typed part by part, "31" over a date in April would be cut to the 30th
+// before the month is reached.
+TEST_F(EditorDataTest, TheCalendarEditorKeepsADayTheShownMonthLacks) {
+  for (const char* texto : {"31/03/2024", "31032024"}) {
+    SCOPED_TRACE(texto);
+    calendario_->setDate(QDate(2024, 4, 10));
+    Digitar(calendario_, calendario_->findChild<QLineEdit*>(), TEntrada::Tab, texto);
+    EXPECT_EQ(calendario_->date(), QDate(2024, 3, 31));
+  }
+}
+
 TEST_F(EditorDataTest, TheMaskedEditorTakesADateTypedWhereverItWasEntered) {
   for (TEntrada entrada : {TEntrada::Tab, TEntrada::CliqueNoInicio, TEntrada::CliqueNoFim})
     for (const char* anterior : {"", "16/12/2026"})
