@@ -34,6 +34,7 @@
 #include "invoicing/FrmStatus.h"
 #include "invoicing/dmNFE.h"
 #include "platform/db/MigrationRunner.h"
+#include "platform/ui/Application.h"
 #include "registrations/dmCadastros.h"
 #include "sales/dmpedido.h"
 
@@ -73,7 +74,8 @@ void GrabScreenInto(const QString& file) {
 }
 
 int Run(int argc, char** argv, const QString& screenshot) {
-  QApplication app(argc, argv);
+  ui::TApplication app(argc, argv);
+  app.SetReporter([](const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"}, core::MessError); });
   if (!screenshot.isEmpty()) GrabScreenInto(screenshot);
 
   auto modulo = std::make_unique<core::Tdm>();

@@ -101,6 +101,14 @@ Tdm::Tdm(Opcoes opcoes)
       stockSnapshots_(estoqueDiario_) {
   vCaminho = rtl::DataFolder();
 
+  // A scratch dataset opens with its caller's statement and parameters only:
+  // a filter an earlier use left on it (a search dialog's) is dropped.
+  for (db::TQuery* avulsa : {&sqltemp, &sqlTemp2, &sqltemp3, &sqlTemp4, &sqlTemp5, &sqlTemp6})
+    avulsa->BeforeOpen = [](db::TDataSet& d) {
+      d.SetFiltered(false);
+      d.SetFilter(nullptr);
+    };
+
   QryECF.SetTableName("ECF");
   Bicos.SetTableName("BICOS");
   Bicos.SetOrderBy("NRBICO");

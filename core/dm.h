@@ -109,7 +109,10 @@ public:
   // Fills the current profile row's secrets, encrypted for alias.db.
   void GravarSegredosPerfil(const std::string& senha, const std::string& apiSenha);
 
-  // ---- scratch datasets on the REST data server path
+  // ---- scratch datasets on the REST data server path: each use closes one,
+  // sets its own statement and every parameter of it, then opens or runs it
+  // (a filter of an earlier use is dropped when it opens). A use that shows
+  // a dialog or outlives the handler is better off with a query of its own.
   db::TQuery sqltemp, sqlTemp2, sqltemp3, sqlTemp4, sqlTemp5, sqlTemp6;
   // ---- direct datasets whose statements the callers set
   db::TQuery QryProduto, sqlGrade, sqlFator, sqlLocalizacao, sqlStatus, sqlPegaBico, sqlCaixa,

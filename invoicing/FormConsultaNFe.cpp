@@ -44,6 +44,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
@@ -154,9 +155,9 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
   pagina->setObjectName("Pesquisa");
   auto* layout = new QVBoxLayout(pagina);
   auto* filtros = new QGridLayout();
-  dt1 = new QDateEdit(pagina);
+  dt1 = new ui::TDateEdit(pagina);
   dt1->setObjectName("dt1");
-  dt2 = new QDateEdit(pagina);
+  dt2 = new ui::TDateEdit(pagina);
   dt2->setObjectName("dt2");
   for (QDateEdit* d : {dt1, dt2}) {
     d->setCalendarPopup(true);

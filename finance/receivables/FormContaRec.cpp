@@ -36,6 +36,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 
@@ -163,9 +164,9 @@ QWidget* TFormContaRec::CriarFiltros() {
   auto* filtros = new QGroupBox(QStringLiteral("Filtros"), this);
   filtros->setObjectName("PanelFiltros");
   auto* grade = new QGridLayout(filtros);
-  dtInicio = new QDateEdit(filtros);
+  dtInicio = new ui::TDateEdit(filtros);
   dtInicio->setObjectName("dtInicio");
-  dtFim = new QDateEdit(filtros);
+  dtFim = new ui::TDateEdit(filtros);
   dtFim->setObjectName("dtFim");
   for (QDateEdit* data : {dtInicio, dtFim}) {
     data->setCalendarPopup(true);

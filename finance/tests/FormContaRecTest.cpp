@@ -209,6 +209,22 @@ TEST_F(FormContaRecTest, ALaunchOfVouchersListsThemOnlyAmongTheVouchers) {
   EXPECT_EQ(Vales(), 1);
 }
 
+// The period typed into its date editors, as a user types it, narrows the lists.
+TEST_F(FormContaRecTest, APeriodTypedIntoTheDateEditorsNarrowsTheLists) {
+  Escolher(40, "MARIA DA SILVA");
+  Lancar("100,00", 3, false, std::nullopt);
+  ASSERT_EQ(Vales(), 3);
+  testing_ui::DigitarData(tela->dtFim, QStringLiteral("31/03/2025"));
+  EXPECT_EQ(tela->dtFim->date(), QDate(2025, 3, 31));
+  tela->CarregarCobrancas();
+  EXPECT_EQ(Vales(), 1);
+  testing_ui::DigitarData(tela->dtInicio, QStringLiteral("01042025"));
+  testing_ui::DigitarData(tela->dtFim, QStringLiteral("31/12/2030"));
+  EXPECT_EQ(tela->dtInicio->date(), QDate(2025, 4, 1));
+  tela->CarregarCobrancas();
+  EXPECT_EQ(Vales(), 2);
+}
+
 TEST_F(FormContaRecTest, ALaunchOfBoletosChargesTheProviderInCents) {
   Escolher(40, "MARIA DA SILVA");
   Lancar("100,00", 3, true);

@@ -23,6 +23,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
@@ -222,7 +223,7 @@ void TFormNovoPedido::MontarCabecalho(QWidget* pai, QVBoxLayout* corpo) {
   EditOBS = Maiusculo(NovoEditor(pai, "EditOBS"));
   Rotular(obs, pai, "OBS", EditOBS, 1);
   LabelValidade = NovoRotulo(pai, QStringLiteral("Validade"), "LabelValidade");
-  pDataValid = new QDateEdit(QDate::currentDate(), pai);
+  pDataValid = new ui::TDateEdit(QDate::currentDate(), pai);
   pDataValid->setObjectName("pDataValid");
   pDataValid->setCalendarPopup(true);
   pDataValid->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

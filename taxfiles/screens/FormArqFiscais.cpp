@@ -24,6 +24,7 @@
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
@@ -42,7 +43,7 @@ QDate ParaQDate(rtl::TDateTime d) { return QDate(d.Year(), d.Month(), d.Day()); 
 rtl::TDateTime DeQDate(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
 
 QDateEdit* Data(QWidget* pai, const char* nome) {
-  auto* d = new QDateEdit(pai);
+  auto* d = new ui::TDateEdit(pai);
   d->setObjectName(Q(nome));
   d->setCalendarPopup(true);
   d->setDisplayFormat("dd/MM/yyyy");

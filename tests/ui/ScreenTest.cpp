@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/Application.h"
+
 namespace testing_ui {
+
+namespace {
+constexpr int kMensagemErro = 4;  // the error kind of the program's message box
+}  // namespace
 
 QApplication& App() {
   static int argc = 1;
@@ -13,8 +21,32 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // Never destroyed: Qt's own globals may go first at exit.
-  static QApplication* app = new QApplication(argc, argv);
+  static ui::TApplication* app = [] {
+    auto* nova = new ui::TApplication(argc, argv);
+    // What the program's message box would show goes to the test's recorder;
+    // with none, an exception that reached the event loop fails the test.
+    nova->SetReporter([](const std::string& texto) {
+      if (const ui::MessageHandler& handler = ui::CurrentMessageHandler())
+        handler(ui::MessageRequest{texto, "Erro", {"OK"}, kMensagemErro});
+      else
+        ADD_FAILURE() << texto;
+    });
+    return nova;
+  }();
   return *app;
+}
+
+void DigitarData(QWidget* editor, const QString& texto) {
+  auto* campo = qobject_cast<QLineEdit*>(editor);
+  if (!campo) campo = editor->findChild<QLineEdit*>();
+  ASSERT_NE(campo, nullptr) << "not a date editor";
+  // A click lands only on a window that is on the screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()));
+  editor->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor->window()));
+  QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() - 3, campo->height() / 2));
+  QTest::keyClicks(editor, texto);
+  editor->clearFocus();
 }
 
 MessageRecorder::MessageRecorder()

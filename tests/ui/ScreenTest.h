@@ -13,8 +13,14 @@
 
 namespace testing_ui {
 
-// The one QApplication of the test process (offscreen when no platform is set).
+// The one application object of the test process, the program's own (offscreen
+// when no platform is set): an exception that reaches the event loop is
+// shown through the message seam, as the program shows it.
 QApplication& App();
+
+// Types `texto` into a date editor (calendar or masked) as a user does: a
+// click at the end of its text, the keys, then the focus leaves it.
+void DigitarData(QWidget* editor, const QString& texto);
 
 // Records every message box and answers each with the next scripted answer
 // (0, the first button, once the script runs out).

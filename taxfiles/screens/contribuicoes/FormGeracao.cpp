@@ -12,6 +12,7 @@
 #include "core/dm.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Datas.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 #include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
@@ -52,9 +53,9 @@ void TFormGeracao::MontarTela() {
   moldura.Titulo->setText(windowTitle());
 
   auto* topo = new QFormLayout();
-  EDataI = new QDateEdit(QDate::currentDate(), this);
+  EDataI = new ui::TDateEdit(QDate::currentDate(), this);
   EDataI->setObjectName("EDataI");
-  EDataF = new QDateEdit(QDate::currentDate(), this);
+  EDataF = new ui::TDateEdit(QDate::currentDate(), this);
   EDataF->setObjectName("EDataF");
   for (QDateEdit* d : {EDataI, EDataF}) {
     d->setCalendarPopup(true);

@@ -124,6 +124,20 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoNaPastaFiscal) {
   EXPECT_TRUE(Tela().acGeraFiscal->isEnabled());
 }
 
+// A period typed into the date editors, as a user types it, is the period
+// written (the file's name carries it).
+TEST_F(FormArqFiscaisTest, UmPeriodoDigitadoEOPeriodoGerado) {
+  std::filesystem::create_directory(Pasta());
+  Tela().acSpedFiscal->trigger();
+  ASSERT_EQ(Tela().DtIniSFiscal->date(), QDate(2024, 4, 10));
+  testing_ui::DigitarData(Tela().DtIniSFiscal, QStringLiteral("01/03/2024"));
+  testing_ui::DigitarData(Tela().DtFimSFiscal, QStringLiteral("31032024"));
+  Tela().acGeraFiscal->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  const std::string arquivo = Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_31032024.txt";
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com sucesso " + arquivo, 0), 0u) << mensagens_.Texts()[0];
+}
+
 // Every message of the writer's record checks is listed, and the final
 // message points to them.
 TEST_F(FormArqFiscaisTest, ListaAsVerificacoesDoArquivo) {
