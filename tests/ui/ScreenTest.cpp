@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/Idioma.h"
+
 namespace testing_ui {
 
 QApplication& App() {
@@ -12,8 +14,13 @@ QApplication& App() {
   static char name[] = "trumo-tests";
   static char* argv[] = {name, nullptr};
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // Never destroyed: Qt's own globals may go first at exit.
-  static QApplication* app = new QApplication(argc, argv);
+  // Never destroyed: Qt's own globals may go first at exit. The screens run
+  // in the program's own language and locale.
+  static QApplication* app = [] {
+    auto* criado = new QApplication(argc, argv);
+    ui::UsarPortuguesDoBrasil();
+    return criado;
+  }();
   return *app;
 }
 
@@ -39,6 +46,12 @@ std::vector<std::string> MessageRecorder::Texts() const {
 bool MessageRecorder::Saw(const std::string& text) const {
   return std::any_of(messages_.begin(), messages_.end(),
                      [&](const ui::MessageRequest& m) { return m.text == text; });
+}
+
+int MessageRecorder::KindOf(const std::string& text) const {
+  const auto found = std::find_if(messages_.begin(), messages_.end(),
+                                  [&](const ui::MessageRequest& m) { return m.text == text; });
+  return found == messages_.end() ? -1 : found->kind;
 }
 
 ModalAnswerer::ModalAnswerer()

@@ -13,7 +13,8 @@
 
 namespace testing_ui {
 
-// The one QApplication of the test process (offscreen when no platform is set).
+// The one QApplication of the test process (offscreen when no platform is
+// set), in Portuguese as the program is (ui::UsarPortuguesDoBrasil).
 QApplication& App();
 
 // Records every message box and answers each with the next scripted answer
@@ -27,6 +28,9 @@ public:
   // The texts shown, in order.
   std::vector<std::string> Texts() const;
   bool Saw(const std::string& text) const;
+  // The kind (core::TipoMensagem) the first message with that text was
+  // shown with; -1 when none was.
+  int KindOf(const std::string& text) const;
 
 private:
   std::vector<ui::MessageRequest> messages_;

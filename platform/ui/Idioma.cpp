@@ -1,0 +1,36 @@
+#include "platform/ui/Idioma.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kTraducaoQt = "qtbase_pt_BR";
+
+}  // namespace
+
+std::string PastaTraducoesQt() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString(); }
+
+bool UsarPortuguesDoBrasil() {
+  const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+  QLocale::setDefault(brasil);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return false;
+  // A second call (a test suite's next case) keeps the one translator.
+  if (app->findChild<QTranslator*>(kTraducaoQt, Qt::FindDirectChildrenOnly)) return true;
+  auto* traducao = new QTranslator(app);
+  traducao->setObjectName(kTraducaoQt);
+  if (!traducao->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QString::fromStdString(PastaTraducoesQt()))) {
+    delete traducao;
+    return false;
+  }
+  QCoreApplication::installTranslator(traducao);
+  return true;
+}
+
+}  // namespace ui
