@@ -14,6 +14,7 @@
 #include <deque>
 #include <fstream>
 
+#include "core/Exec.h"
 #include "core/FormPesquisaPadrao.h"
 #include "platform/net/tests/LoopbackServer.h"
 #include "sales/GravacaoPedido.h"
@@ -241,6 +242,7 @@ TEST_F(FormConsultaPedidoTest, BleedingNeedsAnOpenCashierAndTheReportTakesTheTyp
   desk->FormKeyDown(83, Qt::ControlModifier, tratada);
   EXPECT_EQ(sangrias, 1);
   EXPECT_TRUE(mensagens.Saw("Sangria Lançada com Sucesso"));
+  EXPECT_EQ(mensagens.KindOf("Sangria Lançada com Sucesso"), core::MessConfirma);
 
   desk->acRelaixas->trigger();
   EXPECT_EQ(relatorio, "O");
