@@ -55,12 +55,13 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport& report, TPreviewOptions op
   resize(900, 700);
 
   auto* bar = new QHBoxLayout;
-  first_ = Button(this, "btnPrimeira", QString::fromUtf8("⏮"), QString::fromUtf8("Primeira página"));
+  // Arrows every screen font has (the media symbols draw as empty boxes in many).
+  first_ = Button(this, "btnPrimeira", QString::fromUtf8("|◀"), QString::fromUtf8("Primeira página"));
   prior_ = Button(this, "btnAnterior", QString::fromUtf8("◀"), QString::fromUtf8("Página anterior"));
   pageLabel_ = new QLabel(this);
   pageLabel_->setObjectName("lblPagina");
   next_ = Button(this, "btnProxima", QString::fromUtf8("▶"), QString::fromUtf8("Próxima página"));
-  last_ = Button(this, "btnUltima", QString::fromUtf8("⏭"), QString::fromUtf8("Última página"));
+  last_ = Button(this, "btnUltima", QString::fromUtf8("▶|"), QString::fromUtf8("Última página"));
   zoomBox_ = new QComboBox(this);
   zoomBox_->setObjectName("cbxZoom");
   for (const TZoomChoice& choice : kZoomChoices) zoomBox_->addItem(QString::fromUtf8(choice.Text));
