@@ -572,7 +572,7 @@ void TFormConsultaNFe::GerarDanfe() {
     throw;
   }
   danfe.PathPDF(pasta);
-  core::TExec::ShowMess("DANFE salvo em " + danfe.ArquivoPDF(), "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("DANFE salvo em " + danfe.ArquivoPDF(), "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TFormConsultaNFe::CriarAcoesExtras(core::TActionManager& g) {
@@ -623,7 +623,7 @@ void TFormConsultaNFe::btnEmailClick() {
       ui::WaitWindow espera(QStringLiteral("Enviando Email..."));
       email.EnviarNota(handle, destino.toStdString(), cbxDocs->currentIndex() != 1);
     }
-    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessAviso);
+    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessConfirma);
   } catch (const std::exception& e) {
     core::TExec::ShowMess(std::string("Erro: Email não enviado ") + e.what(), "Erro", {"OK"}, core::MessError);
   }

@@ -574,7 +574,7 @@ void TFormConsultaNFCE::btnGerarXMLClick() {
                        rtl::PathJoin(pasta, NomeZipNFCe(fantasia.IsNull() ? std::string() : fantasia.AsString(),
                                                         inicio, fim)));
     }
-    Aviso("Arquivos gerados com sucesso!");
+    Aviso("Arquivos gerados com sucesso!", core::MessConfirma);
   } catch (const std::exception& e) {
     core::TExec::ShowMess(std::string("Erro ao gerar os arquivos XML: ") + e.what(), "Erro", {"OK"}, core::MessError);
   }

@@ -685,7 +685,7 @@ void TFormNovoPedido::btnSalvarVeiculoClick() {
         ":MODELO, :ID_CLIENTE)",
         {{"PLACA", placa}, {"ANO", S(EditAno->text())}, {"MARCA", S(EditMarca->text())},
          {"MODELO", S(EditModelo->text())}, {"ID_CLIENTE", Cliente()}});
-    Aviso("Veiculo Cadastrado com Sucesso");
+    Sucesso("Veiculo Cadastrado com Sucesso");
   } else if (dono.FieldByName("ID_CLIENTE").AsInteger() == Cliente()) {
     Aviso("Veiculo Já Cadastrado Para Este Cliente");
   } else if (core::TExec::ShowMess("Veículo Já Cadastrado Para o Cliente: " +
@@ -694,7 +694,7 @@ void TFormNovoPedido::btnSalvarVeiculoClick() {
                                    "Aviso", {"Sim", "Não"}, core::MessPergunta) == 0) {
     conexao.ExecSQL("UPDATE CLIENTES_VEICULO SET ID_CLIENTE = :ID_CLIENTE WHERE UPPER(PLACA) = UPPER(:PLACA)",
                     {{"ID_CLIENTE", Cliente()}, {"PLACA", placa}});
-    Aviso("Veiculo Atualizado com Sucesso");
+    Sucesso("Veiculo Atualizado com Sucesso");
   }
 }
 

@@ -530,7 +530,7 @@ void TFormArqFiscais::acCalculaImpExecute() {
         "Impostos atualizados: " + std::to_string(feito.Itens) + " item(ns) de " + std::to_string(feito.Notas) +
             " nota(s).",
         false);
-  core::TExec::ShowMess("Dados atualizados com sucesso!", "Aviso", {"OK"}, core::MessAtencao);
+  core::TExec::ShowMess("Dados atualizados com sucesso!", "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TFormArqFiscais::Executar(core::TAction& acao, TResultadoExecucao& r, const std::function<void()>& trabalho) {
@@ -561,7 +561,7 @@ void TFormArqFiscais::Relatar(QPlainTextEdit* memo, const TResultadoExecucao& r)
   if (!r.Verificacoes.empty())
     texto += "\n" + std::to_string(r.Verificacoes.size()) +
              " aviso(s) de verificação do arquivo estão listados em \"Status do Processo\".";
-  core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessConfirma);
 }
 
 }  // namespace taxfiles::screens

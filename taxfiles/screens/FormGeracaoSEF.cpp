@@ -175,7 +175,7 @@ void TFormGeracaoSEF::cxButton1Click() {
     core::TExec::ShowMess("Não foi possível gerar o arquivo: " + falha, "Erro", {"OK"}, core::MessError);
     return;
   }
-  core::TExec::ShowMess("Arquivo gerado com sucesso " + arquivo, "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("Arquivo gerado com sucesso " + arquivo, "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TFormGeracaoSEF::cxButton2Click() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Idioma.h"
 
 namespace testing_ui {
 
@@ -20,7 +21,8 @@ QApplication& App() {
   static char name[] = "trumo-tests";
   static char* argv[] = {name, nullptr};
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // Never destroyed: Qt's own globals may go first at exit.
+  // Never destroyed: Qt's own globals may go first at exit. The screens run
+  // in the program's own language and locale.
   static ui::TApplication* app = [] {
     auto* nova = new ui::TApplication(argc, argv);
     // What the program's message box would show goes to the test's recorder;
@@ -31,6 +33,7 @@ QApplication& App() {
       else
         ADD_FAILURE() << texto;
     });
+    ui::UsarPortuguesDoBrasil();
     return nova;
   }();
   return *app;
@@ -71,6 +74,12 @@ std::vector<std::string> MessageRecorder::Texts() const {
 bool MessageRecorder::Saw(const std::string& text) const {
   return std::any_of(messages_.begin(), messages_.end(),
                      [&](const ui::MessageRequest& m) { return m.text == text; });
+}
+
+int MessageRecorder::KindOf(const std::string& text) const {
+  const auto found = std::find_if(messages_.begin(), messages_.end(),
+                                  [&](const ui::MessageRequest& m) { return m.text == text; });
+  return found == messages_.end() ? -1 : found->kind;
 }
 
 ModalAnswerer::ModalAnswerer()

@@ -14,7 +14,8 @@
 namespace testing_ui {
 
 // The one application object of the test process, the program's own (offscreen
-// when no platform is set): an exception that reaches the event loop is
+// when no platform is set), in Portuguese as the program is
+// (ui::UsarPortuguesDoBrasil): an exception that reaches the event loop is
 // shown through the message seam, as the program shows it.
 QApplication& App();
 
@@ -33,6 +34,9 @@ public:
   // The texts shown, in order.
   std::vector<std::string> Texts() const;
   bool Saw(const std::string& text) const;
+  // The kind (core::TipoMensagem) the first message with that text was
+  // shown with; -1 when none was.
+  int KindOf(const std::string& text) const;
 
 private:
   std::vector<ui::MessageRequest> messages_;

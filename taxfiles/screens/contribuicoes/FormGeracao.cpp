@@ -239,7 +239,7 @@ void TFormGeracao::cxButton1Click() {
     const TResultadoGeracao r = geracao.Gerar(Opcoes());
     switch (r.Situacao) {
       case TResultadoGeracao::Sucesso:
-        Mensagem(r.Mensagem, "Aviso", core::MessAviso);
+        Mensagem(r.Mensagem, "Aviso", core::MessConfirma);
         break;
       case TResultadoGeracao::ComErro:
         Mensagem(r.Mensagem, "Atenção", core::MessAtencao);
@@ -262,7 +262,7 @@ void TFormGeracao::cxButton3Click() {
     return;
   try {
     AtualizarImpostosNotas(dm_, dm_.FEmpresa, ui::DataDe(EDataI->date()), ui::DataDe(EDataF->date()));
-    Mensagem("Dados atualizados com sucesso!", "Aviso", core::MessAtencao);
+    Mensagem("Dados atualizados com sucesso!", "Aviso", core::MessConfirma);
   } catch (const std::exception& e) {
     Mensagem(e.what(), "Erro", core::MessError);
   }

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 
 #include "core/Action.h"
+#include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/Query.h"
@@ -268,6 +269,7 @@ TEST_F(FormArqFiscaisTest, AtualizarImpostosPerguntaAntes) {
   mensagens_.Script({0, 0});
   Tela().acCalculaImp->trigger();
   EXPECT_EQ(mensagens_.Texts().back(), "Dados atualizados com sucesso!");
+  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessConfirma);
   EXPECT_EQ(PisItem(4), "50");
   EXPECT_EQ(PisItem(11), autorizada);
   EXPECT_TRUE(MemoContrib().last().startsWith("Impostos atualizados: "));
