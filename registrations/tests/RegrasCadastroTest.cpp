@@ -527,8 +527,8 @@ TEST_F(RegrasCadastroTest, NozzleMillionsLpgMonthAndChequeDate) {
 
 TEST_F(RegrasCadastroTest, ANozzleDrawsFromARegisteredTankOnARegisteredPump) {
   // Tank 2 and pump 4 are the company's; tank 5 and pump 6 are another company's.
-  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, ID_CONTRIBUINTE) VALUES (2, 3), (5, 9)");
-  Conn().ExecSQL("INSERT INTO BOMBAS (NRBOMBA, ID_CONTRIBUINTE) VALUES (4, 3), (6, 9)");
+  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, ID_CONTRIBUINTE) VALUES (2, :E), (5, 9)", {{"E", kEmpresa}});
+  Conn().ExecSQL("INSERT INTO BOMBAS (NRBOMBA, ID_CONTRIBUINTE) VALUES (4, :E), (6, 9)", {{"E", kEmpresa}});
   Cad().DataModuleCreate();
   db::TTable& bicos = Cad().BICOS;
   bicos.Open();
