@@ -260,11 +260,12 @@ void TConferenciaCaixa::CalcularCaixaFisico(int vendedor) {
       vendedor);
 }
 
+// Calibrations are no sale of anyone: the attendants' totals leave them out.
 void TConferenciaCaixa::CalcularFrentistas(int vendedor) {
   Abrir(sqlFrentista,
         "SELECT T.NOME, SUM(T.QTD) AS QTD, SUM(T.VALOR) AS VALOR FROM ("
         "SELECT " + kNomeAbastecimento + " AS NOME, H.TOTAL_LITROS AS QTD, " + kValorAbastecimento + " AS VALOR "
-        "FROM BICOSABASTHIST H WHERE " + caixas_.Condicao("H.ID_CAIXA") +
+        "FROM BICOSABASTHIST H WHERE " + caixas_.Condicao("H.ID_CAIXA") + " AND COALESCE(H.CUPOM, '') <> 'F'" +
             Se(vendedor, " AND H.CARTAO IN " + kCartoesVendedor) +
             " UNION ALL SELECT V.NOME, I.QTD, I.VALOR_LIQ FROM CF_CUPOM_ITEM I "
             "LEFT JOIN VENDEDOR V ON V.ID = I.ID_VENDEDOR LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE " +
@@ -319,6 +320,8 @@ void TConferenciaCaixa::CarregarCombustivel(int vendedor) {
         vendedor);
   sqlCombustivel.FieldByName("TOTAL_LITROS").DisplayFormat = "###,###,##0.000";
   sqlCombustivel.FieldByName("TOTAL").DisplayFormat = kMascara;
+  // The fuelling's time of day: its date has a column of its own.
+  sqlCombustivel.FieldByName("HORA").DisplayFormat = "hh:nn:ss";
 }
 
 void TConferenciaCaixa::CarregarProdutos(int vendedor) {

@@ -9,7 +9,7 @@
 
 #include "cashier/FormChequeCad.h"
 #include "cashier/LinhasRelatorio.h"
-#include "cashier/ModeloEdicao.h"
+#include "cashier/GradeEdicao.h"
 #include "core/Exec.h"
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
@@ -97,23 +97,22 @@ TFormCheque::TFormCheque(core::Tdm& dm, registrations::TdmCadastros& cad, QWidge
 
   auto* modelo = new TModeloCheques(cad_.Cheques_local, {"FLAG", "CHEQUE", "BANCO", "AGENCIA", "CONTA", "VALOR",
                                                          "DATA_CHEQUE", "CPF_CNPJ", "CONTATO", "FONE", "RESPONSAVEL"});
-  GridCheques = new core::TGridDados(modelo, QStringLiteral("cxGrid1"), this);
-  modelo->setParent(GridCheques);
-  GridCheques->DefinirColunas({{"FLAG", " "},
-                               {"ID_CLIENTE", "Cód. Cliente"},
-                               {"CHEQUE", "Cheque"},
-                               {"BANCO", "Banco"},
-                               {"AGENCIA", "Agência"},
-                               {"CONTA", "Conta"},
-                               {"VALOR", "Valor"},
-                               {"DATA_CHEQUE", "Data Cheque"},
-                               {"CPF_CNPJ", "CPF / CNPJ"},
-                               {"CONTATO", "Nome Cheque"},
-                               {"FONE", "Fone"},
-                               {"RESPONSAVEL", "Responsável"},
-                               {"DATA_DEPOSITO", "Data Depósito"},
-                               {"DATA_DEVOLUCAO", "Data Devolução"},
-                               {"DATA_CAD", "Data Inclusão"}});
+  GridCheques = new TGradeEdicao(this, modelo, "cxGrid1",
+                                {{"FLAG", " "},
+                                 {"ID_CLIENTE", "Cód. Cliente"},
+                                 {"CHEQUE", "Cheque"},
+                                 {"BANCO", "Banco"},
+                                 {"AGENCIA", "Agência"},
+                                 {"CONTA", "Conta"},
+                                 {"VALOR", "Valor"},
+                                 {"DATA_CHEQUE", "Data Cheque"},
+                                 {"CPF_CNPJ", "CPF / CNPJ"},
+                                 {"CONTATO", "Nome Cheque"},
+                                 {"FONE", "Fone"},
+                                 {"RESPONSAVEL", "Responsável"},
+                                 {"DATA_DEPOSITO", "Data Depósito"},
+                                 {"DATA_DEVOLUCAO", "Data Devolução"},
+                                 {"DATA_CAD", "Data Inclusão"}});
   GridCheques->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   moldura.Layout->addWidget(GridCheques);
   // "Cód. Cliente" is picked, never typed.

@@ -193,6 +193,10 @@ void TFormFechamentoCaixa::Conferencia() {
   conferencia.BtnSalvarConferencia->setEnabled(caixas.FieldByName("FLAG_CONF").AsString() != "S");
   conferencia.BtnIncSangria->setEnabled(true);
   ui::ShowModal(conferencia);
+  // A conference saved shows in the list at once, on the same opening.
+  Pesquisar();
+  if (caixas.Active()) caixas.Locate("ID", {rtl::StrToIntDef(id, 0)});
+  AtualizarBotoes();
 }
 
 void TFormFechamentoCaixa::Cupons() {

@@ -71,6 +71,7 @@ TFormImportaCaixa::TFormImportaCaixa(core::Tdm& dm, QWidget* parent) : TFormPadr
   filtro->addWidget(btnFiltrar, 1, 4);
   moldura.Layout->addLayout(filtro);
 
+  // "Data Conc.": when the opening was conferred.
   gCaixas = NovaGrade(this, dm.sqlCaixa, "gCaixas",
                       {{"ID", "Nº Caixa"},
                        {"DATA", "Data"},
@@ -78,7 +79,7 @@ TFormImportaCaixa::TFormImportaCaixa(core::Tdm& dm, QWidget* parent) : TFormPadr
                        {"DATA_FECHA", "Data Fecha"},
                        {"HORA_FECHA", "Hora Fecha"},
                        {"SALDO_INICIAL", "Saldo Inicial"},
-                       {"DATA_LIVRO", "Data Conc."}});
+                       {"DATA_CONF", "Data Conc."}});
   gCaixas->setSelectionMode(QAbstractItemView::ExtendedSelection);
   moldura.Layout->addWidget(gCaixas);
 
@@ -107,7 +108,7 @@ void TFormImportaCaixa::FiltrarClick() {
   q.Close();
   std::string sql =
       "SELECT CAIXA.ID, CAIXA.DATA, USUARIO.NOMEUSUARIO, CAIXA.DATA_FECHA, CAIXA.HORA_FECHA, CAIXA.SALDO_INICIAL, "
-      "CAIXA.DATA_LIVRO FROM CAIXA LEFT JOIN USUARIO ON USUARIO.ID = CAIXA.ID_USUARIO WHERE 1 = 1";
+      "CAIXA.DATA_LIVRO, CAIXA.DATA_CONF FROM CAIXA LEFT JOIN USUARIO ON USUARIO.ID = CAIXA.ID_USUARIO WHERE 1 = 1";
   db::TParams p;
   if (chkDatas->isChecked()) {
     sql += " AND CAIXA.DATA BETWEEN :D1 AND :D2";

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "cashier/CaixaPedidos.h"
-#include "cashier/ModeloEdicao.h"
+#include "cashier/GradeEdicao.h"
 #include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/MolduraTela.h"
@@ -344,13 +344,9 @@ TFormCaixaFisicoPedido::TFormCaixaFisicoPedido(core::Tdm& dm, QWidget* parent) :
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormCaixaFisicoPedido", {640, 420}, [this] { reject(); });
   setWindowTitle(QString::fromUtf8("Informar Caixa Fisico"));
   moldura.Titulo->setText(windowTitle());
-  auto* modelo = new TModeloEdicao(dm.CAIXAFISICO, {"VALOR"});
-  Grid = new core::TGridDados(modelo, QStringLiteral("GridCaixaFisico"), this);
-  modelo->setParent(Grid);
-  Grid->DefinirColunas({{"DESCRICAO", "DESCRIÇÃO", 30}, {"VALOR_CALC", "VALOR CALCULADO", 14},
-                        {"VALOR", "VALOR INFORMADO", 14}, {"DIF", "DIFERENÇA", 12}});
-  Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                        QAbstractItemView::AnyKeyPressed);
+  Grid = new TGradeEdicao(this, dm.CAIXAFISICO, "GridCaixaFisico", {"VALOR"},
+                          {{"DESCRICAO", "DESCRIÇÃO", 30}, {"VALOR_CALC", "VALOR CALCULADO", 14},
+                           {"VALOR", "VALOR INFORMADO", 14}, {"DIF", "DIFERENÇA", 12}});
   moldura.Layout->addWidget(Grid, 1);
   auto* botoes = new QHBoxLayout();
   btnSalvar = NovoBotao(this, "Salvar", "btnSalvar");

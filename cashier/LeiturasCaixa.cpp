@@ -15,6 +15,7 @@ namespace {
 struct TBico {
   long long Numero = 0, Tanque = 0, Bomba = 0;
   double Preco = 0;
+  double Encerrante = 0;  // the totalizer registered with the nozzle
 };
 
 // The station's nozzles; a nozzle bound to a price table takes its price
@@ -23,15 +24,23 @@ std::vector<TBico> LerBicos(db::TConnection& conexao) {
   db::TQuery consulta(conexao, "sqlBicos");
   consulta.SetSQL(
       "SELECT B.NRBICO, B.NRTANQUE, B.NRBOMBA, CASE WHEN B.TABELA_PRECO IS NOT NULL THEN 0 "
-      "ELSE COALESCE(P.VALOR_VENDA, 0) END AS PRECO FROM BICOS B "
+      "ELSE COALESCE(P.VALOR_VENDA, 0) END AS PRECO, COALESCE(B.ENCERRANTE_MIL, 0) AS ENCERRANTE FROM BICOS B "
       "LEFT JOIN PRODUTOS P ON P.ID = B.CODIGO ORDER BY B.NRBICO");
   consulta.SetFieldType("PRECO", db::TFieldType::Float);
+  consulta.SetFieldType("ENCERRANTE", db::TFieldType::Float);
   consulta.Open();
   std::vector<TBico> bicos;
   for (consulta.First(); !consulta.Eof(); consulta.Next())
     bicos.push_back({consulta.FieldByName("NRBICO").AsInteger(), consulta.FieldByName("NRTANQUE").AsInteger(),
-                     consulta.FieldByName("NRBOMBA").AsInteger(), consulta.FieldByName("PRECO").AsFloat()});
+                     consulta.FieldByName("NRBOMBA").AsInteger(), consulta.FieldByName("PRECO").AsFloat(),
+                     consulta.FieldByName("ENCERRANTE").AsFloat()});
   return bicos;
+}
+
+double EncerranteCadastrado(db::TConnection& conexao, long long nrbico) {
+  const rtl::Variant encerrante =
+      conexao.ExecScalar("SELECT ENCERRANTE_MIL FROM BICOS WHERE NRBICO = :NRBICO", {{"NRBICO", nrbico}});
+  return encerrante.IsNull() ? 0.0 : encerrante.AsFloat();
 }
 
 bool TemLeitura(db::TConnection& conexao, const TCaixaConferido& caixa, long long nrbico) {
@@ -86,7 +95,7 @@ void AtualizarVendas(db::TConnection& conexao, const TCaixaConferido& caixa) {
 }  // namespace
 
 double EncerranteAnterior(db::TQuery& consulta, long long nrbico, long long nrtanque, long long nrbomba,
-                          rtl::TDateTime data, int idNovo) {
+                          rtl::TDateTime data, int idNovo, double encerranteCadastrado) {
   consulta.Close();
   consulta.ParamByName("NRBICO").SetAsInteger(nrbico);
   consulta.ParamByName("NRTANQUE").SetAsInteger(nrtanque);
@@ -94,7 +103,9 @@ double EncerranteAnterior(db::TQuery& consulta, long long nrbico, long long nrta
   consulta.ParamByName("DATA").SetAsDate(data);
   consulta.ParamByName("ID_NOVO").SetAsInteger(idNovo);
   consulta.Open();
-  const double ef = consulta.IsEmpty() ? 0.0 : consulta.Fields(0).AsFloat();
+  // No earlier reading: the nozzle starts where its registered totalizer stands.
+  const double ef =
+      consulta.IsEmpty() || consulta.Fields(0).IsNull() ? encerranteCadastrado : consulta.Fields(0).AsFloat();
   consulta.Close();
   return ef;
 }
@@ -107,7 +118,8 @@ void AtualizarEncerrantes(db::TConnection& conexao, const TCaixaConferido& caixa
   for (const TBico& bico : LerBicos(conexao)) {
     if (TemLeitura(conexao, caixa, bico.Numero)) continue;
     InserirLeitura(conexao, caixa, bico,
-                   EncerranteAnterior(anterior, bico.Numero, bico.Tanque, bico.Bomba, caixa.Data, caixa.Id));
+                   EncerranteAnterior(anterior, bico.Numero, bico.Tanque, bico.Bomba, caixa.Data, caixa.Id,
+                                      bico.Encerrante));
   }
   AtualizarVendas(conexao, caixa);
   transacao.Commit();
@@ -127,11 +139,11 @@ void AjustarEncerranteInicial(core::Tdm& dm, const TCaixaConferido& caixa) {
   try {
     AbrirLeituras(dm, caixa);
     for (leituras.First(); !leituras.Eof(); leituras.Next()) {
+      const long long bico = leituras.FieldByName("NRBICO").AsInteger();
       leituras.Edit();
       leituras.FieldByName("EI").SetAsFloat(EncerranteAnterior(
-          dm.sqlPegaencerrante, leituras.FieldByName("NRBICO").AsInteger(),
-          leituras.FieldByName("NRTANQUE").AsInteger(), leituras.FieldByName("NRBOMBA").AsInteger(),
-          caixa.Data, caixa.Id));
+          dm.sqlPegaencerrante, bico, leituras.FieldByName("NRTANQUE").AsInteger(),
+          leituras.FieldByName("NRBOMBA").AsInteger(), caixa.Data, caixa.Id, EncerranteCadastrado(dm.Conexao, bico)));
       leituras.Post();
     }
     transacao.Commit();

@@ -33,10 +33,11 @@ struct TCaixaConferido {
 };
 
 // The previous end reading of a nozzle for the opening `idNovo` dated
-// `data`, through a query with the text of Tdm::sqlPegaencerrante; 0 when
-// there is none or it is empty.
+// `data`, through a query with the text of Tdm::sqlPegaencerrante; the
+// nozzle's registered totalizer when there is none or it is empty (the
+// nozzle's first opening).
 double EncerranteAnterior(db::TQuery& consulta, long long nrbico, long long nrtanque,
-                          long long nrbomba, rtl::TDateTime data, int idNovo);
+                          long long nrbomba, rtl::TDateTime data, int idNovo, double encerranteCadastrado);
 
 // Creates the reading rows of the nozzles that have none and recomputes
 // VENDAS, VENDASVALOR and AFERICAO of the opening's rows, on `conexao` in
@@ -46,7 +47,7 @@ void AtualizarEncerrantes(db::TConnection& conexao, const TCaixaConferido& caixa
                           const std::string& sqlEncerranteAnterior);
 
 // Sets EI of each of the opening's reading rows to the previous end
-// reading, posting through the main data module's audited reading table,
+// reading (the registered totalizer at a nozzle's first opening), posting through the main data module's audited reading table,
 // all in one transaction; the table is left open on the opening's rows.
 void AjustarEncerranteInicial(core::Tdm& dm, const TCaixaConferido& caixa);
 

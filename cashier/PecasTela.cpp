@@ -75,7 +75,8 @@ void MostrarErro(const std::string& prefixo, const std::exception& erro) {
   core::TExec::ShowMess(prefixo + erro.what(), "Erro", {"OK"}, core::MessError);
 }
 
-std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int tipoCad, bool soAtivas) {
+std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int tipoCad, bool soAtivas,
+                                                const std::string& titulo) {
   db::TQuery pessoas(dm.RESTDataBase);
   pessoas.SetSQL(std::string("SELECT ID, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = :TIPO_CAD") +
                  (soAtivas ? " AND COALESCE(INATIVO, 'N') <> 'S'" : "") + " ORDER BY RAZAOSOCIAL");
@@ -85,7 +86,7 @@ std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int
   pesquisa.dsPesquisa->SetDataSet(&pessoas);
   pesquisa.ListaField().Add(&pessoas.FieldByName("RAZAOSOCIAL"));
   pesquisa.ListaField().Add(&pessoas.FieldByName("ID"));
-  pesquisa.setWindowTitle(QStringLiteral("Pesquisa de Clientes"));
+  pesquisa.setWindowTitle(QString::fromStdString(titulo));
   if (ui::ShowModal(pesquisa) != QDialog::Accepted || pessoas.IsEmpty()) return std::nullopt;
   return TPessoaEscolhida{static_cast<int>(pessoas.FieldByName("ID").AsInteger()),
                           pessoas.FieldByName("RAZAOSOCIAL").AsString()};

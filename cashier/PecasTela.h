@@ -58,10 +58,11 @@ struct TPessoaEscolhida {
   int Id = 0;
   std::string Nome;
 };
-// The search dialog "Pesquisa de Clientes" over the people of `tipoCad`
-// (1 customers, 2 suppliers), by name and code, inactive ones left out when
-// `soAtivas`; nullopt without a choice.
-std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int tipoCad, bool soAtivas);
+// The search dialog (titled "Pesquisa de Clientes" unless another title is
+// given) over the people of `tipoCad` (1 customers, 2 suppliers), by name
+// and code, inactive ones left out when `soAtivas`; nullopt without a choice.
+std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int tipoCad, bool soAtivas,
+                                                const std::string& titulo = "Pesquisa de Clientes");
 
 // The search dialog "Pesquisa de Produtos" (maximised) over every product,
 // by description, bar code, code, price, stock and NCM, or "Pesquisa

@@ -1,8 +1,10 @@
 #include "core/GridDados.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
 
 namespace core {
@@ -40,6 +42,21 @@ void TGridDados::SeguirCursor(int linha) {
   setCurrentIndex(model_->index(linha, coluna));
 }
 
+int TGridDados::LarguraColuna(const db::TField& campo, int caracteres) const {
+  int largura = caracteres > 0 ? caracteres * fontMetrics().averageCharWidth() + 12 : 0;
+  // Never narrower than the column's title, nor than a whole date.
+  largura = std::max(largura, horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromStdString(campo.Label())) + 16);
+  const db::TFieldType tipo = campo.DataType();
+  if (tipo == db::TFieldType::Date || tipo == db::TFieldType::DateTime || tipo == db::TFieldType::Time) {
+    const std::string exemplo =
+        !campo.DisplayFormat.empty() ? rtl::FormatDateTime(campo.DisplayFormat, rtl::TDateTime::EncodeDate(2000, 12, 28) + 0.99)
+        : tipo == db::TFieldType::Date ? std::string("28/12/2000")
+                                       : std::string("28/12/2000 23:59:59");
+    largura = std::max(largura, fontMetrics().horizontalAdvance(QString::fromStdString(exemplo)) + 12);
+  }
+  return largura;
+}
+
 void TGridDados::AplicarColunas() {
   // A reset of the model forgets which sections were hidden or moved.
   if (colunas_.empty()) return;
@@ -53,7 +70,8 @@ void TGridDados::AplicarColunas() {
     if (db::TField* campo = dados ? dados->FindField(coluna.Campo) : nullptr) {
       if (!coluna.Titulo.empty()) campo->DisplayLabel = coluna.Titulo;
       const int largura = coluna.Largura > 0 ? coluna.Largura : campo->DisplayWidth;
-      if (largura > 0) setColumnWidth(logica, largura * fontMetrics().averageCharWidth() + 12);
+      setColumnWidth(logica, largura > 0 ? LarguraColuna(*campo, largura)
+                                         : std::max(cabecalho->defaultSectionSize(), LarguraColuna(*campo, 0)));
     }
     setColumnHidden(logica, false);
     cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace db {
+class TField;
+}
 namespace ui {
 class TDataSetModel;
 }
@@ -33,6 +36,8 @@ public:
 
 private:
   void AplicarColunas();
+  // The width of a column of `caracteres` characters of the field.
+  int LarguraColuna(const db::TField& campo, int caracteres) const;
   void SeguirCursor(int linha);
 
   ui::TDataSetModel* model_;

@@ -204,6 +204,13 @@ void TDMLMC::AbrirPagina(int codigo) {
   if (!LMCPrincipal.IsEmpty()) LocalizarProduto(static_cast<int>(LMCPrincipal.FieldByName("PRODUTO").AsInteger()));
 }
 
+void TDMLMC::RelerTotaisPagina() {
+  for (db::TQuery* q : {&LMC_FECHAMENTO, &LMCPrincipal}) {
+    q->Close();
+    q->Open();
+  }
+}
+
 void TDMLMC::FecharPagina() {
   for (db::TQuery* q : {&LMC_ABERTURA, &LMC_FECHAMENTO, &LMC_COMPRAS, &LMC_VENDA, &LMCPrincipal}) q->Close();
   pagina_ = 0;
@@ -211,6 +218,11 @@ void TDMLMC::FecharPagina() {
 
 double TDMLMC::CapacidadeTanque(const std::string& tanque) {
   return Valor(Con().ExecScalar("SELECT MAX(VOLUME) FROM TANQUES WHERE NRTANQUE = :N AND ID_CONTRIBUINTE = :E",
+                                {{"N", static_cast<int>(rtl::StrToIntDef(tanque, 0))}, {"E", Empresa()}}));
+}
+
+double TDMLMC::NivelTanque(const std::string& tanque) {
+  return Valor(Con().ExecScalar("SELECT MAX(QTD_ESTOQUE) FROM TANQUES WHERE NRTANQUE = :N AND ID_CONTRIBUINTE = :E",
                                 {{"N", static_cast<int>(rtl::StrToIntDef(tanque, 0))}, {"E", Empresa()}}));
 }
 
@@ -529,9 +541,11 @@ void TDMLMC::GerarPagina(rtl::TDateTime dia, int folha, const TProgresso& progre
   for (const TFechamentoLMC& f : anterior.Fechamentos)
     if (tanques.insert(NumeroTanque(f.NRTANQUE)).second)
       p.Aberturas.push_back({NumeroTanque(f.NRTANQUE), NomeTanque(f.NRTANQUE), {}, f.QTD});
+  // The first page of a fuel opens its tanks with the levels registered for them.
   if (p.Aberturas.empty())
     for (const TBico& b : bicos)
-      if (tanques.insert(b.NrTanque).second) p.Aberturas.push_back({b.NrTanque, NomeTanque(b.NrTanque), {}, 0});
+      if (tanques.insert(b.NrTanque).second)
+        p.Aberturas.push_back({b.NrTanque, NomeTanque(b.NrTanque), {}, NivelTanque(b.NrTanque)});
 
   nomeado("Inserindo Fechamento ");
   for (const TFechamentoLMC& f : anterior.Fechamentos) {

@@ -69,6 +69,9 @@ public:
   // date losses, gains and their sum up to the page's day.
   db::TQuery LMCPrincipal;
   void AbrirPagina(int codigo);
+  // The open page's closing rows and head read again (what the page
+  // computation writes), the other rows left where they are.
+  void RelerTotaisPagina();
   void FecharPagina();
   int PaginaAberta() const { return pagina_; }
 
@@ -107,6 +110,8 @@ private:
   void AplicarTotais(db::TDataSet& cabecalho);
   void CalcularCampos(db::TDataSet& cabecalho);
   double CapacidadeTanque(const std::string& tanque);
+  // The litres registered as the tank's level ("LEITURA LITROS"); 0 when none.
+  double NivelTanque(const std::string& tanque);
   void AnteriorNoMes(int produto, rtl::TDateTime dia, double& valor, double& litros);
   void AtualizarAcumulados(int produto, rtl::TDateTime dia);
   int NovoCodigo();

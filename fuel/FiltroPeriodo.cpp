@@ -17,6 +17,11 @@ TFiltroPeriodo MontarFiltroPeriodo(QWidget* pFiltro) {
   f.data2 = new ui::TDateEdit(QDate::currentDate(), pFiltro);
   f.Data1->setObjectName("Data1");
   f.data2->setObjectName("data2");
+  // The dates as the station writes them, with the calendar to pick from.
+  for (QDateEdit* d : {f.Data1, f.data2}) {
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+  }
   f.Layout->addWidget(new QLabel(QString::fromUtf8("Período de"), pFiltro));
   f.Layout->addWidget(f.Data1);
   f.Layout->addWidget(new QLabel(QString::fromUtf8("Até"), pFiltro));

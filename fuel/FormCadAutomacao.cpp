@@ -8,7 +8,7 @@
 #include <QStackedWidget>
 
 #include "cashier/FormasCupom.h"
-#include "cashier/ModeloEdicao.h"
+#include "cashier/GradeEdicao.h"
 #include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/GridDados.h"
@@ -20,17 +20,18 @@ namespace fuel {
 
 namespace {
 
-core::TGridDados* Grade(QWidget* pai, db::TDataSet& dados, const char* nome,
-                        std::vector<core::TGridDados::TColuna> colunas) {
+// A grid that registers rows of a station table: every shown column but
+// the derived ones may be typed; rows are added and deleted there.
+cashier::TGradeEdicao* Grade(QWidget* pai, db::TDataSet& dados, const char* nome,
+                             std::vector<core::TGridDados::TColuna> colunas, std::set<std::string> obrigatorios,
+                             std::set<std::string> derivados = {}) {
   std::set<std::string> editaveis;
-  for (const auto& c : colunas) editaveis.insert(c.Campo);
-  auto* modelo = new cashier::TModeloEdicao(dados, std::move(editaveis));
-  auto* grade = new core::TGridDados(modelo, QString::fromUtf8(nome), pai);
-  modelo->setParent(grade);
-  grade->DefinirColunas(std::move(colunas));
-  grade->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                         QAbstractItemView::AnyKeyPressed);
-  return grade;
+  for (const auto& c : colunas)
+    if (!derivados.count(c.Campo)) editaveis.insert(c.Campo);
+  cashier::TOpcoesEdicao opcoes;
+  opcoes.Incluir = opcoes.Excluir = true;
+  opcoes.Obrigatorios = std::move(obrigatorios);
+  return new cashier::TGradeEdicao(pai, dados, nome, std::move(editaveis), std::move(colunas), std::move(opcoes));
 }
 
 }  // namespace
@@ -73,20 +74,27 @@ TFormCadAutomacao::TFormCadAutomacao(core::Tdm& dm, registrations::TdmCadastros&
 
   PageControl = new QStackedWidget(this);
   GridTanques = Grade(PageControl, cad_.TANQUES, "GridTanques",
-                      {{"NRTANQUE", "TANQUE"}, {"DESCRICAO", "DESCRIÇÃO"}, {"ID_PRODUTO", "CÓD. PRODUTO"},
-                       {"VOLUME", "CAPACIDADE"}, {"QTD_ESTOQUE", "LEITURA LITROS"}});
+                      {{"NRTANQUE", "TANQUE", 8}, {"DESCRICAO", "DESCRIÇÃO", 30}, {"DESC_RES", "DESC. RES.", 14},
+                       {"ID_PRODUTO", "CÓD. PRODUTO", 12}, {"VOLUME", "CAPACIDADE", 12},
+                       {"QTD_ESTOQUE", "LEITURA LITROS", 14}},
+                      {"NRTANQUE"});
   GridBombas = Grade(PageControl, cad_.BOMBAS, "GridBombas",
-                     {{"NRBOMBA", "BOMBA"}, {"SERIE", "NÚMERO SÉRIE"}, {"NOME_FABRICANTE", "NOME_FABRICANTE"},
-                      {"MODELO", "MODELO"}, {"NUM_LACRE", "Nº LACRE"}, {"DT_APLICACAO", "DT. APLICAÇÃO"},
-                      {"NUM_LACRE2", "Nº LACRE 2"}, {"DT_APLICACAO2", "DT. APLICAÇÃO 2"},
-                      {"TIPO_MEDICAO", "TP. MEDIÇÃO"}});
+                     {{"NRBOMBA", "BOMBA", 8}, {"SERIE", "NÚMERO SÉRIE", 16}, {"NOME_FABRICANTE", "NOME_FABRICANTE", 20},
+                      {"MODELO", "MODELO", 14}, {"NUM_LACRE", "Nº LACRE", 10}, {"DT_APLICACAO", "DT. APLICAÇÃO", 14},
+                      {"NUM_LACRE2", "Nº LACRE 2", 10}, {"DT_APLICACAO2", "DT. APLICAÇÃO 2", 15},
+                      {"TIPO_MEDICAO", "TP. MEDIÇÃO", 12}},
+                     {"NRBOMBA"});
   GridBicos = Grade(PageControl, cad_.BICOS, "GridBicos",
-                    {{"NRTANQUE", "Tanque"}, {"NRBOMBA", "Bomba"}, {"NRBICO", "Bico"},
-                     {"NRBICO_CONCENTRADOR", "Exa"}, {"POSICAO_ST_CONCENTRADOR", "Posição"}, {"CODIGO", "Produto"},
-                     {"NOME", "Nome"}, {"TABELA_PRECO", "Tabela"}, {"ENCERRANTE_MIL", "Encerrante Acum."},
-                     {"MIL", "Ind. MILENAR"}});
+                    {{"NRTANQUE", "Tanque", 7}, {"NRBOMBA", "Bomba", 7}, {"NRBICO", "Bico", 6},
+                     {"NRBICO_CONCENTRADOR", "Exa", 5}, {"POSICAO_ST_CONCENTRADOR", "Posição", 8},
+                     {"CODIGO", "Produto", 8}, {"NOME", "Nome", 24}, {"TABELA_PRECO", "Tabela", 7},
+                     {"ENCERRANTE_MIL", "Encerrante Acum.", 16}, {"MIL", "Ind. MILENAR", 12}},
+                    {"NRTANQUE", "NRBOMBA", "NRBICO", "CODIGO"}, {"MIL"});
   for (core::TGridDados* g : {GridTanques, GridBombas, GridBicos}) PageControl->addWidget(g);
   moldura.Layout->addWidget(PageControl, 1);
+  auto* teclas = new QLabel(QString::fromUtf8("Insert: incluir    Seta para baixo: gravar a inclusão    Delete: excluir    Esc: desfazer a inclusão"), this);
+  teclas->setObjectName("LabelTeclas");
+  moldura.Layout->addWidget(teclas);
 
   connect(btnTanques, &QPushButton::clicked, this, [this] { PageControl->setCurrentIndex(0); });
   connect(btnBombas, &QPushButton::clicked, this, [this] { PageControl->setCurrentIndex(1); });
@@ -101,8 +109,34 @@ TFormCadAutomacao::TFormCadAutomacao(core::Tdm& dm, registrations::TdmCadastros&
 
 void TFormCadAutomacao::FormShow() {
   TFormPadrao::FormShow();
+  LerTabelas();
   PageControl->setCurrentIndex(0);
   MostrarTanques();
+}
+
+void TFormCadAutomacao::LerTabelas() {
+  // What other screens and stations wrote since the last showing.
+  for (db::TTable* tabela : {&cad_.TANQUES, &cad_.BOMBAS, &cad_.BICOS}) {
+    try {
+      if (tabela->Active())
+        tabela->Refresh();
+      else
+        tabela->Open();
+    } catch (const std::exception& e) {
+      cashier::MostrarErro("Erro ao ler " + tabela->Name() + ": ", e);
+    }
+  }
+}
+
+void TFormCadAutomacao::done(int resultado) {
+  // A row typed but not saved is not lost on the way out.
+  for (cashier::TGradeEdicao* grade : {GridTanques, GridBombas, GridBicos})
+    if (!grade->ConcluirEdicao()) {
+      PageControl->setCurrentWidget(grade);
+      grade->setFocus();
+      return;
+    }
+  TFormPadrao::done(resultado);
 }
 
 void TFormCadAutomacao::FormKeyPress(QChar&) {}

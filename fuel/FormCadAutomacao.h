@@ -12,8 +12,8 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
-namespace core {
-class TGridDados;
+namespace cashier {
+class TGradeEdicao;
 }
 namespace registrations {
 class TdmCadastros;
@@ -32,16 +32,21 @@ public:
   };
   std::array<TSlot, 8> Tanques;
   QStackedWidget* PageControl;
-  core::TGridDados *GridTanques, *GridBombas, *GridBicos;
+  cashier::TGradeEdicao *GridTanques, *GridBombas, *GridBicos;
   QPushButton *btnTanques, *btnBombas, *btnBicos, *btnAtualizarPosicoes;
 
+  // The station tables are read again: what others wrote since shows.
   void FormShow() override;
   // Enter and Esc mean nothing here.
   void FormKeyPress(QChar& Key) override;
   void MostrarTanques();
   void AtualizarPosicoesClick();
+  // Closing saves a row still being added; one that cannot be saved keeps the screen open.
+  void done(int resultado) override;
 
 private:
+  void LerTabelas();
+
   registrations::TdmCadastros& cad_;
 };
 

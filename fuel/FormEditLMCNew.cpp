@@ -16,7 +16,7 @@
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "fuel/DMLMC.h"
-#include "cashier/ModeloEdicao.h"
+#include "cashier/GradeEdicao.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/FormWait.h"
 
@@ -26,15 +26,13 @@ namespace {
 
 constexpr const char* kQtd = "###,###,####0.0000";
 
-core::TGridDados* Grade(QWidget* pai, db::TDataSet& dados, const char* nome, std::set<std::string> editaveis,
-                        std::vector<core::TGridDados::TColuna> colunas) {
-  auto* modelo = new cashier::TModeloEdicao(dados, std::move(editaveis));
-  auto* grade = new core::TGridDados(modelo, QString::fromUtf8(nome), pai);
-  modelo->setParent(grade);
-  grade->DefinirColunas(std::move(colunas));
-  grade->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                         QAbstractItemView::AnyKeyPressed);
-  return grade;
+// A grid over the page's rows of one kind: rows are changed, added and deleted there.
+cashier::TGradeEdicao* Grade(QWidget* pai, db::TDataSet& dados, const char* nome, std::set<std::string> editaveis,
+                             std::set<std::string> obrigatorios, std::vector<core::TGridDados::TColuna> colunas) {
+  cashier::TOpcoesEdicao opcoes;
+  opcoes.Incluir = opcoes.Excluir = true;
+  opcoes.Obrigatorios = std::move(obrigatorios);
+  return new cashier::TGradeEdicao(pai, dados, nome, std::move(editaveis), std::move(colunas), std::move(opcoes));
 }
 
 }  // namespace
@@ -71,14 +69,16 @@ TFormEditLMCNew::TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : 
     return w;
   };
 
-  GridAbertura = Grade(this, lmc.LMC_ABERTURA, "GridAbertura", {"NRTANQUE", "QTD"},
+  GridAbertura = Grade(this, lmc.LMC_ABERTURA, "GridAbertura", {"NRTANQUE", "QTD"}, {"NRTANQUE"},
                        {{"NRTANQUE", "Nº Tanque", 8}, {"QTD", "Estoque Abertura", 14}});
   GridCompras = Grade(this, lmc.LMC_COMPRAS, "GridCompras", {"NOTA", "DATA", "NRTANQUE", "VOLUME"},
+                      {"NOTA", "DATA", "NRTANQUE", "VOLUME"},
                       {{"NOTA", "Nº Nota", 9}, {"DATA", "Dt. Nota", 10}, {"NRTANQUE", "Tanque", 6},
                        {"VOLUME", "Qtd. / Volume", 12}});
-  GridFechamento = Grade(this, lmc.LMC_FECHAMENTO, "GridFechamento", {"NRTANQUE", "QTD"},
+  GridFechamento = Grade(this, lmc.LMC_FECHAMENTO, "GridFechamento", {"NRTANQUE", "QTD"}, {"NRTANQUE"},
                          {{"NRTANQUE", "Nº Tanque", 8}, {"QTD", "Estoque Físico", 14}, {"PERDAS", "Perdas/Ganhos", 12}});
   GridVendas = Grade(this, lmc.LMC_VENDA, "GridVendas", {"NRTANQUE", "NRBICO", "PRECO", "FECHAMENTO", "ABERTURA", "AFERICOES"},
+                     {"NRTANQUE", "NRBICO"},
                      {{"NRTANQUE", "Tanque", 6}, {"NRBICO", "Bico", 6}, {"PRECO", "Preço", 8},
                       {"FECHAMENTO", "Enc. Fechamento", 13}, {"ABERTURA", "Enc. Abertura", 13},
                       {"AFERICOES", "Aferições", 9}, {"VENDABICO", "Vendas", 12}});
@@ -116,6 +116,11 @@ TFormEditLMCNew::TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : 
   };
   item("Vendas no dia", campo("VENDASNODIA", false));
   item("Estoque Escritural", campo("ESTOQUEESCRITURAL", false));
+  LabelEscrituralNegativo = new QLabel(QString::fromUtf8("ESTOQUE ESCRITURAL NEGATIVO!"), resumo);
+  LabelEscrituralNegativo->setObjectName("LabelEscrituralNegativo");
+  LabelEscrituralNegativo->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+  LabelEscrituralNegativo->hide();
+  grade->addWidget(LabelEscrituralNegativo, linha - 1, 2, 1, 2);
   item("Estoque Fechamento", campo("ESTOQUEFECHAMENTO_RESUMO", false));
   LabelPerdasGanhos = item("- Perdas + Ganhos", campo("PERDASGANHOS", false));
   EditPercentual = new QLineEdit(resumo);
@@ -151,12 +156,14 @@ TFormEditLMCNew::TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : 
   connect(btnRecalcular, &QPushButton::clicked, this, &TFormEditLMCNew::Recalcular);
   connect(btnSalvar, &QPushButton::clicked, this, &TFormEditLMCNew::Salvar);
   connect(btnSair, &QPushButton::clicked, this, &TFormEditLMCNew::Salvar);
-  // Every saved row changes the head: its figures follow.
-  for (core::TGridDados* g : {GridAbertura, GridCompras, GridFechamento, GridVendas})
-    connect(g->Modelo(), &QAbstractItemModel::dataChanged, this, [this] { MostrarTotais(); });
+  // Every saved or deleted row changes the page: once the row's rules have
+  // run, the page is computed again and its figures redrawn.
+  for (cashier::TGradeEdicao* g : {GridAbertura, GridCompras, GridFechamento, GridVendas})
+    connect(g->ModeloEdicao(), &cashier::TModeloEdicao::LinhaGravada, this, &TFormEditLMCNew::AtualizarPagina,
+            Qt::QueuedConnection);
 }
 
-QWidget* TFormEditLMCNew::Grupo(const char* titulo, core::TGridDados* grade, QWidget* rodape) {
+QWidget* TFormEditLMCNew::Grupo(const char* titulo, cashier::TGradeEdicao* grade, QWidget* rodape) {
   auto* grupo = new QGroupBox(QString::fromUtf8(titulo), this);
   auto* layout = new QVBoxLayout(grupo);
   layout->addWidget(grade, 1);
@@ -168,20 +175,11 @@ QWidget* TFormEditLMCNew::Grupo(const char* titulo, core::TGridDados* grade, QWi
   botoes->addStretch();
   if (rodape) botoes->addWidget(rodape);
   layout->addLayout(botoes);
-  db::TDataSet* dados = grade->Modelo()->DataSet();
-  connect(incluir, &QPushButton::clicked, this, [dados] {
-    if (dados->State() == db::TDataSetState::Browse) dados->Append();
+  connect(incluir, &QPushButton::clicked, grade, [grade] {
+    grade->setFocus();
+    grade->IncluirLinha();
   });
-  connect(excluir, &QPushButton::clicked, this, [this, dados] {
-    if (dados->IsEmpty()) return;
-    try {
-      if (dados->State() == db::TDataSetState::Insert) dados->Cancel();
-      else dados->Delete();
-    } catch (const std::exception& e) {
-      core::TExec::ShowMess(std::string("Erro ao excluir: ") + e.what(), "Erro", {"OK"}, core::MessError);
-    }
-    MostrarTotais();
-  });
+  connect(excluir, &QPushButton::clicked, grade, [grade] { grade->ExcluirLinha(); });
   return grupo;
 }
 
@@ -222,6 +220,9 @@ void TFormEditLMCNew::MostrarTotais() {
     e->setText(QString::fromStdString(f->IsNull() ? std::string()
                                                   : rtl::FormatFloat(dinheiro ? "###,###,##0.00" : kQtd, f->AsFloat())));
   }
+  // A book stock below zero: more was sold than the tanks had.
+  const db::TField& escritural = c.FieldByName("ESTOQUEESCRITURAL");
+  LabelEscrituralNegativo->setVisible(!escritural.IsNull() && escritural.AsFloat() < 0);
   MostrarPercentual();
 }
 
@@ -248,6 +249,16 @@ void TFormEditLMCNew::Recalcular() {
   try {
     lmc_.CalcularLMCNew(lmc_.PaginaAberta());
     lmc_.AbrirPagina(lmc_.PaginaAberta());
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(std::string("Erro ao recalcular: ") + e.what(), "Erro", {"OK"}, core::MessError);
+  }
+  MostrarTotais();
+}
+
+void TFormEditLMCNew::AtualizarPagina() {
+  try {
+    lmc_.CalcularLMCNew(lmc_.PaginaAberta());
+    lmc_.RelerTotaisPagina();
   } catch (const std::exception& e) {
     core::TExec::ShowMess(std::string("Erro ao recalcular: ") + e.what(), "Erro", {"OK"}, core::MessError);
   }

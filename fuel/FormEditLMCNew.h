@@ -15,7 +15,9 @@ class QPushButton;
 
 namespace core {
 class Tdm;
-class TGridDados;
+}
+namespace cashier {
+class TGradeEdicao;
 }
 
 namespace fuel {
@@ -29,14 +31,19 @@ public:
   TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent = nullptr);
 
   QLabel *LabelTitulo, *LabelProduto, *LabelPreco, *LabelData, *LabelPagina, *LabelPerdasGanhos;
-  core::TGridDados *GridAbertura, *GridCompras, *GridFechamento, *GridVendas;
+  cashier::TGradeEdicao *GridAbertura, *GridCompras, *GridFechamento, *GridVendas;
   QPlainTextEdit* EditObservacao;
   // The head's figures, by column name, and the loss or gain percentage.
   QLineEdit* Campo(const std::string& coluna) const;
   QLineEdit* EditPercentual;
+  // Shown while the page's book stock is negative.
+  QLabel* LabelEscrituralNegativo;
   QPushButton *btnSalvar, *btnSair, *btnRecalcular;
 
   void Recalcular();
+  // After a row is saved or deleted: the page computed again and its
+  // closing rows and figures redrawn.
+  void AtualizarPagina();
   void Salvar();
   // The page's figures read again into the fields.
   void MostrarTotais();
@@ -47,7 +54,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  QWidget* Grupo(const char* titulo, core::TGridDados* grade, QWidget* rodape);
+  QWidget* Grupo(const char* titulo, cashier::TGradeEdicao* grade, QWidget* rodape);
 
   core::Tdm& dm_;
   TDMLMC& lmc_;

@@ -97,6 +97,12 @@ TFormLMCNew::TFormLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : TFormPad
                                       {"VENDASVALOR", "Vendas R$", 12}, {"ESTOQUEFECHAMENTO", "Fechamento", 12},
                                       {"LITROSACUMULADO", "Acumulado LT", 12}, {"VALORACUMULADO", "Acumulado R$", 12}});
     layout->addWidget(GridPaginas, 1);
+    LabelAviso = new QLabel(TabGeracao);
+    LabelAviso->setObjectName("LabelAviso");
+    LabelAviso->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    LabelAviso->setWordWrap(true);
+    LabelAviso->hide();
+    layout->addWidget(LabelAviso);
     auto* botoes = new QHBoxLayout();
     btnIncluir = NovoBotao(TabGeracao, "Incluir", "btnIncluir");
     btnEditar = NovoBotao(TabGeracao, "Editar", "btnEditar");
@@ -194,6 +200,40 @@ void TFormLMCNew::CarregarPaginas(char tipo) {
   } catch (const std::exception& e) {
     Erro("Erro ao carregar as páginas: ", e);
   }
+  if (tipo != 'I') MostrarAvisos();
+}
+
+void TFormLMCNew::MostrarAvisos() {
+  db::TQuery& lista = lmc_.SqlLMCNovo;
+  std::string avisos;
+  if (lista.Active()) {
+    const int escritural = lista.FieldByName("ESTOQUEESCRITURAL").Index();
+    for (int i = 0; i < lista.RecordCount(); ++i) {
+      const rtl::Variant estoque = lista.RowValue(i, escritural);
+      if (estoque.IsNull() || estoque.AsFloat() >= 0) continue;
+      avisos += (avisos.empty() ? "" : "\n") + std::string("Estoque escritural negativo: ") +
+                lista.RowValue(i, lista.FieldByName("PRODUTOTUDO").Index()).AsString() + " em " +
+                rtl::DateToStr(lista.RowValue(i, lista.FieldByName("DATA").Index()).AsDateTime()) + " (" +
+                rtl::FormatFloat("###,###,####0.0000", estoque.AsFloat()) + " L)";
+    }
+  }
+  LabelAviso->setText(Q(avisos));
+  LabelAviso->setVisible(!avisos.empty());
+}
+
+bool TFormLMCNew::CarregarLivroEscolhido() {
+  if (cbxProduto->currentIndex() < 0) {
+    Aviso("Favor escolher o combustível.");
+    return false;
+  }
+  try {
+    lmc_.LocalizarProduto(cbxProduto->currentData().toInt());
+  } catch (const std::exception& e) {
+    Erro("Erro ao carregar os combustíveis: ", e);
+    return false;
+  }
+  CarregarPaginas('I');
+  return true;
 }
 
 bool TFormLMCNew::Perguntar(const QString& titulo, const QString& rotulo, QString& valor) {
@@ -325,6 +365,8 @@ void TFormLMCNew::Imprimir(report::TPreparedReport& relatorio, const std::string
 }
 
 void TFormLMCNew::ImprimirLivro() {
+  // The chosen fuel's book, whatever another action loaded last.
+  if (!CarregarLivroEscolhido()) return;
   db::TQuery& paginas = lmc_.sqlLMC;
   if (!paginas.Active() || paginas.IsEmpty()) return Aviso("Não existe informação para este relatório");
   try {
@@ -339,6 +381,7 @@ void TFormLMCNew::ImprimirLivro() {
 }
 
 void TFormLMCNew::ImprimirTermo(int tipo) {
+  if (!CarregarLivroEscolhido()) return;
   db::TQuery& paginas = lmc_.sqlLMC;
   if (!paginas.Active() || paginas.IsEmpty() || !lmc_.LMC_TERMOS.Active())
     return Aviso("Favor pesquisar as páginas do combustível antes de imprimir.");

@@ -41,6 +41,8 @@ public:
   QSpinBox *EditMes, *EditAno;
   QPushButton *btnPesquisar, *btnIncluir, *btnEditar, *btnExcluir;
   core::TGridDados* GridPaginas;
+  // The listed pages whose book stock is negative, named under the list.
+  QLabel* LabelAviso;
   QComboBox* cbxProduto;
   QPushButton* btnPesquisarImpressao;
   QLineEdit *EditOrdem, *EditDistribuidor, *EditResponsavel, *EditCapacidade, *EditPaginas;
@@ -57,6 +59,7 @@ public:
   void Editar();
   void Excluir();
   void PesquisarImpressao();
+  // The chosen fuel's pages of the month, loaded again first.
   void ImprimirLivro();
   void ImprimirTermo(int tipo);
   // Every fuel's pages of a date on screen.
@@ -67,6 +70,10 @@ private:
   int Ano() const;
   bool Perguntar(const QString& titulo, const QString& rotulo, QString& valor);
   void MostrarTermo();
+  void MostrarAvisos();
+  // sqlLMC: the pages of the fuel chosen on the print page; false (with the
+  // message) without a choice.
+  bool CarregarLivroEscolhido();
   void Imprimir(report::TPreparedReport& relatorio, const std::string& documento);
 
   TDMLMC& lmc_;

@@ -109,7 +109,7 @@ TFormMapaInclusao::TFormMapaInclusao(core::Tdm& dm, registrations::TdmCadastros&
 }
 
 void TFormMapaInclusao::btnClienteClick() {
-  if (const auto fornecedor = cashier::PesquisarPessoa(dm_, this, 2, true)) {
+  if (const auto fornecedor = cashier::PesquisarPessoa(dm_, this, 2, true, "Pesquisa de Distribuidoras")) {
     EditCliente->setText(QString::number(fornecedor->Id));
     NomeCliente->setText(cashier::Q(fornecedor->Nome));
     cbxMes->setFocus();

@@ -1,14 +1,12 @@
 #include "fuel/FormNotaTanque.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <stdexcept>
 
-#include "cashier/ModeloEdicao.h"
+#include "cashier/GradeEdicao.h"
 #include "cashier/PecasTela.h"
-#include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
@@ -39,13 +37,12 @@ TFormNotaTanque::TFormNotaTanque(core::Tdm& dm, db::TClientDataSet& cdsTanque, Q
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormNotaTanque", {420, 360}, [this] { reject(); });
   setWindowTitle(QStringLiteral("Volume Recebido"));
   moldura.Titulo->setText(windowTitle());
-  auto* modelo = new cashier::TModeloEdicao(tanques_, {"NRTANQUE", "QTD"});
-  GridTanques = new core::TGridDados(modelo, QStringLiteral("cxGrid1"), this);
-  modelo->setParent(GridTanques);
-  GridTanques->DefinirColunas({{"NRTANQUE", "Tanque"}, {"QTD", "Volume Recebido (LT)"}});
-  GridTanques->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                               QAbstractItemView::AnyKeyPressed);
-  GridTanques->installEventFilter(this);
+  cashier::TOpcoesEdicao opcoes;
+  opcoes.Incluir = opcoes.Excluir = true;
+  opcoes.ConfirmarExclusao = false;
+  opcoes.Obrigatorios = {"NRTANQUE"};
+  GridTanques = new cashier::TGradeEdicao(this, tanques_, "cxGrid1", {"NRTANQUE", "QTD"},
+                                          {{"NRTANQUE", "Tanque"}, {"QTD", "Volume Recebido (LT)"}}, std::move(opcoes));
   moldura.Layout->addWidget(GridTanques, 1);
   auto* botoes = new QHBoxLayout();
   btnGravar = cashier::NovoBotao(this, "Gravar", "btnGravar");
@@ -59,6 +56,7 @@ TFormNotaTanque::TFormNotaTanque(core::Tdm& dm, db::TClientDataSet& cdsTanque, Q
 }
 
 bool TFormNotaTanque::btnGravarClick() {
+  if (!GridTanques->ConcluirEdicao()) return false;
   try {
     for (tanques_.First(); !tanques_.Eof(); tanques_.Next()) {
       tanques_.Edit();
@@ -70,15 +68,6 @@ bool TFormNotaTanque::btnGravarClick() {
   }
   accept();
   return true;
-}
-
-bool TFormNotaTanque::eventFilter(QObject* objeto, QEvent* evento) {
-  if (objeto == GridTanques && evento->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Delete) {
-    if (tanques_.Active() && !tanques_.IsEmpty()) tanques_.Delete();
-    return true;
-  }
-  return TFormPadrao::eventFilter(objeto, evento);
 }
 
 bool AbrirNotaTanque(core::Tdm& dm, QWidget* pai, db::TClientDataSet& cdsTanque) {

@@ -7,8 +7,8 @@
 
 class QPushButton;
 
-namespace core {
-class TGridDados;
+namespace cashier {
+class TGradeEdicao;
 }
 namespace db {
 class TClientDataSet;
@@ -25,14 +25,12 @@ public:
   // its rule on every post: NRTANQUE as three digits ("000" refused), SALDO := QTD.
   static void DefinirCdsTanque(db::TClientDataSet& cds);
 
-  core::TGridDados* GridTanques;
+  // Rows are added and changed there; Delete removes a row at once.
+  cashier::TGradeEdicao* GridTanques;
   QPushButton *btnGravar, *btnFechar;
 
   // False (with the reason shown) when a row is refused; it stays pending.
   bool btnGravarClick();
-
-protected:
-  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
   db::TClientDataSet& tanques_;

@@ -19,7 +19,7 @@
 #include "cashier/FormDespesa.h"
 #include "cashier/FormImportaCaixa.h"
 #include "cashier/FormRecebimento.h"
-#include "cashier/ModeloEdicao.h"
+#include "cashier/GradeEdicao.h"
 #include "cashier/PecasTela.h"
 #include "core/ActionManager.h"
 #include "core/Exec.h"
@@ -49,13 +49,10 @@ using cashier::Q;
 
 std::string R(double v) { return rtl::FormatFloat("###,###,##0.00", v); }
 
-core::TGridDados* GradeEditavel(QWidget* pai, db::TDataSet& dados, const char* nome, std::set<std::string> editaveis,
-                                std::vector<core::TGridDados::TColuna> colunas) {
-  auto* modelo = new cashier::TModeloEdicao(dados, std::move(editaveis));
-  auto* grade = new core::TGridDados(modelo, QString::fromUtf8(nome), pai);
-  modelo->setParent(grade);
-  grade->DefinirColunas(std::move(colunas));
-  return grade;
+// A grid whose cells edit its rows; no row is added from the keyboard.
+cashier::TGradeEdicao* GradeEditavel(QWidget* pai, db::TDataSet& dados, const char* nome,
+                                     std::set<std::string> editaveis, std::vector<core::TGridDados::TColuna> colunas) {
+  return new cashier::TGradeEdicao(pai, dados, nome, std::move(editaveis), std::move(colunas));
 }
 
 constexpr QAbstractItemView::EditTriggers kEdicao =
@@ -407,6 +404,8 @@ void TFormPlanilha::AplicarEstado() {
   btnExcluirTurno->setEnabled(pode && item && item->data(0, Qt::UserRole).isValid());
   for (core::TGridDados* g : {gBicos, gTanques, gCaixa})
     g->setEditTriggers(pode ? kEdicao : QAbstractItemView::NoEditTriggers);
+  // The tank and cash lines may be deleted while the shift may be changed.
+  for (cashier::TGradeEdicao* g : {gTanques, gCaixa}) g->ModeloEdicao()->Opcoes().Excluir = pode;
   btnDesbloquear->setText(bloqueado_ ? QStringLiteral("Desbloquear") : QStringLiteral("*Bloquear"));
   btnDesbloquear->setStyleSheet(bloqueado_ ? "color: red" : "color: blue");
   LabelFrentistas->setText(
@@ -423,7 +422,8 @@ void TFormPlanilha::CalcularTotais() {
   lblF->setText(Q(R(totais_.F)));
   lblResultado->setText(Q(R(totais_.R)));
   LabelResultado->setText(Q(LegendaResultado(totais_.R)));
-  const char* cor = totais_.R > 0 ? "color: green" : totais_.R < 0 ? "color: red" : "color: white";
+  // A balanced shift reads in blue: the panel is white.
+  const char* cor = totais_.R > 0 ? "color: green" : totais_.R < 0 ? "color: red" : "color: blue";
   lblResultado->setStyleSheet(cor);
   LabelResultado->setStyleSheet(cor);
 }
@@ -450,6 +450,9 @@ void TFormPlanilha::IncluirMovimentoClick() {
   if (escolha == 0) {
     cashier::TFormImportaCaixa importa(dm_, this);
     importa.Importar = [this, &turno, &data, &nomeTurno](const std::vector<int>& caixas) {
+      // The shift is of the day its openings were.
+      const rtl::TDateTime dia = DataDosCaixas(dm_, caixas);
+      turno.DataProposta = QDate(dia.Year(), dia.Month(), dia.Day());
       if (ui::ShowModal(turno) != QDialog::Accepted) return false;
       ImportarCaixas(dm_, caixas, {data(), nomeTurno()});
       return true;
@@ -531,9 +534,14 @@ void TFormPlanilha::FecharCaixaClick() {
   if (core::TExec::ShowMess("Confirma o fechamento do caixa?", "Pergutna", {"NÃO", "CONFIRMAR"},
                             core::MessConfirma) != 1)
     return;
-  Executar([this] { planilha_.Consolidar(); });
+  bool fechado = false;
+  Executar([this, &fechado] {
+    planilha_.Consolidar();
+    fechado = true;
+  });
   AplicarEstado();
   CalcularTotais();
+  if (fechado) core::TExec::ShowMess("CAIXA FECHADO COM SUCESSO!", "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TFormPlanilha::CalcularValoresClick() {

@@ -28,6 +28,9 @@ class TActionManager;
 class TAction;
 class TGridDados;
 }
+namespace cashier {
+class TGradeEdicao;
+}
 
 namespace fuel {
 
@@ -51,9 +54,9 @@ public:
   QTreeWidget* ListaMenu;
   QPushButton* btnDesbloquear;
   QTabWidget* PageControl;
-  core::TGridDados* gBicos;
-  core::TGridDados* gTanques;
-  core::TGridDados* gCaixa;
+  cashier::TGradeEdicao* gBicos;
+  cashier::TGradeEdicao* gTanques;
+  cashier::TGradeEdicao* gCaixa;
   core::TGridDados* gProdutos;
   core::TGridDados* gVales;
   core::TGridDados* gContas;

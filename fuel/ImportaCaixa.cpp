@@ -94,6 +94,17 @@ void ImportarVendas(db::TConnection& c, const std::vector<int>& caixas, rtl::TDa
 
 }  // namespace
 
+rtl::TDateTime DataDosCaixas(core::Tdm& dm, const std::vector<int>& caixas) {
+  db::TParams p;
+  const std::string lista = ListaCaixas(caixas, p, "ID");
+  db::TQuery datas(dm.Conexao);
+  datas.SetSQL("SELECT MIN(DATA) AS DATA FROM CAIXA WHERE " + lista);
+  datas.Params() = p;
+  datas.SetFieldType("DATA", db::TFieldType::Date);
+  datas.Open();
+  return datas.FieldByName("DATA").AsDateTime();
+}
+
 int ImportarCaixas(core::Tdm& dm, const std::vector<int>& caixas, const TTurnoEscolhido& escolha) {
   if (caixas.empty()) throw std::invalid_argument("Favor selecionar pelo menos 1 recebimento.");
   db::TConnection& c = dm.Conexao;

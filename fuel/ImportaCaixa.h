@@ -21,6 +21,9 @@ struct TTurnoEscolhido {
   std::string Turno;
 };
 
+// The date a shift of these openings is proposed: the earliest opening's.
+rtl::TDateTime DataDosCaixas(core::Tdm& dm, const std::vector<int>& caixas);
+
 // The new shift's id. The openings are not changed.
 int ImportarCaixas(core::Tdm& dm, const std::vector<int>& caixas, const TTurnoEscolhido& turno);
 

@@ -143,7 +143,7 @@ void Pagina(TLinhas& l, const TEmpresaLMC& e, const TPaginaLMC& p, const std::st
   l.Linha("7) Estoque de Fechamento (9.1)", {"", "", "", "", "", Q(t.ESTOQUEFECHAMENTO)});
   l.Linha("8) -Perdas + Ganhos", {"", "", "", "", "", Q(t.PERDASGANHOS)});
   l.Branco();
-  l.Titulo("9) Fechamento Fìsico");
+  l.Titulo("9) Fechamento Físico");
   double fisico = 0;
   for (const TFechamentoLMC& f : p.Fechamentos) {
     l.Linha("   " + f.NOME, {"", "", "", "", "", Q(f.QTD)});

@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Params.h"
+#include "platform/rtl/Rounding.h"
 
 namespace fuel {
 
@@ -30,6 +31,8 @@ int InserirTurno(db::TConnection& c, rtl::TDateTime data, const std::string& tur
                               .AsInteger());
 }
 
+double ValorVendas(double litros, double preco) { return rtl::RoundCents(litros * preco); }
+
 void InserirBicoMovimento(db::TConnection& c, rtl::TDateTime data, int turno, int empresa, const TBicoMovimento& b) {
   db::TParams p;
   p.Add("DATA").SetAsDateTime(data.DateOnly());
@@ -37,7 +40,7 @@ void InserirBicoMovimento(db::TConnection& c, rtl::TDateTime data, int turno, in
   p.Add("EI").SetAsFloat(b.EI);
   p.Add("EF").SetAsFloat(b.EF);
   p.Add("VENDAS_LITRO").SetAsFloat(b.VendasLitro);
-  p.Add("VENDAS_VALOR").SetAsFloat(b.VendasLitro * b.Preco);
+  p.Add("VENDAS_VALOR").SetAsFloat(ValorVendas(b.VendasLitro, b.Preco));
   p.Add("BICO").SetAsString(b.Bico);
   p.Add("DESCRICAO").SetAsString(b.Descricao);
   p.Add("TANQUE").SetAsString(b.Tanque);

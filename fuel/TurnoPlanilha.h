@@ -22,6 +22,9 @@ std::string NumeroTresDigitos(std::int64_t numero);
 int InserirTurno(db::TConnection& c, rtl::TDateTime data, const std::string& turno, int empresa,
                  const std::string& frentista);
 
+// The value of a nozzle's sales: litres times price, stored to the cent.
+double ValorVendas(double litros, double preco);
+
 struct TBicoMovimento {
   std::string Bico, Tanque, Bomba, Descricao;
   double Preco = 0, EI = 0, EF = 0, Afericao = 0;

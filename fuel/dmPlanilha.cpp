@@ -71,7 +71,7 @@ Tdmplanilha::Tdmplanilha(core::Tdm& dm)
     const double litros = VendasLitro(Num(ds, "EI"), Num(ds, "EF"), Num(ds, "MNT"), Num(ds, "PERDAS"),
                                       Num(ds, "AFERICAO"));
     ds.FieldByName("VENDAS_LITRO").SetAsFloat(litros);
-    ds.FieldByName("VENDAS_VALOR").SetAsFloat(Num(ds, "PRECO") * litros);
+    ds.FieldByName("VENDAS_VALOR").SetAsFloat(ValorVendas(litros, Num(ds, "PRECO")));
   };
 
   TANQUES_MOVIMENTO.AddCalcField("DIFERENCA", db::TFieldType::Float);

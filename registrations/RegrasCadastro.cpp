@@ -1,11 +1,13 @@
 #include "registrations/RegrasCadastro.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "core/StartupServices.h"
 #include "core/dm.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "registrations/dmCadastros.h"
@@ -406,8 +408,25 @@ void TRegrasCadastro::PRODUTOS_COMPCalcFields(db::TDataSet& DataSet) {
 
 // ---------------------------------------------------------------- station and LPG map
 
+void TRegrasCadastro::VerificarPosto(const db::TDataSet& DataSet, const char* campo, const char* tabela,
+                                     const char* nome, const char* recusa) const {
+  const db::TField& numero = DataSet.FieldByName(campo);
+  if (numero.IsNull()) return;
+  const bool existe =
+      dm_.Conexao
+          .ExecScalar(std::string("SELECT COUNT(*) FROM ") + tabela + " WHERE " + campo + " = :N AND ID_CONTRIBUINTE = :E",
+                      {{"N", numero.AsInteger()}, {"E", EmpresaAtual()}})
+          .AsInteger() > 0;
+  if (!existe)
+    throw std::runtime_error(std::string(nome) + " " +
+                             rtl::FormatFloat("000", static_cast<double>(numero.AsInteger())) + recusa);
+}
+
 void TRegrasCadastro::BICOSBeforePost(db::TDataSet& DataSet) {
   CarimbarEmpresa(DataSet);
+  // A nozzle draws from a registered tank and sits on a registered pump.
+  VerificarPosto(DataSet, "NRTANQUE", "TANQUES", "Tanque", " não cadastrado.");
+  VerificarPosto(DataSet, "NRBOMBA", "BOMBAS", "Bomba", " não cadastrada.");
   // The totalizer's millions (one million, not one thousand).
   const double encerrante = DataSet.FieldByName("ENCERRANTE_MIL").AsFloat();
   DataSet.FieldByName("MIL").SetAsInteger(static_cast<std::int64_t>(std::trunc(encerrante / 1000000.0)));

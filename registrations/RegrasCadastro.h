@@ -95,6 +95,9 @@ private:
   void Ligar();
   void DeclararCalculados();
   void CarimbarEmpresa(db::TDataSet& DataSet) const;
+  // Refuses a station number (tank or pump) the company has not registered.
+  void VerificarPosto(const db::TDataSet& DataSet, const char* campo, const char* tabela, const char* nome,
+                      const char* recusa) const;
   void VerificarReferencia(db::TDataSet& DataSet);
   void VerificarDocumentos(db::TDataSet& DataSet);
   TRegraJuros RegraJuros() const;

@@ -438,7 +438,7 @@ void TdmCadastros::DataModuleCreate() {
   Produtos.FieldByName("ID").ReadOnly = true;
 
   for (db::TTable* t : {&Clientes, &CLIENTES_VEICULO, &CLIENTES_OCORENCIA, &TNOTADUPLICATA, &NOTA_CREDITO,
-                        &VENDEDOR, &CARTAO_ID, &TABELA_PRECO, &TANQUES, &BOMBAS, &BICOS, &TIPOS_PAG,
+                        &VENDEDOR, &CARTAO_ID, &TABELA_PRECO, &TIPOS_PAG,
                         &VEICULOS, &FICHA, &FICHA_ITEM, &produtos_ficha, &produtos_transf,
                         &PRODUTOS_DEPOSITO, &PRODUTOS_COMP, &PRODUTOS_GRADE, &PRODUTOS_APLIC,
                         &PRODUTOS_SIMILAR, &CONTABILISTA, &UNIDADES, &CF_BANDEIRA, &FATOR,

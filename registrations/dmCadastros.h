@@ -69,6 +69,7 @@ public:
   db::TTable VENDEDOR{direta_, "VENDEDOR"};
   db::TTable CARTAO_ID{direta_, "CARTAO_ID"};  // detail of VENDEDOR
   db::TTable TABELA_PRECO{direta_, "TABELA_PRECO"};
+  // The station tables: the station-tree screen reads them each time it opens.
   db::TTable TANQUES{direta_, "TANQUES"};
   db::TTable BOMBAS{direta_, "BOMBAS"};
   db::TTable BICOS{direta_, "BICOS"};

@@ -166,6 +166,27 @@ TEST_F(ConferenciaCaixaTest, AttendantsComeFromKnownCardsAndFromBleedings) {
   EXPECT_EQ(C().cdsFrentistas.FieldByName("CARTAO").AsString(), "A1");
 }
 
+TEST_F(ConferenciaCaixaTest, TheAttendantTotalsOfThePrintoutLeaveCalibrationsOut) {
+  C().CalcularResultado(0);
+  std::map<std::string, std::pair<double, double>> totais;
+  db::TQuery& frentistas = C().sqlFrentista;
+  for (frentistas.First(); !frentistas.Eof(); frentistas.Next())
+    totais[frentistas.FieldByName("NOME").AsString()] = {frentistas.FieldByName("QTD").AsFloat(),
+                                                         frentistas.FieldByName("VALOR").AsFloat()};
+  // BETO: 30 l of ethanol (120,00) and a 30,00 oil; his 5 l calibration (28,95) is no sale.
+  ASSERT_EQ(totais.count("BETO"), 1u);
+  EXPECT_DOUBLE_EQ(totais["BETO"].first, 31);
+  EXPECT_NEAR(totais["BETO"].second, 150.00, 1e-9);
+  double litros = 0, valor = 0;
+  for (const auto& [nome, total] : totais) {
+    litros += total.first;
+    valor += total.second;
+  }
+  // Fuel 30 + 34 litres and 308,76, shop 7 units and 60,00: the sales of the result.
+  EXPECT_DOUBLE_EQ(litros, 71);
+  EXPECT_NEAR(valor, 368.76, 1e-9);
+}
+
 TEST_F(ConferenciaCaixaTest, DetailLists) {
   C().CarregarCombustivel(0);
   EXPECT_EQ(C().sqlCombustivel.RecordCount(), 5);  // calibration included, opening 11 apart

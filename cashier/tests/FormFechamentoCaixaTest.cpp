@@ -114,4 +114,25 @@ TEST_F(FormFechamentoCaixaTest, OpensTheConferenceAndTheCouponsOfTheSelectedOpen
   EXPECT_EQ(dialogos.Count(), 2);
 }
 
+TEST_F(FormFechamentoCaixaTest, ASavedConferenceShowsInTheListAtOnce) {
+  Tela().rbTodos->setChecked(true);
+  Tela().Pesquisar();
+  ASSERT_TRUE(Dm().sqlCaixa2.Locate("ID", {10}));
+  testing_ui::ModalAnswerer dialogos;
+  dialogos.On<cashier::TFormFechamentoCaixa_item>([this](cashier::TFormFechamentoCaixa_item& c) {
+    c.show();
+    c.AguardarEncerrantes();
+    mensagens_.Script({0});  // "Confirma a conferência do caixa?": SIM
+    c.BtnSalvarConferencia->click();
+    c.close();
+    return c.result();
+  });
+  Tela().Conferencia();
+  EXPECT_TRUE(mensagens_.Saw("Confirma a conferência do caixa?"));
+  // The list was read again and stays on the opening: "Conferido" shows it.
+  EXPECT_EQ(Dm().sqlCaixa2.FieldByName("ID").AsInteger(), 10);
+  EXPECT_EQ(Dm().sqlCaixa2.FieldByName("FLAG_CONF").AsString(), "S");
+  EXPECT_FALSE(Dm().sqlCaixa2.FieldByName("DATA_CONF").IsNull());
+}
+
 }  // namespace

@@ -154,4 +154,24 @@ TEST_F(LeiturasCaixaTest, TheCouponDifferenceOfANozzle) {
   EXPECT_EQ(Dm().CAIXA_BICOS.FieldByName("FALTA").DisplayText(), "0,000");
 }
 
+
+TEST_F(LeiturasCaixaTest, ANozzlesFirstOpeningStartsAtItsRegisteredTotalizer) {
+  // Nozzle 1 has an earlier end reading (1000), nozzle 2 an earlier row
+  // without one, nozzle 3 no earlier row: 2 and 3 start where their
+  // registered totalizers stand.
+  Sql("UPDATE BICOS SET ENCERRANTE_MIL = 100000 WHERE NRBICO IN (1, 3)");
+  Sql("UPDATE BICOS SET ENCERRANTE_MIL = 25000.5 WHERE NRBICO = 2");
+  Atualizar();
+  EXPECT_DOUBLE_EQ(Ler(1).Ei, 1000);
+  EXPECT_DOUBLE_EQ(Ler(2).Ei, 25000.5);
+  EXPECT_DOUBLE_EQ(Ler(3).Ei, 100000);
+
+  // The adjustment puts back the same starts.
+  Sql("UPDATE CAIXA_BICOS SET EI = 0 WHERE ID_CAIXA = 10");
+  cashier::AjustarEncerranteInicial(Dm(), Caixa10());
+  EXPECT_DOUBLE_EQ(Ler(1).Ei, 1000);
+  EXPECT_DOUBLE_EQ(Ler(2).Ei, 25000.5);
+  EXPECT_DOUBLE_EQ(Ler(3).Ei, 100000);
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ QString TFormEscolha::TurnoDaHora(const QTime& hora) {
 void TFormEscolha::FormShow() {
   LabelTitulo->setText(windowTitle());
   const QDateTime agora = Agora();
-  Data->setDate(agora.date());
+  Data->setDate(DataProposta.isValid() ? DataProposta : agora.date());
   cbxTurno->setCurrentText(TurnoDaHora(agora.time()));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // "Informar o turno": the date, shift and attendants of a shift, asked by the
 // shift worksheet and the cashier-opening picker. Created once at start-up
-// and reused: each showing proposes today and the shift of the current time;
+// and reused: each showing proposes today (or the date its caller proposes)
+// and the shift of the current time;
 // the attendants keep what the previous use left.
 
 #include <QDateTime>
@@ -30,6 +31,8 @@ public:
   QPushButton* btnGravar;
   QPushButton* btnSair;  // "Fechar"
 
+  // The date the next showing proposes; empty: today.
+  QDate DataProposta;
   // The workstation's clock (replaceable for tests).
   std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
 

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "cashier/GradeEdicao.h"
 #include "core/GridDados.h"
 #include "fuel/FormEditLMCNew.h"
 #include "fuel/FormLMCNew.h"
@@ -165,6 +169,100 @@ TEST_F(FormLMCNewTest, ThePrintedBookAndItsTerms) {
   Tela().btnTermoAbertura->click();
   EXPECT_TRUE(mensagens_.Saw("Capacidade do(s) Tanque(s) inválida: \"vinte mil\". Informe a capacidade em litros."));
   EXPECT_FALSE(std::filesystem::exists(pdf_));
+}
+
+TEST_F(FormLMCNewTest, APageWithANegativeBookStockSaysSoOnTheListAndInTheEditor) {
+  // Without note 1001's 4.000 litres into tank 003 ETANOL sells 300 litres it does not have.
+  Sql("DELETE FROM TNOTATANQUE WHERE NRTANQUE = '003'");
+  Lmc().GerarPaginas(Marco(1), 1, 3, 2024);
+  Tela().CarregarPaginas('P');
+  EXPECT_TRUE(Tela().LabelAviso->isVisible());
+  EXPECT_EQ(Tela().LabelAviso->text().toStdString(), "Estoque escritural negativo: 2-ETANOL em 01/03/2024 (-300,0000 L)");
+
+  testing_ui::ModalAnswerer dialogos;
+  std::vector<bool> avisos;
+  dialogos.On<fuel::TFormEditLMCNew>([&avisos](fuel::TFormEditLMCNew& e) {
+    e.show();
+    avisos.push_back(e.LabelEscrituralNegativo->isVisible());
+    e.btnSair->click();
+    return e.result();
+  });
+  for (int produto : {2, 1}) {
+    ASSERT_TRUE(Lmc().SqlLMCNovo.Locate("CODIGO_LMC", {Pagina(produto, 1)}));
+    Tela().Editar();
+  }
+  EXPECT_EQ(avisos, (std::vector<bool>{true, false}));
+
+  // The day's receipt typed in: the list no longer warns.
+  Sql("INSERT INTO TNOTATANQUE (TNOTA, NRTANQUE, QTD, SALDO) VALUES (1, '003', 4000, 4000)");
+  Lmc().ExcluirPaginas(Marco(1));
+  Lmc().GerarPaginas(Marco(1), 1, 3, 2024);
+  Tela().CarregarPaginas('P');
+  EXPECT_FALSE(Tela().LabelAviso->isVisible());
+}
+
+TEST_F(FormLMCNewTest, TheEditorRedrawsThePageAfterEveryEditAndAddsRowsFromItsGrids) {
+  Lmc().GerarPaginas(Marco(1), 1, 3, 2024);
+  Lmc().GerarPaginas(Marco(2), 2, 3, 2024);
+  Tela().CarregarPaginas('P');
+  ASSERT_TRUE(Lmc().SqlLMCNovo.Locate("CODIGO_LMC", {Pagina(1, 2)}));
+  testing_ui::ModalAnswerer dialogos;
+  dialogos.On<fuel::TFormEditLMCNew>([this](fuel::TFormEditLMCNew& e) {
+    e.show();
+    // Tank 001 opened 100 litres higher: 7.410 available, 6.910 in the book,
+    // and the tank's closing follows, with no "Recalcular".
+    cashier::TModeloEdicao* abertura = e.GridAbertura->ModeloEdicao();
+    EXPECT_TRUE(Lmc().LMC_ABERTURA.Locate("NRTANQUE", {"001"}));
+    EXPECT_TRUE(abertura->setData(abertura->index(abertura->CurrentRow(), abertura->ColumnOfField("QTD")), "4610"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.Campo("ESTOQUEABERTURA")->text(), QString("7.410,0000"));
+    EXPECT_EQ(e.Campo("VOLUMEDISPONIVEL")->text(), QString("7.410,0000"));
+    EXPECT_EQ(e.Campo("ESTOQUEESCRITURAL")->text(), QString("6.910,0000"));
+    EXPECT_EQ(e.Campo("ESTOQUEFECHAMENTO")->text(), QString("6.910,0000"));
+    EXPECT_TRUE(Lmc().LMC_FECHAMENTO.Locate("NRTANQUE", {"001"}));
+    EXPECT_DOUBLE_EQ(Lmc().LMC_FECHAMENTO.FieldByName("QTD").AsFloat(), 4310);
+
+    // A receipt added on its grid: Insert, then its four columns.
+    cashier::TGradeEdicao* compras = e.GridCompras;
+    compras->setFocus();
+    QTest::keyClick(compras, Qt::Key_Insert);
+    cashier::TModeloEdicao* m = compras->ModeloEdicao();
+    const int linha = m->LinhaNova();
+    EXPECT_EQ(linha, 0);
+    for (const auto& [campo, texto] : std::vector<std::pair<const char*, const char*>>{
+             {"NOTA", "2001"}, {"DATA", "02/03/2024"}, {"NRTANQUE", "1"}, {"VOLUME", "500"}})
+      EXPECT_TRUE(m->setData(m->index(linha, m->ColumnOfField(campo)), texto));
+    QTest::keyClick(compras, Qt::Key_Down);  // leaving the row saves it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->LinhaNova(), -1);
+    EXPECT_EQ(e.Campo("TOTALRECEBIDO")->text(), QString("500,0000"));
+    EXPECT_EQ(e.Campo("ESTOQUEESCRITURAL")->text(), QString("7.410,0000"));
+    e.btnSair->click();
+    return e.result();
+  });
+  Tela().btnEditar->click();
+  EXPECT_EQ(dialogos.Count(), 1);
+  EXPECT_TRUE(mensagens_.Texts().empty()) << mensagens_.Texts().front();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LMC_COMPRA WHERE NRTANQUE = '001' AND NOTA = '2001' AND CODIGO_LMC = " +
+                   std::to_string(Pagina(1, 2))),
+            1);
+  EXPECT_DOUBLE_EQ(Cabecalho(1, 2, "ESTOQUEESCRITURAL"), 7410);
+}
+
+TEST_F(FormLMCNewTest, ImprimirLivroPrintsTheChosenFuelWhateverWasLoadedLast) {
+  for (int dia = 1; dia <= 2; ++dia) Lmc().GerarPaginas(Marco(dia), dia, 3, 2024);
+  Tela().btnImpressao->click();
+  Tela().cbxProduto->setCurrentIndex(Tela().cbxProduto->findText("GASOLINA COMUM"));
+  Tela().btnPesquisarImpressao->click();
+  // A day's pages shown after a generation (every fuel's) are in the list now.
+  Tela().ImprimirPaginasData(Marco(2));
+  mensagens_.Script({2});
+  Tela().btnImprimirLivro->click();
+  const std::string livro = Impresso();
+  EXPECT_EQ(Vezes(livro, "LIVRO DE MOVIMENTAÇÃO DE COMBUSTÍVEIS (LMC)"), 2) << livro;
+  EXPECT_NE(livro.find("1-GASOLINA COMUM"), std::string::npos);
+  EXPECT_EQ(livro.find("ETANOL"), std::string::npos) << livro;
+  EXPECT_NE(livro.find("9) Fechamento Físico"), std::string::npos) << livro;
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "fuel/FormPlanilha.h"
 #include "fuel/tests/TurnoPlanilha.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/rtl/Format.h"
+#include "platform/ui/DataSetModel.h"
 #include "registrations/dmCadastros.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormNovoPedido2.h"
@@ -128,6 +130,60 @@ TEST_F(FormPlanilhaTest, ImportCloseAndTheLock) {
   tela.btnDesbloquear->click();
   EXPECT_TRUE(tela.Bloqueado());
   EXPECT_FALSE(tela.btnFecharCaixa->isEnabled());
+}
+
+TEST_F(FormPlanilhaTest, TheImportProposesTheOpeningsDateAndShowsWhenEachWasConferred) {
+  Dm().xPerfil = 1;
+  Datado("UPDATE CAIXA SET FLAG_CONF = 'S', DATA_CONF = :H11 WHERE ID = 10");
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  std::vector<std::string> conferidos;
+  QDate proposta;
+  mensagens_.Script({0});
+  modais_.On<cashier::TFormImportaCaixa>([&conferidos](cashier::TFormImportaCaixa& picker) {
+    picker.show();
+    picker.EditNumeroInicial->setText("10");
+    picker.EditNumeroFinal->setText("11");
+    picker.FiltrarClick();
+    ui::TDataSetModel* m = picker.gCaixas->Modelo();
+    const int coluna = m->ColumnOfField("DATA_CONF");
+    EXPECT_EQ(m->headerData(coluna, Qt::Horizontal).toString(), QString("Data Conc."));
+    for (int linha = 0; linha < m->rowCount(); ++linha)
+      conferidos.push_back(m->data(m->index(linha, coluna)).toString().toStdString());
+    picker.gCaixas->selectAll();
+    picker.ConfirmarClick();
+    return picker.result();
+  });
+  modais_.On<core::TFormEscolha>([&proposta](core::TFormEscolha& turno) {
+    turno.show();
+    proposta = turno.Data->date();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  tela.IncluirMovimentoClick();
+  ASSERT_EQ(conferidos.size(), 2u);
+  EXPECT_EQ(conferidos[0].substr(0, 10), "05/03/2024") << "opening 10 was conferred";
+  EXPECT_EQ(conferidos[1], "") << "opening 11 was not";
+  EXPECT_EQ(proposta, QDate(2024, 3, 5)) << "the openings' day, not today";
+  EXPECT_EQ(rtl::DateToStr(Planilha().TurnoData()), "05/03/2024");
+}
+
+TEST_F(FormPlanilhaTest, ABalancedShiftReadsInBlueAndItsClosingSaysItIsDone) {
+  Dm().xPerfil = 1;
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  EXPECT_EQ(tela.lblResultado->styleSheet(), QString("color: red"));
+  Caixa("DINHEIRO", 800);
+  Caixa("CHEQUE", 98.36);
+  tela.CalcularValoresClick();
+  EXPECT_EQ(tela.lblResultado->text().toStdString(), "0,00");
+  // The panel is white: the balanced result is drawn in a colour that shows on it.
+  EXPECT_EQ(tela.lblResultado->styleSheet(), QString("color: blue"));
+  EXPECT_EQ(tela.LabelResultado->styleSheet(), QString("color: blue"));
+  mensagens_.Script({0, 1});  // "SIM", "CONFIRMAR"
+  tela.FecharCaixaClick();
+  EXPECT_TRUE(Planilha().TurnoConsolidado());
+  EXPECT_EQ(mensagens_.Texts().back(), "CAIXA FECHADO COM SUCESSO!");
 }
 
 TEST_F(FormPlanilhaTest, ARefusedActionAsksForASupervisor) {

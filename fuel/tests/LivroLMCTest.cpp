@@ -113,6 +113,23 @@ TEST_F(LivroLMCTest, AMonthOfPagesForTwoFuelsWithReceiptsCalibrationsAndAMeasure
   EXPECT_DOUBLE_EQ(Lmc().LMCPrincipal.FieldByName("RESULTADO").AsFloat(), -12);
 }
 
+TEST_F(LivroLMCTest, AFuelsFirstPageOpensItsTanksAtTheirRegisteredLevels) {
+  // Tank 001 is registered at 10.000 litres, tank 002 at 8.000; tank 003 has no level.
+  Sql("UPDATE TANQUES SET QTD_ESTOQUE = 10000 WHERE NRTANQUE = 1");
+  Sql("UPDATE TANQUES SET QTD_ESTOQUE = 8000 WHERE NRTANQUE = 2");
+  Gerar(1, 1);
+  EXPECT_DOUBLE_EQ(Valor("SELECT QTD FROM LMC_ABERTURA WHERE NRTANQUE = '001' AND CODIGO_LMC = " +
+                         std::to_string(Pagina(1, 1))),
+                   10000);
+  // 18.000 opened + 8.000 received - 690 sold.
+  Conferir({1, 1, 18000, 8000, 690, 25310, 25310, 3519, 3519, 690});
+  Conferir({2, 1, 0, 4000, 300, 3700, 3700, 1200, 1200, 300});
+  // The next day carries the closing of the first, not the registered level.
+  Sql("UPDATE TANQUES SET QTD_ESTOQUE = 1 WHERE NRTANQUE IN (1, 2)");
+  Gerar(2, 2);
+  EXPECT_NEAR(Cabecalho(1, 2, "ESTOQUEABERTURA"), 25310, 1e-6);
+}
+
 TEST_F(LivroLMCTest, EditingADayBringsTheLaterPagesMonthToDateInLine) {
   Gerar(1, 1);
   Gerar(2, 2);

@@ -8,6 +8,7 @@
 
 #include "core/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
+#include "cashier/GradeEdicao.h"
 #include "fuel/FormNotaTanque.h"
 #include "platform/db/ClientDataSet.h"
 #include "tests/ui/ScreenTest.h"

@@ -75,6 +75,7 @@ TEST_F(RegrasCadastroTest, RowsOfTheCompanyTablesAreStampedWithTheCurrentCompany
   Cad().Clientes.FieldByName("ID_CONTRIBUINTE").SetAsInteger(9);
   Cad().Clientes.Post();
 
+  for (db::TTable* posto : {&Cad().TANQUES, &Cad().BOMBAS, &Cad().BICOS}) posto->Open();
   auto inserir = [](db::TDataSet& ds, std::vector<std::pair<const char*, rtl::Variant>> valores) {
     ds.Append();
     for (auto& [campo, valor] : valores) ds.FieldByName(campo).SetValue(valor);
@@ -492,6 +493,7 @@ TEST_F(RegrasCadastroTest, AKitComponentShowsItsProductsDescription) {
 TEST_F(RegrasCadastroTest, NozzleMillionsLpgMonthAndChequeDate) {
   Cad().DataModuleCreate();
   db::TTable& bicos = Cad().BICOS;
+  bicos.Open();
   struct Caso {
     double encerrante;
     int mil;
@@ -521,6 +523,43 @@ TEST_F(RegrasCadastroTest, NozzleMillionsLpgMonthAndChequeDate) {
   Cad().Cheques_local.Append();
   EXPECT_EQ(Cad().Cheques_local.FieldByName("DATA_CAD").AsDateTime(), Hoje());
   Cad().Cheques_local.Cancel();
+}
+
+TEST_F(RegrasCadastroTest, ANozzleDrawsFromARegisteredTankOnARegisteredPump) {
+  // Tank 2 and pump 4 are the company's; tank 5 and pump 6 are another company's.
+  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, ID_CONTRIBUINTE) VALUES (2, :E), (5, 9)", {{"E", kEmpresa}});
+  Conn().ExecSQL("INSERT INTO BOMBAS (NRBOMBA, ID_CONTRIBUINTE) VALUES (4, :E), (6, 9)", {{"E", kEmpresa}});
+  Cad().DataModuleCreate();
+  db::TTable& bicos = Cad().BICOS;
+  bicos.Open();
+  struct Caso {
+    int tanque, bomba;
+    const char* recusa;  // nullptr: saved
+  } casos[] = {{2, 4, nullptr},
+               {3, 4, "Tanque 003 não cadastrado."},
+               {5, 4, "Tanque 005 não cadastrado."},
+               {2, 1, "Bomba 001 não cadastrada."},
+               {2, 6, "Bomba 006 não cadastrada."}};
+  int numero = 10;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.tanque) + "/" + std::to_string(c.bomba));
+    bicos.Append();
+    bicos.FieldByName("NRBICO").SetAsInteger(++numero);
+    bicos.FieldByName("NRTANQUE").SetAsInteger(c.tanque);
+    bicos.FieldByName("NRBOMBA").SetAsInteger(c.bomba);
+    if (!c.recusa) {
+      EXPECT_NO_THROW(bicos.Post());
+      continue;
+    }
+    try {
+      bicos.Post();
+      ADD_FAILURE() << "saved";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.recusa);
+    }
+    bicos.Cancel();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM BICOS"), 1);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(dmCadastrosTest, OpensEveryTableOnAFreshDatabaseWithTheCompanyRecord) {
   for (db::TTable* t : {&Cad().DEPOSITO, &Cad().USUARIO, &Cad().GRUPOSGERAL, &Cad().TIPOS_CLIENTE,
                         &Cad().Grupos, &Cad().Clientes, &Cad().CLIENTES_VEICULO, &Cad().CLIENTES_OCORENCIA,
                         &Cad().TNOTADUPLICATA, &Cad().NOTA_CREDITO, &Cad().VENDEDOR, &Cad().CARTAO_ID,
-                        &Cad().TABELA_PRECO, &Cad().TANQUES, &Cad().BOMBAS, &Cad().BICOS, &Cad().TIPOS_PAG,
+                        &Cad().TABELA_PRECO, &Cad().TIPOS_PAG,
                         &Cad().VEICULOS, &Cad().FICHA, &Cad().FICHA_ITEM, &Cad().produtos_ficha,
                         &Cad().produtos_transf, &Cad().PRODUTOS_DEPOSITO, &Cad().PRODUTOS_COMP,
                         &Cad().PRODUTOS_GRADE, &Cad().PRODUTOS_APLIC, &Cad().PRODUTOS_SIMILAR,
@@ -69,9 +69,9 @@ TEST_F(dmCadastrosTest, OpensEveryTableOnAFreshDatabaseWithTheCompanyRecord) {
                         &Cad().Cheques_local, &Cad().CONTAS, &Cad().TCFOP, &Cad().PLANO_CONTAS,
                         &Cad().PLANO_CONTAS_CONFIG})
     EXPECT_TRUE(t->Active()) << t->Name();
-  // Opened by the screens that use them.
+  // Opened by the screens that use them (the station tables each time the station tree opens).
   for (db::TTable* t : {&Cad().TABELA_PRODUTO, &Cad().MAPA_GAS, &Cad().MAPA_GAS_ENTRADA,
-                        &Cad().MAPA_GAS_SAIDA, &Cad().ProdutosRapida})
+                        &Cad().MAPA_GAS_SAIDA, &Cad().ProdutosRapida, &Cad().TANQUES, &Cad().BOMBAS, &Cad().BICOS})
     EXPECT_FALSE(t->Active()) << t->Name();
 }
 
