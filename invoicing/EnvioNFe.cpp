@@ -100,6 +100,10 @@ TEnvioNota TEnvioNFe::Transmitir(int vHandle, const std::string& numero, bool vR
   db::TConnection& conexao = dmNFE_.Dm().Conexao;
   std::string chave, enviado;
   try {
+    // A note is issued when it is sent: its emission is that moment, on the
+    // clock of the company's state, and so is the month of its key.
+    conexao.ExecSQL("UPDATE TNOTA SET DDATAEMIT = :AGORA WHERE HANDLE = :H",
+                    {{"AGORA", enviar_.Agora()}, {"H", vHandle}});
     notas.Clear();
     nfe::NotaFiscal& nota = notas.Add();
     enviar_.GerarNFe(vHandle, vRespOut, nota.NFe());

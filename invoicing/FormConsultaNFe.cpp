@@ -44,6 +44,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "platform/ui/InputQuery.h"
@@ -432,6 +433,14 @@ void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
 }
 
 void TFormConsultaNFe::ReabrirNaNota(int handle) {
+  // Sending dates a note to that moment: the list's period follows the note.
+  const rtl::Variant emissao =
+      dm_.Conexao.ExecScalar("SELECT DDATAEMIT FROM TNOTA WHERE HANDLE = :H", {{"H", handle}});
+  if (!emissao.IsNull() && dt1->date().isValid() && dt2->date().isValid()) {
+    const QDate dia = ui::QDataDe(emissao.AsDateTime());
+    if (dia > dt2->date()) dt2->setDate(dia);
+    if (dia < dt1->date()) dt1->setDate(dia);
+  }
   PesquisarNFe();
   if (dmNFE_.sqlConsultaNota.Locate("HANDLE", {handle})) dsPesquisaDataChange();
 }

@@ -1,9 +1,14 @@
 #include "invoicing/NFeDoPedido.h"
 
+#include <algorithm>
+
+#include "core/Exec.h"
 #include "core/dm.h"
 #include "invoicing/LinhaDados.h"
+#include "invoicing/RegrasNota.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/model/TabelasImpostos.h"
 #include "platform/db/Insert.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -25,12 +30,95 @@ void Abrir(db::TQuery& q, const std::string& sql, const db::TParamValues& params
   q.Open();
 }
 
-
 struct TTotais {
-  Currency vProd, vDesc, vOutro, vBC, vICMS, vBCST, vST;
+  Currency vProd, vDesc, vOutro, vBC, vICMS, vBCST, vST, vPIS, vCOFINS;
 };
 
+// "Item 2 (OLEO LUBRIFICANTE 1L)", as the messages name a line of the order.
+std::string NomeDoItem(const TLinha& i) {
+  return "Item " + std::to_string(i.I("ITEM")) + " (" + i.Aparado("DESCRICAO") + ")";
+}
+
+// The item's PIS or COFINS by its product's code: CST 01 and 02 on the
+// line's value at the product's rate, 03 per unit sold, the others without
+// value. A code missing or unknown stops the note: the authority would be
+// told a tax that the product does not have.
+TContribuicaoItem ContribuicaoDoItem(const TLinha& i, const char* tributo, const std::string& cst, double aliquota,
+                                     double aliquotaProduto) {
+  TContribuicaoItem c;
+  c.CST = CodigoDoisDigitos(cst);
+  bool valido = false;
+  nfe::StrToCstPis(valido, c.CST);
+  if (c.CST.empty() || !valido)
+    throw nfe::EFiscDFeException(
+        NomeDoItem(i) + ": " +
+        (c.CST.empty() ? "o produto não tem CST de " + std::string(tributo)
+                       : "CST de " + std::string(tributo) + " inválido no produto (\"" + c.CST + "\")") +
+        ". Informe o CST de PIS/COFINS no cadastro do produto antes de gerar a NF-e.");
+  if (c.CST == "01" || c.CST == "02") {
+    c.Base = i.C("TOTAL");
+    c.Aliquota = aliquota;
+    c.Valor = Percentual(aliquota, c.Base);
+  } else if (c.CST == "03") {
+    c.Quantidade = i.D("QTD");
+    c.AliquotaProduto = aliquotaProduto;
+    c.Valor = Cur(c.Quantidade * aliquotaProduto);
+  }
+  return c;
+}
+
+// The item's columns of one contribution (PIS or COFINS), by their names.
+void ColunasContribuicao(db::TParamValues& c, const TContribuicaoItem& t, const char* cst, const char* base,
+                         const char* aliquota, const char* valor, const char* quantidade, const char* aliquotaProduto) {
+  c.emplace_back(cst, t.CST);
+  if (t.Base > Currency()) c.emplace_back(base, t.Base);
+  if (t.Aliquota > 0) c.emplace_back(aliquota, t.Aliquota);
+  if (t.Valor > Currency()) c.emplace_back(valor, t.Valor);
+  if (t.Quantidade > 0) c.emplace_back(quantidade, t.Quantidade);
+  if (t.AliquotaProduto > 0) c.emplace_back(aliquotaProduto, t.AliquotaProduto);
+}
+
+// The NF-e code of one tender of the desk: a card is a debit card when its
+// brand says so; a VALE is the store's own credit, to be paid later.
+TFormaPagamentoNota FormaDoTender(const std::string& descricao, const std::string& bandeira) {
+  const std::string d = rtl::UpperCase(rtl::Trim(descricao));
+  if (d == "DINHEIRO") return {"01", 0, {}, {}};
+  if (d == "CHEQUE") return {"02", 0, {}, {}};
+  if (d == "CARTAO") {
+    const bool debito =
+        rtl::UpperCase(core::TExec::RetiraAcento(bandeira)).find("DEBITO") != std::string::npos;
+    return {debito ? "04" : "03", 0, {}, {}};
+  }
+  if (d == "VALE") return {"05", 1, {}, {}};
+  if (d == "NOTA CREDITO") return {"05", 0, {}, {}};
+  return {"99", 0, rtl::Utf8Left(rtl::Trim(descricao), 60), {}};
+}
+
 }  // namespace
+
+std::vector<TFormaPagamentoNota> FormasDoPedido(db::TConnection& conexao, const TPedidoNFe& pedido) {
+  const db::TParamValues chave = {{"ID", pedido.ID}, {"TIPO", pedido.TIPO_PEDIDO}};
+  // The card slips of the order, in the order its card tenders were taken.
+  db::TQuery cartoes(conexao, "sqlCartoesPedido");
+  Abrir(cartoes, "SELECT NOME_BANDEIRA FROM CF_BANDEIRAS_FPG WHERE COO = :ID AND SERIAL = :TIPO ORDER BY ID", chave);
+  db::TQuery formas(conexao, "sqlFormasPedido");
+  Abrir(formas, "SELECT DESCRICAO, VALOR FROM QX_PEDIDO_FPG WHERE ID = :ID AND TIPO_PEDIDO = :TIPO ORDER BY ITEM",
+        chave);
+  std::vector<TFormaPagamentoNota> lista;
+  cartoes.First();
+  for (formas.First(); !formas.Eof(); formas.Next()) {
+    const TLinha f(formas);
+    std::string bandeira;
+    if (rtl::UpperCase(f.Aparado("DESCRICAO")) == "CARTAO" && !cartoes.Eof()) {
+      bandeira = TLinha(cartoes).T("NOME_BANDEIRA");
+      cartoes.Next();
+    }
+    TFormaPagamentoNota forma = FormaDoTender(f.T("DESCRICAO"), bandeira);
+    forma.vPag = f.C("VALOR");
+    lista.push_back(std::move(forma));
+  }
+  return lista;
+}
 
 // The own ICMS of CST 00, 10, 20 and 70 (20 and 70 on the reduced base), and
 // the ST of 10, 20, 30 and 70 less the own ICMS.
@@ -90,28 +178,51 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
   Abrir(itens,
         "SELECT I.*, P.NCM AS P_NCM, P.EAN AS P_EAN, P.ICMS_ORIG AS P_ORIG, P.ICMS_CST AS P_CST, "
         "P.ICMS_MODBC AS P_MODBC, P.ICMS_ALIQ AS P_ALIQ, P.ICMS_ALIQRED AS P_ALIQRED, P.ICMSST_MVA AS P_MVA, "
-        "P.ICMSST_ALIQ AS P_ALIQST, P.ICMSST_ALIQRED AS P_ALIQREDST "
+        "P.ICMSST_ALIQ AS P_ALIQST, P.ICMSST_ALIQRED AS P_ALIQREDST, P.EAN_TRIB AS P_EAN_TRIB, "
+        "P.PIS_CST AS P_PIS_CST, P.PIS_ALIQ AS P_PIS_ALIQ, P.PIS_ALIQPROD AS P_PIS_ALIQPROD, "
+        "P.COFINS_CST AS P_COFINS_CST, P.COFINS_ALIQ AS P_COFINS_ALIQ, P.COFINS_ALIQPROD AS P_COFINS_ALIQPROD "
         "FROM QX_PEDIDO_ITEM I LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO "
         "WHERE I.ID = :ID AND I.TIPO_PEDIDO = :TIPO ORDER BY I.ITEM",
         {{"ID", pedido.ID}, {"TIPO", pedido.TIPO_PEDIDO}});
 
+  // The contributions of the items are checked before anything is written.
+  const auto naNota = [](const TLinha& i) { return i.Aparado("CANCELADO") != "S" && i.I("TIPO_PRODUTO") != 3; };
+  std::vector<std::pair<TContribuicaoItem, TContribuicaoItem>> contribuicoes;
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    const TLinha i(itens);
+    if (!naNota(i)) continue;
+    contribuicoes.emplace_back(
+        ContribuicaoDoItem(i, "PIS", i.T("P_PIS_CST"), i.D("P_PIS_ALIQ"), i.D("P_PIS_ALIQPROD")),
+        ContribuicaoDoItem(i, "COFINS", i.T("P_COFINS_CST"), i.D("P_COFINS_ALIQ"), i.D("P_COFINS_ALIQPROD")));
+  }
+  const std::vector<TFormaPagamentoNota> formas = FormasDoPedido(conexao, pedido);
+  const bool aPrazo = std::any_of(formas.begin(), formas.end(), [](const auto& f) { return f.indPag == 1; });
+
   db::TTransaction transacao(conexao);
   const int handle = static_cast<int>(dmNFE_.CreateHandle("TNOTA"));
-  const rtl::TDateTime data = p.DT("DATA_CADASTRO");
+  // Made now, on the company's clock (sending sets the moment again); the
+  // goods left on the day of the order.
   db::InsertRow(conexao, "TNOTA",
           {{"HANDLE", handle}, {"CODIGO", dmNFE_.CreateCodigo("TNOTA")},
            {"FK_EMITENTE", cad.Contribuinte.FieldByName("ID").Value()},
            {"ID_CONTRIBUINTE", cad.Contribuinte.FieldByName("ID").Value()}, {"FK_CLIENTE", p.I("ID_CLIENTE")},
-           {"FK_NATOP", dmNFE_.RetornaHandleCFOP("0")}, {"CNATOP", ""}, {"NINDFORMAPAGAMENTO", 1},
-           {"CTIPONFE", "1"}, {"NSERIE", empresa.Aparado("SERIE_NFE")}, {"DDATAEMIT", data},
-           {"DDATAENTSAIDA", data}, {"CTIPOIMPRESSAO", "1"}, {"CFINALIDADEEMISSAO", "1"},
+           {"FK_NATOP", dmNFE_.RetornaHandleCFOP("0")}, {"CNATOP", ""}, {"NINDFORMAPAGAMENTO", aPrazo ? 2 : 1},
+           {"CTIPONFE", "1"}, {"NSERIE", empresa.Aparado("SERIE_NFE")}, {"DDATAEMIT", dmNFE_.Agora()},
+           {"DDATAENTSAIDA", p.DT("DATA_CADASTRO")}, {"CTIPOIMPRESSAO", "1"}, {"CFINALIDADEEMISSAO", "1"},
            {"NREGIMETRIBUTACAO", empresa.I("REGIME")}, {"CMODELONF", "55"}, {"ID_PEDIDO", pedido.ID},
            {"TIPO_PEDIDO", pedido.TIPO_PEDIDO}, {"CMOVIMENTACAO", "S"}, {"CMODFRETE", "9"}});
+  int ordem = 0;
+  for (const TFormaPagamentoNota& f : formas)
+    db::InsertRow(conexao, "TNOTAPAGAMENTO",
+                  {{"TNOTA", handle}, {"ITEM", ++ordem}, {"TPAG", f.tPag}, {"XPAG", f.xPag}, {"VPAG", f.vPag},
+                   {"INDPAG", f.indPag}});
 
   TTotais t;
+  std::size_t n = 0;
   for (itens.First(); !itens.Eof(); itens.Next()) {
     const TLinha i(itens);
-    if (i.Aparado("CANCELADO") == "S" || i.I("TIPO_PRODUTO") == 3) continue;
+    if (!naNota(i)) continue;
+    const auto& [pis, cofins] = contribuicoes[n++];
     const Currency desconto = i.C("DESCONTO") + i.C("DESCONTO_RAT");
     const Currency outras = i.C("ACRESCIMO") + i.C("ACRESCIMO_RAT");
     const Currency bruto = Cur(i.D("QTD") * i.D("VALOR"));
@@ -133,9 +244,13 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
         {"NVLRUNITCOMERCIALIZACAO", i.D("VALOR")}, {"NVOUTRAS", outras}, {"CDESCRICAOPRODUTO", i.T("DESCRICAO")},
         {"ID_GRADE", i.T("ID_GRADE")}, {"DESCRICAO_ADIC", i.T("DESCRICAO_ADIC")}, {"CCFOP", std::to_string(cfop)},
         {"NVLRBRUTOPRODUTO", bruto}, {"FK_PRODUTO", i.I("ID_PRODUTO")}, {"NCODNCM", i.T("P_NCM")},
-        {"NCODEAN", i.T("P_EAN")}, {"CICMS_ORIG", std::to_string(i.I("P_ORIG"))},
-        {"CICMS_CST", std::to_string(imposto.CST)}, {"CICMS_MODBC", i.T("P_MODBC")},
+        {"NCODEAN", i.T("P_EAN")}, {"CEANTRIB", i.Aparado("P_EAN_TRIB").empty() ? i.T("P_EAN") : i.T("P_EAN_TRIB")},
+        {"CICMS_ORIG", std::to_string(i.I("P_ORIG"))},
+        {"CICMS_CST", rtl::PadLeft(std::to_string(imposto.CST), 2, '0')}, {"CICMS_MODBC", i.T("P_MODBC")},
         {"CINFADPROD", rtl::Trim(i.T("DESCRICAO_ADIC"))}};
+    ColunasContribuicao(c, pis, "CPIS_CST", "NPIS_VLRBC", "NPIS_PPIS", "NPIS_VPIS", "NPIS_QTDTRIB", "NPIS_VLRALIQPROD");
+    ColunasContribuicao(c, cofins, "CCOFINS_CST", "NCOFINS_VLRBC", "NCOFINS_PCOFINS", "NCOFINS_VLRCOFINS",
+                        "NCOFINS_QTDTRIB", "NCOFINS_ALIQPROD");
     if (i.D("DESCONTO") > 0 && bruto > Currency())
       c.emplace_back("NDESC_PERC", desconto.ToDouble() * 100 / bruto.ToDouble());
     if (imposto.TemICMS) {
@@ -160,12 +275,15 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
     t.vICMS += imposto.vICMS;
     t.vBCST += imposto.vBCST;
     t.vST += imposto.vICMSST;
+    t.vPIS += pis.Valor;
+    t.vCOFINS += cofins.Valor;
   }
   conexao.ExecSQL(
       "UPDATE TNOTA SET NTVPROD_SERV = :PROD, NTVDESC = :DESC, NTVOUTRO = :OUTRO, NTVBCICMS = :BC, NTVICMS = :ICMS, "
-      "NTVBCICMSST = :BCST, NTICMSST = :ST, NTVNF = :NF WHERE HANDLE = :H",
+      "NTVBCICMSST = :BCST, NTICMSST = :ST, NTVPIS = :PIS, NTVCOFINS = :COFINS, NTVNF = :NF WHERE HANDLE = :H",
       {{"PROD", t.vProd}, {"DESC", t.vDesc}, {"OUTRO", t.vOutro}, {"BC", t.vBC}, {"ICMS", t.vICMS},
-       {"BCST", t.vBCST}, {"ST", t.vST}, {"NF", t.vProd - t.vDesc + t.vOutro + t.vST}, {"H", handle}});
+       {"BCST", t.vBCST}, {"ST", t.vST}, {"PIS", t.vPIS}, {"COFINS", t.vCOFINS},
+       {"NF", t.vProd - t.vDesc + t.vOutro + t.vST}, {"H", handle}});
   transacao.Commit();
   return handle;
 }

@@ -1,13 +1,21 @@
 #pragma once
 // An NF-e prepared from a closed order of the order desk: the note head from
 // the order and the company, one item per product line (services and
-// cancelled lines left out) with the product's ICMS and ICMS-ST, the totals
-// summed from the items. The note is stored ready to be sent from the NF-e
-// screen; an order has at most one note that is not cancelled.
+// cancelled lines left out) with the product's ICMS, ICMS-ST, PIS and COFINS,
+// the totals summed from the items, and the order's tenders as the note's
+// payments (a sale with a VALE is on credit; its instalments are the order's
+// receivables, which the note's billing lists when it is built). The note is
+// stored ready to be sent from the NF-e screen; an order has at most one note
+// that is not cancelled.
 
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Currency.h"
+
+namespace db {
+class TConnection;
+}
 
 namespace invoicing {
 
@@ -31,6 +39,28 @@ struct TImpostoItemPedido {
 };
 void CalcularImpostoItemPedido(TImpostoItemPedido& i);
 
+// The PIS or COFINS of one item of the note (TNOTAITEM's columns).
+struct TContribuicaoItem {
+  std::string CST;
+  rtl::Currency Base, Valor;
+  double Aliquota = 0, Quantidade = 0, AliquotaProduto = 0;
+};
+
+// One tender of the order as the note's payment group carries it
+// (TNOTAPAGAMENTO): the NF-e payment code, 0 paid at once or 1 on credit,
+// the text of an "other" means and the amount.
+struct TFormaPagamentoNota {
+  std::string tPag;
+  int indPag = 0;
+  std::string xPag;
+  rtl::Currency vPag;
+};
+
+// The order's tenders in the order they were taken: cash "01", cheque "02",
+// card "03" (credit) or "04" (a brand whose name says DÉBITO), VALE "05" on
+// credit, credit note "05", anything else "99" with its text.
+std::vector<TFormaPagamentoNota> FormasDoPedido(db::TConnection& conexao, const TPedidoNFe& pedido);
+
 class TNFeDoPedido {
 public:
   explicit TNFeDoPedido(TdmNFE& dmNFE);
@@ -38,8 +68,9 @@ public:
   // Why the order cannot become a note (empty: it can): not found, still
   // open, cancelled, or already on a note that is not cancelled.
   std::string Recusa(const TPedidoNFe& pedido);
-  // Stores the note and its items in one transaction and returns its HANDLE;
-  // raises EFiscDFeException with the refusal when there is one.
+  // Stores the note, its items and payments in one transaction and returns
+  // its HANDLE; raises EFiscDFeException with the refusal when there is one,
+  // or naming the item whose product has no valid PIS or COFINS code.
   int Gerar(const TPedidoNFe& pedido, int cfop);
 
 private:

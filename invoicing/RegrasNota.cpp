@@ -57,4 +57,9 @@ nfe::TdfTipoEmissao FormaEmissaoDaEmpresa(int formaEmissao, int codigoUF) {
   }
 }
 
+std::string CodigoDoisDigitos(const std::string& codigo) {
+  const std::string c = rtl::Trim(codigo);
+  return c.size() == 1 ? "0" + c : c;
+}
+
 }  // namespace invoicing

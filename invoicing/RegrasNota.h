@@ -1,8 +1,8 @@
 #pragma once
 // The small rules of a stored note that the invoice data module, the note
 // builder and the NF-e screen share: the status text of a note row, the
-// status window's texts, the emission form of the company's settings and the
-// authority's status codes of a processed note.
+// status window's texts, the emission form of the company's settings, the
+// authority's status codes of a processed note and the two-digit tax codes.
 
 #include <optional>
 #include <string>
@@ -46,5 +46,9 @@ std::optional<std::string> TextoStatusNFe(nfe::TStatusFiscNFe status);
 // the states it serves, SVC-AN for the others). Any other value raises
 // EFiscDFeException naming it: a note is never issued in an unknown form.
 nfe::TdfTipoEmissao FormaEmissaoDaEmpresa(int formaEmissao, int codigoUF);
+
+// A tax code as stored ("4", " 04 ") in the layout's two digits ("04");
+// an empty text stays empty.
+std::string CodigoDoisDigitos(const std::string& codigo);
 
 }  // namespace invoicing

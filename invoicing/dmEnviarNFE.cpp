@@ -16,6 +16,7 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "registrations/dmCadastros.h"
+#include "sales/FechamentoPedido.h"
 
 namespace invoicing {
 
@@ -38,6 +39,11 @@ int InteiroObrigatorio(const std::string& texto, const std::string& descricao) {
 }
 
 std::string DoisDigitos(int v) { return rtl::PadLeft(std::to_string(v), 2, '0'); }
+
+// "Item 2 (OLEO LUBRIFICANTE 1L)", as the messages name an item of the note.
+std::string ItemDaNota(const TLinha& it) {
+  return "Item " + std::to_string(it.I("NORDEMITEM")) + " (" + it.Aparado("CDESCRICAOPRODUTO") + ")";
+}
 
 void AbrirQuery(db::TQuery& q, const std::string& sql, const db::TParamValues& params) {
   q.Close();
@@ -270,6 +276,9 @@ void GerarProduto(TContexto& c, const TLinha& it, const TLinha* prod, TDetCollec
     p.cProd = prod ? prod->T("ID") : it.T("FK_PRODUTO");
   p.cEAN = it.T("NCODEAN");
   p.cEANTrib = it.T("CEANTRIB");
+  // Sold in the unit it is taxed in: the tax unit's GTIN is the item's own.
+  if (it.Aparado("CEANTRIB").empty() && it.Aparado("CUNIDADETRIBUTAVEL") == it.Aparado("CUNIDADECOMERCIAL"))
+    p.cEANTrib = p.cEAN;
   p.xProd = it.T("CDESCRICAOPRODUTO");
   if (!it.Aparado("SERIAL").empty()) p.xProd += " " + it.T("SERIAL");
   p.NCM = it.T("NCODNCM");
@@ -312,7 +321,13 @@ void GerarCombustivel(TContexto& c, const TLinha& it, const TLinha& prod, int cs
   TComb& comb = det.Prod.comb;
   comb.UFcons = prod.T("UF_ANP");
   comb.cProdANP = InteiroObrigatorio(codANP, "O código ANP do produto");
-  comb.descANP = it.T("CDESCRICAOPRODUTO");
+  // The authority compares the description with the ANP's own table.
+  const rtl::Variant descricao =
+      c.conexao.ExecScalar("SELECT PRODUTO FROM COD_ANP WHERE COD = :COD", {{"COD", codANP}});
+  if (descricao.IsNull() || rtl::Trim(descricao.AsString()).empty())
+    throw EFiscDFeException(ItemDaNota(it) + ": o código ANP " + codANP +
+                            " do produto não consta na tabela ANP; corrija o código no cadastro do produto.");
+  comb.descANP = rtl::Utf8Left(rtl::Trim(descricao.AsString()), 95);
   comb.CODIF = prod.T("CODIF");
   comb.qTemp = prod.C("QTEMP_ANP");
   if (codANP == "210203001") comb.vPart = prod.C("VALOR_PART");
@@ -376,7 +391,14 @@ void GerarImpostosComuns(const TLinha& it, TImposto& imp) {
   ipi.vIPI = it.C("NIPITRIB_VIPI");
   imp.II = TII{};
 
-  if (!it.Aparado("CPIS_CST").empty()) Converter<TdfCstPis>(StrToCstPis, DoisDigitos(it.I("CPIS_CST")), imp.PIS.CST);
+  // A missing or unknown code is refused: it would be written as CST 01.
+  const auto semCodigo = [&it](const char* tributo, const std::string& cst) {
+    return EFiscDFeException(ItemDaNota(it) + ": CST de " + tributo + " " +
+                             (cst.empty() ? std::string("não informado") : "inválido (\"" + cst + "\")") +
+                             ". Informe o CST de PIS/COFINS no cadastro do produto e gere a nota de novo.");
+  };
+  if (!Converter<TdfCstPis>(StrToCstPis, CodigoDoisDigitos(it.Aparado("CPIS_CST")), imp.PIS.CST))
+    throw semCodigo("PIS", it.Aparado("CPIS_CST"));
   imp.PIS.vBC = it.C("NPIS_VLRBC");
   imp.PIS.pPIS = it.C("NPIS_PPIS");
   imp.PIS.vPIS = it.C("NPIS_VPIS");
@@ -388,8 +410,8 @@ void GerarImpostosComuns(const TLinha& it, TImposto& imp) {
   imp.PISST.vAliqProd = it.C("NPISST_VALIQPROD");
   imp.PISST.vPIS = it.C("NPISST_VPIS");
 
-  if (!it.Aparado("CCOFINS_CST").empty())
-    Converter<TdfCstCofins>(StrToCstCofins, DoisDigitos(it.I("CCOFINS_CST")), imp.COFINS.CST);
+  if (!Converter<TdfCstCofins>(StrToCstCofins, CodigoDoisDigitos(it.Aparado("CCOFINS_CST")), imp.COFINS.CST))
+    throw semCodigo("COFINS", it.Aparado("CCOFINS_CST"));
   imp.COFINS.vBC = it.C("NCOFINS_VLRBC");
   imp.COFINS.pCOFINS = it.C("NCOFINS_PCOFINS");
   imp.COFINS.vCOFINS = it.C("NCOFINS_VLRCOFINS");
@@ -631,6 +653,15 @@ void GerarCobranca(TContexto& c, int vHandle, rtl::TDateTime agora) {
   db::TQuery q(c.conexao, "QryDuplicatas");
   AbrirQuery(q, "SELECT CNUMERO, DVENCIMENTO, NVALOR FROM TNOTADUPLICATA WHERE TNOTA = :H ORDER BY DVENCIMENTO, HANDLE",
              {{"H", vHandle}});
+  if (q.IsEmpty() && !n.Nulo("ID_PEDIDO")) {
+    // A note made from an order: its instalments are the receivables the
+    // order's closing made, which stay the order's own.
+    AbrirQuery(q,
+               "SELECT CNUMERO, DVENCIMENTO, NVALOR FROM TNOTADUPLICATA WHERE VALE = :VALE AND FK_CLIENTE = :CLIENTE "
+               "AND TNOTA IS NULL ORDER BY DVENCIMENTO, HANDLE",
+               {{"VALE", sales::ValeDoPedido(n.Aparado("TIPO_PEDIDO"), n.I("ID_PEDIDO"))},
+                {"CLIENTE", n.I("FK_CLIENTE")}});
+  }
   for (q.First(); !q.Eof(); q.Next()) {
     const TLinha l(q);
     TDupCollectionItem& d = cobr.Dup.New();
@@ -655,7 +686,8 @@ void GerarPagamento(TContexto& c, int vHandle) {
     return;
   }
   db::TQuery q(c.conexao, "sqlPagamentos");
-  AbrirQuery(q, "SELECT TPAG, XPAG, VPAG FROM TNOTAPAGAMENTO WHERE TNOTA = :H ORDER BY ITEM", {{"H", vHandle}});
+  AbrirQuery(q, "SELECT TPAG, XPAG, VPAG, INDPAG FROM TNOTAPAGAMENTO WHERE TNOTA = :H ORDER BY ITEM",
+             {{"H", vHandle}});
   for (q.First(); !q.Eof(); q.Next()) {
     const TLinha l(q);
     TpagCollectionItem& p = c.NFe.pag.New();
@@ -663,6 +695,12 @@ void GerarPagamento(TContexto& c, int vHandle) {
       throw EFiscDFeException("Forma de pagamento inválida na nota: " + l.Aparado("TPAG"));
     p.xPag = l.Aparado("XPAG");
     p.vPag = l.C("VPAG");
+    if (!l.Nulo("INDPAG"))
+      p.indPag = l.I("INDPAG") == 1 ? TdfIndicadorPagamento::ipPrazo : TdfIndicadorPagamento::ipVista;
+    // The tenders stored with a note are the desk's, whose cards go through
+    // no payment integration.
+    if (p.tPag == TdfFormaPagamento::fpCartaoCredito || p.tPag == TdfFormaPagamento::fpCartaoDebito)
+      p.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
   }
   if (c.NFe.pag.Count() > 0) return;
   TpagCollectionItem& p = c.NFe.pag.New();
@@ -692,7 +730,7 @@ void GerarInformacoes(TContexto& c, const std::string& textoTributos) {
 
 }  // namespace
 
-TdmEnviarNFE::TdmEnviarNFE(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
+TdmEnviarNFE::TdmEnviarNFE(TdmNFE& dmNFE) : Agora([&dmNFE] { return dmNFE.Agora(); }), dmNFE_(dmNFE) {}
 
 void TdmEnviarNFE::GerarNFe(int vHandle, bool vRespOut, nfe::TNFe& NFe) {
   dmNFE_.ExigirConfiguracao();

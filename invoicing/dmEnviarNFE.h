@@ -31,8 +31,9 @@ public:
   // The approximate federal, state and municipal taxes of the last build (for the DANFE).
   rtl::Currency vTribFed, vTribEst, vTribMun;
 
-  // The station's clock (the exit time and the down payment's date test).
-  std::function<rtl::TDateTime()> Agora = [] { return rtl::TDateTime::Now(); };
+  // The station's clock (the emission and exit times and the down payment's
+  // date test); by default the invoice data module's.
+  std::function<rtl::TDateTime()> Agora;
 
 private:
   TdmNFE& dmNFE_;

@@ -7,6 +7,7 @@
 #include "danfe/report/Layouts.h"
 #include "invoicing/RegrasNota.h"
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/model/FusoHorario.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Strings.h"
@@ -88,6 +89,10 @@ TdmNFE::TdmNFE(core::Tdm& dm, registrations::TdmCadastros& cadastros)
   FiscNFeDANFEFR1->FastFileInutilizacao(danfe::kLayoutInutilizacao);
   FiscNFe1.DANFE(FiscNFeDANFEFR1.get());
   FiscNFe1.OnStatusChange = [this] { FiscNFe1StatusChange(FiscNFe1.Status()); };
+  Agora = [this] {
+    const nfe::TWebServicesConf& ws = FiscNFe1.Configuracoes().WebServices();
+    return nfe::AgoraNoFuso(ws.TimeZoneConf(), ws.UFCodigo());
+  };
   sqlConsultaNota.AddCalcField("SITUACAO", db::TFieldType::String, 50);
   sqlConsultaNota.OnCalcFields = [this](db::TDataSet& ds) { sqlConsultaNotaCalcFields(ds); };
 }
@@ -167,12 +172,15 @@ bool TdmNFE::LerConfiguracao() {
     conf.WebServices().Ambiente =
         Ordinal<nfe::TdfTipoAmbiente>(Inteiro(empresa, "CERTIFICADO_AMBIENTE", 1), 1, "Ambiente");
   });
+  // The notes' times carry the offset of the company's state, not the computer's.
+  conf.WebServices().TimeZoneConf(nfe::TTimeZoneModoDeteccao::tzUF);
   conf.WebServices().AjustaAguardaConsultaRet = false;
   conf.WebServices().AguardarConsultaRet = 5000;
   conf.WebServices().Tentativas(5);
   conf.WebServices().IntervaloTentativas(1000);
   conf.Arquivos().PathSalvar("");
   conf.Arquivos().PathSchemas(empresa.FieldByName("CERTIFICADO_PATHSCHEMA").AsString());
+  conf.Certificados().CaArquivo(rtl::Trim(empresa.FieldByName("CERTIFICADO_PATHCA").AsString()));
   passo("Bibliotecas", [&] {
     const int tipo = Inteiro(empresa, "CERTIFICADO_TIPO_EMISSAO", -1);
     if (tipo == -1) return;

@@ -13,6 +13,7 @@
 #include "platform/net/TlsOptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/rtl/DateTime.h"
 
 namespace core {
 class Tdm;
@@ -89,6 +90,10 @@ public:
 
   // The authorities trusted for the e-mail server's certificate, besides the system's.
   net::TTlsOptions TlsEmail;
+
+  // The station's clock in the company's time zone (its state's offset, which
+  // the notes are written with): the moment a note is made and sent.
+  std::function<rtl::TDateTime()> Agora;
 
   // The NF-e service can be used from this station (set by the status query).
   bool ServidorNfe = false;

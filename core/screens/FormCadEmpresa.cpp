@@ -26,6 +26,7 @@
 #include "core/SegredosEmpresa.h"
 #include "core/dm.h"
 #include "core/screens/EditorSegredo.h"
+#include "nfe/services/AjudaConfiguracao.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Tag.h"
@@ -37,6 +38,8 @@ namespace core {
 namespace {
 
 constexpr int kIntervaloJanelaMs = 500;
+// Marks the item that shows a stored value a list does not offer.
+constexpr int kNaoOferecido = 1;
 constexpr long kConsultaMs = 10000;
 const char* const kPaginas[] = {"DADOS", "FISCAL", "RESPONSÁVEL", "CONTADOR", "EMAIL", "CONFIG. NFE", "API's"};
 
@@ -113,9 +116,25 @@ TCertificadoEscolhido LerCertificado(const std::string& arquivo, const std::stri
 
 // ---------------------------------------------------------------- lists
 
+// The NF-e lists offer what the program does; their stored values are the
+// positions the settings always had (1 OpenSSL, 0 normal emission, 3 layout 4.00).
 const TItens& TFormCadEmpresa::ListaCertificado() {
-  static const TItens itens =
-      Posicoes({"libNone", "libOpenSSL", "libCapicom", "libCapicomSoap", "libWinCrypt", "libCustom"});
+  static const TItens itens = {{"OpenSSL (certificado A1 em arquivo PFX)", "1"}};
+  return itens;
+}
+
+const TItens& TFormCadEmpresa::ListaFormaEmissao() {
+  static const TItens itens = {{"Normal", "0"}, {"Contingência SVC (SVC-AN / SVC-RS)", "1"}};
+  return itens;
+}
+
+const TItens& TFormCadEmpresa::ListaModelo() {
+  static const TItens itens = {{"NF-e (modelo 55)", "0"}, {"NFC-e (modelo 65)", "1"}};
+  return itens;
+}
+
+const TItens& TFormCadEmpresa::ListaVersao() {
+  static const TItens itens = {{"4.00", "3"}};
   return itens;
 }
 
@@ -193,6 +212,9 @@ TFormCadEmpresa::TFormCadEmpresa(Tdm& dm, registrations::TdmCadastros& cad, QWid
   FiscIBGE1.ArquivoCache = rtl::PathJoin(dm.vCaminho, "FiscIBGE.txt");
   EscolherArquivo = [this](const QString& titulo, const QString& filtro, const QString& pasta) {
     return QFileDialog::getOpenFileName(this, titulo, pasta, filtro);
+  };
+  EscolherPasta = [this](const QString& titulo, const QString& pasta) {
+    return QFileDialog::getExistingDirectory(this, titulo, pasta);
   };
 }
 
@@ -424,17 +446,68 @@ void TFormCadEmpresa::MontarConfigNFe() {
   static_cast<QFormLayout*>(p->layout())->addRow(QString(), btnSerieCertificado);
   Texto(p, "Validade", "VALIDADE_CER");
   grupo("Geral");
-  Lista(p, "Forma de Emissão", "CERTIFICADO_FORMAEMISSAO",
-        Posicoes({"teNormal", "teContingencia", "teSCAN", "teDPEC", "teFSDA", "teSVCAN", "teSVCRS", "teSVCSP",
-                  "teOffLine"}));
-  Lista(p, "Modelo Documento Fiscal", "CERTIFICADO_MODELODF", Posicoes({"moNFe", "moNFCe"}));
-  Lista(p, "Versão Documento Fiscal", "CERTIFICADO_VERSAODF", Posicoes({"ve200", "ve300", "ve310", "ve400"}));
-  Texto(p, "Diretórios com os arquivos XSD(Schemas)", "CERTIFICADO_PATHSCHEMA");
+  listasNFe_ = {Lista(p, "Forma de Emissão", "CERTIFICADO_FORMAEMISSAO", ListaFormaEmissao()),
+                Lista(p, "Modelo Documento Fiscal", "CERTIFICADO_MODELODF", ListaModelo()),
+                Lista(p, "Versão Documento Fiscal", "CERTIFICADO_VERSAODF", ListaVersao())};
+  listasNFe_.push_back(qobject_cast<QComboBox*>(Editor("CERTIFICADO_TIPO_EMISSAO")));
+  Texto(p, nfe::kRotuloSchemas, "CERTIFICADO_PATHSCHEMA");
+  Ajuda(p, "lblAjudaSchemas",
+        "Os arquivos .xsd do pacote oficial de schemas da NF-e 4.00 (PL_009, publicado no Portal Nacional da NF-e), "
+        "descompactados nesta pasta. Vazio: a pasta Schemas da pasta de dados.");
   grupo("WebService");
   Lista(p, "Ambiente", "CERTIFICADO_AMBIENTE", {{"0 - Produção", "0"}, {"1 - Homologação", "1"}});
+  Texto(p, nfe::kRotuloAutoridades, "CERTIFICADO_PATHCA");
+  auto* botoes = new QHBoxLayout();
+  btnAutoridadesArquivo = new QToolButton(p);
+  btnAutoridadesArquivo->setObjectName("btnAutoridadesArquivo");
+  btnAutoridadesArquivo->setText(QStringLiteral("Arquivo..."));
+  btnAutoridadesPasta = new QToolButton(p);
+  btnAutoridadesPasta->setObjectName("btnAutoridadesPasta");
+  btnAutoridadesPasta->setText(QStringLiteral("Pasta..."));
+  botoes->addWidget(btnAutoridadesArquivo);
+  botoes->addWidget(btnAutoridadesPasta);
+  botoes->addStretch();
+  static_cast<QFormLayout*>(p->layout())->addRow(QString(), botoes);
+  Ajuda(p, "lblAjudaAutoridades",
+        "Os servidores da SEFAZ usam certificados da ICP-Brasil, que o sistema não reconhece sozinho: instale a "
+        "cadeia de certificados da ICP-Brasil (raiz e intermediárias, publicada pelo ITI) e informe aqui o arquivo "
+        "(.pem, .crt ou .cer) ou a pasta com os arquivos.");
 
   connect(btnCaminhoCertificado, &QToolButton::clicked, this, &TFormCadEmpresa::btnCaminhoCertificadoClick);
   connect(btnSerieCertificado, &QToolButton::clicked, this, &TFormCadEmpresa::btnSerieCertificadoClick);
+  connect(btnAutoridadesArquivo, &QToolButton::clicked, this, &TFormCadEmpresa::btnAutoridadesArquivoClick);
+  connect(btnAutoridadesPasta, &QToolButton::clicked, this, &TFormCadEmpresa::btnAutoridadesPastaClick);
+}
+
+void TFormCadEmpresa::Ajuda(QWidget* pagina, const char* nome, const char* texto) {
+  auto* ajuda = new QLabel(QString::fromUtf8(texto), pagina);
+  ajuda->setObjectName(QString::fromUtf8(nome));
+  ajuda->setWordWrap(true);
+  QFont fonte = ajuda->font();
+  fonte.setItalic(true);
+  ajuda->setFont(fonte);
+  static_cast<QFormLayout*>(pagina->layout())->addRow(QString(), ajuda);
+}
+
+// A stored value the lists no longer offer is shown as it is, so that saving
+// the record keeps it.
+void TFormCadEmpresa::MostrarValoresNaoOferecidos() {
+  const bool temLinha = dsDados.Active() && (Editando() || !dsDados.IsEmpty());
+  for (QComboBox* lista : listasNFe_) {
+    const int extra = lista->findData(kNaoOferecido, Qt::UserRole + 1);
+    if (extra >= 0) lista->removeItem(extra);
+    const db::TField* campo = temLinha ? dsDados.FindField(ColunaDaLista(lista)) : nullptr;
+    if (campo == nullptr || campo->IsNull() || lista->findData(Q(campo->AsString())) >= 0) continue;
+    lista->addItem(QStringLiteral("Não suportado (código %1)").arg(Q(campo->AsString())), Q(campo->AsString()));
+    lista->setItemData(lista->count() - 1, kNaoOferecido, Qt::UserRole + 1);
+    lista->setCurrentIndex(lista->count() - 1);
+  }
+}
+
+std::string TFormCadEmpresa::ColunaDaLista(const QComboBox* lista) const {
+  for (const auto& [coluna, editor] : editores_)
+    if (editor == lista) return coluna;
+  return {};
 }
 
 void TFormCadEmpresa::MontarAPIs() {
@@ -529,6 +602,7 @@ void TFormCadEmpresa::DadosMostrados() {
     const db::TField* campo = temLinha ? dsDados.FindField(coluna) : nullptr;
     editor->Mostrar(campo && !campo->AsString().empty());
   }
+  MostrarValoresNaoOferecidos();
   MostrarContador();
 }
 
@@ -757,6 +831,22 @@ void TFormCadEmpresa::EscolherPara(const char* coluna, const QString& titulo, co
 void TFormCadEmpresa::btnCaminhoCertificadoClick() {
   EscolherPara("CERTIFICADO_CAMINHO", QStringLiteral("Selecione o Certificado"),
                QStringLiteral("Arquivos PFX (*.pfx);;Todos os Arquivos (*.*)"));
+}
+
+void TFormCadEmpresa::btnAutoridadesArquivoClick() {
+  EscolherPara("CERTIFICADO_PATHCA", QStringLiteral("Selecione a cadeia de certificados da ICP-Brasil"),
+               QStringLiteral("Certificados (*.pem *.crt *.cer);;Todos os Arquivos (*.*)"));
+}
+
+void TFormCadEmpresa::btnAutoridadesPastaClick() {
+  const QString pasta =
+      EscolherPasta(QStringLiteral("Selecione a pasta da cadeia de certificados da ICP-Brasil"), Q(dm_.vCaminho));
+  if (pasta.isEmpty()) return;
+  try {
+    if (PorEmEdicao()) Preencher("CERTIFICADO_PATHCA", pasta.toStdString());
+  } catch (const std::exception& e) {
+    TExec::ShowMess(e.what(), "Erro", {"OK"}, MessError);
+  }
 }
 
 void TFormCadEmpresa::btnCertificadoPixClick() {

@@ -71,6 +71,9 @@ public:
   QToolButton* btnSerieCertificado;
   QToolButton* btnCertificadoPix;
   QToolButton* btnChavePix;
+  // The ICP-Brasil chain the NF-e servers are checked against: a file or a folder.
+  QToolButton* btnAutoridadesArquivo;
+  QToolButton* btnAutoridadesPasta;
 
   // The fiscal pack's postal-code and municipality finders (responsible's
   // CEP, the municipality of "Cidade" and "UF"), set up from the settings.
@@ -79,6 +82,8 @@ public:
 
   // Asks for a file (title, filter, starting folder); empty when cancelled.
   std::function<QString(const QString&, const QString&, const QString&)> EscolherArquivo;
+  // Asks for a folder (title, starting folder); empty when cancelled.
+  std::function<QString(const QString&, const QString&)> EscolherPasta;
 
   void FormShow() override;
   void MostrarPagina(int indice);
@@ -93,6 +98,8 @@ public:
   void btnSerieCertificadoClick();
   void btnCertificadoPixClick();
   void btnChavePixClick();
+  void btnAutoridadesArquivoClick();
+  void btnAutoridadesPastaClick();
 
   void Ac_IncluirExecute() override;
   void Ac_EditarExecute() override;
@@ -101,6 +108,9 @@ public:
   // The texts and stored values of the lists (in order).
   using TItens = std::vector<std::pair<const char*, const char*>>;
   static const TItens& ListaCertificado();
+  static const TItens& ListaFormaEmissao();
+  static const TItens& ListaModelo();
+  static const TItens& ListaVersao();
   static const TItens& ListaPSP();
 
 protected:
@@ -122,6 +132,10 @@ private:
   void MontarAPIs();
   void MontarIndicadores();
   void Linha(QWidget* pagina, const QString& rotulo, QWidget* editor);
+  // A line of guidance under the field above it.
+  void Ajuda(QWidget* pagina, const char* nome, const char* texto);
+  void MostrarValoresNaoOferecidos();
+  std::string ColunaDaLista(const QComboBox* lista) const;
 
   // A company row (other than the one being edited) with that document.
   int EmpresaComDocumento(const std::string& documento);
@@ -140,6 +154,7 @@ private:
   std::map<std::string, QWidget*> editores_;
   std::map<std::string, TEditorSegredo*> segredos_;
   std::vector<std::pair<QWidget*, std::string>> contador_;  // accountant editors and columns
+  std::vector<QComboBox*> listasNFe_;  // the NF-e lists that keep values they no longer offer
 };
 
 }  // namespace core

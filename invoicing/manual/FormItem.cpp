@@ -744,8 +744,10 @@ void TFormItem::CarregaProduto(long long idProduto, const std::string& idGrade, 
   numero("NICMS_VLRBCANT", 0);
   numero("NICMS_VLRSTANT", 0);
   numero("NICMS_PREDBCST", Numero(p, "ICMSST_ALIQRED"));
+  // The product's code always: a code without rate (04, 06...) is a code too.
+  texto("CPIS_CST", Texto(p, "PIS_CST"));
+  texto("CCOFINS_CST", Texto(p, "COFINS_CST"));
   if (Numero(p, "PIS_ALIQ") > 0) {
-    texto("CPIS_CST", Texto(p, "PIS_CST"));
     texto("CPIS_TIPOCALC", "P");
     numero("NPIS_PPIS", Numero(p, "PIS_ALIQ"));
   }
@@ -754,7 +756,6 @@ void TFormItem::CarregaProduto(long long idProduto, const std::string& idGrade, 
     numero("NPISST_PPIS", Numero(p, "PISST_ALIQ"));
   }
   if (Numero(p, "COFINS_ALIQ") > 0) {
-    texto("CCOFINS_CST", Texto(p, "COFINS_CST"));
     texto("CCOFINS_TIPOCALC", "P");
     numero("NCOFINS_PCOFINS", Numero(p, "COFINS_ALIQ"));
   }

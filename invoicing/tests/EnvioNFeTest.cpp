@@ -132,6 +132,27 @@ TEST_F(EnvioNFeTest, ConexaoDerrubadaConsultaAntesDeReenviar) {
   EXPECT_EQ(SeqNFe(), 1);
 }
 
+// A server whose certificate chains to authorities the station does not
+// trust: the sending says so and what to install, no note is received, and
+// once the chain is set the note goes out.
+TEST_F(EnvioNFeTest, ServidorNaoVerificadoDizOQueInstalar) {
+  NFE().FiscNFe1.SSL().CaArquivo.clear();
+  const TEnvioNota r = Enviar1();
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Erro);
+  EXPECT_EQ(r.Mensagem.rfind("Certificado do servidor da SEFAZ não verificado: instale a cadeia de certificados da "
+                             "ICP-Brasil",
+                             0),
+            0u)
+      << r.Mensagem;
+  EXPECT_NE(r.Mensagem.find("\"Autoridades Certificadoras (ICP-Brasil)\""), std::string::npos) << r.Mensagem;
+  EXPECT_NE(Coluna("MSG_RETORNO").find("ICP-Brasil"), std::string::npos) << Coluna("MSG_RETORNO");
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 0);
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+
+  NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+}
+
 TEST_F(EnvioNFeTest, FalhaDepoisDaAutorizacaoNaoDesfazAAutorizacao) {
   RecusarInsercao("PRODUTOS", "1 = 1", "UPDATE");
   const TEnvioNota r = Enviar1();

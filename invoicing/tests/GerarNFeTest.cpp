@@ -324,6 +324,28 @@ TEST_F(GerarNFeTest, AproximacaoDosTributosPeloIBPT) {
   EXPECT_EQ(Enviar().vTribFed, Cur(2.1));
 }
 
+// The tax unit's GTIN: as stored; when none is stored and the item is taxed
+// in the unit it is sold in, the item's own GTIN, not "SEM GTIN".
+TEST_F(GerarNFeTest, GTINDaUnidadeTributavel) {
+  Nota(1, kConsumidorSP);
+  Item(1, 1, {{"NCODEAN", "7891000315507"}, {"CEANTRIB", ""}});
+  Item(2, 1, {{"NCODEAN", "7891000315507"}, {"CEANTRIB", ""}, {"CUNIDADETRIBUTAVEL", "CX"}});
+  Item(3, 1, {{"NCODEAN", "7891000315507"}, {"CEANTRIB", "7894900011517"}});
+  const nfe::TNFe& n = Gerar();
+  EXPECT_EQ(n.Det.Items(0).Prod.cEANTrib, "7891000315507");
+  EXPECT_EQ(n.Det.Items(1).Prod.cEANTrib, "") << "another unit: its GTIN is not known";
+  EXPECT_EQ(n.Det.Items(2).Prod.cEANTrib, "7894900011517");
+}
+
+// The fuel's descANP comes from the ANP table, not from the item's text.
+TEST_F(GerarNFeTest, DescricaoANPDaTabela) {
+  Conn().ExecSQL("DELETE FROM COD_ANP WHERE COD = '820101012'");
+  Inserir("COD_ANP", {{"COD", "820101012"}, {"PRODUTO", "ÓLEO DIESEL B S10 - COMUM"}});
+  Nota(1, kConsumidorSP);
+  Item(1, 1, {{"FK_PRODUTO", kDieselS10}, {"CDESCRICAOPRODUTO", "DIESEL S10 DA CASA"}, {"CICMS_CST", "60"}});
+  EXPECT_EQ(Gerar().Det.Items(0).Prod.comb.descANP, "ÓLEO DIESEL B S10 - COMUM");
+}
+
 // What must stop the build with a message naming the fault.
 TEST_F(GerarNFeTest, NotasQueNaoSaoMontadas) {
   struct Caso {
@@ -355,6 +377,27 @@ TEST_F(GerarNFeTest, NotasQueNaoSaoMontadas) {
        },
        "Forma de pagamento inválida"},
       {"SerieNaoNumerica", [&] { Nota(1, kConsumidorSP, {{"NSERIE", "A"}}); }, "A série da nota"},
+      // An empty or unknown contribution code is never written as CST 01.
+      {"PisSemCST",
+       [&] {
+         Nota(1, kConsumidorSP);
+         Item(1, 1, {{"CPIS_CST", ""}});
+       },
+       "Item 1 (OLEO LUBRIFICANTE 1L): CST de PIS não informado"},
+      {"CofinsCSTDesconhecido",
+       [&] {
+         Nota(1, kConsumidorSP);
+         Item(1, 1, {{"CCOFINS_CST", "77"}});
+       },
+       "Item 1 (OLEO LUBRIFICANTE 1L): CST de COFINS inválido (\"77\")"},
+      // The fuel's description is the ANP table's: a code it lacks is named.
+      {"ANPForaDaTabela",
+       [&] {
+         Conn().ExecSQL("UPDATE PRODUTOS SET CODANP = '999999999' WHERE ID = :ID", {{"ID", int(kGasolina)}});
+         Nota(1, kConsumidorSP);
+         Item(1, 1, {{"FK_PRODUTO", kGasolina}, {"CDESCRICAOPRODUTO", "GASOLINA COMUM"}, {"CICMS_CST", "60"}});
+       },
+       "Item 1 (GASOLINA COMUM): o código ANP 999999999 do produto não consta na tabela ANP"},
   };
   for (const Caso& c : casos) {
     for (const char* t : {"TNOTAPAGAMENTO", "TNOTACUPOM", "TNOTAITEM", "TNOTA"}) Conn().ExecSQL(std::string("DELETE FROM ") + t);

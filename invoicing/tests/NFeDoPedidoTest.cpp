@@ -1,13 +1,16 @@
 // An order of the desk becomes an NF-e: refused while open, cancelled or
-// already invoiced; its product lines become the note's items with the
-// product's ICMS and ST; and the note goes to the authority's stand-in and
-// is authorised, its stock lowered once.
+// already invoiced, or when a product has no PIS/COFINS code; its product
+// lines become the note's items with the product's ICMS, ST, PIS and COFINS,
+// its tenders the note's payments and its receivables the note's
+// instalments; and the note goes to the authority's stand-in, issued at the
+// moment it is sent, and is authorised, its stock lowered once.
 
 #include <gtest/gtest.h>
 
 #include "invoicing/EnvioNFe.h"
 #include "invoicing/NFeDoPedido.h"
-#include "invoicing/tests/NotaFixture.h"
+#include "invoicing/dmEnviarNFE.h"
+#include "invoicing/tests/PedidoFixture.h"
 #include "nfe/model/FiscDFeException.h"
 #include "tests/sefaz/ServidorSefaz.h"
 
@@ -56,35 +59,11 @@ TEST(ImpostoItemPedido, PorCST) {
   }
 }
 
-class NFeDoPedidoTest : public NotaTest {
+class NFeDoPedidoTest : public PedidoTest {
 protected:
-  void SetUp() override {
-    NotaTest::SetUp();
-    Empresa({{"CSOSN", "102"}});
-    Conn().ExecSQL("UPDATE PRODUTOS SET ICMS_ORIG = '0', ICMS_CST = '00', ICMS_ALIQ = 18, ICMS_MODBC = '3', "
-                   "EAN = 'SEM GTIN' WHERE ID IN (10, 20)");
-    Pedido(5, {{"DATA_PAG", rtl::TDateTime::EncodeDateTime(2024, 3, 15, 9, 0, 0)}});
-    // A product line with its own and a prorated discount, a service line,
-    // a cancelled line and a fuel line.
-    Linha(5, 1, kOleo, 2, 10, {{"DESCONTO", 1.0}, {"DESCONTO_RAT", 0.5}, {"TOTAL", 18.5}});
-    Linha(5, 2, kOleo, 1, 50, {{"TIPO_PRODUTO", 3}, {"TOTAL", 50.0}});
-    Linha(5, 3, kOleo, 1, 10, {{"CANCELADO", "S"}, {"TOTAL", 10.0}});
-    Linha(5, 4, kDieselS10, 10, 6, {{"TOTAL", 60.0}});
+  static bool Contem(const std::string& xml, const std::string& trecho) {
+    return xml.find(trecho) != std::string::npos;
   }
-  void Pedido(long long id, TColunas extra = {}) {
-    TColunas c = {{"ID", id}, {"TIPO_PEDIDO", "P"}, {"ID_CLIENTE", kConsumidorSP}, {"NOME", "FULANO DE TAL"},
-                  {"DATA_CADASTRO", rtl::TDateTime::EncodeDateTime(2024, 3, 15, 8, 30, 0)}};
-    for (auto& [k, v] : extra) c[k] = v;
-    Inserir("QX_PEDIDO", c);
-  }
-  void Linha(long long id, int item, int produto, double qtd, double valor, TColunas extra) {
-    TColunas c = {{"ID", id}, {"TIPO_PEDIDO", "P"}, {"ITEM", item}, {"ID_PRODUTO", produto}, {"QTD", qtd},
-                  {"VALOR", valor}, {"UN", "UN"}, {"DESCRICAO", "PRODUTO " + std::to_string(produto)},
-                  {"TIPO_PRODUTO", 1}};
-    for (auto& [k, v] : extra) c[k] = v;
-    Inserir("QX_PEDIDO_ITEM", c);
-  }
-  rtl::Variant Valor(const std::string& sql) { return Conn().ExecScalar(sql); }
 };
 
 TEST_F(NFeDoPedidoTest, RecusaPedidoAbertoCanceladoOuJaFaturado) {
@@ -134,6 +113,150 @@ TEST_F(NFeDoPedidoTest, NotaDoPedidoEhEnviadaEAutorizada) {
   EXPECT_EQ(sefaz.RecusadosPeloSchema(), 0);
   EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10").AsFloat(), 98.0);
   EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20").AsFloat(), 90.0);
+}
+
+// Each kind of tender of the desk by its NF-e payment code; a card by its
+// brand's name, a VALE on credit.
+TEST_F(NFeDoPedidoTest, FormasDoPedidoPeloCodigoDaNFe) {
+  Forma(5, 1, "DINHEIRO", 10);
+  Forma(5, 2, "CARTAO", 20);
+  Forma(5, 3, "CHEQUE", 5);
+  Forma(5, 4, "CARTAO", 8);
+  Forma(5, 5, "VALE", 12.5);
+  Forma(5, 6, "NOTA CREDITO", 3);
+  Forma(5, 7, "PIX", 1);
+  Cartao(5, 1, "VISA CRÉDITO", 20);
+  Cartao(5, 2, "ELO DÉBITO", 8);
+  struct Esperado {
+    const char* tPag;
+    int indPag;
+    const char* xPag;
+    double vPag;
+  };
+  const Esperado esperado[] = {{"01", 0, "", 10}, {"03", 0, "", 20}, {"02", 0, "", 5}, {"04", 0, "", 8},
+                               {"05", 1, "", 12.5}, {"05", 0, "", 3}, {"99", 0, "PIX", 1}};
+  const std::vector<TFormaPagamentoNota> formas = FormasDoPedido(Conn(), {5, "P"});
+  ASSERT_EQ(formas.size(), std::size(esperado));
+  for (std::size_t i = 0; i < formas.size(); ++i) {
+    SCOPED_TRACE("tender " + std::to_string(i + 1));
+    EXPECT_EQ(formas[i].tPag, esperado[i].tPag);
+    EXPECT_EQ(formas[i].indPag, esperado[i].indPag);
+    EXPECT_EQ(formas[i].xPag, esperado[i].xPag);
+    EXPECT_EQ(formas[i].vPag, Cur(esperado[i].vPag));
+  }
+}
+
+// A credit sale: cash and a VALE due on 15/01/2027. The note is on credit
+// (not "À vista"), carries both tenders and the VALE's instalment, and the
+// authorised XML says so: detPag with indPag 1 and tPag 05, cobr with dup.
+TEST_F(NFeDoPedidoTest, VendaAPrazoLevaFormasEParcelas) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  Forma(5, 1, "DINHEIRO", 50);
+  Forma(5, 2, "VALE", 28.5);
+  Parcela(5, 901, 2, rtl::TDateTime::EncodeDate(2027, 1, 15), 28.5);
+  Parcela(6, 902, 1, rtl::TDateTime::EncodeDate(2027, 2, 15), 99);  // another order's
+  const int h = TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
+  EXPECT_EQ(Valor("SELECT NINDFORMAPAGAMENTO FROM TNOTA").AsInteger(), 2);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTAPAGAMENTO").AsInteger(), 2);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE TNOTA IS NOT NULL").AsInteger(), 0)
+      << "the receivables stay the order's own: no second receivable";
+
+  const std::string xml = Autorizada(h);
+  EXPECT_TRUE(Contem(xml, "<detPag><indPag>0</indPag><tPag>01</tPag><vPag>50.00</vPag></detPag>")) << xml;
+  EXPECT_TRUE(Contem(xml, "<detPag><indPag>1</indPag><tPag>05</tPag><vPag>28.50</vPag></detPag>")) << xml;
+  EXPECT_TRUE(Contem(xml, "<dup><nDup>002</nDup><dVenc>2027-01-15</dVenc><vDup>28.50</vDup></dup>")) << xml;
+  EXPECT_FALSE(Contem(xml, "<nDup>001</nDup>")) << "another order's receivable";
+}
+
+// A card taken at the desk: credit or debit by its brand, not integrated.
+TEST_F(NFeDoPedidoTest, CartaoNaoIntegrado) {
+  Forma(5, 1, "CARTAO", 78.5);
+  Cartao(5, 1, "MASTERCARD DEBITO", 78.5);
+  const int h = TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
+  EXPECT_EQ(Valor("SELECT NINDFORMAPAGAMENTO FROM TNOTA").AsInteger(), 1);
+  Conn().ExecSQL("UPDATE TNOTA SET NUMERONF = 1");  // as the sending numbers it
+  nfe::TNFe nota;
+  Enviar().GerarNFe(h, false, nota);
+  ASSERT_EQ(nota.pag.Count(), 1);
+  EXPECT_EQ(nota.pag.Items(0).tPag, nfe::TdfFormaPagamento::fpCartaoDebito);
+  EXPECT_EQ(nota.pag.Items(0).tpIntegra, nfe::TtpIntegra::tiPagNaoIntegrado);
+  EXPECT_EQ(nota.Cobr.Dup.Count(), 0);
+}
+
+// The items take their products' PIS and COFINS: the lubricant's CST 01 on
+// its value, the diesel's CST 04 without value (never the 01 of an empty
+// code); the note's totals add them up.
+TEST_F(NFeDoPedidoTest, ContribuicoesDoProduto) {
+  const int h = TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
+  const auto item = [&](const char* coluna, int ordem) {
+    return Conn().ExecScalar(std::string("SELECT ") + coluna + " FROM TNOTAITEM WHERE TNOTA = :H AND NORDEMITEM = :O",
+                             {{"H", h}, {"O", ordem}});
+  };
+  EXPECT_EQ(item("CPIS_CST", 1).AsString(), "01");
+  EXPECT_DOUBLE_EQ(item("NPIS_VLRBC", 1).AsFloat(), 18.5);
+  EXPECT_DOUBLE_EQ(item("NPIS_VPIS", 1).AsFloat(), 0.31);
+  EXPECT_DOUBLE_EQ(item("NCOFINS_VLRCOFINS", 1).AsFloat(), 1.41);
+  EXPECT_EQ(item("CPIS_CST", 4).AsString(), "04");
+  EXPECT_EQ(item("CCOFINS_CST", 4).AsString(), "04");
+  EXPECT_TRUE(item("NPIS_VPIS", 4).IsNull());
+  EXPECT_EQ(item("CICMS_CST", 1).AsString(), "00") << "two digits, as the tax files read it";
+  EXPECT_DOUBLE_EQ(Valor("SELECT NTVPIS FROM TNOTA").AsFloat(), 0.31);
+  EXPECT_DOUBLE_EQ(Valor("SELECT NTVCOFINS FROM TNOTA").AsFloat(), 1.41);
+
+  Conn().ExecSQL("UPDATE TNOTA SET NUMERONF = 1");  // as the sending numbers it
+  nfe::TNFe nota;
+  Enviar().GerarNFe(h, false, nota);
+  EXPECT_EQ(nota.Det.Items(0).Imposto.PIS.CST, nfe::TdfCstPis::pis01);
+  EXPECT_EQ(nota.Det.Items(1).Imposto.PIS.CST, nfe::TdfCstPis::pis04);
+  EXPECT_EQ(nota.Det.Items(1).Imposto.COFINS.CST, nfe::TdfCstCofins::cof04);
+}
+
+// A product without a PIS or COFINS code, or with one the table does not
+// have: no note, and the message names the item.
+TEST_F(NFeDoPedidoTest, ProdutoSemCSTDeContribuicaoNaoGeraNota) {
+  struct Caso {
+    const char* ajuste;
+    const char* trecho;
+  };
+  const Caso casos[] = {
+      {"UPDATE PRODUTOS SET PIS_CST = NULL WHERE ID = 20", "o produto não tem CST de PIS"},
+      {"UPDATE PRODUTOS SET COFINS_CST = ' ' WHERE ID = 20", "o produto não tem CST de COFINS"},
+      {"UPDATE PRODUTOS SET COFINS_CST = '77' WHERE ID = 20", "CST de COFINS inválido no produto (\"77\")"},
+  };
+  for (const Caso& c : casos) {
+    Conn().ExecSQL("UPDATE PRODUTOS SET PIS_CST = '04', COFINS_CST = '04' WHERE ID = 20");
+    Conn().ExecSQL(c.ajuste);
+    try {
+      TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
+      ADD_FAILURE() << c.ajuste << ": a note was made";
+    } catch (const nfe::EFiscDFeException& e) {
+      const std::string msg = e.what();
+      EXPECT_EQ(msg.rfind("Item 4 (PRODUTO 20): ", 0), 0u) << msg;
+      EXPECT_NE(msg.find(c.trecho), std::string::npos) << msg;
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTA").AsInteger(), 0);
+  }
+}
+
+// Issued when sent: dhEmi is the moment of sending on the clock of the
+// company's state, with its offset (SP -03:00), whatever the computer's time
+// zone; the order's day stays the exit date. The fuel's descANP is the ANP
+// table's, and a real GTIN is the tax unit's GTIN too.
+TEST_F(NFeDoPedidoTest, EmitidaNoMomentoDoEnvio) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  Conn().ExecSQL("UPDATE PRODUTOS SET EAN = '7891000315507' WHERE ID = 10");
+  const int h = TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
+  EXPECT_EQ(Valor("SELECT DDATAEMIT FROM TNOTA").AsDateTime(), rtl::TDateTime::EncodeDateTime(2024, 3, 15, 14, 41, 0));
+  Enviar().Agora = [] { return rtl::TDateTime::EncodeDateTime(2024, 3, 18, 9, 5, 7); };
+  const std::string xml = Autorizada(h);
+  EXPECT_TRUE(Contem(xml, "<dhEmi>2024-03-18T09:05:07-03:00</dhEmi>")) << xml;
+  EXPECT_TRUE(Contem(xml, "<dhSaiEnt>2024-03-15T")) << xml;
+  EXPECT_EQ(Valor("SELECT DDATAEMIT FROM TNOTA").AsDateTime(), rtl::TDateTime::EncodeDateTime(2024, 3, 18, 9, 5, 7));
+  const std::string anp = Valor("SELECT PRODUTO FROM COD_ANP WHERE COD = '820101012'").AsString();
+  EXPECT_TRUE(Contem(xml, "<descANP>" + anp + "</descANP>")) << xml;
+  EXPECT_FALSE(Contem(xml, "<descANP>PRODUTO 20</descANP>"));
+  EXPECT_TRUE(Contem(xml, "<cEAN>7891000315507</cEAN>"));
+  EXPECT_TRUE(Contem(xml, "<cEANTrib>7891000315507</cEANTrib>")) << xml;
 }
 
 }  // namespace

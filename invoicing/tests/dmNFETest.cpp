@@ -10,6 +10,7 @@
 #include "invoicing/tests/NotaFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/model/FusoHorario.h"
 
 using namespace invoicing_test;
 using nfe::TdfTipoEmissao;
@@ -159,6 +160,55 @@ TEST_F(DmNFETest, StatusDoServicoPeloMenu) {
   // A company record the settings cannot be loaded from stops the request.
   Empresa({{"UF", "XX"}});
   EXPECT_THROW(menu.StatusServico(motivo), nfe::EFiscDFeException);
+}
+
+// The authorities of the servers' chain are a setting of the company: an
+// unverified server, and a setting that cannot be read, say what to install
+// and where; the chain's folder, with other files in it, is trusted.
+TEST_F(DmNFETest, AutoridadesDosServidoresPelaEmpresa) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  testing_sefaz::TServidorSefaz sefaz;
+  invoicing::TNFeStatusMenu menu(NFE());
+  const auto status = [&]() -> std::string {
+    NFE().FiscNFe1.Configuracoes().WebServices().Params = sefaz.Servicos("NFe_SP_H");
+    std::string motivo;
+    try {
+      menu.StatusServico(motivo);
+    } catch (const nfe::EFiscDFeException& e) {
+      return e.what();
+    }
+    return motivo;
+  };
+  const std::string semCadeia = status();
+  EXPECT_NE(semCadeia.find("Certificado do servidor da SEFAZ não verificado"), std::string::npos) << semCadeia;
+  EXPECT_NE(semCadeia.find("ICP-Brasil"), std::string::npos) << semCadeia;
+  EXPECT_NE(semCadeia.find("CONFIG. NFE → \"Autoridades Certificadoras (ICP-Brasil)\""), std::string::npos)
+      << semCadeia;
+
+  testing_support::TempDir pasta;
+  testing_support::WriteFile(pasta.File("ac-raiz.crt"),
+                             testing_support::ReadFile(testing_support::CadeiaTeste().ArquivoCaPem));
+  testing_support::WriteFile(pasta.File("LEIAME.txt"), "cadeia de teste");
+  Empresa({{"CERTIFICADO_PATHCA", pasta.Path().string()}});
+  EXPECT_EQ(NFE().FiscNFe1.SSL().CaArquivo, pasta.Path().string());
+  EXPECT_EQ(status(), "Servico em Operacao");
+
+  Empresa({{"CERTIFICADO_PATHCA", pasta.File("nao-existe.pem")}});
+  const std::string ilegivel = status();
+  EXPECT_NE(ilegivel.find("Autoridades certificadoras da NF-e ilegíveis: "), std::string::npos) << ilegivel;
+  EXPECT_NE(ilegivel.find("nao-existe.pem"), std::string::npos) << ilegivel;
+}
+
+// The notes' times carry the offset of the company's state, and the module's
+// clock is the wall clock there, whatever the computer's time zone.
+TEST_F(DmNFETest, RelogioDaEmpresa) {
+  const nfe::TWebServicesConf& ws = NFE().FiscNFe1.Configuracoes().WebServices();
+  EXPECT_EQ(ws.TimeZoneConf().Modo, nfe::TTimeZoneModoDeteccao::tzUF);
+  const double agora = NFE().Agora().Value();
+  const double sp = nfe::AgoraNoFuso({nfe::TTimeZoneModoDeteccao::tzManual, "-03:00"}, 35).Value();
+  EXPECT_NEAR(agora, sp, 1.0 / 24 / 60) << "SP keeps UTC-3";
+  Empresa({{"UF", "AM"}});
+  EXPECT_NEAR(NFE().Agora().Value(), sp - 1.0 / 24, 1.0 / 24 / 60) << "AM is an hour behind";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "nfe/model/FusoHorario.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -104,8 +105,9 @@ std::string GetUTCDaUF(int cUF, rtl::TDateTime dataHora) {
   return Deslocamento(minutos);
 }
 
-std::string GetUTC(int cUF, rtl::TDateTime dataHora) {
-  const TFusoHorario fuso = FusoHorarioAtual();
+std::string GetUTC(int cUF, rtl::TDateTime dataHora) { return GetUTC(FusoHorarioAtual(), cUF, dataHora); }
+
+std::string GetUTC(const TFusoHorario& fuso, int cUF, rtl::TDateTime dataHora) {
   switch (fuso.Modo) {
     case TTimeZoneModoDeteccao::tzManual: return fuso.TimeZoneStr;
     case TTimeZoneModoDeteccao::tzUF: return GetUTCDaUF(cUF, dataHora);
@@ -123,5 +125,20 @@ std::string DateTimeTodh(rtl::TDateTime dataHora) {
 }
 
 std::string DataHoraComFuso(rtl::TDateTime dataHora, int cUF) { return DateTimeTodh(dataHora) + GetUTC(cUF, dataHora); }
+
+rtl::TDateTime AgoraNoFuso(const TFusoHorario& fuso, int cUF) {
+  constexpr double kDiaUnix = 25569;  // 1970-01-01 in days since 1899-12-30
+  constexpr double kMinutosDia = 24 * 60;
+  const auto agora = std::chrono::system_clock::now().time_since_epoch();
+  const double utc = kDiaUnix + std::chrono::duration<double>(agora).count() / 86400;
+  // The offset of the state at about its own time ("-03:00", "+00:00").
+  const std::string texto = GetUTC(fuso, cUF, rtl::TDateTime(utc - 180 / kMinutosDia));
+  int minutos = 0;
+  if (texto.size() == 6) {
+    minutos = std::stoi(texto.substr(1, 2)) * 60 + std::stoi(texto.substr(4, 2));
+    if (texto[0] == '-') minutos = -minutos;
+  }
+  return rtl::TDateTime(utc + minutos / kMinutosDia);
+}
 
 }  // namespace nfe

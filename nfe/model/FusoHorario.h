@@ -34,5 +34,11 @@ bool EmHorarioDeVerao(int cUF, rtl::TDateTime dataHora);
 std::string DateTimeTodh(rtl::TDateTime dataHora);
 // DateTimeTodh followed by GetUTC: the 25-character form of dhEmi.
 std::string DataHoraComFuso(rtl::TDateTime dataHora, int cUF);
+// "-03:00" for the state at that date-time by the given setting.
+std::string GetUTC(const TFusoHorario& fuso, int cUF, rtl::TDateTime dataHora);
+// The present moment on the wall clock of the offset that the setting gives
+// for the state, whatever the computer's own time zone: written with that
+// offset it names the true moment.
+rtl::TDateTime AgoraNoFuso(const TFusoHorario& fuso, int cUF);
 
 }  // namespace nfe

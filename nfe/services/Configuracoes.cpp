@@ -385,12 +385,19 @@ void TCertificadosConf::URLPFX(const std::string& valor) {
   if (TDFeSSL* ssl = configuracoes_.SSL()) ssl->URLPFX = valor;
 }
 
+void TCertificadosConf::CaArquivo(const std::string& valor) {
+  if (valor == caArquivo_) return;
+  caArquivo_ = valor;
+  if (TDFeSSL* ssl = configuracoes_.SSL()) ssl->CaArquivo = valor;
+}
+
 void TCertificadosConf::Assign(const TCertificadosConf& de) {
   DadosPFX(de.DadosPFX());
   Senha(de.Senha());
   NumeroSerie(de.NumeroSerie());
   ArquivoPFX(de.ArquivoPFX());
   URLPFX(de.URLPFX());
+  CaArquivo(de.CaArquivo());
 }
 
 void TCertificadosConf::GravarIni(rtl::TIniFile& ini) const {
@@ -399,6 +406,7 @@ void TCertificadosConf::GravarIni(rtl::TIniFile& ini) const {
   ini.WriteString(kDFe, "DadosPFX", core::crypto::Base64Encode({dadosPFX_.begin(), dadosPFX_.end()}));
   if (!configuracoes_.ChaveCryptINI.empty()) ini.WriteString(kDFe, "Senha", configuracoes_.CifrarSegredo(Senha()));
   ini.WriteString(kDFe, "NumeroSerie", numeroSerie_);
+  ini.WriteString(kDFe, "CaArquivo", caArquivo_);
   ini.WriteBool(kDFe, "VerificarValidade", VerificarValidade);
 }
 
@@ -412,6 +420,7 @@ void TCertificadosConf::LerIni(const rtl::TIniFile& ini) {
   if (!configuracoes_.ChaveCryptINI.empty() && ini.ValueExists(kDFe, "Senha"))
     Senha(configuracoes_.DecifrarSegredo(ini.ReadString(kDFe, "Senha", "")));
   NumeroSerie(ini.ReadString(kDFe, "NumeroSerie", numeroSerie_));
+  CaArquivo(ini.ReadString(kDFe, "CaArquivo", caArquivo_));
   VerificarValidade = ini.ReadBool(kDFe, "VerificarValidade", VerificarValidade);
 }
 

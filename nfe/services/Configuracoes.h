@@ -153,6 +153,10 @@ public:
   void DadosPFX(const std::string& valor);
   const std::string& URLPFX() const { return urlPFX_; }
   void URLPFX(const std::string& valor);
+  // The authorities the servers' certificates are checked against besides
+  // the system's: a certificate file or a folder of them.
+  const std::string& CaArquivo() const { return caArquivo_; }
+  void CaArquivo(const std::string& valor);
   bool VerificarValidade = true;
 
   void Assign(const TCertificadosConf& de);
@@ -161,7 +165,7 @@ public:
 
 private:
   TConfiguracoes& configuracoes_;
-  std::string numeroSerie_, senha_, chaveSenha_, arquivoPFX_, dadosPFX_, urlPFX_;
+  std::string numeroSerie_, senha_, chaveSenha_, arquivoPFX_, dadosPFX_, urlPFX_, caArquivo_;
 };
 
 class TArquivosConf {

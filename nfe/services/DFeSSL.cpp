@@ -23,8 +23,10 @@
 #include "nfe/model/Signature.h"
 #include "nfe/model/ValidadorSchema.h"
 #include "nfe/model/ValidadoresDFe.h"
+#include "nfe/services/AjudaConfiguracao.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"
+#include "platform/net/TrustStore.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
@@ -342,6 +344,23 @@ std::string SignedInfoCanonico(const std::string& assinatura) {
          assinatura.substr(inicio + 12, fim - inicio - 12) + "</SignedInfo>";
 }
 
+// What the user reads when a request fails: for the failures the user can
+// mend (the servers' certificates chain to the ICP-Brasil, which the system
+// does not trust by itself), what to install and where to set it.
+std::string MensagemFalhaRede(const std::string& url, const net::ENetError& e) {
+  const std::string onde = CampoDaConfiguracao(kRotuloAutoridades);
+  switch (e.Kind()) {
+    case net::TNetFailure::ServerCertificate:
+      // What to do first: the status bar shows the start of the text.
+      return "Certificado do servidor da SEFAZ não verificado: instale a cadeia de certificados da ICP-Brasil (raiz "
+             "e intermediárias) e informe o arquivo ou a pasta em " + onde + ". (" + url + ": " + e.what() + ")";
+    case net::TNetFailure::TrustFile:
+      return std::string("Autoridades certificadoras da NF-e ilegíveis: ") + e.what() + ". Corrija em " + onde + ".";
+    case net::TNetFailure::Other: break;
+  }
+  return "Falha na comunicação com " + url + ": " + e.what();
+}
+
 }  // namespace
 
 struct TDFeSSL::TCertificado {
@@ -635,7 +654,12 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& U
   HttpResultCode = 0;
   InternalErrorCode = 0;
   net::THttpOptions opcoes;
-  opcoes.Tls.CaFile = CaArquivo;
+  try {
+    if (!rtl::Trim(CaArquivo).empty()) opcoes.Tls.CaPem = net::ReadTrustedAuthorities(rtl::Trim(CaArquivo));
+  } catch (const net::ENetError& e) {
+    InternalErrorCode = 1;
+    throw EFiscDFeException(MensagemFalhaRede(URL, e));
+  }
   opcoes.Tls.MinVersion = net::TTlsVersion::Tls12;
   opcoes.Certificate.Data = dadosPFX_;
   if (dadosPFX_.empty()) opcoes.Certificate.File = arquivoPFX_;
@@ -658,7 +682,7 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& U
     return resposta.Body;
   } catch (const net::ENetError& e) {
     InternalErrorCode = 1;
-    throw EFiscDFeException("Falha na comunicação com " + URL + ": " + e.what());
+    throw EFiscDFeException(MensagemFalhaRede(URL, e));
   }
 }
 

@@ -33,7 +33,8 @@ public:
   std::string NameSpaceURI;
 
   // Transport settings, read by the SOAP client. The authorities' servers are
-  // checked against the system's authorities and CaArquivo (a PEM bundle).
+  // checked against the system's authorities and CaArquivo: a certificate
+  // file (PEM or DER) or a folder of them, such as the ICP-Brasil chain.
   std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
   std::string CaArquivo;
   int TimeOut = 5000;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "nfe/model/CodePage.h"
+#include "nfe/services/AjudaConfiguracao.h"
 #include "nfe/services/TextoXml.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -195,7 +196,11 @@ std::string TFiscDFe::LocalizarArquivoSchema(const std::string& Nome, double& Ve
       if (nome.size() > 4 && rtl::SameText(nome.substr(nome.size() - 4), ".xsd")) schemas_.push_back(nome);
     }
     std::sort(schemas_.begin(), schemas_.end());
-    if (schemas_.empty()) throw EFiscDFeException("Nenhum arquivo de Schema encontrado na pasta: \r\n" + pasta);
+    if (schemas_.empty())
+      throw EFiscDFeException("Nenhum arquivo de Schema encontrado na pasta: \r\n" + pasta +
+                              "\r\nInstale nessa pasta os arquivos .xsd do pacote oficial de schemas da NF-e 4.00 "
+                              "(PL_009, publicado no Portal Nacional da NF-e) ou informe a pasta deles em " +
+                              CampoDaConfiguracao(kRotuloSchemas) + ".");
   }
   const std::string procurado = Versao != 0 ? Nome + kSeparadorVersao + VersaoParaTexto(Versao) + ".xsd" : Nome + ".xsd";
   std::string achado;

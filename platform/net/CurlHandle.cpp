@@ -46,6 +46,11 @@ void TCurlHandle::ApplyTls(const TTlsOptions& tls) {
   Set(CURLOPT_SSL_VERIFYPEER, 1L);
   Set(CURLOPT_SSL_VERIFYHOST, 2L);
   if (!tls.CaFile.empty()) Set(CURLOPT_CAINFO, tls.CaFile.c_str());
+  if (!tls.CaPem.empty()) {
+    // Copied by libcurl; the system's authority folder stays in use beside it.
+    curl_blob blob{const_cast<char*>(tls.CaPem.data()), tls.CaPem.size(), CURL_BLOB_COPY};
+    Set(CURLOPT_CAINFO_BLOB, &blob);
+  }
   if (!tls.CaPath.empty()) {
     Set(CURLOPT_CAPATH, tls.CaPath.c_str());
     // A folder alone is the whole trust: the system bundle, which may not be
@@ -83,7 +88,10 @@ void TCurlHandle::Perform(const std::string& contexto) {
   if (code == CURLE_OK) return;
   std::string motivo = erro_[0] ? erro_ : curl_easy_strerror(code);
   while (!motivo.empty() && (motivo.back() == '\n' || motivo.back() == '\r')) motivo.pop_back();
-  throw ENetError(contexto + ": " + motivo);
+  const TNetFailure tipo = code == CURLE_PEER_FAILED_VERIFICATION ? TNetFailure::ServerCertificate
+                           : code == CURLE_SSL_CACERT_BADFILE     ? TNetFailure::TrustFile
+                                                                  : TNetFailure::Other;
+  throw ENetError(contexto + ": " + motivo, tipo);
 }
 
 std::string TCurlHandle::UrlHost(const std::string& host) {

@@ -11,6 +11,7 @@ enum class TTlsVersion { Tls12, Tls13 };  // the oldest version accepted
 struct TTlsOptions {
   std::string CaFile;  // PEM bundle of trusted authorities, besides the system's
   std::string CaPath;  // folder of hashed PEM certificates (as made by c_rehash)
+  std::string CaPem;   // PEM text of trusted authorities, besides the system's (see TrustStore.h)
   TTlsVersion MinVersion = TTlsVersion::Tls12;
 };
 

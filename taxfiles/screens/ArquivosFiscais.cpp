@@ -1,6 +1,8 @@
 #include "taxfiles/screens/ArquivosFiscais.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 
 #include "platform/db/Query.h"
 #include "platform/rtl/Rounding.h"
@@ -11,6 +13,14 @@
 namespace taxfiles::screens {
 
 std::string PastaFiscal(const std::string& pastaDados) { return rtl::PathJoin(pastaDados, "FISCAL"); }
+
+void CriarPastaFiscal(const std::string& pasta) {
+  std::error_code erro;
+  std::filesystem::create_directories(pasta, erro);
+  if (!erro && std::filesystem::is_directory(pasta, erro)) return;
+  throw std::runtime_error("Não foi possível criar a pasta " + pasta + ": " +
+                           (erro ? erro.message() : std::string("já existe um arquivo com esse nome")));
+}
 
 std::string NomeArquivoFiscal(const std::string& prefixo, const std::string& razaoSocial, rtl::TDateTime inicio,
                               rtl::TDateTime fim) {

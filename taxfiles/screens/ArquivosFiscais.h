@@ -16,9 +16,12 @@ class TQuery;
 
 namespace taxfiles::screens {
 
-// The "FISCAL" folder of the data folder `pastaDados` (it must exist;
-// nothing creates it).
+// The "FISCAL" folder of the data folder `pastaDados`.
 std::string PastaFiscal(const std::string& pastaDados);
+
+// Creates the output folder of a tax file when it is missing (a fresh data
+// folder has none); raises with the folder and the reason when it cannot be.
+void CriarPastaFiscal(const std::string& pasta);
 
 // prefix + company name + "_" + start + "_" + end + ".txt", the dates as
 // ddmmyyyy. The company name is made safe for a file name: characters that

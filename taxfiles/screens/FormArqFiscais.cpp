@@ -41,6 +41,12 @@ QString Q(const char* texto) { return QString::fromUtf8(texto); }
 
 QDate ParaQDate(rtl::TDateTime d) { return QDate(d.Year(), d.Month(), d.Day()); }
 rtl::TDateTime DeQDate(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
+// The editor's date as last typed: text not yet taken (no Enter, no focus
+// change) is taken first.
+rtl::TDateTime DataDo(QDateEdit* editor) {
+  editor->interpretText();
+  return DeQDate(editor->date());
+}
 
 QDateEdit* Data(QWidget* pai, const char* nome) {
   auto* d = new ui::TDateEdit(pai);
@@ -423,8 +429,8 @@ void TFormArqFiscais::ckBlocoHClick() {
 TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
   TOpcoesSpedFiscal o;
   o.Empresa = dm_.FEmpresa;
-  o.DtIni = DeQDate(DtIniSFiscal->date());
-  o.DtFim = DeQDate(DtFimSFiscal->date());
+  o.DtIni = DataDo(DtIniSFiscal);
+  o.DtFim = DataDo(DtFimSFiscal);
   o.Finalidade = rbArqSubstituto->isChecked() ? efd::TFiscCodFin::raSubstituto : efd::TFiscCodFin::raOriginal;
   o.Perfil = rbPerfilB->isChecked()   ? efd::TFiscIndPerfil::pfPerfilB
              : rbPerfilC->isChecked() ? efd::TFiscIndPerfil::pfPerfilC
@@ -436,7 +442,7 @@ TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
   o.BlocoH = ckBlocoH->isChecked();
   o.Bloco1 = ckBloco1->isChecked();
   o.ZeraIcmsEntradas = ckZeraIcmsEnt->isChecked();
-  o.DataInventario = DeQDate(dtEditInventario->date());
+  o.DataInventario = DataDo(dtEditInventario);
   o.MotivoInventario = static_cast<efd::TFiscMotInv>(std::max(0, cbxMotivoInv->currentIndex()));
   o.ValorInventario = rbPrecoCusto->isChecked()   ? TValorInventario::PrecoCusto
                       : rbCustoMedio->isChecked() ? TValorInventario::CustoMedio
@@ -447,8 +453,8 @@ TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
 
 contribuicoes_dados::TOpcoesContribuicoes TFormArqFiscais::OpcoesContribuicoes() const {
   contribuicoes_dados::TOpcoesContribuicoes o;
-  o.Inicio = DeQDate(DtIniSContrib->date());
-  o.Fim = DeQDate(DtFimSContrib->date());
+  o.Inicio = DataDo(DtIniSContrib);
+  o.Fim = DataDo(DtFimSContrib);
   o.Versao = cbVersaoSContrib->currentIndex();
   o.Escrituracao = cbEscrituracaoSContrib->currentIndex();
   o.SituacaoEspecial = cbSitEspSContrib->currentIndex();
@@ -517,8 +523,8 @@ void TFormArqFiscais::acCalculaImpExecute() {
   TResultadoExecucao r;
   contribuicoes_dados::TAtualizacaoImpostos feito;
   Executar(*acCalculaImp, r, [this, &feito] {
-    feito = contribuicoes_dados::AtualizarImpostosNotas(dm_, dm_.FEmpresa, DeQDate(DtIniSContrib->date()),
-                                                        DeQDate(DtFimSContrib->date()));
+    feito = contribuicoes_dados::AtualizarImpostosNotas(dm_, dm_.FEmpresa, DataDo(DtIniSContrib),
+                                                        DataDo(DtFimSContrib));
   });
   if (!r.Falha.empty()) {
     Linha(MemoSContrib, "Atualização interrompida: " + r.Falha, false);

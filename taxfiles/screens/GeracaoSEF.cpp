@@ -148,6 +148,7 @@ void TGeracaoSEF::Executar() {
   TFiscSEF2& sef = *sef_;
   Linha("Início da Geração do Arquivo...");
   LerEmpresa();
+  CriarPastaFiscal(opcoes_.Pasta);
   sef.SetPath(opcoes_.Pasta);
   sef.SetArquivo(NomeArquivoFiscal("SEF", "", opcoes_.DtIni, opcoes_.DtFim));
   sef.SetDT_INI(opcoes_.DtIni);

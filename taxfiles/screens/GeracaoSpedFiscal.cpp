@@ -202,6 +202,7 @@ void TGeracaoSpedFiscal::ColetarReferencias() {
 void TGeracaoSpedFiscal::GerarFiscalBloco0() {
   Linha("Início da Geração do Arquivo...");
   LerEmpresa();
+  CriarPastaFiscal(opcoes_.Pasta);
   sped_->SetPath(opcoes_.Pasta);
   sped_->SetArquivo(NomeArquivoFiscal("SpedFiscal_", empresa_["RAZAOSOCIAL"], opcoes_.DtIni, opcoes_.DtFim));
   sped_->SetDT_INI(opcoes_.DtIni.DateOnly());
@@ -810,6 +811,11 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
   Abrir(lmc, std::string("SELECT L.* FROM LMC L WHERE ") + kLmcPeriodo + " ORDER BY L.DATA, L.PRODUTO, L.CODIGO_LMC");
   if (lmc.IsEmpty()) {
     Linha("Sem Registro de LMC...");
+    // 1010 declares a fuel retailer (IND_COMB "S"), whose file must carry
+    // the day's fuel movement: told, so that the file is not filed so.
+    verificacoes_.push_back(
+        "Registro 1010: IND_COMB \"S\" (posto de combustível), mas o período não tem nenhum dia do LMC e o arquivo "
+        "não traz os registros 1300. Gere o LMC dos dias do período (Movimento → LMC) e gere o arquivo de novo.");
     return;
   }
   Linha("Registrando LMC...");

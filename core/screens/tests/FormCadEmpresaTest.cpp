@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
@@ -386,7 +387,7 @@ TEST_F(FormCadEmpresaTest, SavesTheListsValuesAndTheAccountant) {
   escolher("RAMO", "Posto de Combustível");
   escolher("TIPO_JUROS", "R$ JUROS POR DIA");
   escolher("CSOSN", "500 - ICMS cobrado anteriormente por substituição tributária (substituído) ou por antecipação");
-  escolher("CERTIFICADO_FORMAEMISSAO", "teOffLine");
+  escolher("CERTIFICADO_FORMAEMISSAO", "Contingência SVC (SVC-AN / SVC-RS)");
   escolher("QUALIFICACAO_RESP", "900-Contador");
   qobject_cast<QCheckBox*>(tela->Editor("FLAG_DEVEDOR"))->setChecked(true);
   Linha(*tela, "CONTABILISTA.NOME")->setText("MARIA CONTADORA");
@@ -395,7 +396,7 @@ TEST_F(FormCadEmpresaTest, SavesTheListsValuesAndTheAccountant) {
   EXPECT_EQ(Coluna("CONTRIBUINTE", "RAMO", "ID = 1"), "2");
   EXPECT_EQ(Coluna("CONTRIBUINTE", "TIPO_JUROS", "ID = 1"), "V");
   EXPECT_EQ(Coluna("CONTRIBUINTE", "CSOSN", "ID = 1"), "500");
-  EXPECT_EQ(Coluna("CONTRIBUINTE", "CERTIFICADO_FORMAEMISSAO", "ID = 1"), "8");
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "CERTIFICADO_FORMAEMISSAO", "ID = 1"), "1");
   EXPECT_EQ(Coluna("CONTRIBUINTE", "QUALIFICACAO_RESP", "ID = 1"), "900-Contador");
   EXPECT_EQ(Coluna("CONTRIBUINTE", "FLAG_DEVEDOR", "ID = 1"), "S");
   // The first accountant row is created by the save.
@@ -439,6 +440,73 @@ TEST_F(FormCadEmpresaTest, TheCertificateChoiceReadsSerialAndExpiry) {
   tela->btnSerieCertificado->click();
   EXPECT_FALSE(Linha(*tela, "CERTIFICADO_SERIE")->text().isEmpty());
   EXPECT_EQ(Linha(*tela, "VALIDADE_CER")->text().size(), 10);
+}
+
+// The NF-e settings speak Portuguese and offer what the program does, with
+// the values stored as they always were; a value stored before that is not
+// offered is shown and kept by a save.
+TEST_F(FormCadEmpresaTest, NFeSettingsOfferWhatTheProgramDoes) {
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET CERTIFICADO_TIPO_EMISSAO = 2, CERTIFICADO_VERSAODF = 3, "
+                 "CERTIFICADO_FORMAEMISSAO = 0, CERTIFICADO_MODELODF = 0 WHERE ID = 1");
+  auto tela = Abrir();
+  const auto textos = [&](const char* coluna) {
+    QStringList t;
+    auto* lista = qobject_cast<QComboBox*>(tela->Editor(coluna));
+    for (int i = 0; lista && i < lista->count(); ++i) t << lista->itemText(i);
+    return t;
+  };
+  Editar(*tela, 1);
+  EXPECT_EQ(textos("CERTIFICADO_VERSAODF"), QStringList{"4.00"});
+  EXPECT_EQ(textos("CERTIFICADO_MODELODF"), (QStringList{"NF-e (modelo 55)", "NFC-e (modelo 65)"}));
+  EXPECT_EQ(textos("CERTIFICADO_FORMAEMISSAO"),
+            (QStringList{"Normal", QString::fromUtf8("Contingência SVC (SVC-AN / SVC-RS)")}));
+  EXPECT_EQ(textos("CERTIFICADO_TIPO_EMISSAO"),
+            (QStringList{"OpenSSL (certificado A1 em arquivo PFX)", QString::fromUtf8("Não suportado (código 2)")}));
+  for (const char* coluna : {"CERTIFICADO_VERSAODF", "CERTIFICADO_MODELODF", "CERTIFICADO_FORMAEMISSAO"})
+    for (const QString& t : textos(coluna))
+      EXPECT_FALSE(QRegularExpression("^(lib|te|mo|ve)[A-Z0-9]").match(t).hasMatch()) << t.toStdString();
+  EXPECT_EQ(qobject_cast<QComboBox*>(tela->Editor("CERTIFICADO_VERSAODF"))->currentText(), "4.00");
+
+  Linha(*tela, "NOMEFANTASIA")->setText("POSTO CENTRAL");
+  tela->Ac_Salvar->trigger();
+  ASSERT_FALSE(tela->Editando()) << Ultima();
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "CERTIFICADO_TIPO_EMISSAO", "ID = 1"), "2") << "kept as stored";
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "CERTIFICADO_VERSAODF", "ID = 1"), "3");
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "NOMEFANTASIA", "ID = 1"), "POSTO CENTRAL");
+
+  // Chosen again among the offered ones, the value is the program's own.
+  Editar(*tela, 1);
+  qobject_cast<QComboBox*>(tela->Editor("CERTIFICADO_TIPO_EMISSAO"))->setCurrentIndex(0);
+  tela->Ac_Salvar->trigger();
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "CERTIFICADO_TIPO_EMISSAO", "ID = 1"), "1");
+  Editar(*tela, 1);
+  EXPECT_EQ(textos("CERTIFICADO_TIPO_EMISSAO"), QStringList{"OpenSSL (certificado A1 em arquivo PFX)"});
+}
+
+// The page says what to install for the schemas and the servers' chain, and
+// the chain is chosen as a file or as a folder, kept with the company.
+TEST_F(FormCadEmpresaTest, TheSchemasAndTheServersChainAreExplained) {
+  auto tela = Abrir();
+  auto* schemas = tela->findChild<QLabel*>("lblAjudaSchemas");
+  auto* cadeia = tela->findChild<QLabel*>("lblAjudaAutoridades");
+  ASSERT_NE(schemas, nullptr);
+  ASSERT_NE(cadeia, nullptr);
+  EXPECT_TRUE(schemas->text().contains("PL_009"));
+  EXPECT_TRUE(cadeia->text().contains("ICP-Brasil"));
+
+  tela->EscolherArquivo = [](const QString&, const QString& filtro, const QString&) {
+    EXPECT_TRUE(filtro.contains("*.crt"));
+    return QStringLiteral("/opt/icp/ac-raiz.crt");
+  };
+  tela->EscolherPasta = [](const QString&, const QString&) { return QStringLiteral("/opt/icp"); };
+  tela->btnPesquisa->click();
+  tela->btnAutoridadesArquivo->click();  // puts the row in edit
+  ASSERT_TRUE(tela->Editando());
+  EXPECT_EQ(Linha(*tela, "CERTIFICADO_PATHCA")->text(), "/opt/icp/ac-raiz.crt");
+  tela->btnAutoridadesPasta->click();
+  EXPECT_EQ(Linha(*tela, "CERTIFICADO_PATHCA")->text(), "/opt/icp");
+  tela->Ac_Salvar->trigger();
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "CERTIFICADO_PATHCA", "ID = 1"), "/opt/icp");
 }
 
 // ---------------------------------------------------------------- shops

@@ -234,7 +234,10 @@ TEST_F(EditorNFeTest, ItensCalculadosNumeradosERemovidos) {
 // Diesel under CST 02 to a public body: the single-phase ICMS per litre and
 // the income-tax withholding of fuel (0,24 %) at the item's confirmation.
 TEST_F(EditorNFeTest, DieselMonofasicoERetencaoDeOrgaoPublico) {
-  Conn().ExecSQL("UPDATE PRODUTOS SET VALOR_VENDA = 6, ICMS_CST = '02', TIPO = 2 WHERE ID = :ID", {{"ID", kDieselS10}});
+  // Single-phase PIS and COFINS (04) have no rate: the item keeps the code.
+  Conn().ExecSQL("UPDATE PRODUTOS SET VALOR_VENDA = 6, ICMS_CST = '02', TIPO = 2, PIS_CST = '04', COFINS_CST = '04' "
+                 "WHERE ID = :ID",
+                 {{"ID", kDieselS10}});
   Conn().ExecSQL("UPDATE CLIENTES SET ORGPUBLI = 'S' WHERE ID = :ID", {{"ID", kConsumidorSP}});
   testing_ui::ModalAnswerer modais;
   modais.On<TFormItem>([&](TFormItem& t) {
@@ -250,6 +253,8 @@ TEST_F(EditorNFeTest, DieselMonofasicoERetencaoDeOrgaoPublico) {
   db::TDataSet& i = nota_->cdsNOTAITEM;
   i.First();
   EXPECT_EQ(i.FieldByName("CICMS_CST").AsString(), "02");
+  EXPECT_EQ(i.FieldByName("CPIS_CST").AsString(), "04");
+  EXPECT_EQ(i.FieldByName("CCOFINS_CST").AsString(), "04");
   EXPECT_DOUBLE_EQ(i.FieldByName("NICMSMONO_ALIQ").AsFloat(), 1.0635);
   EXPECT_DOUBLE_EQ(i.FieldByName("NICMSMONO_VALOR").AsFloat(), 106.35);  // 1,0635 x 100
   EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NTVICMSMONO").AsFloat(), 106.35);

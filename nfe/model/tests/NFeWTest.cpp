@@ -140,6 +140,18 @@ TEST_F(NFeW, ChaveDaNotaAvulsaLevaOCNPJDoOrgao) {
   EXPECT_TRUE(Contem(w.Gerador.ArquivoFormatoXML, "<avulsa><CNPJ>46377222000129</CNPJ><xOrgao>SEFAZ</xOrgao>"));
 }
 
+// The present moment on a state's clock, whatever the computer's zone: the
+// offsets of the setting apart, in whole hours.
+TEST(FusoHorario, AgoraNoFusoDoEstado) {
+  using M = TTimeZoneModoDeteccao;
+  const double hora = 1.0 / 24, segundo = hora / 3600;
+  const double utc = AgoraNoFuso({M::tzManual, "+00:00"}, 35).Value();
+  EXPECT_NEAR(AgoraNoFuso({M::tzManual, "-03:00"}, 35).Value(), utc - 3 * hora, 2 * segundo);
+  EXPECT_NEAR(AgoraNoFuso({M::tzUF, ""}, 35).Value(), utc - 3 * hora, 2 * segundo) << "SP";
+  EXPECT_NEAR(AgoraNoFuso({M::tzUF, ""}, 12).Value(), utc - 5 * hora, 2 * segundo) << "AC";
+  EXPECT_EQ(GetUTC({M::tzUF, ""}, 13, rtl::TDateTime::EncodeDate(2024, 3, 15)), "-04:00");
+}
+
 TEST_F(NFeW, DataHoraComFusoPorVersao) {
   TNFe n;
   PreencherNota(n);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/FiscDFe.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/Strings.h"
 #include "tests/TestSupport.h"
 
@@ -134,10 +137,53 @@ TEST(SchemasDoComponente, VersaoExataOuAMaiorAbaixo) {
   EXPECT_EQ(TFiscDFe::VersaoParaTexto(4), "4.00");
   EXPECT_DOUBLE_EQ(TFiscDFe::TextoParaVersao("3,10"), 3.10);
 
+  // A folder without schemas: the message says what goes there and where
+  // the folder is set.
   TempDir vazia;
   c.Configuracoes().Arquivos().PathSchemas(vazia.Path().string());
   v = 4.00;
-  EXPECT_THROW(c.LocalizarArquivoSchema("nfe", v), EFiscDFeException);
+  try {
+    c.LocalizarArquivoSchema("nfe", v);
+    ADD_FAILURE() << "an empty schema folder was accepted";
+  } catch (const EFiscDFeException& e) {
+    const std::string msg = e.what();
+    EXPECT_EQ(msg.rfind("Nenhum arquivo de Schema encontrado na pasta: \r\n" + vazia.Path().string(), 0), 0u) << msg;
+    EXPECT_NE(msg.find("pacote oficial de schemas da NF-e 4.00 (PL_009"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("CONFIG. NFE → \"Diretórios com os arquivos XSD(Schemas)\""), std::string::npos) << msg;
+  }
+}
+
+// The services table in the data folder, when there is one, stands for the
+// table built into the program.
+TEST(ServicosDoComponente, ArquivoDaPastaDeDadosSubstituiATabela) {
+  TempDir dados;
+  testing_support::WriteFile(dados.File("FiscNFeServicos.ini"),
+                             "[NFe_SP_H]\r\nNfeAutorizacao_4.00=https://sefaz.exemplo/NFeAutorizacao4\r\n");
+  const char* antes = std::getenv("TRUMO_HOME");
+  const std::string anterior = antes ? antes : "";
+  setenv("TRUMO_HOME", dados.Path().string().c_str(), 1);
+  TFiscDFe c;
+  c.Configuracoes().WebServices().ResourceName = "FiscNFeServicos";
+  double versao = 4.00;
+  std::string url;
+  c.LerServicoDeParams("NFe", "SP", TdfTipoAmbiente::taHomologacao, "NfeAutorizacao", versao, url);
+  if (antes) setenv("TRUMO_HOME", anterior.c_str(), 1);
+  else unsetenv("TRUMO_HOME");
+  EXPECT_EQ(c.Configuracoes().Arquivos().IniServicos(), dados.File("FiscNFeServicos.ini"));
+  EXPECT_EQ(url, "https://sefaz.exemplo/NFeAutorizacao4");
+}
+
+// The authorities' setting goes to the SSL facade at once and is kept in
+// the settings file like the certificate's.
+TEST(CertificadosDoComponente, AutoridadesDosServidores) {
+  TFiscDFe c;
+  c.Configuracoes().Certificados().CaArquivo("/etc/icp-brasil");
+  EXPECT_EQ(c.SSL().CaArquivo, "/etc/icp-brasil");
+  rtl::TIniFile ini = rtl::TIniFile::FromText("");
+  c.Configuracoes().GravarIni(ini);
+  TFiscDFe outro;
+  outro.Configuracoes().LerIni(ini);
+  EXPECT_EQ(outro.SSL().CaArquivo, "/etc/icp-brasil");
 }
 
 TEST(GravarDoComponente, DeclaracaoECodificacao) {

@@ -1,9 +1,13 @@
 #include "platform/net/HttpClient.h"
 
 #include "platform/net/NetError.h"
+#include "platform/net/TrustStore.h"
 #include "platform/net/tests/LoopbackServer.h"
 #include "platform/net/tests/TestCertificates.h"
 #include "tests/TestSupport.h"
+
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -130,6 +134,7 @@ TEST_F(HttpClientTest, UnverifiablePeerIsRefused) {
     const std::string msg = e.what();
     EXPECT_NE(msg.find("Falha na requisição a https://localhost:"), std::string::npos) << msg;
     EXPECT_NE(msg.find("certificate"), std::string::npos) << msg;
+    EXPECT_EQ(e.Kind(), TNetFailure::ServerCertificate) << "told apart, so that the user is told what to install";
   }
 }
 
@@ -151,6 +156,63 @@ TEST_F(HttpClientTest, CaFolderIsTrusted) {
   THttpOptions o;
   o.Tls.CaPath = pasta.string();
   EXPECT_EQ(THttpClient(o).Get(https.Url("/eco")).Status, 200);
+}
+
+// The authorities as published: a folder with a DER file, a PEM file and a
+// text that is no certificate; or a single DER file. What is read is trusted
+// besides the system's authorities.
+TEST_F(HttpClientTest, AuthoritiesReadFromAFileOrAFolderAreTrusted) {
+  THttpsServer https(server);
+  https.Start();
+  TTestCertificate outra = MakeSelfSigned(dir.Path(), "outra", "outra.example", "DNS:outra.example");
+  const auto pasta = dir.Path() / "icp";
+  std::filesystem::create_directory(pasta);
+  const auto der = [](const TTestCertificate& c) {
+    BIO* in = BIO_new_mem_buf(c.CertPem.data(), static_cast<int>(c.CertPem.size()));
+    X509* x = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
+    unsigned char* bytes = nullptr;
+    const int n = i2d_X509(x, &bytes);
+    std::string r(reinterpret_cast<char*>(bytes), static_cast<std::size_t>(n));
+    OPENSSL_free(bytes);
+    X509_free(x);
+    BIO_free(in);
+    return r;
+  };
+  WriteFile(pasta / "servidor.cer", der(server));
+  WriteFile(pasta / "outra.crt", outra.CertPem);
+  WriteFile(pasta / "LEIAME.txt", "cadeia de certificados");
+  const std::string pem = ReadTrustedAuthorities(pasta.string());
+  EXPECT_EQ(pem.find("-----BEGIN CERTIFICATE-----"), 0u);
+  EXPECT_NE(pem.find(outra.CertPem.substr(30, 40)), std::string::npos);
+  THttpOptions o;
+  o.Tls.CaPem = pem;
+  EXPECT_EQ(THttpClient(o).Get(https.Url("/eco")).Status, 200);
+
+  o.Tls.CaPem = ReadTrustedAuthorities((pasta / "servidor.cer").string());
+  EXPECT_EQ(THttpClient(o).Get(https.Url("/eco")).Status, 200);
+  o.Tls.CaPem = ReadTrustedAuthorities((pasta / "outra.crt").string());
+  try {
+    THttpClient(o).Get(https.Url("/eco"));
+    FAIL() << "another authority was enough";
+  } catch (const ENetError& e) {
+    EXPECT_EQ(e.Kind(), TNetFailure::ServerCertificate) << e.what();
+  }
+}
+
+TEST_F(HttpClientTest, AuthoritiesThatCannotBeReadSaySo) {
+  const auto vazia = dir.Path() / "vazia";
+  std::filesystem::create_directory(vazia);
+  WriteFile(vazia / "LEIAME.txt", "nada aqui");
+  for (const std::string& caminho :
+       {(vazia / "LEIAME.txt").string(), vazia.string(), (dir.Path() / "nao-existe.pem").string()}) {
+    try {
+      ReadTrustedAuthorities(caminho);
+      ADD_FAILURE() << caminho << " was read as authorities";
+    } catch (const ENetError& e) {
+      EXPECT_EQ(e.Kind(), TNetFailure::TrustFile);
+      EXPECT_NE(std::string(e.what()).find(caminho), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(HttpClientTest, MinimumTlsVersionIsEnforced) {

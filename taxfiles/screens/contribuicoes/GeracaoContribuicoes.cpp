@@ -354,6 +354,7 @@ std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int 
   sped.FinalizaGeracao();
   g.Linha("Início da Geração do Arquivo...");
   dados.AbrirEmpresa(empresa);
+  screens::CriarPastaFiscal(pasta);
   sped.SetPath(pasta);
   sped.SetArquivo(screens::NomeArquivoFiscal("SPEDContribuicao_", dados.Contribuinte.FieldByName("RAZAOSOCIAL").AsString(),
                                              opcoes.Inicio, opcoes.Fim));

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTest>
 
 #include "core/Action.h"
 #include "core/Exec.h"
@@ -23,6 +24,7 @@
 #include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
 #include "taxfiles/screens/FormArqFiscais.h"
 #include "tests/fiscal/MesPosto.h"
+#include "tests/TestSupport.h"
 #include "tests/sped/SpedFileCheck.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -54,6 +56,13 @@ protected:
     Tela().DtFimSFiscal->setDate(QDate(2024, 3, 31));
   }
   QStringList Memo() const { return tela_->MemoSFiscal->toPlainText().split('\n'); }
+  // Types a date into a period editor as a user does: the editor entered
+  // (its day selected) and the digits typed, the editor not left.
+  static void Digitar(QDateEdit* editor, const char* digitos) {
+    editor->setFocus();
+    editor->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(editor, QString::fromLatin1(digitos));
+  }
   QStringList MemoContrib() const { return tela_->MemoSContrib->toPlainText().split('\n'); }
   void MesContrib() {
     Tela().acSpedContrib->trigger();
@@ -155,16 +164,62 @@ TEST_F(FormArqFiscaisTest, ListaAsVerificacoesDoArquivo) {
   EXPECT_TRUE(memo.at(titulo + 1).contains("33444555000100")) << memo.at(titulo + 1).toStdString();
 }
 
-// Without the fiscal folder the run stops at block 0 and says why; no
-// success message.
-TEST_F(FormArqFiscaisTest, SemPastaFiscalInformaAFalha) {
+// A fresh data folder has no fiscal folder: the run makes it and writes
+// the file there.
+TEST_F(FormArqFiscaisTest, SemPastaFiscalCriaAPasta) {
+  ASSERT_FALSE(std::filesystem::exists(Pasta()));
   Tela().acSpedFiscal->trigger();
   Mes();
   Tela().acGeraFiscal->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: ", 0), 0u) << mensagens_.Texts()[0];
+  EXPECT_EQ(mensagens_.Texts()[0],
+            "Arquivo gerado com sucesso " + Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_31032024.txt");
+  EXPECT_TRUE(Memo().contains("Arquivo Gerado..."));
+}
+
+// A fiscal folder that cannot be made (a file of that name) stops the run at
+// block 0 and says why; no success message.
+TEST_F(FormArqFiscaisTest, PastaFiscalImpossivelInformaAFalha) {
+  testing_support::WriteFile(Pasta(), "não é uma pasta");
+  Tela().acSpedFiscal->trigger();
+  Mes();
+  Tela().acGeraFiscal->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: Não foi possível criar a pasta " + Pasta(),
+                                        0),
+            0u)
+      << mensagens_.Texts()[0];
   EXPECT_FALSE(Memo().contains("Arquivo Gerado..."));
-  EXPECT_FALSE(std::filesystem::exists(Pasta()));
+}
+
+// The period as the user types it into the two editors, not as the page's
+// reset left it: the file is named after the typed days and holds them.
+// (A day the month shown does not have, 31 while April is shown, is the
+// date editor's own matter.)
+TEST_F(FormArqFiscaisTest, PeriodoDigitadoEhOQueSeGera) {
+  Tela().acSpedFiscal->trigger();
+  ASSERT_EQ(Tela().DtIniSFiscal->date(), QDate(2024, 4, 10));
+  for (auto [editor, texto] : {std::pair{Tela().DtIniSFiscal, "01032024"}, std::pair{Tela().DtFimSFiscal, "20032024"}})
+    Digitar(editor, texto);
+  Tela().acGeraFiscal->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  const std::string arquivo = Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_20032024.txt";
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com sucesso " + arquivo, 0), 0u) << mensagens_.Texts()[0];
+  const auto linhas = testing_support::SpedFileLines(arquivo);
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(3), "01032024");
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(4), "20032024");
+}
+
+// A fuel station's month without any day of the fuel book: the file is
+// written, and the memo and the final message say that 1300 is missing.
+TEST_F(FormArqFiscaisTest, PostoSemLMCNoPeriodoAvisa) {
+  Tela().acSpedFiscal->trigger();
+  Tela().DtIniSFiscal->setDate(QDate(2024, 5, 1));
+  Tela().DtFimSFiscal->setDate(QDate(2024, 5, 31));
+  Tela().acGeraFiscal->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_NE(mensagens_.Texts()[0].find("1 aviso(s) de verificação"), std::string::npos) << mensagens_.Texts()[0];
+  EXPECT_FALSE(Memo().filter("Registro 1010: IND_COMB").isEmpty());
 }
 
 // "Sped Contrib." resets the period and the memo only; the page's defaults
@@ -248,12 +303,24 @@ TEST_F(FormArqFiscaisTest, UmDocumentoRecusadoNaoEhSucesso) {
   EXPECT_TRUE(MemoContrib().last().startsWith(QString::fromUtf8("Geração interrompida: ")));
 }
 
-TEST_F(FormArqFiscaisTest, SemPastaFiscalContribuicoesInformaAFalha) {
+TEST_F(FormArqFiscaisTest, SemPastaFiscalContribuicoesCriaAPasta) {
   MesContrib();
   Tela().acGerarContribuicoes->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: ", 0), 0u) << mensagens_.Texts()[0];
-  EXPECT_FALSE(std::filesystem::exists(Pasta()));
+  const std::string arquivo = Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_31032024.txt";
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com sucesso " + arquivo, 0), 0u) << mensagens_.Texts()[0];
+  EXPECT_TRUE(std::filesystem::exists(arquivo));
+}
+
+// The EFD-Contribuições page's period as typed, too.
+TEST_F(FormArqFiscaisTest, PeriodoDigitadoDeContribuicoes) {
+  Tela().acSpedContrib->trigger();
+  for (auto [editor, texto] :
+       {std::pair{Tela().DtIniSContrib, "01032024"}, std::pair{Tela().DtFimSContrib, "20032024"}})
+    Digitar(editor, texto);
+  Tela().acGerarContribuicoes->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_NE(mensagens_.Texts()[0].find("_01032024_20032024.txt"), std::string::npos) << mensagens_.Texts()[0];
 }
 
 // "Atualizar Impostos" asks first; "NÃO" changes nothing, "SIM" rewrites the

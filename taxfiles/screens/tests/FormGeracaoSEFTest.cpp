@@ -19,6 +19,7 @@
 #include "taxfiles/screens/FormGeracaoSEF.h"
 #include "taxfiles/sef/tests/SefTestSupport.h"
 #include "tests/fiscal/MesPosto.h"
+#include "tests/TestSupport.h"
 #include "tests/sped/SpedFileCheck.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -116,12 +117,23 @@ TEST_F(FormGeracaoSEFTest, DuasGeracoesDuasArquivos) {
   EXPECT_TRUE(Tela().cxButton1->isEnabled());
 }
 
-TEST_F(FormGeracaoSEFTest, SemPastaFiscalInformaAFalha) {
+// A fresh data folder: the fiscal folder is made by the run.
+TEST_F(FormGeracaoSEFTest, SemPastaFiscalCriaAPasta) {
+  ASSERT_FALSE(std::filesystem::exists(Pasta()));
   Periodo(QDate(2024, 3, 1), QDate(2024, 3, 31));
   Tela().cxButton1->click();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: ", 0), 0u) << mensagens_.Texts()[0];
-  EXPECT_FALSE(std::filesystem::exists(Pasta()));
+  EXPECT_EQ(mensagens_.Texts()[0], "Arquivo gerado com sucesso " + Pasta() + "/SEF_01032024_31032024.txt");
+}
+
+// A fiscal folder that cannot be made is told, never success.
+TEST_F(FormGeracaoSEFTest, PastaFiscalImpossivelInformaAFalha) {
+  testing_support::WriteFile(Pasta(), "não é uma pasta");
+  Periodo(QDate(2024, 3, 1), QDate(2024, 3, 31));
+  Tela().cxButton1->click();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: Não foi possível criar a pasta ", 0), 0u)
+      << mensagens_.Texts()[0];
 }
 
 TEST_F(FormGeracaoSEFTest, OsBotoesSaoTestadosPeloPerfil) {

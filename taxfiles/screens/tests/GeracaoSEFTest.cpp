@@ -15,6 +15,7 @@
 #include "taxfiles/sef/FiscSEF2.h"
 #include "taxfiles/sef/tests/SefTestSupport.h"
 #include "tests/fiscal/MesPosto.h"
+#include "tests/TestSupport.h"
 #include "tests/sped/SpedFileCheck.h"
 
 namespace taxfiles::screens {
@@ -213,11 +214,13 @@ TEST_F(GeracaoSEFTest, ReducaoZComAliquotasDosItens) {
   EXPECT_EQ(parcelas.at(0).at(4), "3,60");
 }
 
-// A failed run (no output folder) leaves the writer ready: the next run
-// writes a whole file of its own, and so does a run for another period.
+// A failed run (an output folder that cannot be made) leaves the writer
+// ready: the next run writes a whole file of its own, and so does a run for
+// another period.
 TEST_F(GeracaoSEFTest, CadaExecucaoEscreveSeuArquivo) {
   TOpcoesSEF o = Opcoes();
   o.Pasta = TempFolder() + "/FISCAL";
+  testing_support::WriteFile(o.Pasta, "não é uma pasta");
   TGeracaoSEF falha(Conn(), o);
   EXPECT_ANY_THROW(falha.Gerar(sef_));
   o = Opcoes();

@@ -12,6 +12,7 @@
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
 #include "tests/fiscal/MesPosto.h"
+#include "tests/TestSupport.h"
 #include "tests/sped/SpedFileCheck.h"
 
 namespace taxfiles::screens {
@@ -218,24 +219,59 @@ TEST_F(GeracaoSpedFiscalTest, OpcoesDosBlocos) {
   for (const auto& item : SpedRecords(linhas, "C170")) EXPECT_EQ(item[14], "0,00") << item[2];
 }
 
-// A company that is not a fuel station files no fuel book; a missing
-// fiscal folder stops the run at block 0 with the writer's failure.
-TEST_F(GeracaoSpedFiscalTest, EmpresaSemPostoEPastaInexistente) {
+// A company that is not a fuel station files no fuel book.
+TEST_F(GeracaoSpedFiscalTest, EmpresaSemPosto) {
   Conn().ExecSQL("UPDATE CONTRIBUINTE SET RAMO = 1 WHERE ID = 1");
   const auto linhas = Gerar(Opcoes());
   EXPECT_EQ(SpedRecords(linhas, "1010")[0][3], "N");
   EXPECT_TRUE(SpedRecords(linhas, "1300").empty());
   EXPECT_TRUE(SpedRecords(linhas, "1350").empty());
   EXPECT_EQ(SpedRecords(linhas, "1601").size(), 1u);
+}
 
+// A fresh data folder has no fiscal folder: the run makes it. One that
+// cannot be made (a file of that name) stops the run at block 0 and says why.
+TEST_F(GeracaoSpedFiscalTest, PastaFiscalCriadaQuandoFalta) {
   auto o = Opcoes();
-  o.Pasta = TempFolder() + "/FISCAL";
+  o.Pasta = TempFolder() + "/dados/FISCAL";
   TGeracaoSpedFiscal geracao(Conn(), o);
+  const std::string arquivo = geracao.Gerar();
+  EXPECT_TRUE(std::filesystem::is_directory(o.Pasta));
+  testing_support::CheckSpedFrame(testing_support::SpedFileLines(arquivo));
+
+  o.Pasta = TempFolder() + "/bloqueada";
+  testing_support::WriteFile(o.Pasta, "não é uma pasta");
+  TGeracaoSpedFiscal bloqueada(Conn(), o);
   std::vector<std::string> passos;
-  geracao.Status = [&](const std::string& l) { passos.push_back(l); };
-  EXPECT_ANY_THROW(geracao.Gerar());
-  EXPECT_FALSE(std::filesystem::exists(o.Pasta));
+  bloqueada.Status = [&](const std::string& l) { passos.push_back(l); };
+  try {
+    bloqueada.Gerar();
+    ADD_FAILURE() << "written into a file";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Não foi possível criar a pasta " + o.Pasta, 0), 0u) << e.what();
+  }
   EXPECT_NE(passos.back(), "Arquivo Gerado...");
+}
+
+// A fuel station's 1010 declares fuel (IND_COMB "S"): a period without any
+// day of the fuel book gives no 1300, and the run says so among its checks.
+TEST_F(GeracaoSpedFiscalTest, PostoSemDiaDoLivroAvisa) {
+  auto o = Opcoes();
+  o.DtIni = rtl::TDateTime::EncodeDate(2024, 5, 1);
+  o.DtFim = rtl::TDateTime::EncodeDate(2024, 5, 31);
+  TGeracaoSpedFiscal geracao(Conn(), o);
+  const auto linhas = testing_support::SpedFileLines(geracao.Gerar());
+  EXPECT_EQ(SpedRecords(linhas, "1010")[0][3], "S");
+  EXPECT_TRUE(SpedRecords(linhas, "1300").empty());
+  ASSERT_EQ(geracao.Verificacoes().size(), 1u);
+  const std::string aviso = geracao.Verificacoes()[0];
+  EXPECT_EQ(aviso.rfind("Registro 1010: IND_COMB \"S\"", 0), 0u) << aviso;
+  EXPECT_NE(aviso.find("Gere o LMC"), std::string::npos) << aviso;
+
+  // A month with fuel-book days has nothing to say.
+  TGeracaoSpedFiscal marco(Conn(), Opcoes());
+  marco.Gerar();
+  EXPECT_TRUE(marco.Verificacoes().empty());
 }
 
 TEST(ArquivosFiscais, NomeDoArquivoFicaNaPasta) {
