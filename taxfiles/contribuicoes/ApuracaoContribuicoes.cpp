@@ -189,18 +189,34 @@ struct BlocoCofins {
 
 // The two contributions' records differ in the names of a few fields only.
 void Aliquota(TRegistroM210& r, const rtl::Variant& a, const rtl::Variant& q, const rtl::Variant& aq) {
-  r.ALIQ_PIS = a, r.QUANT_BC_PIS = q, r.ALIQ_PIS_QUANT = aq;
+  r.ALIQ_PIS = a;
+  r.QUANT_BC_PIS = q;
+  r.ALIQ_PIS_QUANT = aq;
 }
 void Aliquota(TRegistroM610& r, const rtl::Variant& a, const rtl::Variant& q, const rtl::Variant& aq) {
-  r.ALIQ_COFINS = a, r.QUANT_BC_COFINS = q, r.ALIQ_COFINS_QUANT = aq;
+  r.ALIQ_COFINS = a;
+  r.QUANT_BC_COFINS = q;
+  r.ALIQ_COFINS_QUANT = aq;
 }
-void Base(TRegistroM100& r, Currency base, double aliquota) { r.VL_BC_PIS = base, r.ALIQ_PIS = aliquota; }
-void Base(TRegistroM500& r, Currency base, double aliquota) { r.VL_BC_COFINS = base, r.ALIQ_COFINS = aliquota; }
+void Base(TRegistroM100& r, Currency base, double aliquota) {
+  r.VL_BC_PIS = base;
+  r.ALIQ_PIS = aliquota;
+}
+void Base(TRegistroM500& r, Currency base, double aliquota) {
+  r.VL_BC_COFINS = base;
+  r.ALIQ_COFINS = aliquota;
+}
 void Base(TRegistroM105& r, Currency base) {
-  r.VL_BC_PIS_TOT = base, r.VL_BC_PIS_CUM = Currency(), r.VL_BC_PIS_NC = base, r.VL_BC_PIS = base;
+  r.VL_BC_PIS_TOT = base;
+  r.VL_BC_PIS_CUM = Currency();
+  r.VL_BC_PIS_NC = base;
+  r.VL_BC_PIS = base;
 }
 void Base(TRegistroM505& r, Currency base) {
-  r.VL_BC_COFINS_TOT = base, r.VL_BC_COFINS_CUM = Currency(), r.VL_BC_COFINS_NC = base, r.VL_BC_COFINS = base;
+  r.VL_BC_COFINS_TOT = base;
+  r.VL_BC_COFINS_CUM = Currency();
+  r.VL_BC_COFINS_NC = base;
+  r.VL_BC_COFINS = base;
 }
 void Cst(TRegistroM105& r, TFiscCstPis c) { r.CST_PIS = c; }
 void Cst(TRegistroM505& r, TFiscCstCofins c) { r.CST_COFINS = c; }
