@@ -73,7 +73,7 @@ struct Block {
 struct Table {
   std::string ns, exceptionClass, exceptionHeader;
   std::vector<std::string> includes;
-  std::string openBase, movEnum, movMember = "imComDados";
+  std::string openBase, movEnum, movMember = "imComDados", movEmpty = "imSemDados";
   std::string recordPrefix = "TRegistro";
   std::string versionEnum, versionField, versionRecord;
   std::vector<Block> blocks;
@@ -198,11 +198,12 @@ Table Parse(const std::string& file) {
     } else if (key == "include") {
       table.includes.push_back(tokens.at(1));
     } else if (key == "open") {
-      if (tokens.size() != 3 && tokens.size() != 4)
-        Fail(file, line, "open <base class> <IND_MOV enumeration> [<member that means with data>]");
+      if (tokens.size() < 3 || tokens.size() > 5)
+        Fail(file, line, "open <base class> <IND_MOV enumeration> [<member with data> [<member without data>]]");
       table.openBase = tokens[1];
       table.movEnum = tokens[2];
-      if (tokens.size() == 4) table.movMember = tokens[3];
+      if (tokens.size() >= 4) table.movMember = tokens[3];
+      if (tokens.size() == 5) table.movEmpty = tokens[4];
     } else if (key == "prefix") {
       if (tokens.size() != 2) Fail(file, line, "prefix <record class prefix>");
       table.recordPrefix = tokens[1];
@@ -374,6 +375,10 @@ private:
     return b.ref0 || (t_.records.count(t_.versionRecord) && R(t_.versionRecord).block == b.name);
   }
   void WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& obj);
+  // Condition on the opening record r that holds when the block has no record
+  // to write; empty when the block always has one (a child that always exists)
+  // or keeps its own indicator.
+  std::string NoRecordsExpr(const Record& r) const;
   void WriteResumed(std::ostringstream& o, const Record& r);
 
   Table t_;
@@ -397,6 +402,18 @@ std::string Generator::Obj(const Record& r) const {
 std::string Generator::ListExpr(const Record& r) const {
   if (r.parent == "block") return "(*Registro" + r.code + ")";
   return Obj(R(r.parent)) + ".Registro" + r.code;
+}
+
+std::string Generator::NoRecordsExpr(const Record& r) const {
+  if (!r.ind.empty() || r.treeAlways || r.children.empty()) return {};
+  std::string expr;
+  for (const auto& child : r.children) {
+    const Record& c = R(child);
+    if (c.place == Place::Single && !c.optional) return {};
+    expr += expr.empty() ? "" : " && ";
+    expr += c.place == Place::Single ? "!r.Registro" + child : "r.Registro" + child + ".Empty()";
+  }
+  return expr;
 }
 
 std::string Generator::CampoRef(const Record& r, const Field& f) const {
@@ -928,10 +945,21 @@ std::string Generator::Source(const Block& b) {
       // check: the opening record is decided (CheckRegistro<code>) before its line.
       const std::string emit = std::string(r.check ? "  CheckRegistro" + code + "(r);\n" : "") + "  EmitLine(" +
                                std::to_string(r.index) + ", LinhaRegistro" + code + "(r));\n";
+      const std::string empty = NoRecordsExpr(r);
+      const std::string withData = "r.IND_MOV == " + t_.movEnum + "::" + t_.movMember;
       if (b.portions) {
         body << "  // Written in portions: the opening line once, the lists emptied after each portion.\n"
-             << "  if (LinesWritten() == 0) {\n  " << emit << "  }\n";
+             << "  if (LinesWritten() == 0) {\n";
+        if (!empty.empty())
+          body << "    // Nothing to write yet: the opening line waits for the first records, or for the\n"
+               << "    // closing, which writes the block without data.\n"
+               << "    if (" << withData << " && " << empty << ") return;\n";
+        body << "  " << emit << "  }\n";
       } else {
+        if (!empty.empty())
+          body << "  // A block that holds no record is written without data, whatever was asked.\n"
+               << "  if (" << withData << " && " << empty << ") r.IND_MOV = " << t_.movEnum << "::"
+               << t_.movEmpty << ";\n";
         body << emit;
       }
       for (const auto& other : b.records)
@@ -956,6 +984,12 @@ std::string Generator::Source(const Block& b) {
       body << "void " << cls << "::WriteRegistro" << code << "() {\n  " << Cls(code) << "& r = *Registro" << code
            << ";\n";
       if (!r.hooks.empty()) body << "  RunHook(OnBeforeWriteRegistro" << code << ");\n";
+      const Record* open = OpenOf(b);
+      if (b.portions && open && !NoRecordsExpr(*open).empty()) {
+        body << "  if (LinesWritten() == 0) {\n    // No portion had a record: the block without data.\n    auto& o = *Registro"
+             << open->code << ";\n    o.IND_MOV = " << t_.movEnum << "::" << t_.movEmpty << ";\n    EmitLine("
+             << open->index << ", LinhaRegistro" << open->code << "(o));\n  }\n";
+      }
       body << "  r." << r.fields[0].name << " = LinesWritten() + " << 1 + r.plus << ";\n"
            << "  std::string line = LinhaRegistro" << code << "(r);\n";
       if (!r.hooks.empty()) body << "  if (OnWriteRegistro" << code << ") OnWriteRegistro" << code << "(line);\n";

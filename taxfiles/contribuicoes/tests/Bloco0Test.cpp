@@ -1,5 +1,7 @@
 #include "taxfiles/contribuicoes/Bloco_0.h"
 
+#include <algorithm>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,12 +177,16 @@ TEST_F(Bloco0Test, AccountsCostCentresAndRevenueComposition) {
   a->COD_NAT_CC = TFiscNaturezaConta::ncgOutras;
   a->IND_CTA = TFiscIndCTA::indCTAnalitica;
   a->COD_CTA = "9";
+  a->DT_ALT = rtl::TDateTime::EncodeDate(2024, 1, 2);
+  a->NIVEL = "1";
+  a->NOME_CTA = "CAIXA";
   auto* cc = b0.Registro0600New();
   cc->DT_ALT = rtl::TDateTime::EncodeDate(2024, 1, 2);
   cc->COD_CCUS = "CC1";
+  cc->CCUS = "LOJA";
   Write0001();
-  EXPECT_EQ(LineOf("0500"), "|0500||09|A||9||||");
-  EXPECT_EQ(LineOf("0600"), "|0600|02012024|CC1||");
+  EXPECT_EQ(LineOf("0500"), "|0500|02012024|09|A|1|9|CAIXA|||");
+  EXPECT_EQ(LineOf("0600"), "|0600|02012024|CC1|LOJA|");
   EXPECT_EQ(LineOf("0900"), "(none)");  // absent until asked for
   EXPECT_TRUE(errors.empty());
 
@@ -249,9 +255,30 @@ TEST_F(Bloco0Test, Checks) {
     c.fill();
     b0.WriteRegistro0000();
     const auto lines = Write0001();
-    EXPECT_EQ(errors, c.messages);
+    // The block's own checks; the layout's marks are tested on their own.
+    std::vector<std::string> own;
+    std::copy_if(errors.begin(), errors.end(), std::back_inserter(own),
+                 [](const std::string& m) { return m.starts_with("(0-"); });
+    EXPECT_EQ(own, c.messages);
     EXPECT_GE(lines.size(), 2u);  // the lines are written all the same
   }
+}
+
+TEST_F(Bloco0Test, TheLayoutsRequiredFieldsAndLongestTextsAreReported) {
+  b0.Registro0140New()->NOME = "POSTO";
+  auto* u = b0.Registro0190New();
+  u->UNID = "LITROS1";  // one more than the layout's 6
+  u->DESCR = "LITRO";
+  auto* p = b0.Registro0200New();
+  p->COD_ITEM = "10";
+  p->DESCR_ITEM = "GASOLINA COMUM";  // and no unit
+  const auto lines = Write0001();
+  const auto has = [this](const std::string& m) { return std::count(errors.begin(), errors.end(), m); };
+  EXPECT_EQ(has("Registro 0200, campo UNID_INV: campo obrigatório não informado."), 1);
+  EXPECT_EQ(has("Registro 0190, campo UNID: o texto tem 7 caracteres, mais que os 6 do leiaute."), 1);
+  EXPECT_EQ(has("Registro 0140, campo CNPJ: campo obrigatório não informado."), 1);
+  EXPECT_EQ(has("Registro 0200, campo COD_ITEM: campo obrigatório não informado."), 0);
+  EXPECT_TRUE(LineOf("0200").starts_with("|0200|10|GASOLINA COMUM||||00|")) << "written all the same";
 }
 
 TEST_F(Bloco0Test, ParentsAndSearches) {

@@ -39,11 +39,11 @@ TEST_F(BlocoCTest, WithoutDataOrWithoutEstablishment) {
   bc.WriteRegistroC001();
   bc.WriteRegistroC990();
   EXPECT_EQ(bc.Conteudo(), (std::vector<std::string>{"|C001|1|", "|C990|2|"}));
-  // With data but no establishment there is nothing to write either.
+  // With data but no establishment there is nothing to write: the block says so.
   bc.LimpaRegistros();
   bc.WriteRegistroC001();
   bc.WriteRegistroC990();
-  EXPECT_EQ(bc.Conteudo(), (std::vector<std::string>{"|C001|0|", "|C990|2|"}));
+  EXPECT_EQ(bc.Conteudo(), (std::vector<std::string>{"|C001|1|", "|C990|2|"}));
   EXPECT_THROW(bc.RegistroC100New(), taxfiles::EListError);
 }
 

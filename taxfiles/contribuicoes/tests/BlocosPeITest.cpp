@@ -34,7 +34,7 @@ TEST(BlocoPTest, RevenueContribution) {
   EXPECT_TRUE(bp.Conteudo().empty());
   bp.WriteRegistroP001();
   bp.WriteRegistroP990();
-  EXPECT_EQ(bp.Conteudo(), (std::vector<std::string>{"|P001|0|", "|P990|2|"}));
+  EXPECT_EQ(bp.Conteudo(), (std::vector<std::string>{"|P001|1|", "|P990|2|"}));  // no record: without data
 
   bp.LimpaRegistros();
   bp.RegistroP010New()->CNPJ = "112223330001810";
@@ -99,9 +99,12 @@ TEST_F(BlocoITest, WithoutDataOrEstablishments) {
   bi.WriteRegistroI001();
   bi.WriteRegistroI990();
   EXPECT_EQ(bi.Conteudo(), (std::vector<std::string>{"|I001|1|", "|I990|2|"}));
+  // With data but no record yet: the opening line waits; closing without any writes it without data.
   bi.LimpaRegistros();
   bi.WriteRegistroI001();
-  EXPECT_EQ(bi.Conteudo(), (std::vector<std::string>{"|I001|0|"}));
+  EXPECT_TRUE(bi.Conteudo().empty());
+  bi.WriteRegistroI990();
+  EXPECT_EQ(bi.Conteudo(), (std::vector<std::string>{"|I001|1|", "|I990|2|"}));
 }
 
 TEST_F(BlocoITest, WrittenAsTheEstablishmentsAreFilled) {

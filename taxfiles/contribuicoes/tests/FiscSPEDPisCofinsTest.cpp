@@ -681,12 +681,12 @@ TEST_F(FiscSPEDPisCofinsTest, BlocksAAndCInPortions) {
   CheckSpedFrame(lines);
 }
 
-TEST_F(FiscSPEDPisCofinsTest, ABlockWithDataButNoEstablishmentWritesItsFrameOnly) {
+TEST_F(FiscSPEDPisCofinsTest, ABlockWithDataButNoEstablishmentIsWrittenWithoutData) {
   sped.IniciaGeracao();
   sped.Bloco_C.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
   sped.WriteBloco_9();
   const auto lines = SpedFileLines(File());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "|C001|0|"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "|C001|1|"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "|C990|2|"), lines.end());
   CheckSpedFrame(lines);
 }

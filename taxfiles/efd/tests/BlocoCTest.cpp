@@ -247,6 +247,25 @@ TEST_F(BlocoCTest, EveryRecordHasTheFieldsOfTheLayout) {
   EXPECT_EQ(lines.back(), "|C990|" + std::to_string(lines.size()) + "|");
 }
 
+TEST_F(BlocoCTest, C690AmountsInLayoutOrder) {
+  b0.Registro0000->IND_PERFIL = TFiscIndPerfil::pfPerfilB;
+  c.RegistroC600New();
+  auto* r = c.RegistroC690New();
+  r->CST_ICMS = "020";
+  r->CFOP = "5102";
+  r->ALIQ_ICMS = Money(18);
+  r->VL_OPR = Money(1000);
+  r->VL_BC_ICMS = Money(600);
+  r->VL_ICMS = Money(108);
+  r->VL_RED_BC = Money(400);
+  r->VL_BC_ICMS_ST = Money(7);
+  r->VL_ICMS_ST = Money(1);
+  r->COD_OBS = "X1";
+  Write();
+  EXPECT_EQ(LineOf("C690"),
+            Line("C690", {"020", "5102", "18,00", "1000,00", "600,00", "108,00", "400,00", "7,00", "1,00", "X1"}));
+}
+
 TEST_F(BlocoCTest, GatesByVersionDateAndState) {
   struct Case {
     const char* what;

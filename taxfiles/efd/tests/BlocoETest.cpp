@@ -182,7 +182,8 @@ TEST_F(BlocoETest, ClosingHooksAndABlockWithoutData) {
   TEventsBloco_E events(b);
   events.SetOnBeforeWriteRegistroE990([](std::string& line) { line = "|ANTES"; });
   Write();
-  EXPECT_EQ(b.Conteudo(), (std::vector<std::string>{"|E001|0|", "|ANTES|", "|E990|3|"}));
+  // Asked with data, but with no record the block is written without data.
+  EXPECT_EQ(b.Conteudo(), (std::vector<std::string>{"|E001|1|", "|ANTES|", "|E990|3|"}));
   b.LimpaRegistros();
   b.RegistroE100New();  // without data nothing below E001 is written
   events.SetOnBeforeWriteRegistroE990(nullptr);

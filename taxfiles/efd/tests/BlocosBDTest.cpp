@@ -94,7 +94,7 @@ const std::map<std::string, int> kFieldsD = {
     {"D150", 10}, {"D160", 7},  {"D161", 7},  {"D162", 9},  {"D170", 13}, {"D180", 16}, {"D190", 8},
     {"D195", 2},  {"D197", 7},  {"D300", 19}, {"D301", 1},  {"D310", 4},  {"D350", 4},  {"D355", 6},
     {"D360", 2},  {"D365", 4},  {"D370", 5},  {"D390", 10}, {"D400", 15}, {"D410", 14}, {"D411", 1},
-    {"D420", 4},  {"D500", 23}, {"D510", 19}, {"D530", 6},  {"D590", 10}, {"D600", 18}, {"D610", 17},
+    {"D420", 4},  {"D500", 23}, {"D510", 19}, {"D530", 6},  {"D590", 10}, {"D600", 17}, {"D610", 17},
     {"D690", 10}, {"D695", 8},  {"D696", 10}, {"D697", 3},  {"D700", 30}, {"D730", 8},  {"D731", 1},
     {"D735", 2},  {"D737", 7},  {"D750", 15}, {"D760", 8},  {"D761", 1},  {"D990", 1}};
 
@@ -169,6 +169,21 @@ TEST_F(BlocoDTest, EveryRecordHasTheFieldsOfTheLayout) {
   EXPECT_EQ(b.RegistroD700Count(), 1);
 }
 
+TEST_F(BlocoDTest, D600ConsolidatesOneDay) {
+  b0.Registro0000->IND_PERFIL = TFiscIndPerfil::pfPerfilB;
+  auto* d = b.RegistroD600New();
+  d->COD_MOD = "21";
+  d->COD_MUN = "3550308";
+  d->COD_CONS = "01";
+  d->QTD_CONS = rtl::Currency::FromInt(3);
+  d->DT_DOC = rtl::TDateTime::EncodeDate(2024, 3, 9);
+  d->VL_DOC = rtl::Currency::FromInt(100);
+  d->VL_COFINS = rtl::Currency::FromInt(3);
+  Write();
+  EXPECT_EQ(LineOf("D600"), Line("D600", {"21", "3550308", "", "", "01", "3", "09032024", "100,00", "0,00", "0,00",
+                                          "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "3,00"}));
+}
+
 TEST_F(BlocoDTest, TransportDocumentsByPeriodAndSituation) {
   struct Case {
     int year, month;
@@ -231,8 +246,15 @@ TEST_F(BlocoDTest, ChecksReportAndGatesHoldBack) {
 TEST_F(BlocoDTest, ListHooksAndParents) {
   TEventsBloco_D events(b);
   events.SetOnBeforeWriteRegistroD100([](std::string& line) { line = "|ANTES"; });
+  // No record at all: without data, and no list below D001 is walked.
   Write();
-  EXPECT_EQ(b.Conteudo(), (std::vector<std::string>{"|D001|0|", "|ANTES|", "|D990|3|"}));
+  EXPECT_EQ(b.Conteudo(), (std::vector<std::string>{"|D001|1|", "|D990|2|"}));
+  b.LimpaRegistros();
+  b.RegistroD001New()->IND_MOV = TFiscIndMov::imComDados;
+  b.RegistroD300New();
+  Write();
+  EXPECT_EQ(b.Conteudo().at(0), "|D001|0|");
+  EXPECT_EQ(b.Conteudo().at(1), "|ANTES|");  // the D100 list's hook runs though the list is empty
   EXPECT_EQ(CreationMessage([&] { b.RegistroD110New(); }),
             "O registro D110 deve ser filho do registro D100, e não existe nenhum D100 pai!");
   EXPECT_EQ(CreationMessage([&] { b.RegistroD120New(); }), "list");

@@ -789,8 +789,24 @@ TEST_F(FiscSPEDFiscalTest, BlockCInPortions) {
   EXPECT_TRUE(sped.Bloco_C.Gravado);
   sped.WriteBloco_9();
   const auto lines = SpedFileLines(File());
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|C001|0|"), 1);
+  // No portion held a record: the block is written without data.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|C001|1|"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "|C990|2|"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|C001|1|"), 1);
+  CheckSpedFrame(lines);
+}
+
+TEST_F(FiscSPEDFiscalTest, BlockCOpensWithItsFirstRecords) {
+  sped.IniciaGeracao();
+  sped.Bloco_C.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
+  sped.WriteBloco_C(false);  // an empty first portion decides nothing yet
+  sped.Bloco_C.RegistroC100New()->NUM_DOC = "7";
+  sped.WriteBloco_C(true);
+  sped.WriteBloco_9();
+  const auto lines = SpedFileLines(File());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|C001|0|"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|9900|C100|1|"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "|C990|3|"), 1);
   CheckSpedFrame(lines);
 }
 

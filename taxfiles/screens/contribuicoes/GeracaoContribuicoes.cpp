@@ -6,6 +6,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
+#include "taxfiles/contribuicoes/ApuracaoContribuicoes.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
 #include "taxfiles/screens/contribuicoes/RegrasContribuicoes.h"
@@ -48,6 +49,8 @@ public:
 
   void Bloco0();
   void BlocoC();
+  // Block M assessed from the lines block C wrote.
+  void BlocoM();
   // A block without data: its opening record says so.
   void BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::function<void()>& escrever);
 
@@ -57,7 +60,7 @@ private:
   void Produtos();
   void Contas();
   void Documento();
-  void ItensNota(long long handle, bool entrada);
+  void ItensNota(const TRegistroC100& documento, long long handle, bool entrada);
   void GruposNFCe(long long coo, const std::string& serial);
 
   TdmSPEDPIS& dados_;
@@ -65,6 +68,7 @@ private:
   const TOpcoesContribuicoes& o_;
   const TStatusGeracao& status_;
   TPeriodo periodo_;
+  TApuracaoContribuicoes apuracao_{TFiscCodIncTrib::codEscrOpIncAmbos};
 };
 
 void TGeracao::Bloco0() {
@@ -203,6 +207,7 @@ void TGeracao::Contas() {
 
 void TGeracao::BlocoC() {
   Linha("Iniciando Bloco C...");
+  apuracao_ = TApuracaoContribuicoes(sped_.Bloco_0.Registro0110New()->COD_INC_TRIB);
   sped_.Bloco_C.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
   Linha("Identificando Estabelecimento...");
   auto* est = sped_.Bloco_C.RegistroC010New();
@@ -263,11 +268,11 @@ void TGeracao::Documento() {
   }
   if (!valido) return;
   const long long handle = d.FieldByName("HANDLE").AsInteger();
-  if (modelo == "55") ItensNota(handle, !saida);
+  if (modelo == "55") ItensNota(*x, handle, !saida);
   if (modelo == "65") GruposNFCe(handle, d.FieldByName("SERIAL").AsString());
 }
 
-void TGeracao::ItensNota(long long handle, bool entrada) {
+void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool entrada) {
   dados_.AbrirItensNota(handle);
   const int regime = Inteiro(dados_.Contribuinte.FieldByName("REGIME"));
   const std::string natureza = entrada ? "Débito" : "Crédito";
@@ -315,6 +320,7 @@ void TGeracao::ItensNota(long long handle, bool entrada) {
     x->ALIQ_COFINS_R = Numero(f("NCOFINS_ALIQPROD"));
     x->VL_COFINS = Numero(f("NCOFINS_VLRCOFINS"));
     x->COD_CTA = dados_.BuscarContaBloco("C170", natureza);
+    apuracao_.Soma(documento, *x);
   }
 }
 
@@ -335,7 +341,15 @@ void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
     x->ALIQ_COFINS = t.AliqCofins;
     x->VL_COFINS = t.VlCofins;
     x->COD_CTA = dados_.BuscarContaBloco("C175", "Crédito");
+    apuracao_.Soma(*x);
   }
+}
+
+void TGeracao::BlocoM() {
+  Linha("Iniciando Bloco M...");
+  apuracao_.Preenche(sped_.Bloco_M);
+  sped_.WriteBloco_M();
+  Linha("Finalizado Bloco M...");
 }
 
 void TGeracao::BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::function<void()>& escrever) {
@@ -370,7 +384,7 @@ std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int 
   g.BlocoC();
   g.BlocoSemDados("D", sped.Bloco_D.RegistroD001->IND_MOV, [&sped] { sped.WriteBloco_D(); });
   g.BlocoSemDados("F", sped.Bloco_F.RegistroF001->IND_MOV, [&sped] { sped.WriteBloco_F(); });
-  g.BlocoSemDados("M", sped.Bloco_M.RegistroM001->IND_MOV, [&sped] { sped.WriteBloco_M(); });
+  g.BlocoM();
   g.BlocoSemDados("1", sped.Bloco_1.Registro1001->IND_MOV, [&sped] { sped.WriteBloco_1(); });
   g.Linha("Iniciando Bloco 9...");
   sped.WriteBloco_9();

@@ -281,7 +281,10 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
     EXPECT_DOUBLE_EQ(testing_support::SpedNumber(c170.at(35)), 15.20);
   }
   EXPECT_TRUE(achou) << "the shop purchase's taxed item";
-  EXPECT_EQ(testing_support::SpedRecords(linhas, "M001").at(0).at(1), "1");
+  // Block M assessed from the month's documents.
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "M001").at(0).at(1), "0");
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "M200").size(), 1u);
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "M600").size(), 1u);
   const QStringList memo = MemoContrib();
   EXPECT_EQ(memo.front(), QString::fromUtf8("Início da Geração do Arquivo..."));
   EXPECT_TRUE(memo.contains("Arquivo Gerado..."));

@@ -1,6 +1,7 @@
 #include "taxfiles/sef/Bloco_0.h"
 #include "taxfiles/sef/Bloco_9.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,8 +136,14 @@ TEST_F(SefBloco0Test, ChildrenInTheirOrderWithTheirCodes) {
                        "|0400|5656|VENDA DE COMBUSTIVEL|SP10|",
                        "|0990|13|",
                    }));
-  EXPECT_EQ(errors, (Lines{"Registro 0200, campo COD_GEN: o valor \"271\" não cabe nas 2 posições do campo e foi mantido "
-                           "inteiro."}));
+  const auto reported = [&errors](const std::string& m) { return std::count(errors.begin(), errors.end(), m); };
+  EXPECT_EQ(reported("Registro 0200, campo COD_GEN: o valor \"271\" não cabe nas 2 posições do campo e foi mantido "
+                     "inteiro."),
+            1);
+  // The layout's required fields left empty are reported, and written all the same.
+  EXPECT_EQ(reported("Registro 0150, campo NOME: campo obrigatório não informado."), 1);
+  EXPECT_EQ(reported("Registro 0200, campo DESCR_ITEM: campo obrigatório não informado."), 2);
+  EXPECT_EQ(reported("Registro 0150, campo COD_PART: campo obrigatório não informado."), 0);
   EXPECT_EQ(b0.Registro0005Count(), 1);
   EXPECT_EQ(b0.Registro0025Count(), 1);
   EXPECT_EQ(b0.Registro0030Count(), 1);

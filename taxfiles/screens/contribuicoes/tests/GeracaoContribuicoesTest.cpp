@@ -1,6 +1,9 @@
 #include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -86,7 +89,32 @@ TEST_F(GeracaoContribuicoesTest, TheSeededMonthPassesTheLineChecksWithHandComput
   EXPECT_EQ(f["C175"][0][15], "4,41");
   EXPECT_EQ(f["C175"][0][16], "3.1.01");
   EXPECT_EQ(f.Conta("C400"), 0u);
-  for (const char* vazio : {"A001", "D001", "F001", "M001", "1001", "P001"}) EXPECT_EQ(f[vazio].at(0)[1], "1") << vazio;
+  for (const char* vazio : {"A001", "D001", "F001", "1001", "P001"}) EXPECT_EQ(f[vazio].at(0)[1], "1") << vazio;
+
+  // Block M assessed from the file's own revenue lines, recomputed here from them:
+  // the bases of CST 01 by rate, each rate's contribution rounded to the cent.
+  EXPECT_EQ(f["M001"].at(0)[1], "0");
+  ASSERT_EQ(f.Conta("M200"), 1u);
+  ASSERT_EQ(f.Conta("M600"), 1u);
+  const auto numero = [](std::string t) {
+    std::erase(t, '.');
+    std::replace(t.begin(), t.end(), ',', '.');
+    return t.empty() ? 0.0 : std::stod(t);
+  };
+  std::map<double, double> bases;  // PIS rate -> base
+  for (const auto& i : f["C170"])
+    if (i[24] == "01") bases[numero(i[26])] += numero(i[25]);
+  for (const auto& g : f["C175"])
+    if (g[4] == "01") bases[numero(g[6])] += numero(g[5]);
+  ASSERT_FALSE(bases.empty());
+  long long devido = 0;
+  for (const auto& [aliquota, base] : bases) devido += std::llround(base * aliquota);
+  EXPECT_EQ(f.Conta("M210"), bases.size());
+  EXPECT_EQ(std::llround(numero(f["M200"][0][1]) * 100), devido);  // VL_TOT_CONT_NC_PER
+  long long porCodigo = 0;
+  for (const auto& m : f["M210"]) porCodigo += std::llround(numero(m[15]) * 100);
+  EXPECT_EQ(porCodigo, devido);
+  EXPECT_EQ(f["M200"][0][12], f["M200"][0][7]);  // all of it non-cumulative and payable
   EXPECT_EQ(f.Conta("I001"), 1u);  // from 2014 on
 
   EXPECT_EQ(linhas_.front(), "Início da Geração do Arquivo...");
@@ -97,8 +125,9 @@ TEST_F(GeracaoContribuicoesTest, TheSeededMonthPassesTheLineChecksWithHandComput
 TEST_F(GeracaoContribuicoesTest, APeriodWithoutDocumentsHasTheCompanyAndEmptyBlocks) {
   const TLinhasSped f(Gerar(Opcoes(rtl::TDateTime::EncodeDate(2024, 6, 1), rtl::TDateTime::EncodeDate(2024, 6, 30))));
   testing_support::CheckSpedFrame(f.Linhas());
-  for (const char* r : {"0000", "0001", "0100", "0110", "0140", "C001", "C010", "C990"})
+  for (const char* r : {"0000", "0001", "0100", "0110", "0140", "C001", "C010", "C990", "M200", "M600"})
     EXPECT_EQ(f.Conta(r), 1u) << r;
+  EXPECT_EQ(f["M200"][0][12], "0,00");  // nothing due
   EXPECT_EQ(f.Conta("0500"), 2u);
   EXPECT_EQ(f.Conta("0150") + f.Conta("0200") + f.Conta("C100"), 0u);
 }
