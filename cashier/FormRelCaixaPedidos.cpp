@@ -20,6 +20,7 @@
 #include "platform/report/DataSetSource.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 
 namespace cashier {
@@ -64,8 +65,8 @@ TFormRelCaixaPedidos::TFormRelCaixaPedidos(core::Tdm& dm, QWidget* parent) : Tfr
   setWindowTitle(QString::fromUtf8("Relatório do Caixa"));
   EnviarImpressao = [&dm](const std::vector<std::string>& linhas) { dm.EnviarImpressao(linhas); };
   auto* layout = new QHBoxLayout(pFiltro);
-  Data1 = new QDateEdit(pFiltro);
-  data2 = new QDateEdit(pFiltro);
+  Data1 = new ui::TDateEdit(pFiltro);
+  data2 = new ui::TDateEdit(pFiltro);
   Data1->setObjectName("Data1");
   data2->setObjectName("data2");
   for (QDateEdit* d : {Data1, data2}) {
@@ -97,6 +98,12 @@ TFormRelCaixaPedidos::TFormRelCaixaPedidos(core::Tdm& dm, QWidget* parent) : Tfr
   connect(chkCaixaFisico, &QCheckBox::toggled, this,
           [this](bool marcado) { btnCaixaFisico->setVisible(marcado && EditCaixa->isVisible()); });
   connect(btnCaixaFisico, &QPushButton::clicked, this, &TFormRelCaixaPedidos::InformarCaixaFisico);
+  gDados->DefinirColunas({{"FORMA", "Forma de Pagamento", 18},
+                          {"NUMERO", "Nº Pedido", 10},
+                          {"NOME", "Cliente", 32},
+                          {"DATA_EMISSAO", "Data Cupom", 12},
+                          {"DATA_PAG", "Data Pag.", 12},
+                          {"TOTAL", "Total", 12}});
   dm.CarregaImpressora();
 }
 
@@ -155,6 +162,8 @@ void TFormRelCaixaPedidos::ImprimirRelatorio() {
   QrTitulo->Text = titulo;
   MontarDetalhado(f, comFisico);
   TfrmFiltroRelatorio::ImprimirRelatorio();
+  if (!ArquivoGerado().empty())
+    core::TExec::ShowMess("Relatório do caixa salvo em: " + ArquivoGerado(), "Aviso", {"OK"}, core::MessAviso);
 }
 
 void TFormRelCaixaPedidos::MontarDetalhado(const TFechamentoPedidos& f, bool comFisico) {

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -133,6 +134,17 @@ TFormPesquisaPadrao::TFormPesquisaPadrao(Tdm& dm, QWidget* parent) : TFormPadrao
   direita->addWidget(GridFicha, 1);
   corpo->addLayout(direita, 1);
   layout->addLayout(corpo, 1);
+  auto* rodape = new QHBoxLayout();
+  rodape->setContentsMargins(6, 0, 6, 6);
+  btnNovo = new QPushButton(QStringLiteral("Novo"), this);
+  btnNovo->setObjectName("btnNovo");
+  btnNovo->setToolTip(QString::fromUtf8("Cadastrar um registro que não está na lista e escolhê-lo"));
+  btnNovo->setAutoDefault(false);
+  btnNovo->hide();
+  connect(btnNovo, &QPushButton::clicked, this, &TFormPesquisaPadrao::btnNovoClick);
+  rodape->addWidget(btnNovo);
+  rodape->addStretch();
+  layout->addLayout(rodape);
 
   connect(GridPesquisa, &QTableView::doubleClicked, this, [this](const QModelIndex& indice) {
     dsPesquisa->MoveToRow(indice.row());
@@ -179,7 +191,33 @@ void TFormPesquisaPadrao::FormShow() {
   }
   ListaPesquisa->resizeColumnToContents(0);
   GridPesquisa->DefinirColunas(std::move(colunas));
+  btnNovo->setVisible(static_cast<bool>(Incluir));
   if (EditorValor(0)) EditorValor(0)->setFocus();
+}
+
+void TFormPesquisaPadrao::btnNovoClick() {
+  db::TDataSet* dados = dsPesquisa->DataSet();
+  if (!Incluir || !dados) return;
+  const std::optional<rtl::Variant> chave = Incluir(this);
+  if (!chave) return;
+  try {
+    dados->SetFiltered(false);
+    if (dados->Active())
+      dados->Refresh();  // a statement runs again
+    else
+      dados->Open();
+  } catch (const std::exception& e) {
+    TExec::ShowMess(std::string("Erro ao pesquisar: ") + e.what(), "Erro", {"OK"}, MessError);
+    return;
+  }
+  if (!dados->Locate(CampoChave, {*chave})) {
+    // Saved, but outside what this search lists (an inactive record).
+    TExec::ShowMess("O registro " + chave->AsString() + " foi salvo, mas não faz parte desta pesquisa.", "Aviso",
+                    {"OK"}, MessAviso);
+    return;
+  }
+  FConfirma = true;
+  accept();
 }
 
 bool TFormPesquisaPadrao::NaLista(const QWidget* widget) const {
@@ -213,8 +251,8 @@ void TFormPesquisaPadrao::ListaPesquisaKeyPress() {
       const db::TField* campo = FListaField.Items(i);
       if (TCondicao condicao = Condicao(*campo, valor)) condicoes.emplace_back(campo->Index(), std::move(condicao));
     }
-    // The dataset keeps the filter after the dialog is gone: it holds no
-    // reference to the dialog.
+    // The filter holds no reference to the dialog; the dialog takes it off
+    // again when it closes.
     dados->SetFilter([condicoes](const db::TDataSet& linha) {
       for (const auto& [indice, condicao] : condicoes)
         if (!condicao(linha.Fields(indice))) return false;
@@ -248,8 +286,19 @@ void TFormPesquisaPadrao::FormClose() {
     if (QLineEdit* valor = EditorValor(i); valor && !valor->text().isEmpty()) valor->clear();
 }
 
+void TFormPesquisaPadrao::TirarFiltro() {
+  db::TDataSet* dados = dsPesquisa->DataSet();
+  if (!dados || !dados->Active() || !dados->Filtered()) return;
+  // The row chosen stays current for the caller.
+  const db::TBookmark escolhida = dados->GetBookmark();
+  dados->SetFiltered(false);
+  dados->SetFilter(nullptr);
+  if (!escolhida.Empty() && dados->BookmarkValid(escolhida)) dados->GotoBookmark(escolhida);
+}
+
 void TFormPesquisaPadrao::done(int resultado) {
   FormClose();
+  TirarFiltro();
   TFormPadrao::done(resultado);
 }
 

@@ -4,21 +4,30 @@
 // sets the caption and shows the dialog modally; on Accepted the chosen row
 // is the dataset's current row. The user types a value per field and Enter
 // narrows the rows already loaded (no statement goes to the server); when a
-// single row is left it is chosen at once.
+// single row is left it is chosen at once. The narrowing belongs to the
+// dialog: closing it, chosen or not, shows every row of the dataset again.
 //
 // A text value matches rows that begin with it (case ignored; "%" and "_"
 // are the LIKE wildcards); an integer or decimal value must be a number and
 // matches equal values; a date-time value is a day typed dd/mm/yyyy. Values
 // for fields of other types are ignored.
+//
+// Over a registry the user may add to, the caller sets Incluir: a "Novo"
+// button registers a row in the registry's own screen, and the dialog
+// chooses it at once.
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/FormPadrao.h"
 #include "core/GridDados.h"
 #include "core/ListaField.h"
+#include "platform/rtl/Variant.h"
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QToolButton;
 
@@ -50,6 +59,15 @@ public:
   QLabel* LabelTitulo;
   QToolButton* btnFechar;
 
+  // Registers a row and gives its key (nullopt when nothing was saved);
+  // set before the dialog is shown. Unset: no "Novo" button.
+  std::function<std::optional<rtl::Variant>(QWidget* pai)> Incluir;
+  // The field the key given by Incluir is found in.
+  std::string CampoChave = "ID";
+  QPushButton* btnNovo;
+  // "Novo": the row Incluir registers, read again and chosen.
+  void btnNovoClick();
+
   // The value editor of a row of ListaPesquisa; nullptr outside the rows.
   QLineEdit* EditorValor(int linha) const;
 
@@ -67,6 +85,7 @@ public:
 
 private:
   bool NaLista(const QWidget* widget) const;
+  void TirarFiltro();
 
   TListaField FListaField;
   bool FConfirma = false;

@@ -44,6 +44,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
@@ -154,9 +155,9 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
   pagina->setObjectName("Pesquisa");
   auto* layout = new QVBoxLayout(pagina);
   auto* filtros = new QGridLayout();
-  dt1 = new QDateEdit(pagina);
+  dt1 = new ui::TDateEdit(pagina);
   dt1->setObjectName("dt1");
-  dt2 = new QDateEdit(pagina);
+  dt2 = new ui::TDateEdit(pagina);
   dt2->setObjectName("dt2");
   for (QDateEdit* d : {dt1, dt2}) {
     d->setCalendarPopup(true);
@@ -238,6 +239,13 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
         std::pair{actGarantia, "btnGarantia"}, std::pair{actVoltar, "btnVoltar"}})
     menu->addWidget(Botao(pagina, acao, nome));
   botoesDetalhe_ = menu;
+  LabelSemEnvio = new QLabel(pagina);
+  LabelSemEnvio->setObjectName("LabelSemEnvio");
+  LabelSemEnvio->setWordWrap(true);
+  LabelSemEnvio->setMaximumWidth(220);
+  LabelSemEnvio->setStyleSheet("color: #b00000;");
+  LabelSemEnvio->hide();
+  menu->addWidget(LabelSemEnvio);
   menu->addStretch();
   layout->addLayout(menu);
 
@@ -394,6 +402,11 @@ void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
   const TEstadoAcoesNFe e = EstadoAcoesNFe(nota);
   actDanfe->SetBloqueio(core::TAction::PorSituacao, !e.Danfe);
   actNota->SetBloqueio(core::TAction::PorSituacao, !e.Enviar || dmNFE_.sqlConsultaNota.IsEmpty());
+  const std::string semEnvio =
+      dmNFE_.sqlConsultaNota.Active() && !dmNFE_.sqlConsultaNota.IsEmpty() ? MotivoSemEnvio(nota, dmNFE_.MotivoSemServico)
+                                                                          : std::string();
+  LabelSemEnvio->setText(QString::fromStdString(semEnvio));
+  LabelSemEnvio->setVisible(!semEnvio.empty());
   actCancelarNota->SetBloqueio(core::TAction::PorSituacao, !e.Cancelar);
   // Letters correct authorised notes only: not a denied nor a cancelled one.
   actCartaCorrecao->SetBloqueio(core::TAction::PorSituacao,
@@ -559,7 +572,7 @@ void TFormConsultaNFe::GerarDanfe() {
     throw;
   }
   danfe.PathPDF(pasta);
-  core::TExec::ShowMess("DANFE salvo em " + danfe.ArquivoPDF(), "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("DANFE salvo em " + danfe.ArquivoPDF(), "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TFormConsultaNFe::CriarAcoesExtras(core::TActionManager& g) {
@@ -610,7 +623,7 @@ void TFormConsultaNFe::btnEmailClick() {
       ui::WaitWindow espera(QStringLiteral("Enviando Email..."));
       email.EnviarNota(handle, destino.toStdString(), cbxDocs->currentIndex() != 1);
     }
-    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessAviso);
+    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessConfirma);
   } catch (const std::exception& e) {
     core::TExec::ShowMess(std::string("Erro: Email não enviado ") + e.what(), "Erro", {"OK"}, core::MessError);
   }

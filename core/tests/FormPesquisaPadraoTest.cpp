@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -136,6 +137,25 @@ TEST_F(FormPesquisaPadraoTest, ASingleRowLeftIsChosenAtOnce) {
   EXPECT_EQ(dialogo->EditorValor(1)->text(), "") << "closing clears the typed values";
 }
 
+// The narrowing belongs to the dialog: once it is closed, chosen or not, the
+// dataset shows all its rows again (the next caller of a shared dataset sees
+// its own statement's rows only), and a chosen row stays current.
+TEST_F(FormPesquisaPadraoTest, ClosingTakesTheNarrowingOffAndKeepsTheChosenRow) {
+  auto escolhido = Abrir();
+  Filtrar(*escolhido, {"", "xa"});
+  ASSERT_EQ(escolhido->result(), QDialog::Accepted);
+  EXPECT_FALSE(produtos_.Filtered());
+  EXPECT_EQ(produtos_.RecordCount(), 8);
+  EXPECT_EQ(produtos_.FieldByName("DESCRICAO").AsString(), "XAROPE");
+
+  auto fechado = Abrir();
+  Filtrar(*fechado, {"", "ab"});
+  ASSERT_EQ(Ids(), (std::vector<long long>{1, 2}));
+  fechado->btnFechar->click();
+  EXPECT_FALSE(produtos_.Filtered());
+  EXPECT_EQ(produtos_.RecordCount(), 8);
+}
+
 TEST_F(FormPesquisaPadraoTest, AValueThatIsNotANumberOrADateIsRefused) {
   const struct {
     std::vector<const char*> valores;
@@ -192,6 +212,43 @@ TEST_F(FormPesquisaPadraoTest, ShowingSwitchesAnEarlierFilterOff) {
   produtos_.SetFiltered(true);
   auto dialogo = Abrir();
   EXPECT_EQ(produtos_.RecordCount(), 8);
+}
+
+// "Novo" appears only where the caller can register a row; the row it
+// registers is read again and chosen, and nothing saved leaves the dialog
+// as it was.
+TEST_F(FormPesquisaPadraoTest, NewRegistersARowAndChoosesIt) {
+  EXPECT_FALSE(Abrir()->btnNovo->isVisible());
+
+  auto dialogo = std::make_unique<core::TFormPesquisaPadrao>(dm_);
+  dialogo->dsPesquisa->SetDataSet(&produtos_);
+  dialogo->ListaField().Add(&produtos_.FieldByName("DESCRICAO"));
+  std::optional<rtl::Variant> novo;
+  int chamadas = 0;
+  dialogo->Incluir = [&](QWidget* pai) -> std::optional<rtl::Variant> {
+    ++chamadas;
+    EXPECT_EQ(pai, dialogo.get());
+    if (novo) {
+      produtos_.Append();
+      produtos_.FieldByName("ID").SetAsInteger(novo->AsInteger());
+      produtos_.FieldByName("DESCRICAO").SetAsString("PRODUTO NOVO");
+      produtos_.Post();
+    }
+    return novo;
+  };
+  dialogo->show();
+  ASSERT_TRUE(dialogo->btnNovo->isVisible());
+  Filtrar(*dialogo, {"AB"});  // a filter that the new row does not meet
+  dialogo->btnNovo->click();  // nothing saved
+  EXPECT_TRUE(dialogo->isVisible());
+  EXPECT_FALSE(dialogo->Confirma());
+
+  novo = rtl::Variant(40);
+  dialogo->btnNovo->click();
+  EXPECT_EQ(chamadas, 2);
+  EXPECT_TRUE(dialogo->Confirma());
+  EXPECT_EQ(dialogo->result(), QDialog::Accepted);
+  EXPECT_EQ(produtos_.FieldByName("DESCRICAO").AsString(), "PRODUTO NOVO");
 }
 
 TEST_F(FormPesquisaPadraoTest, AProductSearchShowsTheTechnicalSheetOfTheProduct) {

@@ -253,10 +253,6 @@ void TFormCadClienteNew::showEvent(QShowEvent* event) {
   DefinirCondicaoPesquisa("TIPO_CAD = " + std::to_string(FTipo_cad));
   DefinirErros("Erro ao Inserir " + Nome() + " ", "Erro ao Editar " + Nome() + " ");
   TFormCadDoModulo::showEvent(event);
-  if (FPedido && !property("aberto").toBool()) {
-    setProperty("aberto", true);
-    Ac_Incluir->trigger();
-  }
 }
 
 // ---------------------------------------------------------------- modes
@@ -276,6 +272,13 @@ void TFormCadClienteNew::Ac_IncluirExecute() {
   vOperacao = "I";
   Visibilidade();
   TFormCadDoModulo::Ac_IncluirExecute();
+  if (FDocumento.empty()) return;
+  if (FDocumento.size() == 14) {
+    Carregar("PESSOA", "J");
+    cbxPessoaChange();
+  }
+  Linha("CPF_CNPJ")->setText(QString::fromStdString(FDocumento));
+  FDocumento.clear();
 }
 
 void TFormCadClienteNew::Ac_EditarExecute() {
@@ -313,8 +316,7 @@ void TFormCadClienteNew::CarregaCampos() {
   auto buscar = [this](TCampoCodigo& campo, const char* tabela, const std::string& codigo) {
     campo.Limpar();
     if (rtl::Trim(codigo).empty()) return;
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlCodigo");
     q.SetSQL(std::string("SELECT ID, DESCRICAO FROM ") + tabela + " WHERE ID = :ID");
     q.ParamByName("ID").SetAsInteger(rtl::StrToIntDef(codigo, 0));
     q.Open();
@@ -371,8 +373,7 @@ bool TFormCadClienteNew::VerificarDocumento() {
   const std::string numero = Aparado(documento);
   if (numero.empty()) return true;
   if (FTipo_cad != 1 || vCNPJREP != "S") {
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlDocumento");
     q.SetSQL(
         "SELECT ID, CPF_CNPJ, RAZAOSOCIAL FROM CLIENTES WHERE CPF_CNPJ = :CPF_CNPJ AND TIPO_CAD = :TIPO_CAD "
         "AND ID <> :ID");
@@ -403,8 +404,7 @@ void TFormCadClienteNew::EditCPFCNPJExit() { VerificarDocumento(); }
 void TFormCadClienteNew::EditUFExit() {
   const std::string cidade = Aparado(Linha("CIDADE")), uf = Aparado(Linha("UF"));
   if (!cidade.empty() && !uf.empty()) {
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlCidade");
     q.SetSQL("SELECT CODMUN FROM CIDADE WHERE UPPER(CIDADE) = UPPER(:CIDADE) AND UPPER(UF) = UPPER(:UF)");
     q.ParamByName("CIDADE").SetAsString(cidade);
     q.ParamByName("UF").SetAsString(uf);
@@ -415,8 +415,7 @@ void TFormCadClienteNew::EditUFExit() {
 }
 
 void TFormCadClienteNew::PesquisarCidade() {
-  db::TQuery& q = dm_.sqltemp;
-  q.Close();
+  db::TQuery q(dm_.RESTDataBase, "sqlCidades");
   q.SetSQL("SELECT CIDADE, CODMUN FROM CIDADE ORDER BY CIDADE");
   if (!PesquisarNoDialogo(dm_, q, {{"CIDADE"}, {"CODMUN"}}, QStringLiteral("Pesquisa de Cidades"))) return;
   Carregar("CODMUN", q.FieldByName("CODMUN").Value());
@@ -526,21 +525,19 @@ void TFormCadClienteNew::DepoisDeCarregar() {
 TColunasValores TFormCadClienteNew::ValoresIniciais() { return {{"TIPO_CAD", FTipo_cad}}; }
 
 void TFormCadClienteNew::DepoisDeSalvar() {
-  if (!FPedido || !UltimoID) return;
+  if (!IncluirEFechar || !UltimoID) return;
   // The order screen reads the new customer from the module's query.
   db::TQuery& q = cad_.qryCliente;
   q.Close();
   q.SetSQL("SELECT * FROM CLIENTES WHERE ID = :ID");
   q.ParamByName("ID").SetAsInteger(*UltimoID);
   q.Open();
-  QMetaObject::invokeMethod(this, [this] { accept(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- vehicles
 
 bool TFormCadClienteNew::VeiculoDuplicado(const std::string& placa, const std::string& exceto) {
-  db::TQuery& q = dm_.sqltemp;
-  q.Close();
+  db::TQuery q(dm_.RESTDataBase, "sqlVeiculo");
   q.SetSQL(
       "SELECT * FROM CLIENTES_VEICULO WHERE ID_CLIENTE = :ID_CLIENTE AND PLACA = :PLACA AND PLACA <> :EXCETO");
   q.ParamByName("ID_CLIENTE").SetAsInteger(Registro());

@@ -207,7 +207,9 @@ void TFormConfirmaPedido::LerPedido() {
   cabecalho.SetFieldType("TOTAL", db::TFieldType::Currency);
   cabecalho.Open();
   cliente_ = cabecalho.IsEmpty() ? 0 : cabecalho.FieldByName("ID_CLIENTE").AsInteger();
-  total_ = cabecalho.IsEmpty() ? Currency() : cabecalho.FieldByName("TOTAL").AsCurrency();
+  // Money is paid in cents: lines stored before they were kept in cents
+  // may sum to a fraction of one.
+  total_ = cabecalho.IsEmpty() ? Currency() : Centavos(cabecalho.FieldByName("TOTAL").AsCurrency());
   AtualizarPagamento();
   if (!FBaixado) ProntoParaOutra();
 }
@@ -249,7 +251,7 @@ void TFormConfirmaPedido::AtualizarPagamento() {
   LabelTotalBruto->setText(Q(FormatarMoeda(total_)));
   lTotalPago->setText(Q(FormatarMoeda(pago)));
   TotalRestante->setText(Q(FormatarMoeda(total_ - pago)));
-  if (!FBaixado && Centavos(pago) >= Centavos(total_)) BaixarPedido();
+  if (!FBaixado && Centavos(pago) >= total_) BaixarPedido();
 }
 
 void TFormConfirmaPedido::ProntoParaOutra() {
@@ -266,9 +268,9 @@ bool TFormConfirmaPedido::ValorDaForma(bool limitadoAoSaldo, Currency& valor, Cu
     ValorPag->selectAll();
     return false;
   }
-  valor = Currency::FromDouble(digitado);
+  valor = Centavos(digitado);
   falta = Falta();
-  if (limitadoAoSaldo && Centavos(valor) > falta) {
+  if (limitadoAoSaldo && valor > falta) {
     Erro("Informar o valor menor ou igual ao saldo!");
     ValorPag->setFocus();
     return false;
@@ -293,7 +295,7 @@ void TFormConfirmaPedido::AdicionarForma(const std::string& descricao, Currency 
                                          const std::function<void(db::TDataSet&)>& extra) {
   FTroco = 0;
   if (Centavos(valor) > falta) {
-    FTroco = Centavos(valor - falta).ToDouble();
+    FTroco = (Centavos(valor) - falta).ToDouble();
     valor = falta;
   }
   AcrescentarLinha(descricao, valor, extra);

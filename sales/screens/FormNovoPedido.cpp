@@ -23,6 +23,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
@@ -222,7 +223,7 @@ void TFormNovoPedido::MontarCabecalho(QWidget* pai, QVBoxLayout* corpo) {
   EditOBS = Maiusculo(NovoEditor(pai, "EditOBS"));
   Rotular(obs, pai, "OBS", EditOBS, 1);
   LabelValidade = NovoRotulo(pai, QStringLiteral("Validade"), "LabelValidade");
-  pDataValid = new QDateEdit(QDate::currentDate(), pai);
+  pDataValid = new ui::TDateEdit(QDate::currentDate(), pai);
   pDataValid->setObjectName("pDataValid");
   pDataValid->setCalendarPopup(true);
   pDataValid->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -590,7 +591,7 @@ void TFormNovoPedido::btnPesquisaClienteClick() {
   pesquisandoCliente_ = true;
   const bool escolhido = registrations::PesquisarNoDialogo(
       dm_, clientes, {{"RAZAOSOCIAL", "Nome", 40}, {"CPF_CNPJ", "CPF/CNPJ", 18}, {"ID", "Código", 8}},
-      QStringLiteral("Pesquisa de Clientes"));
+      QStringLiteral("Pesquisa de Clientes"), false, [this](QWidget* pai) { return IncluirCliente(dm_, pai); });
   pesquisandoCliente_ = false;
   if (!escolhido) {
     EditCliente->setFocus();
@@ -638,12 +639,9 @@ void TFormNovoPedido::btnCadastrarClienteClick() {
     EditClienteExit();
     return;
   }
-  if (!registrations::dmCadastros) return;
-  registrations::TFormCadClienteNew cadastro(dm_, *registrations::dmCadastros, this);
-  cadastro.FTipo_cad = 1;
-  cadastro.FPedido = true;
-  if (ui::ShowModal(cadastro) != QDialog::Accepted || !cadastro.UltimoID) return;
-  EditCliente->setText(QString::number(*cadastro.UltimoID));
+  const std::optional<std::int64_t> novo = IncluirCliente(dm_, this, numero);
+  if (!novo) return;
+  EditCliente->setText(QString::number(*novo));
   EditClienteExit();
 }
 
@@ -687,7 +685,7 @@ void TFormNovoPedido::btnSalvarVeiculoClick() {
         ":MODELO, :ID_CLIENTE)",
         {{"PLACA", placa}, {"ANO", S(EditAno->text())}, {"MARCA", S(EditMarca->text())},
          {"MODELO", S(EditModelo->text())}, {"ID_CLIENTE", Cliente()}});
-    Aviso("Veiculo Cadastrado com Sucesso");
+    Sucesso("Veiculo Cadastrado com Sucesso");
   } else if (dono.FieldByName("ID_CLIENTE").AsInteger() == Cliente()) {
     Aviso("Veiculo Já Cadastrado Para Este Cliente");
   } else if (core::TExec::ShowMess("Veículo Já Cadastrado Para o Cliente: " +
@@ -696,11 +694,15 @@ void TFormNovoPedido::btnSalvarVeiculoClick() {
                                    "Aviso", {"Sim", "Não"}, core::MessPergunta) == 0) {
     conexao.ExecSQL("UPDATE CLIENTES_VEICULO SET ID_CLIENTE = :ID_CLIENTE WHERE UPPER(PLACA) = UPPER(:PLACA)",
                     {{"ID_CLIENTE", Cliente()}, {"PLACA", placa}});
-    Aviso("Veiculo Atualizado com Sucesso");
+    Sucesso("Veiculo Atualizado com Sucesso");
   }
 }
 
 // ======================================================================= seller
+
+registrations::TIncluirRegistro TFormNovoPedido::NovoVendedor() {
+  return [this](QWidget* pai) { return IncluirVendedor(dm_, pai); };
+}
 
 void TFormNovoPedido::TomarVendedor(std::int64_t id, const std::string& nome) {
   EditVendedor->setText(QString::number(id));
@@ -747,7 +749,7 @@ void TFormNovoPedido::btnVendedorClick() {
   db::TQuery& vendedores = pedido_.sqlVendedor;
   vendedores.Close();
   if (!registrations::PesquisarNoDialogo(dm_, vendedores, {{"NOME", "Nome", 40}, {"ID", "Código", 8}},
-                                         QStringLiteral("Pesquisa de Vendedores"))) {
+                                         QStringLiteral("Pesquisa de Vendedores"), false, NovoVendedor())) {
     if (VendedorDisponivel()) {
       EditVendedor->clear();
       NomeVendedor->clear();
@@ -1143,7 +1145,7 @@ void TFormNovoPedido::AlterarVendedor() {
   db::TQuery& vendedores = pedido_.sqlVendedor;
   vendedores.Close();
   if (!registrations::PesquisarNoDialogo(dm_, vendedores, {{"NOME", "Nome", 40}, {"ID", "Código", 8}},
-                                         QStringLiteral("Pesquisa de Vendedores")))
+                                         QStringLiteral("Pesquisa de Vendedores"), false, NovoVendedor()))
     return;
   // The row's seller is changed only by the seller, as in the header.
   const std::string senha = vendedores.FieldByName("SENHA").AsString();

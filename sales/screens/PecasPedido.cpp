@@ -6,13 +6,30 @@
 
 #include "core/Exec.h"
 #include "core/dm.h"
+#include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
+#include "registrations/screens/FormCadClienteNew.h"
+#include "registrations/screens/FormCadVendedorNew.h"
 #include "sales/ProdutoPedido.h"
 
 namespace sales {
 
 QString Q(const std::string& texto) { return QString::fromStdString(texto); }
 std::string S(const QString& texto) { return texto.toStdString(); }
+
+std::optional<std::int64_t> IncluirVendedor(core::Tdm& dm, QWidget* pai) {
+  if (!registrations::dmCadastros) return std::nullopt;
+  registrations::TFormCadVendedorNew cadastro(dm, *registrations::dmCadastros, pai);
+  return registrations::IncluirNaTela(dm, cadastro, "actVendedores");
+}
+
+std::optional<std::int64_t> IncluirCliente(core::Tdm& dm, QWidget* pai, const std::string& documento) {
+  if (!registrations::dmCadastros) return std::nullopt;
+  registrations::TFormCadClienteNew cadastro(dm, *registrations::dmCadastros, pai);
+  cadastro.FTipo_cad = 1;
+  cadastro.FDocumento = documento;
+  return registrations::IncluirNaTela(dm, cadastro, "actClientes");
+}
 
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome) {
   auto* botao = new QPushButton(texto, pai);
@@ -35,6 +52,8 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome) {
 }
 
 void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+
+void Sucesso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessConfirma); }
 
 void Erro(const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"}, core::MessError); }
 

@@ -3,6 +3,7 @@
 // box in its usual forms and the input box.
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome = nullpt
 // The message box: "Aviso" (OK), "Erro" (OK, error icon) and the questions;
 // Pergunta gives the index of the button pressed (99: closed without one).
 void Aviso(const std::string& texto);
+// What was asked for was done: "Aviso" (OK) with the confirmation icon.
+void Sucesso(const std::string& texto);
 void Erro(const std::string& texto);
 int Pergunta(const std::string& texto, const std::vector<std::string>& botoes,
              const std::string& titulo = "Pergunta");
@@ -40,6 +43,12 @@ bool Confirma(const std::string& texto);
 // The platform's input box; nullopt when closed without OK.
 std::optional<std::string> Perguntar(QWidget* pai, const std::string& titulo, const std::string& rotulo,
                                      const std::string& padrao = {});
+
+// "Novo" of the order screens' look-ups: a seller, or a customer (starting
+// with `documento`, a CPF or CNPJ already typed), registered in its own
+// registration screen under that screen's access right.
+std::optional<std::int64_t> IncluirVendedor(core::Tdm& dm, QWidget* pai);
+std::optional<std::int64_t> IncluirCliente(core::Tdm& dm, QWidget* pai, const std::string& documento = {});
 
 // A product of kind 6 found as a product: its variants offered in the
 // search dialog ("Pesquisa de Produtos"), the chosen one read again as a
