@@ -2,11 +2,15 @@
 // module. An opening is open while DATA_FECHA is empty.
 
 #include <QInputDialog>
+#include <cstdint>
 #include <functional>
 
+#include "core/AberturaCaixa.h"
 #include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/dm.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/TransactionLock.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
@@ -48,6 +52,12 @@ std::string PerguntarSaldoInicial() {
   dialogo.setTextValue(preset);
   const bool confirmado = ui::ShowModal(dialogo) == QDialog::Accepted;
   return (confirmado ? dialogo.textValue() : preset).toStdString();
+}
+
+// The lock of one user's openings: openings of different users never wait
+// for each other.
+std::int64_t TravaDaAbertura(int usuario) {
+  return (std::int64_t{0x43414958} << 32) | static_cast<std::uint32_t>(usuario);
 }
 
 // The cashier is opened for whoever logs in here; they become the current user.
@@ -117,20 +127,33 @@ int Tdm::AbrirCaixa(int vUsuario) {
   }
 
   const double saldo = rtl::StrToFloatDef(rtl::Trim(PerguntarSaldoInicial()), 0.0);
-  LerHoraHoje();
+  // Another station may have opened this cashier while the balance was typed.
+  const int caixa = GravarAberturaCaixa(*this, vUsuario, saldo);
+  if (caixa < 1) {
+    TExec::ShowMess("Já existe um caixa aberto!", "Aviso", {"OK"}, MessAviso);
+    return 0;
+  }
+  TExec::ShowMess("Caixa Aberto com Sucesso!", "Aviso", {"OK"}, MessConfirma);
+  return caixa;
+}
+
+int GravarAberturaCaixa(Tdm& dm, int vUsuario, double saldo) {
+  db::TTransaction transacao(dm.Conexao);
+  db::TransactionLock(dm.Conexao, TravaDaAbertura(vUsuario));
+  if (dm.GetCaixaAberto(vUsuario) >= 1 || dm.GetCaixaAbertoDia(vUsuario) >= 1) return 0;
+  dm.LerHoraHoje();
   db::TParams valores;
   valores.Add("ID_USUARIO").SetAsInteger(vUsuario);
-  valores.Add("DATA").SetAsDate(sqlDataHojedata().AsDateTime());
-  valores.Add("HORA").SetAsDateTime(sqlHoraHojehora().AsDateTime());
+  valores.Add("DATA").SetAsDate(dm.sqlDataHojedata().AsDateTime());
+  valores.Add("HORA").SetAsDateTime(dm.sqlHoraHojehora().AsDateTime());
   valores.Add("SALDO_INICIAL").SetAsCurrency(rtl::Currency::FromDouble(rtl::RoundTo(saldo, 2)));
-  valores.Add("ID_CONTRIBUINTE").SetAsInteger(EmpresaAtual());
-  Conexao.ExecSQL(
+  valores.Add("ID_CONTRIBUINTE").SetAsInteger(dm.EmpresaAtual());
+  dm.Conexao.ExecSQL(
       "INSERT INTO CAIXA (ID_USUARIO, DATA, HORA, SALDO_INICIAL, ID_CONTRIBUINTE) "
       "VALUES (:ID_USUARIO, :DATA, :HORA, :SALDO_INICIAL, :ID_CONTRIBUINTE)",
       valores);
-
-  const int caixa = GetCaixaAbertoDia(vUsuario);
-  TExec::ShowMess("Caixa Aberto com Sucesso!", "Aviso", {"OK"}, MessConfirma);
+  const int caixa = dm.GetCaixaAbertoDia(vUsuario);
+  transacao.Commit();
   return caixa;
 }
 

@@ -154,6 +154,20 @@ TEST_F(AtualizacaoProgramaTest, ServerFailuresAreReportedAndChangeNothing) {
   EXPECT_FALSE(fs::exists(Arquivo()));
 }
 
+TEST_F(AtualizacaoProgramaTest, ThePasswordIsNeverSentToAPlainHttpAddress) {
+  servidor_->Publicar("TrumoADM", "2.0.0.0", "atualizacao/TrumoADM.rar", programa_);
+  TAtualizacaoPrograma::TConfig config;
+  config.Servidor.Url = "http" + servidor_->Url().substr(std::string("https").size());
+  config.Servidor.Usuario = ServidorAtualizacao::kUsuario;
+  config.Servidor.Senha = ServidorAtualizacao::kSenha;
+  config.PastaPrograma = pasta_;
+  testing_ui::MessageRecorder mensagens;
+  TAtualizacaoPrograma(config).VerificarAtualizacao(Dm());
+  EXPECT_TRUE(mensagens.Saw("Não foi possivel conectar ao Servidor de Atualização"));
+  EXPECT_TRUE(servidor_->Pedidos().empty());
+  EXPECT_FALSE(fs::exists(Arquivo()));
+}
+
 TEST_F(AtualizacaoProgramaTest, AMissingIbptTableIsDownloadedWithoutRecordingAVersion) {
   servidor_->Publicar(TAtualizacaoPrograma::kAppIBPT, "1.0.0.0", "atualizacao/ibpt/TabelaIBPTaxPR.csv", "tabela PR");
   servidor_->SessoesFtp(2);

@@ -2,7 +2,10 @@
 
 #include <QInputDialog>
 #include <QLineEdit>
+#include <latch>
+#include <thread>
 
+#include "core/AberturaCaixa.h"
 #include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/PasswordHash.h"
@@ -160,6 +163,66 @@ TEST_F(CaixaTest, ASecondOpeningIsRefusedWhileOneIsOpen) {
     EXPECT_EQ(respostas.Count(), 0);  // no balance asked
   }
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM CAIXA"), 2);
+}
+
+// Another station: a module of its own on its own connection to the database.
+std::unique_ptr<core::Tdm> OutraEstacao(const db::ConnectionParams& banco, const std::string& pasta) {
+  auto dm = std::make_unique<core::Tdm>();
+  dm->vCaminho = pasta;
+  dm->Conexao.SetParams(banco);
+  dm->Conexao.Open();
+  dm->RESTDataBase.Open("", 0, "", "");
+  dm->LerDataHoje();
+  return dm;
+}
+
+TEST_F(CaixaTest, AStationOpeningTheCashierWhileTheBalanceIsTypedElsewhereLeavesOneOpening) {
+  auto outra = OutraEstacao(MainParams(), TempFolder());
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer respostas;
+  int caixaDaOutra = -1;
+  bool primeiraPergunta = true;
+  respostas.On<QInputDialog>([&](QInputDialog& d) {
+    // While this station's balance dialog is up, the other station opens the same user's cashier.
+    if (primeiraPergunta) {
+      primeiraPergunta = false;
+      caixaDaOutra = outra->AbrirCaixa(7);
+    }
+    d.setTextValue("10,00");
+    return QDialog::Accepted;
+  });
+
+  EXPECT_EQ(Dm().AbrirCaixa(7), 0);
+
+  EXPECT_GT(caixaDaOutra, 0);
+  EXPECT_EQ(mensagens.Texts(), (std::vector<std::string>{"Caixa Aberto com Sucesso!", "Já existe um caixa aberto!"}));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CAIXA WHERE DATA_FECHA IS NULL"), 1);
+  EXPECT_EQ(Dm().GetCaixaAberto(7), caixaDaOutra);
+}
+
+TEST_F(CaixaTest, TwoConnectionsWritingTheSameUsersOpeningAtOnceWriteOne) {
+  auto a = OutraEstacao(MainParams(), TempFolder());
+  auto b = OutraEstacao(MainParams(), TempFolder());
+  for (int usuario = 200; usuario < 220; ++usuario) {
+    SCOPED_TRACE(usuario);
+    Conn().ExecSQL("INSERT INTO USUARIO (ID, NOMEUSUARIO) VALUES (:ID, 'X')", {{"ID", usuario}});
+    std::latch largada(2);
+    int caixaA = -1, caixaB = -1;
+    const auto abrir = [&largada, usuario](core::Tdm& estacao, int& caixa) {
+      largada.arrive_and_wait();
+      caixa = core::GravarAberturaCaixa(estacao, usuario, 0);
+    };
+    std::thread ta(abrir, std::ref(*a), std::ref(caixaA));
+    std::thread tb(abrir, std::ref(*b), std::ref(caixaB));
+    ta.join();
+    tb.join();
+    EXPECT_TRUE((caixaA > 0) != (caixaB > 0)) << caixaA << " " << caixaB;
+    EXPECT_EQ(Conn()
+                  .ExecScalar("SELECT COUNT(*) FROM CAIXA WHERE ID_USUARIO = :U AND DATA_FECHA IS NULL",
+                              {{"U", usuario}})
+                  .AsInteger(),
+              1);
+  }
 }
 
 TEST_F(CaixaTest, ClosingStampsTheHeldBusinessDateAndTheServerTime) {

@@ -11,6 +11,7 @@
 
 #include "nfe/model/CodePage.h"
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/model/RotinasXml.h"
 #include "nfe/model/ValidadoresDFe.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -273,11 +274,6 @@ std::size_t Comprimento(std::string_view texto) { return rtl::Utf8Length(texto);
 constexpr std::string_view kSemAcento = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
 static_assert(kSemAcento.size() == 64);
 
-// C0 controls other than tab, line feed and carriage return: XML 1.0 has no
-// way to carry them, not even as character references. Nothing above them can
-// come back from the code page.
-bool ProibidoEmXml(char32_t c) { return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D; }
-
 }  // namespace
 
 std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
@@ -294,7 +290,7 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
       if ((c < 0x20 || c > 0x7E) && c != 8 && c != 10 && c != 13) c = ' ';
       saida = c;
     }
-    if (ProibidoEmXml(saida)) continue;
+    if (ProibidoEmXml(saida)) continue;  // nothing above the C0 controls comes back from the code page
     switch (saida) {
       case '&': texto += "&amp;"; break;
       case '<': texto += "&lt;"; break;

@@ -195,7 +195,12 @@ std::string CodificarTextoXML(std::string_view texto) {
 }
 
 std::string TagComAtributo(std::string_view tag, std::string_view atributo, std::string_view valor) {
-  return std::string(tag) + " " + std::string(atributo) + "=\"" + CodificarTextoXML(valor) + "\"";
+  // A forbidden character is a single byte in UTF-8, never part of a longer sequence.
+  std::string limpo;
+  limpo.reserve(valor.size());
+  for (char c : valor)
+    if (!ProibidoEmXml(static_cast<unsigned char>(c))) limpo += c;
+  return std::string(tag) + " " + std::string(atributo) + "=\"" + CodificarTextoXML(limpo) + "\"";
 }
 
 std::string CalcularHashCSRT(std::string_view CSRT, std::string_view chave) {

@@ -11,13 +11,19 @@ namespace nfe {
 // Digest choice of the signing layer; only these three are told apart here.
 enum class TDigestAssinatura : std::uint8_t { dgstSHA1, dgstSHA256, dgstSHA512 };
 
+// C0 controls other than tab, line feed and carriage return: XML 1.0 has no
+// way to carry them, not even as character references.
+constexpr bool ProibidoEmXml(char32_t c) { return c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D; }
+
 // Entities are decoded in one pass, so "&amp;lt;" gives "&lt;", never markup.
 std::string DecodificarTextoXML(std::string_view texto);
 // The five XML special characters as entities, nothing else changed: for text
 // and attribute values that must reach the reader exactly as given.
 std::string CodificarTextoXML(std::string_view texto);
 // The opening text of an element with one attribute, `tag atributo="valor"`,
-// the value escaped so that no content can change the document's structure.
+// the value cleaned as element text is (the characters XML forbids dropped)
+// and escaped, so that no content can change the document's structure or
+// make it unreadable.
 std::string TagComAtributo(std::string_view tag, std::string_view atributo, std::string_view valor);
 // The rightmost `largura` characters of the number with zeros in front.
 std::string PreencherZerosEsquerda(std::int64_t numero, int largura);

@@ -16,6 +16,8 @@ namespace nfe::leitura {
 // Documents larger than this are refused before any scanning: no real note or
 // batch comes near it, and the scanning readers are not built for more.
 inline constexpr std::size_t kTamanhoMaximoDocumento = 32u * 1024u * 1024u;
+// The most items (det) a note may carry.
+inline constexpr int kMaximoItens = 990;
 
 // The lines of a text file in UTF-8: UTF-8 or UTF-16 by the byte-order mark;
 // without one, UTF-8 when the bytes are valid UTF-8, else Windows-1252. Lines

@@ -5,6 +5,7 @@
 #include "nfe/readers/NFeR.h"
 
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/ConferenciaXml.h"
 #include "nfe/readers/ConversoesLeitura.h"
 #include "nfe/readers/GruposComuns.h"
 #include "platform/rtl/Strings.h"
@@ -23,6 +24,28 @@ bool VersaoDoTexto(const std::string& texto, double& versao) {
   if (!valor) return false;
   versao = valor->AsFloat();
   return versao != -1;
+}
+
+[[noreturn]] void NaoENFe(const std::string& motivo) { throw EFiscDFeException("O documento não é uma NF-e: " + motivo); }
+
+// A note is the root element, or the note inside a processed note; either
+// way its infNFe comes right below it. Anything else (an event, a voiding,
+// a note in another namespace) is no note, whatever Id and versao it carries.
+void ExigirNFe(const std::vector<leitura::TElementoXml>& elementos) {
+  const leitura::TElementoXml& raiz = elementos.front();
+  std::size_t nota = 0;
+  if (raiz.nome == "nfeProc" || raiz.nome == "procNFe") {
+    while (nota < elementos.size() && !(elementos[nota].nivel == 2 && elementos[nota].nome == "NFe")) ++nota;
+    if (nota == elementos.size()) NaoENFe("o elemento <" + raiz.nome + "> não contém <NFe>");
+  } else if (raiz.nome != "NFe") {
+    NaoENFe("o elemento principal é <" + raiz.nome + ">");
+  }
+  for (const leitura::TElementoXml* e : {&raiz, &elementos[nota]})
+    if (!leitura::NoNamespaceDaNFe(*e)) NaoENFe("o elemento <" + e->nome + "> está no namespace \"" + e->ns + "\"");
+  const int nivel = elementos[nota].nivel;
+  for (std::size_t i = nota + 1; i < elementos.size() && elementos[i].nivel > nivel; ++i)
+    if (elementos[i].nivel == nivel + 1 && elementos[i].nome == "infNFe") return;
+  NaoENFe("falta o grupo <infNFe>");
 }
 
 }  // namespace
@@ -45,9 +68,7 @@ bool TNFeR::Extrai(int nivel, std::string_view tag, std::string_view fim, int it
 
 bool TNFeR::LerXml() {
   const std::string& documento = Leitor.Arquivo();
-  if (documento.size() > leitura::kTamanhoMaximoDocumento)
-    throw EFiscDFeException("Documento XML maior que o limite de " +
-                            std::to_string(leitura::kTamanhoMaximoDocumento / (1024 * 1024)) + " MB");
+  ExigirNFe(leitura::ConferirXml(documento, 3));
   Leitor.Grupo(documento);
   aspas_ = documento.find("versao=\"") != std::string::npos ? '"' : '\'';
 

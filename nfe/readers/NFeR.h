@@ -3,7 +3,9 @@
 // note (nfeProc), layouts 2.00, 3.10 and 4.00. It is the inverse of the
 // writer and is lenient: a missing tag or group keeps the model's value, and
 // only malformed dates, numbers the layout needs and the Id and version of
-// infNFe stop it. It scans the text (no tree, no DTD, no entities, no network).
+// infNFe stop it. The document is first checked as XML (whole, well-formed,
+// no DTD, no namespace prefix, a note in the NF-e namespace or in none), then
+// its text is scanned.
 
 #include <string>
 #include <string_view>
@@ -23,9 +25,11 @@ public:
   TNFe& NFe;
 
   // Reads the document held in Leitor.Arquivo into NFe; true when it reaches
-  // the end. Raises EFiscDFeException on a missing Id or version, a malformed
-  // date or item number, or a document over the size limit; what was read
-  // before the failure stays in the model.
+  // the end. Raises EFiscDFeException, with the reason, on a text that is not
+  // a whole, well-formed NF-e document or is over the size limit, on a
+  // missing Id or version, a malformed date or item number, or more items
+  // than the layout allows; what was read before the failure stays in the
+  // model.
   bool LerXml();
 
   // Field readers of the current group.

@@ -2,6 +2,7 @@
 // special groups, and the items' observations.
 
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/ConversoesLeitura.h"
 #include "nfe/readers/GruposComuns.h"
 #include "nfe/readers/NFeR.h"
 #include "platform/rtl/Strings.h"
@@ -55,6 +56,11 @@ void TNFeR::LerDet() {
   std::size_t resto = 0;  // where the items not yet read start
   for (std::string_view atual = TextoDoItem(itens); !atual.empty();
        atual = TextoDoItem(std::string_view(itens).substr(resto))) {
+    if (NFe.Det.Count() == leitura::kMaximoItens) {
+      Leitor.Arquivo(documento);
+      throw EFiscDFeException("A NF-e tem mais de " + std::to_string(leitura::kMaximoItens) +
+                              " itens, o máximo que o leiaute permite");
+    }
     Leitor.Arquivo("Item " + std::string(atual));
     const std::size_t inicioNumero = atual.find("nItem=") + 7;
     const std::size_t fimNumero = atual.find(aspas_, inicioNumero);

@@ -2,6 +2,7 @@
 
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/ConversoesLeitura.h"
 #include "nfe/services/Compactacao.h"
 #include "nfe/services/LeituraRespostas.h"
 #include "nfe/services/TextoXml.h"
@@ -40,7 +41,10 @@ TdfTpEvento TipoEvento(TLeitor& l, const std::string& tpDFe) {
 }
 
 rtl::Currency Valor(TLeitor& l, const char* tag) {
-  return rtl::Currency::FromDouble(l.rCampo(T::tcDe2, tag).AsFloat());
+  const rtl::Variant valor = l.rCampo(T::tcDe2, tag);
+  const auto moeda = leitura::ComoMoeda(valor);
+  if (!moeda) throw EFiscDFeException("Tag <" + std::string(tag) + "> com valor fora do intervalo: " + valor.AsString());
+  return *moeda;
 }
 
 std::string ComDeclaracao(const std::string& xml) {
@@ -129,13 +133,23 @@ bool TRetDistDFeInt::LerXml() {
     item.InfZip = abre == std::string::npos || fecha == std::string::npos || fecha < abre
                       ? std::string()
                       : grupo.substr(abre + 1, fecha - abre - 1);
-    LerDocumento(item, DescomprimirGzip(DecodificarBase64(item.InfZip), kLimiteDocZip));
+    // One bad document must not cost the batch the others.
+    try {
+      LerDocumento(item, DescomprimirGzip(DecodificarBase64(item.InfZip), kLimiteDocZip));
+    } catch (const std::exception& e) {
+      TdocZipCollectionItem ilegivel;
+      ilegivel.NSU = item.NSU;
+      ilegivel.schema = item.schema;
+      ilegivel.InfZip = std::move(item.InfZip);
+      ilegivel.Erro = "Documento distribuído do NSU " + item.NSU + " ilegível: " + e.what();
+      item = std::move(ilegivel);
+    }
   }
   return true;
 }
 
 void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const std::string& documento) {
-  if (Recusado(documento)) throw EFiscDFeException("Documento distribuído com DTD ou entidades recusado (NSU " + item.NSU + ").");
+  if (Recusado(documento)) throw EFiscDFeException("documento com DTD ou entidades recusado.");
   TLeitor l;
   l.Arquivo(documento);
   const std::string T_ = tpDFe;

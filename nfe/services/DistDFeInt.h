@@ -136,6 +136,9 @@ public:
   TprocEvento procEvento;
   std::string XML;      // the unpacked document with its declaration
   std::string NomeArq;  // filled by the service
+  // Why the document could not be unpacked or read; empty when it was. Such
+  // a document keeps only NSU, schema and InfZip.
+  std::string Erro;
 };
 using TdocZipCollection = TColecao<TdocZipCollectionItem>;
 
@@ -155,9 +158,10 @@ public:
   TdocZipCollection docZip;
   std::string tpDFe;
 
-  // False without the answer element. A payload that cannot be unpacked, one
-  // over the limit or an unknown schema raises EFiscDFeException; the
-  // documents read before stay in docZip.
+  // False without the answer element. A document that cannot be unpacked
+  // (a payload over the limit too) or read is kept with its Erro, and the
+  // others are read all the same. An unknown schema raises EFiscDFeException;
+  // the documents read before stay in docZip.
   bool LerXml();
   bool LerXMLFromFile(const std::string& CaminhoArquivo);
 

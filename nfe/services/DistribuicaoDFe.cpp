@@ -108,6 +108,7 @@ bool TDistribuicaoDFe::TratarResposta() {
   for (int i = 0; i < retorno_->docZip.Count(); ++i) {
     TdocZipCollectionItem& item = retorno_->docZip.Items(i);
     nomeArq_.clear();
+    if (!item.Erro.empty()) FazerLog(item.Erro + " Não foi salvo.", false);
     if (item.XML.empty()) continue;
     const std::string nome = NomeDoDocumento(item);
     if (nome.empty() && (DeNota(item.schema) || DeEvento(item.schema))) {

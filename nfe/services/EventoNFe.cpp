@@ -21,6 +21,21 @@ namespace {
 using T = TdfTipoCampo;
 using enum TdfTpEvento;
 
+// The layout's other spelling of the same condition, with its accents, "§" and "º".
+constexpr const char* kCondicaoDeUsoCCeAcentuada =
+    "A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de dezembro de 1970 e pode "
+    "ser utilizada para regularização de erro ocorrido na emissão de documento fiscal, desde que o erro não esteja "
+    "relacionado com: I - as variáveis que determinam o valor do imposto tais como: base de cálculo, alíquota, "
+    "diferença de preço, quantidade, valor da operação ou da prestação; II - a correção de dados cadastrais que "
+    "implique mudança do remetente ou do destinatário; III - a data de emissão ou de saída.";
+
+// The condition of use goes out as one of the two texts the layout fixes:
+// taking the accents out of the accented one ("§" and "º" included) would
+// leave neither.
+std::string CondicaoDeUsoParaEnvio(const std::string& texto, bool retirarAcentos) {
+  return retirarAcentos && texto == kCondicaoDeUsoCCeAcentuada ? kCondicaoDeUsoCCe : texto;
+}
+
 constexpr const char* kCondicaoAtorInteressado =
     "O emitente ou destinatário da NF-e, declara que permite o transportador declarado no campo CNPJ/CPF deste "
     "evento a autorizar os transportadores subcontratados ou redespachados a terem acesso ao download da NF-e";
@@ -188,7 +203,8 @@ void TEventoNFe::GerarDetalhe(const TInfEvento& e, const std::string& modelo) {
   switch (e.tpEvento) {
     case teCCe:
       g.wCampo(T::tcStr, "HP20", "xCorrecao", 15, 1000, 1, d.xCorrecao, "Correção a ser considerada");
-      g.wCampo(T::tcStr, "HP20a", "xCondUso", 1, 5000, 1, d.xCondUso(), "Condições de uso da Carta de Correção");
+      g.wCampo(T::tcStr, "HP20a", "xCondUso", 1, 5000, 1, CondicaoDeUsoParaEnvio(d.xCondUso(), g.Opcoes.RetirarAcentos),
+               "Condições de uso da Carta de Correção");
       break;
     case teCancelamento:
       g.wCampo(T::tcStr, "HP20", "nProt", 15, 15, 1, d.nProt, "Número do Protocolo de Status da NF-e");

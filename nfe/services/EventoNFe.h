@@ -145,8 +145,9 @@ public:
   // The request file's name; raises EventoException for a type without one.
   std::string ObterNomeArquivo(TdfTpEvento tpEvento) const;
   // Appends the event of a stored text (processed event, bare event or
-  // answer); false when nothing could be read, the item appended all the
-  // same. Defined with the event reader (RetEventoNFe.cpp).
+  // answer); false when nothing could be read or the text is not whole,
+  // well-formed XML, the item appended all the same. Defined with the event
+  // reader (RetEventoNFe.cpp).
   bool LerXMLFromString(const std::string& AXML);
   bool LerXML(const std::string& CaminhoArquivo);
 

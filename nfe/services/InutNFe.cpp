@@ -1,6 +1,9 @@
 #include "nfe/services/InutNFe.h"
 
+#include "nfe/model/FiscDFeException.h"
 #include "nfe/model/ValidadoresDFe.h"
+#include "nfe/readers/ConferenciaXml.h"
+#include "nfe/readers/ConversoesLeitura.h"
 #include "nfe/services/LeituraRespostas.h"
 #include "platform/rtl/Strings.h"
 
@@ -80,6 +83,18 @@ TdfTipoAmbiente Ambiente(TLeitor& l) {
   return StrToTipoAmbiente(ok, Texto(l, "tpAmb"));
 }
 
+// A stored voiding is the request, the processed voiding or the answer,
+// whole and in the NF-e namespace (or in none).
+bool DocumentoDeInutilizacao(const std::string& texto) {
+  try {
+    const leitura::TElementoXml raiz = leitura::ConferirXml(texto, 1).front();
+    return (raiz.nome == "inutNFe" || raiz.nome == "ProcInutNFe" || raiz.nome == "retInutNFe") &&
+           leitura::NoNamespaceDaNFe(raiz);
+  } catch (const EFiscDFeException&) {
+    return false;
+  }
+}
+
 // For Mato Grosso (51) the taxpayer may be an individual: CNPJ, else CPF.
 std::string Documento(TLeitor& l, int cUF) {
   const std::string cnpj = Texto(l, "CNPJ");
@@ -90,7 +105,7 @@ std::string Documento(TLeitor& l, int cUF) {
 
 bool TRetInutNFe::LerXml() {
   try {
-    if (Recusado(Arquivo)) return false;
+    if (Recusado(Arquivo) || Arquivo.size() > leitura::kTamanhoMaximoDocumento) return false;
     TLeitor l;
     l.Arquivo(Arquivo);
     if (!l.rExtrai(1, "inutNFe").empty()) Id = l.rAtributo("Id").AsString();
@@ -125,7 +140,7 @@ bool TinutNFe::LerXML(const std::string& CaminhoArquivo) {
 bool TinutNFe::LerXMLFromString(const std::string& AXML) {
   TRetInutNFe resposta;
   try {
-    if (Recusado(AXML)) return false;
+    if (!DocumentoDeInutilizacao(AXML)) return false;
     TLeitor l;
     l.Arquivo(AXML);
     if (!l.rExtrai(1, "infInut").empty()) {
@@ -168,7 +183,8 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML) {
   r.nNFFin = resposta.nNFFin;
   r.dhRecbto = resposta.dhRecbto;
   r.nProt = resposta.nProt;
-  return ok;
+  // A voiding without its Id names no range of numbers that was voided.
+  return ok && !ID.empty();
 }
 
 }  // namespace nfe

@@ -49,7 +49,8 @@ public:
   // The request into Gerador.ArquivoFormatoXML; true when no alert arose.
   bool GerarXML();
   std::string ObterNomeArquivo() const;
-  // A stored request or processed voiding; false when it holds none.
+  // A stored request, processed voiding or answer; false when it holds none,
+  // is not whole, well-formed XML, or names no voiding Id.
   bool LerXML(const std::string& CaminhoArquivo);
   bool LerXMLFromString(const std::string& AXML);
 };

@@ -1,5 +1,6 @@
 #include "nfe/services/NotasFiscais.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,22 @@ std::size_t FimDoDocumento(const std::string& texto, std::size_t fimNFe) {
       return f + std::char_traits<char>::length(fecha);
   }
   return fimNFe;
+}
+
+// The opening tag of `nome` at `pos` (followed by ">", a blank or "/").
+bool AberturaEm(const std::string& texto, std::size_t pos, std::string_view nome) {
+  const std::size_t depois = pos + 1 + nome.size();
+  return texto.compare(pos + 1, nome.size(), nome) == 0 && depois < texto.size() &&
+         std::string_view("> \t\r\n/").find(texto[depois]) != std::string_view::npos;
+}
+
+// The first opening of a note (NFe, or the nfeProc or procNFe that wraps
+// one) in the text; npos when there is none.
+std::size_t AberturaDeNota(const std::string& texto) {
+  for (std::size_t pos = texto.find('<'); pos != std::string::npos; pos = texto.find('<', pos + 1))
+    if (AberturaEm(texto, pos, "NFe") || AberturaEm(texto, pos, "nfeProc") || AberturaEm(texto, pos, "procNFe"))
+      return pos;
+  return std::string::npos;
 }
 
 }  // namespace
@@ -352,13 +369,24 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
   }
   for (std::size_t fimNFe = texto.find("</NFe>"); fimNFe != std::string::npos; fimNFe = texto.find("</NFe>")) {
     const std::size_t fim = FimDoDocumento(texto, fimNFe + 6);
-    const std::string documento = texto.substr(0, fim);
+    const std::size_t inicio = std::min(AberturaDeNota(texto), fimNFe);
+    LerNota(texto.substr(inicio, fim - inicio), AGerarNFe);
     texto = rtl::Trim(texto.substr(fim));
-    NotaFiscal& nota = Add();
+  }
+  // A note cut short has no end: reading it raises the reason it cannot be loaded.
+  if (AberturaDeNota(texto) != std::string::npos) LerNota(texto, AGerarNFe);
+  return Count() > 0;
+}
+
+void TNotasFiscais::LerNota(const std::string& documento, bool AGerarNFe) {
+  NotaFiscal& nota = Add();
+  try {
     nota.LerXML(documento);
     if (AGerarNFe) nota.GerarXML();
+  } catch (...) {
+    itens_.pop_back();
+    throw;
   }
-  return Count() > 0;
 }
 
 bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo) {

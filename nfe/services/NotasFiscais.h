@@ -116,7 +116,9 @@ public:
   void ImprimirResumidoPDF(std::ostream& AStream);
 
   // Every NFe of the text (bare, or in nfeProc or procNFe) becomes a note;
-  // true when the collection is not empty afterwards.
+  // true when the collection is not empty afterwards. A note that cannot be
+  // read (cut short, not well-formed, no NF-e) raises EFiscDFeException with
+  // the reason and is not added.
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
   bool LoadFromStream(std::istream& AStream, bool AGerarNFe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFe = false);
@@ -124,6 +126,8 @@ public:
   bool GravarXML(const std::string& APathNomeArquivo = {});
 
 private:
+  void LerNota(const std::string& documento, bool AGerarNFe);
+
   TFiscNFe& fiscNFe_;
   std::vector<std::unique_ptr<NotaFiscal>> itens_;
 };

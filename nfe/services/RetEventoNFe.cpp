@@ -1,5 +1,8 @@
 #include "nfe/services/RetEventoNFe.h"
 
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/ConferenciaXml.h"
+#include "nfe/readers/ConversoesLeitura.h"
 #include "nfe/services/LeituraRespostas.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -31,7 +34,7 @@ std::string CNPJouCPF(TLeitor& l, const char* cnpj, const char* cpf) {
 
 bool TRetEventoNFe::LerXml() {
   try {
-    if (Recusado(Leitor.Arquivo())) return false;
+    if (Recusado(Leitor.Arquivo()) || Leitor.Arquivo().size() > leitura::kTamanhoMaximoDocumento) return false;
     bool resultado = LerEvento();
     return LerRetorno() || resultado;
   } catch (const std::exception&) {
@@ -129,11 +132,25 @@ bool TRetEventoNFe::LerRetorno() {
   return true;
 }
 
+namespace {
+
+// A stored event is read only when it is whole, well-formed XML.
+bool Inteiro(const std::string& texto) {
+  try {
+    leitura::ConferirXml(texto, 1);
+    return true;
+  } catch (const EFiscDFeException&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool TEventoNFe::LerXMLFromString(const std::string& AXML) {
   TEventoNFe& lote = *this;
   TRetEventoNFe leitor;
   leitor.Leitor.Arquivo(AXML);
-  const bool ok = leitor.LerXml();
+  const bool ok = Inteiro(AXML) && leitor.LerXml();
   TInfEventoCollectionItem& item = lote.Evento.New();
   item.XML = AXML;
   const TInfEvento& lido = leitor.InfEvento;

@@ -32,7 +32,8 @@ public:
   std::string XML;  // kept for the caller
 
   // False when the text holds no event nor answer, or cannot be read (a DTD
-  // or entity declaration is refused); never raises.
+  // or entity declaration is refused, and so is a text over the readers'
+  // size limit); never raises.
   bool LerXml();
 
 private:

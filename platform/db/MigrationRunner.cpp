@@ -9,6 +9,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/TransactionLock.h"
 #include "platform/db/detail/SqlText.h"
 #include "platform/db/detail/Values.h"
 #include "platform/rtl/SystemInfo.h"
@@ -25,9 +26,9 @@ constexpr const char* kVersionTable =
     "ARQUIVO VARCHAR(200) NOT NULL, "
     "APLICADO_EM TIMESTAMP NOT NULL)";
 
-// Any fixed number: the PostgreSQL lock that keeps two stations from
-// migrating the same database at once.
-constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(734110201)";
+// Any fixed number: the lock that keeps two stations from migrating the
+// same database at once.
+constexpr std::int64_t kMigrationLock = 734110201;
 
 std::string ReadText(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -107,7 +108,7 @@ std::vector<int> MigrationRunner::Update() {
     std::vector<std::string> statements = Statements(ReadText(m.File), sqlite);
     TTransaction transaction(connection_);  // SQLite: BEGIN IMMEDIATE locks the file
     try {
-      if (!sqlite) connection_.ExecSQL(kMigrationLock);
+      TransactionLock(connection_, kMigrationLock);
       connection_.ExecSQL(kVersionTable);
       if (IsApplied(connection_, m.Version)) continue;
       for (const std::string& sql : statements) connection_.ExecSQL(sql);

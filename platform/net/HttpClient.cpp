@@ -2,6 +2,7 @@
 
 #include "platform/net/CurlHandle.h"
 #include "platform/net/NetError.h"
+#include "platform/net/Url.h"
 
 #include <cctype>
 #include <memory>
@@ -49,6 +50,22 @@ std::string EnderecoVisivel(const std::string& url) {
   return visivel;
 }
 
+// Credentials the request carries by itself (an Authorization header, a user
+// in the address, a client certificate), which plain http:// would show to
+// anyone on the way: such a request goes to https:// addresses only.
+bool HasOwnCredentials(const THttpRequest& request, const THttpOptions& options) {
+  if (!options.Certificate.Empty()) return true;
+  for (const auto& [nome, valor] : request.Headers) {
+    std::string minusculo = nome;
+    for (char& c : minusculo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (minusculo == "authorization") return true;
+  }
+  const std::size_t esquema = request.Url.find("://");
+  const std::size_t inicio = esquema == std::string::npos ? 0 : esquema + 3;
+  const std::size_t arroba = request.Url.find('@', inicio);
+  return arroba != std::string::npos && arroba < request.Url.find_first_of("/?#", inicio);
+}
+
 struct TSlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -70,6 +87,9 @@ THttpResponse THttpClient::Send(const THttpRequest& request) const {
   if (request.Method != "GET" && request.Method != "POST" && request.Method != "PUT")
     throw ENetError("Método HTTP não suportado: " + request.Method);
   if (request.Url.empty()) throw ENetError("Endereço HTTP não informado");
+  if (!IsHttpsUrl(request.Url) && HasOwnCredentials(request, options_))
+    throw ENetError("Endereço recusado: " + EnderecoVisivel(request.Url) +
+                    " não é https://, e credenciais só são enviadas por HTTPS");
 
   TCurlHandle curl("http,https");
   curl.Set(CURLOPT_URL, request.Url.c_str());

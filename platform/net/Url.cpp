@@ -1,5 +1,7 @@
 #include "platform/net/Url.h"
 
+#include <cctype>
+
 namespace net {
 
 std::string UrlEncode(std::string_view value) {
@@ -19,6 +21,14 @@ std::string UrlEncode(std::string_view value) {
     }
   }
   return saida;
+}
+
+bool IsHttpsUrl(std::string_view url) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.size() < kScheme.size()) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  return true;
 }
 
 }  // namespace net

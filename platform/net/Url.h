@@ -11,4 +11,7 @@ namespace net {
 // a path or a fragment to the address it goes into.
 std::string UrlEncode(std::string_view value);
 
+// True for an https:// address (the scheme in any case).
+bool IsHttpsUrl(std::string_view url);
+
 }  // namespace net

@@ -101,11 +101,22 @@ string Substituir(string texto, const string& de, const string& para) {
   return texto;
 }
 
+[[noreturn]] void ChaveInvalida() {
+  throw std::runtime_error("A página não traz uma chave de acesso válida (\"Chave de acesso\").");
+}
+
+// The file is named by the key: only 44 digits whose check digit holds name a note.
+void ExigirChave(const string& chave) {
+  int dv = -1;
+  if (chave.size() != 44 || !nfe::DigitoChaveAcesso(std::string_view(chave).substr(0, 43), dv) ||
+      dv != chave[43] - '0')
+    ChaveInvalida();
+}
+
 // A part of the key's digits as a number; raises when the key has none there.
 int ParteDaChave(const string& chave, std::size_t inicio, std::size_t tamanho) {
   const string p = chave.size() >= inicio + tamanho ? chave.substr(inicio, tamanho) : string();
-  if (p.empty() || !rtl::IsAllDigits(p))
-    throw std::runtime_error("A página não traz uma chave de acesso válida (\"Chave de acesso\").");
+  if (p.empty() || !rtl::IsAllDigits(p)) ChaveInvalida();
   return std::stoi(p);
 }
 
@@ -181,11 +192,12 @@ private:
   void Cabecalho() {
     const string secao = SepararSecao(C("Dados da NF-e"), resto_, resto_);
     chave_ = Digitos(V(secao, "Chave de acesso"));
+    ExigirChave(chave_);
     n_.infNFe.ID = chave_;
     n_.ProcNFe.chNFe = chave_;
     n_.Ide.nNF = Inteiro(Digitos(V(secao, "|&|Número")), 0);
     versao_ = V(secao, "|&|Versão") == "1.00" ? "1.00" : "2.00";
-    n_.Ide.cNF = chave_.size() == 44 ? nfe::CodigoNumericoDaChave(chave_) : 0;
+    n_.Ide.cNF = nfe::CodigoNumericoDaChave(chave_);
   }
 
   void DadosDaNota() {

@@ -44,6 +44,9 @@ TEST(RotinasXml, CodificacaoDeTextoEAtributo) {
   EXPECT_EQ(CodificarTextoXML("a&b<c>\"d\"'e' é"), "a&amp;b&lt;c&gt;&quot;d&quot;&#39;e&#39; é");
   EXPECT_EQ(DecodificarTextoXML(CodificarTextoXML("x < y & \"z\"")), "x < y & \"z\"");
   EXPECT_EQ(TagComAtributo("obsCont", "xCampo", " Nome \"1\" "), "obsCont xCampo=\" Nome &quot;1&quot; \"");
+  // What XML cannot carry is dropped, as from element text.
+  EXPECT_EQ(TagComAtributo("obsCont", "xCampo", "Pla\vca\x01\x1F\tdo veículo\r\n"),
+            "obsCont xCampo=\"Placa\tdo veículo\r\n\"");
 }
 
 TEST(RotinasXml, ZerosAEsquerdaEPosicao) {

@@ -19,6 +19,11 @@ std::string I(int v) { return std::to_string(v); }
 std::string D(rtl::TDateTime d) { return d.IsZero() ? std::string() : d.ToIsoDate(); }
 std::string DH(rtl::TDateTime d) { return d.IsZero() ? std::string() : DateTimeTodh(d) + "-03:00"; }
 
+// The layout has no escape for its separator: a text value carries it as the
+// character reference the reader decodes, and a raw value that holds one
+// comes back visibly changed instead of shifting the fields after it.
+std::string SemSeparador(const std::string& valor) { return rtl::ReplaceAll(valor, "|", "&#x7C;"); }
+
 }  // namespace
 
 TEscritorTXT::TEscritorTXT(const std::string& versao) {
@@ -41,7 +46,7 @@ void TEscritorTXT::Registro(const std::string& letra, const TValores& valores, b
   for (const std::string& campo : campos->second) {
     linha += '|';
     for (const auto& [nome, valor] : valores)
-      if (rtl::UpperCase(nome) == campo) linha += valor;
+      if (rtl::UpperCase(nome) == campo) linha += SemSeparador(valor);
   }
   for (const auto& [nome, valor] : valores) {
     bool existe = false;

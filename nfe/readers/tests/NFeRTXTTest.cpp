@@ -368,6 +368,24 @@ TEST_P(PeloTXT, VoltaAoMesmoXML) {
   EXPECT_EQ(w2.Gerador.ArquivoFormatoXML, xml) << NotaEmTXT(original);
 }
 
+// A text holding the layout's separator goes in as a character reference,
+// so that it cannot shift the fields after it and hide a lost value.
+TEST_F(TesteComFuso, TextoComOSeparadorVoltaInteiro) {
+  TNFe original;
+  PreencherNota(original);
+  original.Det.Items(0).Prod.xProd = "GASOLINA | ADITIVADA";
+  original.InfAdic.infCpl = "Pedido 12|Vendedor 3";
+  TNFe lida;
+  TNFeRTXT r(lida);
+  r.ConteudoArquivo = rtl::Split(NotaEmTXT(original), '\n');
+  for (std::string& l : r.ConteudoArquivo)
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+  ASSERT_TRUE(r.LerTxt());
+  EXPECT_EQ(lida.Det.Items(0).Prod.xProd, "GASOLINA | ADITIVADA");
+  EXPECT_EQ(lida.InfAdic.infCpl, "Pedido 12|Vendedor 3");
+  EXPECT_EQ(lida.Det.Items(0).Prod.NCM, original.Det.Items(0).Prod.NCM);  // the fields after it stay in place
+}
+
 std::vector<CasoSchema> CasosNoLeiaute() {
   std::vector<CasoSchema> r;
   for (const CasoSchema& c : TodosOsCasos())

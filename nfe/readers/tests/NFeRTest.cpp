@@ -9,6 +9,7 @@
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/tests/NotaTeste.h"
 #include "nfe/readers/NFeR.h"
+#include "platform/rtl/Strings.h"
 
 using namespace nfe;
 using namespace nfe_teste;
@@ -57,7 +58,7 @@ TEST(TNFeR, IdEVersaoDoInfNFe) {
   EXPECT_EQ(Erro("<NFe><infNFe versao=\"4.00\" Id=\"NFe\"></infNFe></NFe>"), "Não encontrei o atributo: Id");
   EXPECT_EQ(Erro("<NFe><infNFe Id=\"NFe1\"></infNFe></NFe>"), "Não encontrei o atributo: versao");
   EXPECT_EQ(Erro("<NFe><infNFe versao=\"x\" Id=\"NFe1\"></infNFe></NFe>"), "Não encontrei o atributo: versao");
-  EXPECT_EQ(Erro(""), "Não encontrei o atributo: Id");
+  EXPECT_EQ(Erro("<NFe><infNFe versao=\"4.00\"></infNFe></NFe>"), "Não encontrei o atributo: Id");
   auto n = Ler(Nota("", "4,00"));
   EXPECT_EQ(n->infNFe.ID, kId);
   EXPECT_DOUBLE_EQ(n->infNFe.Versao(), 4.0);
@@ -324,7 +325,66 @@ TEST(TNFeR, ConversoesQueFalhamTerminamALeituraComErroClaro) {
 TEST(TNFeR, DeclaracoesEEntidadesNaoSaoExpandidas) {
   const std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
                           Nota("<emit><xNome>&x;</xNome></emit>").substr(38);
-  EXPECT_EQ(Ler(xml)->Emit.xNome, "&x;");
+  EXPECT_NE(Erro(xml).find("DTD"), std::string::npos) << Erro(xml);
+}
+
+TEST(TNFeR, SoUmaNFeInteiraEBemFormadaELida) {
+  const std::string nota = Nota("<ide><nNF>1</nNF></ide>" + Item(1, "<cProd>A</cProd>") +
+                                "<total><ICMSTot><vNF>150.00</vNF></ICMSTot></total>");
+  std::string outroNamespace = nota;
+  outroNamespace.replace(outroNamespace.find("inf.br/nfe"), 10, "inf.br/xyz");
+  std::string comPrefixo = Nota("<ide><nNF>1</nNF></ide>");
+  comPrefixo = rtl::ReplaceAll(rtl::ReplaceAll(comPrefixo, "<", "<nfe:"), "<nfe:/", "</nfe:");
+  comPrefixo = rtl::ReplaceAll(rtl::ReplaceAll(comPrefixo, "<nfe:?xml", "<?xml"), " xmlns=", " xmlns:nfe=");
+  const struct {
+    const char* caso;
+    std::string xml;
+    const char* motivo;
+  } casos[] = {
+      {"vazio", "", "mal formado"},
+      {"cortada dentro de vNF", nota.substr(0, nota.find("<vNF>") + 7), "mal formado"},
+      {"cortada antes de </infNFe>", nota.substr(0, nota.find("</infNFe>")), "mal formado"},
+      {"sem </NFe>", nota.substr(0, nota.find("</NFe>")), "mal formado"},
+      {"evento", "<evento versao=\"1.00\"><infEvento Id=\"ID1101113524\"><cOrgao>35</cOrgao></infEvento></evento>",
+       "não é uma NF-e"},
+      {"pedido de inutilização",
+       "<inutNFe versao=\"4.00\"><infInut Id=\"ID35241122233300018155001000000025000000027\"><ano>24</ano>"
+       "</infInut></inutNFe>",
+       "não é uma NF-e"},
+      {"nota sem infNFe", "<NFe><Id>NFe1</Id><versao>4.00</versao></NFe>", "infNFe"},
+      {"outro namespace", outroNamespace, "namespace"},
+      {"elementos com prefixo", comPrefixo, "prefixo"},
+      {"entidade não declarada", Nota("<emit><xNome>&i;NF-E</xNome></emit>"), "mal formado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const std::string erro = Erro(c.xml);
+    EXPECT_NE(erro.find(c.motivo), std::string::npos) << erro;
+  }
+  EXPECT_EQ(Ler(nota)->Total.ICMSTot.vNF, rtl::Currency::FromScaled(1500000));
+  EXPECT_EQ(Ler("<nfeProc versao=\"4.00\">" + nota.substr(38) + "<protNFe/></nfeProc>")->Ide.nNF, 1);
+}
+
+TEST(TNFeR, NoMaximoNovecentosENoventaItens) {
+  std::string itens;
+  for (int i = 1; i <= 990; ++i) itens += Item(i, "<cProd>" + std::to_string(i) + "</cProd>");
+  EXPECT_EQ(Ler(Nota(itens + "<total/>"))->Det.Count(), 990);
+  const std::string erro = Erro(Nota(itens + Item(991, "<cProd>X</cProd>") + "<total/>"));
+  EXPECT_NE(erro.find("990"), std::string::npos) << erro;
+}
+
+TEST_F(TesteComFuso, CampoDeObservacaoComCaractereDeControleAindaFazUmaNotaLegivel) {
+  TNFe original;
+  PreencherNota(original);
+  TobsContCollectionItem& obs = original.InfAdic.obsCont.New();
+  obs.xCampo = "Placa\vVeiculo";
+  obs.xTexto = "ABC1D23";
+  TNFeW w(original);
+  w.GerarXml();
+  auto lida = Ler(w.Gerador.ArquivoFormatoXML);
+  ASSERT_EQ(lida->InfAdic.obsCont.Count(), 1);
+  EXPECT_EQ(lida->InfAdic.obsCont.Items(0).xCampo, "PlacaVeiculo");
+  EXPECT_EQ(lida->InfAdic.obsCont.Items(0).xTexto, "ABC1D23");
 }
 
 TEST_F(TesteComFuso, NotaCortadaEmQualquerPontoNaoDerruba) {
@@ -335,12 +395,15 @@ TEST_F(TesteComFuso, NotaCortadaEmQualquerPontoNaoDerruba) {
   w.GerarXml();
   const std::string xml = w.Gerador.ArquivoFormatoXML;
   for (std::size_t corte = 0; corte <= xml.size(); corte += 7) {
+    const std::string parte = xml.substr(0, corte);
     TNFe n;
     TNFeR r(n);
-    r.Leitor.Arquivo(xml.substr(0, corte));
-    try {
-      r.LerXml();
-    } catch (const EFiscDFeException&) {
+    r.Leitor.Arquivo(parte);
+    // A cut note is never taken for a note: only the whole text reads.
+    if (rtl::Trim(parte) != rtl::Trim(xml)) {
+      EXPECT_THROW(r.LerXml(), EFiscDFeException) << corte;
+    } else {
+      EXPECT_TRUE(r.LerXml());
     }
   }
 }

@@ -71,12 +71,14 @@ TEST_F(Autorizacao, NotaAutorizadaComProtocoloEProcessadaSalva) {
     EXPECT_TRUE(XmlsecVerifica(salvo, "infNFe"));
   }
 
-  // Read back, the saved note is the same authorised note.
+  // Read back, the saved note is the same authorised note. The collection is
+  // emptied first, and the sent note with it: its protocol is kept aside.
+  const std::string protocolo = p.nProt;
   TNotasFiscais& lidas = nfe_.NotasFiscais();
   lidas.Clear();
   ASSERT_TRUE(lidas.LoadFromFile(arquivo));
   EXPECT_TRUE(lidas.Items(0).Autorizada());
-  EXPECT_EQ(lidas.Items(0).NFe().ProcNFe.nProt, p.nProt);
+  EXPECT_EQ(lidas.Items(0).NFe().ProcNFe.nProt, protocolo);
   EXPECT_TRUE(lidas.Items(0).VerificarAssinatura());
 }
 

@@ -1,12 +1,14 @@
 // DF-e distribution and the free request against the authority's stand-in:
 // the documents of a batch expanded, named by their key or event id and
 // saved inside the download folder; a document whose key would leave the
-// folder is not saved; a document that expands beyond the cap refuses the
-// answer; the NSU goes out with its 15 digits; the free request reaches only
-// hosts of the services table.
+// folder is not saved; a document that cannot be read (one that expands
+// beyond the cap, an amount out of range) is reported and the others of its
+// batch are saved; the NSU goes out with its 15 digits; the free request
+// reaches only hosts of the services table.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "nfe/model/ChaveAcesso.h"
@@ -75,19 +77,37 @@ TEST_F(Distribuicao, DocumentosSalvosNaPastaEChaveHostilRecusada) {
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return Contem(l, "NSU 000000000000102"); }));
 }
 
-TEST_F(Distribuicao, DocZipAlemDoLimiteRecusaAResposta) {
-  // Blanks compress to almost nothing: a small answer that would swell past the cap.
+TEST_F(Distribuicao, DocumentoIlegivelNaoCustaOsOutrosDoLote) {
+  // Blanks compress to almost nothing: a small payload that would swell past the cap.
   std::string enorme = ResumoDaNota(MontarChaveAcesso(35, 1, 5502, 1, 12345678, 55, kData, "11444777000161"));
   enorme.insert(enorme.find("</resNFe>"), std::string(kLimiteDocZip + 1, ' '));
+  std::string foraDaMoeda = ResumoDaNota(MontarChaveAcesso(35, 1, 5503, 1, 12345678, 55, kData, "11444777000161"));
+  foraDaMoeda.replace(foraDaMoeda.find("1500.00"), 7, "99999999999999999999.00");
+  const std::string chave = MontarChaveAcesso(35, 1, 5504, 1, 12345678, 55, kData, "11444777000161");
   sefaz_.Distribuir("000000000000201", "resNFe_v1.01.xsd", enorme);
-  try {
-    nfe_.DistribuicaoDFePorNSU(35, "11222333000181", "201");
-    ADD_FAILURE() << "answer accepted";
-  } catch (const EFiscDFeException& e) {
-    EXPECT_TRUE(Contem(nfe_.WebServices().DistribuicaoDFe().RetornoWS, "docZip")) << e.what();
+  sefaz_.Distribuir("000000000000202", "resNFe_v1.01.xsd", foraDaMoeda);
+  sefaz_.Distribuir("000000000000203", "resNFe_v1.01.xsd", ResumoDaNota(chave));
+  std::vector<std::string> log;
+  nfe_.OnGerarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
+  ASSERT_TRUE(nfe_.DistribuicaoDFePorUltNSU(35, "11222333000181", "200"));
+
+  const TRetDistDFeInt& ret = nfe_.WebServices().DistribuicaoDFe().retDistDFeInt();
+  ASSERT_EQ(ret.docZip.Count(), 3);
+  for (int i : {0, 1}) {
+    const TdocZipCollectionItem& ruim = ret.docZip.Items(i);
+    SCOPED_TRACE(ruim.NSU);
+    EXPECT_TRUE(Contem(ruim.Erro, "NSU " + ruim.NSU)) << ruim.Erro;
+    EXPECT_TRUE(ruim.XML.empty());
+    EXPECT_TRUE(ruim.resDFe.chDFe.empty());  // nothing half read is left to save
+    EXPECT_FALSE(ruim.InfZip.empty());
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return Contem(l, ruim.Erro); }));
   }
-  EXPECT_TRUE(nfe_.WebServices().DistribuicaoDFe().ListaArqs().empty());
-  EXPECT_FALSE(fs::exists(pasta_.Path() / "download"));
+  EXPECT_TRUE(Contem(ret.docZip.Items(1).Erro, "vNF")) << ret.docZip.Items(1).Erro;
+  EXPECT_TRUE(ret.docZip.Items(2).Erro.empty());
+  const auto& salvos = nfe_.WebServices().DistribuicaoDFe().ListaArqs();
+  ASSERT_EQ(salvos.size(), 1u);
+  EXPECT_EQ(fs::path(salvos.front()).filename().string(), chave + "-resNFe.xml");
+  EXPECT_TRUE(fs::exists(salvos.front()));
 }
 
 TEST_F(Distribuicao, RequisicaoLivreSoParaHostsDaTabela) {

@@ -11,6 +11,8 @@
 #include "nfe/services/DFeSSL.h"
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/RetEventoNFe.h"
+#include "nfe/services/TextoXml.h"
+#include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
 
 using namespace nfe;
@@ -294,6 +296,66 @@ TEST(RetornoDeEventos, EventoProcessadoGuardado) {
   EXPECT_EQ(i.RetInfEvento.cStat, 135);
   EXPECT_EQ(i.RetInfEvento.nProt, "135240000099999");
   EXPECT_EQ(i.XML, proc);
+}
+
+// The accented spelling of the CC-e condition, as the official schema fixes it.
+std::string CondicaoAcentuadaDoSchema() {
+  const std::string xsd = testing_support::ReadFile(testing_support::NfeSchemasDir() / "e110110_v1.00.xsd");
+  const std::size_t secao = xsd.find("§");
+  const std::size_t inicio = xsd.rfind("value=\"", secao) + 7;
+  return xsd.substr(inicio, xsd.find('"', inicio) - inicio);
+}
+
+TEST_F(TesteComFuso, CartaDeCorrecaoLidaEEscritaDeVoltaGuardaACondicaoDoLeiaute) {
+  PULAR_SEM_SCHEMAS();
+  const std::string acentuada = CondicaoAcentuadaDoSchema();
+  ASSERT_NE(acentuada.find("º"), std::string::npos);
+  // A CC-e stored by a program that keeps the accented condition.
+  TEventoNFe original;
+  TInfEventoCollectionItem& item = NovoEvento(original, TdfTpEvento::teCCe);
+  item.InfEvento.detEvento.xCorrecao = "Correcao do endereco de entrega";
+  item.InfEvento.detEvento.xCondUso(acentuada);
+  original.Gerador.Opcoes.RetirarAcentos = false;
+  ASSERT_TRUE(original.GerarXML()) << Listar(original.Gerador.ListaDeAlertas);
+
+  for (bool retirarAcentos : {true, false}) {
+    SCOPED_TRACE(retirarAcentos);
+    TEventoNFe lido;
+    ASSERT_TRUE(lido.LerXMLFromString(original.Gerador.ArquivoFormatoXML));
+    EXPECT_EQ(lido.Evento.Items(0).InfEvento.detEvento.xCondUso(), acentuada);
+    lido.Gerador.Opcoes.RetirarAcentos = retirarAcentos;
+    ASSERT_TRUE(lido.GerarXML()) << Listar(lido.Gerador.ListaDeAlertas);
+    TDFeSSL ssl;
+    ssl.DadosPFX(testing_support::CadeiaTeste().Pfx);
+    ssl.Senha(testing_support::CadeiaTeste().Senha);
+    const std::string assinado = ssl.Assinar(lido.Gerador.ArquivoFormatoXML, "evento", "infEvento");
+    std::string erros;
+    EXPECT_TRUE(ValidaNoSchema(assinado, "envCCe_v1.00.xsd", erros)) << erros;
+    const std::string esperada = retirarAcentos ? std::string(kCondicaoDeUsoCCe) : acentuada;
+    EXPECT_NE(assinado.find("<xCondUso>" + esperada + "</xCondUso>"), std::string::npos);
+  }
+}
+
+TEST(RetornoDeEventos, EventoGuardadoCortadoOuGrandeDemaisNaoELido) {
+  TEventoNFe lote;
+  TInfEventoCollectionItem& item = NovoEvento(lote, TdfTpEvento::teCancelamento);
+  item.InfEvento.detEvento.nProt = "135240000012345";
+  item.InfEvento.detEvento.xJust = "Erro na digitacao dos valores";
+  ASSERT_TRUE(lote.GerarXML());
+  const std::string evento = ElementoXML(lote.Gerador.ArquivoFormatoXML, "evento");
+  ASSERT_FALSE(evento.empty());
+  TEventoNFe inteiro;
+  EXPECT_TRUE(inteiro.LerXMLFromString(evento));
+  for (const std::string& ruim : {evento.substr(0, evento.find("</detEvento>")),
+                                  evento.substr(0, evento.size() - 4),
+                                  evento + std::string(33u * 1024 * 1024, ' ')}) {
+    TEventoNFe lido;
+    EXPECT_FALSE(lido.LerXMLFromString(ruim)) << ruim.substr(0, 120);
+    EXPECT_TRUE(lido.Evento.Items(0).InfEvento.id.empty());
+  }
+  TRetEventoNFe grande;
+  grande.Leitor.Arquivo(std::string(kRetornoLote) + std::string(33u * 1024 * 1024, ' '));
+  EXPECT_FALSE(grande.LerXml());
 }
 
 TEST(RetornoDeEventos, EntradasRuinsDaoFalsoSemQuebrar) {

@@ -113,19 +113,39 @@ TEST(Inutilizacao, InutilizacaoProcessadaLidaDeVolta) {
 }
 
 TEST(Inutilizacao, RespostaSozinhaEEntradasRuins) {
+  // The homologated answer carries its own Id, which names the voiding.
+  std::string comId = kResposta;
+  comId.replace(comId.find("<infInut>"), 9, "<infInut Id=\"ID135240000000777\">");
   TinutNFe lido;
-  ASSERT_TRUE(lido.LerXMLFromString(kResposta));
+  ASSERT_TRUE(lido.LerXMLFromString(comId));
+  EXPECT_EQ(lido.ID, "ID135240000000777");
   EXPECT_EQ(lido.RetInutNFe.cStat, 102);
   EXPECT_EQ(lido.RetInutNFe.Id, "");
   EXPECT_EQ(lido.xJust, "");
-  for (const char* ruim : {"", "<nada/>", "<!DOCTYPE x [<!ENTITY e \"e\">]><retInutNFe>&e;</retInutNFe>",
-                           "<retInutNFe><infInut><cStat>1", "<retInutNFe><infInut><dhRecbto>99/99/2024</dhRecbto>"}) {
+
+  TinutNFe p = Pedido();
+  p.GerarXML();
+  const std::string assinado = Assinar(p.Gerador.ArquivoFormatoXML);
+  const std::string proc = "<ProcInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + assinado +
+                           kResposta + "</ProcInutNFe>";
+  const std::string assinaturaCortada =
+      proc.substr(0, proc.find("<SignatureValue>") + 30) + "</ProcInutNFe>";
+  std::string outroNamespace = proc;
+  outroNamespace.replace(outroNamespace.find("inf.br/nfe"), 10, "inf.br/xyz");
+  const std::string eventoNoLugar = "<evento versao=\"1.00\"><infEvento Id=\"ID1101113524\"><cOrgao>35</cOrgao>"
+                                    "</infEvento></evento>";
+  for (const std::string& ruim : {std::string(), std::string("<nada/>"),
+                                  std::string("<!DOCTYPE x [<!ENTITY e \"e\">]><retInutNFe>&e;</retInutNFe>"),
+                                  std::string("<retInutNFe><infInut><cStat>1"),
+                                  std::string("<retInutNFe><infInut><dhRecbto>99/99/2024</dhRecbto>"),
+                                  std::string(kResposta),  // an answer without Id names no voiding
+                                  assinaturaCortada, outroNamespace, eventoNoLugar,
+                                  std::string(33u * 1024 * 1024, ' ')}) {
+    SCOPED_TRACE(ruim.substr(0, 80));
     TinutNFe t;
     bool ok = true;
-    EXPECT_NO_THROW(ok = t.LerXMLFromString(ruim)) << ruim;
-    if (std::string(ruim).size() < 8 || std::string(ruim).find("DOCTYPE") != std::string::npos) {
-      EXPECT_FALSE(ok) << ruim;
-    }
+    EXPECT_NO_THROW(ok = t.LerXMLFromString(ruim));
+    EXPECT_FALSE(ok);
   }
 }
 

@@ -96,6 +96,41 @@ TEST_F(NotasFiscais, CarregaVariasNotasDeTextosEArquivos) {
   EXPECT_THROW(notas.Items(0), std::out_of_range);
 }
 
+TEST_F(NotasFiscais, NotaQueNaoPodeSerLidaDizPorqueENaoEntra) {
+  const std::string nfe1 = NFeAssinada(NovaNota(1)), nfe2 = NFeAssinada(NovaNota(2));
+  TNotasFiscais& notas = nfe_.NotasFiscais();
+  const auto motivo = [&notas](const std::string& texto) {
+    notas.Clear();
+    try {
+      notas.LoadFromString(texto);
+    } catch (const EFiscDFeException& e) {
+      return std::string(e.what());
+    }
+    return std::string("<carregada>");
+  };
+
+  // The notes of a batch, whatever stands around them.
+  notas.Clear();
+  ASSERT_TRUE(notas.LoadFromString("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1"
+                                   "</idLote><indSinc>0</indSinc>" + nfe1 + nfe2 + "</enviNFe>"));
+  EXPECT_EQ(notas.Count(), 2);
+
+  const std::string cortada = nfe2.substr(0, nfe2.find("<vNF>") + 7);
+  EXPECT_TRUE(Contem(motivo(std::string(kDeclaracaoUtf8) + cortada), "mal formado")) << motivo(cortada);
+  EXPECT_EQ(notas.Count(), 0);
+  EXPECT_TRUE(Contem(motivo(nfe2.substr(0, nfe2.find("</infNFe>"))), "mal formado"));
+  EXPECT_TRUE(Contem(motivo(nfe1 + cortada), "mal formado"));
+  EXPECT_EQ(notas.Count(), 1);  // the whole note before it stays
+  EXPECT_EQ(notas.Items(0).NFe().Ide.nNF, 1);
+  EXPECT_TRUE(Contem(motivo(rtl::ReplaceAll(nfe1, "portalfiscal.inf.br/nfe\"", "portalfiscal.inf.br/outra\"")),
+                     "namespace"));
+  EXPECT_EQ(notas.Count(), 0);
+
+  // A text that holds no note loads nothing.
+  notas.Clear();
+  EXPECT_FALSE(notas.LoadFromString("<procEventoNFe versao=\"1.00\"><evento/></procEventoNFe>"));
+}
+
 TEST_F(NotasFiscais, NomesDosArquivos) {
   NotaFiscal& nota = NovaNota(9);
   nota.Assinar();

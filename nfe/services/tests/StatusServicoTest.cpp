@@ -1,7 +1,7 @@
 // The service status query through the SOAP client, against the tax
 // authority's stand-in on loopback HTTPS: a verified answer, and the
 // transport refusals (untrusted server, wrong host name, late answer,
-// expired certificate).
+// expired certificate, an address without TLS).
 
 #include <gtest/gtest.h>
 
@@ -108,6 +108,25 @@ TEST_F(StatusServico, RecusasDoTransporte) {
     }
 
   }
+}
+
+// An address of the services table that is not https:// would carry the
+// company's messages and certificate in the clear: nothing is sent.
+TEST_F(StatusServico, EnderecoSemHttpsNaTabelaDeServicosNaoRecebeNada) {
+  TServidorSefaz sefaz;
+  TFiscNFe c;
+  Configurar(c, sefaz, testing_support::CadeiaTeste());
+  const std::string https = sefaz.Url("/ws/NFeStatusServico4.asmx");
+  c.Configuracoes().WebServices().Params = {"[NFe_SP_H]", "NfeStatusServico_4.00=http" + https.substr(5)};
+  std::string log;
+  c.OnGerarLog = [&log](const std::string& linha, bool& tratado) {
+    log += linha + "\n";
+    tratado = linha.rfind("ERRO: ", 0) == 0;
+  };
+  TNFeStatusServico status(c);
+  EXPECT_FALSE(status.Executar());
+  EXPECT_NE(log.find("não é https://"), std::string::npos) << log;
+  EXPECT_EQ(sefaz.Pedidos(), 0);
 }
 
 // The shared authority of RS answers an hour ahead outside daylight saving:

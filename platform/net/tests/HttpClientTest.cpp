@@ -289,13 +289,60 @@ TEST(HttpClientLoopbackTest, ClosedPortGivesTheReasonAndHidesTheQuery) {
     porta = fechado.Port();
   }
   try {
-    THttpClient().Get("http://usuario:segredo@127.0.0.1:" + std::to_string(porta) + "/cnpj?token=SEGREDO");
+    THttpClient().Get("https://usuario:segredo@127.0.0.1:" + std::to_string(porta) + "/cnpj?token=SEGREDO");
     FAIL() << "connected to a closed port";
   } catch (const ENetError& e) {
     const std::string msg = e.what();
-    EXPECT_NE(msg.find("http://127.0.0.1:" + std::to_string(porta) + "/cnpj:"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("https://127.0.0.1:" + std::to_string(porta) + "/cnpj:"), std::string::npos) << msg;
     EXPECT_EQ(msg.find("SEGREDO"), std::string::npos) << msg;
     EXPECT_EQ(msg.find("segredo"), std::string::npos) << msg;
+  }
+}
+
+// Refused before any connection: the message says so, and a port where
+// nobody listens would otherwise give the transport's reason.
+TEST(HttpClientLoopbackTest, CredentialsNeverGoToAPlainHttpAddress) {
+  int porta;
+  {
+    TLoopbackListener fechado;
+    porta = fechado.Port();
+  }
+  const std::string base = "://127.0.0.1:" + std::to_string(porta) + "/consulta";
+  THttpOptions certificado;
+  certificado.Certificate.Data = "PFX";
+  const struct {
+    const char* caso;
+    THttpOptions opcoes;
+    std::string url;
+    THttpHeaders cabecalhos;
+  } casos[] = {
+      {"Authorization", {}, "http" + base, {{"Authorization", "Basic dTpzZWdyZWRv"}}},
+      {"authorization em minúsculas", {}, "HTTP" + base, {{"authorization", "Bearer SEGREDO"}}},
+      {"usuário no endereço", {}, "http://usuario:segredo@127.0.0.1:" + std::to_string(porta) + "/x", {}},
+      {"certificado do cliente", certificado, "http" + base, {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    try {
+      THttpClient(c.opcoes).Get(c.url, c.cabecalhos);
+      FAIL() << "sent";
+    } catch (const ENetError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find("não é https://"), std::string::npos) << msg;
+      EXPECT_EQ(msg.find("egredo"), std::string::npos) << msg;
+      EXPECT_EQ(msg.find("SEGREDO"), std::string::npos) << msg;
+    }
+  }
+  // Without credentials plain http is tried; with https they may go.
+  for (const auto& [url, cabecalhos] : std::vector<std::pair<std::string, THttpHeaders>>{
+           {"http" + base, {}}, {"HTTPS" + base, {{"Authorization", "Basic dTpzZWdyZWRv"}}}}) {
+    SCOPED_TRACE(url);
+    try {
+      THttpClient().Get(url, cabecalhos);
+      FAIL() << "connected to a closed port";
+    } catch (const ENetError& e) {
+      EXPECT_NE(std::string(e.what()).find("Falha na requisição"), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -248,4 +248,23 @@ TEST_F(PortalTest, AMalformedPageGivesAClearErrorAndNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(pasta.Path()));
 }
 
+// The file is named by the key: only 44 digits with their check digit name a note.
+TEST_F(PortalTest, AKeyThatIsNoAccessKeyNamesNoFile) {
+  const std::string chave = Chave();
+  std::string outroDigito = chave;
+  outroDigito.back() = outroDigito.back() == '9' ? '0' : static_cast<char>(outroDigito.back() + 1);
+  for (const std::string& ruim : {chave.substr(0, 43), chave + "7", outroDigito}) {
+    SCOPED_TRACE(ruim);
+    std::string pagina = Juntar(Pagina());
+    pagina.replace(pagina.find(chave), chave.size(), ruim);
+    try {
+      purchasing::ConverterPaginaNFe(pagina, pasta.Path().string());
+      ADD_FAILURE() << "converted";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("chave de acesso"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(pasta.Path()));
+}
+
 }  // namespace
