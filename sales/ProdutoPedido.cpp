@@ -63,7 +63,7 @@ std::string MenorIdQueContem(const std::vector<const char*>& colunas) {
       ramos += std::string(ramos.empty() ? "" : " UNION ALL ") + "SELECT Q.ID FROM PRODUTOS Q WHERE " + condicao +
                " AND COALESCE(Q.INATIVO, 'N') <> 'S'";
   }
-  return "(SELECT MIN(C.ID) FROM (" + ramos + ") C)";
+  return "SELECT MIN(C.ID) FROM (" + ramos + ") C";
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ TProdutoPedido TProdutosPedido::Atual(bool porBarras) const {
 std::optional<TProdutoPedido> TProdutosPedido::PorCodigo(const std::string& texto) {
   long long codigo = 0;
   if (!NumeroInteiro(texto, codigo)) return std::nullopt;
-  if (Abrir(std::string(kProduto) + "P.ID = :ID", {{"ID", codigo}})) return Atual(false);
+  if (AbrirPorId(codigo)) return Atual(false);
   return std::nullopt;
 }
 
@@ -131,8 +131,16 @@ bool TProdutosPedido::AbrirQueContem(const std::string& texto, bool referencia) 
   }
   const std::vector<const char*> colunas =
       referencia ? std::vector<const char*>{"EAN", "REFERENCIA"} : std::vector<const char*>{"EAN"};
-  return Abrir(std::string(kProduto) + "P.ID = " + MenorIdQueContem(colunas),
-               {{"T", texto}, {"N", static_cast<std::int64_t>(rtl::Utf8Length(texto))}, {"P", "%" + texto + "%"}});
+  const rtl::Variant id = qry_.Connection().StatementConnection().ExecScalar(
+      MenorIdQueContem(colunas),
+      {{"T", texto}, {"N", static_cast<std::int64_t>(rtl::Utf8Length(texto))}, {"P", "%" + texto + "%"}});
+  return !id.IsNull() && AbrirPorId(id.AsInteger());
+}
+
+// One statement for every look-up by id, so that the dataset keeps its
+// prepared fields from one look-up to the next.
+bool TProdutosPedido::AbrirPorId(std::int64_t id) {
+  return Abrir(std::string(kProduto) + "P.ID = :ID", {{"ID", id}});
 }
 
 std::optional<TProdutoPedido> TProdutosPedido::PorBarrasOuReferencia(const std::string& texto, bool referencia) {

@@ -88,6 +88,7 @@ private:
   // Opens the first active product (by id) whose bar code, or reference with
   // `referencia`, contains the text.
   bool AbrirQueContem(const std::string& texto, bool referencia);
+  bool AbrirPorId(std::int64_t id);
   TProdutoPedido Atual(bool porBarras) const;
   std::optional<TProdutoPedido> PorCodigo(const std::string& texto);
   std::optional<TProdutoPedido> PorBarrasOuReferencia(const std::string& texto, bool referencia);

@@ -1,6 +1,8 @@
 // The order desk's look-ups on a table of 100,000 products (with variants):
-// a scanned bar code and a typed code through TProdutosPedido::Localizar,
-// measured against the indexed exact match on the same table (`razao`), and
+// a scanned bar code and a typed code of active products through
+// TProdutosPedido::Localizar, measured against the indexed exact match on the
+// same table (`razao`; the code of an inactive product, which searches every
+// bar code for its digits, is `sem_codigo_ms`), and
 // the name search as the user types it, measured against 50 ms
 // (`razao_nome`). The look-ups of before (a "contains" search over the whole
 // table, every row of the name search) run in the same loop for comparison.
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr int kProdutos = 100000;
+constexpr int kInativos = 50;  // every 50th product is inactive
 constexpr double kMetaNomeMs = 50;
 
 const char* const kPalavras[] = {"OLEO", "FILTRO", "CABO", "CORREIA", "PNEU", "VELA", "LAMPADA", "PASTILHA",
@@ -77,7 +80,7 @@ void Preencher(db::TConnection& conn) {
     produto.ParamByName("P").SetAsCurrency(rtl::Currency::FromScaled(10000 + i));
     produto.ParamByName("E").SetAsString(Ean(i));
     produto.ParamByName("R").SetAsString(i % 3 == 0 ? "REF-" + std::to_string(i) : "");
-    produto.ParamByName("I").SetAsString(i % 50 == 0 ? "S" : "N");
+    produto.ParamByName("I").SetAsString(i % kInativos == 0 ? "S" : "N");
     produto.ExecSQL();
     if (i % 40 == 0)
       for (const char* g : {"P", "M", "G"}) {
@@ -154,18 +157,29 @@ void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
   const std::vector<std::string> digitados = {"C", "CA", "CAB", "CABO", "CABO V", "O", "OL", "OLEO",
                                               "F", "FI", "FIL", "FILTRO", "FILTRO A", "REF-9"};
 
-  double balcao = 0, indice = 0, barrasAntes = 0, nome = 0, nomeAntes = 0;
+  double balcao = 0, semCodigo = 0, barras = 0, indice = 0, barrasAntes = 0, nome = 0, nomeAntes = 0;
   int consultas = 0, pesquisas = 0;
   std::uint64_t semente = 12345;
   for (auto _ : state) {
     semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
-    const int i = 1 + static_cast<int>((semente >> 33) % kProdutos);
+    int i = 1 + static_cast<int>((semente >> 33) % (kProdutos - 1));
+    if (i % kInativos == 0) ++i;
     const std::string ean = Ean(i), codigo = std::to_string(i);
 
     auto t = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(produtos.Localizar(ean));
+    const double porBarras = Ms(t);
+    t = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(produtos.Localizar(codigo));
-    balcao += Ms(t);
+    const double porCodigo = Ms(t);
+    barras += porBarras;
+    balcao += porBarras + porCodigo;
+
+    // The code of an inactive product: no product by code, so every bar
+    // code is searched for the digits, as before.
+    t = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(produtos.Localizar(std::to_string((i / kInativos + 1) * kInativos)));
+    semCodigo += Ms(t);
 
     t = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(Abrir(exata, "SELECT P.* FROM PRODUTOS P WHERE P.EAN = :T", ean));
@@ -190,8 +204,10 @@ void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
   }
   const double n = consultas > 0 ? consultas : 1;
   state.counters["balcao_ms"] = balcao / n;
+  state.counters["barras_ms"] = barras / n;
   state.counters["indice_ms"] = indice / n;
   state.counters["antes_barras_ms"] = barrasAntes / n;
+  state.counters["sem_codigo_ms"] = semCodigo / n;
   state.counters["razao"] = indice > 0 ? balcao / indice : 0;
   state.counters["nome_ms"] = nome / pesquisas;
   state.counters["antes_nome_ms"] = nomeAntes / pesquisas;

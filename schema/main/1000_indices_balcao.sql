@@ -1,8 +1,8 @@
 -- A scanned or typed code is found by its equal value on the column's own
 -- index; only a longer value can otherwise contain it, and these find those
--- without reading the whole product table.
-CREATE INDEX IX_PRODUTOS_EAN_TAMANHO ON PRODUTOS ((LENGTH(EAN)));
-CREATE INDEX IX_PRODUTOS_REFERENCIA_TAMANHO ON PRODUTOS ((LENGTH(REFERENCIA)));
+-- (and test them) without reading the whole product table.
+CREATE INDEX IX_PRODUTOS_EAN_TAMANHO ON PRODUTOS ((LENGTH(EAN)), EAN);
+CREATE INDEX IX_PRODUTOS_REFERENCIA_TAMANHO ON PRODUTOS ((LENGTH(REFERENCIA)), REFERENCIA);
 
 -- The live search narrows the products to those whose description,
 -- reference or bar code begins with a case form of the first one or two
