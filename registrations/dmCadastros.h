@@ -243,6 +243,9 @@ public:
   // an empty text for any other Tipo.
   std::string HubDevConsulta(const std::string& Texto, const std::string& Tipo, const std::string& Data,
                              const std::string& Token);
+  // Why the last lookup gave "Erro", in words for the user (no settings, no
+  // access key, no network, refused); empty after an "OK".
+  std::string HubDevMotivo;
 
   // Every query dataset of the module (direct queries and REST families).
   std::vector<db::TQuery*> Consultas();

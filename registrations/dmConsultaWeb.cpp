@@ -103,8 +103,18 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
   else if (Tipo == "CPF") endereco = "/v2/cpf/?cpf=" + net::UrlEncode(Texto) + "&data=" + net::UrlEncode(Data);
   else return {};
 
+  HubDevMotivo.clear();
+  const auto falha = [this](std::string motivo) {
+    HubDevMotivo = std::move(motivo);
+    return std::string("Erro");
+  };
+  if (HUBDEVClient.Url.empty())
+    return falha("o serviço de consulta não está configurado: informe o endereço (URL_HUBDEV) e a chave de acesso "
+                 "(TOKEN_HUBDEV) em [CONSULTAS] do Instalacao.ini da pasta de dados");
+  if (HUBDEVClient.Token.empty())
+    return falha("falta a chave de acesso do serviço de consulta: informe-a (TOKEN_HUBDEV) em [CONSULTAS] do "
+                 "Instalacao.ini da pasta de dados");
   try {
-    if (HUBDEVClient.Url.empty()) return "Erro";
     // The token goes in a header: addresses end up in proxy and server logs.
     const net::THttpHeaders cabecalhos = {
         {"Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,"},
@@ -112,8 +122,19 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
         {"Authorization", "Bearer " + HUBDEVClient.Token}};
     const net::THttpResponse resposta =
         net::THttpClient(HUBDEVClient.Http).Get(HUBDEVClient.Url + endereco, cabecalhos);
-    const Json corpo = Json::parse(resposta.Body);
-    if (!corpo.is_object() || !corpo.contains("return") || corpo["return"] != "OK") return "Erro";
+    if (resposta.Status == 401 || resposta.Status == 403)
+      return falha("o serviço de consulta recusou a chave de acesso (HTTP " + std::to_string(resposta.Status) +
+                   "): confira TOKEN_HUBDEV em [CONSULTAS] do Instalacao.ini");
+    if (resposta.Status >= 400)
+      return falha("o serviço de consulta respondeu com o erro HTTP " + std::to_string(resposta.Status) +
+                   "; tente novamente mais tarde");
+    const Json corpo = Json::parse(resposta.Body, nullptr, false);
+    if (!corpo.is_object()) return falha("o serviço de consulta deu uma resposta que não pôde ser lida");
+    if (!corpo.contains("return") || corpo["return"] != "OK") {
+      const Json mensagem = corpo.value("message", Json());
+      return falha("o serviço de consulta recusou o pedido" +
+                   (mensagem.is_string() ? ": " + mensagem.get<std::string>() : std::string()));
+    }
     const Json resultado = corpo.value("result", Json::object());
     Json inscricoes = Json::array();
     if (Tipo == "CNPJ" && resultado.is_object() && resultado.contains("inscricoes_estaduais"))
@@ -121,8 +142,10 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
     CarregaJSON(cdsHUBDEV, resultado.dump());
     // A company without state registrations must not keep another's.
     if (Tipo == "CNPJ") CarregaJSON(cdsHUBDEVIE, inscricoes.dump());
-  } catch (const std::exception&) {
-    return "Erro";
+  } catch (const net::ENetError& e) {
+    return falha(std::string("sem conexão com o serviço de consulta (confira a rede): ") + e.what());
+  } catch (const std::exception& e) {
+    return falha(std::string("o serviço de consulta deu uma resposta que não pôde ser lida: ") + e.what());
   }
   return "OK";
 }

@@ -316,8 +316,7 @@ void TFormCadClienteNew::CarregaCampos() {
   auto buscar = [this](TCampoCodigo& campo, const char* tabela, const std::string& codigo) {
     campo.Limpar();
     if (rtl::Trim(codigo).empty()) return;
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlCodigo");
     q.SetSQL(std::string("SELECT ID, DESCRICAO FROM ") + tabela + " WHERE ID = :ID");
     q.ParamByName("ID").SetAsInteger(rtl::StrToIntDef(codigo, 0));
     q.Open();
@@ -374,8 +373,7 @@ bool TFormCadClienteNew::VerificarDocumento() {
   const std::string numero = Aparado(documento);
   if (numero.empty()) return true;
   if (FTipo_cad != 1 || vCNPJREP != "S") {
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlDocumento");
     q.SetSQL(
         "SELECT ID, CPF_CNPJ, RAZAOSOCIAL FROM CLIENTES WHERE CPF_CNPJ = :CPF_CNPJ AND TIPO_CAD = :TIPO_CAD "
         "AND ID <> :ID");
@@ -406,8 +404,7 @@ void TFormCadClienteNew::EditCPFCNPJExit() { VerificarDocumento(); }
 void TFormCadClienteNew::EditUFExit() {
   const std::string cidade = Aparado(Linha("CIDADE")), uf = Aparado(Linha("UF"));
   if (!cidade.empty() && !uf.empty()) {
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlCidade");
     q.SetSQL("SELECT CODMUN FROM CIDADE WHERE UPPER(CIDADE) = UPPER(:CIDADE) AND UPPER(UF) = UPPER(:UF)");
     q.ParamByName("CIDADE").SetAsString(cidade);
     q.ParamByName("UF").SetAsString(uf);
@@ -418,8 +415,7 @@ void TFormCadClienteNew::EditUFExit() {
 }
 
 void TFormCadClienteNew::PesquisarCidade() {
-  db::TQuery& q = dm_.sqltemp;
-  q.Close();
+  db::TQuery q(dm_.RESTDataBase, "sqlCidades");
   q.SetSQL("SELECT CIDADE, CODMUN FROM CIDADE ORDER BY CIDADE");
   if (!PesquisarNoDialogo(dm_, q, {{"CIDADE"}, {"CODMUN"}}, QStringLiteral("Pesquisa de Cidades"))) return;
   Carregar("CODMUN", q.FieldByName("CODMUN").Value());
@@ -541,8 +537,7 @@ void TFormCadClienteNew::DepoisDeSalvar() {
 // ---------------------------------------------------------------- vehicles
 
 bool TFormCadClienteNew::VeiculoDuplicado(const std::string& placa, const std::string& exceto) {
-  db::TQuery& q = dm_.sqltemp;
-  q.Close();
+  db::TQuery q(dm_.RESTDataBase, "sqlVeiculo");
   q.SetSQL(
       "SELECT * FROM CLIENTES_VEICULO WHERE ID_CLIENTE = :ID_CLIENTE AND PLACA = :PLACA AND PLACA <> :EXCETO");
   q.ParamByName("ID_CLIENTE").SetAsInteger(Registro());
