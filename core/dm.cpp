@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QProgressBar>
-#include <QThread>
 #include <filesystem>
 #include <fstream>
 
@@ -36,6 +35,9 @@ constexpr const char* kConfig = "CONFIG";
 // The pictures of the business kinds (params.ini ATIVIDADE 1 to 5).
 constexpr const char* kFundos[] = {"SplashLoja.jpg", "SplashPosto.jpg", "SplashRest.jpg",
                                    "SplashOfic.jpg", "SplashFarm.jpg"};
+
+// The gauge positions of the start-up steps, in the order they run.
+constexpr int kPassosSplash[] = {0, 15, 30, 45, 60, 75, 90, 98};
 
 void DefinirCamposAlias(db::TFieldDefs& defs) {
   defs.Clear();
@@ -302,14 +304,16 @@ void Tdm::RodarSplash() {
   SetStatus("Iniciando...");
   vNomeEstacao = TExec::NomePC();
 
-  for (int contador = 0; contador <= 100; ++contador) {
+  // The gauge moves as each step starts, so the splash lasts as long as the
+  // start-up work and no longer.
+  for (const int gauge : kPassosSplash) {
+    splash_->GCont->setValue(gauge);
     QCoreApplication::processEvents();
-    const int gauge = splash_->GCont->value();
     if (opcoes_.AntesDoPasso) opcoes_.AntesDoPasso(gauge);
     if (Passo(gauge) == Resultado::Para) return;
-    if (opcoes_.PassoSplashMs > 0) QThread::msleep(static_cast<unsigned long>(opcoes_.PassoSplashMs));
-    splash_->GCont->setValue(contador);
   }
+  splash_->GCont->setValue(100);
+  QCoreApplication::processEvents();
   FecharSplash();
   configGeralLeitura_.reset();
   InicializacaoConcluida = true;

@@ -35,8 +35,6 @@ class IProvedorBoleto;
 class Tdm {
 public:
   struct Opcoes {
-    // Pause of each turn of the splash gauge (the gauge runs 101 turns).
-    int PassoSplashMs = 60;
     // Called before each step of the gauge loop with the step's number.
     std::function<void(int)> AntesDoPasso;
   };

@@ -5,6 +5,10 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace sales {
 
 namespace {
@@ -37,6 +41,29 @@ constexpr const char* kPorVeiculo =
 
 bool NumeroInteiro(const std::string& texto, long long& numero) {
   return rtl::IsAllDigits(texto) && rtl::TryStrToInt(texto, numero);
+}
+
+// A text the indexes answer exactly: upper-casing changes neither it nor a
+// value that contains it, and it holds no LIKE wildcard or escape.
+bool BuscaIndexavel(const std::string& texto) {
+  return !texto.empty() && rtl::UpperCase(texto) == texto && rtl::LowerCase(texto) == texto &&
+         texto.find_first_of("%_\\") == std::string::npos;
+}
+
+// The lowest id of the active products whose columns contain the text :T
+// (":N" its length, ":P" the pattern): the equal values through each
+// column's index, the longer ones through the index on its length, the least
+// id taken over those few rows (an aggregate over the table itself would
+// walk it in id order).
+std::string MenorIdQueContem(const std::vector<const char*>& colunas) {
+  std::string ramos;
+  for (const char* coluna : colunas) {
+    const std::string c = std::string("Q.") + coluna;
+    for (const std::string& condicao : {c + " = :T", "LENGTH(" + c + ") > :N AND " + c + " LIKE :P"})
+      ramos += std::string(ramos.empty() ? "" : " UNION ALL ") + "SELECT Q.ID FROM PRODUTOS Q WHERE " + condicao +
+               " AND COALESCE(Q.INATIVO, 'N') <> 'S'";
+  }
+  return "SELECT MIN(C.ID) FROM (" + ramos + ") C";
 }
 
 }  // namespace
@@ -92,14 +119,32 @@ TProdutoPedido TProdutosPedido::Atual(bool porBarras) const {
 std::optional<TProdutoPedido> TProdutosPedido::PorCodigo(const std::string& texto) {
   long long codigo = 0;
   if (!NumeroInteiro(texto, codigo)) return std::nullopt;
-  if (Abrir(std::string(kProduto) + "P.ID = :ID", {{"ID", codigo}})) return Atual(false);
+  if (AbrirPorId(codigo)) return Atual(false);
   return std::nullopt;
 }
 
+bool TProdutosPedido::AbrirQueContem(const std::string& texto, bool referencia) {
+  if (!BuscaIndexavel(texto)) {
+    const char* condicao =
+        referencia ? "(UPPER(P.EAN) LIKE :T OR UPPER(P.REFERENCIA) LIKE :T)" : "UPPER(P.EAN) LIKE :T";
+    return Abrir(std::string(kProduto) + condicao, {{"T", "%" + rtl::UpperCase(texto) + "%"}});
+  }
+  const std::vector<const char*> colunas =
+      referencia ? std::vector<const char*>{"EAN", "REFERENCIA"} : std::vector<const char*>{"EAN"};
+  const rtl::Variant id = qry_.Connection().StatementConnection().ExecScalar(
+      MenorIdQueContem(colunas),
+      {{"T", texto}, {"N", static_cast<std::int64_t>(rtl::Utf8Length(texto))}, {"P", "%" + texto + "%"}});
+  return !id.IsNull() && AbrirPorId(id.AsInteger());
+}
+
+// One statement for every look-up by id, so that the dataset keeps its
+// prepared fields from one look-up to the next.
+bool TProdutosPedido::AbrirPorId(std::int64_t id) {
+  return Abrir(std::string(kProduto) + "P.ID = :ID", {{"ID", id}});
+}
+
 std::optional<TProdutoPedido> TProdutosPedido::PorBarrasOuReferencia(const std::string& texto, bool referencia) {
-  const std::string padrao = "%" + rtl::UpperCase(texto) + "%";
-  const char* condicao = referencia ? "(UPPER(P.EAN) LIKE :T OR UPPER(P.REFERENCIA) LIKE :T)" : "UPPER(P.EAN) LIKE :T";
-  if (!Abrir(std::string(kProduto) + condicao, {{"T", padrao}})) return std::nullopt;
+  if (!AbrirQueContem(texto, referencia)) return std::nullopt;
   return Atual(!referencia || qry_.FieldByName("REFERENCIA").AsString().empty());
 }
 
@@ -108,9 +153,7 @@ std::optional<TProdutoPedido> TProdutosPedido::Localizar(const std::string& text
   try {
     if (rtl::Utf8Length(texto) < kTamanhoBarras) {
       achado = PorCodigo(texto);
-      if (!achado && Abrir(std::string(kProduto) + "UPPER(P.EAN) LIKE :T",
-                           {{"T", "%" + rtl::UpperCase(texto) + "%"}}))
-        achado = Atual(true);
+      if (!achado) achado = PorBarrasOuReferencia(texto, false);
     } else {
       achado = PorBarrasOuReferencia(texto, !lista);
       if (!achado) {
@@ -133,18 +176,91 @@ std::optional<TProdutoPedido> TProdutosPedido::LocalizarGrade(const std::string&
   return std::nullopt;
 }
 
+namespace {
+
+// The characters that upper-case to a character of an upper-cased text, on
+// both engines: itself, its lower case and the two letters whose upper case
+// is a plain one (long s, dotless i).
+std::vector<std::string> FormasDoCaractere(const std::string& maiusculo) {
+  std::vector<std::string> formas = {maiusculo};
+  if (const std::string minusculo = rtl::LowerCase(maiusculo); minusculo != maiusculo) formas.push_back(minusculo);
+  if (maiusculo == "S") formas.emplace_back("\xC5\xBF");
+  if (maiusculo == "I") formas.emplace_back("\xC4\xB1");
+  return formas;
+}
+
+// Every text that upper-cases to the first `n` characters of `maiusculo`.
+std::vector<std::string> Formas(const std::string& maiusculo, std::size_t n) {
+  std::vector<std::string> formas = {""};
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t antes = rtl::Utf8Left(maiusculo, i).size();
+    std::vector<std::string> seguintes;
+    for (const std::string& caractere : FormasDoCaractere(rtl::Utf8Left(maiusculo, i + 1).substr(antes)))
+      for (const std::string& inicio : formas) seguintes.push_back(inicio + caractere);
+    formas = std::move(seguintes);
+  }
+  return formas;
+}
+
+// Rows whose composed name or reference can begin with the text. A name
+// begins with the trimmed description, or with less of the text when the
+// description is that short, or (blank description) with anything; a
+// reference begins with the reference or the bar code. So the first one or
+// two characters of those columns narrow the rows through their indexes.
+class TFiltroIniciais {
+public:
+  explicit TFiltroIniciais(const std::string& maiusculo) {
+    const std::size_t n = std::min<std::size_t>(rtl::Utf8Length(maiusculo), 2);
+    const std::string formas = Lista(Formas(maiusculo, n));
+    const std::string curtas = n > 1 ? Lista(Formas(maiusculo, 1)) : formas;
+    const auto inicio = [n](const char* coluna) {
+      return "COALESCE(SUBSTR(P." + std::string(coluna) + ", 1, " + std::to_string(n) + "), '') IN (";
+    };
+    Condicao = " AND (" + inicio("DESCRICAO") + formas + (n > 1 ? ", " + curtas : "") + ")" +
+               " OR COALESCE(SUBSTR(P.DESCRICAO, 1, 1), '') IN (' ', '')" +
+               " OR " + inicio("REFERENCIA") + formas + ") OR " + inicio("EAN") + formas + "))";
+  }
+
+  std::string Condicao;
+  std::vector<std::pair<std::string, std::string>> Parametros;
+
+private:
+  std::string Lista(const std::vector<std::string>& valores) {
+    std::string lista;
+    for (const std::string& valor : valores) {
+      const std::string nome = "I" + std::to_string(Parametros.size());
+      lista += (lista.empty() ? ":" : ", :") + nome;
+      Parametros.emplace_back(nome, valor);
+    }
+    return lista;
+  }
+};
+
+}  // namespace
+
 void TProdutosPedido::Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo) {
-  const std::string sql = std::string(kPesquisa) + (veiculo > 0 ? kPorVeiculo : "") +
-                          ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID";
   const std::string maiusculo = rtl::UpperCase(texto);
-  for (const std::string& padrao : {maiusculo + "%", "%" + maiusculo + "%"}) {
+  const std::string filtro = std::string(kPesquisa) + (veiculo > 0 ? kPorVeiculo : "");
+  const std::string fim = ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID" +
+                          consulta.Connection().StatementConnection().SQLDialect().Limit(kLinhasPesquisa);
+  const auto abrir = [&](const std::string& condicao, const std::string& padrao,
+                         const std::vector<std::pair<std::string, std::string>>& parametros) {
     consulta.Close();
-    consulta.SetSQL(sql);
+    consulta.SetSQL(filtro + condicao + fim);
     consulta.ParamByName("T").SetAsString(padrao);
     if (veiculo > 0) consulta.ParamByName("VEICULO").SetAsInteger(veiculo);
+    for (const auto& [nome, valor] : parametros) consulta.ParamByName(nome).SetAsString(valor);
     consulta.Open();
-    if (!consulta.IsEmpty()) return;
+    return !consulta.IsEmpty();
+  };
+  // A wildcard in the text keeps its meaning: it is searched over every row.
+  if (!maiusculo.empty() && maiusculo.find_first_of("%_\\") == std::string::npos) {
+    const TFiltroIniciais iniciais(maiusculo);
+    if (abrir(iniciais.Condicao, maiusculo + "%", iniciais.Parametros)) return;
+  } else if (abrir("", maiusculo + "%", {})) {
+    return;
   }
+  abrir("", "%" + maiusculo + "%", {});
 }
 
 rtl::Currency TProdutosPedido::PrecoTabelaCliente(db::TCustomConnection& conexao, std::int64_t cliente,

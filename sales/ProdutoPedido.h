@@ -71,7 +71,9 @@ public:
   // name or reference is like the text (first as a beginning, then
   // anywhere); with `veiculo` above 0 only products with an application for
   // that vehicle. Columns ID, ID_GRADE, nome, valor_venda, VL_ATACADO,
-  // estoque, qtd_deposito, INATIVO, LOCALIZACAO, REFERENCIA.
+  // estoque, qtd_deposito, INATIVO, LOCALIZACAO, REFERENCIA; the first
+  // kLinhasPesquisa rows by name.
+  static constexpr std::int64_t kLinhasPesquisa = 200;
   static void Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo);
 
   // The price of the product in the customer's price table (CLIENTES.TABELA);
@@ -83,6 +85,10 @@ public:
 
 private:
   bool Abrir(const std::string& condicao, const db::TParamValues& parametros);
+  // Opens the first active product (by id) whose bar code, or reference with
+  // `referencia`, contains the text.
+  bool AbrirQueContem(const std::string& texto, bool referencia);
+  bool AbrirPorId(std::int64_t id);
   TProdutoPedido Atual(bool porBarras) const;
   std::optional<TProdutoPedido> PorCodigo(const std::string& texto);
   std::optional<TProdutoPedido> PorBarrasOuReferencia(const std::string& texto, bool referencia);

@@ -1,6 +1,6 @@
 #pragma once
 // A data folder of its own per test (TRUMO_HOME), the embedded installation
-// in it, and a main data module whose splash does not wait.
+// in it, and a main data module that records the steps of its splash.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,6 @@ protected:
   // A module whose start-up records the gauge of every step it reaches.
   std::unique_ptr<core::Tdm> NewModule() {
     core::Tdm::Opcoes opcoes;
-    opcoes.PassoSplashMs = 0;
     opcoes.AntesDoPasso = [this](int gauge) {
       if (reached_.empty() || reached_.back() != gauge) reached_.push_back(gauge);
       if (beforeStep_) beforeStep_(gauge);

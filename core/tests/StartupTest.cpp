@@ -89,7 +89,7 @@ TEST_F(StartupTest, CompleteStartWritesTheProfileAndOpensEverything) {
   EXPECT_TRUE(modulo->FConfirma);
   EXPECT_TRUE(modulo->InicializacaoConcluida);
   EXPECT_FALSE(modulo->TerminationRequested());
-  EXPECT_EQ(LastStepReached(), 99);  // the last turn reads the gauge set by turn 99
+  EXPECT_EQ(reached_, (std::vector<int>{0, 15, 30, 45, 60, 75, 90, 98}));  // each step once, in order
   EXPECT_TRUE(modulo->Conexao.Connected());
   EXPECT_TRUE(modulo->FAuditoria);
   EXPECT_TRUE(modulo->Contribuinte.Active());

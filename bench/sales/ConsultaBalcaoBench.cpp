@@ -1,0 +1,218 @@
+// The order desk's look-ups on a table of 100,000 products (with variants):
+// a scanned bar code and a typed code of active products through
+// TProdutosPedido::Localizar, measured against the indexed exact match on the
+// same table (`razao`; the code of an inactive product, which searches every
+// bar code for its digits, is `sem_codigo_ms`), and
+// the name search as the user types it, measured against 50 ms
+// (`razao_nome`). The look-ups of before (a "contains" search over the whole
+// table, every row of the name search) run in the same loop for comparison.
+//
+// SQLite by default; PostgreSQL when TRUMO_TEST_PG names a server where the
+// user may create databases (a database of the run is made and dropped).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionParams.h"
+#include "platform/db/MigrationRunner.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "sales/ProdutoPedido.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+constexpr int kProdutos = 100000;
+constexpr int kInativos = 50;  // every 50th product is inactive
+constexpr double kMetaNomeMs = 50;
+
+const char* const kPalavras[] = {"OLEO", "FILTRO", "CABO", "CORREIA", "PNEU", "VELA", "LAMPADA", "PASTILHA",
+                                 "AGUA", "REFRIGERANTE", "CERVEJA", "CHOCOLATE", "BISCOITO", "CARVAO", "GELO",
+                                 "ADITIVO", "PALHETA", "FLUIDO", "BATERIA", "ESPONJA"};
+const char* const kComplementos[] = {"MOTOR", "500ML", "1L", "LATA", "PREMIUM", "5W30", "DIANTEIRO", "AZUL"};
+
+std::string Ean(int i) { return "789" + std::to_string(1000000000 + i); }
+
+// The statements of before, as the desk ran them.
+constexpr const char* kBarrasAntes =
+    "SELECT P.*, NULL AS G_ID_GRADE, NULL AS G_DESCRICAO, NULL AS G_VALOR FROM PRODUTOS P "
+    "WHERE COALESCE(P.INATIVO, 'N') <> 'S' AND (UPPER(P.EAN) LIKE :T OR UPPER(P.REFERENCIA) LIKE :T) "
+    "ORDER BY P.ID";
+constexpr const char* kNomeAntes =
+    "SELECT * FROM ("
+    " SELECT P.ID, G.ID_GRADE,"
+    "  TRIM(COALESCE(P.DESCRICAO, '') || ' ' || COALESCE(G.DESCRICAO, '') || ' ' ||"
+    "  COALESCE(P.COMPLEMENTO, '')) AS nome,"
+    "  CASE WHEN G.VALOR > 0 THEN G.VALOR ELSE P.VALOR_VENDA END AS valor_venda,"
+    "  P.VL_ATACADO,"
+    "  CASE WHEN G.ID_GRADE IS NOT NULL THEN G.ESTOQUE ELSE P.ESTOQUE END AS estoque,"
+    "  CASE WHEN G.ID_GRADE IS NOT NULL THEN G.DEPOSITO ELSE P.QTD_DEPOSITO END AS qtd_deposito,"
+    "  P.INATIVO, P.LOCALIZACAO,"
+    "  CASE WHEN COALESCE(P.REFERENCIA, '') <> '' THEN P.REFERENCIA ELSE P.EAN END AS REFERENCIA"
+    " FROM PRODUTOS P LEFT JOIN PRODUTOS_GRADE G ON G.ID_PRODUTO = P.ID"
+    " WHERE COALESCE(P.INATIVO, 'N') <> 'S'"
+    ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID";
+
+void Preencher(db::TConnection& conn) {
+  db::TTransaction t(conn);
+  db::TQuery produto(conn, "produto");
+  produto.SetSQL(
+      "INSERT INTO PRODUTOS (ID, DESCRICAO, COMPLEMENTO, UNIDADE, TIPO, VALOR_VENDA, VL_ATACADO, VALOR_CUSTO, "
+      "EAN, REFERENCIA, ICMS_STB, ICMS_ALIQ, ESTOQUE, INATIVO) VALUES (:ID, :D, :C, 'UN', '1', :P, 0, 1, :E, "
+      ":R, 'T', 18, 10, :I)");
+  produto.Prepare();
+  db::TQuery grade(conn, "grade");
+  grade.SetSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR, ESTOQUE) "
+               "VALUES (:P, :G, :D, 0, 1)");
+  grade.Prepare();
+  for (int i = 1; i <= kProdutos; ++i) {
+    const std::string nome = std::string(kPalavras[i % 20]) + " " + kPalavras[(i / 20) % 20] + " " +
+                             std::to_string(i);
+    produto.ParamByName("ID").SetAsInteger(i);
+    produto.ParamByName("D").SetAsString(nome);
+    produto.ParamByName("C").SetAsString(kComplementos[i % 8]);
+    produto.ParamByName("P").SetAsCurrency(rtl::Currency::FromScaled(10000 + i));
+    produto.ParamByName("E").SetAsString(Ean(i));
+    produto.ParamByName("R").SetAsString(i % 3 == 0 ? "REF-" + std::to_string(i) : "");
+    produto.ParamByName("I").SetAsString(i % kInativos == 0 ? "S" : "N");
+    produto.ExecSQL();
+    if (i % 40 == 0)
+      for (const char* g : {"P", "M", "G"}) {
+        grade.ParamByName("P").SetAsInteger(i);
+        grade.ParamByName("G").SetAsString(std::to_string(i) + g);
+        grade.ParamByName("D").SetAsString(std::string("TAM ") + g);
+        grade.ExecSQL();
+      }
+  }
+  t.Commit();
+  // A server's statistics are kept by its own vacuum; an SQLite file of the
+  // program has none, so none is made here either.
+  if (conn.Engine() == db::TEngine::PostgreSQL) conn.ExecSQL("ANALYZE");
+}
+
+// The database of the run, filled once.
+class Base {
+public:
+  Base() {
+    const char* pg = std::getenv("TRUMO_TEST_PG");
+    if (pg && *pg) {
+      admin_ = std::make_unique<db::TConnection>(db::ConnectionParams::FromPostgresConnInfo(pg));
+      admin_->Open();
+      params_ = admin_->Params();
+      params_.Database = "bench_balcao_" + std::to_string(::getpid());
+      admin_->ExecSQL("CREATE DATABASE " + params_.Database);
+    } else {
+      params_.Database = pasta_.File("balcao.db");
+    }
+    db::TConnection conn(params_);
+    conn.Open();
+    db::BringUpToDate(conn, db::DefaultSchemaFolder(), db::TSchemaSet::Main);
+    Preencher(conn);
+  }
+  ~Base() {
+    if (admin_) admin_->ExecSQL("DROP DATABASE IF EXISTS " + params_.Database + " WITH (FORCE)");
+  }
+  const db::ConnectionParams& Params() const { return params_; }
+
+private:
+  testing_support::TempDir pasta_;
+  std::unique_ptr<db::TConnection> admin_;
+  db::ConnectionParams params_;
+};
+
+const Base& TheBase() {
+  static Base base;
+  return base;
+}
+
+double Ms(std::chrono::steady_clock::time_point desde) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - desde).count();
+}
+
+// Opens and reads a statement as a screen would.
+std::int64_t Abrir(db::TQuery& q, const std::string& sql, const std::string& texto) {
+  q.Close();
+  q.SetSQL(sql);
+  q.ParamByName("T").SetAsString(texto);
+  q.Open();
+  std::int64_t n = 0;
+  for (q.First(); !q.Eof() && n < 200; q.Next()) ++n;
+  return n + (q.IsEmpty() ? 0 : q.FieldByName("ID").AsInteger());
+}
+
+void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
+  db::TConnection conn(TheBase().Params());
+  conn.Open();
+  db::TQuery produto(conn, "QryProduto");
+  db::TQuery exata(conn, "exata");
+  db::TQuery antes(conn, "antes");
+  db::TQuery pesquisa(conn, "pesquisa");
+  sales::TProdutosPedido produtos(produto);
+  const std::vector<std::string> digitados = {"C", "CA", "CAB", "CABO", "CABO V", "O", "OL", "OLEO",
+                                              "F", "FI", "FIL", "FILTRO", "FILTRO A", "REF-9"};
+
+  double balcao = 0, semCodigo = 0, barras = 0, indice = 0, barrasAntes = 0, nome = 0, nomeAntes = 0;
+  int consultas = 0, pesquisas = 0;
+  std::uint64_t semente = 12345;
+  for (auto _ : state) {
+    semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+    int i = 1 + static_cast<int>((semente >> 33) % (kProdutos - 1));
+    if (i % kInativos == 0) ++i;
+    const std::string ean = Ean(i), codigo = std::to_string(i);
+
+    auto t = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(produtos.Localizar(ean));
+    const double porBarras = Ms(t);
+    t = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(produtos.Localizar(codigo));
+    const double porCodigo = Ms(t);
+    barras += porBarras;
+    balcao += porBarras + porCodigo;
+
+    // The code of an inactive product: no product by code, so every bar
+    // code is searched for the digits, as before.
+    t = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(produtos.Localizar(std::to_string((i / kInativos + 1) * kInativos)));
+    semCodigo += Ms(t);
+
+    t = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(Abrir(exata, "SELECT P.* FROM PRODUTOS P WHERE P.EAN = :T", ean));
+    benchmark::DoNotOptimize(Abrir(exata, "SELECT P.* FROM PRODUTOS P WHERE P.EAN = :T", Ean(i + 1)));
+    indice += Ms(t);
+
+    t = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(Abrir(antes, kBarrasAntes, "%" + ean + "%"));
+    barrasAntes += Ms(t);
+    ++consultas;
+
+    const std::string& texto = digitados[static_cast<std::size_t>(consultas) % digitados.size()];
+    t = std::chrono::steady_clock::now();
+    sales::TProdutosPedido::Pesquisar(pesquisa, texto, 0);
+    benchmark::DoNotOptimize(pesquisa.RecordCount());
+    nome += Ms(t);
+
+    t = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(Abrir(antes, kNomeAntes, texto + "%"));
+    nomeAntes += Ms(t);
+    ++pesquisas;
+  }
+  const double n = consultas > 0 ? consultas : 1;
+  state.counters["balcao_ms"] = balcao / n;
+  state.counters["barras_ms"] = barras / n;
+  state.counters["indice_ms"] = indice / n;
+  state.counters["antes_barras_ms"] = barrasAntes / n;
+  state.counters["sem_codigo_ms"] = semCodigo / n;
+  state.counters["razao"] = indice > 0 ? balcao / indice : 0;
+  state.counters["nome_ms"] = nome / pesquisas;
+  state.counters["antes_nome_ms"] = nomeAntes / pesquisas;
+  state.counters["razao_nome"] = nome / pesquisas / kMetaNomeMs;
+}
+BENCHMARK(BM_ConsultaBalcao_100MilProdutos)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+}  // namespace
