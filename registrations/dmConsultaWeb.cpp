@@ -69,7 +69,7 @@ void TdmCadastros::CarregaJSON(db::TClientDataSet& tabela, const std::string& js
   std::vector<std::pair<std::string, db::TFieldType>> campos;
   for (const Json* linha : linhas)
     for (const auto& [nome, valor] : linha->items()) {
-      auto achado = std::find_if(campos.begin(), campos.end(), [&](const auto& c) { return c.first == nome; });
+      auto achado = std::find_if(campos.begin(), campos.end(), [&n = nome](const auto& c) { return c.first == n; });
       const db::TFieldType tipo = TipoDoCampo(valor);
       if (achado == campos.end()) campos.emplace_back(nome, tipo);
       else if (!valor.is_null() && achado->second != tipo) achado->second = db::TFieldType::Memo;
@@ -103,8 +103,19 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
   else if (Tipo == "CPF") endereco = "/v2/cpf/?cpf=" + net::UrlEncode(Texto) + "&data=" + net::UrlEncode(Data);
   else return {};
 
+  MotivoErroConsulta.clear();
+  auto erro = [this](std::string motivo) {
+    MotivoErroConsulta = std::move(motivo);
+    return std::string("Erro");
+  };
+  // Without an address or a key no request is made: the service would only refuse it.
+  if (HUBDEVClient.Url.empty())
+    return erro("O endereço do serviço de consulta não está configurado (URL_HUBDEV em [CONSULTAS] do "
+                "Instalacao.ini).");
+  if (HUBDEVClient.Token.empty())
+    return erro("A chave de acesso do serviço de consulta não está configurada (TOKEN_HUBDEV em [CONSULTAS] do "
+                "Instalacao.ini).");
   try {
-    if (HUBDEVClient.Url.empty()) return "Erro";
     // The token goes in a header: addresses end up in proxy and server logs.
     const net::THttpHeaders cabecalhos = {
         {"Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,"},
@@ -112,8 +123,16 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
         {"Authorization", "Bearer " + HUBDEVClient.Token}};
     const net::THttpResponse resposta =
         net::THttpClient(HUBDEVClient.Http).Get(HUBDEVClient.Url + endereco, cabecalhos);
-    const Json corpo = Json::parse(resposta.Body);
-    if (!corpo.is_object() || !corpo.contains("return") || corpo["return"] != "OK") return "Erro";
+    const Json corpo = Json::parse(resposta.Body, nullptr, false);
+    if (corpo.is_discarded() || !corpo.is_object())
+      return erro("O serviço de consulta deu uma resposta que não pôde ser lida (HTTP " +
+                  std::to_string(resposta.Status) + ").");
+    if (!corpo.contains("return") || corpo["return"] != "OK") {
+      const Json mensagem = corpo.value("message", Json());
+      return erro(mensagem.is_string() && !mensagem.get<std::string>().empty()
+                      ? "O serviço de consulta respondeu: " + mensagem.get<std::string>()
+                      : std::string("O serviço de consulta não encontrou o que foi pedido."));
+    }
     const Json resultado = corpo.value("result", Json::object());
     Json inscricoes = Json::array();
     if (Tipo == "CNPJ" && resultado.is_object() && resultado.contains("inscricoes_estaduais"))
@@ -121,10 +140,16 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
     CarregaJSON(cdsHUBDEV, resultado.dump());
     // A company without state registrations must not keep another's.
     if (Tipo == "CNPJ") CarregaJSON(cdsHUBDEVIE, inscricoes.dump());
-  } catch (const std::exception&) {
-    return "Erro";
+  } catch (const net::ENetError& e) {
+    return erro(std::string("O serviço de consulta não pôde ser alcançado: ") + e.what());
+  } catch (const std::exception& e) {
+    return erro(std::string("A resposta do serviço de consulta não pôde ser lida: ") + e.what());
   }
   return "OK";
+}
+
+std::string TdmCadastros::MensagemErroConsulta(const std::string& texto) const {
+  return MotivoErroConsulta.empty() ? texto : texto + "\r\n" + MotivoErroConsulta;
 }
 
 }  // namespace registrations

@@ -645,7 +645,7 @@ void TFormCadEmpresa::Preencher(const char* coluna, const std::string& valor) {
 
 void TFormCadEmpresa::BuscarDadosCNPJ(const std::string& cnpj) {
   if (cad_.HubDevConsulta(cnpj, "CNPJ", "", "") != "OK") {
-    TExec::ShowMess("Erro ao consultar CNPJ", "Erro", {"OK"}, MessError);
+    TExec::ShowMess(cad_.MensagemErroConsulta("Erro ao consultar CNPJ"), "Erro", {"OK"}, MessError);
     return;
   }
   GravarCampo(EditCNPJ, dsDados.FieldByName("CNPJ"));
@@ -662,7 +662,7 @@ void TFormCadEmpresa::BuscarDadosCNPJ(const std::string& cnpj) {
   }
   if (!rtl::Trim(cep).empty()) {
     if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK")
-      TExec::ShowMess("Erro ao consultar IBGE", "Erro", {"OK"}, MessError);
+      TExec::ShowMess(cad_.MensagemErroConsulta("Erro ao consultar IBGE"), "Erro", {"OK"}, MessError);
     else
       Preencher("CODMUN", Resposta("ibge"));
   }
@@ -674,7 +674,7 @@ void TFormCadEmpresa::EditCEPExit() {
   if (!Editando() || cep.empty()) return;
   try {
     if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK") {
-      TExec::ShowMess("Erro ao consultar CEP", "Erro", {"OK"}, MessError);
+      TExec::ShowMess(cad_.MensagemErroConsulta("Erro ao consultar CEP"), "Erro", {"OK"}, MessError);
       return;
     }
     for (auto [coluna, campo] : {std::pair{"ENDERECO", "logradouro"}, {"BAIRRO", "bairro"},

@@ -237,10 +237,10 @@ TEST_F(FormCadEmpresaTest, LookupFailuresAreShownAndChangeNothing) {
   mensagens_.Script({0});
   tela->EditCNPJ->setText(kCnpjNovo);  // the server does not know it
   tela->EditCNPJExit();
-  EXPECT_EQ(Ultima(), "Erro ao consultar CNPJ");
+  EXPECT_EQ(Ultima(), "Erro ao consultar CNPJ\r\nO serviço de consulta respondeu: Não encontrado");
   tela->EditCEP->setText("99999999");
   tela->EditCEPExit();
-  EXPECT_EQ(Ultima(), "Erro ao consultar CEP");
+  EXPECT_EQ(Ultima(), "Erro ao consultar CEP\r\nO serviço de consulta respondeu: Não encontrado");
   EXPECT_EQ(Linha(*tela, "ENDERECO")->text(), QStringLiteral("RUA ANTIGA"));
 }
 
