@@ -127,8 +127,11 @@ TEST_F(RelatoriosPlanilhaTest, TheFuelsCostComesFromThePeriodsInboundNotes) {
   ASSERT_GT(turno, 0);
   const fuel::TLucroPeriodo lucro = fuel::LerLucro(Dm(), kDia, kDia);
   ASSERT_FALSE(lucro.Combustiveis.empty());
-  for (const fuel::TLucroCombustivel& c : lucro.Combustiveis)
-    if (c.DESCRICAO.find("GASOLINA") != std::string::npos) EXPECT_NEAR(c.PRECO_COMPRA, 7600.0 / 1500, 1e-4);
+  for (const fuel::TLucroCombustivel& c : lucro.Combustiveis) {
+    if (c.DESCRICAO.find("GASOLINA") != std::string::npos) {
+      EXPECT_NEAR(c.PRECO_COMPRA, 7600.0 / 1500, 1e-4);
+    }
+  }
 }
 
 TEST_F(RelatoriosPlanilhaTest, EntriesAndExitsList) {
