@@ -34,6 +34,8 @@
 #include "invoicing/FrmStatus.h"
 #include "invoicing/dmNFE.h"
 #include "platform/db/MigrationRunner.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Idioma.h"
 #include "registrations/dmCadastros.h"
 #include "sales/dmpedido.h"
 
@@ -47,14 +49,17 @@ int InitEmbedded() {
       return 1;
     }
     // The administrator logs in with a password of the installation's own.
-    const std::optional<std::string> senha = AskNewPassword("senha do administrador");
+    const std::string administrador = core::EmbeddedSetup::kAdministrador;
+    std::cerr << "O primeiro acesso ao programa é feito com o usuário " << administrador
+              << " (administrador).\nEscolha a senha dele (pedida duas vezes, para conferir).\n";
+    const std::optional<std::string> senha = AskNewPassword("senha do usuário " + administrador);
     if (!senha) return 1;
     const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(schema, senha);
     std::cerr << "Base criada: " << setup.Database << "\n"
               << "Base de auditoria: " << setup.AuditDatabase << "\n"
               << "Tabelas oficiais: " << core::DescreverTabelas() << "\n";
     if (setup.AdministratorCreated)
-      std::cerr << "Usuário administrador: " << core::EmbeddedSetup::kAdministrador << "\n";
+      std::cerr << "Entre no programa com o usuário " << administrador << " e a senha escolhida.\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "Não foi possível criar a instalação: " << e.what() << "\n";
@@ -73,7 +78,11 @@ void GrabScreenInto(const QString& file) {
 }
 
 int Run(int argc, char** argv, const QString& screenshot) {
-  QApplication app(argc, argv);
+  ui::TApplication app(argc, argv);
+  app.SetReporter([](const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"}, core::MessError); });
+  if (!ui::UsarPortuguesDoBrasil())
+    std::cerr << "As traduções do Qt para o português não foram encontradas em " << ui::PastaTraducoesQt()
+              << " (pacote qt6-translations-l10n): os diálogos do sistema ficam em inglês.\n";
   if (!screenshot.isEmpty()) GrabScreenInto(screenshot);
 
   auto modulo = std::make_unique<core::Tdm>();

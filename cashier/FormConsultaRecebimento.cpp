@@ -13,6 +13,7 @@
 #include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/ui/EditorData.h"
 
 namespace cashier {
 
@@ -25,8 +26,8 @@ TFormConsultaRecebimento::TFormConsultaRecebimento(core::Tdm& dm, QWidget* paren
   MostrarRecibo = [](report::TPreparedReport& recibo) { report::SendPrepared(recibo, {}); };
 
   auto* filtro = new QHBoxLayout();
-  Data1 = new QDateEdit(QDate::currentDate(), this);
-  data2 = new QDateEdit(QDate::currentDate(), this);
+  Data1 = new ui::TDateEdit(QDate::currentDate(), this);
+  data2 = new ui::TDateEdit(QDate::currentDate(), this);
   Data1->setObjectName("Data1");
   data2->setObjectName("data2");
   btnFiltrar = NovoBotao(this, "&Filtrar", "sBitBtn2");

@@ -19,6 +19,7 @@
 #include "platform/db/Connection.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "platform/ui/Seams.h"
 
@@ -79,8 +80,8 @@ TFormConsultaVendasNFE::TFormConsultaVendasNFE(core::Tdm& dm, QWidget* parent)
   moldura.Titulo->setText(windowTitle());
 
   auto* filtro = new QHBoxLayout();
-  Data1 = new QDateEdit(QDate::currentDate(), this);
-  data2 = new QDateEdit(QDate::currentDate(), this);
+  Data1 = new ui::TDateEdit(QDate::currentDate(), this);
+  data2 = new ui::TDateEdit(QDate::currentDate(), this);
   Data1->setObjectName("Data1");
   data2->setObjectName("data2");
   chkTodos = new QCheckBox(QStringLiteral("Mostrar Todos"), this);

@@ -20,6 +20,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 
 namespace cashier {
@@ -58,8 +59,8 @@ TFormFechamentoCaixa::TFormFechamentoCaixa(core::Tdm& dm, QWidget* parent) : TFo
   rbPendente->setChecked(true);
   for (QRadioButton* r : {rbTodos, rbPendente, rbConferido}) layoutStatus->addWidget(r);
   layoutFiltros->addWidget(status);
-  DataInicial = new QDateEdit(filtros);
-  DataFinal = new QDateEdit(filtros);
+  DataInicial = new ui::TDateEdit(filtros);
+  DataFinal = new ui::TDateEdit(filtros);
   DataInicial->setObjectName("DataInicial");
   DataFinal->setObjectName("DataFinal");
   for (QDateEdit* d : {DataInicial, DataFinal}) {

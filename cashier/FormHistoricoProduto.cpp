@@ -12,6 +12,7 @@
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 
 namespace cashier {
@@ -31,8 +32,8 @@ TFormHistoricoProduto::TFormHistoricoProduto(core::Tdm& dm, const char* nome, co
   NomeProduto = new QLineEdit(this);
   NomeProduto->setObjectName("NomeProduto");
   NomeProduto->setReadOnly(true);
-  Data1 = new QDateEdit(QDate::currentDate(), this);
-  data2 = new QDateEdit(QDate::currentDate(), this);
+  Data1 = new ui::TDateEdit(QDate::currentDate(), this);
+  data2 = new ui::TDateEdit(QDate::currentDate(), this);
   Data1->setObjectName("Data1");
   data2->setObjectName("data2");
   for (QDateEdit* d : {Data1, data2}) {

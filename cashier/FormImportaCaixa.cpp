@@ -16,6 +16,7 @@
 #include "core/dm.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 
 namespace cashier {
 
@@ -45,9 +46,9 @@ TFormImportaCaixa::TFormImportaCaixa(core::Tdm& dm, QWidget* parent) : TFormPadr
   auto* filtro = new QGridLayout();
   chkDatas = new QCheckBox(QStringLiteral("Data Inicial"), this);
   chkDatas->setObjectName("chkDatas");
-  DataInicial = new QDateEdit(this);
+  DataInicial = new ui::TDateEdit(this);
   DataInicial->setObjectName("DataInicial");
-  DataFinal = new QDateEdit(this);
+  DataFinal = new ui::TDateEdit(this);
   DataFinal->setObjectName("DataFinal");
   for (QDateEdit* d : {DataInicial, DataFinal}) {
     d->setCalendarPopup(true);

@@ -26,6 +26,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 
 namespace cashier {
@@ -147,7 +148,7 @@ TFormInformaValorRec::TFormInformaValorRec(core::Tdm& dm, QWidget* parent) : TFo
   EdCheque = Campo(PanelCheque, "EdCheque");
   chkVencimento = new QCheckBox(QStringLiteral("Vencimento"), PanelCheque);
   chkVencimento->setObjectName("chkVencimento");
-  EdVencimento = new QDateEdit(QDate::currentDate(), PanelCheque);
+  EdVencimento = new ui::TDateEdit(QDate::currentDate(), PanelCheque);
   EdVencimento->setObjectName("EdVencimento");
   EdVencimento->setCalendarPopup(true);
   cheque->addRow(QStringLiteral("Banco"), EdBanco);

@@ -20,6 +20,7 @@
 #include "platform/report/DataSetSource.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 
 namespace cashier {
@@ -64,8 +65,8 @@ TFormRelCaixaPedidos::TFormRelCaixaPedidos(core::Tdm& dm, QWidget* parent) : Tfr
   setWindowTitle(QString::fromUtf8("Relatório do Caixa"));
   EnviarImpressao = [&dm](const std::vector<std::string>& linhas) { dm.EnviarImpressao(linhas); };
   auto* layout = new QHBoxLayout(pFiltro);
-  Data1 = new QDateEdit(pFiltro);
-  data2 = new QDateEdit(pFiltro);
+  Data1 = new ui::TDateEdit(pFiltro);
+  data2 = new ui::TDateEdit(pFiltro);
   Data1->setObjectName("Data1");
   data2->setObjectName("data2");
   for (QDateEdit* d : {Data1, data2}) {

@@ -112,6 +112,10 @@ TFormMenu::TFormMenu(Tdm& dm, TMenuServices servicos, QWidget* parent)
   CriarTela();
   CriarAcoes();
   sqlContribuinte.SetSQL("SELECT * FROM CONTRIBUINTE WHERE ID = :ID");
+  // A saved company or station setting reshapes the open menu at once.
+  avisoAlteracao_ = dm.AoAlterar([this](Tdm::TAlteracao alteracao) {
+    AplicarAlteracao(alteracao == Tdm::TAlteracao::Empresa);
+  });
 
   TimerDataHora = new QTimer(this);
   TimerDataHora->setObjectName("TimerDataHora");
@@ -453,6 +457,18 @@ bool TFormMenu::Entrar() {
   return true;
 }
 
+void TFormMenu::AplicarAlteracao(bool empresa) {
+  CarregarFundo();
+  // Before the login there is no company or user to shape the menu for.
+  if (!sqlContribuinte.Active()) return;
+  if (empresa) {
+    AbrirContribuinte();
+    LabelEmpresa->setText(Texto(sqlContribuinte.FieldByName("NOMEFANTASIA").AsString()));
+    TimerClimaTimer();
+  }
+  AplicarRegras(TParametros(dm_.ArquivoParams()));
+}
+
 void TFormMenu::AbrirContribuinte() {
   sqlContribuinte.Close();
   sqlContribuinte.ParamByName("ID").SetAsInteger(dm_.FEmpresa);
@@ -637,7 +653,7 @@ void TFormMenu::ExportarBalanca() {
   if (ui::ShowModal(SalvarBal) != QDialog::Accepted || SalvarBal.selectedFiles().isEmpty()) return;
   const std::string arquivo = SalvarBal.selectedFiles().front().toStdString();
   TExportacaoBalanca::Gerar(dm_.RESTDataBase, arquivo);
-  TExec::ShowMess("Arquivo gerado com sucesso: " + arquivo, "Aviso", {"OK"}, MessAviso);
+  TExec::ShowMess("Arquivo gerado com sucesso: " + arquivo, "Aviso", {"OK"}, MessConfirma);
 }
 
 // ---------------------------------------------------------------- certificate

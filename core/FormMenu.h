@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/AcaoMenu.h"
@@ -119,6 +120,9 @@ private:
   void CarregarFundo();
   void AplicarCores();
   void AbrirContribuinte();
+  // The rules of the line of business and of the station, applied again
+  // after the station's parameters or (empresa) the company record were saved.
+  void AplicarAlteracao(bool empresa);
   void AplicarRegras(const TParametros& parametros);
   void ExecutarAcao(const TAcaoMenu& definicao, TAction& acao);
   void AbrirPainel(QWidget* painel);
@@ -132,6 +136,7 @@ private:
   std::map<std::string, QToolButton*> botoes_;
   std::map<TPainelMenu, QWidget*> paineis_;
   TAction* executarAoVerificar_ = nullptr;  // run once its permission is known
+  std::shared_ptr<void> avisoAlteracao_;     // registered with the main module
 };
 
 }  // namespace core

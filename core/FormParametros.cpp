@@ -341,14 +341,14 @@ void TFormParametros::btnConferenciaClick() {
   try {
     TParametros params(dm_.ArquivoParams());
     Gravar(params);
-    if (AoGravarImpressoraGaveta)
-      AoGravarImpressoraGaveta(findChild<QLineEdit*>(Q(p::IMPRESSORAGAVETA.Nome))->text().toStdString());
   } catch (const std::exception& e) {
     // The file could not be written: the screen stays open with what was typed.
     TExec::ShowMess(std::string("Não foi possível gravar os parâmetros: ") + e.what(), "Erro", {"OK"},
                     MessError);
     return;
   }
+  // What was saved takes effect at once, for every screen opened from now on.
+  dm_.Alterado(Tdm::TAlteracao::Parametros);
   accept();
 }
 

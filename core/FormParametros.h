@@ -1,10 +1,10 @@
 #pragma once
 // "Parâmetros de Configuração": the editor of the station's params.ini. Each
 // control carries the name of its key as object name (the check box of
-// MAPAGAS is "MAPAGAS"); SALVAR writes every shown key back, SAIR and X close
-// without writing.
+// MAPAGAS is "MAPAGAS"); SALVAR writes every shown key back and tells the
+// main module (Tdm::Alterado), so that every holder of the values reads them
+// again at once; SAIR and X close without writing.
 
-#include <functional>
 #include <string>
 
 #include "core/FormPadrao.h"
@@ -26,10 +26,6 @@ class TFormParametros : public TFormPadrao {
 public:
   // The model names of the Fisc POS printer, in the order IMPFISC stores.
   static const char* const kModelosFisc[14];
-
-  // Told the drawer printer path at each save; the order module, which keeps
-  // it while it lives, registers here.
-  static inline std::function<void(const std::string&)> AoGravarImpressoraGaveta;
 
   explicit TFormParametros(Tdm& dm, QWidget* parent = nullptr);
   ~TFormParametros() override;

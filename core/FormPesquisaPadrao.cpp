@@ -251,8 +251,8 @@ void TFormPesquisaPadrao::ListaPesquisaKeyPress() {
       const db::TField* campo = FListaField.Items(i);
       if (TCondicao condicao = Condicao(*campo, valor)) condicoes.emplace_back(campo->Index(), std::move(condicao));
     }
-    // The dataset keeps the filter after the dialog is gone: it holds no
-    // reference to the dialog.
+    // The filter holds no reference to the dialog; the dialog takes it off
+    // again when it closes.
     dados->SetFilter([condicoes](const db::TDataSet& linha) {
       for (const auto& [indice, condicao] : condicoes)
         if (!condicao(linha.Fields(indice))) return false;
@@ -286,8 +286,19 @@ void TFormPesquisaPadrao::FormClose() {
     if (QLineEdit* valor = EditorValor(i); valor && !valor->text().isEmpty()) valor->clear();
 }
 
+void TFormPesquisaPadrao::TirarFiltro() {
+  db::TDataSet* dados = dsPesquisa->DataSet();
+  if (!dados || !dados->Active() || !dados->Filtered()) return;
+  // The row chosen stays current for the caller.
+  const db::TBookmark escolhida = dados->GetBookmark();
+  dados->SetFiltered(false);
+  dados->SetFilter(nullptr);
+  if (!escolhida.Empty() && dados->BookmarkValid(escolhida)) dados->GotoBookmark(escolhida);
+}
+
 void TFormPesquisaPadrao::done(int resultado) {
   FormClose();
+  TirarFiltro();
   TFormPadrao::done(resultado);
 }
 

@@ -4,7 +4,8 @@
 // sets the caption and shows the dialog modally; on Accepted the chosen row
 // is the dataset's current row. The user types a value per field and Enter
 // narrows the rows already loaded (no statement goes to the server); when a
-// single row is left it is chosen at once.
+// single row is left it is chosen at once. The narrowing belongs to the
+// dialog: closing it, chosen or not, shows every row of the dataset again.
 //
 // A text value matches rows that begin with it (case ignored; "%" and "_"
 // are the LIKE wildcards); an integer or decimal value must be a number and
@@ -84,6 +85,7 @@ public:
 
 private:
   bool NaLista(const QWidget* widget) const;
+  void TirarFiltro();
 
   TListaField FListaField;
   bool FConfirma = false;

@@ -101,6 +101,14 @@ Tdm::Tdm(Opcoes opcoes)
       stockSnapshots_(estoqueDiario_) {
   vCaminho = rtl::DataFolder();
 
+  // A scratch dataset opens with its caller's statement and parameters only:
+  // a filter an earlier use left on it (a search dialog's) is dropped.
+  for (db::TQuery* avulsa : {&sqltemp, &sqlTemp2, &sqltemp3, &sqlTemp4, &sqlTemp5, &sqlTemp6})
+    avulsa->BeforeOpen = [](db::TDataSet& d) {
+      d.SetFiltered(false);
+      d.SetFilter(nullptr);
+    };
+
   QryECF.SetTableName("ECF");
   Bicos.SetTableName("BICOS");
   Bicos.SetOrderBy("NRBICO");
@@ -498,6 +506,7 @@ void Tdm::LerParametros() {
   const TParametros params(ArquivoParams());
   vFechaConta = params.Ligado(parametros::FECHACONTA);
   vCodProd = params.Ligado(parametros::CODIGOMANUAL);
+  vFundoEstacao = params.Texto(parametros::FUNDOTELA);
 }
 
 void Tdm::IniciarSnapshots() {
@@ -523,8 +532,35 @@ void Tdm::ConfigurarTerminal() {
   rtl::TIniFile params(ArquivoParams());
   TelaPedido = params.ReadString(kConfig, "ABREPREVENDA", "N") == "S";
   TermOnline = params.ReadString(kConfig, "TERMONLINE", "N") == "S";
-  const std::string fundo = params.ReadString(kConfig, "FUNDOTELA", "");
-  if (!fundo.empty()) vFundoEstacao = fundo;
+}
+
+std::shared_ptr<void> Tdm::AoAlterar(TOuvinteAlteracao ouvinte) {
+  auto registrado = std::make_shared<TOuvinteAlteracao>(std::move(ouvinte));
+  std::erase_if(ouvintes_, [](const std::weak_ptr<TOuvinteAlteracao>& o) { return o.expired(); });
+  ouvintes_.push_back(registrado);
+  return registrado;
+}
+
+void Tdm::Alterado(TAlteracao alteracao) {
+  // The change is already stored: a holder that cannot read it again says so
+  // and the others are still told.
+  const auto avisar = [](const std::function<void()>& ler) {
+    try {
+      ler();
+    } catch (const std::exception& e) {
+      TExec::ShowMess(std::string("A alteração foi gravada, mas não pôde ser aplicada: ") + e.what() +
+                          "\nEla vale a partir da próxima entrada no sistema.",
+                      "Erro", {"OK"}, MessError);
+    }
+  };
+  avisar([this, alteracao] {
+    if (alteracao == TAlteracao::Parametros) LerParametros();
+    else if (Contribuinte.Active()) Contribuinte.Refresh();
+  });
+  // A holder may register or drop others while it is told.
+  const std::vector<std::weak_ptr<TOuvinteAlteracao>> ouvintes = ouvintes_;
+  for (const std::weak_ptr<TOuvinteAlteracao>& o : ouvintes)
+    if (const std::shared_ptr<TOuvinteAlteracao> ouvinte = o.lock()) avisar([&] { (*ouvinte)(alteracao); });
 }
 
 void Tdm::AbrirTabelas() {

@@ -109,7 +109,10 @@ public:
   // Fills the current profile row's secrets, encrypted for alias.db.
   void GravarSegredosPerfil(const std::string& senha, const std::string& apiSenha);
 
-  // ---- scratch datasets on the REST data server path
+  // ---- scratch datasets on the REST data server path: each use closes one,
+  // sets its own statement and every parameter of it, then opens or runs it
+  // (a filter of an earlier use is dropped when it opens). A use that shows
+  // a dialog or outlives the handler is better off with a query of its own.
   db::TQuery sqltemp, sqlTemp2, sqltemp3, sqlTemp4, sqlTemp5, sqlTemp6;
   // ---- direct datasets whose statements the callers set
   db::TQuery QryProduto, sqlGrade, sqlFator, sqlLocalizacao, sqlStatus, sqlPegaBico, sqlCaixa,
@@ -237,6 +240,20 @@ public:
   // hidden) when the company has no credentials or there is no client.
   std::optional<std::string> ConectaGerencianet();
 
+  // ---- saved changes that long-lived holders of copies must hear of at once
+  enum class TAlteracao {
+    Parametros,  // params.ini was written
+    Empresa,     // the company record was saved
+  };
+  using TOuvinteAlteracao = std::function<void(TAlteracao)>;
+  // A module or window that keeps copies of those values registers how to
+  // read them again; it is told until it drops the returned handle.
+  [[nodiscard]] std::shared_ptr<void> AoAlterar(TOuvinteAlteracao ouvinte);
+  // Called by the screen that saved: this module reads its own copies again,
+  // then every registered holder is told, so what opens next sees the change.
+  // A holder that fails shows why; the others are still told.
+  void Alterado(TAlteracao alteracao);
+
   // ---- services of later changes
   void SetProgramUpdate(std::unique_ptr<IProgramUpdate> service);
   void SetStockSnapshots(std::shared_ptr<IStockSnapshots> service);
@@ -292,6 +309,7 @@ private:
   std::shared_ptr<IStockSnapshots> stockSnapshots_;
   IProvedorBoleto* provedorBoleto_ = nullptr;
   std::vector<std::thread> snapshotThreads_;
+  std::vector<std::weak_ptr<TOuvinteAlteracao>> ouvintes_;
   std::unique_ptr<TTrilhaAuditoria> trilha_ = std::make_unique<TTrilhaAuditoria>(*this);
 };
 

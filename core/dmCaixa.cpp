@@ -130,7 +130,7 @@ int Tdm::AbrirCaixa(int vUsuario) {
       valores);
 
   const int caixa = GetCaixaAbertoDia(vUsuario);
-  TExec::ShowMess("Caixa Aberto com Sucesso!", "Aviso", {"OK"}, MessAviso);
+  TExec::ShowMess("Caixa Aberto com Sucesso!", "Aviso", {"OK"}, MessConfirma);
   return caixa;
 }
 
@@ -149,7 +149,8 @@ bool Tdm::FecharCaixa(int vUsuario) {
     sqltemp.ParamByName("ID").SetAsInteger(caixa);
     sqltemp.ExecSQL();
   } catch (const std::exception& e) {
-    TExec::ShowMess(std::string("ERRO AO FECHAR TURNO: ") + e.what(), "AVISO", {"OK"}, MessConfirma);
+    // A failure never shows the success icon.
+    TExec::ShowMess(std::string("ERRO AO FECHAR TURNO: ") + e.what(), "AVISO", {"OK"}, MessError);
     return false;
   }
   TExec::ShowMess("TURNO FECHADO COM SUCESSO!", "AVISO", {"OK"}, MessConfirma);

@@ -6,14 +6,15 @@
 
 #include "cashier/PecasTela.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/EditorData.h"
 
 namespace fuel {
 
 TFiltroPeriodo MontarFiltroPeriodo(QWidget* pFiltro) {
   TFiltroPeriodo f;
   f.Layout = new QHBoxLayout(pFiltro);
-  f.Data1 = new QDateEdit(QDate::currentDate(), pFiltro);
-  f.data2 = new QDateEdit(QDate::currentDate(), pFiltro);
+  f.Data1 = new ui::TDateEdit(QDate::currentDate(), pFiltro);
+  f.data2 = new ui::TDateEdit(QDate::currentDate(), pFiltro);
   f.Data1->setObjectName("Data1");
   f.data2->setObjectName("data2");
   f.Layout->addWidget(new QLabel(QString::fromUtf8("Período de"), pFiltro));

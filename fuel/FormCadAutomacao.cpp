@@ -134,7 +134,7 @@ void TFormCadAutomacao::AtualizarPosicoesClick() {
     cashier::MostrarErro("Erro ao atualizar as posições: ", e);
     return;
   }
-  core::TExec::ShowMess("Posições atualizadas com sucesso!", "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("Posições atualizadas com sucesso!", "Aviso", {"OK"}, core::MessConfirma);
 }
 
 }  // namespace fuel

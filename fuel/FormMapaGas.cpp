@@ -241,7 +241,7 @@ void TFormMapaGas::AtualizarMapaClick() {
     return;
   }
   Recarregar();
-  core::TExec::ShowMess("Planilha Atualizada com sucesso!", "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("Planilha Atualizada com sucesso!", "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TFormMapaGas::ImprimirMapaClick() {

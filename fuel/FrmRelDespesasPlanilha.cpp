@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/EditorData.h"
 
 namespace fuel {
 
@@ -88,8 +89,8 @@ TFrmRelDespesasPlanilha::TFrmRelDespesasPlanilha(core::Tdm& dm, QWidget* parent)
   cbxConta->setObjectName("cbxConta");
   chkPeriodo = new QCheckBox(QString::fromUtf8("Período de"), pFiltro);
   chkPeriodo->setObjectName("chkPeriodo");
-  Data1 = new QDateEdit(QDate::currentDate(), pFiltro);
-  data2 = new QDateEdit(QDate::currentDate(), pFiltro);
+  Data1 = new ui::TDateEdit(QDate::currentDate(), pFiltro);
+  data2 = new ui::TDateEdit(QDate::currentDate(), pFiltro);
   Data1->setObjectName("Data1");
   data2->setObjectName("data2");
   EditDescricao = new QLineEdit(pFiltro);

@@ -15,6 +15,7 @@
 #include "cashier/Sangria.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 
 namespace fuel {
@@ -23,8 +24,8 @@ TFrmRelFrentistaProdutosNew::TFrmRelFrentistaProdutosNew(core::Tdm& dm, QWidget*
     : TfrmFiltroRelatorio(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de vendas por frentista e produtos"));
   auto* g = new QGridLayout(pFiltro);
-  Data1 = new QDateEdit(QDate::currentDate(), pFiltro);
-  data2 = new QDateEdit(QDate::currentDate(), pFiltro);
+  Data1 = new ui::TDateEdit(QDate::currentDate(), pFiltro);
+  data2 = new ui::TDateEdit(QDate::currentDate(), pFiltro);
   Data1->setObjectName("Data1");
   data2->setObjectName("data2");
   for (QDateEdit* d : {Data1, data2}) {

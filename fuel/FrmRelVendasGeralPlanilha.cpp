@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadBandeiras.h"
@@ -239,8 +240,8 @@ TFrmRelVendasGeralPlanilha::TFrmRelVendasGeralPlanilha(core::Tdm& dm, QWidget* p
     : TfrmFiltroRelatorio(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório Geral de Vendas"));
   auto* layout = new QHBoxLayout(pFiltro);
-  Data1 = new QDateEdit(QDate::currentDate(), pFiltro);
-  data2 = new QDateEdit(QDate::currentDate(), pFiltro);
+  Data1 = new ui::TDateEdit(QDate::currentDate(), pFiltro);
+  data2 = new ui::TDateEdit(QDate::currentDate(), pFiltro);
   Data1->setObjectName("Data1");
   data2->setObjectName("data2");
   btnTaxaCartoes = cashier::NovoBotao(pFiltro, "Taxa Cartões", "btnTaxaCartoes");

@@ -217,7 +217,7 @@ void TFormCCE::SpeedButton3Click() {
       ui::WaitWindow espera(QStringLiteral("Enviando Email..."));
       email.EnviarCarta(carta, destino.toStdString());
     }
-    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessAviso);
+    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessConfirma);
   } catch (const std::exception& e) {
     core::TExec::ShowMess(std::string("Erro: Email não enviado ") + e.what(), "Erro", {"OK"}, core::MessError);
   }

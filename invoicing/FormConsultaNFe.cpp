@@ -44,6 +44,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
@@ -154,9 +155,9 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
   pagina->setObjectName("Pesquisa");
   auto* layout = new QVBoxLayout(pagina);
   auto* filtros = new QGridLayout();
-  dt1 = new QDateEdit(pagina);
+  dt1 = new ui::TDateEdit(pagina);
   dt1->setObjectName("dt1");
-  dt2 = new QDateEdit(pagina);
+  dt2 = new ui::TDateEdit(pagina);
   dt2->setObjectName("dt2");
   for (QDateEdit* d : {dt1, dt2}) {
     d->setCalendarPopup(true);
@@ -571,7 +572,7 @@ void TFormConsultaNFe::GerarDanfe() {
     throw;
   }
   danfe.PathPDF(pasta);
-  core::TExec::ShowMess("DANFE salvo em " + danfe.ArquivoPDF(), "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("DANFE salvo em " + danfe.ArquivoPDF(), "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TFormConsultaNFe::CriarAcoesExtras(core::TActionManager& g) {
@@ -622,7 +623,7 @@ void TFormConsultaNFe::btnEmailClick() {
       ui::WaitWindow espera(QStringLiteral("Enviando Email..."));
       email.EnviarNota(handle, destino.toStdString(), cbxDocs->currentIndex() != 1);
     }
-    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessAviso);
+    core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessConfirma);
   } catch (const std::exception& e) {
     core::TExec::ShowMess(std::string("Erro: Email não enviado ") + e.what(), "Erro", {"OK"}, core::MessError);
   }

@@ -366,8 +366,7 @@ void TRegrasCadastro::qryNotaDuplicataCalcFields(db::TDataSet& DataSet) { Calcul
 // ---------------------------------------------------------------- price tables and spec sheets
 
 void TRegrasCadastro::TABELA_PRECOAfterPost(db::TDataSet& DataSet) {
-  db::TQuery& preenche = dm_.sqltemp;
-  preenche.Close();
+  db::TQuery preenche(dm_.RESTDataBase, "sqlPreencheTabela");
   preenche.SetSQL(kPreencheTabelaPreco);
   preenche.ParamByName("ID_TABELA").SetAsInteger(DataSet.FieldByName("ID").AsInteger());
   preenche.ExecSQL();
@@ -381,8 +380,7 @@ void TRegrasCadastro::TABELA_PRODUTOCalcFields(db::TDataSet& DataSet) {
 }
 
 void TRegrasCadastro::FICHA_ITEMAfterPost(db::TDataSet& DataSet) {
-  db::TQuery& preenche = dm_.sqltemp;
-  preenche.Close();
+  db::TQuery preenche(dm_.RESTDataBase, "sqlPreencheFicha");
   preenche.SetSQL(kPreencheFicha);
   preenche.ParamByName("ID_FICHA").SetAsInteger(DataSet.FieldByName("ID_FICHA").AsInteger());
   preenche.ParamByName("CAMPO").SetAsString(Texto(DataSet, "CAMPO"));

@@ -243,11 +243,9 @@ public:
   // an empty text for any other Tipo.
   std::string HubDevConsulta(const std::string& Texto, const std::string& Tipo, const std::string& Data,
                              const std::string& Token);
-  // Why the last lookup gave "Erro", in the user's words: the service's
-  // address or key not configured, the service out of reach, or its refusal.
-  std::string MotivoErroConsulta;
-  // The screen's error text followed by that reason, for the message box.
-  std::string MensagemErroConsulta(const std::string& texto) const;
+  // Why the last lookup gave "Erro", in words for the user (no settings, no
+  // access key, no network, refused); empty after an "OK".
+  std::string HubDevMotivo;
 
   // Every query dataset of the module (direct queries and REST families).
   std::vector<db::TQuery*> Consultas();

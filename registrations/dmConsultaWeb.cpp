@@ -103,18 +103,17 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
   else if (Tipo == "CPF") endereco = "/v2/cpf/?cpf=" + net::UrlEncode(Texto) + "&data=" + net::UrlEncode(Data);
   else return {};
 
-  MotivoErroConsulta.clear();
-  auto erro = [this](std::string motivo) {
-    MotivoErroConsulta = std::move(motivo);
+  HubDevMotivo.clear();
+  const auto falha = [this](std::string motivo) {
+    HubDevMotivo = std::move(motivo);
     return std::string("Erro");
   };
-  // Without an address or a key no request is made: the service would only refuse it.
   if (HUBDEVClient.Url.empty())
-    return erro("O endereço do serviço de consulta não está configurado (URL_HUBDEV em [CONSULTAS] do "
-                "Instalacao.ini).");
+    return falha("o serviço de consulta não está configurado: informe o endereço (URL_HUBDEV) e a chave de acesso "
+                 "(TOKEN_HUBDEV) em [CONSULTAS] do Instalacao.ini da pasta de dados");
   if (HUBDEVClient.Token.empty())
-    return erro("A chave de acesso do serviço de consulta não está configurada (TOKEN_HUBDEV em [CONSULTAS] do "
-                "Instalacao.ini).");
+    return falha("falta a chave de acesso do serviço de consulta: informe-a (TOKEN_HUBDEV) em [CONSULTAS] do "
+                 "Instalacao.ini da pasta de dados");
   try {
     // The token goes in a header: addresses end up in proxy and server logs.
     const net::THttpHeaders cabecalhos = {
@@ -123,15 +122,18 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
         {"Authorization", "Bearer " + HUBDEVClient.Token}};
     const net::THttpResponse resposta =
         net::THttpClient(HUBDEVClient.Http).Get(HUBDEVClient.Url + endereco, cabecalhos);
+    if (resposta.Status == 401 || resposta.Status == 403)
+      return falha("o serviço de consulta recusou a chave de acesso (HTTP " + std::to_string(resposta.Status) +
+                   "): confira TOKEN_HUBDEV em [CONSULTAS] do Instalacao.ini");
+    if (resposta.Status >= 400)
+      return falha("o serviço de consulta respondeu com o erro HTTP " + std::to_string(resposta.Status) +
+                   "; tente novamente mais tarde");
     const Json corpo = Json::parse(resposta.Body, nullptr, false);
-    if (corpo.is_discarded() || !corpo.is_object())
-      return erro("O serviço de consulta deu uma resposta que não pôde ser lida (HTTP " +
-                  std::to_string(resposta.Status) + ").");
+    if (!corpo.is_object()) return falha("o serviço de consulta deu uma resposta que não pôde ser lida");
     if (!corpo.contains("return") || corpo["return"] != "OK") {
       const Json mensagem = corpo.value("message", Json());
-      return erro(mensagem.is_string() && !mensagem.get<std::string>().empty()
-                      ? "O serviço de consulta respondeu: " + mensagem.get<std::string>()
-                      : std::string("O serviço de consulta não encontrou o que foi pedido."));
+      return falha("o serviço de consulta recusou o pedido" +
+                   (mensagem.is_string() ? ": " + mensagem.get<std::string>() : std::string()));
     }
     const Json resultado = corpo.value("result", Json::object());
     Json inscricoes = Json::array();
@@ -141,15 +143,11 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
     // A company without state registrations must not keep another's.
     if (Tipo == "CNPJ") CarregaJSON(cdsHUBDEVIE, inscricoes.dump());
   } catch (const net::ENetError& e) {
-    return erro(std::string("O serviço de consulta não pôde ser alcançado: ") + e.what());
+    return falha(std::string("sem conexão com o serviço de consulta (confira a rede): ") + e.what());
   } catch (const std::exception& e) {
-    return erro(std::string("A resposta do serviço de consulta não pôde ser lida: ") + e.what());
+    return falha(std::string("o serviço de consulta deu uma resposta que não pôde ser lida: ") + e.what());
   }
   return "OK";
-}
-
-std::string TdmCadastros::MensagemErroConsulta(const std::string& texto) const {
-  return MotivoErroConsulta.empty() ? texto : texto + "\r\n" + MotivoErroConsulta;
 }
 
 }  // namespace registrations

@@ -8,12 +8,13 @@
 #include <QLabel>
 
 #include "core/dm.h"
+#include "platform/ui/EditorData.h"
 
 namespace reports {
 
 TfrmRelEstoqueDia::TfrmRelEstoqueDia(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Estoque Por Dia"));
-  Dia = new QDateEdit(pFiltro);
+  Dia = new ui::TDateEdit(pFiltro);
   Dia->setObjectName("Data1");
   Dia->setCalendarPopup(true);
   Dia->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

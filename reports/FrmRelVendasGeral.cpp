@@ -464,7 +464,7 @@ void TFrmRelVendasGeral::btncustoClick() {
     return;
   }
   ProgressBar1->setVisible(false);
-  core::TExec::ShowMess("Custo atualizado com sucesso!", "Informação", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("Custo atualizado com sucesso!", "Informação", {"OK"}, core::MessConfirma);
 }
 
 }  // namespace reports

@@ -17,6 +17,7 @@
 #include "platform/report/LineElement.h"
 #include "platform/report/Section.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FiltroGrupos.h"
@@ -105,8 +106,8 @@ bool TRelatorioGerencial::EscolherLinha(const std::string& sql, const rtl::Varia
 }
 
 void TRelatorioGerencial::AdicionarPeriodo() {
-  Data1 = new QDateEdit(pFiltro);
-  data2 = new QDateEdit(pFiltro);
+  Data1 = new ui::TDateEdit(pFiltro);
+  data2 = new ui::TDateEdit(pFiltro);
   Data1->setObjectName("Data1");
   data2->setObjectName("data2");
   LayoutFiltro->addWidget(new QLabel(QString::fromUtf8("Período de"), pFiltro));

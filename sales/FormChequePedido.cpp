@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/MolduraTela.h"
+#include "platform/ui/EditorData.h"
 
 namespace sales {
 
@@ -34,7 +35,7 @@ TFormChequePedido::TFormChequePedido(core::Tdm& dm, QWidget* parent) : TFormPadr
   EditConta = Editor(this, "EditConta");
   EditCheque = Editor(this, "EditCheque");
   EditNome = Editor(this, "EditNome");
-  EditData = new QDateEdit(QDate::currentDate(), this);
+  EditData = new ui::TDateEdit(QDate::currentDate(), this);
   EditData->setObjectName("EditData");
   EditData->setCalendarPopup(true);
   EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

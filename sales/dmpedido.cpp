@@ -65,6 +65,9 @@ Tdmpedido::Tdmpedido(core::Tdm& dm)
 
 void Tdmpedido::DataModuleCreate() {
   LerParametros();
+  avisoParametros_ = dm_.AoAlterar([this](core::Tdm::TAlteracao alteracao) {
+    if (alteracao == core::Tdm::TAlteracao::Parametros) LerParametros();
+  });
   DefinirListas();
 }
 

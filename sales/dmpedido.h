@@ -1,14 +1,16 @@
 #pragma once
 // The order data module: the station's order switches (params.ini [CONFIG],
-// read once at creation), the in-memory lists on which an order is built
-// before it is saved or paid, and the statements over the order tables
-// QX_PEDIDO, QX_PEDIDO_ITEM and QX_PEDIDO_FPG (REST data server path).
+// read at creation and again whenever they are saved), the in-memory lists
+// on which an order is built before it is saved or paid, and the statements
+// over the order tables QX_PEDIDO, QX_PEDIDO_ITEM and QX_PEDIDO_FPG (REST
+// data server path).
 //
 // An order is identified by ID and TIPO_PEDIDO together: each type numbers
 // its orders from its own sequence, so budget 7 and pre-sale 7 are different
 // orders. Its state follows from its columns (see EstadoPedido).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,8 @@ public:
   Tdmpedido(const Tdmpedido&) = delete;
   Tdmpedido& operator=(const Tdmpedido&) = delete;
 
-  // Reads the switches and creates the empty lists.
+  // Reads the switches and creates the empty lists; the switches are read
+  // again each time the station's parameters are saved.
   void DataModuleCreate();
 
   // ---- the station's switches (on only when exactly "S")
@@ -119,6 +122,7 @@ private:
   void DefinirComandos();
 
   core::Tdm& dm_;
+  std::shared_ptr<void> avisoParametros_;  // while registered with the main module
 };
 
 // The one order module of the program.

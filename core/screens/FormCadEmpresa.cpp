@@ -275,6 +275,10 @@ void TFormCadEmpresa::MontarDados() {
   EditCNPJ = Texto(p, "CPF / CNPJ", "CNPJ", true);
   Texto(p, "Nome / Razão Social", "RAZAOSOCIAL");
   Texto(p, "Apelido / Nome Fantasia", "NOMEFANTASIA");
+  // Near the top: the line of business decides which menus the station gets.
+  Lista(p, "Ramo da Empresa", "RAMO",
+        {{"Comércio", "1"}, {"Posto de Combustível", "2"}, {"Restaurante", "3"}, {"Oficina de Serviços", "4"}});
+  Lista(p, "Parametro Restaurante", "TIPO_RESTAURANTE", MesmoTexto({"MESA", "CONTA CLIENTE"}));
   Texto(p, "IE / RG", "IE", true);
   Marca(p, "Isento", "ISENTO_IE");
   Texto(p, "IM", "IM", true);
@@ -291,9 +295,6 @@ void TFormCadEmpresa::MontarDados() {
   Texto(p, "Celular", "FONE2");
   Texto(p, "Email", "EMAIL");
   Texto(p, "Responsável", "RESPONSAVEL");
-  Lista(p, "Ramo da Empresa", "RAMO",
-        {{"Comércio", "1"}, {"Posto de Combustível", "2"}, {"Restaurante", "3"}, {"Oficina de Serviços", "4"}});
-  Lista(p, "Parametro Restaurante", "TIPO_RESTAURANTE", MesmoTexto({"MESA", "CONTA CLIENTE"}));
   Texto(p, "Juros", "JUROS");
   Texto(p, "Multa", "MULTA");
   Lista(p, "Tipo de Juros", "TIPO_JUROS", {{"% JUROS POR MÊS", "P"}, {"R$ JUROS POR DIA", "V"}});
@@ -494,6 +495,8 @@ TEditorSegredo* TFormCadEmpresa::Segredo(const std::string& coluna) const {
 
 void TFormCadEmpresa::FormShow() {
   TFormCadPadrao::FormShow();
+  // The few company rows are listed at once, not after a search.
+  Pesquisa();
   MostrarPagina(0);
   try {
     if (cad_.CONTABILISTA.Active()) cad_.CONTABILISTA.Refresh();
@@ -579,8 +582,14 @@ void TFormCadEmpresa::Ac_SalvarExecute() {
   }
   salvando_ = false;
   // A refused save keeps the screen editing, and the accountant as typed.
-  if (!Editando()) GravarContador();
+  if (Editando()) {
+    MostrarContador();
+    return;
+  }
+  GravarContador();
   MostrarContador();
+  // The menus of the line of business and every later screen follow at once.
+  dm_.Alterado(Tdm::TAlteracao::Empresa);
 }
 
 // ---------------------------------------------------------------- document and look-ups
@@ -645,7 +654,7 @@ void TFormCadEmpresa::Preencher(const char* coluna, const std::string& valor) {
 
 void TFormCadEmpresa::BuscarDadosCNPJ(const std::string& cnpj) {
   if (cad_.HubDevConsulta(cnpj, "CNPJ", "", "") != "OK") {
-    TExec::ShowMess(cad_.MensagemErroConsulta("Erro ao consultar CNPJ"), "Erro", {"OK"}, MessError);
+    TExec::ShowMess("Erro ao consultar CNPJ: " + cad_.HubDevMotivo, "Erro", {"OK"}, MessError);
     return;
   }
   GravarCampo(EditCNPJ, dsDados.FieldByName("CNPJ"));
@@ -662,7 +671,7 @@ void TFormCadEmpresa::BuscarDadosCNPJ(const std::string& cnpj) {
   }
   if (!rtl::Trim(cep).empty()) {
     if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK")
-      TExec::ShowMess(cad_.MensagemErroConsulta("Erro ao consultar IBGE"), "Erro", {"OK"}, MessError);
+      TExec::ShowMess("Erro ao consultar IBGE: " + cad_.HubDevMotivo, "Erro", {"OK"}, MessError);
     else
       Preencher("CODMUN", Resposta("ibge"));
   }
@@ -674,7 +683,7 @@ void TFormCadEmpresa::EditCEPExit() {
   if (!Editando() || cep.empty()) return;
   try {
     if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK") {
-      TExec::ShowMess(cad_.MensagemErroConsulta("Erro ao consultar CEP"), "Erro", {"OK"}, MessError);
+      TExec::ShowMess("Erro ao consultar CEP: " + cad_.HubDevMotivo, "Erro", {"OK"}, MessError);
       return;
     }
     for (auto [coluna, campo] : {std::pair{"ENDERECO", "logradouro"}, {"BAIRRO", "bairro"},

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/MolduraTela.h"
+#include "platform/ui/EditorData.h"
 
 namespace core {
 
@@ -24,7 +25,7 @@ TFormEscolha::TFormEscolha(QWidget* parent) : QDialog(parent) {
 
   auto* campos = new QFormLayout();
   campos->setContentsMargins(16, 12, 16, 8);
-  Data = new QDateEdit(this);
+  Data = new ui::TDateEdit(this);
   Data->setObjectName("Data");
   Data->setCalendarPopup(true);
   Data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -18,6 +18,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
+#include "platform/ui/EditorData.h"
 
 namespace core {
 
@@ -26,7 +27,7 @@ namespace {
 constexpr const char* kTodos = "TODOS";
 
 QDateEdit* EditorData(const char* nome, QWidget* pai) {
-  auto* editor = new QDateEdit(pai);
+  auto* editor = new ui::TDateEdit(pai);
   editor->setObjectName(nome);
   editor->setCalendarPopup(true);
   editor->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -131,7 +131,7 @@ void TFormTeclaAtalho::SalvarTeclaFuncao(int chave) {
   PanelTecla->hide();
   FNodeAtual->setText(0, TextoNo(funcao.FDescricao, chave, FCtrl));
   TExec::ShowMess("Tecla " + TextoTecla(chave, FCtrl).toStdString() + " programada com sucesso!", "Aviso", {"OK"},
-                  MessAviso);
+                  MessConfirma);
 }
 
 }  // namespace core

@@ -114,6 +114,7 @@ TEST_F(CaixaTest, OpeningStampsTheBalanceTheDayAndTheCurrentCompany) {
   EXPECT_EQ(rotulo, "saldo inicial do caixa");
   EXPECT_EQ(proposto, "0,00");
   EXPECT_EQ(mensagens.Texts(), std::vector<std::string>{"Caixa Aberto com Sucesso!"});
+  EXPECT_EQ(mensagens.KindOf("Caixa Aberto com Sucesso!"), core::MessConfirma) << "a success is no warning";
   auto linha = LerCaixa(caixa);
   ASSERT_FALSE(linha->IsEmpty());
   EXPECT_EQ(linha->FieldByName("ID_USUARIO").AsInteger(), 7);
@@ -197,6 +198,7 @@ TEST_F(CaixaTest, AClosingThatFailsIsReportedAndLeavesTheOpeningOpen) {
   ASSERT_EQ(mensagens.Messages().size(), 1u);
   EXPECT_EQ(mensagens.Messages()[0].text.rfind("ERRO AO FECHAR TURNO: ", 0), 0u)
       << mensagens.Messages()[0].text;
+  EXPECT_EQ(mensagens.Messages()[0].kind, core::MessError) << "a failure never shows the success icon";
   EXPECT_TRUE(LerCaixa(caixa)->FieldByName("DATA_FECHA").IsNull());
 }
 

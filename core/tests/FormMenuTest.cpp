@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/AcaoMenu.h"
+#include "core/Exec.h"
 #include "core/ExportacaoBalanca.h"
 #include "core/FormMenu.h"
 #include "core/tests/AcessoFixture.h"
@@ -285,6 +286,31 @@ TEST_F(FormMenuTest, LineOfBusinessShowsTheStationTablesAndServiceOrders) {
   }
 }
 
+// The station's menus follow the line of business as soon as the company is
+// saved, and the station's switches as soon as Parâmetros is: no new login.
+TEST_F(FormMenuTest, SavedCompanyAndStationSettingsReshapeTheOpenMenu) {
+  Contribuinte("RAMO", 1);
+  Modulo().Contribuinte.Open();  // as the start-up leaves it
+  auto menu = NovoMenu("ADMIN", "admin");
+  for (const char* nome : kDoPosto) ASSERT_FALSE(Visivel(*menu, nome)) << nome;
+  ASSERT_TRUE(menu->Acao("actRelVendasFrentistas")->Bloqueada(core::TAction::PorRamo));
+
+  Contribuinte("RAMO", 2);
+  Contribuinte("NOMEFANTASIA", std::string("POSTO NOVO"));
+  Modulo().Alterado(core::Tdm::TAlteracao::Empresa);
+  for (const char* nome : kDoPosto) EXPECT_TRUE(Visivel(*menu, nome)) << nome;
+  EXPECT_FALSE(menu->Botao("actLMC")->isHidden());
+  EXPECT_FALSE(menu->Acao("actRelVendasFrentistas")->Bloqueada(core::TAction::PorRamo));
+  EXPECT_EQ(menu->LabelEmpresa->text(), "POSTO NOVO");
+  EXPECT_EQ(Modulo().Contribuinte.FieldByName("RAMO").AsInteger(), 2) << "the main module's copy too";
+
+  EXPECT_FALSE(Visivel(*menu, "actMapaGas"));
+  Parametro("MAPAGAS", "S");
+  Modulo().Alterado(core::Tdm::TAlteracao::Parametros);
+  EXPECT_TRUE(Visivel(*menu, "actMapaGas"));
+  EXPECT_TRUE(Visivel(*menu, "actLMC"));
+}
+
 TEST_F(FormMenuTest, StationSettingsShowTheLpgMapAndLabels) {
   Parametro("MAPAGAS", "S");
   Parametro("USAETQ", "s");  // on only when exactly "S"
@@ -524,6 +550,7 @@ TEST_F(FormMenuTest, ScaleExportWritesTheScaleProducts) {
 
   EXPECT_TRUE(proposto.ends_with("CADTXT.txt")) << proposto;
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Arquivo gerado com sucesso: " + arquivo});
+  EXPECT_EQ(messages.KindOf("Arquivo gerado com sucesso: " + arquivo), core::MessConfirma);
   std::string texto = testing_support::ReadFile(arquivo);
   std::vector<std::string> linhas = rtl::Split(texto, '\n');
   ASSERT_EQ(linhas.size(), 3u);

@@ -8,8 +8,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "core/Exec.h"
 #include "core/FormParametros.h"
 #include "core/Parametros.h"
+#include "core/dm.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/rtl/IniFile.h"
 #include "tests/TestSupport.h"
@@ -98,8 +100,6 @@ TEST_F(FormParametrosTest, SavingWithoutChangesWritesEveryShownKey) {
 }
 
 TEST_F(FormParametrosTest, WhatIsSavedIsShownAgainNextTime) {
-  std::string gaveta;
-  core::TFormParametros::AoGravarImpressoraGaveta = [&gaveta](const std::string& v) { gaveta = v; };
   {
     auto form = Abrir();
     Controle<QCheckBox>(*form, "MAPAGAS")->setChecked(true);
@@ -117,10 +117,9 @@ TEST_F(FormParametrosTest, WhatIsSavedIsShownAgainNextTime) {
     Controle<QLineEdit>(*form, "PORTAETQ")->setText("COM3");
     form->btnConferencia->click();
   }
-  EXPECT_EQ(gaveta, "\\\\CAIXA\\GAVETA");
-  core::TFormParametros::AoGravarImpressoraGaveta = nullptr;
   EXPECT_EQ(Ini("CONFIG", "DEPOSITOPV"), "2");
   EXPECT_EQ(Ini("CONFIG", "MODELO"), "3");
+  EXPECT_EQ(Ini("CONFIG", "IMPRESSORAGAVETA"), "\\\\CAIXA\\GAVETA");
 
   auto form = Abrir();
   EXPECT_TRUE(Controle<QCheckBox>(*form, "MAPAGAS")->isChecked());
@@ -136,6 +135,60 @@ TEST_F(FormParametrosTest, WhatIsSavedIsShownAgainNextTime) {
   EXPECT_EQ(Controle<QLineEdit>(*form, "PORTA")->text(), "/dev/usb/lp0");
   EXPECT_EQ(Controle<QLineEdit>(*form, "IMPESPLINHA")->text(), "30");
   EXPECT_EQ(Controle<QLineEdit>(*form, "PORTAETQ")->text(), "COM3");
+}
+
+// A saved switch counts for every screen opened afterwards, without a new
+// login: the main module's own copies are read again and every registered
+// holder (the order module, the menu) is told; SAIR tells nobody.
+TEST_F(FormParametrosTest, ASaveTakesEffectAtOnce) {
+  core::Tdm& dm = Dm();
+  std::vector<core::Tdm::TAlteracao> avisos;
+  const std::shared_ptr<void> registro = dm.AoAlterar([&avisos](core::Tdm::TAlteracao a) { avisos.push_back(a); });
+  {
+    auto form = Abrir();
+    Controle<QCheckBox>(*form, "FECHACONTA")->setChecked(true);
+    form->AdvGlowButton1->click();
+  }
+  EXPECT_TRUE(avisos.empty());
+  EXPECT_FALSE(dm.vFechaConta);
+
+  auto form = Abrir();
+  Controle<QCheckBox>(*form, "FECHACONTA")->setChecked(true);
+  Controle<QCheckBox>(*form, "CODIGOMANUAL")->setChecked(true);
+  form->EditFundoTela->setText("/imagens/fundo.png");
+  form->btnConferencia->click();
+  EXPECT_EQ(avisos, std::vector<core::Tdm::TAlteracao>{core::Tdm::TAlteracao::Parametros});
+  EXPECT_TRUE(dm.vFechaConta);
+  EXPECT_TRUE(dm.vCodProd);
+  EXPECT_EQ(dm.vFundoEstacao, "/imagens/fundo.png");
+}
+
+// The file is written before anyone is told: a holder that cannot read it
+// again says why, and the holders after it are still told.
+TEST_F(FormParametrosTest, AHolderThatFailsDoesNotKeepTheOthersFromHearing) {
+  int avisados = 0;
+  const std::shared_ptr<void> falha =
+      Dm().AoAlterar([](core::Tdm::TAlteracao) { throw std::runtime_error("tabela indisponível"); });
+  const std::shared_ptr<void> outro = Dm().AoAlterar([&avisados](core::Tdm::TAlteracao) { ++avisados; });
+  auto form = Abrir();
+  Controle<QCheckBox>(*form, "MAPAGAS")->setChecked(true);
+  form->btnConferencia->click();
+  EXPECT_EQ(Ini("CONFIG", "MAPAGAS"), "S");
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(avisados, 1);
+  ASSERT_EQ(mensagens_.Messages().size(), 1u);
+  EXPECT_NE(mensagens_.Messages()[0].text.find("tabela indisponível"), std::string::npos);
+  EXPECT_EQ(mensagens_.Messages()[0].kind, core::MessError);
+}
+
+// A holder that dropped its handle (a freed module) is not told any more.
+TEST_F(FormParametrosTest, AFreedHolderIsNotTold) {
+  int avisados = 0;
+  std::shared_ptr<void> registro = Dm().AoAlterar([&avisados](core::Tdm::TAlteracao) { ++avisados; });
+  Dm().Alterado(core::Tdm::TAlteracao::Parametros);
+  registro.reset();
+  Dm().Alterado(core::Tdm::TAlteracao::Parametros);
+  EXPECT_EQ(avisados, 1);
 }
 
 TEST_F(FormParametrosTest, OddStoredValuesAreSavedAsTheEditorSays) {

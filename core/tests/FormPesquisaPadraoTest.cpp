@@ -137,6 +137,25 @@ TEST_F(FormPesquisaPadraoTest, ASingleRowLeftIsChosenAtOnce) {
   EXPECT_EQ(dialogo->EditorValor(1)->text(), "") << "closing clears the typed values";
 }
 
+// The narrowing belongs to the dialog: once it is closed, chosen or not, the
+// dataset shows all its rows again (the next caller of a shared dataset sees
+// its own statement's rows only), and a chosen row stays current.
+TEST_F(FormPesquisaPadraoTest, ClosingTakesTheNarrowingOffAndKeepsTheChosenRow) {
+  auto escolhido = Abrir();
+  Filtrar(*escolhido, {"", "xa"});
+  ASSERT_EQ(escolhido->result(), QDialog::Accepted);
+  EXPECT_FALSE(produtos_.Filtered());
+  EXPECT_EQ(produtos_.RecordCount(), 8);
+  EXPECT_EQ(produtos_.FieldByName("DESCRICAO").AsString(), "XAROPE");
+
+  auto fechado = Abrir();
+  Filtrar(*fechado, {"", "ab"});
+  ASSERT_EQ(Ids(), (std::vector<long long>{1, 2}));
+  fechado->btnFechar->click();
+  EXPECT_FALSE(produtos_.Filtered());
+  EXPECT_EQ(produtos_.RecordCount(), 8);
+}
+
 TEST_F(FormPesquisaPadraoTest, AValueThatIsNotANumberOrADateIsRefused) {
   const struct {
     std::vector<const char*> valores;

@@ -36,6 +36,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 
@@ -46,6 +47,9 @@ namespace {
 using cashier::Q;
 
 constexpr int kGrupoFinanceiro = 7;
+// The default period of the lists, in days around today.
+constexpr int kDiasVencidos = 30;
+constexpr int kDiasAVencer = 90;
 
 void Erro(const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"}, core::MessError); }
 
@@ -163,9 +167,9 @@ QWidget* TFormContaRec::CriarFiltros() {
   auto* filtros = new QGroupBox(QStringLiteral("Filtros"), this);
   filtros->setObjectName("PanelFiltros");
   auto* grade = new QGridLayout(filtros);
-  dtInicio = new QDateEdit(filtros);
+  dtInicio = new ui::TDateEdit(filtros);
   dtInicio->setObjectName("dtInicio");
-  dtFim = new QDateEdit(filtros);
+  dtFim = new ui::TDateEdit(filtros);
   dtFim->setObjectName("dtFim");
   for (QDateEdit* data : {dtInicio, dtFim}) {
     data->setCalendarPopup(true);
@@ -326,9 +330,11 @@ void TFormContaRec::FormShow() {
   FPerfil = dm_.xPerfil;
   TFormPadrao::FormShow();
   LabelTitulo->setText(windowTitle());
+  // Due dates from the last 30 days (overdue) to the next 90, so that the
+  // instalments of the usual 30/60/90-day terms show without a new period.
   const QDate hoje = DataQt(rtl::TDateTime::Today());
-  dtFim->setDate(hoje);
-  dtInicio->setDate(hoje.addDays(-30));
+  dtFim->setDate(hoje.addDays(kDiasAVencer));
+  dtInicio->setDate(hoje.addDays(-kDiasVencidos));
   cbxConta->clear();
   cbxConta->addItem(QString(), 0);
   db::TQuery contas(dm_.Conexao, "CONTAS");
@@ -678,7 +684,7 @@ void TFormContaRec::acReenviarBoletoExecute() {
   try {
     const TRespostaProvedor resposta = LerRespostaProvedor(boleto_.ReenviaCobranca(linha.ID_COBRANCA, linha.FK_CLIENTE));
     if (resposta.Aceita)
-      Aviso("Email Reenviado com Sucesso!");
+      core::TExec::ShowMess("Email Reenviado com Sucesso!", "Aviso", {"OK"}, core::MessConfirma);
     else
       Erro(resposta.MensagemRecusa("Erro ao Reenviar Cobrança "));
   } catch (const std::exception& e) {

@@ -6,13 +6,13 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/EditorData.h"
 
 namespace finance {
 
 QLineEdit* NovaData(QWidget* pai, const char* nome) {
-  auto* edit = new QLineEdit(pai);
+  auto* edit = new ui::TMaskedDateEdit(pai);
   edit->setObjectName(QString::fromUtf8(nome));
-  edit->setInputMask(QStringLiteral("99/99/9999;_"));
   return edit;
 }
 

@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <deque>
 
+#include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/FormPesquisaPadrao.h"
 #include "cashier/FormRecebimento.h"
@@ -28,6 +30,7 @@
 #include "platform/report/Report.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Datas.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -117,12 +120,12 @@ protected:
   std::unique_ptr<TFormContaRec> tela;
 };
 
-TEST_F(FormContaRecTest, OpensOnTheLastThirtyDaysAndItsMoneyActionsAreFunctions) {
+TEST_F(FormContaRecTest, OpensOnTheLastThirtyAndNextNinetyDaysAndItsMoneyActionsAreFunctions) {
   TFormContaRec outra(Dm(), *boleto);
   outra.show();
   outra.AguardarAcoes();
   EXPECT_EQ(outra.LabelTitulo->text(), QString::fromUtf8("Contas à Receber"));
-  EXPECT_EQ(outra.dtFim->date(), QDate::currentDate());
+  EXPECT_EQ(outra.dtFim->date(), QDate::currentDate().addDays(90));
   EXPECT_EQ(outra.dtInicio->date(), QDate::currentDate().addDays(-30));
   EXPECT_EQ(outra.IDCliente, "0");
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM FUNCOES WHERE TAG IN (120, 121, 122, 125, 126, 127, 128, 129, 130) "
@@ -132,6 +135,25 @@ TEST_F(FormContaRecTest, OpensOnTheLastThirtyDaysAndItsMoneyActionsAreFunctions)
   EXPECT_FALSE(outra.acRecCobranca->isEnabled());
   EXPECT_FALSE(outra.acRecibo2Via->isEnabled());
   EXPECT_TRUE(outra.acDispensaCob->isEnabled());
+}
+
+// A credit sale of today is due next month: the period a new screen opens
+// on shows it, and a debt three months overdue stays out.
+TEST_F(FormContaRecTest, TheDefaultPeriodShowsACreditSaleDueNextMonth) {
+  const auto vale = [this](int handle, const QDate& vencimento) {
+    Conn().ExecSQL("INSERT INTO TNOTADUPLICATA (HANDLE, CNUMERO, DVENCIMENTO, NVALOR, SALDO, TIPO, FK_CLIENTE) "
+                   "VALUES (:H, '01', :D, 80, 80, 'V', 41)",
+                   {{"H", handle}, {"D", ui::DataDe(vencimento)}});
+  };
+  const QDate hoje = QDate::currentDate();
+  vale(20, hoje.addMonths(1));
+  vale(21, hoje.addDays(60));
+  vale(22, hoje.addMonths(-3));
+  TFormContaRec outra(Dm(), *boleto);
+  outra.show();
+  outra.AguardarAcoes();
+  outra.imgPesquisa->click();
+  EXPECT_EQ(outra.GridVales->model()->rowCount(), 2);
 }
 
 TEST_F(FormContaRecTest, ThePickOffersActiveCustomersAndTheListsKeepPartlyPaidVouchers) {
@@ -207,6 +229,22 @@ TEST_F(FormContaRecTest, ALaunchOfVouchersListsThemOnlyAmongTheVouchers) {
   tela->dtFim->setDate(QDate(2025, 3, 31));
   tela->CarregarCobrancas();
   EXPECT_EQ(Vales(), 1);
+}
+
+// The period typed into its date editors, as a user types it, narrows the lists.
+TEST_F(FormContaRecTest, APeriodTypedIntoTheDateEditorsNarrowsTheLists) {
+  Escolher(40, "MARIA DA SILVA");
+  Lancar("100,00", 3, false, std::nullopt);
+  ASSERT_EQ(Vales(), 3);
+  testing_ui::DigitarData(tela->dtFim, QStringLiteral("31/03/2025"));
+  EXPECT_EQ(tela->dtFim->date(), QDate(2025, 3, 31));
+  tela->CarregarCobrancas();
+  EXPECT_EQ(Vales(), 1);
+  testing_ui::DigitarData(tela->dtInicio, QStringLiteral("01042025"));
+  testing_ui::DigitarData(tela->dtFim, QStringLiteral("31/12/2030"));
+  EXPECT_EQ(tela->dtInicio->date(), QDate(2025, 4, 1));
+  tela->CarregarCobrancas();
+  EXPECT_EQ(Vales(), 2);
 }
 
 TEST_F(FormContaRecTest, ALaunchOfBoletosChargesTheProviderInCents) {
@@ -493,6 +531,7 @@ TEST_F(BoletosContaRecTest, MovingTheDueDateAsksTheProviderFirst) {
 TEST_F(BoletosContaRecTest, ResendingMailsTheCustomer) {
   tela->acReenviarBoleto->trigger();
   EXPECT_EQ(mensagens.Texts().back(), "Email Reenviado com Sucesso!");
+  EXPECT_EQ(mensagens.Messages().back().kind, core::MessConfirma);
   EXPECT_EQ(provedor.servidor.Cobranca(id)->Reenvios, (std::vector<std::string>{"maria@exemplo.com"}));
 }
 

@@ -1115,7 +1115,7 @@ bool TFormItem::Gravar() {
   }
   if (editor_.MostrarNota) editor_.MostrarNota(handle);
   if (FAlteracao) {
-    Mensagem("Nota fiscal Alterada com sucesso.");
+    Mensagem("Nota fiscal Alterada com sucesso.", "Aviso", core::MessConfirma);
     accept();
     return true;
   }

@@ -29,6 +29,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
@@ -233,9 +234,9 @@ QWidget* TFormConsultaNFCE::CriarFiltros() {
   auto* painel = new QWidget(this);
   painel->setObjectName("pFiltro");
   auto* l = new QHBoxLayout(painel);
-  dtInicio = new QDateEdit(painel);
+  dtInicio = new ui::TDateEdit(painel);
   dtInicio->setObjectName("dtInicio");
-  dtFinal = new QDateEdit(painel);
+  dtFinal = new ui::TDateEdit(painel);
   dtFinal->setObjectName("dtFinal");
   for (QDateEdit* d : {dtInicio, dtFinal}) {
     d->setCalendarPopup(true);
@@ -573,7 +574,7 @@ void TFormConsultaNFCE::btnGerarXMLClick() {
                        rtl::PathJoin(pasta, NomeZipNFCe(fantasia.IsNull() ? std::string() : fantasia.AsString(),
                                                         inicio, fim)));
     }
-    Aviso("Arquivos gerados com sucesso!");
+    Aviso("Arquivos gerados com sucesso!", core::MessConfirma);
   } catch (const std::exception& e) {
     core::TExec::ShowMess(std::string("Erro ao gerar os arquivos XML: ") + e.what(), "Erro", {"OK"}, core::MessError);
   }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "finance/provider/RespostaProvedor.h"
 #include "finance/provider/dmBoleto.h"
@@ -126,6 +127,7 @@ TEST_F(TelaAcoesNFeTest, EmailSalvarXmlExportarEImprimirALista) {
   });
   tela_->btnEmailClick();
   EXPECT_TRUE(mensagens.Saw("Email Enviado Com Sucesso")) << mensagens.Texts().front();
+  EXPECT_EQ(mensagens.KindOf("Email Enviado Com Sucesso"), core::MessConfirma);
   EXPECT_EQ(smtp.Mensagem().Anexos.size(), 2u);
   EXPECT_TRUE(smtp.Problemas().empty());
 

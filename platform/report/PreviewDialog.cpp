@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,12 +55,13 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport& report, TPreviewOptions op
   resize(900, 700);
 
   auto* bar = new QHBoxLayout;
-  first_ = Button(this, "btnPrimeira", QString::fromUtf8("⏮"), QString::fromUtf8("Primeira página"));
+  // Arrows every screen font has (the media symbols draw as empty boxes in many).
+  first_ = Button(this, "btnPrimeira", QString::fromUtf8("|◀"), QString::fromUtf8("Primeira página"));
   prior_ = Button(this, "btnAnterior", QString::fromUtf8("◀"), QString::fromUtf8("Página anterior"));
   pageLabel_ = new QLabel(this);
   pageLabel_->setObjectName("lblPagina");
   next_ = Button(this, "btnProxima", QString::fromUtf8("▶"), QString::fromUtf8("Próxima página"));
-  last_ = Button(this, "btnUltima", QString::fromUtf8("⏭"), QString::fromUtf8("Última página"));
+  last_ = Button(this, "btnUltima", QString::fromUtf8("▶|"), QString::fromUtf8("Última página"));
   zoomBox_ = new QComboBox(this);
   zoomBox_->setObjectName("cbxZoom");
   for (const TZoomChoice& choice : kZoomChoices) zoomBox_->addItem(QString::fromUtf8(choice.Text));
@@ -83,6 +85,9 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport& report, TPreviewOptions op
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(bar);
   layout->addWidget(scroll_, 1);
+  // The fit modes follow the page area's own size, known only once it is
+  // laid out (the window's resize comes before its children's).
+  scroll_->installEventFilter(this);
 
   connect(first_, &QToolButton::clicked, this, [this] { GoToPage(0); });
   connect(prior_, &QToolButton::clicked, this, [this] { GoToPage(page_ - 1); });
@@ -133,7 +138,10 @@ void TPreviewDialog::ApplyFit() {
   if (fit_ == TFit::None || PageCount() == 0) return;
   const TPreparedPage& page = report_.Pages[page_];
   const double pxPerMm = kScreenDpi / detail::kMmPerInch;
-  const QSize room = scroll_->viewport()->size() - QSize(2 * kPageGap, 2 * kPageGap);
+  // A page fitted to the width is taller than the view: leave room for the
+  // vertical scroll bar it brings, so that fitting does not change the room.
+  QSize room = scroll_->contentsRect().size() - QSize(2 * kPageGap, 2 * kPageGap);
+  if (fit_ == TFit::Width) room.rwidth() -= scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
   const double byWidth = room.width() / (page.Width * pxPerMm) * 100;
   const double byHeight = room.height() / (page.Height * pxPerMm) * 100;
   zoom_ = std::clamp(fit_ == TFit::Width ? byWidth : std::min(byWidth, byHeight), 10.0, 400.0);
@@ -197,12 +205,12 @@ void TPreviewDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void TPreviewDialog::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  if (fit_ != TFit::None) {
+bool TPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_ && event->type() == QEvent::Resize && fit_ != TFit::None) {
     ApplyFit();
     Refresh();
   }
+  return QDialog::eventFilter(watched, event);
 }
 
 void ShowPreview(const TPreparedReport& report, const TPreviewOptions& options) {

@@ -150,7 +150,7 @@ void TCartoesManifesto::CopiarChave(bool porTeclado) {
   if (area->text().trimmed().isEmpty()) return;
   // The card names the note by its number line; Ctrl+P by the bare number.
   const std::string nota = porTeclado ? lista->RowValue(linha, lista->FieldByName("NUMERONF").Index()).AsString() : c.Numero;
-  core::TExec::ShowMess("Chave da Nota " + nota + " Copiada com Sucesso", "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("Chave da Nota " + nota + " Copiada com Sucesso", "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TCartoesManifesto::keyPressEvent(QKeyEvent* evento) {

@@ -14,6 +14,7 @@
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormImportaProd.h"
 #include "purchasing/inbound/ImportacaoCompra.h"
@@ -52,8 +53,9 @@ TFormImportar::TFormImportar(core::Tdm& dm, TImportacaoNFe& importacao, QWidget*
   editxBairro = Campo(this, "editxBairro", form, "Bairro");
   editxMun = Campo(this, "editxMun", form, "Cidade");
   editUF = Campo(this, "editUF", form, "UF");
-  DtNota = Campo(this, "DtNota", form, "Data de Recebimento");
-  DtNota->setInputMask(QStringLiteral("00/00/0000;_"));
+  DtNota = new ui::TMaskedDateEdit(this);
+  DtNota->setObjectName(QStringLiteral("DtNota"));
+  form->addRow(QStringLiteral("Data de Recebimento"), DtNota);
   cbxDeposito = new QComboBox(this);
   cbxDeposito->setObjectName(QStringLiteral("cbxDeposito"));
   form->addRow(QStringLiteral("Depósito"), cbxDeposito);

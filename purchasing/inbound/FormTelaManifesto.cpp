@@ -15,6 +15,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/CartoesManifesto.h"
 #include "purchasing/inbound/FormImportar.h"
@@ -82,9 +83,9 @@ TFormTelaManifesto::TFormTelaManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QW
   moldura.Titulo->setText(windowTitle());
   auto* filtros = new QHBoxLayout();
   filtros->addWidget(new QLabel(QStringLiteral("Filtro pelo período:"), this));
-  dtInicio = new QDateEdit(QDate::currentDate(), this);
+  dtInicio = new ui::TDateEdit(QDate::currentDate(), this);
   dtInicio->setObjectName(QStringLiteral("dtInicio"));
-  dtFinal = new QDateEdit(QDate::currentDate(), this);
+  dtFinal = new ui::TDateEdit(QDate::currentDate(), this);
   dtFinal->setObjectName(QStringLiteral("dtFinal"));
   filtros->addWidget(dtInicio);
   filtros->addWidget(dtFinal);

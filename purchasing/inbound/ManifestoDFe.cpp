@@ -59,6 +59,25 @@ nfe::TdfTpEvento TipoEvento(int tipo) {
 
 Variant Data(rtl::TDateTime d) { return d.IsZero() ? Variant() : Variant(d); }
 
+// The service has no batch after the stored one. With nothing stored yet
+// there is no "stored batch" to speak of: no document was issued against
+// the company so far.
+void AvisarSemLoteNovo(const std::string& armazenado, const std::string& cnpj, const nfe::TRetDistDFeInt& ret) {
+  if (armazenado != "0") {
+    Aviso("O Ultimo Lote Disponível no Sefaz é Igual ao Já Gravado no Banco, Não Há Lote Para Atualizar, "
+          "Tente Novamente Após 1 Hora.",
+          "Aviso");
+    return;
+  }
+  std::string resposta = std::to_string(ret.cStat);
+  if (!rtl::Trim(ret.xMotivo).empty()) resposta += " - " + rtl::Trim(ret.xMotivo);
+  Aviso("A SEFAZ ainda não tem documentos emitidos contra o CNPJ " + cnpj +
+            " para baixar (resposta " + resposta +
+            "). Nada foi gravado. As notas dos fornecedores aparecem aqui depois de autorizadas; "
+            "a SEFAZ aceita nova consulta após 1 hora.",
+        "Aviso");
+}
+
 }  // namespace
 
 std::string StatusDoManifesto(int tipo) {
@@ -84,10 +103,9 @@ void TManifestoDFe::ListarManifesto(const std::string& UltNsu) {
   const std::string cnpj = rtl::OnlyDigits(CNPJ);
   try {
     fiscNFe_.DistribuicaoDFe(uf, cnpj, {}, UltNsu, {});
-    if (Normalizar(fiscNFe_.WebServices().DistribuicaoDFe().retDistDFeInt().maxNSU) == UltNsu) {
-      Aviso("O Ultimo Lote Disponível no Sefaz é Igual ao Já Gravado no Banco, Não Há Lote Para Atualizar, "
-            "Tente Novamente Após 1 Hora.",
-            "Aviso");
+    const nfe::TRetDistDFeInt& unico = fiscNFe_.WebServices().DistribuicaoDFe().retDistDFeInt();
+    if (Normalizar(unico.maxNSU) == UltNsu) {
+      AvisarSemLoteNovo(UltNsu, cnpj, unico);
       return;
     }
     fiscNFe_.DistribuicaoDFePorUltNSU(uf, cnpj, UltNsu);
@@ -239,9 +257,7 @@ void TManifestoDFe::AtualizarNSUForcado(
   nfe::TDistribuicaoDFe& dist = fiscNFe_.WebServices().DistribuicaoDFe();
   const std::string servico = Normalizar(dist.retDistDFeInt().maxNSU);
   if (servico == armazenado) {
-    Aviso("O Ultimo Lote Disponível no Sefaz é Igual ao Já Gravado no Banco, Não Há Lote Para Atualizar, "
-          "Tente Novamente Após 1 Hora.",
-          "Aviso");
+    AvisarSemLoteNovo(armazenado, rtl::OnlyDigits(CNPJ), dist.retDistDFeInt());
     return;
   }
   if (!confirmar(armazenado, servico)) return;

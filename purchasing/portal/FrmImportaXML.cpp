@@ -129,7 +129,7 @@ void TFrmImportaXML::Button1Click() {
   WBXML->setPlainText(QString::fromStdString(xml.str()));
   PageControl->setCurrentWidget(WBXML);
   FArquivo = FPath;
-  core::TExec::ShowMess("XML " + FPath + " gerado com sucesso!", "Informação", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("XML " + FPath + " gerado com sucesso!", "Informação", {"OK"}, core::MessConfirma);
 }
 
 }  // namespace purchasing

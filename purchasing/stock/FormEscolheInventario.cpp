@@ -15,6 +15,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
+#include "platform/ui/EditorData.h"
 #include "purchasing/stock/PecasEstoque.h"
 
 namespace purchasing {
@@ -22,7 +23,7 @@ namespace purchasing {
 namespace {
 
 QDateEdit* NovaData(QWidget* pai, const char* nome) {
-  auto* data = new QDateEdit(pai);
+  auto* data = new ui::TDateEdit(pai);
   data->setObjectName(QString::fromUtf8(nome));
   data->setCalendarPopup(true);
   data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/Exec.h"
 #include "nfe/services/TextoXml.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
@@ -252,6 +253,7 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   QTest::keyClick(tela.DBCtrlGrid1, Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), chave);
   EXPECT_TRUE(mensagens.Saw("Chave da Nota 000000901 Copiada com Sucesso"));
+  EXPECT_EQ(mensagens.KindOf("Chave da Nota 000000901 Copiada com Sucesso"), core::MessConfirma);
   // Only "Não Manifestadas" ignores the period; the note was issued in 2024.
   tela.FiltrarManifestos(2);
   EXPECT_EQ(tela.TManifesto().RecordCount(), 0);

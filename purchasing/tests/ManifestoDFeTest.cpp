@@ -20,6 +20,7 @@ namespace {
 
 const char* const kIgual = "O Ultimo Lote Disponível no Sefaz é Igual ao Já Gravado no Banco";
 const char* const kUltimo = "Este é o Último Lote de Registros Disponíveis";
+const char* const kNenhumAinda = "A SEFAZ ainda não tem documentos emitidos contra o CNPJ ";
 
 std::string Resumo(const std::string& chave, const char* valor = "1500.00") {
   return std::string("<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>") + chave +
@@ -63,8 +64,12 @@ protected:
 TEST_F(ManifestoDFeTest, LoteGravadoInteiroEResumoTrocadoPelaNotaCompleta) {
   testing_ui::MessageRecorder mensagens;
   EXPECT_EQ(TManifestoDFe::UltimoNSU(Conn()), "0");
+  // A new installation has no batch stored: nothing issued against the
+  // company yet is said as such, not as a batch equal to the stored one.
   M().ListarManifesto("0");
-  EXPECT_TRUE(Viu(mensagens, kIgual)) << testing::PrintToString(mensagens.Texts());
+  EXPECT_TRUE(Viu(mensagens, kNenhumAinda + M().CNPJ + " para baixar (resposta 137"))
+      << testing::PrintToString(mensagens.Texts());
+  EXPECT_FALSE(Viu(mensagens, kIgual));
 
   const std::string completa = NotaDoFornecedor(987);
   const std::string k1 = nfe::ElementoXML(completa, "chNFe").substr(7, 44);

@@ -16,6 +16,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 #include "registrations/screens/FormCadRegistro.h"
@@ -70,11 +71,14 @@ QLineEdit* NovoDecimal(QWidget* pai, int decimais) {
   edit->setAlignment(Qt::AlignRight);
   edit->setMaximumWidth(160);
   edit->setProperty("decimais", decimais);
-  // The number is shown with its places again once the editor is left.
+  // The number is shown with its places again once the editor is left; it
+  // still counts as typed by the user (setText alone would say it was not).
   QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, decimais] {
     double valor = 0;
-    if (rtl::TryStrToFloat(rtl::Trim(edit->text().toStdString()), valor))
-      edit->setText(QString::fromStdString(rtl::FormatFixed(valor, decimais)));
+    if (!rtl::TryStrToFloat(rtl::Trim(edit->text().toStdString()), valor)) return;
+    const bool digitado = edit->isModified();
+    edit->setText(QString::fromStdString(rtl::FormatFixed(valor, decimais)));
+    edit->setModified(digitado);
   });
   return edit;
 }
@@ -89,8 +93,7 @@ QComboBox* NovaLista(QWidget* pai, const QStringList& itens) {
 QWidget* NovaCaixa(QWidget* pai, const QString& rotulo) { return new QCheckBox(rotulo, pai); }
 
 QLineEdit* NovaData(QWidget* pai) {
-  auto* edit = new QLineEdit(pai);
-  edit->setInputMask(QStringLiteral("99/99/9999;_"));
+  auto* edit = new ui::TMaskedDateEdit(pai);
   edit->setMaximumWidth(120);
   return edit;
 }
@@ -214,7 +217,9 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
 
 bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<TCampoDialogo>& campos,
                         const QString& titulo, bool maximizado, const TIncluirRegistro& incluir) {
+  // The list opens with the caller's statement and nothing a former use left.
   consulta.Close();
+  consulta.SetFiltered(false);
   consulta.Open();
   core::TFormPesquisaPadrao dialogo(dm);
   dialogo.dsPesquisa->SetDataSet(&consulta);

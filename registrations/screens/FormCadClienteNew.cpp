@@ -317,8 +317,7 @@ void TFormCadClienteNew::CarregaCampos() {
   auto buscar = [this](TCampoCodigo& campo, const char* tabela, const std::string& codigo) {
     campo.Limpar();
     if (rtl::Trim(codigo).empty()) return;
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlCodigo");
     q.SetSQL(std::string("SELECT ID, DESCRICAO FROM ") + tabela + " WHERE ID = :ID");
     q.ParamByName("ID").SetAsInteger(rtl::StrToIntDef(codigo, 0));
     q.Open();
@@ -375,8 +374,7 @@ bool TFormCadClienteNew::VerificarDocumento() {
   const std::string numero = Aparado(documento);
   if (numero.empty()) return true;
   if (FTipo_cad != 1 || vCNPJREP != "S") {
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlDocumento");
     q.SetSQL(
         "SELECT ID, CPF_CNPJ, RAZAOSOCIAL FROM CLIENTES WHERE CPF_CNPJ = :CPF_CNPJ AND TIPO_CAD = :TIPO_CAD "
         "AND ID <> :ID");
@@ -422,7 +420,7 @@ std::string TFormCadClienteNew::Resposta(const char* campo) const {
 
 void TFormCadClienteNew::BuscarDadosCNPJ() {
   if (cad_.HubDevConsulta(Aparado(Linha("CPF_CNPJ")), "CNPJ", "", "") != "OK") {
-    Erro(cad_.MensagemErroConsulta("Erro ao consultar CNPJ"));
+    Erro("Erro ao consultar CNPJ: " + cad_.HubDevMotivo);
     return;
   }
   rtl::TDateTime abertura;
@@ -442,7 +440,7 @@ void TFormCadClienteNew::BuscarDadosCNPJ() {
   }
   if (!rtl::Trim(cep).empty()) {
     if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK")
-      Erro(cad_.MensagemErroConsulta("Erro ao consultar IBGE"));
+      Erro("Erro ao consultar IBGE: " + cad_.HubDevMotivo);
     else
       Carregar("CODMUN", Resposta("ibge"));
   }
@@ -451,7 +449,7 @@ void TFormCadClienteNew::BuscarDadosCNPJ() {
 
 void TFormCadClienteNew::BuscarDadosCPF(const std::string& nascimento) {
   if (cad_.HubDevConsulta(Aparado(Linha("CPF_CNPJ")), "CPF", nascimento, "") != "OK") {
-    Erro(cad_.MensagemErroConsulta("Erro ao consultar CPF"));
+    Erro("Erro ao consultar CPF: " + cad_.HubDevMotivo);
     return;
   }
   const std::string nome = Maiusculo(QString::fromStdString(Resposta("nome_da_pf")));
@@ -465,7 +463,7 @@ void TFormCadClienteNew::EditCEPExit() {
   if (!Editando() || cep.empty()) return;
   try {
     if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK") {
-      Erro(cad_.MensagemErroConsulta("Erro ao consultar CEP"));
+      Erro("Erro ao consultar CEP: " + cad_.HubDevMotivo);
       return;
     }
     for (auto [coluna, campo] : {std::pair{"ENDERECO", "logradouro"}, {"BAIRRO", "bairro"},
@@ -480,8 +478,7 @@ void TFormCadClienteNew::EditCEPExit() {
 void TFormCadClienteNew::EditUFExit() {
   const std::string cidade = Aparado(Linha("CIDADE")), uf = Aparado(Linha("UF"));
   if (!cidade.empty() && !uf.empty()) {
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlCidade");
     q.SetSQL("SELECT CODMUN FROM CIDADE WHERE UPPER(CIDADE) = UPPER(:CIDADE) AND UPPER(UF) = UPPER(:UF)");
     q.ParamByName("CIDADE").SetAsString(cidade);
     q.ParamByName("UF").SetAsString(uf);
@@ -492,8 +489,7 @@ void TFormCadClienteNew::EditUFExit() {
 }
 
 void TFormCadClienteNew::PesquisarCidade() {
-  db::TQuery& q = dm_.sqltemp;
-  q.Close();
+  db::TQuery q(dm_.RESTDataBase, "sqlCidades");
   q.SetSQL("SELECT CIDADE, CODMUN FROM CIDADE ORDER BY CIDADE");
   if (!PesquisarNoDialogo(dm_, q, {{"CIDADE"}, {"CODMUN"}}, QStringLiteral("Pesquisa de Cidades"))) return;
   Carregar("CODMUN", q.FieldByName("CODMUN").Value());
@@ -615,8 +611,7 @@ void TFormCadClienteNew::DepoisDeSalvar() {
 // ---------------------------------------------------------------- vehicles
 
 bool TFormCadClienteNew::VeiculoDuplicado(const std::string& placa, const std::string& exceto) {
-  db::TQuery& q = dm_.sqltemp;
-  q.Close();
+  db::TQuery q(dm_.RESTDataBase, "sqlVeiculo");
   q.SetSQL(
       "SELECT * FROM CLIENTES_VEICULO WHERE ID_CLIENTE = :ID_CLIENTE AND PLACA = :PLACA AND PLACA <> :EXCETO");
   q.ParamByName("ID_CLIENTE").SetAsInteger(Registro());

@@ -294,8 +294,7 @@ void TFormCadProdutoNew::GradeDeletar() {
 // ---------------------------------------------------------------- components
 
 void TFormCadProdutoNew::CompInserir() {
-  db::TQuery& produtos = dm_.sqlTemp2;
-  produtos.Close();
+  db::TQuery produtos(dm_.RESTDataBase, "sqlProdutos");
   produtos.SetSQL("SELECT ID, EAN, DESCRICAO, VALOR_VENDA FROM PRODUTOS ORDER BY DESCRICAO");
   if (!PesquisarNoDialogo(dm_, produtos, {{"ID"}, {"EAN"}, {"DESCRICAO", "", 60}, {"VALOR_VENDA", "VALOR"}},
                           QStringLiteral("Pesquisa Produtos")))
@@ -470,8 +469,7 @@ void TFormCadProdutoNew::AplicDeletar() {
 // ---------------------------------------------------------------- similar products
 
 void TFormCadProdutoNew::SimilarInserir() {
-  db::TQuery& produtos = dm_.sqlTemp2;
-  produtos.Close();
+  db::TQuery produtos(dm_.RESTDataBase, "sqlProdutos");
   produtos.SetSQL(
       "SELECT DESCRICAO, EAN, ID, VALOR_VENDA, ESTOQUE, ICMS_ALIQ, ICMS_STB, NCM FROM PRODUTOS "
       "WHERE COALESCE(INATIVO, 'N') = 'N' ORDER BY DESCRICAO");

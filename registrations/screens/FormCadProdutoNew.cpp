@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -74,7 +75,7 @@ QPushButton* Botao(QWidget* pai, const QString& caption, const char* nome) {
 // ---------------------------------------------------------------- layout
 
 TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget* parent)
-    : TFormNewCadPadrao(dm, parent), cad_(cad) {
+    : TFormNewCadPadrao(dm, parent), cad_(cad), consultaCodigo_(dm.RESTDataBase, "sqlCodigo") {
   setObjectName("FormCadProdutoNew");
   setWindowTitle(QStringLiteral("Cadastro de Produtos"));
   DefinirPesquisa("PRODUTOS",
@@ -98,12 +99,12 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   // The pages scroll when the screen is smaller than they need.
   auto* moldura = new QVBoxLayout(pnlCadastro);
   moldura->setContentsMargins(0, 0, 0, 0);
-  auto* rolagem = new QScrollArea(pnlCadastro);
-  rolagem->setWidgetResizable(true);
-  rolagem->setFrameShape(QFrame::NoFrame);
-  auto* conteudo = new QWidget(rolagem);
-  rolagem->setWidget(conteudo);
-  moldura->addWidget(rolagem);
+  rolagem_ = new QScrollArea(pnlCadastro);
+  rolagem_->setWidgetResizable(true);
+  rolagem_->setFrameShape(QFrame::NoFrame);
+  auto* conteudo = new QWidget(rolagem_);
+  rolagem_->setWidget(conteudo);
+  moldura->addWidget(rolagem_);
   auto* corpo = new QHBoxLayout(conteudo);
   auto* menu = new QVBoxLayout();
   pcProduto = new QTabWidget(pnlCadastro);
@@ -152,7 +153,23 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   LimpaCampos();
 }
 
-TFormCadProdutoNew::~TFormCadProdutoNew() = default;
+TFormCadProdutoNew::~TFormCadProdutoNew() {
+  // Hiding the dialog takes the focus from its editor; by then the screen's
+  // members are gone, so leaving a code editor must reach nothing.
+  for (TCampoCodigo* campo : CamposCodigo()) campo->Edit->blockSignals(true);
+}
+
+std::vector<TCampoCodigo*> TFormCadProdutoNew::CamposCodigo() {
+  return {&Grupo, &SubGrupo, &Unidade, &Fator, &Ficha, &Vendedor, &ClassFisc, &CFOP, &NCM, &CEST, &CodANP};
+}
+
+void TFormCadProdutoNew::setVisible(bool visible) {
+  // A screen that closes while a code editor has the focus does not look
+  // that code up (nor refuse it) on the way out.
+  escondendo_ = !visible;
+  TFormNewCadPadrao::setVisible(visible);
+  escondendo_ = false;
+}
 
 QWidget* TFormCadProdutoNew::NovaPaginaDados() {
   auto* pagina = new QWidget(pcProduto);
@@ -267,13 +284,14 @@ QWidget* TFormCadProdutoNew::NovaPaginaFiscal() {
   EditCodNatureza = Digitos(NovoTexto(pagina, false));
   EditCodNatureza->setObjectName("EditCodNatureza");
   campos->addRow(QStringLiteral("Cód. Natureza"), EditCodNatureza);
-  // Filled from their lists only.
-  CFOP = NovoCampoCodigo(pagina, "CFOP", true);
+  // Typed (and looked up on leaving) or picked from their lists.
+  CFOP = NovoCampoCodigo(pagina, "CFOP");
   campos->addRow(QStringLiteral("CFOP de Saida"), CFOP.Painel);
-  NCM = NovoCampoCodigo(pagina, "NCM", true);
+  NCM = NovoCampoCodigo(pagina, "NCM");
   campos->addRow(QStringLiteral("NCM"), NCM.Painel);
-  CEST = NovoCampoCodigo(pagina, "CEST", true);
+  CEST = NovoCampoCodigo(pagina, "CEST");
   campos->addRow(QStringLiteral("CEST"), CEST.Painel);
+  for (TCampoCodigo* campo : {&CFOP, &NCM, &CEST}) Digitos(campo->Edit);
   EditISSAliq = NovoDecimal(pagina, 2);
   EditISSAliq->setObjectName("EditISSAliq");
   campos->addRow(QStringLiteral("% Aliquota ISS"), EditISSAliq);
@@ -300,7 +318,8 @@ QWidget* TFormCadProdutoNew::NovaPaginaANP() {
   pagina->setObjectName("TabANP");
   auto* campos = new QFormLayout(pagina);
   campos->addRow(new QLabel(QStringLiteral("Dados da ANP"), pagina));
-  CodANP = NovoCampoCodigo(pagina, "CodANP", true);
+  CodANP = NovoCampoCodigo(pagina, "CodANP");
+  Digitos(CodANP.Edit);
   campos->addRow(QStringLiteral("Cód. ANP"), CodANP.Painel);
   auto linha = [&](const QString& rotulo, const char* nome, int decimais) {
     QLineEdit* edit = decimais < 0 ? NovoTexto(pagina, true) : NovoDecimal(pagina, decimais);
@@ -328,12 +347,20 @@ QWidget* TFormCadProdutoNew::NovaPaginaANP() {
 
 void TFormCadProdutoNew::MostrarPagina(TPagina pagina) {
   pcProduto->setCurrentIndex(pagina);
+  // A page is shown from its top, not where the previous product left it.
+  rolagem_->verticalScrollBar()->setValue(0);
+  rolagem_->horizontalScrollBar()->setValue(0);
   // "GRADE" on a stored product makes it a product with variants.
   if (pagina == TabGrade && vOperacao == "E" && !Aparado(EditID).empty()) {
     cbxTipo->setCurrentIndex(6);
     AbrirListas();
   }
   DestacaBotaoMenu();
+}
+
+void TFormCadProdutoNew::Focar(QWidget* editor) {
+  editor->setFocus();
+  rolagem_->ensureWidgetVisible(editor);
 }
 
 TFormCadProdutoNew::TPagina TFormCadProdutoNew::PaginaAtual() const {
@@ -383,6 +410,7 @@ void TFormCadProdutoNew::showEvent(QShowEvent* event) {
       Ac_Incluir->trigger();
       EditEAN->setText(QString::fromStdString(vEAN));
       NCM.Edit->setText(QString::fromStdString(vNCM));
+      if (auto descricao = Descricao(NCM, vNCM)) NCM.Rotulo->setText(QString::fromStdString(*descricao));
       EditDescricao->setText(QString::fromStdString(vDESCRICAO));
     } else if (TNotaRef == "S") {
       Ac_Editar->trigger();
@@ -430,9 +458,7 @@ void TFormCadProdutoNew::LimpaCampos() {
   cbxEstoqueEnt->setCurrentIndex(0);
   cbxTipoItem->setCurrentIndex(-1);
   for (const TColunaEditor& c : colunas_) PorTexto(c.Editor, "");
-  for (TCampoCodigo* campo : {&Grupo, &SubGrupo, &Unidade, &Fator, &Ficha, &Vendedor, &ClassFisc, &CFOP, &NCM,
-                              &CEST, &CodANP})
-    campo->Limpar();
+  for (TCampoCodigo* campo : CamposCodigo()) campo->Limpar();
   for (QLineEdit* zero : {EditComissao, EditEstoque, EditDeposito, EditAvaria, EditEstoqueMin, EditPrecoCusto,
                           EditMargem, EditPrecoVenda, EditAtacado, EditISSAliq, EditAliqCIDE, EditQTempANP,
                           EditValorPart})
@@ -591,49 +617,86 @@ void TFormCadProdutoNew::SpeedButton6Click() {
 
 // ---------------------------------------------------------------- code fields
 
+// How the code of an editor is found, whether typed, loaded, cloned or
+// checked by the save: the statement (":C" the code, ":P" the group of a
+// sub-group; its first column the description), whether the code is a
+// number, the message that refuses a code that does not exist, and the page
+// the editor sits on.
+struct TFormCadProdutoNew::TBuscaCodigo {
+  TCampoCodigo TFormCadProdutoNew::*Campo;
+  const char* Sql;
+  bool Numero;
+  const char* Mensagem;
+  TPagina Pagina;
+};
+
+namespace {
+using F = TFormCadProdutoNew;
+}  // namespace
+
+const std::vector<TFormCadProdutoNew::TBuscaCodigo>& TFormCadProdutoNew::Buscas() {
+  static const std::vector<TBuscaCodigo> buscas = {
+      {&F::Grupo, "SELECT DESCRICAO FROM GRUPOSGERAL WHERE ID = :C", true, "Grupo não encontrado.", TabDados},
+      {&F::SubGrupo, "SELECT DESCRICAO FROM GRUPOS WHERE CODIGO = :C AND ID_PAI = :P", true,
+       "Sub-Grupo não encontrado.", TabDados},
+      {&F::Unidade, "SELECT DESCRICAO FROM UNIDADES WHERE UNIDADE = :C", false,
+       "Unidade Não Encontrada. As unidades são cadastradas em Cadastros → Unidades de Medida.", TabDados},
+      {&F::Fator, "SELECT DESCRICAO FROM FATOR WHERE ID = :C", true, "Fator não Encontrado.", TabDados},
+      {&F::Ficha, "SELECT DESCRICAO FROM FICHA WHERE ID = :C", true, "Ficha não Encontrada.", TabDados},
+      {&F::Vendedor, "SELECT NOME FROM VENDEDOR WHERE ID = :C", true, "Vendedor não Encontrado.", TabDados},
+      {&F::ClassFisc, "SELECT DESCRICAO, ICMS_CST FROM PRODUTOS_CLASSFISC WHERE ID = :C", true,
+       "Classificação não Encontrada.", TabFiscal},
+      {&F::CFOP, "SELECT CDESCRICAO FROM TCFOP WHERE CFOP = :C", true, "CFOP não Encontrado.", TabFiscal},
+      {&F::NCM, "SELECT DESCRICAO FROM COD_NCM WHERE NCM = :C", false, "NCM não Encontrado.", TabFiscal},
+      {&F::CEST, "SELECT DESCRICAO FROM COD_CEST WHERE CEST = :C", false, "CEST não Encontrado.", TabFiscal},
+      {&F::CodANP, "SELECT PRODUTO FROM COD_ANP WHERE COD = :C", false, "Código ANP não Encontrado.", TabANP},
+  };
+  return buscas;
+}
+
+const TFormCadProdutoNew::TBuscaCodigo& TFormCadProdutoNew::BuscaDe(const TCampoCodigo& campo) const {
+  for (const TBuscaCodigo& busca : Buscas())
+    if (&(this->*busca.Campo) == &campo) return busca;
+  throw std::logic_error("campo de código sem pesquisa");
+}
+
 std::optional<std::string> TFormCadProdutoNew::Descricao(const TCampoCodigo& campo, const std::string& codigo) {
-  if (rtl::Trim(codigo).empty()) return std::nullopt;
-  struct TBusca {
-    const TCampoCodigo* Campo;
-    const char* Sql;
-    bool Numero;
-  };
-  const TBusca buscas[] = {
-      {&Grupo, "SELECT DESCRICAO FROM GRUPOSGERAL WHERE ID = :C", true},
-      {&SubGrupo, "SELECT DESCRICAO FROM GRUPOS WHERE CODIGO = :C AND ID_PAI = :P", true},
-      {&Unidade, "SELECT DESCRICAO FROM UNIDADES WHERE UNIDADE = :C", false},
-      {&Fator, "SELECT DESCRICAO FROM FATOR WHERE ID = :C", true},
-      {&Ficha, "SELECT DESCRICAO FROM FICHA WHERE ID = :C", true},
-      {&Vendedor, "SELECT NOME FROM VENDEDOR WHERE ID = :C", true},
-      {&ClassFisc, "SELECT DESCRICAO, ICMS_CST FROM PRODUTOS_CLASSFISC WHERE ID = :C", true},
-      {&CFOP, "SELECT CDESCRICAO FROM TCFOP WHERE CFOP = :C", true},
-      {&NCM, "SELECT DESCRICAO FROM COD_NCM WHERE NCM = :C", false},
-      {&CEST, "SELECT DESCRICAO FROM COD_CEST WHERE CEST = :C", false},
-      {&CodANP, "SELECT PRODUTO FROM COD_ANP WHERE COD = :C", false},
-  };
-  for (const TBusca& busca : buscas) {
-    if (busca.Campo != &campo) continue;
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
-    q.SetSQL(busca.Sql);
-    if (busca.Numero) {
-      long long numero = 0;
-      if (!rtl::TryStrToInt(rtl::Trim(codigo), numero)) return std::nullopt;
-      q.ParamByName("C").SetAsInteger(numero);
-    } else {
-      q.ParamByName("C").SetAsString(rtl::Trim(codigo));
-    }
-    if (&campo == &SubGrupo) q.ParamByName("P").SetAsInteger(rtl::StrToIntDef(Aparado(Grupo.Edit), 0));
-    q.Open();
-    if (q.IsEmpty()) return std::nullopt;
-    const std::string descricao = q.Fields(0).AsString();
-    if (&campo == &ClassFisc) vCSTICMS = q.FieldByName("ICMS_CST").AsString();
-    return descricao;
+  const std::string texto = rtl::Trim(codigo);
+  if (texto.empty()) return std::nullopt;
+  const TBuscaCodigo& busca = BuscaDe(campo);
+  // A query of the screen's own: no other look-up's statement, parameters
+  // or filter can reach it.
+  db::TQuery& q = consultaCodigo_;
+  q.Close();
+  q.SetSQL(busca.Sql);
+  if (busca.Numero) {
+    long long numero = 0;
+    if (!rtl::TryStrToInt(texto, numero)) return std::nullopt;
+    q.ParamByName("C").SetAsInteger(numero);
+  } else {
+    q.ParamByName("C").SetAsString(texto);
   }
-  return std::nullopt;
+  if (&campo == &SubGrupo) q.ParamByName("P").SetAsInteger(rtl::StrToIntDef(Aparado(Grupo.Edit), 0));
+  q.Open();
+  std::optional<std::string> descricao;
+  if (!q.IsEmpty()) {
+    descricao = q.Fields(0).AsString();
+    if (&campo == &ClassFisc) vCSTICMS = q.FieldByName("ICMS_CST").AsString();
+  }
+  q.Close();
+  return descricao;
 }
 
 void TFormCadProdutoNew::SairDoCodigo(TCampoCodigo& campo) {
+  // The message box takes the focus from the editor, which may report
+  // leaving it again while the first look-up is still answering.
+  if (conferindoCodigo_ || escondendo_) return;
+  conferindoCodigo_ = true;
+  struct TFim {
+    bool& flag;
+    ~TFim() { flag = false; }
+  } fim{conferindoCodigo_};
+
   const std::string codigo = Aparado(campo.Edit);
   if (codigo.empty()) {
     campo.Rotulo->clear();
@@ -649,18 +712,29 @@ void TFormCadProdutoNew::SairDoCodigo(TCampoCodigo& campo) {
     campo.Rotulo->setText(QString::fromStdString(*descricao));
     return;
   }
-  struct {
-    const TCampoCodigo* Campo;
-    const char* Mensagem;
-  } const mensagens[] = {{&Grupo, "Grupo não encontrado."},        {&SubGrupo, "Sub-Grupo não encontrado."},
-                         {&Unidade, "Unidade Não Encontrada."},     {&Fator, "Fator não Encontrado."},
-                         {&Ficha, "Ficha não Encontrada."},         {&Vendedor, "Vendedor não Encontrado."},
-                         {&ClassFisc, "Classificação não Encontrada."}};
-  for (const auto& m : mensagens)
-    if (m.Campo == &campo) Aviso(m.Mensagem);
-  campo.Limpar();
+  // Refused: the text stays for the user to correct.
+  campo.Rotulo->clear();
   if (&campo == &ClassFisc) vCSTICMS.clear();
-  if (&campo == &Unidade) campo.Edit->setFocus();
+  Aviso(BuscaDe(campo).Mensagem);
+  campo.Edit->setFocus();
+}
+
+bool TFormCadProdutoNew::ConferirCodigos() {
+  for (const TBuscaCodigo& busca : Buscas()) {
+    TCampoCodigo& campo = this->*busca.Campo;
+    const std::string codigo = Aparado(campo.Edit);
+    if (codigo.empty()) continue;
+    if (auto descricao = Descricao(campo, codigo)) {
+      campo.Rotulo->setText(QString::fromStdString(*descricao));
+      continue;
+    }
+    campo.Rotulo->clear();
+    Aviso(busca.Mensagem);
+    MostrarPagina(busca.Pagina);
+    Focar(campo.Edit);
+    return false;
+  }
+  return true;
 }
 
 void TFormCadProdutoNew::PesquisarCodigo(TCampoCodigo& campo) {
@@ -676,8 +750,8 @@ void TFormCadProdutoNew::PesquisarCodigo(TCampoCodigo& campo) {
   };
   auto porDialogo = [&](const std::string& sql, std::vector<TCampoDialogo> campos, const QString& titulo,
                         const char* chave, const char* descricao) {
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    // Each list opens with its own statement and criteria only.
+    db::TQuery q(dm_.RESTDataBase, "sqlListaCodigo");
     q.SetSQL(sql);
     if (&campo == &SubGrupo) q.ParamByName("ID_PAI").SetAsInteger(rtl::StrToIntDef(Aparado(Grupo.Edit), 0));
     if (!PesquisarNoDialogo(dm_, q, campos, titulo)) return false;
@@ -715,11 +789,9 @@ void TFormCadProdutoNew::PesquisarCodigo(TCampoCodigo& campo) {
 }
 
 void TFormCadProdutoNew::LigarCodigos() {
-  for (TCampoCodigo* campo : {&Grupo, &SubGrupo, &Unidade, &Fator, &Ficha, &Vendedor, &ClassFisc, &CFOP, &NCM,
-                              &CEST, &CodANP}) {
+  for (TCampoCodigo* campo : CamposCodigo()) {
     connect(campo->Botao, &QToolButton::clicked, this, [this, campo] { PesquisarCodigo(*campo); });
-    if (!campo->Edit->isReadOnly())
-      connect(campo->Edit, &QLineEdit::editingFinished, this, [this, campo] { SairDoCodigo(*campo); });
+    connect(campo->Edit, &QLineEdit::editingFinished, this, [this, campo] { SairDoCodigo(*campo); });
   }
 }
 
@@ -737,10 +809,12 @@ TColunasValores TFormCadProdutoNew::ColunasTela() const {
                                                                : rtl::Variant());
   v.emplace_back("TIPO_ITEM", cbxTipoItem->currentIndex() >= 0 ? rtl::Variant(cbxTipoItem->currentIndex())
                                                               : rtl::Variant());
-  // A quantity is written only when typed here: a sale or a move made since
+  // A new product starts with the quantities shown; a stored one takes a
+  // quantity only when it was typed here, so that a sale or a move made since
   // the product was loaded is not overwritten by the figure shown.
+  const bool novo = vOperacao == "I";
   for (auto [edit, coluna] : {std::pair{EditEstoque, "ESTOQUE"}, {EditDeposito, "QTD_DEPOSITO"}, {EditAvaria, "QTD_AVARIA"}})
-    if (!estoqueTravado_ && edit->isModified()) v.emplace_back(coluna, DecimalDe(edit, false));
+    if (novo || (!estoqueTravado_ && edit->isModified())) v.emplace_back(coluna, DecimalDe(edit, false));
   for (const TColunaEditor& c : colunas_) {
     switch (c.Tipo) {
       case T::Inteiro:
@@ -760,7 +834,7 @@ bool TFormCadProdutoNew::Checar() {
   auto recusa = [this](const char* mensagem, TPagina pagina, QWidget* editor) {
     Aviso(mensagem);
     MostrarPagina(pagina);
-    editor->setFocus();
+    Focar(editor);
     return false;
   };
   if (cbxTipo->currentIndex() <= 0) return recusa("Favor Preencher o Tipo", TabDados, cbxTipo);
@@ -777,9 +851,9 @@ bool TFormCadProdutoNew::Checar() {
   const std::string anp = Aparado(CodANP.Edit);
   if (TipoComANP(cbxTipo->currentIndex()) && anp.empty())
     return recusa("Favor Preencher o Código da ANP", TabANP, CodANP.Edit);
+  if (!ConferirCodigos()) return false;
   if (CSTMonofasico(vCSTICMS) && !anp.empty()) {
-    db::TQuery& q = dm_.sqltemp;
-    q.Close();
+    db::TQuery q(dm_.RESTDataBase, "sqlAnpMono");
     q.SetSQL("SELECT COD FROM COD_ANP_MONO WHERE COD = :COD");
     q.ParamByName("COD").SetAsString(anp);
     q.Open();
@@ -796,8 +870,7 @@ bool TFormCadProdutoNew::Checar() {
 bool TFormCadProdutoNew::Gravar() {
   const bool inclusao = vOperacao == "I";
   try {
-    db::TQuery& classe = dm_.sqlTemp4;
-    classe.Close();
+    db::TQuery classe(dm_.RESTDataBase, "sqlClassificacao");
     classe.SetSQL("SELECT * FROM PRODUTOS_CLASSFISC WHERE ID = :ID");
     classe.ParamByName("ID").SetAsInteger(rtl::StrToIntDef(Aparado(ClassFisc.Edit), 0));
     classe.Open();
@@ -805,7 +878,7 @@ bool TFormCadProdutoNew::Gravar() {
       // Deleted since it was typed: the product would lose its tax columns.
       Aviso("Classificação não Encontrada.");
       MostrarPagina(TabFiscal);
-      ClassFisc.Edit->setFocus();
+      Focar(ClassFisc.Edit);
       return false;
     }
     const TColunasValores tela = ColunasTela();

@@ -12,8 +12,9 @@
 // vNCM, vDESCRICAO (opens including, closes after the save, UltimoID holds
 // the new product), or TNotaRef "S" after a search by code (opens the row).
 //
-// A save writes the columns the user changed and the copied tax columns;
-// the stock buckets are shown only: stock moves through the stock routines.
+// A save writes the columns the user changed and the copied tax columns; a
+// stored product's stock quantities only when typed here (a new product
+// starts with those shown), so that sales and moves made meanwhile stand.
 
 #include <functional>
 #include <QString>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "core/FormNewCadPadrao.h"
+#include "platform/db/Query.h"
 #include "registrations/ComandosCadastro.h"
 #include "registrations/screens/EditoresCadastro.h"
 
@@ -30,6 +32,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 
 namespace registrations {
@@ -102,7 +105,9 @@ public:
   void cbxTipoChange();
   void DestacaBotaoMenu();
 
-  // Looks up the code typed in a code editor (as leaving it does).
+  // Looks up the code typed in a code editor, as leaving it does: a code
+  // that exists shows its description; one that does not is refused with
+  // its message and stays typed for the user to correct.
   void SairDoCodigo(TCampoCodigo& campo);
   // The search button beside a code editor.
   void PesquisarCodigo(TCampoCodigo& campo);
@@ -143,6 +148,8 @@ public:
   // The lists (datasets of the master-data module) and their grids.
   core::TGridDados *GridGrade, *GridComp, *GridFornec, *GridFicha, *GridAplic, *GridSimilar, *GridTransf;
 
+  void setVisible(bool visible) override;
+
 protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -156,6 +163,8 @@ private:
   void NovasPaginasListas();
   void LigarCodigos();
 
+  // Puts the focus on an editor of the page shown, scrolled into view.
+  void Focar(QWidget* editor);
   void LimpaCampos();
   void CarregaCampos();
   TColunasValores ColunasTela() const;
@@ -166,12 +175,23 @@ private:
   void MostrarPaineis(bool visivel);
   void AbrirHistorico(const TAbrirHistorico& abrir);
   std::int64_t ProdutoAtual() const;
+  std::vector<TCampoCodigo*> CamposCodigo();
+  struct TBuscaCodigo;
+  static const std::vector<TBuscaCodigo>& Buscas();
+  const TBuscaCodigo& BuscaDe(const TCampoCodigo& campo) const;
   // Looks a code up; the description, or nothing when it does not exist.
   std::optional<std::string> Descricao(const TCampoCodigo& campo, const std::string& codigo);
+  // Every code typed exists; the first that does not is refused as leaving
+  // its editor refuses it, and its page shown.
+  bool ConferirCodigos();
   void CarregarCodigo(TCampoCodigo& campo, const rtl::Variant& codigo);
   void CarregarCodigosDoClone();
 
   TdmCadastros& cad_;
+  QScrollArea* rolagem_ = nullptr;
+  db::TQuery consultaCodigo_;
+  bool conferindoCodigo_ = false;
+  bool escondendo_ = false;
   std::vector<TColunaEditor> colunas_;
   TColunasValores carregados_;
 };

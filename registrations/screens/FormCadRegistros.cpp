@@ -182,8 +182,7 @@ void TFormCadGruposGeralNew::btnICMSClick() {
   if (!Pergunta("Deseja Transferir o Sub-Grupo " + Itens.Lista.FieldByName("DESCRICAO").AsString() +
                 " para outro Grupo?"))
     return;
-  db::TQuery& grupos = dm_.sqltemp;
-  grupos.Close();
+  db::TQuery grupos(dm_.RESTDataBase, "sqlGrupos");
   grupos.SetSQL("SELECT * FROM GRUPOSGERAL");
   if (!PesquisarNoDialogo(dm_, grupos, {{"ID"}, {"DESCRICAO"}}, QStringLiteral("Pesquisa Grupos"))) return;
   try {
@@ -429,8 +428,7 @@ void TFormCadTabelaNew::CarregaCampos() {
 }
 
 void TFormCadTabelaNew::btnIPIClick() {
-  db::TQuery& produtos = dm_.sqlTemp2;
-  produtos.Close();
+  db::TQuery produtos(dm_.RESTDataBase, "sqlProdutos");
   produtos.SetSQL("SELECT * FROM PRODUTOS");
   if (!PesquisarNoDialogo(dm_, produtos, {{"ID"}, {"EAN"}, {"DESCRICAO", "", 60}, {"VALOR_VENDA", "VALOR"}},
                           QStringLiteral("Pesquisa Produtos")))
@@ -668,8 +666,7 @@ void TFormCadPlanos_ContaNew::btnIPIClick() {
     return;
   }
   try {
-    db::TQuery& existe = dm_.sqltemp;
-    existe.Close();
+    db::TQuery existe(dm_.RESTDataBase, "sqlConfiguracao");
     existe.SetSQL("SELECT * FROM PLANO_CONTAS_CONFIG WHERE BLOCO = :BLOCO AND TIPO_SPED = :TIPO_SPED");
     existe.ParamByName("BLOCO").SetAsString(*bloco);
     existe.ParamByName("TIPO_SPED").SetAsInteger(tipoSped);

@@ -111,8 +111,7 @@ TColunasValores TFormCadVendedorNew::ValoresDerivados() {
 }
 
 std::optional<std::int64_t> TFormCadVendedorNew::DonoDoCartao(const std::string& numero, const rtl::Variant& exceto) {
-  db::TQuery& q = dm_.sqltemp;
-  q.Close();
+  db::TQuery q(dm_.RESTDataBase, "sqlCartao");
   q.SetSQL(
       "SELECT ID_VENDEDOR FROM CARTAO_ID WHERE IDENTFID = :IDENTFID AND DATA_CANC IS NULL AND ID <> :EXCETO");
   q.ParamByName("IDENTFID").SetAsString(numero);

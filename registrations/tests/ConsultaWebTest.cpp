@@ -79,7 +79,11 @@ TEST_F(ConsultaWebTest, AnyAnswerButOkIsAnErrorAndKeepsTheTables) {
     servidor_->RespostaHubDev("CEP", caso.cep, caso.corpo);
     EXPECT_EQ(Cad().HubDevConsulta(caso.cep, "CEP", "", ""), "Erro") << caso.corpo;
     EXPECT_EQ(Campo(Cad().cdsHUBDEV, "localidade"), "Curitiba") << caso.corpo;
+    EXPECT_FALSE(Cad().HubDevMotivo.empty()) << caso.corpo;
   }
+  EXPECT_EQ(Cad().HubDevMotivo, "o serviço de consulta deu uma resposta que não pôde ser lida");
+  ASSERT_EQ(Cad().HubDevConsulta("80010000", "CEP", "", ""), "OK");
+  EXPECT_EQ(Cad().HubDevMotivo, "") << "a lookup that worked leaves no reason behind";
   EXPECT_EQ(Cad().HubDevConsulta("80010000", "cep", "", ""), "");  // not one of the three kinds
   Cad().HUBDEVClient.Http.Tls.CaFile.clear();  // an unverified server is not trusted
   EXPECT_EQ(Cad().HubDevConsulta("80010000", "CEP", "", ""), "Erro");

@@ -142,7 +142,7 @@ TEST_F(FormCadClienteConsultaTest, AFailedLookupSaysWhyAndKeepsWhatWasTyped) {
       {"sem chave", [&] { Cad().HUBDEVClient.Token.clear(); }, "TOKEN_HUBDEV"},
       {"sem endereço", [&] { Cad().HUBDEVClient.Url.clear(); }, "URL_HUBDEV"},
       {"chave recusada", [&] { Cad().HUBDEVClient.Token = "OUTRA"; }, "Token Inválido"},
-      {"fora do ar", [&] { servidor_.reset(); }, "não pôde ser alcançado"},
+      {"fora do ar", [&] { servidor_.reset(); }, "sem conexão com o serviço de consulta"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -154,14 +154,14 @@ TEST_F(FormCadClienteConsultaTest, AFailedLookupSaysWhyAndKeepsWhatWasTyped) {
     f->Linha("CPF_CNPJ")->setText(kCNPJ);
     f->EditCPFCNPJExit();
     const std::string mensagem = Ultima();
-    EXPECT_EQ(mensagem.rfind("Erro ao consultar CNPJ\r\n", 0), 0u) << mensagem;
+    EXPECT_EQ(mensagem.rfind("Erro ao consultar CNPJ: ", 0), 0u) << mensagem;
     EXPECT_NE(mensagem.find(caso.motivo), std::string::npos) << mensagem;
     EXPECT_EQ(mensagens_.Messages().back().title, "Erro");
     EXPECT_EQ(Texto(*f, "RAZAOSOCIAL"), "DIGITADO");
 
     f->Linha("CEP")->setText("80020310");
     f->EditCEPExit();
-    EXPECT_EQ(Ultima().rfind("Erro ao consultar CEP\r\n", 0), 0u) << Ultima();
+    EXPECT_EQ(Ultima().rfind("Erro ao consultar CEP: ", 0), 0u) << Ultima();
     EXPECT_TRUE(Texto(*f, "ENDERECO").empty());
   }
 }
@@ -171,7 +171,7 @@ TEST_F(FormCadClienteConsultaTest, AnUnknownPostalCodeOfTheCompanyIsReportedAsTh
   auto f = Incluindo("J");
   f->Linha("CPF_CNPJ")->setText(kCNPJ);
   f->EditCPFCNPJExit();
-  EXPECT_EQ(Ultima(), "Erro ao consultar IBGE\r\nO serviço de consulta respondeu: Não encontrado");
+  EXPECT_EQ(Ultima(), "Erro ao consultar IBGE: o serviço de consulta recusou o pedido: Não encontrado");
   EXPECT_EQ(Texto(*f, "RAZAOSOCIAL"), "POSTO");
   EXPECT_EQ(Texto(*f, "CEP"), "99999999");
   EXPECT_TRUE(Texto(*f, "CODMUN").empty());

@@ -36,11 +36,37 @@ protected:
                    "(5656, 'VENDA DE COMBUSTIVEL', 1)");
     Conn().ExecSQL("INSERT INTO GRUPOSGERAL (ID, DESCRICAO) VALUES (3, 'BEBIDAS')");
     Conn().ExecSQL("INSERT INTO GRUPOS (CODIGO, DESCRICAO, ID_PAI) VALUES (30, 'REFRIGERANTES', 3)");
+    // The fiscal codes the tests type, whether or not the new database carries them.
+    Garantir("COD_NCM", {{"NCM", "22021000"}, {"DESCRICAO", "ÁGUAS ADICIONADAS DE AÇÚCAR (REFRIGERANTES)"}});
+    Garantir("COD_NCM", {{"NCM", "27101259"}, {"DESCRICAO", "GASOLINAS - OUTRAS"}});
+    Garantir("COD_CEST", {{"CEST", "0600200"}, {"NCM", "22071090"}, {"DESCRICAO", "ÁLCOOL ETÍLICO HIDRATADO COMBUSTÍVEL"}});
+    Garantir("COD_CEST", {{"CEST", "0300700"}, {"NCM", "22021000"}, {"DESCRICAO", "REFRIGERANTES EM LATA"}});
+    Garantir("COD_CEST", {{"CEST", "0600600"}, {"NCM", "27101259"}, {"DESCRICAO", "GASOLINA AUTOMOTIVA C COMUM"}});
+    Garantir("COD_ANP", {{"COD", "820101034"}, {"PRODUTO", "ÓLEO DIESEL B S10 - COMUM"}});
+    Garantir("COD_ANP", {{"COD", "320102001"}, {"PRODUTO", "GASOLINA C COMUM"}});
+  }
+
+  // A code row (its code first) unless the table already has that code.
+  void Garantir(const std::string& tabela, const std::vector<std::pair<std::string, std::string>>& linha) {
+    std::string colunas, valores;
+    db::TParamValues parametros;
+    for (std::size_t i = 0; i < linha.size(); ++i) {
+      colunas += (i ? ", " : "") + linha[i].first;
+      valores += (i ? ", :V" : ":V") + std::to_string(i);
+      parametros.emplace_back("V" + std::to_string(i), linha[i].second);
+    }
+    parametros.emplace_back("CODIGO", linha[0].second);
+    Conn().ExecSQL("INSERT INTO " + tabela + " (" + colunas + ") SELECT " + valores + " WHERE NOT EXISTS (SELECT 1 FROM " +
+                       tabela + " WHERE " + linha[0].first + " = :CODIGO)",
+                   parametros);
   }
 
   std::unique_ptr<TFormCadProdutoNew> Abrir() {
     auto form = std::make_unique<TFormCadProdutoNew>(Dm(), Cad());
     form->show();
+    // Active, so that focus changes reach the editors as they do for a user.
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     return form;
   }
 
@@ -259,6 +285,7 @@ TEST_F(FormCadProdutoTest, CodesAreLookedUpWhenTypedAndRefusedWhenMissing) {
   Conn().ExecSQL("INSERT INTO VENDEDOR (ID, NOME) VALUES (8, 'JOAO')");
   auto f = Abrir();
   f->Ac_Incluir->trigger();
+  f->cbxTipo->setCurrentIndex(2);  // shows the ANP page
   const struct {
     registrations::TCampoCodigo TFormCadProdutoNew::*campo;
     const char* existe;
@@ -268,33 +295,101 @@ TEST_F(FormCadProdutoTest, CodesAreLookedUpWhenTypedAndRefusedWhenMissing) {
   } casos[] = {
       {&TFormCadProdutoNew::Grupo, "3", "BEBIDAS", "99", "Grupo não encontrado."},
       {&TFormCadProdutoNew::SubGrupo, "30", "REFRIGERANTES", "31", "Sub-Grupo não encontrado."},
-      {&TFormCadProdutoNew::Unidade, "LT", "LITRO", "KG", "Unidade Não Encontrada."},
+      {&TFormCadProdutoNew::Unidade, "LT", "LITRO", "KG",
+       "Unidade Não Encontrada. As unidades são cadastradas em Cadastros → Unidades de Medida."},
       {&TFormCadProdutoNew::Fator, "2", "CAIXA 12", "9", "Fator não Encontrado."},
       {&TFormCadProdutoNew::Ficha, "4", "OLEOS", "5", "Ficha não Encontrada."},
       {&TFormCadProdutoNew::Vendedor, "8", "JOAO", "1", "Vendedor não Encontrado."},
       {&TFormCadProdutoNew::ClassFisc, "5", "TRIBUTADO", "77", "Classificação não Encontrada."},
+      // The official tables' own descriptions, whatever the database holds.
+      {&TFormCadProdutoNew::CFOP, "5102", "SELECT CDESCRICAO FROM TCFOP WHERE CFOP = 5102", "5999",
+       "CFOP não Encontrado."},
+      {&TFormCadProdutoNew::NCM, "22021000", "SELECT DESCRICAO FROM COD_NCM WHERE NCM = '22021000'", "22021099",
+       "NCM não Encontrado."},
+      {&TFormCadProdutoNew::CEST, "0300700", "SELECT DESCRICAO FROM COD_CEST WHERE CEST = '0300700'", "0300799",
+       "CEST não Encontrado."},
+      {&TFormCadProdutoNew::CodANP, "320102001", "SELECT PRODUTO FROM COD_ANP WHERE COD = '320102001'", "320102999",
+       "Código ANP não Encontrado."},
   };
   f->Grupo.Edit->setText("3");
   f->SairDoCodigo(f->Grupo);
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.mensagem);
     registrations::TCampoCodigo& campo = (*f).*(caso.campo);
-    campo.Edit->setText(caso.existe);
-    f->SairDoCodigo(campo);
-    EXPECT_EQ(campo.Rotulo->text(), caso.descricao);
+    EXPECT_FALSE(campo.Edit->isReadOnly()) << "every code can be typed";
+    // Typed as a user does, and left for the next editor.
+    campo.Edit->clear();
+    campo.Edit->setFocus();
+    QTest::keyClicks(campo.Edit, caso.existe);
+    f->EditDescricao->setFocus();
+    EXPECT_EQ(campo.Edit->text(), caso.existe);
+    const std::string descricao =
+        std::string(caso.descricao).rfind("SELECT ", 0) == 0 ? Valor(caso.descricao).AsString() : caso.descricao;
+    EXPECT_EQ(campo.Rotulo->text().toStdString(), descricao);
     if (caso.campo == &TFormCadProdutoNew::Grupo) continue;  // the sub-group needs it
+    const auto vistas = mensagens_.Messages().size();
     campo.Edit->setText(caso.falta);
     f->SairDoCodigo(campo);
+    EXPECT_EQ(mensagens_.Messages().size(), vistas + 1) << "one message";
     EXPECT_EQ(Ultima(), caso.mensagem);
-    EXPECT_TRUE(campo.Edit->text().isEmpty());
+    EXPECT_EQ(campo.Edit->text(), caso.falta) << "the text stays to be corrected";
     EXPECT_TRUE(campo.Rotulo->text().isEmpty());
+    campo.Edit->setText(caso.existe);
+    f->SairDoCodigo(campo);
   }
+  f->ClassFisc.Edit->setText("77");
+  f->SairDoCodigo(f->ClassFisc);
   EXPECT_TRUE(f->vCSTICMS.empty());
   f->Grupo.Edit->clear();
   f->SubGrupo.Edit->setText("30");
   f->SairDoCodigo(f->SubGrupo);
   EXPECT_EQ(Ultima(), "Selecione primeiro o Grupo.");
   EXPECT_TRUE(f->SubGrupo.Edit->text().isEmpty());
+
+  // Closing the screen while a refused code holds the focus neither refuses
+  // it again nor reaches a screen on its way out.
+  f->CFOP.Edit->setText("5999");
+  f->CFOP.Edit->setFocus();
+  const auto vistas = mensagens_.Messages().size();
+  f->reject();
+  EXPECT_EQ(mensagens_.Messages().size(), vistas) << Ultima();
+  f->show();
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+  f->CFOP.Edit->setFocus();
+  f.reset();  // destroyed while shown, the focus in the editor
+  EXPECT_EQ(mensagens_.Messages().size(), vistas);
+}
+
+// A code kept after its refusal does not reach the database: the save
+// refuses it with the same message and shows its page.
+TEST_F(FormCadProdutoTest, TheSaveRefusesACodeThatDoesNotExist) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  using P = TFormCadProdutoNew::TPagina;
+  const struct {
+    registrations::TCampoCodigo TFormCadProdutoNew::*campo;
+    const char* falta;
+    const char* mensagem;
+    P pagina;
+  } casos[] = {
+      {&TFormCadProdutoNew::Unidade, "XX",
+       "Unidade Não Encontrada. As unidades são cadastradas em Cadastros → Unidades de Medida.", P::TabDados},
+      {&TFormCadProdutoNew::CFOP, "5999", "CFOP não Encontrado.", P::TabFiscal},
+      {&TFormCadProdutoNew::NCM, "22021099", "NCM não Encontrado.", P::TabFiscal},
+      {&TFormCadProdutoNew::CEST, "0300799", "CEST não Encontrado.", P::TabFiscal},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.mensagem);
+    Preencher(*f);
+    ((*f).*(caso.campo)).Edit->setText(caso.falta);
+    f->MostrarPagina(P::TabSimilar);
+    f->Ac_Salvar->trigger();
+    EXPECT_EQ(Ultima(), caso.mensagem);
+    EXPECT_EQ(f->PaginaAtual(), caso.pagina);
+    EXPECT_TRUE(f->Editando());
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS"), 0);
 }
 
 TEST_F(FormCadProdutoTest, CodesArePickedFromTheirLists) {
@@ -344,6 +439,136 @@ TEST_F(FormCadProdutoTest, CodesArePickedFromTheirLists) {
   coluna.clear();
   f->PesquisarCodigo(f->NCM);
   EXPECT_EQ(f->NCM.Edit->text(), "27101259");
+}
+
+// The look-ups of the FISCAL page as a user drives them: a search in the CFOP
+// list narrowed to "5102" (chosen, or the list closed without a choice)
+// leaves nothing behind. The NCM list then offers every NCM, a unit typed on
+// the next product is found when its editor is left, and the product saves.
+TEST_F(FormCadProdutoTest, ASearchInOneListLeavesTheNextLookUpsAlone) {
+  Conn().ExecSQL("INSERT INTO TCFOP (CFOP, CDESCRICAO, BATIVO) VALUES (5405, 'VENDA COM ST', 1)");
+  testing_ui::ModalAnswerer respostas;
+  bool escolher = true;
+  long long linhasNCM = -1;
+  respostas.On<core::TFormPesquisaPadrao>([&](core::TFormPesquisaPadrao& d) {
+    d.show();
+    if (d.windowTitle() == "Pesquisa Código CFOP") {
+      // "5102" in the CFOP row and Enter: the one row left is chosen at once.
+      d.EditorValor(0)->setText("5102");
+      d.EditorValor(0)->setFocus();
+      if (escolher) {
+        QTest::keyClick(d.EditorValor(0), Qt::Key_Return);
+      } else {
+        d.EditorValor(1)->setText("VENDA C");
+        QTest::keyClick(d.EditorValor(0), Qt::Key_Return);  // nothing matches both: the list stays
+        d.btnFechar->click();
+      }
+    } else {
+      linhasNCM = d.dsPesquisa->DataSet()->RecordCount();
+      d.dsPesquisa->DataSet()->Locate("NCM", {std::string("22021000")});
+      d.accept();
+    }
+    return d.result();
+  });
+  const long long ncms = Contar("SELECT COUNT(*) FROM COD_NCM");
+  auto f = Abrir();
+  for (bool escolhe : {true, false}) {
+    SCOPED_TRACE(escolhe ? "CFOP chosen" : "CFOP list closed");
+    escolher = escolhe;
+    f->Ac_Incluir->trigger();
+    f->EditDescricao->setText("REFRIGERANTE LATA");
+    f->MostrarPagina(TFormCadProdutoNew::TabFiscal);
+    f->CFOP.Botao->click();
+    EXPECT_EQ(f->CFOP.Edit->text(), escolhe ? "5102" : "");
+    f->NCM.Botao->click();
+    EXPECT_EQ(linhasNCM, ncms);
+    EXPECT_EQ(f->NCM.Edit->text(), "22021000");
+
+    // The unit of the product, typed and left.
+    f->MostrarPagina(TFormCadProdutoNew::TabDados);
+    f->Unidade.Edit->setFocus();
+    QTest::keyClicks(f->Unidade.Edit, "un");
+    f->EditDescricao->setFocus();
+    EXPECT_EQ(f->Unidade.Rotulo->text(), "UNIDADE");
+    EXPECT_EQ(f->EditDescricao->text(), "REFRIGERANTE LATA");
+    EXPECT_TRUE(mensagens_.Messages().empty()) << Ultima();
+
+    f->cbxTipo->setCurrentIndex(1);
+    f->ClassFisc.Edit->setText("5");
+    f->cbxTipoItem->setCurrentIndex(0);
+    f->CFOP.Edit->setText("5102");
+    f->CEST.Edit->setText("0300700");
+    f->Ac_Salvar->trigger();
+    EXPECT_FALSE(f->Editando()) << Ultima();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS WHERE UNIDADE = 'UN' AND NCM = '22021000' AND CODIGOCFOP = 5102"),
+            2);
+
+  // A filter left on a scratch dataset of the main module by any use does
+  // not reach the next statement run on it.
+  db::TQuery& avulsa = Dm().sqltemp;
+  avulsa.Close();
+  avulsa.SetSQL("SELECT CFOP, CDESCRICAO FROM TCFOP");
+  avulsa.Open();
+  avulsa.SetFilter([](const db::TDataSet& d) { return d.Fields(0).AsInteger() == 5102; });
+  avulsa.SetFiltered(true);
+  ASSERT_EQ(avulsa.RecordCount(), 1);
+  avulsa.Close();
+  avulsa.SetSQL("SELECT DESCRICAO FROM UNIDADES ORDER BY UNIDADE");
+  ASSERT_NO_THROW(avulsa.Open());
+  EXPECT_EQ(avulsa.RecordCount(), 2);
+  avulsa.Close();
+}
+
+// A failure that reaches the event loop (here the unit look-up's table is
+// gone) is shown, and the product being typed stays on the screen as typed.
+TEST_F(FormCadProdutoTest, AFailureInAFocusChangeKeepsTheProductBeingTyped) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  f->EditDescricao->setFocus();
+  QTest::keyClicks(f->EditDescricao, "REFRIGERANTE LATA");
+  Conn().ExecSQL("DROP TABLE UNIDADES");
+  f->Unidade.Edit->setFocus();
+  QTest::keyClicks(f->Unidade.Edit, "UN");
+  f->EditDescricao->setFocus();  // leaving the unit looks it up
+  ASSERT_EQ(mensagens_.Messages().size(), 1u);
+  EXPECT_EQ(mensagens_.Messages()[0].title, "Erro");
+  EXPECT_EQ(mensagens_.Messages()[0].text.rfind("Erro inesperado: ", 0), 0u) << Ultima();
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->Editando());
+  EXPECT_EQ(f->EditDescricao->text(), "REFRIGERANTE LATA");
+  EXPECT_EQ(f->Unidade.Edit->text(), "UN");
+  // The screen goes on: leaving the unit again looks it up again.
+  f->Unidade.Edit->setFocus();
+  QTest::keyClicks(f->Unidade.Edit, "N");
+  f->EditDescricao->setFocus();
+  EXPECT_EQ(mensagens_.Messages().size(), 2u);
+}
+
+// "Estoque Loja" typed as a user types it (the editor shows the number with
+// its places again when left) is stored, on a new product and on a stored one.
+TEST_F(FormCadProdutoTest, AStockQuantityTypedIsSaved) {
+  auto f = Abrir();
+  auto digitar = [&f](const char* quantidade) {
+    f->EditEstoque->setFocus();
+    f->EditEstoque->selectAll();
+    QTest::keyClicks(f->EditEstoque, quantidade);
+    f->EditEstoqueMin->setFocus();
+  };
+  f->Ac_Incluir->trigger();
+  Preencher(*f);
+  digitar("48");
+  EXPECT_EQ(f->EditEstoque->text(), "48,000");
+  f->Ac_Salvar->trigger();
+  const std::int64_t id = f->UltimoID.value_or(0);
+  EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 48) << Ultima();
+  EXPECT_EQ(Valor("SELECT QTD_DEPOSITO FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 0);
+
+  Buscar(*f, 1, QString::number(id));
+  f->Ac_Editar->trigger();
+  digitar("50,5");
+  f->Ac_Salvar->trigger();
+  EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 50.5) << Ultima();
 }
 
 TEST_F(FormCadProdutoTest, ANewVariantCodeFollowsTheProductsOwnHighest) {

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "core/Exec.h"
 #include "reports/FrmRelVendasGeral.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
@@ -209,6 +210,7 @@ TEST_F(VendasGeralTest, TheCostRunGivesEachFuellingItsPurchaseCost) {
   mensagens_.Script({0, 0});
   tela->btncusto->click();
   EXPECT_EQ(mensagens_.Texts().back(), "Custo atualizado com sucesso!");
+  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessConfirma);
   EXPECT_DOUBLE_EQ(Custo(1), 5.00) << "the first day's purchase";
   EXPECT_DOUBLE_EQ(Custo(2), 5.50) << "the latest purchase before the day";
   EXPECT_DOUBLE_EQ(Custo(3), 9.99) << "a calibration pour is left alone";

@@ -581,7 +581,7 @@ void TFormConsultaPedido::acalteracaoExecute() {
 
 void TFormConsultaPedido::Sangria() {
   if (dm_.GetCaixaAbertoDia(dm_.FIDUsuario) < 1) return Aviso("Favor Abrir um Caixa!");
-  if (AbrirSangria && AbrirSangria(this)) Aviso("Sangria Lançada com Sucesso");
+  if (AbrirSangria && AbrirSangria(this)) Sucesso("Sangria Lançada com Sucesso");
 }
 
 void TFormConsultaPedido::Recebimento() {
@@ -695,7 +695,7 @@ void TFormConsultaPedido::btnPrevendaClick() {
     return;
   }
   Pesquisar();
-  Aviso(std::string(os ? "OS número: " : "Prévenda número: ") + std::to_string(numero) + " gerada com sucesso!");
+  Sucesso(std::string(os ? "OS número: " : "Prévenda número: ") + std::to_string(numero) + " gerada com sucesso!");
 }
 
 void TFormConsultaPedido::acCancelarPedidoExecute() {

@@ -23,6 +23,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
@@ -222,7 +223,7 @@ void TFormNovoPedido::MontarCabecalho(QWidget* pai, QVBoxLayout* corpo) {
   EditOBS = Maiusculo(NovoEditor(pai, "EditOBS"));
   Rotular(obs, pai, "OBS", EditOBS, 1);
   LabelValidade = NovoRotulo(pai, QStringLiteral("Validade"), "LabelValidade");
-  pDataValid = new QDateEdit(QDate::currentDate(), pai);
+  pDataValid = new ui::TDateEdit(QDate::currentDate(), pai);
   pDataValid->setObjectName("pDataValid");
   pDataValid->setCalendarPopup(true);
   pDataValid->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -684,7 +685,7 @@ void TFormNovoPedido::btnSalvarVeiculoClick() {
         ":MODELO, :ID_CLIENTE)",
         {{"PLACA", placa}, {"ANO", S(EditAno->text())}, {"MARCA", S(EditMarca->text())},
          {"MODELO", S(EditModelo->text())}, {"ID_CLIENTE", Cliente()}});
-    Aviso("Veiculo Cadastrado com Sucesso");
+    Sucesso("Veiculo Cadastrado com Sucesso");
   } else if (dono.FieldByName("ID_CLIENTE").AsInteger() == Cliente()) {
     Aviso("Veiculo Já Cadastrado Para Este Cliente");
   } else if (core::TExec::ShowMess("Veículo Já Cadastrado Para o Cliente: " +
@@ -693,7 +694,7 @@ void TFormNovoPedido::btnSalvarVeiculoClick() {
                                    "Aviso", {"Sim", "Não"}, core::MessPergunta) == 0) {
     conexao.ExecSQL("UPDATE CLIENTES_VEICULO SET ID_CLIENTE = :ID_CLIENTE WHERE UPPER(PLACA) = UPPER(:PLACA)",
                     {{"ID_CLIENTE", Cliente()}, {"PLACA", placa}});
-    Aviso("Veiculo Atualizado com Sucesso");
+    Sucesso("Veiculo Atualizado com Sucesso");
   }
 }
 

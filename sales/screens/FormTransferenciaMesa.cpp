@@ -98,7 +98,7 @@ void TFormTransferenciaMesa::AdvGlowButton1Click() {
   } catch (const std::exception& e) {
     return Erro(std::string("Erro ao transferir itens: ") + e.what());
   }
-  Aviso("Transferência realizada com sucesso!");
+  Sucesso("Transferência realizada com sucesso!");
   accept();
 }
 

@@ -53,6 +53,8 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome) {
 
 void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
 
+void Sucesso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessConfirma); }
+
 void Erro(const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"}, core::MessError); }
 
 int Pergunta(const std::string& texto, const std::vector<std::string>& botoes, const std::string& titulo) {

@@ -32,6 +32,8 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome = nullpt
 // The message box: "Aviso" (OK), "Erro" (OK, error icon) and the questions;
 // Pergunta gives the index of the button pressed (99: closed without one).
 void Aviso(const std::string& texto);
+// What was asked for was done: "Aviso" (OK) with the confirmation icon.
+void Sucesso(const std::string& texto);
 void Erro(const std::string& texto);
 int Pergunta(const std::string& texto, const std::vector<std::string>& botoes,
              const std::string& titulo = "Pergunta");

@@ -15,6 +15,7 @@
 #include <deque>
 #include <fstream>
 
+#include "core/Exec.h"
 #include "core/FormPesquisaPadrao.h"
 #include "platform/devices/FiscECF.h"
 #include "platform/net/tests/LoopbackServer.h"
@@ -303,6 +304,7 @@ TEST_F(FormConsultaPedidoTest, BleedingNeedsAnOpenCashierAndTheReportTakesTheTyp
   desk->FormKeyDown(83, Qt::ControlModifier, tratada);
   EXPECT_EQ(sangrias, 1);
   EXPECT_TRUE(mensagens.Saw("Sangria Lançada com Sucesso"));
+  EXPECT_EQ(mensagens.KindOf("Sangria Lançada com Sucesso"), core::MessConfirma);
 
   desk->acRelaixas->trigger();
   EXPECT_EQ(relatorio, "O");

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <deque>
 
+#include "core/Exec.h"
 #include "sales/GravacaoPedido.h"
 #include "sales/ImpressosPedido.h"
 #include "sales/MesaPedido.h"
@@ -228,6 +229,7 @@ TEST_F(MesaTelaTest, F7MovesTheTickedLinesAndTellsWhatIsMissing) {
   });
   Tecla(*desk, 118);
   EXPECT_TRUE(mensagens.Saw("Transferência realizada com sucesso!"));
+  EXPECT_EQ(mensagens.KindOf("Transferência realizada com sucesso!"), core::MessConfirma);
   EXPECT_EQ(Pedido().GetIDMesa("5"), 0);
   EXPECT_EQ(Cancelados(Pedido().GetIDMesa("8")), "1N 2N 3N ");
   EXPECT_EQ(Cancelados(origem), "1S 2S 3S ");

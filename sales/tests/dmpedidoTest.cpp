@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/FormParametros.h"
 #include "platform/rtl/IniFile.h"
 #include "sales/CalculosPedido.h"
 #include "sales/tests/PedidoFixture.h"
+#include "tests/ui/ScreenTest.h"
 
 namespace {
 
@@ -26,6 +32,26 @@ TEST_F(dmpedidoTest, SwitchesAreReadOnceFromParams) {
   Parametro("DEPOSITOPV", "2");
   CriarModulo();
   EXPECT_EQ(Pedido().FDeposito, 2);
+}
+
+// Ticking "Não Obrigar Vendedor no Pedido" in Parâmetros counts for the
+// next order at once, and so does every other switch of the module; a module
+// freed before the save is not told.
+TEST_F(dmpedidoTest, SwitchesSavedInParametrosApplyWithoutANewLogin) {
+  testing_ui::App();
+  CriarModulo();  // the first module is gone; only this one may hear of the save
+  ASSERT_FALSE(Pedido().FNaoVendedorPV);
+  {
+    core::TFormParametros parametros(Dm());
+    parametros.show();
+    parametros.findChild<QCheckBox*>("NAOVENDEDORPV")->setChecked(true);
+    parametros.findChild<QCheckBox*>("CAIXATURNOPV")->setChecked(true);
+    parametros.findChild<QLineEdit*>("IMPRESSORAGAVETA")->setText("/dev/usb/lp1");
+    parametros.btnConferencia->click();
+  }
+  EXPECT_TRUE(Pedido().FNaoVendedorPV);
+  EXPECT_TRUE(Pedido().FCaixaturnoPV);
+  EXPECT_EQ(Pedido().FImpressoraGaveta, "/dev/usb/lp1");
 }
 
 TEST_F(dmpedidoTest, ItemListComputesTotalsBeforeEveryPost) {

@@ -24,6 +24,7 @@
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
@@ -42,7 +43,7 @@ QDate ParaQDate(rtl::TDateTime d) { return QDate(d.Year(), d.Month(), d.Day()); 
 rtl::TDateTime DeQDate(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
 
 QDateEdit* Data(QWidget* pai, const char* nome) {
-  auto* d = new QDateEdit(pai);
+  auto* d = new ui::TDateEdit(pai);
   d->setObjectName(Q(nome));
   d->setCalendarPopup(true);
   d->setDisplayFormat("dd/MM/yyyy");
@@ -529,7 +530,7 @@ void TFormArqFiscais::acCalculaImpExecute() {
         "Impostos atualizados: " + std::to_string(feito.Itens) + " item(ns) de " + std::to_string(feito.Notas) +
             " nota(s).",
         false);
-  core::TExec::ShowMess("Dados atualizados com sucesso!", "Aviso", {"OK"}, core::MessAtencao);
+  core::TExec::ShowMess("Dados atualizados com sucesso!", "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TFormArqFiscais::Executar(core::TAction& acao, TResultadoExecucao& r, const std::function<void()>& trabalho) {
@@ -560,7 +561,7 @@ void TFormArqFiscais::Relatar(QPlainTextEdit* memo, const TResultadoExecucao& r)
   if (!r.Verificacoes.empty())
     texto += "\n" + std::to_string(r.Verificacoes.size()) +
              " aviso(s) de verificação do arquivo estão listados em \"Status do Processo\".";
-  core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessConfirma);
 }
 
 }  // namespace taxfiles::screens

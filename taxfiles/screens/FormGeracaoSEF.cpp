@@ -17,6 +17,7 @@
 #include "core/dm.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Datas.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
 #include "taxfiles/screens/BotaoAcao.h"
@@ -37,7 +38,7 @@ QComboBox* Combo(QWidget* pai, const char* nome, std::initializer_list<const cha
 }
 
 QDateEdit* Data(QWidget* pai, const char* nome) {
-  auto* d = new QDateEdit(pai);
+  auto* d = new ui::TDateEdit(pai);
   d->setObjectName(nome);
   d->setCalendarPopup(true);
   d->setDisplayFormat("dd/MM/yyyy");
@@ -174,7 +175,7 @@ void TFormGeracaoSEF::cxButton1Click() {
     core::TExec::ShowMess("Não foi possível gerar o arquivo: " + falha, "Erro", {"OK"}, core::MessError);
     return;
   }
-  core::TExec::ShowMess("Arquivo gerado com sucesso " + arquivo, "Aviso", {"OK"}, core::MessAviso);
+  core::TExec::ShowMess("Arquivo gerado com sucesso " + arquivo, "Aviso", {"OK"}, core::MessConfirma);
 }
 
 void TFormGeracaoSEF::cxButton2Click() {

@@ -2,19 +2,54 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/Idioma.h"
+
 namespace testing_ui {
+
+namespace {
+constexpr int kMensagemErro = 4;  // the error kind of the program's message box
+}  // namespace
 
 QApplication& App() {
   static int argc = 1;
   static char name[] = "trumo-tests";
   static char* argv[] = {name, nullptr};
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // Never destroyed: Qt's own globals may go first at exit.
-  static QApplication* app = new QApplication(argc, argv);
+  // Never destroyed: Qt's own globals may go first at exit. The screens run
+  // in the program's own language and locale.
+  static ui::TApplication* app = [] {
+    auto* nova = new ui::TApplication(argc, argv);
+    // What the program's message box would show goes to the test's recorder;
+    // with none, an exception that reached the event loop fails the test.
+    nova->SetReporter([](const std::string& texto) {
+      if (const ui::MessageHandler& handler = ui::CurrentMessageHandler())
+        handler(ui::MessageRequest{texto, "Erro", {"OK"}, kMensagemErro});
+      else
+        ADD_FAILURE() << texto;
+    });
+    ui::UsarPortuguesDoBrasil();
+    return nova;
+  }();
   return *app;
+}
+
+void DigitarData(QWidget* editor, const QString& texto) {
+  auto* campo = qobject_cast<QLineEdit*>(editor);
+  if (!campo) campo = editor->findChild<QLineEdit*>();
+  ASSERT_NE(campo, nullptr) << "not a date editor";
+  // A click lands only on a window that is on the screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()));
+  editor->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor->window()));
+  QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() - 3, campo->height() / 2));
+  QTest::keyClicks(editor, texto);
+  editor->clearFocus();
 }
 
 MessageRecorder::MessageRecorder()
@@ -39,6 +74,12 @@ std::vector<std::string> MessageRecorder::Texts() const {
 bool MessageRecorder::Saw(const std::string& text) const {
   return std::any_of(messages_.begin(), messages_.end(),
                      [&](const ui::MessageRequest& m) { return m.text == text; });
+}
+
+int MessageRecorder::KindOf(const std::string& text) const {
+  const auto found = std::find_if(messages_.begin(), messages_.end(),
+                                  [&](const ui::MessageRequest& m) { return m.text == text; });
+  return found == messages_.end() ? -1 : found->kind;
 }
 
 ModalAnswerer::ModalAnswerer()

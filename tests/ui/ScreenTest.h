@@ -13,8 +13,15 @@
 
 namespace testing_ui {
 
-// The one QApplication of the test process (offscreen when no platform is set).
+// The one application object of the test process, the program's own (offscreen
+// when no platform is set), in Portuguese as the program is
+// (ui::UsarPortuguesDoBrasil): an exception that reaches the event loop is
+// shown through the message seam, as the program shows it.
 QApplication& App();
+
+// Types `texto` into a date editor (calendar or masked) as a user does: a
+// click at the end of its text, the keys, then the focus leaves it.
+void DigitarData(QWidget* editor, const QString& texto);
 
 // Records every message box and answers each with the next scripted answer
 // (0, the first button, once the script runs out).
@@ -27,6 +34,9 @@ public:
   // The texts shown, in order.
   std::vector<std::string> Texts() const;
   bool Saw(const std::string& text) const;
+  // The kind (core::TipoMensagem) the first message with that text was
+  // shown with; -1 when none was.
+  int KindOf(const std::string& text) const;
 
 private:
   std::vector<ui::MessageRequest> messages_;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/Exec.h"
 #include "core/PasswordHash.h"
 #include "core/screens/ArvoreFuncoes.h"
 #include "core/screens/FormCadPerfil.h"
@@ -229,6 +230,7 @@ TEST_F(FormTeclaAtalhoTest, TheNextKeyBecomesTheFunctionsShortcut) {
   tela.show();
   Capturar(tela, "Produtos", 0, 0x74);  // "Sim", then F5
   EXPECT_EQ(Ultima(), "Tecla Ctrl+F5 programada com sucesso!");
+  EXPECT_EQ(mensagens_.KindOf("Tecla Ctrl+F5 programada com sucesso!"), core::MessConfirma);
   EXPECT_EQ(Tecla(19), "116/S");
   EXPECT_EQ(No(tela.TreeView1, "Produtos")->text(0), QStringLiteral("Produtos - Ctrl+F5"));
   EXPECT_FALSE(tela.PanelTecla->isVisible());

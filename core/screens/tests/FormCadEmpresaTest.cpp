@@ -3,11 +3,13 @@
 // same rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -17,8 +19,11 @@
 #include <memory>
 
 #include "core/CredenciaisBoleto.h"
+#include "core/Exec.h"
+#include "core/GridDados.h"
 #include "core/InstallationSettings.h"
 #include "core/SegredosEmpresa.h"
+#include "core/dm.h"
 #include "core/screens/EditorSegredo.h"
 #include "core/screens/FormCadEmpresa.h"
 #include "core/screens/FormCadLoja.h"
@@ -78,6 +83,43 @@ protected:
   std::unique_ptr<testing_lookup::ServidorConsultas> servidor_ = std::make_unique<testing_lookup::ServidorConsultas>(
       "CHAVE", testing_lookup::CertificadoServidor{cert_.CertFile.string(), cert_.KeyFile.string()});
 };
+
+// The screen opens on the list of companies, without a search first.
+TEST_F(FormCadEmpresaTest, OpensOnTheListOfCompanies) {
+  NovaEmpresa("FILIAL", "52998224725");
+  auto tela = Abrir();
+  EXPECT_EQ(tela->PageControl1->currentWidget(), tela->tsPesquisa);
+  EXPECT_EQ(tela->GridPesquisa->model()->rowCount(), 2);
+  tela->Ac_Editar->trigger();
+  EXPECT_TRUE(tela->Editando());
+  EXPECT_EQ(Cad().Contribuinte.FieldByName("ID").AsInteger(), 1);
+}
+
+// "Ramo da Empresa" decides the station's menus: it is on the first page
+// without scrolling, and saving it tells the rest of the program at once.
+TEST_F(FormCadEmpresaTest, TheLineOfBusinessIsInSightAndItsSaveIsToldAtOnce) {
+  std::vector<core::Tdm::TAlteracao> avisos;
+  const std::shared_ptr<void> registro = Dm().AoAlterar([&avisos](core::Tdm::TAlteracao a) { avisos.push_back(a); });
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  QApplication::processEvents();
+  auto* ramo = qobject_cast<QComboBox*>(tela->Editor("RAMO"));
+  ASSERT_NE(ramo, nullptr);
+  auto* rolagem = qobject_cast<QScrollArea*>(tela->PageControl2->currentWidget());
+  ASSERT_NE(rolagem, nullptr);
+  const QPoint topo = ramo->mapTo(rolagem->viewport(), QPoint(0, 0));
+  EXPECT_GE(topo.y(), 0);
+  EXPECT_LE(topo.y() + ramo->height(), rolagem->viewport()->height()) << "below the fold";
+
+  ramo->setCurrentIndex(ramo->findText(QStringLiteral("Posto de Combustível")));
+  tela->Ac_Cancelar->trigger();  // "SIM": nothing saved, nobody told
+  EXPECT_TRUE(avisos.empty());
+  Editar(*tela, 1);
+  ramo->setCurrentIndex(ramo->findText(QStringLiteral("Posto de Combustível")));
+  tela->Ac_Salvar->trigger();
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "RAMO", "ID = 1"), "2");
+  EXPECT_EQ(avisos, std::vector<core::Tdm::TAlteracao>{core::Tdm::TAlteracao::Empresa});
+}
 
 TEST_F(FormCadEmpresaTest, PagesAreChosenByTheirButtons) {
   auto tela = Abrir();
@@ -237,11 +279,40 @@ TEST_F(FormCadEmpresaTest, LookupFailuresAreShownAndChangeNothing) {
   mensagens_.Script({0});
   tela->EditCNPJ->setText(kCnpjNovo);  // the server does not know it
   tela->EditCNPJExit();
-  EXPECT_EQ(Ultima(), "Erro ao consultar CNPJ\r\nO serviço de consulta respondeu: Não encontrado");
+  EXPECT_EQ(Ultima(), "Erro ao consultar CNPJ: o serviço de consulta recusou o pedido: Não encontrado");
   tela->EditCEP->setText("99999999");
   tela->EditCEPExit();
-  EXPECT_EQ(Ultima(), "Erro ao consultar CEP\r\nO serviço de consulta respondeu: Não encontrado");
+  EXPECT_EQ(Ultima(), "Erro ao consultar CEP: o serviço de consulta recusou o pedido: Não encontrado");
   EXPECT_EQ(Linha(*tela, "ENDERECO")->text(), QStringLiteral("RUA ANTIGA"));
+}
+
+// A failed company look-up says why, so the user knows what to do.
+TEST_F(FormCadEmpresaTest, AFailedCnpjLookupSaysWhy) {
+  servidor_->RespostaHubDev("CNPJ", kCnpjNovo, R"({"return":"OK","result":{"nome":"POSTO NOVO"}})");
+  const std::string url = servidor_->UrlHubDev();
+  struct Caso {
+    const char* nome;
+    std::string url, token, comeco;
+  };
+  const Caso casos[] = {
+      {"no service set up", "", kToken, "Erro ao consultar CNPJ: o serviço de consulta não está configurado"},
+      {"no access key", url, "", "Erro ao consultar CNPJ: falta a chave de acesso do serviço de consulta"},
+      {"key refused", url, "OUTRA-CHAVE", "Erro ao consultar CNPJ: o serviço de consulta recusou o pedido: Token Inválido"},
+      {"no network", "https://127.0.0.1:1", kToken, "Erro ao consultar CNPJ: sem conexão com o serviço de consulta"},
+  };
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Cad().HUBDEVClient.Url = caso.url;
+    Cad().HUBDEVClient.Token = caso.token;
+    mensagens_.Script({0});  // "SIM": look it up
+    tela->EditCNPJ->setText(kCnpjNovo);
+    tela->EditCNPJExit();
+    EXPECT_EQ(Ultima().rfind(caso.comeco, 0), 0u) << Ultima();
+    EXPECT_EQ(mensagens_.Messages().back().kind, core::MessError);
+    EXPECT_NE(Linha(*tela, "RAZAOSOCIAL")->text(), QStringLiteral("POSTO NOVO"));
+  }
 }
 
 TEST_F(FormCadEmpresaTest, TheCepIsLookedUpOnlyWhileEditing) {

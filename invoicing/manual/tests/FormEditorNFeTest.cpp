@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "core/ActionManager.h"
+#include "core/Exec.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/manual/EditorNaTelaNFe.h"
 #include "invoicing/manual/FormDadosAdicionais.h"
@@ -357,6 +358,7 @@ TEST_F(EditorNFeTest, AlterarItensDaTelaDeNFe) {
   MostrarNotaNaTela(tela, Dm(), NFE(), 1);
   alterar->Execute();
   EXPECT_TRUE(mensagens.Saw("Nota fiscal Alterada com sucesso."));
+  EXPECT_EQ(mensagens.KindOf("Nota fiscal Alterada com sucesso."), core::MessConfirma);
   EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTAITEM WHERE TNOTA = 1").AsInteger(), 2);
   EXPECT_DOUBLE_EQ(
       Conn().ExecScalar("SELECT NVLRBRUTOPRODUTO FROM TNOTAITEM WHERE TNOTA = 1 AND NORDEMITEM = 1").AsFloat(), 31.5);

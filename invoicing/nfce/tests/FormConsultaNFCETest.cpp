@@ -17,6 +17,7 @@
 #include <map>
 
 #include "cashier/FormIdentificaCliente.h"
+#include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/GridDados.h"
 #include "invoicing/nfce/ExportacaoXMLNFCe.h"
@@ -261,6 +262,7 @@ TEST_F(FormConsultaNFCETest, ExportsEachDayOfThePeriodIntoANewZip) {
   mensagens_.Script({0, 0});  // "SIM", "ZIP"
   tela->btnGerarXMLClick();
   ASSERT_TRUE(mensagens_.Saw("Arquivos gerados com sucesso!")) << mensagens_.Texts().back();
+  EXPECT_EQ(mensagens_.KindOf("Arquivos gerados com sucesso!"), core::MessConfirma);
   const auto entradas = LerZip(zip);
   std::vector<std::string> nomes;
   for (const auto& [nome, conteudo] : entradas) nomes.push_back(nome);

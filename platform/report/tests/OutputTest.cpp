@@ -2,9 +2,12 @@
 // report to the chosen output.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <filesystem>
 
@@ -66,6 +69,39 @@ TEST(Preview, NavigatesPagesAndZooms) {
   ASSERT_TRUE(zoom);
   emit zoom->activated(1);  // whole page
   EXPECT_LT(view->pixmap().height(), dialog.height());
+}
+
+// "Largura da página" fits the page to the view the window shows, not to
+// the size the view had before the window was laid out; a new window size
+// fits it again, and "Página inteira" shows the whole page.
+TEST(Preview, PageWidthFitsThePageToTheShownView) {
+  auto data = report_test::Sales(120, 2);
+  TReport rep;
+  BuildReport(rep, *data);
+  const report::TPreparedReport prepared = rep.Prepare();
+  report::TPreviewDialog dialog(prepared, {});
+  dialog.resize(900, 700);
+  dialog.show();
+  QApplication::processEvents();
+  auto* scroll = dialog.findChild<QScrollArea*>("scrPagina");
+  auto* view = dialog.findChild<QLabel*>("lblVisualizacao");
+  ASSERT_TRUE(scroll && view);
+  const auto largura = [&] { return view->pixmap().width(); };
+  const int vista = scroll->viewport()->width();
+  EXPECT_GT(largura(), vista * 9 / 10) << "a thumbnail of " << largura() << " pixels in a view of " << vista;
+  EXPECT_LE(largura(), vista);
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+
+  const int antes = largura();
+  dialog.resize(1200, 800);
+  QApplication::processEvents();
+  EXPECT_GT(largura(), antes);
+  EXPECT_LE(largura(), scroll->viewport()->width());
+
+  emit dialog.findChild<QComboBox*>("cbxZoom")->activated(1);  // "Página inteira"
+  QApplication::processEvents();
+  EXPECT_LE(view->pixmap().height(), scroll->viewport()->height());
+  EXPECT_GT(view->pixmap().height(), scroll->viewport()->height() * 8 / 10);
 }
 
 // The screen output goes through the modal seam, so a test answers it; the

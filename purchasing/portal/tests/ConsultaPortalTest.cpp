@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "core/Exec.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/net/tests/TestCertificates.h"
 #include "purchasing/portal/ConsultaPortal.h"
@@ -67,6 +68,7 @@ TEST_F(ConsultaPortalTest, TheKeyAndTheCaptchasAnswerBringTheNotesXml) {
   const std::string esperado = Dm().vCaminho + "/ImportacaoNFe/" + portal_teste::Chave() + "-nfe.xml";
   ASSERT_EQ(mensagens.Texts().size(), 1u);
   EXPECT_EQ(mensagens.Texts().back(), "XML " + esperado + " gerado com sucesso!");
+  EXPECT_EQ(mensagens.Messages().back().kind, core::MessConfirma);
   EXPECT_EQ(tela->FArquivo, esperado);
   EXPECT_TRUE(std::filesystem::exists(esperado));
   EXPECT_TRUE(tela->WBXML->toPlainText().contains("<xNome>DISTRIBUIDORA ALFA LTDA</xNome>"));

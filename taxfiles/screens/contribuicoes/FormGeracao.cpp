@@ -12,6 +12,7 @@
 #include "core/dm.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Datas.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 #include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
@@ -52,9 +53,9 @@ void TFormGeracao::MontarTela() {
   moldura.Titulo->setText(windowTitle());
 
   auto* topo = new QFormLayout();
-  EDataI = new QDateEdit(QDate::currentDate(), this);
+  EDataI = new ui::TDateEdit(QDate::currentDate(), this);
   EDataI->setObjectName("EDataI");
-  EDataF = new QDateEdit(QDate::currentDate(), this);
+  EDataF = new ui::TDateEdit(QDate::currentDate(), this);
   EDataF->setObjectName("EDataF");
   for (QDateEdit* d : {EDataI, EDataF}) {
     d->setCalendarPopup(true);
@@ -238,7 +239,7 @@ void TFormGeracao::cxButton1Click() {
     const TResultadoGeracao r = geracao.Gerar(Opcoes());
     switch (r.Situacao) {
       case TResultadoGeracao::Sucesso:
-        Mensagem(r.Mensagem, "Aviso", core::MessAviso);
+        Mensagem(r.Mensagem, "Aviso", core::MessConfirma);
         break;
       case TResultadoGeracao::ComErro:
         Mensagem(r.Mensagem, "Atenção", core::MessAtencao);
@@ -261,7 +262,7 @@ void TFormGeracao::cxButton3Click() {
     return;
   try {
     AtualizarImpostosNotas(dm_, dm_.FEmpresa, ui::DataDe(EDataI->date()), ui::DataDe(EDataF->date()));
-    Mensagem("Dados atualizados com sucesso!", "Aviso", core::MessAtencao);
+    Mensagem("Dados atualizados com sucesso!", "Aviso", core::MessConfirma);
   } catch (const std::exception& e) {
     Mensagem(e.what(), "Erro", core::MessError);
   }

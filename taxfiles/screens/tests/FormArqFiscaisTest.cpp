@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 
 #include "core/Action.h"
+#include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/Query.h"
@@ -122,6 +123,20 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoNaPastaFiscal) {
   EXPECT_FALSE(memo.contains("Inserindo NFCE (1 de 4)...")) << "overwritten by the next progress line";
   EXPECT_TRUE(memo.contains("Arquivo Gerado..."));
   EXPECT_TRUE(Tela().acGeraFiscal->isEnabled());
+}
+
+// A period typed into the date editors, as a user types it, is the period
+// written (the file's name carries it).
+TEST_F(FormArqFiscaisTest, UmPeriodoDigitadoEOPeriodoGerado) {
+  std::filesystem::create_directory(Pasta());
+  Tela().acSpedFiscal->trigger();
+  ASSERT_EQ(Tela().DtIniSFiscal->date(), QDate(2024, 4, 10));
+  testing_ui::DigitarData(Tela().DtIniSFiscal, QStringLiteral("01/03/2024"));
+  testing_ui::DigitarData(Tela().DtFimSFiscal, QStringLiteral("31032024"));
+  Tela().acGeraFiscal->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  const std::string arquivo = Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_31032024.txt";
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com sucesso " + arquivo, 0), 0u) << mensagens_.Texts()[0];
 }
 
 // Every message of the writer's record checks is listed, and the final
@@ -254,6 +269,7 @@ TEST_F(FormArqFiscaisTest, AtualizarImpostosPerguntaAntes) {
   mensagens_.Script({0, 0});
   Tela().acCalculaImp->trigger();
   EXPECT_EQ(mensagens_.Texts().back(), "Dados atualizados com sucesso!");
+  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessConfirma);
   EXPECT_EQ(PisItem(4), "50");
   EXPECT_EQ(PisItem(11), autorizada);
   EXPECT_TRUE(MemoContrib().last().startsWith("Impostos atualizados: "));

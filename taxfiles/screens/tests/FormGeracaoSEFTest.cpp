@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QToolButton>
 
+#include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
 #include "taxfiles/screens/FormGeracaoSEF.h"
@@ -99,6 +100,7 @@ TEST_F(FormGeracaoSEFTest, DuasGeracoesDuasArquivos) {
   const std::string marco = Pasta() + "/SEF_01032024_31032024.txt";
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
   EXPECT_EQ(mensagens_.Texts()[0], "Arquivo gerado com sucesso " + marco);
+  EXPECT_EQ(mensagens_.Messages()[0].kind, core::MessConfirma);
   const auto linhas = testing_support::SpedFileLines(marco);
   testing_support::CheckSpedFrame(linhas);
   sef::CheckLayout(linhas);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "platform/ui/InputQuery.h"
 #include "taxfiles/screens/contribuicoes/tests/LinhasSped.h"
@@ -62,6 +63,7 @@ TEST_F(FormGeracaoTest, TheDefaultsMakeAnOriginalFileWithoutApportionment) {
 
   ASSERT_FALSE(mensagens_.Texts().empty());
   EXPECT_EQ(mensagens_.Texts().back(), "Arquivo gerado com sucesso " + Arquivo("Sped.txt"));
+  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessConfirma);
   const TLinhasSped f(Arquivo("Sped.txt"));
   testing_support::CheckSpedFrame(f.Linhas());
   EXPECT_EQ(f["0000"].at(0)[2], "0");
@@ -115,6 +117,7 @@ TEST_F(FormGeracaoTest, TheTaxRewriteAsksFirstAndRunsForThePeriod) {
   mensagens_.Script({0, 0});
   t.cxButton3->click();
   EXPECT_EQ(mensagens_.Texts().back(), "Dados atualizados com sucesso!");
+  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessConfirma);
   EXPECT_EQ(Valor("SELECT CPIS_CST FROM TNOTAITEM WHERE HANDLE = 21").AsString(), "01");
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+// The program's two date editors, both typed day/month/year: the calendar
+// editor (always holds a date) and the masked text editor (may be empty).
+// However the editor is entered (by mouse or keyboard), a date typed from
+// its first digit fills it from the day on, with or without the slashes
+// ("01/11/2026", "01112026"; the calendar editor also takes "1/11/2026" and
+// dots or dashes for slashes); a second click places the cursor where it
+// falls, to change one part only.
+
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace ui {
+
+class TDateEdit : public QDateEdit {
+  Q_OBJECT
+public:
+  explicit TDateEdit(QWidget* parent = nullptr);
+  TDateEdit(QDate date, QWidget* parent = nullptr);
+
+protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void Preparar();
+  void IrParaOInicio();
+
+  bool entrouPeloMouse_ = false;
+  // The last digit filled its part and moved on: a slash typed next only
+  // confirms the move.
+  bool avancou_ = false;
+  // The digits typed from the day on: a whole date is taken as typed, even
+  // where the editor, part by part, would have cut its day to the month
+  // shown before ("31" over April).
+  QString digitos_;
+};
+
+class TMaskedDateEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit TMaskedDateEdit(QWidget* parent = nullptr);
+
+protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+private:
+  void IrParaOInicio();
+
+  bool entrouPeloMouse_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,117 @@
+// Both date editors take a date typed from its first digit, however they were
+// entered: by the keyboard, or by a click at the start or at the end of the
+// text; with or without the slashes; over an earlier date or an empty one.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "platform/ui/EditorData.h"
+#include "tests/ui/ScreenTest.h"
+
+namespace {
+
+enum class TEntrada { Tab, CliqueNoInicio, CliqueNoFim };
+
+const char* Nome(TEntrada entrada) {
+  switch (entrada) {
+    case TEntrada::Tab:
+      return "tab";
+    case TEntrada::CliqueNoInicio:
+      return "click at the start";
+    default:
+      return "click at the end";
+  }
+}
+
+class EditorDataTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    testing_ui::App();
+    janela_ = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(janela_.get());
+    antes_ = new QLineEdit(janela_.get());
+    calendario_ = new ui::TDateEdit(QDate(2026, 12, 16), janela_.get());
+    calendario_->setCalendarPopup(true);
+    mascara_ = new ui::TMaskedDateEdit(janela_.get());
+    depois_ = new QLineEdit(janela_.get());
+    for (QWidget* w : {static_cast<QWidget*>(antes_), static_cast<QWidget*>(calendario_),
+                       static_cast<QWidget*>(mascara_), static_cast<QWidget*>(depois_)})
+      layout->addWidget(w);
+    janela_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela_.get()));
+  }
+
+  // Enters the editor (its text field `campo`) as the case says, types and leaves it.
+  void Digitar(QWidget* editor, QLineEdit* campo, TEntrada entrada, const char* texto) {
+    antes_->setFocus();
+    switch (entrada) {
+      case TEntrada::Tab:
+        editor->setFocus(Qt::TabFocusReason);
+        break;
+      case TEntrada::CliqueNoInicio:
+        QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(3, campo->height() / 2));
+        break;
+      case TEntrada::CliqueNoFim:
+        QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() - 3, campo->height() / 2));
+        break;
+    }
+    QTest::keyClicks(editor, texto);
+    depois_->setFocus();
+  }
+
+  std::unique_ptr<QWidget> janela_;
+  QLineEdit *antes_ = nullptr, *depois_ = nullptr;
+  ui::TDateEdit* calendario_ = nullptr;
+  ui::TMaskedDateEdit* mascara_ = nullptr;
+};
+
+TEST_F(EditorDataTest, TheCalendarEditorTakesADateTypedWhereverItWasEntered) {
+  for (TEntrada entrada : {TEntrada::Tab, TEntrada::CliqueNoInicio, TEntrada::CliqueNoFim})
+    for (const char* texto : {"01/11/2026", "01112026", "1/11/2026", "1.11.2026", "01-11-2026"}) {
+      SCOPED_TRACE(std::string(Nome(entrada)) + " " + texto);
+      calendario_->setDate(QDate(2026, 12, 16));
+      Digitar(calendario_, calendario_->findChild<QLineEdit*>(), entrada, texto);
+      EXPECT_EQ(calendario_->date(), QDate(2026, 11, 1));
+    }
+  EXPECT_EQ(calendario_->displayFormat(), "dd/MM/yyyy");
+}
+
+// Typed part by part, "31" over a date in April would be cut to the 30th
+// before the month is reached.
+TEST_F(EditorDataTest, TheCalendarEditorKeepsADayTheShownMonthLacks) {
+  for (const char* texto : {"31/03/2024", "31032024"}) {
+    SCOPED_TRACE(texto);
+    calendario_->setDate(QDate(2024, 4, 10));
+    Digitar(calendario_, calendario_->findChild<QLineEdit*>(), TEntrada::Tab, texto);
+    EXPECT_EQ(calendario_->date(), QDate(2024, 3, 31));
+  }
+}
+
+TEST_F(EditorDataTest, TheMaskedEditorTakesADateTypedWhereverItWasEntered) {
+  for (TEntrada entrada : {TEntrada::Tab, TEntrada::CliqueNoInicio, TEntrada::CliqueNoFim})
+    for (const char* anterior : {"", "16/12/2026"})
+      for (const char* texto : {"01/11/2026", "01112026"}) {
+        SCOPED_TRACE(std::string(Nome(entrada)) + " over '" + anterior + "' " + texto);
+        mascara_->setText(anterior);
+        Digitar(mascara_, mascara_, entrada, texto);
+        EXPECT_EQ(mascara_->text(), "01/11/2026");
+      }
+}
+
+TEST_F(EditorDataTest, ASecondClickPlacesTheCursorWhereItFalls) {
+  mascara_->setText("16/12/2026");
+  antes_->setFocus();
+  QTest::mouseClick(mascara_, Qt::LeftButton, {}, QPoint(3, mascara_->height() / 2));
+  EXPECT_EQ(mascara_->selectedText(), "16/12/2026") << "the first click enters the editor to replace the date";
+  QTest::mouseClick(mascara_, Qt::LeftButton, {}, QPoint(mascara_->width() - 3, mascara_->height() / 2));
+  EXPECT_FALSE(mascara_->hasSelectedText());
+  EXPECT_EQ(mascara_->cursorPosition(), 10);
+  QTest::keyClick(mascara_, Qt::Key_Backspace);
+  QTest::keyClicks(mascara_, "5");
+  EXPECT_EQ(mascara_->text(), "16/12/2025");
+}
+
+}  // namespace
