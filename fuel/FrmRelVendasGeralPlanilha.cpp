@@ -4,12 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdint>
 #include <map>
 
 #include "cashier/LinhasRelatorio.h"
 #include "cashier/PecasTela.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
@@ -123,8 +125,33 @@ double TLucroPeriodo::TotalProdutos() const { return Somar(Produtos, &TLucroProd
 double TLucroPeriodo::TotalDespesas() const { return Somar(Despesas, &TValorNomeado::Valor); }
 double TLucroPeriodo::TotalTaxas() const { return Somar(Taxas, &TValorNomeado::Valor); }
 
+int AtualizarCustoMedio(core::Tdm& dm, rtl::TDateTime d1, rtl::TDateTime d2) {
+  db::TParams p = Periodo(d1, d2, dm.FEmpresa);
+  db::TQuery q(dm.Conexao);
+  // A product whose notes bring no quantity has no cost to take: it keeps its own.
+  Abrir(q,
+        "SELECT I.FK_PRODUTO, SUM(I.NVLRBRUTOPRODUTO + COALESCE(I.NICMS_VICMSST, 0)) / "
+        "NULLIF(SUM(I.NQTDECOMERCIALIZADA), 0) AS CUSTO FROM TNOTAITEM I "
+        "INNER JOIN TNOTA N ON N.HANDLE = I.TNOTA INNER JOIN PRODUTOS P ON P.ID = I.FK_PRODUTO "
+        "WHERE P.TIPO = '2' AND N.CTIPONFE = '2' AND N.DDATAEMIT BETWEEN :D1 AND :D2 "
+        "AND P.ID_CONTRIBUINTE = :ID_CONTRIBUINTE GROUP BY I.FK_PRODUTO",
+        p, {"CUSTO"});
+  std::vector<std::pair<std::int64_t, double>> custos;
+  for (q.First(); !q.Eof(); q.Next())
+    if (!q.FieldByName("CUSTO").IsNull())
+      custos.emplace_back(q.FieldByName("FK_PRODUTO").AsInteger(), F(q, "CUSTO"));
+  q.Close();
+  db::TTransaction transacao(dm.Conexao);
+  for (const auto& [produto, custo] : custos)
+    dm.Conexao.ExecSQL("UPDATE PRODUTOS SET VALOR_CUSTO_MEDIO = :VALOR WHERE ID = :ID AND ID_CONTRIBUINTE = :EMPRESA",
+                       {{"VALOR", custo}, {"ID", produto}, {"EMPRESA", dm.FEmpresa}});
+  transacao.Commit();
+  return static_cast<int>(custos.size());
+}
+
 TLucroPeriodo LerLucro(core::Tdm& dm, rtl::TDateTime d1, rtl::TDateTime d2) {
   const db::TParams p = Periodo(d1, d2, dm.FEmpresa);
+  AtualizarCustoMedio(dm, d1, d2);
   TLucroPeriodo l;
   l.Posto = dm.Conexao.ExecScalar("SELECT RAMO FROM CONTRIBUINTE WHERE ID = :ID", {{"ID", dm.FEmpresa}}).AsInteger() == 2;
   l.Combustiveis = Combustiveis(dm, p);

@@ -69,7 +69,7 @@ void TdmCadastros::CarregaJSON(db::TClientDataSet& tabela, const std::string& js
   std::vector<std::pair<std::string, db::TFieldType>> campos;
   for (const Json* linha : linhas)
     for (const auto& [nome, valor] : linha->items()) {
-      auto achado = std::find_if(campos.begin(), campos.end(), [&](const auto& c) { return c.first == nome; });
+      auto achado = std::find_if(campos.begin(), campos.end(), [&n = nome](const auto& c) { return c.first == n; });
       const db::TFieldType tipo = TipoDoCampo(valor);
       if (achado == campos.end()) campos.emplace_back(nome, tipo);
       else if (!valor.is_null() && achado->second != tipo) achado->second = db::TFieldType::Memo;
