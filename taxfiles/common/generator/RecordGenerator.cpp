@@ -304,7 +304,8 @@ Table Parse(const std::string& file) {
   }
   for (const auto& [code, r] : table.records) {
     if (r.ind.empty()) continue;
-    const bool declared = std::any_of(r.fields.begin(), r.fields.end(), [&](const Field& f) { return f.name == r.ind; });
+    const std::string& ind = r.ind;
+    const bool declared = std::any_of(r.fields.begin(), r.fields.end(), [&](const Field& f) { return f.name == ind; });
     if (!declared) Fail(file, r.line, "the indicator " + r.ind + " of " + code + " must be one of its fields");
   }
   // A resumed list writes its children again for later calls, so every child
