@@ -15,6 +15,7 @@
 #include "core/InstallationSettings.h"
 #include "core/Parametros.h"
 #include "core/ProvedorBoleto.h"
+#include "danfe/escpos/FiscNFeDANFeESCPOS.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MigrationRunner.h"
@@ -95,6 +96,7 @@ Tdm::Tdm(Opcoes opcoes)
       forma_pag("forma_pag"),
       sqlDataHoje(RESTDataBase, "sqlDataHoje"),
       sqlHoraHoje(RESTDataBase, "sqlHoraHoje"),
+      FiscNFeDANFeESCPOS1(std::make_unique<danfe::TFiscNFeDANFeESCPOS>()),
       opcoes_(std::move(opcoes)),
       estoqueDiario_(std::make_shared<TSnapshotsEstoque>(Conexao)),
       stockSnapshots_(estoqueDiario_) {
