@@ -34,7 +34,7 @@ constexpr const char* kDadosAdm = "DADOSADM";
 constexpr const char* kConfig = "CONFIG";
 
 // The pictures of the business kinds (params.ini ATIVIDADE 1 to 5).
-constexpr const char* kFundos[] = {"SplashLoja.jpg", "SplashPosto.jpg", "SplashRest.jpg",
+constexpr const char* kFundosSplash[] = {"SplashLoja.jpg", "SplashPosto.jpg", "SplashRest.jpg",
                                    "SplashOfic.jpg", "SplashFarm.jpg"};
 
 void DefinirCamposAlias(db::TFieldDefs& defs) {
@@ -276,7 +276,7 @@ void Tdm::LerAtividade() {
   vTipoEmpresa = static_cast<int>(atividade - 1);
   vFundoSplash.clear();
   if (atividade >= 1 && atividade <= 5)
-    vFundoSplash = rtl::PathJoin(vCaminho, std::string("Imagens/") + kFundos[atividade - 1]);
+    vFundoSplash = rtl::PathJoin(vCaminho, std::string("Imagens/") + kFundosSplash[atividade - 1]);
 }
 
 void Tdm::FecharSplash() {

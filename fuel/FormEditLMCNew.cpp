@@ -17,14 +17,13 @@
 #include "core/MolduraTela.h"
 #include "fuel/DMLMC.h"
 #include "cashier/ModeloEdicao.h"
+#include "fuel/Formatos.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/FormWait.h"
 
 namespace fuel {
 
 namespace {
-
-constexpr const char* kQtd = "###,###,####0.0000";
 
 core::TGridDados* Grade(QWidget* pai, db::TDataSet& dados, const char* nome, std::set<std::string> editaveis,
                         std::vector<core::TGridDados::TColuna> colunas) {

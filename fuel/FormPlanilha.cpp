@@ -27,6 +27,7 @@
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
+#include "fuel/Formatos.h"
 #include "fuel/FrmRelDespesasPlanilha.h"
 #include "fuel/FrmRelEstoqueTurno.h"
 #include "fuel/FrmRelVendasGeralPlanilha.h"
@@ -46,8 +47,6 @@ namespace {
 
 using cashier::NovoBotao;
 using cashier::Q;
-
-std::string R(double v) { return rtl::FormatFloat("###,###,##0.00", v); }
 
 core::TGridDados* GradeEditavel(QWidget* pai, db::TDataSet& dados, const char* nome, std::set<std::string> editaveis,
                                 std::vector<core::TGridDados::TColuna> colunas) {

@@ -11,9 +11,6 @@
 
 namespace sales {
 
-QString Q(const std::string& texto) { return QString::fromStdString(texto); }
-std::string S(const QString& texto) { return texto.toStdString(); }
-
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome) {
   auto* botao = new QPushButton(texto, pai);
   botao->setObjectName(QString::fromUtf8(nome));
@@ -33,8 +30,6 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome) {
   if (nome) rotulo->setObjectName(QString::fromUtf8(nome));
   return rotulo;
 }
-
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
 
 void Erro(const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"}, core::MessError); }
 

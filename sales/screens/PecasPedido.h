@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Exec.h"
+#include "platform/ui/Textos.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,8 +24,8 @@ namespace sales {
 struct TProdutoPedido;
 class TProdutosPedido;
 
-QString Q(const std::string& texto);
-std::string S(const QString& texto);
+using ui::Q;
+using ui::S;
 
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome);
 QLineEdit* NovoEditor(QWidget* pai, const char* nome);
@@ -30,7 +33,7 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome = nullpt
 
 // The message box: "Aviso" (OK), "Erro" (OK, error icon) and the questions;
 // Pergunta gives the index of the button pressed (99: closed without one).
-void Aviso(const std::string& texto);
+using core::Aviso;
 void Erro(const std::string& texto);
 int Pergunta(const std::string& texto, const std::vector<std::string>& botoes,
              const std::string& titulo = "Pergunta");

@@ -24,10 +24,13 @@
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/FormWait.h"
+#include "platform/ui/Textos.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
 #include "taxfiles/screens/BotaoAcao.h"
+#include "taxfiles/screens/EditorData.h"
 #include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
 #include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
 #include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
@@ -36,18 +39,9 @@ namespace taxfiles::screens {
 
 namespace {
 
-QString Q(const char* texto) { return QString::fromUtf8(texto); }
-
-QDate ParaQDate(rtl::TDateTime d) { return QDate(d.Year(), d.Month(), d.Day()); }
-rtl::TDateTime DeQDate(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
-
-QDateEdit* Data(QWidget* pai, const char* nome) {
-  auto* d = new QDateEdit(pai);
-  d->setObjectName(Q(nome));
-  d->setCalendarPopup(true);
-  d->setDisplayFormat("dd/MM/yyyy");
-  return d;
-}
+using ui::DataDe;
+using ui::Q;
+using ui::QDataDe;
 
 QCheckBox* Marca(QWidget* pai, const char* nome, const char* texto, bool marcada) {
   auto* c = new QCheckBox(Q(texto), pai);
@@ -174,8 +168,8 @@ QWidget* TFormArqFiscais::CriarPaginaFiscal() {
   auto* periodo = new QGroupBox(Q("Periodo"), pagina);
   {
     auto* l = new QHBoxLayout(periodo);
-    DtIniSFiscal = Data(periodo, "DtIniSFiscal");
-    DtFimSFiscal = Data(periodo, "DtFimSFiscal");
+    DtIniSFiscal = EditorData(periodo, "DtIniSFiscal");
+    DtFimSFiscal = EditorData(periodo, "DtFimSFiscal");
     l->addWidget(DtIniSFiscal);
     l->addWidget(new QLabel(Q("Até"), periodo));
     l->addWidget(DtFimSFiscal);
@@ -210,7 +204,7 @@ QWidget* TFormArqFiscais::CriarPaginaFiscal() {
     auto* l = new QGridLayout(inventario);
     ckBlocoH = Marca(inventario, "ckBlocoH", "Gerar Bloco H", false);
     connect(ckBlocoH, &QCheckBox::toggled, this, [this] { ckBlocoHClick(); });
-    dtEditInventario = Data(inventario, "dtEditInventario");
+    dtEditInventario = EditorData(inventario, "dtEditInventario");
     cbxMotivoInv = new QComboBox(inventario);
     cbxMotivoInv->setObjectName("cbxMotivoInv");
     for (const char* m : {"No final do período", "Na mudança de forma de tributação da mercadoria",
@@ -261,8 +255,8 @@ QWidget* TFormArqFiscais::CriarPaginaContribuicoes() {
   auto* periodo = new QGroupBox(Q("Periodo"), pagina);
   {
     auto* l = new QHBoxLayout(periodo);
-    DtIniSContrib = Data(periodo, "DtIniSContrib");
-    DtFimSContrib = Data(periodo, "DtFimSContrib");
+    DtIniSContrib = EditorData(periodo, "DtIniSContrib");
+    DtFimSContrib = EditorData(periodo, "DtFimSContrib");
     l->addWidget(DtIniSContrib);
     l->addWidget(new QLabel(Q("Até"), periodo));
     l->addWidget(DtFimSContrib);
@@ -390,7 +384,7 @@ int TFormArqFiscais::RamoEmpresa() const {
 void TFormArqFiscais::acSpedFiscalExecute() {
   MemoSFiscal->clear();
   ultimaProgresso_ = false;
-  const QDate hoje = ParaQDate(Hoje());
+  const QDate hoje = QDataDe(Hoje());
   DtIniSFiscal->setDate(hoje);
   DtFimSFiscal->setDate(hoje);
   rbArqOriginal->setChecked(true);
@@ -407,7 +401,7 @@ void TFormArqFiscais::acSpedFiscalExecute() {
 void TFormArqFiscais::acSpedContribExecute() {
   MemoSContrib->clear();
   ultimaProgresso_ = false;
-  const QDate hoje = ParaQDate(Hoje());
+  const QDate hoje = QDataDe(Hoje());
   DtIniSContrib->setDate(hoje);
   DtFimSContrib->setDate(hoje);
   pcPrincipal->setCurrentWidget(TabSContrib);
@@ -422,8 +416,8 @@ void TFormArqFiscais::ckBlocoHClick() {
 TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
   TOpcoesSpedFiscal o;
   o.Empresa = dm_.FEmpresa;
-  o.DtIni = DeQDate(DtIniSFiscal->date());
-  o.DtFim = DeQDate(DtFimSFiscal->date());
+  o.DtIni = DataDe(DtIniSFiscal->date());
+  o.DtFim = DataDe(DtFimSFiscal->date());
   o.Finalidade = rbArqSubstituto->isChecked() ? efd::TFiscCodFin::raSubstituto : efd::TFiscCodFin::raOriginal;
   o.Perfil = rbPerfilB->isChecked()   ? efd::TFiscIndPerfil::pfPerfilB
              : rbPerfilC->isChecked() ? efd::TFiscIndPerfil::pfPerfilC
@@ -435,7 +429,7 @@ TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
   o.BlocoH = ckBlocoH->isChecked();
   o.Bloco1 = ckBloco1->isChecked();
   o.ZeraIcmsEntradas = ckZeraIcmsEnt->isChecked();
-  o.DataInventario = DeQDate(dtEditInventario->date());
+  o.DataInventario = DataDe(dtEditInventario->date());
   o.MotivoInventario = static_cast<efd::TFiscMotInv>(std::max(0, cbxMotivoInv->currentIndex()));
   o.ValorInventario = rbPrecoCusto->isChecked()   ? TValorInventario::PrecoCusto
                       : rbCustoMedio->isChecked() ? TValorInventario::CustoMedio
@@ -446,8 +440,8 @@ TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
 
 contribuicoes_dados::TOpcoesContribuicoes TFormArqFiscais::OpcoesContribuicoes() const {
   contribuicoes_dados::TOpcoesContribuicoes o;
-  o.Inicio = DeQDate(DtIniSContrib->date());
-  o.Fim = DeQDate(DtFimSContrib->date());
+  o.Inicio = DataDe(DtIniSContrib->date());
+  o.Fim = DataDe(DtFimSContrib->date());
   o.Versao = cbVersaoSContrib->currentIndex();
   o.Escrituracao = cbEscrituracaoSContrib->currentIndex();
   o.SituacaoEspecial = cbSitEspSContrib->currentIndex();
@@ -516,8 +510,8 @@ void TFormArqFiscais::acCalculaImpExecute() {
   TResultadoExecucao r;
   contribuicoes_dados::TAtualizacaoImpostos feito;
   Executar(*acCalculaImp, r, [this, &feito] {
-    feito = contribuicoes_dados::AtualizarImpostosNotas(dm_, dm_.FEmpresa, DeQDate(DtIniSContrib->date()),
-                                                        DeQDate(DtFimSContrib->date()));
+    feito = contribuicoes_dados::AtualizarImpostosNotas(dm_, dm_.FEmpresa, DataDe(DtIniSContrib->date()),
+                                                        DataDe(DtFimSContrib->date()));
   });
   if (!r.Falha.empty()) {
     Linha(MemoSContrib, "Atualização interrompida: " + r.Falha, false);
