@@ -277,8 +277,10 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       if (!sales::dmpedido) return nullptr;
       auto tela = std::make_unique<sales::TFormConsultaPedido>(dm, *sales::dmpedido, menu);
       tela->pTipoPedido = tipo;
-      tela->MarcarServidorNfe = [](bool ok) {
-        if (invoicing::dmNFE) invoicing::dmNFE->ServidorNfe = ok;
+      tela->MarcarServidorNfe = [](bool ok, const std::string& falha) {
+        if (!invoicing::dmNFE) return;
+        invoicing::dmNFE->ServidorNfe = ok;
+        invoicing::dmNFE->MotivoSemServico = falha;
       };
       tela->AbrirSangria = [&dm](QWidget* desk) {
         cashier::TFormSangria sangria(dm, desk);

@@ -15,6 +15,7 @@
 #include "app/SupportPassword.h"
 #include "app/TerminalInput.h"
 #include "core/EmbeddedSetup.h"
+#include "core/DadosReferencia.h"
 #include "core/Exec.h"
 #include "core/FormBackground.h"
 #include "core/FormMenu.h"
@@ -50,7 +51,8 @@ int InitEmbedded() {
     if (!senha) return 1;
     const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(schema, senha);
     std::cerr << "Base criada: " << setup.Database << "\n"
-              << "Base de auditoria: " << setup.AuditDatabase << "\n";
+              << "Base de auditoria: " << setup.AuditDatabase << "\n"
+              << "Tabelas oficiais: " << core::DescreverTabelas() << "\n";
     if (setup.AdministratorCreated)
       std::cerr << "Usuário administrador: " << core::EmbeddedSetup::kAdministrador << "\n";
     return 0;

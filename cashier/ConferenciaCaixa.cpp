@@ -46,7 +46,8 @@ const std::string kNomeAbastecimento =
 
 }  // namespace
 
-TTotaisConferencia CalcularTotais(double vendas, double caixaFisico, double contasFalta, double contasSobra) {
+TTotaisConferencia CalcularTotais(double vendas, double caixaFisico, double contasFalta, double contasSobra,
+                                  int pedidosBalcao) {
   TTotaisConferencia t;
   t.Vendas = vendas;
   t.Fisico = caixaFisico + contasFalta - contasSobra;
@@ -62,6 +63,16 @@ TTotaisConferencia CalcularTotais(double vendas, double caixaFisico, double cont
   } else {
     t.TextoDiferenca = "CAIXA OK!";
     t.Cor = kCorCaixaOk;
+  }
+  if (pedidosBalcao > 0) {
+    const std::string pedidos = std::to_string(pedidosBalcao) +
+                                " PEDIDO(S) PAGO(S) NO BALCÃO: CONFERIR NO \"RELATÓRIO DO CAIXA\" DOS PEDIDOS";
+    if (t.Diferenca == 0) {
+      t.TextoDiferenca = pedidos;
+      t.Cor = kCorPedidos;
+    } else {
+      t.TextoDiferenca += " - " + pedidos;
+    }
   }
   return t;
 }
@@ -271,10 +282,15 @@ void TConferenciaCaixa::CalcularResultado(int vendedor) {
   TotalCombustivel = TotalProdutos = FTotalCaixaFisico = 0;
   FCancelamentos = FDescontos = FAcrescimos = FAfericaoVL = FAfericaoLT = 0;
   ContasPostoSobra = ContasPostoFalta = 0;
+  FPedidosBalcao = 0;
   try {
     CalcularVendas(vendedor);
     CalcularCaixaFisico(vendedor);
     CalcularFrentistas(vendedor);
+    FPedidosBalcao = static_cast<int>(
+        Somar("SELECT COUNT(*) FROM QX_PEDIDO WHERE " + caixas_.Condicao("ID_CAIXA") +
+                  " AND DATA_PAG IS NOT NULL AND COO IS NULL AND COALESCE(CANCELADO, 'N') <> 'S'",
+              vendedor));
   } catch (...) {
     cdsENTRADAS.EnableControls();
     cdsFinanceiro.EnableControls();
@@ -285,7 +301,8 @@ void TConferenciaCaixa::CalcularResultado(int vendedor) {
 }
 
 TTotaisConferencia TConferenciaCaixa::Totais() const {
-  return CalcularTotais(TotalCombustivel + TotalProdutos, FTotalCaixaFisico, ContasPostoFalta, ContasPostoSobra);
+  return CalcularTotais(TotalCombustivel + TotalProdutos, FTotalCaixaFisico, ContasPostoFalta, ContasPostoSobra,
+                        FPedidosBalcao);
 }
 
 // ---------------------------------------------------------------- detail lists

@@ -27,6 +27,7 @@ namespace cashier {
 inline constexpr int kCorFalta = 255;
 inline constexpr int kCorCaixaOk = 16711680;
 inline constexpr int kCorSobra = 32768;
+inline constexpr int kCorPedidos = 33023;  // orange: confer elsewhere
 
 struct TTotaisConferencia {
   double Vendas = 0;
@@ -36,8 +37,12 @@ struct TTotaisConferencia {
   int Cor = kCorCaixaOk;
 };
 
-// The totals and the three labels of the result.
-TTotaisConferencia CalcularTotais(double vendas, double caixaFisico, double contasFalta, double contasSobra);
+// The totals and the three labels of the result. The conference counts
+// the front end's coupons only: openings with `pedidosBalcao` orders paid at
+// the order desk are never called OK here, the label says where those are
+// conferred.
+TTotaisConferencia CalcularTotais(double vendas, double caixaFisico, double contasFalta, double contasSobra,
+                                  int pedidosBalcao = 0);
 
 // "ELO_DEB" is the terminal's name for the brand listed as "ELO DEBITO".
 std::string NomeBandeira(const std::string& host);
@@ -61,6 +66,8 @@ public:
   double ContasPostoSobra = 0, ContasPostoFalta = 0;
   double FTotalCaixaFisico = 0;
   double TotalCombustivel = 0, TotalProdutos = 0;
+  // Orders of the openings paid at the order desk (not in the coupons).
+  int FPedidosBalcao = 0;
   TTotaisConferencia Totais() const;
 
   // The attendants of the openings: those with fuellings made with a known

@@ -96,6 +96,12 @@ TFormRelCaixaPedidos::TFormRelCaixaPedidos(core::Tdm& dm, QWidget* parent) : Tfr
   connect(chkCaixaFisico, &QCheckBox::toggled, this,
           [this](bool marcado) { btnCaixaFisico->setVisible(marcado && EditCaixa->isVisible()); });
   connect(btnCaixaFisico, &QPushButton::clicked, this, &TFormRelCaixaPedidos::InformarCaixaFisico);
+  gDados->DefinirColunas({{"FORMA", "Forma de Pagamento", 18},
+                          {"NUMERO", "Nº Pedido", 10},
+                          {"NOME", "Cliente", 32},
+                          {"DATA_EMISSAO", "Data Cupom", 12},
+                          {"DATA_PAG", "Data Pag.", 12},
+                          {"TOTAL", "Total", 12}});
   dm.CarregaImpressora();
 }
 
@@ -154,6 +160,8 @@ void TFormRelCaixaPedidos::ImprimirRelatorio() {
   QrTitulo->Text = titulo;
   MontarDetalhado(f, comFisico);
   TfrmFiltroRelatorio::ImprimirRelatorio();
+  if (!ArquivoGerado().empty())
+    core::TExec::ShowMess("Relatório do caixa salvo em: " + ArquivoGerado(), "Aviso", {"OK"}, core::MessAviso);
 }
 
 void TFormRelCaixaPedidos::MontarDetalhado(const TFechamentoPedidos& f, bool comFisico) {

@@ -133,4 +133,10 @@ const std::vector<TAcaoMenu>& AcoesMenu() {
   return acoes;
 }
 
+const TAcaoMenu* AcaoMenu(std::string_view nome) {
+  for (const TAcaoMenu& acao : AcoesMenu())
+    if (nome == acao.Nome) return &acao;
+  return nullptr;
+}
+
 }  // namespace core

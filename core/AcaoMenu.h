@@ -3,6 +3,7 @@
 // panel that holds its button, what it does and the rules that show, hide,
 // enable or disable it.
 
+#include <string_view>
 #include <vector>
 
 namespace core {
@@ -48,5 +49,8 @@ struct TAcaoMenu {
 
 // All 85 actions in the order of the action manager.
 const std::vector<TAcaoMenu>& AcoesMenu();
+
+// The action of that name; nullptr when there is none.
+const TAcaoMenu* AcaoMenu(std::string_view nome);
 
 }  // namespace core

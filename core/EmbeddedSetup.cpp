@@ -61,6 +61,7 @@ EmbeddedSetup EmbeddedSetup::Create(const std::string& schemaFolder,
   {
     db::TConnection connection(main);
     connection.Open();
+    result.Referencia = AtualizarDadosReferencia(connection);
     if (connection.ExecScalar("SELECT COUNT(*) FROM CONTRIBUINTE").AsInteger() == 0) {
       db::TTransaction transaction(connection);
       connection.ExecSQL(

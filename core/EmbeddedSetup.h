@@ -1,11 +1,14 @@
 #pragma once
 // The embedded default of a new data folder: one company profile for an
 // SQLite database in that folder, the business and audit databases brought up
-// to date with the schema, a company record and, given its password, the
+// to date with the schema and loaded with the reference data (official code
+// tables, first registry rows), a company record and, given its password, the
 // administrator user (profile 1). Only the password's salted hash is stored.
 
 #include <optional>
 #include <string>
+
+#include "core/DadosReferencia.h"
 
 namespace core {
 
@@ -18,6 +21,7 @@ struct EmbeddedSetup {
   std::string AuditDatabase;  // the audit database file
   bool CompanyCreated = false;
   bool AdministratorCreated = false;
+  TAtualizacaoReferencia Referencia;  // what the reference data load put in
 
   // Works on rtl::DataFolder(). Refuses (std::runtime_error) a folder that
   // already has alias.db, so an existing installation is never overwritten.

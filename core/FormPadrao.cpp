@@ -227,20 +227,29 @@ void TFormPadrao::SolicitarLiberacao(TAction& Sender) {
   FIDUsuarioLibera = 0;
   // The sender may be replaced while the login runs; keep what the release needs.
   const int tag = Sender.Tag();
-  const std::string caption = Sender.text().toStdString();
-
-  TFormLogin login(dm_);
-  if (ui::ShowModal(login) != QDialog::Accepted) return;
-  const int idUsuario = static_cast<int>(login.sqlUsuario.FieldByName("ID").AsInteger());
-  const std::string nomeUsuario = login.sqlUsuario.FieldByName("NOMEUSUARIO").AsString();
-  if (!dm_.VerificaFuncao(tag, dm_.RetornaPerfilUsuario(idUsuario))) {
-    TExec::ShowMess("Acesso negado!", "Aviso", {"OK"}, MessAviso);
-    return;
-  }
-  FUsuarioLibera = nomeUsuario;
-  FIDUsuarioLibera = idUsuario;
-  dm_.Log("FUNÇÃO AUTORIZADA: " + caption, tag, idUsuario, nomeUsuario);
+  const std::optional<TUsuarioLiberacao> liberacao = LiberarFuncao(dm_, tag, Sender.text().toStdString());
+  if (!liberacao) return;
+  FUsuarioLibera = liberacao->Nome;
+  FIDUsuarioLibera = liberacao->ID;
   ExecutarAcaoOriginal(tag);
+}
+
+std::optional<TUsuarioLiberacao> LiberarFuncao(Tdm& dm, int tag, const std::string& caption) {
+  TFormLogin login(dm);
+  if (ui::ShowModal(login) != QDialog::Accepted) return std::nullopt;
+  TUsuarioLiberacao usuario{static_cast<int>(login.sqlUsuario.FieldByName("ID").AsInteger()),
+                            login.sqlUsuario.FieldByName("NOMEUSUARIO").AsString()};
+  if (!dm.VerificaFuncao(tag, dm.RetornaPerfilUsuario(usuario.ID))) {
+    TExec::ShowMess("Acesso negado!", "Aviso", {"OK"}, MessAviso);
+    return std::nullopt;
+  }
+  dm.Log("FUNÇÃO AUTORIZADA: " + caption, tag, usuario.ID, usuario.Nome);
+  return usuario;
+}
+
+bool PermitirFuncao(Tdm& dm, int tag, const std::string& caption) {
+  if (dm.xPerfil == 0 || dm.VerificaFuncao(tag, dm.xPerfil)) return true;
+  return LiberarFuncao(dm, tag, caption).has_value();
 }
 
 void TFormPadrao::ExecutarAcaoOriginal(int Tag) {

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,5 +107,20 @@ private:
   std::atomic<bool> cancelar_{false};
   int geracao_ = 0;  // results of an earlier registration are dropped
 };
+
+// The user whose login released a refused function.
+struct TUsuarioLiberacao {
+  int ID = 0;
+  std::string Nome;
+};
+
+// A supervisor's release of function `tag`: a login whose profile may use
+// it, logged as "FUNÇÃO AUTORIZADA: " + caption. nullopt when the login was
+// given up or its profile may not either ("Acesso negado!").
+std::optional<TUsuarioLiberacao> LiberarFuncao(Tdm& dm, int tag, const std::string& caption);
+
+// Function `tag` may run for the logged-in profile (profile 0 checks
+// nothing), or a supervisor releases it; the same rule as a screen's actions.
+bool PermitirFuncao(Tdm& dm, int tag, const std::string& caption);
 
 }  // namespace core

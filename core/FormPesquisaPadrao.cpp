@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -130,6 +131,17 @@ TFormPesquisaPadrao::TFormPesquisaPadrao(Tdm& dm, QWidget* parent) : TFormPadrao
   direita->addWidget(GridFicha, 1);
   corpo->addLayout(direita, 1);
   layout->addLayout(corpo, 1);
+  auto* rodape = new QHBoxLayout();
+  rodape->setContentsMargins(6, 0, 6, 6);
+  btnNovo = new QPushButton(QStringLiteral("Novo"), this);
+  btnNovo->setObjectName("btnNovo");
+  btnNovo->setToolTip(QString::fromUtf8("Cadastrar um registro que não está na lista e escolhê-lo"));
+  btnNovo->setAutoDefault(false);
+  btnNovo->hide();
+  connect(btnNovo, &QPushButton::clicked, this, &TFormPesquisaPadrao::btnNovoClick);
+  rodape->addWidget(btnNovo);
+  rodape->addStretch();
+  layout->addLayout(rodape);
 
   connect(GridPesquisa, &QTableView::doubleClicked, this, [this](const QModelIndex& indice) {
     dsPesquisa->MoveToRow(indice.row());
@@ -176,7 +188,33 @@ void TFormPesquisaPadrao::FormShow() {
   }
   ListaPesquisa->resizeColumnToContents(0);
   GridPesquisa->DefinirColunas(std::move(colunas));
+  btnNovo->setVisible(static_cast<bool>(Incluir));
   if (EditorValor(0)) EditorValor(0)->setFocus();
+}
+
+void TFormPesquisaPadrao::btnNovoClick() {
+  db::TDataSet* dados = dsPesquisa->DataSet();
+  if (!Incluir || !dados) return;
+  const std::optional<rtl::Variant> chave = Incluir(this);
+  if (!chave) return;
+  try {
+    dados->SetFiltered(false);
+    if (dados->Active())
+      dados->Refresh();  // a statement runs again
+    else
+      dados->Open();
+  } catch (const std::exception& e) {
+    TExec::ShowMess(std::string("Erro ao pesquisar: ") + e.what(), "Erro", {"OK"}, MessError);
+    return;
+  }
+  if (!dados->Locate(CampoChave, {*chave})) {
+    // Saved, but outside what this search lists (an inactive record).
+    TExec::ShowMess("O registro " + chave->AsString() + " foi salvo, mas não faz parte desta pesquisa.", "Aviso",
+                    {"OK"}, MessAviso);
+    return;
+  }
+  FConfirma = true;
+  accept();
 }
 
 bool TFormPesquisaPadrao::NaLista(const QWidget* widget) const {

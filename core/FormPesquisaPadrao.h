@@ -10,15 +10,23 @@
 // are the LIKE wildcards); an integer or decimal value must be a number and
 // matches equal values; a date-time value is a day typed dd/mm/yyyy. Values
 // for fields of other types are ignored.
+//
+// Over a registry the user may add to, the caller sets Incluir: a "Novo"
+// button registers a row in the registry's own screen, and the dialog
+// chooses it at once.
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/FormPadrao.h"
 #include "core/GridDados.h"
 #include "core/ListaField.h"
+#include "platform/rtl/Variant.h"
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QToolButton;
 
@@ -49,6 +57,15 @@ public:
   TGridDados* GridFicha;
   QLabel* LabelTitulo;
   QToolButton* btnFechar;
+
+  // Registers a row and gives its key (nullopt when nothing was saved);
+  // set before the dialog is shown. Unset: no "Novo" button.
+  std::function<std::optional<rtl::Variant>(QWidget* pai)> Incluir;
+  // The field the key given by Incluir is found in.
+  std::string CampoChave = "ID";
+  QPushButton* btnNovo;
+  // "Novo": the row Incluir registers, read again and chosen.
+  void btnNovoClick();
 
   // The value editor of a row of ListaPesquisa; nullptr outside the rows.
   QLineEdit* EditorValor(int linha) const;

@@ -9,6 +9,7 @@
 
 #include "core/AtualizacaoPrograma.h"
 #include "core/CredenciaisBoleto.h"
+#include "core/DadosReferencia.h"
 #include "core/Exec.h"
 #include "core/FormAlias.h"
 #include "core/FormSplash.h"
@@ -401,6 +402,24 @@ void Tdm::VerificarAtualizacoes() {
   }
 }
 
+namespace {
+
+// The official code tables and first registry rows the open database lacks.
+// A failure is shown and the start goes on; the next start tries again.
+void AtualizarReferencia(db::TConnection& conexao, const std::function<void(const std::string&)>& status) {
+  try {
+    if (!ReferenciaDesatualizada(conexao)) return;
+    status("Atualizando Tabelas Oficiais...");
+    AtualizarDadosReferencia(conexao);
+  } catch (const std::exception& e) {
+    TExec::ShowMess(std::string("Não foi possível atualizar as tabelas oficiais (NCM, CEST, CFOP, ANP): ") +
+                        e.what() + ". Nada foi alterado; a atualização será tentada de novo ao abrir o programa.",
+                    "Aviso", {"OK"}, MessAviso);
+  }
+}
+
+}  // namespace
+
 Tdm::Resultado Tdm::ValidarBaseDados() {
   try {
     ConectarBaseDados();
@@ -408,6 +427,7 @@ Tdm::Resultado Tdm::ValidarBaseDados() {
     Conexao.Close();
     return Falha(std::string("Não foi possível conectar na base de dados: ") + e.what());
   }
+  AtualizarReferencia(Conexao, [this](const std::string& texto) { SetStatus(texto); });
 
   try {
     AbrirAuditoria();

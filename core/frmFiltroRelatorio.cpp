@@ -67,6 +67,10 @@ TfrmFiltroRelatorio::TfrmFiltroRelatorio(Tdm& dm, QWidget* parent)
   lblQtdRegistros = new QLabel(QStringLiteral("0"), sbStatusGrid);
   lblQtdRegistros->setObjectName("lblQtdRegistros");
   sbStatusGrid->addWidget(lblQtdRegistros, 1);
+  lblArquivoGerado = new QLabel(sbStatusGrid);
+  lblArquivoGerado->setObjectName("lblArquivoGerado");
+  lblArquivoGerado->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  sbStatusGrid->addPermanentWidget(lblArquivoGerado);
   layout->addWidget(sbStatusGrid);
 
   auto* botoes = new QHBoxLayout();
@@ -235,9 +239,17 @@ void TfrmFiltroRelatorio::ImprimirRelatorio() {
   // The rows printed are the grid's, whatever dataset it shows.
   ppReport1.AddDataSet(kDataSet, std::make_unique<report::TDataSetSource>(*dados));
 
+  arquivoGerado_.clear();
   const report::TOutputRequest saida = PedidoSaida();
   if (!report::SendReport(ppReport1, saida)) return;
-  if (!saida.FileName.empty() && AbrirArquivo) AbrirArquivo(saida.FileName);
+  ArquivoEscrito(saida.FileName);
+}
+
+void TfrmFiltroRelatorio::ArquivoEscrito(const std::string& arquivo) {
+  if (arquivo.empty()) return;
+  arquivoGerado_ = arquivo;
+  lblArquivoGerado->setText(QString::fromUtf8("Arquivo salvo em: ") + QString::fromStdString(arquivo));
+  if (AbrirArquivo) AbrirArquivo(arquivo);
 }
 
 report::TOutputRequest TfrmFiltroRelatorio::PedidoSaida() const {
@@ -267,8 +279,9 @@ void TfrmFiltroRelatorio::EnviarPaginas(report::TPreparedReport& paginas) {
   report::TOutputRequest saida = PedidoSaida();
   // Pages already laid out have no dataset to export.
   if (saida.Kind == report::TOutputKind::Xlsx) throw std::runtime_error("Relatório sem saída para planilha.");
+  arquivoGerado_.clear();
   if (!report::SendPrepared(paginas, saida)) return;
-  if (!saida.FileName.empty() && AbrirArquivo) AbrirArquivo(saida.FileName);
+  ArquivoEscrito(saida.FileName);
 }
 
 }  // namespace core

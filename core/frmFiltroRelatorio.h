@@ -57,6 +57,7 @@ public:
   TGridDados* gDados;
   QStatusBar* sbStatusGrid;
   QLabel* lblQtdRegistros;
+  QLabel* lblArquivoGerado;  // where the last PDF or XLSX went
   QPushButton* btnImprimir;
   QPushButton* btnVisualizar;
   QPushButton* btnExportarPDF;
@@ -103,6 +104,9 @@ public:
   // Where the PDF and XLSX outputs are written.
   std::string ArquivoPdf() const;
   std::string ArquivoExcel() const;
+  // The file the last print wrote (also told in lblArquivoGerado); empty
+  // when it wrote none.
+  const std::string& ArquivoGerado() const { return arquivoGerado_; }
 
 protected:
   // The output of the next print: "V" screen, "P" printer, "PDF", "Excel".
@@ -124,7 +128,11 @@ private:
   void PreencherEmpresa();
   std::string CampoEmpresa(const char* campo) const;
 
+  // After a print that wrote a file: remembers and tells where.
+  void ArquivoEscrito(const std::string& arquivo);
+
   report::TSection* secao_ = nullptr;
+  std::string arquivoGerado_;
 };
 
 }  // namespace core

@@ -94,4 +94,14 @@ TEstadoAcoesNFe EstadoAcoesNFe(const TNotaAcoes& n) {
   return e;
 }
 
+std::string MotivoSemEnvio(const TNotaAcoes& n, const std::string& motivoSemServico) {
+  if (EstadoAcoesNFe(n).Enviar) return {};
+  if (n.Protocolo) return "Nota já autorizada: não há o que enviar.";
+  return "Envio indisponível: " +
+         (motivoSemServico.empty()
+              ? std::string("o serviço da NF-e não foi confirmado nesta estação. Veja \"Status NF-e\" na tela "
+                            "principal (certificado e ambiente em Configurações → Empresa).")
+              : motivoSemServico + ".");
+}
+
 }  // namespace invoicing

@@ -49,4 +49,8 @@ struct TEstadoAcoesNFe {
 
 TEstadoAcoesNFe EstadoAcoesNFe(const TNotaAcoes& nota);
 
+// Why "Enviar Nota" is off for the note, for the screen to say; empty when
+// it is on. `motivoSemServico` is why the service is off, when known.
+std::string MotivoSemEnvio(const TNotaAcoes& nota, const std::string& motivoSemServico);
+
 }  // namespace invoicing

@@ -234,6 +234,13 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
         std::pair{actGarantia, "btnGarantia"}, std::pair{actVoltar, "btnVoltar"}})
     menu->addWidget(Botao(pagina, acao, nome));
   botoesDetalhe_ = menu;
+  LabelSemEnvio = new QLabel(pagina);
+  LabelSemEnvio->setObjectName("LabelSemEnvio");
+  LabelSemEnvio->setWordWrap(true);
+  LabelSemEnvio->setMaximumWidth(220);
+  LabelSemEnvio->setStyleSheet("color: #b00000;");
+  LabelSemEnvio->hide();
+  menu->addWidget(LabelSemEnvio);
   menu->addStretch();
   layout->addLayout(menu);
 
@@ -390,6 +397,11 @@ void TFormConsultaNFe::AplicarEstado(const TNotaAcoes& nota) {
   const TEstadoAcoesNFe e = EstadoAcoesNFe(nota);
   actDanfe->SetBloqueio(core::TAction::PorSituacao, !e.Danfe);
   actNota->SetBloqueio(core::TAction::PorSituacao, !e.Enviar || dmNFE_.sqlConsultaNota.IsEmpty());
+  const std::string semEnvio =
+      dmNFE_.sqlConsultaNota.Active() && !dmNFE_.sqlConsultaNota.IsEmpty() ? MotivoSemEnvio(nota, dmNFE_.MotivoSemServico)
+                                                                          : std::string();
+  LabelSemEnvio->setText(QString::fromStdString(semEnvio));
+  LabelSemEnvio->setVisible(!semEnvio.empty());
   actCancelarNota->SetBloqueio(core::TAction::PorSituacao, !e.Cancelar);
   // Letters correct authorised notes only: not a denied nor a cancelled one.
   actCartaCorrecao->SetBloqueio(core::TAction::PorSituacao,

@@ -13,6 +13,7 @@
 #include "invoicing/NovaNFe.h"
 
 class QComboBox;
+class QLabel;
 class QLayout;
 class QDateEdit;
 class QLineEdit;
@@ -122,6 +123,9 @@ public:
   QLineEdit *TotalPeso, *TotalPeso_liquido, *EditTarifa, *editChave, *editChaveReferenciada;
   QLineEdit *EditProtocolo, *EditProtocoloCancelamento, *editSituacao;
   QPlainTextEdit* Memo1;
+  // Why the note cannot be sent, under the detail page's buttons (hidden
+  // while it can).
+  QLabel* LabelSemEnvio;
   core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota, *actCartaCorrecao,
       *actExcluirNota;
   core::TAction *actEmail, *actConsultar, *actRecuperar, *actRefazer, *actComprovanteCanc, *actSalvarXml,

@@ -16,6 +16,9 @@ bool TNFeStatusMenu::StatusServico(std::string& xMotivo) {
   return respondeu;
 }
 
-void TNFeStatusMenu::MarcarServidorNfe() { dmNFE_.ServidorNfe = true; }
+void TNFeStatusMenu::MarcarServidorNfe() {
+  dmNFE_.ServidorNfe = true;
+  dmNFE_.MotivoSemServico.clear();
+}
 
 }  // namespace invoicing

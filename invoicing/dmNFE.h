@@ -92,6 +92,9 @@ public:
 
   // The NF-e service can be used from this station (set by the status query).
   bool ServidorNfe = false;
+  // Why it cannot, when the check that cleared ServidorNfe said so (empty:
+  // the service was not confirmed yet).
+  std::string MotivoSemServico;
   // Host of the outside NF-e server (Base.ini).
   std::string HostServidorNFe;
   // The usual contact and the alternative one (station setting RESPOUT).

@@ -14,7 +14,7 @@ constexpr int kMaximoAjustes = 200;
 
 rtl::Currency TotalLinha(double qtd, rtl::Currency valor, rtl::Currency acrescimo,
                          rtl::Currency acrescimoRat, rtl::Currency desconto, rtl::Currency descontoRat) {
-  return valor * qtd + acrescimo + acrescimoRat - (descontoRat + desconto);
+  return Centavos(valor * qtd + acrescimo + acrescimoRat - (descontoRat + desconto));
 }
 
 rtl::Currency TotalDevolucao(double qtdVendida, double qtdDevolvida, rtl::Currency valor,
@@ -25,8 +25,8 @@ rtl::Currency TotalDevolucao(double qtdVendida, double qtdDevolvida, rtl::Curren
       acrescimo > rtl::Currency() && qtdVendida > 0 ? acrescimo.ToDouble() / qtdVendida : 0.0;
   const double descontoUnidade =
       desconto > rtl::Currency() && qtdVendida > 0 ? desconto.ToDouble() / qtdVendida : 0.0;
-  return valor * qtdDevolvida +
-         rtl::Currency::FromDouble(qtdDevolvida * acrescimoUnidade - qtdDevolvida * descontoUnidade);
+  return Centavos(valor * qtdDevolvida +
+                  rtl::Currency::FromDouble(qtdDevolvida * acrescimoUnidade - qtdDevolvida * descontoUnidade));
 }
 
 std::vector<rtl::Currency> RatearValor(const std::vector<TLinhaRateio>& linhas, rtl::Currency valor) {

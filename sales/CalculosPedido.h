@@ -12,7 +12,9 @@
 
 namespace sales {
 
-// QTD x VALOR + ACRESCIMO + ACRESCIMO_RAT - DESCONTO - DESCONTO_RAT, to four decimals.
+// QTD x VALOR + ACRESCIMO + ACRESCIMO_RAT - DESCONTO - DESCONTO_RAT in
+// cents (half away from zero), as the line is shown: the order's total is
+// the sum of what its lines show.
 rtl::Currency TotalLinha(double qtd, rtl::Currency valor, rtl::Currency acrescimo,
                          rtl::Currency acrescimoRat, rtl::Currency desconto, rtl::Currency descontoRat);
 
@@ -24,7 +26,8 @@ public:
 
 // The value of `qtdDevolvida` of a line sold as `qtdVendida` at `valor` with
 // the whole line's discount and surcharge: the unit price plus the unit's
-// share of each. Raises EQuantidadeDevolvida above the quantity sold.
+// share of each, in cents. Raises EQuantidadeDevolvida above the quantity
+// sold.
 rtl::Currency TotalDevolucao(double qtdVendida, double qtdDevolvida, rtl::Currency valor,
                              rtl::Currency desconto, rtl::Currency acrescimo);
 

@@ -3,6 +3,7 @@
 #include "core/dm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "sales/dmpedido.h"
 
@@ -124,6 +125,59 @@ void ConsumirCreditos(core::Tdm& dm, const TChavePedido& chave, const std::vecto
   }
 }
 
+// Moves the stock of the order's live lines by `sinal` (-1 out, +1 back),
+// on the product and, for a line with a variant, on the variant. What a
+// return took back is already in stock and is not moved again.
+void MoverEstoque(core::Tdm& dm, const TChavePedido& chave, double sinal) {
+  db::TConnection& c = Comandos(dm);
+  db::TQuery linhas(c);
+  linhas.SetSQL(
+      "SELECT ID_PRODUTO, COALESCE(ID_GRADE, '') AS ID_GRADE, "
+      "COALESCE(QTD, 0) - COALESCE(QTD_DEVOLUCAO, 0) AS QTD FROM QX_PEDIDO_ITEM "
+      "WHERE ID = :ID AND TIPO_PEDIDO = :TIPO AND COALESCE(CANCELADO, 'N') <> 'S' ORDER BY ITEM");
+  linhas.ParamByName("ID").SetAsInteger(chave.ID);
+  linhas.ParamByName("TIPO").SetAsString(chave.Tipo);
+  linhas.SetFieldType("QTD", db::TFieldType::Float);
+  linhas.Open();
+  for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+    const double qtd = linhas.FieldByName("QTD").AsFloat();
+    if (qtd == 0) continue;
+    const db::TParamValues p = {{"PRODUTO", linhas.FieldByName("ID_PRODUTO").AsInteger()},
+                                {"GRADE", linhas.FieldByName("ID_GRADE").AsString()},
+                                {"QTD", sinal * qtd}};
+    c.ExecSQL("UPDATE PRODUTOS SET ESTOQUE = COALESCE(ESTOQUE, 0) + :QTD WHERE ID = :PRODUTO", p);
+    if (!linhas.FieldByName("ID_GRADE").AsString().empty())
+      c.ExecSQL("UPDATE PRODUTOS_GRADE SET ESTOQUE = COALESCE(ESTOQUE, 0) + :QTD "
+                "WHERE ID_PRODUTO = :PRODUTO AND ID_GRADE = :GRADE",
+                p);
+  }
+}
+
+// What the reversals need of the order head.
+struct TSituacaoPedido {
+  bool Pago = false;  // DATA_PAG set
+  std::int64_t Coo = 0;
+  std::string Serial;
+  // Paid at the desk: a coupon of the front end moves its own stock.
+  bool PagoSemCupom() const { return Pago && Coo < 1; }
+};
+
+TSituacaoPedido LerSituacao(db::TConnection& c, const TChavePedido& chave) {
+  TSituacaoPedido s;
+  db::TQuery cabecalho(c);
+  cabecalho.SetSQL(
+      "SELECT DATA_PAG, COALESCE(COO, 0) AS COO, COALESCE(SERIAL, '') AS SERIAL FROM QX_PEDIDO "
+      "WHERE ID = :ID AND TIPO_PEDIDO = :TIPO");
+  cabecalho.ParamByName("ID").SetAsInteger(chave.ID);
+  cabecalho.ParamByName("TIPO").SetAsString(chave.Tipo);
+  cabecalho.Open();
+  if (cabecalho.IsEmpty()) return s;
+  s.Pago = !cabecalho.FieldByName("DATA_PAG").IsNull();
+  s.Coo = cabecalho.FieldByName("COO").AsInteger();
+  s.Serial = cabecalho.FieldByName("SERIAL").AsString();
+  return s;
+}
+
 }  // namespace
 
 std::vector<TUsoCredito> UsarCreditos(const std::vector<std::pair<std::int64_t, rtl::Currency>>& saldos,
@@ -176,6 +230,7 @@ void BaixarPedido(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPed
     if (descricao == "VALE") LancarDuplicata(dm, chave, cliente, formas);
   }
   ConsumirCreditos(dm, chave, creditos);
+  MoverEstoque(dm, chave, -1);
   unidade.Commit();
 }
 
@@ -186,30 +241,23 @@ void CancelarPedido(Tdmpedido& pedido, std::int64_t id, const std::string& tipoP
   dm.LerHoraHoje();
   db::TConnection& c = Comandos(dm);
   db::TTransaction unidade(dm.Conexao);
-  const rtl::Variant pago =
-      c.ExecScalar("SELECT DATA_PAG FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO", chave.Parametros());
-  const std::int64_t coo =
-      c.ExecScalar("SELECT COALESCE(COO, 0) FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO", chave.Parametros())
-          .AsInteger();
-  const std::string serial =
-      c.ExecScalar("SELECT COALESCE(SERIAL, '') FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO",
-                   chave.Parametros())
-          .AsString();
+  const TSituacaoPedido situacao = LerSituacao(c, chave);
   EstornarFormas(dm, chave);
+  if (situacao.PagoSemCupom()) MoverEstoque(dm, chave, +1);
   c.ExecSQL("UPDATE QX_PEDIDO_ITEM SET CANCELADO = 'S' WHERE ID = :ID AND TIPO_PEDIDO = :TIPO "
             "AND COALESCE(CANCELADO, 'N') <> 'S'",
             chave.Parametros());
   db::TParamValues cabecalho = chave.Parametros();
   cabecalho.push_back({"DATA", dm.sqlDataHojedata().AsDateTime()});
   cabecalho.push_back({"HORA", dm.sqlHoraHojehora().AsDateTime()});
-  if (!pago.IsNull())
+  if (situacao.Pago)
     c.ExecSQL("UPDATE QX_PEDIDO SET CANCELADO = 'S' WHERE ID = :ID AND TIPO_PEDIDO = :TIPO", chave.Parametros());
   else
     c.ExecSQL("UPDATE QX_PEDIDO SET DATA_PAG = :DATA, HORA_PAG = :HORA, CANCELADO = 'S' "
               "WHERE ID = :ID AND TIPO_PEDIDO = :TIPO",
               cabecalho);
-  if (coo > 0) {
-    const db::TParamValues cupom = {{"COO", coo}, {"SERIAL", serial}};
+  if (situacao.Coo > 0) {
+    const db::TParamValues cupom = {{"COO", situacao.Coo}, {"SERIAL", situacao.Serial}};
     c.ExecSQL("UPDATE CF_CUPOM SET CANCELADO = 'S' WHERE COO = :COO AND SERIAL = :SERIAL", cupom);
     c.ExecSQL("UPDATE CF_CUPOM_ITEM SET CANCELADO = 'S' WHERE COO = :COO AND SERIAL = :SERIAL "
               "AND COALESCE(CANCELADO, 'N') <> 'S'",
@@ -222,8 +270,11 @@ void ReabrirPedido(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPe
   core::Tdm& dm = pedido.Dm();
   const TChavePedido chave{id, tipoPedido};
   db::TTransaction unidade(dm.Conexao);
+  db::TConnection& c = Comandos(dm);
+  const TSituacaoPedido situacao = LerSituacao(c, chave);
   EstornarFormas(dm, chave);
-  Comandos(dm).ExecSQL(
+  if (situacao.PagoSemCupom()) MoverEstoque(dm, chave, +1);
+  c.ExecSQL(
       "UPDATE QX_PEDIDO SET COO = NULL, SERIAL = NULL, DATA_PAG = NULL WHERE ID = :ID AND TIPO_PEDIDO = :TIPO",
       chave.Parametros());
   unidade.Commit();

@@ -3,9 +3,9 @@
 // tenders, their cheque data and card slips, the receivables of a credit
 // sale and the paid mark as one unit of work, and first claims the order in
 // that unit, so that of two stations closing the same order one wins and
-// the other is told. Cancelling and reopening reverse those writes in one
-// unit too. No step here moves stock: the closing takes none out, so the
-// cancellation gives none back.
+// the other is told. The same unit takes the quantities of the order's live
+// lines out of stock. Cancelling and reopening reverse those writes in one
+// unit too, the stock included (what a return already gave back stays).
 
 #include <cstdint>
 #include <stdexcept>
@@ -50,22 +50,27 @@ std::vector<TUsoCredito> UsarCreditos(const std::vector<std::pair<std::int64_t, 
 
 // Writes the closing of the order from the tender list (cdsForma rows:
 // DESCRICAO "DINHEIRO", "CARTAO", "CHEQUE", "VALE" or "NOTA CREDITO"; a
-// VALE line's DATA_CHEQUE is its due date) and consumes the credit notes
-// of its credit-note tenders. Raises EPedidoFechado when the order is no
-// longer open, ERecusaEstorno when a note no longer has the balance; any
-// failure undoes the whole unit (notes unused) and reaches the caller.
+// VALE line's DATA_CHEQUE is its due date), consumes the credit notes of
+// its credit-note tenders and takes the live lines' quantities out of the
+// products' (and variants') stock. Raises EPedidoFechado when the order is
+// no longer open, ERecusaEstorno when a note no longer has the balance; any
+// failure undoes the whole unit (notes unused, stock as it was) and
+// reaches the caller.
 void BaixarPedido(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPedido, db::TDataSet& formas,
                   const std::vector<TUsoCredito>& creditos = {});
 
 // Cancels the order with its items; a paid order's tenders, cheque data,
 // card slips and receivables are removed, its credit notes get back what
-// it used, and a coupon that settled it is
-// cancelled with its lines. Raises ERecusaEstorno when a receivable of the
-// order was already (partly) received.
+// it used, an order paid here (no coupon) gives its quantities back to
+// stock, and a coupon that settled it is cancelled with its lines. Raises
+// ERecusaEstorno when a receivable of the order was already (partly)
+// received.
 void CancelarPedido(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPedido);
 
-// Opens a closed order again: its tenders and what they wrote are removed
-// and COO, SERIAL and DATA_PAG cleared. Raises ERecusaEstorno as above.
+// Opens a closed order again: its tenders and what they wrote are removed,
+// an order paid here gives its quantities back to stock (its next closing
+// takes them again), and COO, SERIAL and DATA_PAG are cleared. Raises
+// ERecusaEstorno as above.
 void ReabrirPedido(Tdmpedido& pedido, std::int64_t id, const std::string& tipoPedido);
 
 }  // namespace sales

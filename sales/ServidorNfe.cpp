@@ -12,4 +12,9 @@ void TServidorNfe::LerConfiguracao(const std::string& pasta) {
 
 bool TServidorNfe::Testar() const { return !Host.empty() && net::TestTcpConnection(Host, Porta, 0).Ok; }
 
+std::string TServidorNfe::Falha() const {
+  return "o servidor NF-e " + Host + " (porta " + std::to_string(Porta) +
+         ", Base.ini) não respondeu quando o balcão de pedidos foi aberto";
+}
+
 }  // namespace sales

@@ -19,6 +19,8 @@ public:
   // Connects and closes again (the operating system's own time-out);
   // false on any failure, never raises.
   bool Testar() const;
+  // What a failed test means for the user.
+  std::string Falha() const;
 
   std::string Host;
   int Porta = kPorta;

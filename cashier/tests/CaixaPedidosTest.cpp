@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -153,7 +155,17 @@ TEST_F(CaixaPedidosTest, TheDetailedReportReadBackFromThePdf) {
   tela.data2->setDate(QDate(2024, 3, 5));
   tela.EditCaixa->setText("20");
   tela.btnExportarPDF->click();
-  ASSERT_TRUE(mensagens.Messages().empty()) << mensagens.Texts().front();
+  // The file's place is told, and the grid shows titles, not column names.
+  ASSERT_EQ(mensagens.Texts(), std::vector<std::string>{"Relatório do caixa salvo em: " + tela.ArquivoPdf()});
+  EXPECT_EQ(tela.lblArquivoGerado->text().toStdString(), "Arquivo salvo em: " + tela.ArquivoPdf());
+  std::vector<std::string> titulos;
+  for (int posicao = 0; posicao < tela.gDados->model()->columnCount(); ++posicao) {
+    const int coluna = tela.gDados->horizontalHeader()->logicalIndex(posicao);
+    if (!tela.gDados->isColumnHidden(coluna))
+      titulos.push_back(tela.gDados->model()->headerData(coluna, Qt::Horizontal).toString().toStdString());
+  }
+  EXPECT_EQ(titulos, (std::vector<std::string>{"Forma de Pagamento", "Nº Pedido", "Cliente", "Data Cupom", "Data Pag.",
+                                               "Total"}));
   ASSERT_EQ(abertos.size(), 1u);
   const std::string texto = testing_support::PdfText(abertos.front());
   for (const char* esperado :
@@ -166,7 +178,7 @@ TEST_F(CaixaPedidosTest, TheDetailedReportReadBackFromThePdf) {
   // A cashier number that is no whole number stops before any statement.
   tela.EditCaixa->setText("20; DROP TABLE CAIXA");
   tela.btnExportarPDF->click();
-  EXPECT_TRUE(mensagens.Saw("Nº Caixa inválido: 20; DROP TABLE CAIXA"));
+  EXPECT_EQ(mensagens.Texts().back(), "Nº Caixa inválido: 20; DROP TABLE CAIXA");
   EXPECT_EQ(abertos.size(), 1u);
 
   // "Simples" sends the closing text to the receipt printer.

@@ -126,6 +126,35 @@ TEST_F(ConferenciaCaixaTest, TheDifferenceAndItsLabel) {
   }
 }
 
+// An opening whose sales went through the order desk is not in the
+// coupons: the conference never calls it OK and says where it is conferred.
+TEST_F(ConferenciaCaixaTest, OrdersPaidAtTheDeskAreNotCalledOk) {
+  const std::string pedidos = "PEDIDO(S) PAGO(S) NO BALCÃO: CONFERIR NO \"RELATÓRIO DO CAIXA\" DOS PEDIDOS";
+  cashier::TTotaisConferencia t = cashier::CalcularTotais(0, 0, 0, 0, 2);
+  EXPECT_EQ(t.TextoDiferenca, "2 " + pedidos);
+  EXPECT_EQ(t.Cor, cashier::kCorPedidos);
+  t = cashier::CalcularTotais(100, 90, 0, 0, 1);
+  EXPECT_EQ(t.TextoDiferenca, "FALTA R$ 10,00 - 1 " + pedidos);
+  EXPECT_EQ(t.Cor, cashier::kCorFalta);
+
+  // Counted from the opening: paid at the desk, live, no front-end coupon.
+  C().DefinirCaixas(TListaCaixas("999"));
+  const auto pedido = [this](int id, const char* extra) {
+    Conn().ExecSQL(std::string("INSERT INTO QX_PEDIDO (ID, TIPO_PEDIDO, ID_LOJA, DATA_ABERTURA, ID_CAIXA, "
+                               "CANCELADO, DATA_PAG, COO) VALUES (:ID, 'P', 1, CURRENT_TIMESTAMP, 999, ") +
+                       extra + ")",
+                   {{"ID", id}});
+  };
+  pedido(1, "'N', CURRENT_TIMESTAMP, NULL");
+  pedido(2, "'N', CURRENT_TIMESTAMP, NULL");
+  pedido(3, "'S', CURRENT_TIMESTAMP, NULL");  // cancelled
+  pedido(4, "'N', NULL, NULL");               // still open
+  pedido(5, "'N', CURRENT_TIMESTAMP, 77");    // settled by a coupon: in the coupons
+  C().CalcularResultado(0);
+  EXPECT_EQ(C().FPedidosBalcao, 2);
+  EXPECT_EQ(C().Totais().TextoDiferenca, "2 " + pedidos);
+}
+
 TEST_F(ConferenciaCaixaTest, AttendantsComeFromKnownCardsAndFromBleedings) {
   C().CarregarFrentistas();
   std::vector<std::string> nomes;

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kF5 = 116;
-constexpr int kF9 = 120;
 
 // A screen with an action manager whose handlers count their runs.
 class TelaTeste : public core::TFormPadrao {
@@ -232,6 +231,36 @@ TEST_F(FormPadraoTest, CancelledReleaseShowsNothing) {
   EXPECT_EQ(answerer.Count(), 1);
   EXPECT_EQ(tela.semTag, 0);
   EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A function run outside an action (a registration opened from another
+// screen) follows the same rule: the profile's permission, else a
+// supervisor's logged release.
+TEST_F(FormPadraoTest, AFunctionOutsideAnActionIsCheckedTheSameWay) {
+  testing_ui::MessageRecorder messages;
+  testing_ui::ModalAnswerer answerer;
+  std::string usuario;
+  answerer.On<core::TFormLogin>([&usuario](core::TFormLogin& login) {
+    if (usuario.empty()) return static_cast<int>(QDialog::Rejected);
+    return Entrar(login, usuario, usuario == "GERALDO" ? "gerente1" : "caixa1");
+  });
+  Modulo().xPerfil = gerente_;
+  EXPECT_TRUE(core::PermitirFuncao(Modulo(), 501, "Vendedores"));
+  EXPECT_EQ(answerer.Count(), 0) << "allowed: no login";
+
+  Modulo().xPerfil = caixa_;
+  EXPECT_FALSE(core::PermitirFuncao(Modulo(), 501, "Vendedores"));  // login given up
+  usuario = "JOANA";
+  EXPECT_FALSE(core::PermitirFuncao(Modulo(), 501, "Vendedores"));
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Acesso negado!"});
+  usuario = "GERALDO";
+  EXPECT_TRUE(core::PermitirFuncao(Modulo(), 501, "Vendedores"));
+  EXPECT_EQ(answerer.Count(), 3);
+  EXPECT_EQ(Audit().ExecScalar("SELECT FUNCAO FROM LOG").AsString(), "FUNÇÃO AUTORIZADA: Vendedores");
+
+  Modulo().xPerfil = 0;  // no profile: nothing is checked
+  EXPECT_TRUE(core::PermitirFuncao(Modulo(), 502, "Outra"));
+  EXPECT_EQ(answerer.Count(), 3);
 }
 
 TEST_F(FormPadraoTest, WorkerThreadRegistersAndTheFormAppliesTheResults) {

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -192,6 +193,43 @@ TEST_F(FormPesquisaPadraoTest, ShowingSwitchesAnEarlierFilterOff) {
   produtos_.SetFiltered(true);
   auto dialogo = Abrir();
   EXPECT_EQ(produtos_.RecordCount(), 8);
+}
+
+// "Novo" appears only where the caller can register a row; the row it
+// registers is read again and chosen, and nothing saved leaves the dialog
+// as it was.
+TEST_F(FormPesquisaPadraoTest, NewRegistersARowAndChoosesIt) {
+  EXPECT_FALSE(Abrir()->btnNovo->isVisible());
+
+  auto dialogo = std::make_unique<core::TFormPesquisaPadrao>(dm_);
+  dialogo->dsPesquisa->SetDataSet(&produtos_);
+  dialogo->ListaField().Add(&produtos_.FieldByName("DESCRICAO"));
+  std::optional<rtl::Variant> novo;
+  int chamadas = 0;
+  dialogo->Incluir = [&](QWidget* pai) -> std::optional<rtl::Variant> {
+    ++chamadas;
+    EXPECT_EQ(pai, dialogo.get());
+    if (novo) {
+      produtos_.Append();
+      produtos_.FieldByName("ID").SetAsInteger(novo->AsInteger());
+      produtos_.FieldByName("DESCRICAO").SetAsString("PRODUTO NOVO");
+      produtos_.Post();
+    }
+    return novo;
+  };
+  dialogo->show();
+  ASSERT_TRUE(dialogo->btnNovo->isVisible());
+  Filtrar(*dialogo, {"AB"});  // a filter that the new row does not meet
+  dialogo->btnNovo->click();  // nothing saved
+  EXPECT_TRUE(dialogo->isVisible());
+  EXPECT_FALSE(dialogo->Confirma());
+
+  novo = rtl::Variant(40);
+  dialogo->btnNovo->click();
+  EXPECT_EQ(chamadas, 2);
+  EXPECT_TRUE(dialogo->Confirma());
+  EXPECT_EQ(dialogo->result(), QDialog::Accepted);
+  EXPECT_EQ(produtos_.FieldByName("DESCRICAO").AsString(), "PRODUTO NOVO");
 }
 
 TEST_F(FormPesquisaPadraoTest, AProductSearchShowsTheTechnicalSheetOfTheProduct) {

@@ -7,11 +7,14 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/DadosReferencia.h"
 #include "core/Exec.h"
 #include "core/StartupServices.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/rtl/Strings.h"
 #include <sys/stat.h>
 
 #include "core/tests/StartupFixture.h"
@@ -357,4 +360,70 @@ TEST_F(StartupTest, FailedAuditQueueFlushDoesNotSkipTheRestOfGauge60) {
   EXPECT_TRUE(modulo->TelaPedido);
   // The row stays queued for the next write.
   EXPECT_EQ(modulo->Conexao.ExecScalar("SELECT COUNT(*) FROM AUDITORIA_PENDENTE").AsInteger(), 1);
+}
+
+TEST_F(StartupTest, ANewInstallationHoldsTheOfficialTablesAndTheFirstRegistryRows) {
+  const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(db::DefaultSchemaFolder());
+  EXPECT_EQ(setup.Referencia.Tabelas.size(), 4u);
+  EXPECT_TRUE(setup.Referencia.Cadastros);
+
+  db::TConnection base(db::ConnectionFromProfile("", core::EmbeddedSetup::kBase, "", "", Folder()));
+  base.Open();
+  const core::TTabelasOficiais& oficiais = core::TabelasOficiais();
+  EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM COD_NCM").AsInteger(), std::ssize(oficiais.Ncm.Codigos));
+  EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM COD_CEST").AsInteger(), std::ssize(oficiais.Cest.Codigos));
+  EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM TCFOP").AsInteger(), std::ssize(oficiais.Cfop.Codigos));
+  EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM COD_ANP").AsInteger(), std::ssize(oficiais.Anp.Codigos));
+  EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM UNIDADES WHERE UNIDADE IN ('UN', 'LT', 'KG')").AsInteger(), 3);
+  EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM TIPOS_PAG WHERE DESCRICAO = 'DINHEIRO'").AsInteger(), 1);
+  EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM CF_BANDEIRA").AsInteger(), 8);
+  EXPECT_FALSE(core::ReferenciaDesatualizada(base));
+}
+
+// A database whose tables came from an older copy (or from before the
+// program shipped them) is brought up to date when the program opens it.
+TEST_F(StartupTest, OpeningADatabaseWithOlderTablesBringsThemUpToDate) {
+  CreateInstallation();
+  {
+    db::TConnection base(db::ConnectionFromProfile("", core::EmbeddedSetup::kBase, "", "", Folder()));
+    base.Open();
+    base.ExecSQL("UPDATE DADOS_REFERENCIA SET VERSAO = '2001-01-01' WHERE DADOS = 'NCM'");
+    base.ExecSQL("DELETE FROM COD_NCM WHERE NCM = '22030000'");
+    base.ExecSQL("UPDATE COD_NCM SET DESCRICAO = 'TEXTO ANTIGO' WHERE NCM = '22021000'");
+  }
+  testing_ui::MessageRecorder messages;
+  testing_ui::ModalAnswerer answerer;
+  PickProfile(answerer);
+  auto modulo = NewModule();
+  modulo->DataModuleCreate();
+
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_TRUE(modulo->InicializacaoConcluida);
+  db::TConnection& c = modulo->Conexao;
+  EXPECT_EQ(c.ExecScalar("SELECT COUNT(*) FROM COD_NCM WHERE NCM = '22030000'").AsInteger(), 1);
+  EXPECT_NE(c.ExecScalar("SELECT DESCRICAO FROM COD_NCM WHERE NCM = '22021000'").AsString(), "TEXTO ANTIGO");
+  EXPECT_EQ(core::VersoesReferencia(c).at("NCM"), core::TabelasOficiais().Ncm.Data);
+}
+
+TEST_F(StartupTest, AFailedUpdateOfTheTablesIsShownAndTheStartGoesOn) {
+  CreateInstallation();
+  {
+    db::TConnection base(db::ConnectionFromProfile("", core::EmbeddedSetup::kBase, "", "", Folder()));
+    base.Open();
+    base.ExecSQL("DELETE FROM DADOS_REFERENCIA WHERE DADOS = 'CFOP'");
+    base.ExecSQL("DELETE FROM TCFOP WHERE CFOP = 5102");
+    base.ExecSQL("CREATE TRIGGER RECUSA_CFOP BEFORE INSERT ON TCFOP BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+  }
+  testing_ui::MessageRecorder messages;
+  testing_ui::ModalAnswerer answerer;
+  PickProfile(answerer);
+  auto modulo = NewModule();
+  modulo->DataModuleCreate();
+
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_TRUE(rtl::StartsText("Não foi possível atualizar as tabelas oficiais", messages.Messages()[0].text));
+  EXPECT_NE(messages.Messages()[0].text.find("disco cheio"), std::string::npos);
+  EXPECT_TRUE(modulo->InicializacaoConcluida);
+  EXPECT_FALSE(modulo->TerminationRequested());
+  EXPECT_TRUE(core::ReferenciaDesatualizada(modulo->Conexao)) << "tried again at the next start";
 }

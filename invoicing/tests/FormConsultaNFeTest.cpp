@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <vector>
 
 #include "core/GridDados.h"
@@ -121,6 +123,20 @@ TEST(EstadoAcoesNFe, PelaSituacaoDaNota) {
   EXPECT_FALSE(EstadoAcoesNFe(denegada).Cancelar);  // a denied note cannot be cancelled
 }
 
+// Wherever "Enviar Nota" is off the screen says why; never when it is on.
+TEST(EstadoAcoesNFe, OMotivoDeNaoEnviar) {
+  const TNotaAcoes nova{false, false, false, false, false, true};
+  const TNotaAcoes semServico{false, false, false, false, false, false};
+  const TNotaAcoes autorizada{true, true, false, true, false, true};
+  EXPECT_EQ(MotivoSemEnvio(nova, "qualquer"), "");
+  EXPECT_EQ(MotivoSemEnvio(autorizada, ""), "Nota já autorizada: não há o que enviar.");
+  EXPECT_EQ(MotivoSemEnvio(semServico, "o servidor NF-e 10.0.0.5 não respondeu"),
+            "Envio indisponível: o servidor NF-e 10.0.0.5 não respondeu.");
+  const std::string naoConfirmado = MotivoSemEnvio(semServico, "");
+  EXPECT_EQ(naoConfirmado.rfind("Envio indisponível: o serviço da NF-e não foi confirmado", 0), 0u) << naoConfirmado;
+  EXPECT_NE(naoConfirmado.find("Status NF-e"), std::string::npos);
+}
+
 TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer modais;
@@ -154,9 +170,17 @@ TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   EXPECT_TRUE(tela.actDanfe->Bloqueada(core::TAction::PorSituacao));
   EXPECT_EQ(tela.Memo1->toPlainText().toStdString(), "Rejeição: Uso Denegado do emitente");
   EXPECT_TRUE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
+  // The detail page says why, in the words of the check that turned it off.
+  tela.Paginas->setCurrentIndex(1);
+  EXPECT_TRUE(tela.LabelSemEnvio->isVisibleTo(&tela));
+  NFE().MotivoSemServico = "o servidor NF-e 10.0.0.5 (porta 4040, Base.ini) não respondeu";
+  tela.dsPesquisaDataChange();
+  EXPECT_EQ(tela.LabelSemEnvio->text().toStdString(),
+            "Envio indisponível: o servidor NF-e 10.0.0.5 (porta 4040, Base.ini) não respondeu.");
   NFE().ServidorNfe = true;
   tela.dsPesquisaDataChange();
   EXPECT_FALSE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_FALSE(tela.LabelSemEnvio->isVisibleTo(&tela));
   EXPECT_EQ(modais.Count(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/db/Params.h"
+#include "platform/rtl/Variant.h"
 
 namespace db {
 
@@ -18,5 +19,12 @@ std::string InsertSql(const std::string& table, const std::vector<std::string>& 
 
 // Inserts one row holding `values` (column name, value), in their order.
 void InsertRow(TConnection& connection, const std::string& table, const TParamValues& values);
+
+// Inserts many rows (each holding the values of `columns`, in their order)
+// with one prepared statement per batch of rows: a load of thousands of rows
+// costs tens of round trips, not thousands. A row of the wrong width raises
+// EDatabaseError before anything is written.
+void InsertRows(TConnection& connection, const std::string& table, const std::vector<std::string>& columns,
+                const std::vector<std::vector<rtl::Variant>>& rows);
 
 }  // namespace db

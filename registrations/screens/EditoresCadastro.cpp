@@ -209,6 +209,9 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
   campo.Botao->setToolTip(QStringLiteral("Efetuar Pesquisa"));
   campo.Rotulo = new QLabel(campo.Painel);
   campo.Rotulo->setObjectName(QStringLiteral("Label") + nome);
+  // The label takes the width left and never widens the form: official NCM
+  // texts run to some 1,500 characters.
+  campo.Rotulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   linha->addWidget(campo.Edit);
   linha->addWidget(campo.Botao);
   linha->addWidget(campo.Rotulo, 1);
@@ -218,7 +221,7 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
 // ---------------------------------------------------------------- dialogs
 
 bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<TCampoDialogo>& campos,
-                        const QString& titulo, bool maximizado) {
+                        const QString& titulo, bool maximizado, const TIncluirRegistro& incluir) {
   consulta.Close();
   consulta.Open();
   core::TFormPesquisaPadrao dialogo(dm);
@@ -230,6 +233,12 @@ bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<T
     if (!campo.Formato.empty()) field.DisplayFormat = campo.Formato;
     dialogo.ListaField().Add(&field);
   }
+  if (incluir)
+    dialogo.Incluir = [&incluir](QWidget* pai) -> std::optional<rtl::Variant> {
+      const std::optional<std::int64_t> chave = incluir(pai);
+      if (!chave) return std::nullopt;
+      return rtl::Variant(*chave);
+    };
   dialogo.setWindowTitle(titulo);
   if (maximizado) dialogo.setWindowState(Qt::WindowMaximized);
   const bool escolhido = ui::ShowModal(dialogo) == QDialog::Accepted && !consulta.IsEmpty();

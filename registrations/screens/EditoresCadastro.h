@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -86,11 +87,16 @@ struct TCampoDialogo {
   int Largura;
   std::string Formato;
 };
+// "Novo" of a search dialog: registers a row and gives its key, nullopt
+// when nothing was saved (IncluirNaTela does it in a registry screen).
+using TIncluirRegistro = std::function<std::optional<std::int64_t>(QWidget* pai)>;
+
 // Opens `consulta` (its statement and parameters set by the caller), shows
 // the search dialog over it and returns true when a row was chosen: the
-// query's current row. `maximizado` shows the dialog maximised.
+// query's current row. `maximizado` shows the dialog maximised; `incluir`
+// offers "Novo", whose row (by its ID) is then the one chosen.
 bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<TCampoDialogo>& campos,
-                        const QString& titulo, bool maximizado = false);
+                        const QString& titulo, bool maximizado = false, const TIncluirRegistro& incluir = {});
 
 // Asks for a text in an input dialog; nullopt when it was closed without OK.
 std::optional<std::string> PerguntarTexto(QWidget* pai, const QString& titulo, const QString& rotulo,

@@ -252,10 +252,6 @@ void TFormCadClienteNew::showEvent(QShowEvent* event) {
   DefinirCondicaoPesquisa("TIPO_CAD = " + std::to_string(FTipo_cad));
   DefinirErros("Erro ao Inserir " + Nome() + " ", "Erro ao Editar " + Nome() + " ");
   TFormCadDoModulo::showEvent(event);
-  if (FPedido && !property("aberto").toBool()) {
-    setProperty("aberto", true);
-    Ac_Incluir->trigger();
-  }
 }
 
 // ---------------------------------------------------------------- modes
@@ -275,6 +271,13 @@ void TFormCadClienteNew::Ac_IncluirExecute() {
   vOperacao = "I";
   Visibilidade();
   TFormCadDoModulo::Ac_IncluirExecute();
+  if (FDocumento.empty()) return;
+  if (FDocumento.size() == 14) {
+    Carregar("PESSOA", "J");
+    cbxPessoaChange();
+  }
+  Linha("CPF_CNPJ")->setText(QString::fromStdString(FDocumento));
+  FDocumento.clear();
 }
 
 void TFormCadClienteNew::Ac_EditarExecute() {
@@ -525,14 +528,13 @@ void TFormCadClienteNew::DepoisDeCarregar() {
 TColunasValores TFormCadClienteNew::ValoresIniciais() { return {{"TIPO_CAD", FTipo_cad}}; }
 
 void TFormCadClienteNew::DepoisDeSalvar() {
-  if (!FPedido || !UltimoID) return;
+  if (!IncluirEFechar || !UltimoID) return;
   // The order screen reads the new customer from the module's query.
   db::TQuery& q = cad_.qryCliente;
   q.Close();
   q.SetSQL("SELECT * FROM CLIENTES WHERE ID = :ID");
   q.ParamByName("ID").SetAsInteger(*UltimoID);
   q.Open();
-  QMetaObject::invokeMethod(this, [this] { accept(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- vehicles

@@ -6,9 +6,10 @@
 // the call records.
 //
 // A caller sets FTipo_cad and, for a picker, VTipo "P" (it then reads ID and
-// RAZAOSOCIAL of the chosen row of SQLPesquisa). With FPedido the screen
-// opens including and closes with Accepted after the first save: UltimoID
-// is the new customer, also the current row of the module's qryCliente.
+// RAZAOSOCIAL of the chosen row of SQLPesquisa). With IncluirEFechar the
+// screen opens including (with FDocumento, when given, already typed) and
+// closes with Accepted after the first save: UltimoID is the new customer,
+// also the current row of the module's qryCliente.
 //
 // The writes of this screen go through the module's REST statements: only
 // the columns it edits, and of an edited row only those changed.
@@ -30,7 +31,9 @@ public:
   ~TFormCadClienteNew() override;
 
   int FTipo_cad = 1;
-  bool FPedido = false;
+  // A CPF or CNPJ the opener already has (digits): the next include starts
+  // with it, as a company when it has 14 digits.
+  std::string FDocumento;
   std::string vCNPJREP;
 
   // The identity card of a person, the state registration otherwise.

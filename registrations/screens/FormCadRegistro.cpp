@@ -12,13 +12,16 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "core/AcaoMenu.h"
 #include "core/Exec.h"
+#include "core/FormPadrao.h"
 #include "core/dm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Seams.h"
 #include "registrations/ComandosCadastro.h"
 #include "registrations/screens/EditoresCadastro.h"
 
@@ -340,11 +343,28 @@ bool TFormCadRegistro::Gravar() {
 
 void TFormCadRegistro::Ac_SalvarExecute() {
   if (!Checar()) return;
+  const bool inclusao = vOperacao == "I";
   if (!Gravar()) return;
   DepoisDeSalvar();
   MostrarPesquisa();
   Pesquisa();
   TFormNewCadPadrao::Ac_SalvarExecute();
+  if (IncluirEFechar && inclusao && UltimoID) QMetaObject::invokeMethod(this, [this] { accept(); }, Qt::QueuedConnection);
+}
+
+void TFormCadRegistro::showEvent(QShowEvent* event) {
+  TFormNewCadPadrao::showEvent(event);
+  if (!IncluirEFechar || incluiuAoAbrir_) return;
+  incluiuAoAbrir_ = true;
+  Ac_Incluir->trigger();
+}
+
+std::optional<std::int64_t> IncluirNaTela(core::Tdm& dm, TFormCadRegistro& tela, const char* acao) {
+  const core::TAcaoMenu* menu = core::AcaoMenu(acao);
+  if (!menu || !core::PermitirFuncao(dm, menu->Tag, menu->Caption)) return std::nullopt;
+  tela.IncluirEFechar = true;
+  if (ui::ShowModal(tela) != QDialog::Accepted) return std::nullopt;
+  return tela.UltimoID;
 }
 
 }  // namespace registrations

@@ -132,6 +132,10 @@ public:
 
   // The key the last insert returned.
   std::optional<std::int64_t> UltimoID;
+  // Set by an opener that wants one new row (a search dialog's "Novo"): the
+  // screen opens including and, after the first save, closes with Accepted
+  // (UltimoID is the row).
+  bool IncluirEFechar = false;
 
   QLineEdit* EditID = nullptr;  // identity key only
   QTabWidget* pcCadastro = nullptr;
@@ -155,6 +159,7 @@ public:
   void Ac_SalvarExecute() override;
 
 protected:
+  void showEvent(QShowEvent* event) override;
   // The screen's own preparation of an include or edit (show or hide the
   // item panel), run before the editors are cleared.
   virtual void PrepararInclusao() {}
@@ -220,8 +225,16 @@ private:
   std::map<std::string, QWidget*> editores_;
   std::vector<QPushButton*> botoesAbas_;
   QVBoxLayout* layoutCadastro_ = nullptr;
+  bool incluiuAoAbrir_ = false;
   TColunasValores carregados_;
   rtl::Variant chaveCarregada_;
 };
+
+// Registers one row in `tela`, the registry screen the main menu opens as
+// `acao` (e.g. "actVendedores"), under that action's access right (the
+// profile's permission or a supervisor's release): the screen opens
+// including and closes after the first save. The new row's key; nullopt
+// when refused or nothing was saved.
+std::optional<std::int64_t> IncluirNaTela(core::Tdm& dm, TFormCadRegistro& tela, const char* acao);
 
 }  // namespace registrations

@@ -32,7 +32,7 @@ protected:
   std::unique_ptr<TFormCadClienteNew> Abrir(int tipo = 1, bool pedido = false) {
     auto f = std::make_unique<TFormCadClienteNew>(Dm(), Cad());
     f->FTipo_cad = tipo;
-    f->FPedido = pedido;
+    f->IncluirEFechar = pedido;
     f->show();
     return f;
   }

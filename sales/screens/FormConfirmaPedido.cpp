@@ -73,6 +73,12 @@ TFormBandeira::TFormBandeira(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, p
     moldura.Layout->addWidget(botao);
     Botoes.push_back(botao);
   }
+  if (Botoes.empty()) {
+    // Without brands the picker has no way on but its cross: say where they come from.
+    LabelSemBandeiras = NovoRotulo(this, QString::fromUtf8(kSemBandeiras), "LabelSemBandeiras");
+    LabelSemBandeiras->setWordWrap(true);
+    moldura.Layout->addWidget(LabelSemBandeiras);
+  }
   moldura.Layout->addStretch();
 }
 
@@ -201,7 +207,9 @@ void TFormConfirmaPedido::LerPedido() {
   cabecalho.SetFieldType("TOTAL", db::TFieldType::Currency);
   cabecalho.Open();
   cliente_ = cabecalho.IsEmpty() ? 0 : cabecalho.FieldByName("ID_CLIENTE").AsInteger();
-  total_ = cabecalho.IsEmpty() ? Currency() : cabecalho.FieldByName("TOTAL").AsCurrency();
+  // Money is paid in cents: lines stored before they were kept in cents
+  // may sum to a fraction of one.
+  total_ = cabecalho.IsEmpty() ? Currency() : Centavos(cabecalho.FieldByName("TOTAL").AsCurrency());
   AtualizarPagamento();
   if (!FBaixado) ProntoParaOutra();
 }
@@ -243,7 +251,7 @@ void TFormConfirmaPedido::AtualizarPagamento() {
   LabelTotalBruto->setText(Q(FormatarMoeda(total_)));
   lTotalPago->setText(Q(FormatarMoeda(pago)));
   TotalRestante->setText(Q(FormatarMoeda(total_ - pago)));
-  if (!FBaixado && Centavos(pago) >= Centavos(total_)) BaixarPedido();
+  if (!FBaixado && Centavos(pago) >= total_) BaixarPedido();
 }
 
 void TFormConfirmaPedido::ProntoParaOutra() {
@@ -260,9 +268,9 @@ bool TFormConfirmaPedido::ValorDaForma(bool limitadoAoSaldo, Currency& valor, Cu
     ValorPag->selectAll();
     return false;
   }
-  valor = Currency::FromDouble(digitado);
+  valor = Centavos(digitado);
   falta = Falta();
-  if (limitadoAoSaldo && Centavos(valor) > falta) {
+  if (limitadoAoSaldo && valor > falta) {
     Erro("Informar o valor menor ou igual ao saldo!");
     ValorPag->setFocus();
     return false;
@@ -287,7 +295,7 @@ void TFormConfirmaPedido::AdicionarForma(const std::string& descricao, Currency 
                                          const std::function<void(db::TDataSet&)>& extra) {
   FTroco = 0;
   if (Centavos(valor) > falta) {
-    FTroco = Centavos(valor - falta).ToDouble();
+    FTroco = (Centavos(valor) - falta).ToDouble();
     valor = falta;
   }
   AcrescentarLinha(descricao, valor, extra);

@@ -41,8 +41,13 @@ class TFormBandeira : public core::TFormPadrao {
   Q_OBJECT
 public:
   explicit TFormBandeira(core::Tdm& dm, QWidget* parent = nullptr);
+  static constexpr const char* kSemBandeiras =
+      "Nenhuma bandeira de cartão cadastrada. As bandeiras são cadastradas em Movimento → Planilha de "
+      "Automação → Menu Operação → Relatório de Lucro → \"Taxa Cartões\".";
   // One button per brand of CF_BANDEIRA, named "B" + its ID.
   std::vector<QPushButton*> Botoes;
+  // Shown in place of the buttons when there is no brand.
+  QLabel* LabelSemBandeiras = nullptr;
   // The brand chosen (valid after an OK result).
   std::int64_t ID = 0;
   std::string DESCRICAO;

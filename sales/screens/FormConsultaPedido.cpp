@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,6 +58,11 @@ constexpr int kGrupoMovimento = 4;
 // Function ids of the two document actions.
 constexpr int kTagGerarNFe = 9506, kTagConvPrevenda = 9507;
 
+constexpr const char* kSemImpressoraFiscal =
+    "Impressora fiscal não disponível: esta estação não tem driver de impressora fiscal. Os pedidos serão "
+    "fechados sem cupom fiscal, com o comprovante não fiscal. Para não ver este aviso, desligue \"Usa Cupom "
+    "Fiscal no Pedido\" em Configurações → Parâmetros.";
+
 // The entries of "Pesquisar por:" and what each searches.
 struct TEntradaBusca {
   const char* Texto;
@@ -76,6 +82,8 @@ public:
       : QLabel(texto, pai), clique_(std::move(clique)) {
     setObjectName(QString::fromUtf8(nome));
     setCursor(Qt::PointingHandCursor);
+    // Each shortcut in a box of its own, so that the row reads as keys.
+    setStyleSheet(QStringLiteral("border: 1px solid #8c8c8c; border-radius: 3px; padding: 2px 4px;"));
   }
 
 protected:
@@ -153,14 +161,14 @@ TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
   if (pedido_.FUsaECF) IniciarFiscal();
 }
 
+// The program has no fiscal printer driver: a coupon number may only come
+// from a device that printed the coupon, so none is made up here.
 std::function<std::unique_ptr<devices::TFiscECF>(core::Tdm&)> TFormConsultaPedido::CriarFiscECF =
-    [](core::Tdm& dm) -> std::unique_ptr<devices::TFiscECF> {
-  // The stand-in writes its calls beside the data.
-  return std::make_unique<devices::TFiscECFArquivo>(dm.vCaminho + "/FiscECF.txt");
-};
+    [](core::Tdm&) -> std::unique_ptr<devices::TFiscECF> { return nullptr; };
 
 void TFormConsultaPedido::IniciarFiscal() {
   std::unique_ptr<devices::TFiscECF> ecf = CriarFiscECF(dm_);
+  if (!ecf) return Aviso(kSemImpressoraFiscal);
   const TInicioECF inicio = IniciarECF(dm_, *ecf, dm_.vCaminho + "/ECF.ini");
   if (!inicio.Mensagem.empty()) Aviso(inicio.Mensagem);
   if (!inicio.Ativo) return;
@@ -268,6 +276,7 @@ void TFormConsultaPedido::MontarTela() {
 
   // The shortcut labels, each running its key's operation.
   auto* atalhos = new QHBoxLayout();
+  atalhos->setSpacing(8);
   const auto tecla = [this](int chave) {
     return [this, chave] {
       bool tratada = false;
@@ -286,6 +295,11 @@ void TFormConsultaPedido::MontarTela() {
   atalhos->addWidget(lblFecharCaixa);
   atalhos->addStretch();
   principal->addLayout(atalhos);
+  LabelRequisitos = NovoRotulo(this, QString(), "LabelRequisitos");
+  LabelRequisitos->setWordWrap(true);
+  LabelRequisitos->setStyleSheet(QStringLiteral("background: #fff4c2; border: 1px solid #d9b400; padding: 4px;"));
+  LabelRequisitos->hide();
+  principal->addWidget(LabelRequisitos);
 
   cxGrid = new core::TGridDados(new ui::TDataSetModel(&pedido_.sqlPedido, this), "cxGrid", this);
   cxGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -297,10 +311,13 @@ void TFormConsultaPedido::MontarTela() {
 }
 
 void TFormConsultaPedido::FormShow() {
-  // The NF-e server check: only its outcome is kept, nothing is shown.
+  // The NF-e server check, only where the station names a server: its
+  // outcome (and why it failed) is kept for the NF-e screens.
   ServidorNfe.LerConfiguracao(dm_.vCaminho);
-  const bool servidorNfe = ServidorNfe.Testar();
-  if (MarcarServidorNfe) MarcarServidorNfe(servidorNfe);
+  if (!ServidorNfe.Host.empty()) {
+    const bool servidorNfe = ServidorNfe.Testar();
+    if (MarcarServidorNfe) MarcarServidorNfe(servidorNfe, servidorNfe ? std::string() : ServidorNfe.Falha());
+  }
 
   FPerfil = dm_.xPerfil;
   TFormPadrao::FormShow();
@@ -331,6 +348,7 @@ void TFormConsultaPedido::PrepararModo() {
   lblFecharCaixa->setVisible(turno);
   lblSangria->setVisible(turno);
   acFecharConta->SetVisivel(dm_.vFechaConta);
+  MostrarRequisitos(turno);
   acGerarNFe->SetVisivel(pTipoPedido != "R");
   acConvPrevenda->SetVisivel(pTipoPedido == "D");
   acConvPrevenda->setText(QString::fromUtf8(DestinoConversao(RamoDaEmpresa()).Tipo == "O" ? "Conv. OS" : "Conv. Pré-Venda"));
@@ -363,6 +381,19 @@ void TFormConsultaPedido::PrepararModo() {
        {acLancamento, acalteracao, acFecharConta, acCancelarPedido, acLANCAMENTODESPESA, acDevolucao, acTransferencia,
          acConvPrevenda})
     acao->SetBloqueio(core::TAction::TerminalOnline, dm_.TermOnline);
+}
+
+void TFormConsultaPedido::MostrarRequisitos(bool caixaTurno) {
+  QStringList falta;
+  if (!dm_.vFechaConta)
+    falta << QString::fromUtf8("Para receber (fechar) os pedidos aqui, ligue \"Mostrar Botao Fechar Conta no Pedido\".");
+  if (!caixaTurno)
+    falta << QString::fromUtf8(
+        "Para abrir e fechar o caixa do turno aqui (F3 / F12) e lançar sangrias, ligue \"Utilizar Caixa Turno no "
+        "Pedido\".");
+  if (!falta.isEmpty()) falta << QString::fromUtf8("Os dois ficam em Configurações → Parâmetros, aba \"Parametros Gerais\".");
+  LabelRequisitos->setText(falta.join(QLatin1Char(' ')));
+  LabelRequisitos->setVisible(!falta.isEmpty());
 }
 
 void TFormConsultaPedido::FormKeyPress(QChar& Key) { Key = QChar(); }

@@ -30,7 +30,7 @@ namespace devices {
 class TFiscECF;
 }
 namespace report {
-class TPreparedReport;
+struct TPreparedReport;
 }
 
 namespace sales {
@@ -58,6 +58,9 @@ public:
   core::TGridDados* cxGrid;
   QLabel* LabelRegistros;  // "Quantidade de Registros: 0000"
   QLabel *lblAbrirCaixa, *lblFecharCaixa, *lblSangria;
+  // What to switch on in the station parameters for the closing and the
+  // shift commands that are not shown (hidden when both are on).
+  QLabel* LabelRequisitos;
   QTimer* Timer1;
 
   core::TActionManager* ActionManager1;
@@ -125,8 +128,9 @@ public:
   // of an order type. Unset: the key or action does nothing.
   std::function<bool(QWidget*)> AbrirSangria;
   // Takes the outcome of the NF-e server check made on showing the desk
-  // (the NF-e service flag); `ServidorNfe` is the server tested.
-  std::function<void(bool)> MarcarServidorNfe;
+  // (the NF-e service flag, and why the server failed); `ServidorNfe` is
+  // the server tested. A station that names no server runs no check.
+  std::function<void(bool ok, const std::string& falha)> MarcarServidorNfe;
   TServidorNfe ServidorNfe;
   std::function<void(QWidget*, const std::string&)> AbrirRelCaixa;
   // The management reports' sales and commission reports.
@@ -164,6 +168,7 @@ private:
   void MontarTela();
   void IniciarFiscal();
   void PrepararModo();
+  void MostrarRequisitos(bool caixaTurno);
   void AcompanharSelecao();
   bool CaixaDoTurnoAberto();
   bool PedidoSelecionado(const char* mensagem);

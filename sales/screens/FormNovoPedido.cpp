@@ -588,7 +588,7 @@ void TFormNovoPedido::btnPesquisaClienteClick() {
   pesquisandoCliente_ = true;
   const bool escolhido = registrations::PesquisarNoDialogo(
       dm_, clientes, {{"RAZAOSOCIAL", "Nome", 40}, {"CPF_CNPJ", "CPF/CNPJ", 18}, {"ID", "Código", 8}},
-      QStringLiteral("Pesquisa de Clientes"));
+      QStringLiteral("Pesquisa de Clientes"), false, [this](QWidget* pai) { return IncluirCliente(dm_, pai); });
   pesquisandoCliente_ = false;
   if (!escolhido) {
     EditCliente->setFocus();
@@ -636,12 +636,9 @@ void TFormNovoPedido::btnCadastrarClienteClick() {
     EditClienteExit();
     return;
   }
-  if (!registrations::dmCadastros) return;
-  registrations::TFormCadClienteNew cadastro(dm_, *registrations::dmCadastros, this);
-  cadastro.FTipo_cad = 1;
-  cadastro.FPedido = true;
-  if (ui::ShowModal(cadastro) != QDialog::Accepted || !cadastro.UltimoID) return;
-  EditCliente->setText(QString::number(*cadastro.UltimoID));
+  const std::optional<std::int64_t> novo = IncluirCliente(dm_, this, numero);
+  if (!novo) return;
+  EditCliente->setText(QString::number(*novo));
   EditClienteExit();
 }
 
@@ -700,6 +697,10 @@ void TFormNovoPedido::btnSalvarVeiculoClick() {
 
 // ======================================================================= seller
 
+registrations::TIncluirRegistro TFormNovoPedido::NovoVendedor() {
+  return [this](QWidget* pai) { return IncluirVendedor(dm_, pai); };
+}
+
 void TFormNovoPedido::TomarVendedor(std::int64_t id, const std::string& nome) {
   EditVendedor->setText(QString::number(id));
   NomeVendedor->setText(Q(nome));
@@ -745,7 +746,7 @@ void TFormNovoPedido::btnVendedorClick() {
   db::TQuery& vendedores = pedido_.sqlVendedor;
   vendedores.Close();
   if (!registrations::PesquisarNoDialogo(dm_, vendedores, {{"NOME", "Nome", 40}, {"ID", "Código", 8}},
-                                         QStringLiteral("Pesquisa de Vendedores"))) {
+                                         QStringLiteral("Pesquisa de Vendedores"), false, NovoVendedor())) {
     if (VendedorDisponivel()) {
       EditVendedor->clear();
       NomeVendedor->clear();
@@ -1141,7 +1142,7 @@ void TFormNovoPedido::AlterarVendedor() {
   db::TQuery& vendedores = pedido_.sqlVendedor;
   vendedores.Close();
   if (!registrations::PesquisarNoDialogo(dm_, vendedores, {{"NOME", "Nome", 40}, {"ID", "Código", 8}},
-                                         QStringLiteral("Pesquisa de Vendedores")))
+                                         QStringLiteral("Pesquisa de Vendedores"), false, NovoVendedor()))
     return;
   // The row's seller is changed only by the seller, as in the header.
   const std::string senha = vendedores.FieldByName("SENHA").AsString();

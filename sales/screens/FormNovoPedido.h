@@ -22,6 +22,7 @@
 #include "core/GridDados.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
+#include "registrations/screens/EditoresCadastro.h"
 #include "sales/ProdutoPedido.h"
 
 class QComboBox;
@@ -163,6 +164,8 @@ private:
   void FocarVendedorOuBarras();
   bool VendedorDisponivel() const;
   void TomarVendedor(std::int64_t id, const std::string& nome);
+  // "Novo" of the seller look-ups.
+  registrations::TIncluirRegistro NovoVendedor();
   void AdicionarProduto(TProdutoPedido produto);
   bool PerguntarQuantidade(bool porBarras);
   bool EscolherGrade(TProdutoPedido& produto);

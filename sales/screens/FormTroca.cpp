@@ -139,7 +139,8 @@ void TFormTroca::btnPesquisaClienteClick() {
   db::TQuery clientes(dm_.RESTDataBase, "sqlClientes");
   clientes.SetSQL("SELECT ID, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 1 ORDER BY RAZAOSOCIAL");
   if (registrations::PesquisarNoDialogo(dm_, clientes, {{"RAZAOSOCIAL", "Nome", 40}, {"ID", "Código", 8}},
-                                        QStringLiteral("Pesquisa de Clientes"))) {
+                                        QStringLiteral("Pesquisa de Clientes"), false,
+                                        [this](QWidget* pai) { return IncluirCliente(dm_, pai); })) {
     EditCliente->setText(QString::number(clientes.FieldByName("ID").AsInteger()));
     NomeCliente->setText(Q(clientes.FieldByName("RAZAOSOCIAL").AsString()));
   }

@@ -18,7 +18,7 @@ namespace core {
 class TGridDados;
 }
 namespace report {
-class TPreparedReport;
+struct TPreparedReport;
 }
 
 namespace sales {

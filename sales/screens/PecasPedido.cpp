@@ -6,10 +6,27 @@
 
 #include "core/Exec.h"
 #include "core/dm.h"
+#include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
+#include "registrations/screens/FormCadClienteNew.h"
+#include "registrations/screens/FormCadVendedorNew.h"
 #include "sales/ProdutoPedido.h"
 
 namespace sales {
+
+std::optional<std::int64_t> IncluirVendedor(core::Tdm& dm, QWidget* pai) {
+  if (!registrations::dmCadastros) return std::nullopt;
+  registrations::TFormCadVendedorNew cadastro(dm, *registrations::dmCadastros, pai);
+  return registrations::IncluirNaTela(dm, cadastro, "actVendedores");
+}
+
+std::optional<std::int64_t> IncluirCliente(core::Tdm& dm, QWidget* pai, const std::string& documento) {
+  if (!registrations::dmCadastros) return std::nullopt;
+  registrations::TFormCadClienteNew cadastro(dm, *registrations::dmCadastros, pai);
+  cadastro.FTipo_cad = 1;
+  cadastro.FDocumento = documento;
+  return registrations::IncluirNaTela(dm, cadastro, "actClientes");
+}
 
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome) {
   auto* botao = new QPushButton(texto, pai);

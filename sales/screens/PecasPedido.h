@@ -3,6 +3,7 @@
 // box in its usual forms and the input box.
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ bool Confirma(const std::string& texto);
 // The platform's input box; nullopt when closed without OK.
 std::optional<std::string> Perguntar(QWidget* pai, const std::string& titulo, const std::string& rotulo,
                                      const std::string& padrao = {});
+
+// "Novo" of the order screens' look-ups: a seller, or a customer (starting
+// with `documento`, a CPF or CNPJ already typed), registered in its own
+// registration screen under that screen's access right.
+std::optional<std::int64_t> IncluirVendedor(core::Tdm& dm, QWidget* pai);
+std::optional<std::int64_t> IncluirCliente(core::Tdm& dm, QWidget* pai, const std::string& documento = {});
 
 // A product of kind 6 found as a product: its variants offered in the
 // search dialog ("Pesquisa de Produtos"), the chosen one read again as a

@@ -16,13 +16,32 @@ Currency M(double v) { return Currency::FromDouble(v); }
 
 TEST(CalculosPedidoTest, LineTotalAddsSurchargesAndTakesDiscounts) {
   EXPECT_EQ(sales::TotalLinha(3, M(10), M(1), M(0.5), M(2), M(0.25)), M(29.25));
-  EXPECT_EQ(sales::TotalLinha(0.5, M(5.899), {}, {}, {}, {}), M(2.9495));
+}
+
+// A line is kept in cents, as it is shown: the order's total is then the
+// sum of the lines on the screen and a payment in cents settles it.
+TEST(CalculosPedidoTest, LineTotalIsKeptInCents) {
+  struct Caso {
+    double qtd, valor, acrescimo, desconto, total;
+  };
+  const Caso casos[] = {
+      {20.5, 6.19, 0, 0, 126.90},   // 126,895 half away from zero
+      {0.5, 5.899, 0, 0, 2.95},     // 2,9495
+      {1.333, 4.999, 0, 0, 6.66},   // 6,663667
+      {2, 10, 0, 0.005, 20.00},     // a discount below the cent: 19,995
+      {1, 0.004, 0, 0, 0},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(sales::TotalLinha(c.qtd, M(c.valor), M(c.acrescimo), {}, M(c.desconto), {}), M(c.total))
+        << c.qtd << " x " << c.valor;
+  EXPECT_EQ(sales::TotalLinha(20.5, M(6.19), {}, {}, {}, {}) + M(13), M(139.90));
 }
 
 TEST(CalculosPedidoTest, ReturnedLineTakesTheUnitShareOfDiscountAndSurcharge) {
   EXPECT_EQ(sales::TotalDevolucao(4, 1, M(10), M(2), {}), M(9.5));
   EXPECT_EQ(sales::TotalDevolucao(4, 2, M(10), {}, M(4)), M(22));
   EXPECT_EQ(sales::TotalDevolucao(2, 0, M(10), {}, {}), Currency());
+  EXPECT_EQ(sales::TotalDevolucao(41, 20.5, M(6.19), {}, {}), M(126.90)) << "in cents";
   EXPECT_THROW(sales::TotalDevolucao(2, 3, M(10), {}, {}), sales::EQuantidadeDevolvida);
   try {
     sales::TotalDevolucao(2, 3, M(10), {}, {});

@@ -157,6 +157,8 @@ TEST_F(FechamentoPedidoTest, AFailureInAnyWriteLeavesNothingBehind) {
     EXPECT_THROW(sales::BaixarPedido(Pedido(), id, "P", Pedido().cdsForma), db::EDatabaseError) << caso.escrita;
     EXPECT_FALSE(Pago(id)) << caso.escrita;
     EXPECT_EQ(Escritos(id), antes) << caso.escrita;
+    EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", produto_}}).AsFloat(), 10)
+        << caso.escrita;
     Conn().ExecSQL("DELETE FROM QX_PEDIDO_FPG");
     Conn().ExecSQL("DELETE FROM QX_PEDIDO_FPG_CHEQUE");
     Conn().ExecSQL("DELETE FROM CF_BANDEIRAS_FPG");
@@ -231,6 +233,81 @@ TEST_F(FechamentoPedidoTest, CancelAndReopenLeaveNothingOfTheSale) {
   // Open again, it can be closed again.
   sales::BaixarPedido(Pedido(), reaberto, "P", Pedido().cdsForma);
   EXPECT_TRUE(Pago(reaberto));
+}
+
+// The closing takes the live lines out of stock in its unit; cancelling or
+// reopening gives back what is still out, and a coupon of the front end
+// (which moves its own stock) makes neither move it.
+TEST_F(FechamentoPedidoTest, StockLeavesWithTheClosingAndComesBackOnce) {
+  const long long camiseta = NovoProduto("CAMISETA", 30);
+  const long long outro = NovoProduto("ADITIVO", 15);
+  Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, ESTOQUE) VALUES (:P, 'G1', 'AZUL M', 5)",
+                 {{"P", camiseta}});
+  const auto estoque = [this](long long produto) {
+    return Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", produto}}).AsFloat();
+  };
+  const auto grade = [this, camiseta] {
+    return Valor("SELECT ESTOQUE FROM PRODUTOS_GRADE WHERE ID_PRODUTO = :ID AND ID_GRADE = 'G1'", {{"ID", camiseta}})
+        .AsFloat();
+  };
+  const auto novoPedido = [&] {
+    db::TClientDataSet& itens = Pedido().cdsItem;
+    itens.EmptyDataSet();
+    NovaLinha(itens, 1, produto_, 2.5, 10);
+    NovaLinha(itens, 2, camiseta, 1, 30);
+    itens.Edit();
+    itens.FieldByName("ID_GRADE").SetAsString("G1");
+    itens.Post();
+    NovaLinha(itens, 3, outro, 4, 15);
+    itens.Edit();
+    itens.FieldByName("CANCELADO").SetAsString("S");
+    itens.Post();
+    sales::TCabecalhoPedido c;
+    c.TipoPedido = "P";
+    c.Cliente = cliente_;
+    return sales::GravarPedido(Pedido(), c, itens);
+  };
+  const auto pagar = [&](long long id) {
+    Pedido().cdsForma.EmptyDataSet();
+    Forma("DINHEIRO", 55);
+    sales::BaixarPedido(Pedido(), id, "P", Pedido().cdsForma);
+  };
+
+  const long long id = novoPedido();
+  EXPECT_DOUBLE_EQ(estoque(produto_), 10) << "saving moves nothing";
+  pagar(id);
+  EXPECT_DOUBLE_EQ(estoque(produto_), 7.5);
+  EXPECT_DOUBLE_EQ(estoque(camiseta), 9);
+  EXPECT_DOUBLE_EQ(grade(), 4);
+  EXPECT_DOUBLE_EQ(estoque(outro), 10) << "a cancelled line stays in stock";
+
+  // Reopened, the quantities are back; closed again, out once.
+  sales::ReabrirPedido(Pedido(), id, "P");
+  EXPECT_DOUBLE_EQ(estoque(produto_), 10);
+  EXPECT_DOUBLE_EQ(grade(), 5);
+  pagar(id);
+  EXPECT_DOUBLE_EQ(estoque(produto_), 7.5);
+
+  // One unit taken back by a return is already in stock: the cancellation
+  // gives back the rest only.
+  Conn().ExecSQL("UPDATE QX_PEDIDO_ITEM SET QTD_DEVOLUCAO = 1 WHERE ID = :ID AND ITEM = 1", {{"ID", id}});
+  Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + 1 WHERE ID = :ID", {{"ID", produto_}});
+  sales::CancelarPedido(Pedido(), id, "P");
+  EXPECT_DOUBLE_EQ(estoque(produto_), 10);
+  EXPECT_DOUBLE_EQ(estoque(camiseta), 10);
+  EXPECT_DOUBLE_EQ(grade(), 5);
+  sales::CancelarPedido(Pedido(), id, "P");  // cancelled twice: nothing more
+  EXPECT_DOUBLE_EQ(estoque(produto_), 10);
+
+  // An open order cancelled, and one settled by a front-end coupon, move no stock.
+  const long long aberto = novoPedido();
+  sales::CancelarPedido(Pedido(), aberto, "P");
+  const long long cupom = novoPedido();
+  Conn().ExecSQL("UPDATE QX_PEDIDO SET COO = 501, SERIAL = 'ECF1', DATA_PAG = CURRENT_TIMESTAMP WHERE ID = :ID",
+                 {{"ID", cupom}});
+  sales::CancelarPedido(Pedido(), cupom, "P");
+  EXPECT_DOUBLE_EQ(estoque(produto_), 10);
+  EXPECT_DOUBLE_EQ(grade(), 5);
 }
 
 TEST_F(FechamentoPedidoTest, TheFiscalCouponOfAPaidOrder) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <deque>
 
+#include "core/DadosReferencia.h"
 #include "core/FormLogin.h"
 #include "core/FormPesquisaPadrao.h"
 #include "platform/devices/FiscECF.h"
@@ -256,6 +257,73 @@ TEST_F(FormConfirmaPedidoTest, TheDeskClosesCancelsAndReopens) {
   EXPECT_TRUE(mensagens.Saw("Atenção: Confirma o cancelamento do Pedido?"));
 }
 
+// 20,5 L x 6,19 is a line of 126,90 (not 126,895): the order's total is
+// what its lines show, and a payment in cents leaves nothing missing. An
+// order stored before lines were kept in cents is paid in cents too.
+TEST_F(FormConfirmaPedidoTest, AmountsAreInCents) {
+  testing_ui::MessageRecorder mensagens;
+  const long long gasolina = NovoProduto("GASOLINA", 6.19);
+  db::TClientDataSet& itens = Pedido().cdsItem;
+  itens.EmptyDataSet();
+  NovaLinha(itens, 1, gasolina, 20.5, 6.19);
+  NovaLinha(itens, 2, produto_, 1, 13);
+  sales::TCabecalhoPedido cabecalho;
+  cabecalho.TipoPedido = "P";
+  cabecalho.Cliente = cliente_;
+  const long long id = sales::GravarPedido(Pedido(), cabecalho, itens);
+  EXPECT_EQ(Valor("SELECT TOTAL FROM QX_PEDIDO_ITEM WHERE ID = :ID AND ITEM = 1", {{"ID", id}}).AsCurrency(),
+            Currency::FromDouble(126.90));
+  auto tela = Abrir(id);
+  EXPECT_EQ(tela->LabelTotalBruto->text().toStdString(), "139,90");
+  Pagar(*tela, "100,00", &sales::TFormConfirmaPedido::btnDinClick);
+  EXPECT_EQ(tela->TotalRestante->text().toStdString(), "39,90");
+  Pagar(*tela, "39,90", &sales::TFormConfirmaPedido::btnCartaoClick);
+  EXPECT_TRUE(Pago(id));
+  EXPECT_EQ(tela->TotalRestante->text().toStdString(), "0,00");
+
+  const long long antigo = NovoPedido();
+  Conn().ExecSQL("UPDATE QX_PEDIDO_ITEM SET QTD = 20.5, VALOR = 6.19, TOTAL = 126.895 WHERE ID = :ID",
+                 {{"ID", antigo}});
+  auto outra = Abrir(antigo);
+  EXPECT_EQ(outra->LabelTotalBruto->text().toStdString(), "126,90");
+  Pagar(*outra, "126,899", &sales::TFormConfirmaPedido::btnCartaoClick);  // typed beyond the cent
+  EXPECT_TRUE(Pago(antigo));
+  EXPECT_EQ(outra->TotalRestante->text().toStdString(), "0,00");
+  EXPECT_EQ(Valor("SELECT VALOR FROM QX_PEDIDO_FPG WHERE ID = :ID", {{"ID", antigo}}).AsCurrency(),
+            Currency::FromDouble(126.90));
+  EXPECT_FALSE(mensagens.Saw("Informar o valor menor ou igual ao saldo!"));
+}
+
+// With the fiscal-printer setting on and no fiscal printer driver, the desk
+// says so and the closing issues no coupon: no coupon number is recorded.
+TEST_F(FormConfirmaPedidoTest, WithoutAFiscalPrinterNoCouponIsRecorded) {
+  testing_ui::MessageRecorder mensagens;
+  Parametro("USAECF", "S");
+  Parametro("IMPRIMIRCUPOMPOSPEDIDO", "S");
+  CriarModulo();
+  Dm().vCaminho = TempFolder();
+  Permitir(PerfilCaixa(), 73);
+  const long long id = NovoPedido();
+  auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
+  EXPECT_EQ(desk->FiscECF1, nullptr);
+  ASSERT_FALSE(mensagens.Messages().empty());
+  EXPECT_EQ(mensagens.Messages().front().text.rfind("Impressora fiscal não disponível", 0), 0u);
+  desk->pTipoPedido = "P";
+  desk->show();
+  QApplication::processEvents();
+  respostas_.On<sales::TFormConfirmaPedido>([](sales::TFormConfirmaPedido& tela) {
+    tela.show();
+    tela.ValorPag->setText("42,61");
+    tela.btnDinClick();
+    return tela.result();
+  });
+  desk->acFecharConta->trigger();
+  EXPECT_TRUE(Pago(id));
+  EXPECT_TRUE(Valor("SELECT COO_CUPOM FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = 'P'", {{"ID", id}}).IsNull());
+  EXPECT_TRUE(Valor("SELECT DATA_CUPOM FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = 'P'", {{"ID", id}}).IsNull());
+  EXPECT_FALSE(mensagens.Saw("Deseja Imprimir o Cupom Fiscal?"));
+}
+
 TEST_F(FormConfirmaPedidoTest, ACreditNoteTenderTakesTheChosenNotes) {
   testing_ui::MessageRecorder mensagens;
   for (double v : {10.0, 25.0})
@@ -303,6 +371,24 @@ TEST_F(FormConfirmaPedidoTest, AlteringTheOrderDropsTheTendersTaken) {
   EXPECT_EQ(tela->lTotalPago->text().toStdString(), "0,00");
   EXPECT_EQ(tela->TotalRestante->text().toStdString(), "85,22");
   EXPECT_EQ(Pedido().cdsForma.RecordCount(), 0);
+}
+
+TEST_F(FormConfirmaPedidoTest, WithNoBrandThePickerSaysWhereBrandsAreRegistered) {
+  Conn().ExecSQL("DELETE FROM CF_BANDEIRA");
+  sales::TFormBandeira vazio(Dm());
+  EXPECT_TRUE(vazio.Botoes.empty());
+  ASSERT_NE(vazio.LabelSemBandeiras, nullptr);
+  EXPECT_TRUE(vazio.LabelSemBandeiras->text().contains(QString::fromUtf8("Relatório de Lucro → \"Taxa Cartões\"")));
+
+  // A new installation's first rows give the card tender its brands.
+  core::AtualizarDadosReferencia(Conn());
+  sales::TFormBandeira seletor(Dm());
+  EXPECT_EQ(seletor.LabelSemBandeiras, nullptr);
+  ASSERT_EQ(seletor.Botoes.size(), 8u);
+  EXPECT_EQ(seletor.Botoes.front()->text(), QString::fromUtf8("VISA CRÉDITO"));
+  seletor.Botoes.front()->click();
+  EXPECT_EQ(seletor.result(), QDialog::Accepted);
+  EXPECT_EQ(seletor.PRAZO, 30);
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <deque>
 #include <fstream>
 
 #include "core/FormPesquisaPadrao.h"
+#include "platform/devices/FiscECF.h"
 #include "platform/net/tests/LoopbackServer.h"
 #include "sales/GravacaoPedido.h"
 #include "sales/screens/FormConsultaPedido.h"
@@ -129,24 +131,84 @@ TEST_F(FormConsultaPedidoTest, TheRefreshKeepsTheSelectedOrder) {
 }
 
 TEST_F(FormConsultaPedidoTest, ShowingTheDeskTestsTheNfeServer) {
+  Dm().vCaminho = TempFolder();
+  net::testing::TLoopbackListener servidor;
+  std::vector<bool> marcados;
+  std::vector<std::string> falhas;
+  const auto mostrar = [&](int porta) {
+    auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
+    desk->ServidorNfe.Porta = porta;
+    desk->MarcarServidorNfe = [&](bool ok, const std::string& falha) {
+      marcados.push_back(ok);
+      falhas.push_back(falha);
+    };
+    desk->show();
+  };
+  // A station that names no NF-e server runs no check: the NF-e service
+  // stays as the status query left it.
+  mostrar(servidor.Port());
+  EXPECT_TRUE(marcados.empty());
+
   {
     std::ofstream base(TempFolder() + "/Base.ini");
     base << "[NFE]\nSERVIDOR=127.0.0.1\n";
   }
-  Dm().vCaminho = TempFolder();
-  net::testing::TLoopbackListener servidor;
-  std::vector<bool> marcados;
-  const auto mostrar = [&](int porta) {
-    auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
-    desk->ServidorNfe.Porta = porta;
-    desk->MarcarServidorNfe = [&marcados](bool ok) { marcados.push_back(ok); };
-    desk->show();
-    EXPECT_EQ(desk->ServidorNfe.Host, "127.0.0.1");
-  };
   mostrar(servidor.Port());
   servidor.Close();
   mostrar(servidor.Port());
   EXPECT_EQ(marcados, (std::vector<bool>{true, false}));
+  ASSERT_EQ(falhas.size(), 2u);
+  EXPECT_EQ(falhas[0], "");
+  EXPECT_EQ(falhas[1], "o servidor NF-e 127.0.0.1 (porta " + std::to_string(servidor.Port()) +
+                           ", Base.ini) não respondeu quando o balcão de pedidos foi aberto");
+}
+
+// The closing and the shift commands appear only with two station
+// switches: the desk names the ones that are off and where they are.
+TEST_F(FormConsultaPedidoTest, TheDeskSaysWhatToSwitchOnForClosingAndTheShift) {
+  struct Caso {
+    bool fechaConta, caixaTurno;
+    std::vector<std::string> citados;
+  };
+  const std::string fechar = "\"Mostrar Botao Fechar Conta no Pedido\"", turno = "\"Utilizar Caixa Turno no Pedido\"";
+  const Caso casos[] = {{false, false, {fechar, turno}}, {true, false, {turno}}, {false, true, {fechar}}, {true, true, {}}};
+  for (const Caso& c : casos) {
+    Dm().vFechaConta = c.fechaConta;
+    Parametro("CAIXATURNOPV", c.caixaTurno ? "S" : "N");
+    auto desk = Abrir("P");
+    const std::string texto = desk->LabelRequisitos->text().toStdString();
+    EXPECT_EQ(desk->LabelRequisitos->isVisibleTo(desk.get()), !c.citados.empty()) << texto;
+    for (const std::string& chave : {fechar, turno}) {
+      const bool citado = std::find(c.citados.begin(), c.citados.end(), chave) != c.citados.end();
+      EXPECT_EQ(texto.find(chave) != std::string::npos, citado) << chave << " in: " << texto;
+    }
+    if (!c.citados.empty()) {
+      EXPECT_NE(texto.find("Configurações → Parâmetros"), std::string::npos);
+    }
+    EXPECT_EQ(desk->lblAbrirCaixa->isVisibleTo(desk.get()), c.caixaTurno);
+  }
+}
+
+// The shortcut labels stand apart from each other, each with its own key.
+TEST_F(FormConsultaPedidoTest, TheShortcutLabelsDoNotRunTogether) {
+  Parametro("CAIXATURNOPV", "S");
+  auto desk = Abrir("P");
+  desk->resize(1280, 768);
+  QApplication::processEvents();
+  std::vector<QLabel*> atalhos;
+  for (const char* nome : {"lblAjuda", "lblConsultaPreco", "lblRecebimento", "lblGaveta", "lblSangria", "lblAbrirCaixa",
+                           "lblFecharCaixa"}) {
+    auto* rotulo = desk->findChild<QLabel*>(nome);
+    ASSERT_NE(rotulo, nullptr) << nome;
+    atalhos.push_back(rotulo);
+  }
+  for (std::size_t i = 1; i < atalhos.size(); ++i) {
+    const QRect antes = atalhos[i - 1]->geometry(), depois = atalhos[i]->geometry();
+    EXPECT_GE(depois.left() - antes.right(), 8) << atalhos[i - 1]->text().toStdString() << " / "
+                                                << atalhos[i]->text().toStdString();
+    // The whole text fits its label.
+    EXPECT_GE(atalhos[i]->width(), atalhos[i]->fontMetrics().horizontalAdvance(atalhos[i]->text()));
+  }
 }
 
 TEST_F(FormConsultaPedidoTest, ALaunchedOrderIsListedAndOpensAgain) {
@@ -288,6 +350,15 @@ TEST_F(FormConsultaPedidoTest, AnExpenseIsWithdrawnOnTheFiscalPrinter) {
   Parametro("USAECF", "S");
   CriarModulo();
   Dm().vCaminho = TempFolder();
+  // A fiscal printer that writes its calls to a file.
+  const auto semDriver = sales::TFormConsultaPedido::CriarFiscECF;
+  sales::TFormConsultaPedido::CriarFiscECF = [this](core::Tdm&) -> std::unique_ptr<devices::TFiscECF> {
+    return std::make_unique<devices::TFiscECFArquivo>(TempFolder() + "/FiscECF.txt");
+  };
+  struct TRestaurar {
+    decltype(semDriver)& original;
+    ~TRestaurar() { sales::TFormConsultaPedido::CriarFiscECF = original; }
+  } restaurar{semDriver};
   Permitir(PerfilCaixa(), 34);
   const long long caixa = AbrirCaixaHoje();
   {

@@ -7,10 +7,13 @@
 
 #include <QInputDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <deque>
 
 #include "core/FormLogin.h"
 #include "core/FormPesquisaPadrao.h"
+#include "registrations/screens/FormCadClienteNew.h"
+#include "registrations/screens/FormCadVendedorNew.h"
 #include "sales/screens/FormNovoPedido.h"
 #include "sales/screens/FormSenhaPedido.h"
 #include "sales/tests/PedidoFixture.h"
@@ -286,6 +289,100 @@ TEST_F(FormNovoPedidoTest, ARowsSellerChangeNeedsTheSellersPassword) {
   tela->AlterarVendedor();
   EXPECT_EQ(Pedido().cdsItem.FieldByName("ID_VENDEDOR").AsInteger(), outro);
   EXPECT_EQ(Pedido().cdsItem.FieldByName("NOMEVENDEDOR").AsString(), "BETO");
+}
+
+// The seller look-up offers "Novo": the seller registration opens under its
+// own access right (function 25 of the menu's "Vendedores"), and the seller
+// saved there is the one taken, after their password.
+TEST_F(FormNovoPedidoTest, ASellerMissingFromTheLookUpIsRegisteredFromIt) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer respostas;
+  bool novoOferecido = false;
+  int cadastros = 0;
+  respostas.On<core::TFormPesquisaPadrao>([&](core::TFormPesquisaPadrao& pesquisa) {
+    pesquisa.show();
+    novoOferecido = pesquisa.btnNovo->isVisible();
+    pesquisa.btnNovo->click();
+    return pesquisa.result();
+  });
+  respostas.On<registrations::TFormCadVendedorNew>([&](registrations::TFormCadVendedorNew& cadastro) {
+    ++cadastros;
+    cadastro.show();
+    EXPECT_TRUE(cadastro.Editando()) << "opened including";
+    cadastro.Linha("NOME")->setText("JOAO");
+    cadastro.EditSenha->setText("abc123");
+    cadastro.Ac_Salvar->trigger();
+    QApplication::processEvents();
+    return cadastro.result();
+  });
+  respostas.On<core::TFormLogin>([](core::TFormLogin&) { return static_cast<int>(QDialog::Rejected); });
+  respostas.On<sales::TFormSenhaPedido>([](sales::TFormSenhaPedido& senha) {
+    senha.Password->setText("ABC123");
+    return QDialog::Accepted;
+  });
+  auto tela = Abrir("P");
+
+  // The profile may not register sellers and no supervisor releases it.
+  tela->btnVendedorClick();
+  EXPECT_TRUE(novoOferecido);
+  EXPECT_EQ(cadastros, 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM VENDEDOR"), 1);
+
+  Permitir(PerfilCaixa(), 25);
+  tela->btnVendedorClick();
+  ASSERT_EQ(cadastros, 1);
+  const long long joao = Valor("SELECT ID FROM VENDEDOR WHERE NOME = 'JOAO'").AsInteger();
+  ASSERT_GT(joao, 0);
+  EXPECT_EQ(tela->EditVendedor->text().toLongLong(), joao);
+  EXPECT_EQ(tela->NomeVendedor->text().toStdString(), "JOAO");
+}
+
+// "Cadastrar Cliente" carries the CPF or CNPJ typed in "DIGITE O CPF/CNPJ"
+// into the customer registration; the customer saved there is taken. The
+// customer look-up offers the same registration as "Novo".
+TEST_F(FormNovoPedidoTest, ANewCustomerStartsWithTheDocumentTyped) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer respostas;
+  ResponderEntradas(respostas, textos_);
+  std::vector<std::string> documentos, pessoas;
+  respostas.On<registrations::TFormCadClienteNew>([&](registrations::TFormCadClienteNew& cadastro) {
+    cadastro.show();
+    documentos.push_back(cadastro.Linha("CPF_CNPJ")->text().toStdString());
+    pessoas.push_back(cadastro.Valor("PESSOA").AsString());
+    cadastro.Linha("RAZAOSOCIAL")->setText(QString::fromStdString("CLIENTE " + std::to_string(documentos.size())));
+    for (auto [coluna, valor] : {std::pair{"CEP", "80000000"}, {"ENDERECO", "RUA XV"}, {"NUMERO", "10"},
+                                 {"BAIRRO", "CENTRO"}, {"CIDADE", "CURITIBA"}, {"UF", "PR"}, {"CODMUN", "4106902"}})
+      cadastro.Linha(coluna)->setText(valor);
+    if (cadastro.Linha("CPF_CNPJ")->text().isEmpty()) cadastro.Linha("CPF_CNPJ")->setText("11144477735");
+    cadastro.Ac_Salvar->trigger();
+    QApplication::processEvents();
+    return cadastro.result();
+  });
+  respostas.On<core::TFormPesquisaPadrao>([](core::TFormPesquisaPadrao& pesquisa) {
+    pesquisa.show();
+    pesquisa.btnNovo->click();
+    return pesquisa.result();
+  });
+  respostas.On<core::TFormLogin>([](core::TFormLogin&) { return static_cast<int>(QDialog::Rejected); });
+  Permitir(PerfilCaixa(), 22);
+  auto tela = Abrir("P");
+
+  textos_ = {"529.982.247-25"};
+  tela->btnCadastrarClienteClick();
+  textos_ = {"11.222.333/0001-81"};
+  tela->btnCadastrarClienteClick();
+  EXPECT_EQ(documentos, (std::vector<std::string>{"52998224725", "11222333000181"}));
+  EXPECT_EQ(pessoas, (std::vector<std::string>{"F", "J"}));
+  const long long empresa = Valor("SELECT ID FROM CLIENTES WHERE CPF_CNPJ = '11222333000181'").AsInteger();
+  ASSERT_GT(empresa, 0);
+  EXPECT_EQ(tela->EditCliente->text().toLongLong(), empresa);
+  EXPECT_EQ(tela->NomeCliente->text().toStdString(), "CLIENTE 2");
+
+  tela->btnPesquisaClienteClick();
+  ASSERT_EQ(documentos.size(), 3u);
+  EXPECT_EQ(documentos.back(), "") << "nothing typed before";
+  const long long terceiro = Valor("SELECT ID FROM CLIENTES WHERE CPF_CNPJ = '11144477735'").AsInteger();
+  EXPECT_EQ(tela->EditCliente->text().toLongLong(), terceiro);
 }
 
 }  // namespace

@@ -330,6 +330,30 @@ TEST_F(QueryTest, InsertRowBindsEachColumnAndRefusesOtherNames) {
   EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TESTE").AsInteger(), 1);
 }
 
+TEST_F(QueryTest, InsertRowsWritesEveryRowAcrossBatchesWithTheirTypes) {
+  // 250 rows: two full batches and a short one, each row's values its own.
+  std::vector<std::vector<Variant>> rows;
+  for (int i = 1; i <= 250; ++i)
+    rows.push_back({i, i % 50 == 0 ? Variant() : Variant("n'" + std::to_string(i)), Currency::FromDouble(i / 4.0)});
+  db::InsertRows(Conn(), "TESTE", {"ID", "NOME", "VALOR"}, rows);
+
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TESTE").AsInteger(), 250);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TESTE WHERE NOME IS NULL").AsInteger(), 5);
+  for (int id : {1, 99, 101, 201, 249}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Conn().ExecScalar("SELECT NOME FROM TESTE WHERE ID = :ID", {{"ID", id}}).AsString(),
+              "n'" + std::to_string(id));
+    EXPECT_EQ(Conn().ExecScalar("SELECT VALOR FROM TESTE WHERE ID = :ID", {{"ID", id}}).AsCurrency(),
+              Currency::FromDouble(id / 4.0));
+  }
+  db::InsertRows(Conn(), "TESTE", {"ID"}, {});  // nothing to write
+
+  // A row of the wrong width is refused before anything is written.
+  EXPECT_THROW(db::InsertRows(Conn(), "TESTE", {"ID", "NOME"}, {{300, "a"}, {301}}), db::EDatabaseError);
+  EXPECT_THROW(db::InsertRows(Conn(), "TESTE; DROP", {"ID"}, {{302}}), db::EDatabaseError);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TESTE").AsInteger(), 250);
+}
+
 TEST_F(QueryTest, DialectLimitUpsertAndReturning) {
   const db::Dialect& d = Conn().SQLDialect();
   for (int i = 1; i <= 5; ++i) Conn().ExecSQL("INSERT INTO TESTE (ID, NOME) VALUES (:ID, 'n')", {{"ID", i}});

@@ -132,7 +132,7 @@ TEST_F(PedidoCompraTest, TheEntryProposesTheLastInboundPriceAndSavesTheOrder) {
   EXPECT_TRUE(mensagens.Saw("Produto não encontrado"));
   const std::string o = std::to_string(oleo_), f = std::to_string(filtro_);
   ASSERT_EQ(Memoria(), (std::vector<std::string>{o + " 3 x 18,25 = 54,75 f" + std::to_string(norte_),
-                                                 f + " 3,333 x 3 = 9,999 f0",
+                                                 f + " 3,333 x 3 = 10 f0",  // the line in cents, as the desk shows it
                                                  o + " 2 x 18,25 = 36,5 f" + std::to_string(norte_)}));
   EXPECT_EQ(tela.LabelTotal->text().toStdString(), "101,25");
 
@@ -157,7 +157,7 @@ TEST_F(PedidoCompraTest, TheEntryProposesTheLastInboundPriceAndSavesTheOrder) {
   const std::string e = " e" + std::to_string(Empresa());
   EXPECT_EQ(Gravados(numero), (std::vector<std::string>{
                                   "1: " + o + " UN 3 x 18,25 = 54,75 f" + std::to_string(norte_) + " T18" + e,
-                                  "2: " + f + " UN 3,333 x 3 = 9,999 f0 T18" + e,
+                                  "2: " + f + " UN 3,333 x 3 = 10 f0 T18" + e,
                                   "3: " + o + " UN 2 x 18,25 = 36,5 f" + std::to_string(norte_) + " T18" + e}));
   EXPECT_EQ(Valor("SELECT OBS FROM QX_COMPRA WHERE ID = :ID AND TIPO_PEDIDO = 'C' AND CANCELADO = 'N' AND ID_LOJA = 1",
                   {{"ID", numero}})
@@ -228,7 +228,7 @@ TEST_F(PedidoCompraTest, TheListShowsPurchaseOrdersAndAnAlterationStartsFromTheO
   const std::string o = std::to_string(oleo_), f = std::to_string(filtro_), e = " e" + std::to_string(Empresa());
   EXPECT_EQ(Gravados(1), (std::vector<std::string>{"1: " + o + " UN 1 x 18,25 = 18,25 f" + std::to_string(norte_) + " T18" + e,
                                                    "2: " + o + " UN 1 x 18,25 = 18,25 f" + std::to_string(norte_) + " T18" + e,
-                                                   "3: " + f + " UN 1,666 x 3 = 4,998 f0 T18" + e}));
+                                                   "3: " + f + " UN 1,666 x 3 = 5 f0 T18" + e}));
   EXPECT_EQ(Valor("SELECT OBS FROM QX_COMPRA WHERE ID = 1 AND TIPO_PEDIDO = 'C'").AsString(), "ALTERADO");
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM QX_COMPRA"), 2);
 

@@ -1,0 +1,232 @@
+#include "core/DadosReferencia.h"
+
+#include <set>
+#include <unordered_map>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Insert.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Format.h"
+
+namespace core {
+
+namespace {
+
+constexpr const char* kCadastros = "CADASTROS";
+constexpr const char* kVersaoCadastros = "1";
+
+// Where a code table lives in the database.
+struct TDestino {
+  const char* Tabela;
+  const char* Codigo;     // key column
+  const char* Vinculo;    // second key column (the NCM of a CEST), or nullptr
+  const char* Descricao;  // the column the official text goes to
+  bool CodigoNumero;      // TCFOP keeps its code as an integer
+  bool Ativo;             // TCFOP: a new code is written active (BATIVO 1)
+};
+
+constexpr TDestino kNcm{"COD_NCM", "NCM", nullptr, "DESCRICAO", false, false};
+constexpr TDestino kCest{"COD_CEST", "CEST", "NCM", "DESCRICAO", false, false};
+constexpr TDestino kCfop{"TCFOP", "CFOP", nullptr, "CDESCRICAO", true, true};
+constexpr TDestino kAnp{"COD_ANP", "COD", nullptr, "PRODUTO", false, false};
+
+// The CEST links of the program's first short code list that named the
+// wrong products (the official rows of both codes replace them).
+constexpr TCodigoOficial kCestsRetirados[] = {
+    {"0600200", "ÁLCOOL ETÍLICO HIDRATADO COMBUSTÍVEL", "22071090"},
+    {"0600600", "GASOLINA AUTOMOTIVA C COMUM", "27101259"},
+};
+
+// The first registry rows of a new installation: what a station and a shop
+// sell in, get paid with (a form for each payment means of the NF-e and for
+// each tender of the order desk), and the usual card brands with no fee.
+struct TUnidade {
+  const char* Unidade;
+  const char* Descricao;
+};
+constexpr TUnidade kUnidades[] = {
+    {"UN", "UNIDADE"},  {"LT", "LITRO"},    {"KG", "QUILOGRAMA"},    {"G", "GRAMA"},
+    {"ML", "MILILITRO"}, {"M", "METRO"},     {"M2", "METRO QUADRADO"}, {"M3", "METRO CÚBICO"},
+    {"CX", "CAIXA"},    {"PC", "PEÇA"},     {"PCT", "PACOTE"},       {"FD", "FARDO"},
+    {"DZ", "DÚZIA"},    {"PAR", "PAR"},     {"KIT", "KIT"},          {"GL", "GALÃO"},
+    {"FR", "FRASCO"},   {"SC", "SACO"},     {"RL", "ROLO"},          {"TON", "TONELADA"},
+};
+constexpr const char* kFormasPagamento[] = {
+    "DINHEIRO", "CHEQUE", "CARTÃO DE CRÉDITO", "CARTÃO DE DÉBITO", "VALE", "NOTA CREDITO", "PIX", "BOLETO", "OUTROS",
+};
+struct TBandeira {
+  int Id;
+  const char* Descricao;
+  int Prazo;  // days to the card receivable's due date
+};
+constexpr TBandeira kBandeiras[] = {
+    {1, "VISA CRÉDITO", 30},       {2, "VISA DÉBITO", 1},  {3, "MASTERCARD CRÉDITO", 30},
+    {4, "MASTERCARD DÉBITO", 1},   {5, "ELO CRÉDITO", 30}, {6, "ELO DÉBITO", 1},
+    {7, "HIPERCARD CRÉDITO", 30},  {8, "AMERICAN EXPRESS CRÉDITO", 30},
+};
+
+struct TParTabela {
+  const TTabelaOficial& Tabela;
+  const TDestino& Destino;
+};
+
+std::vector<TParTabela> Pares(const TTabelasOficiais& t) {
+  return {{t.Ncm, kNcm}, {t.Cest, kCest}, {t.Cfop, kCfop}, {t.Anp, kAnp}};
+}
+
+std::string Chave(const std::string& codigo, const std::string& vinculo) { return codigo + '\t' + vinculo; }
+
+bool Desatualizada(const std::map<std::string, std::string>& versoes, const TTabelaOficial& tabela) {
+  const auto v = versoes.find(tabela.Nome);
+  return v == versoes.end() || v->second < tabela.Data;
+}
+
+rtl::Variant Codigo(const TDestino& d, const char* codigo) {
+  if (d.CodigoNumero) return std::stoll(codigo);
+  return codigo;
+}
+
+// Code (and link) -> description of the rows the table holds.
+std::unordered_map<std::string, std::string> Existentes(db::TConnection& conexao, const TDestino& d) {
+  db::TQuery q(conexao);
+  q.SetSQL(std::string("SELECT ") + d.Codigo + (d.Vinculo ? std::string(", ") + d.Vinculo : "") + ", " +
+           d.Descricao + " FROM " + d.Tabela);
+  q.Open();
+  std::unordered_map<std::string, std::string> out;
+  for (q.First(); !q.Eof(); q.Next()) {
+    if (q.Fields(0).IsNull()) continue;
+    out.emplace(Chave(q.Fields(0).AsString(), d.Vinculo ? q.Fields(1).AsString() : ""),
+                q.FieldByName(d.Descricao).AsString());
+  }
+  return out;
+}
+
+void RetirarCestsErrados(db::TConnection& conexao) {
+  for (const TCodigoOficial& c : kCestsRetirados)
+    conexao.ExecSQL("DELETE FROM COD_CEST WHERE CEST = :CEST AND NCM = :NCM AND DESCRICAO = :DESCRICAO",
+                    {{"CEST", c.Codigo}, {"NCM", c.Ncm}, {"DESCRICAO", c.Descricao}});
+}
+
+TAtualizacaoReferencia::TTabela Mesclar(db::TConnection& conexao, const TTabelaOficial& tabela,
+                                        const TDestino& d) {
+  TAtualizacaoReferencia::TTabela resultado{tabela.Nome, tabela.Data};
+  if (&d == &kCest) RetirarCestsErrados(conexao);
+  const auto existentes = Existentes(conexao, d);
+
+  std::vector<std::string> colunas{d.Codigo, d.Descricao};
+  if (d.Vinculo) colunas.emplace_back(d.Vinculo);
+  if (d.Ativo) colunas.emplace_back("BATIVO");
+  std::vector<std::vector<rtl::Variant>> novos;
+
+  db::TQuery alteracao(conexao);
+  alteracao.SetSQL(std::string("UPDATE ") + d.Tabela + " SET " + d.Descricao + " = :DESCRICAO WHERE " + d.Codigo +
+                   " = :CODIGO" + (d.Vinculo ? std::string(" AND ") + d.Vinculo + " = :VINCULO" : ""));
+  alteracao.Prepare();
+
+  for (const TCodigoOficial& c : tabela.Codigos) {
+    const auto atual = existentes.find(Chave(Codigo(d, c.Codigo).AsString(), d.Vinculo ? c.Ncm : ""));
+    if (atual == existentes.end()) {
+      std::vector<rtl::Variant> linha{Codigo(d, c.Codigo), c.Descricao};
+      if (d.Vinculo) linha.emplace_back(c.Ncm);
+      if (d.Ativo) linha.emplace_back(1);
+      novos.push_back(std::move(linha));
+    } else if (atual->second != c.Descricao) {
+      alteracao.ParamByName("DESCRICAO").SetAsString(c.Descricao);
+      alteracao.ParamByName("CODIGO").SetValue(Codigo(d, c.Codigo));
+      if (d.Vinculo) alteracao.ParamByName("VINCULO").SetAsString(c.Ncm);
+      alteracao.ExecSQL();
+      ++resultado.Alterados;
+    }
+  }
+  db::InsertRows(conexao, d.Tabela, colunas, novos);
+  resultado.Incluidos = static_cast<int>(novos.size());
+  return resultado;
+}
+
+bool Vazia(db::TConnection& conexao, const std::string& tabela) {
+  return conexao.ExecScalar("SELECT COUNT(*) FROM " + tabela).AsInteger() == 0;
+}
+
+void SemearCadastros(db::TConnection& conexao) {
+  if (Vazia(conexao, "UNIDADES")) {
+    std::vector<std::vector<rtl::Variant>> linhas;
+    for (const TUnidade& u : kUnidades) linhas.push_back({u.Unidade, u.Descricao});
+    db::InsertRows(conexao, "UNIDADES", {"UNIDADE", "DESCRICAO"}, linhas);
+  }
+  if (Vazia(conexao, "TIPOS_PAG")) {
+    std::vector<std::vector<rtl::Variant>> linhas;
+    for (const char* f : kFormasPagamento) linhas.push_back({f});
+    db::InsertRows(conexao, "TIPOS_PAG", {"DESCRICAO"}, linhas);
+  }
+  if (Vazia(conexao, "CF_BANDEIRA")) {
+    std::vector<std::vector<rtl::Variant>> linhas;
+    for (const TBandeira& b : kBandeiras) linhas.push_back({b.Id, b.Descricao, b.Prazo, 0.0});
+    db::InsertRows(conexao, "CF_BANDEIRA", {"ID", "DESCRICAO", "PRAZO", "TAXA"}, linhas);
+  }
+}
+
+void GravarVersao(db::TConnection& conexao, const std::string& dados, const std::string& versao, int codigos) {
+  const rtl::Variant agora = conexao.ExecScalar("SELECT " + conexao.SQLDialect().CurrentTimestamp());
+  conexao.ExecSQL(conexao.SQLDialect().Upsert("DADOS_REFERENCIA", {"DADOS", "VERSAO", "CODIGOS", "CARREGADO_EM"},
+                                              {"DADOS"}),
+                  {{"DADOS", dados},
+                   {"VERSAO", versao},
+                   {"CODIGOS", codigos},
+                   {"CARREGADO_EM", agora}});
+}
+
+std::string DataBrasileira(const std::string& iso) {
+  return iso.size() == 10 ? iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4) : iso;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> VersoesReferencia(db::TConnection& conexao) {
+  db::TQuery q(conexao);
+  q.SetSQL("SELECT DADOS, VERSAO FROM DADOS_REFERENCIA");
+  q.Open();
+  std::map<std::string, std::string> out;
+  for (q.First(); !q.Eof(); q.Next()) out[q.FieldByName("DADOS").AsString()] = q.FieldByName("VERSAO").AsString();
+  return out;
+}
+
+bool ReferenciaDesatualizada(db::TConnection& conexao, const TTabelasOficiais& tabelas) {
+  const auto versoes = VersoesReferencia(conexao);
+  if (!versoes.contains(kCadastros)) return true;
+  for (const TParTabela& p : Pares(tabelas))
+    if (Desatualizada(versoes, p.Tabela)) return true;
+  return false;
+}
+
+TAtualizacaoReferencia AtualizarDadosReferencia(db::TConnection& conexao, const TTabelasOficiais& tabelas) {
+  TAtualizacaoReferencia resultado;
+  db::TTransaction transacao(conexao);
+  const auto versoes = VersoesReferencia(conexao);
+  for (const TParTabela& p : Pares(tabelas)) {
+    if (!Desatualizada(versoes, p.Tabela)) continue;
+    resultado.Tabelas.push_back(Mesclar(conexao, p.Tabela, p.Destino));
+    GravarVersao(conexao, p.Tabela.Nome, p.Tabela.Data, static_cast<int>(p.Tabela.Codigos.size()));
+  }
+  if (!versoes.contains(kCadastros)) {
+    SemearCadastros(conexao);
+    GravarVersao(conexao, kCadastros, kVersaoCadastros, 0);
+    resultado.Cadastros = true;
+  }
+  transacao.Commit();
+  return resultado;
+}
+
+std::string DescreverTabelas(const TTabelasOficiais& tabelas) {
+  std::string out;
+  for (const TParTabela& p : Pares(tabelas)) {
+    std::set<std::string> codigos;
+    for (const TCodigoOficial& c : p.Tabela.Codigos) codigos.insert(c.Codigo);
+    out += (out.empty() ? "" : ", ") + std::string(p.Tabela.Nome) + " de " + DataBrasileira(p.Tabela.Data) + " (" +
+           rtl::FormatFloat("###,###,##0", static_cast<double>(codigos.size())) +
+           (codigos.size() == 1 ? " código)" : " códigos)");
+  }
+  return out;
+}
+
+}  // namespace core

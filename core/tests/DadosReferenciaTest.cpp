@@ -1,0 +1,243 @@
+// The reference data of a business database: the official code tables as the
+// program ships them (checked against the shared files they were generated
+// from), the first registry rows, the whole load as one transaction, and the
+// merge of a newer copy into a database whose codes are in use.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "core/DadosReferencia.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Strings.h"
+#include "tests/TestSupport.h"
+#include "tests/db/DatabaseTest.h"
+
+namespace {
+
+using core::AtualizarDadosReferencia;
+using core::TCodigoOficial;
+using core::TTabelasOficiais;
+
+// The codes of a shared reference file: the first field of each row (the
+// first two, CEST and NCM, when `campos` is 2). Codes are digits only and
+// never quoted, so the fields are read up to their separators; the rows
+// hold no line breaks. Empty when the shared folder is absent.
+std::set<std::string> CodigosDoArquivo(const std::string& arquivo, int campos) {
+  const auto caminho = testing_support::SharedDataFile("reference/" + arquivo);
+  std::set<std::string> codigos;
+  if (caminho.empty()) return codigos;
+  std::ifstream in(caminho);
+  std::string linha;
+  std::getline(in, linha);  // header
+  while (std::getline(in, linha)) {
+    std::size_t fim = linha.find(';');
+    if (campos == 2) fim = linha.find(';', fim + 1);
+    codigos.insert(linha.substr(0, fim));
+  }
+  return codigos;
+}
+
+class DadosReferenciaTest : public db::fixture::DatabaseTest {
+protected:
+  long long Contar(const std::string& sql, const db::TParamValues& p = {}) {
+    return Conn().ExecScalar(sql, p).AsInteger();
+  }
+  std::string Texto(const std::string& sql, const db::TParamValues& p = {}) {
+    return Conn().ExecScalar(sql, p).AsString();
+  }
+  std::set<std::string> Lista(const std::string& sql) {
+    db::TQuery q(Conn());
+    q.SetSQL(sql);
+    q.Open();
+    std::set<std::string> out;
+    for (q.First(); !q.Eof(); q.Next()) out.insert(q.Fields(0).AsString());
+    return out;
+  }
+};
+
+TEST_F(DadosReferenciaTest, UmaBaseNovaRecebeAsTabelasOficiaisEOsPrimeirosCadastros) {
+  ASSERT_TRUE(core::ReferenciaDesatualizada(Conn()));
+  const core::TAtualizacaoReferencia r = AtualizarDadosReferencia(Conn());
+  ASSERT_EQ(r.Tabelas.size(), 4u);
+  EXPECT_TRUE(r.Cadastros);
+
+  // Exactly the codes of the shared files: the short list the schema starts
+  // with is part of them, and its two wrong CEST links are gone.
+  const struct {
+    const char* arquivo;
+    int campos;
+    const char* sql;
+    std::size_t embutidos;
+  } tabelas[] = {
+      {"ncm.csv", 1, "SELECT NCM FROM COD_NCM", core::TabelasOficiais().Ncm.Codigos.size()},
+      {"cest.csv", 2, "SELECT CEST || ';' || NCM FROM COD_CEST", core::TabelasOficiais().Cest.Codigos.size()},
+      {"cfop.csv", 1, "SELECT CFOP FROM TCFOP", core::TabelasOficiais().Cfop.Codigos.size()},
+      {"anp.csv", 1, "SELECT COD FROM COD_ANP", core::TabelasOficiais().Anp.Codigos.size()},
+  };
+  for (const auto& t : tabelas) {
+    SCOPED_TRACE(t.arquivo);
+    const std::set<std::string> naBase = Lista(t.sql);
+    EXPECT_EQ(naBase.size(), t.embutidos);
+    const std::set<std::string> doArquivo = CodigosDoArquivo(t.arquivo, t.campos);
+    if (!doArquivo.empty()) {
+      EXPECT_EQ(naBase, doArquivo);
+    }
+  }
+
+  EXPECT_EQ(Texto("SELECT CDESCRICAO FROM TCFOP WHERE CFOP = 5102"),
+            "Venda de mercadoria adquirida ou recebida de terceiros");
+  EXPECT_EQ(Contar("SELECT BATIVO FROM TCFOP WHERE CFOP = 5102"), 1);
+  EXPECT_TRUE(rtl::StartsText("Águas, incluindo as águas minerais",
+                              Texto("SELECT DESCRICAO FROM COD_NCM WHERE NCM = '22021000'")));
+  EXPECT_EQ(Texto("SELECT NCM FROM COD_CEST WHERE CEST = '0300700'"), "22021000");
+  EXPECT_TRUE(rtl::StartsText("Águas minerais, potáveis ou naturais",
+                              Texto("SELECT DESCRICAO FROM COD_CEST WHERE CEST = '0300700'")));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM COD_CEST WHERE CEST = '0600200' AND NCM = '22071090'"), 0);
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM COD_CEST WHERE CEST = '0600200'"), "Gasolina automotiva A, exceto Premium");
+  EXPECT_EQ(Texto("SELECT PRODUTO FROM COD_ANP WHERE COD = '810102001'"), "ETANOL ANIDRO");
+  EXPECT_EQ(Texto("SELECT PRODUTO FROM COD_ANP WHERE COD = '320102001'"), "GASOLINA C COMUM");
+
+  // The longest official text reads back whole through a dataset, whose
+  // field size follows the column's.
+  const TCodigoOficial* longo = &core::TabelasOficiais().Ncm.Codigos.front();
+  for (const TCodigoOficial& c : core::TabelasOficiais().Ncm.Codigos)
+    if (std::string_view(c.Descricao).size() > std::string_view(longo->Descricao).size()) longo = &c;
+  db::TQuery q(Conn());
+  q.SetSQL("SELECT DESCRICAO FROM COD_NCM WHERE NCM = :NCM");
+  q.ParamByName("NCM").SetAsString(longo->Codigo);
+  q.Open();
+  EXPECT_EQ(q.FieldByName("DESCRICAO").AsString(), longo->Descricao);
+
+  // What a sale needs, as ordinary rows.
+  const std::set<std::string> unidades = Lista("SELECT UNIDADE FROM UNIDADES");
+  for (const char* u : {"UN", "LT", "KG", "CX", "PC", "M"}) EXPECT_TRUE(unidades.contains(u)) << u;
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM UNIDADES WHERE UNIDADE = 'LT'"), "LITRO");
+  const std::set<std::string> formas = Lista("SELECT DESCRICAO FROM TIPOS_PAG");
+  for (const char* f : {"DINHEIRO", "CHEQUE", "CARTÃO DE CRÉDITO", "CARTÃO DE DÉBITO", "VALE", "PIX", "BOLETO", "OUTROS"})
+    EXPECT_TRUE(formas.contains(f)) << f;
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA"), 8);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA WHERE TAXA <> 0 OR PRAZO IS NULL"), 0);
+  EXPECT_EQ(Contar("SELECT PRAZO FROM CF_BANDEIRA WHERE DESCRICAO = 'VISA CRÉDITO'"), 30);
+  EXPECT_EQ(Contar("SELECT PRAZO FROM CF_BANDEIRA WHERE DESCRICAO = 'VISA DÉBITO'"), 1);
+
+  const auto versoes = core::VersoesReferencia(Conn());
+  EXPECT_EQ(versoes.at("NCM"), core::TabelasOficiais().Ncm.Data);
+  EXPECT_EQ(versoes.at("CEST"), core::TabelasOficiais().Cest.Data);
+  EXPECT_EQ(versoes.at("CFOP"), core::TabelasOficiais().Cfop.Data);
+  EXPECT_EQ(versoes.at("ANP"), core::TabelasOficiais().Anp.Data);
+  EXPECT_TRUE(versoes.contains("CADASTROS"));
+
+  // Opened again, the database is up to date.
+  EXPECT_FALSE(core::ReferenciaDesatualizada(Conn()));
+  EXPECT_TRUE(AtualizarDadosReferencia(Conn()).Nada());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA"), 8);
+}
+
+TEST_F(DadosReferenciaTest, UmaFalhaNoMeioDaCargaNaoDeixaNada) {
+  // Refused first at the very end (the last registry), then in the middle
+  // (the last code table): each time the database stays as the schema left it.
+  for (const char* tabela : {"CF_BANDEIRA", "COD_ANP"}) {
+    SCOPED_TRACE(tabela);
+    RecusarInsercao(tabela);
+    EXPECT_THROW(AtualizarDadosReferencia(Conn()), std::exception);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM COD_NCM"), 9);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM COD_CEST"), 2);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM TCFOP"), 0);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM UNIDADES"), 0);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM TIPOS_PAG"), 0);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM DADOS_REFERENCIA"), 0);
+    EXPECT_TRUE(core::ReferenciaDesatualizada(Conn()));
+  }
+}
+
+// Two copies of the tables, an older and a newer one.
+constexpr TCodigoOficial kNcmAntigo[] = {{"11111111", "CODIGO QUE SAIU DA TABELA"}, {"22222222", "TEXTO ANTIGO"}};
+constexpr TCodigoOficial kNcmNovo[] = {{"22222222", "Texto novo"}, {"33333333", "Código novo"}};
+constexpr TCodigoOficial kCestAntigo[] = {{"0100100", "CEST ANTIGO", "1111"}};
+constexpr TCodigoOficial kCestNovo[] = {{"0100100", "Cest novo", "1111"}, {"0100100", "Cest novo", "2222"}};
+constexpr TCodigoOficial kCfopAntigo[] = {{"5102", "VENDA ANTIGA"}, {"5929", "LANCAMENTO ANTIGO"}};
+constexpr TCodigoOficial kCfopNovo[] = {{"5102", "Venda de mercadoria"}};
+constexpr TCodigoOficial kAnp[] = {{"320102001", "GASOLINA C COMUM"}};
+
+const TTabelasOficiais kAntigas{{"NCM", "2020-01-31", kNcmAntigo},
+                                {"CEST", "2020-01-31", kCestAntigo},
+                                {"CFOP", "2020-01-31", kCfopAntigo},
+                                {"ANP", "2020-01-31", kAnp}};
+const TTabelasOficiais kNovas{{"NCM", "2021-06-30", kNcmNovo},
+                              {"CEST", "2021-06-30", kCestNovo},
+                              {"CFOP", "2021-06-30", kCfopNovo},
+                              {"ANP", "2020-01-31", kAnp}};
+const TTabelasOficiais kMaisAntigas{{"NCM", "2019-01-01", kNcmAntigo},
+                                    {"CEST", "2019-01-01", kCestAntigo},
+                                    {"CFOP", "2019-01-01", kCfopAntigo},
+                                    {"ANP", "2019-01-01", kAnp}};
+
+TEST_F(DadosReferenciaTest, UmaCopiaMaisNovaIncluiEAtualizaENuncaApagaOQueEstaEmUso) {
+  AtualizarDadosReferencia(Conn(), kAntigas);
+  // In use: a product with the NCM the newer copy drops, a note whose
+  // operation is the CFOP it drops; the user's own CEST link; and the card
+  // brands the user chose to remove.
+  const long long handle5929 = Contar("SELECT HANDLE FROM TCFOP WHERE CFOP = 5929");
+  const long long handle5102 = Contar("SELECT HANDLE FROM TCFOP WHERE CFOP = 5102");
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, NCM, CODIGOCFOP) VALUES (1, 'REFRIGERANTE', '11111111', 5929)");
+  Conn().ExecSQL("INSERT INTO TNOTA (HANDLE, FK_NATOP) VALUES (1, :H)", {{"H", handle5929}});
+  Conn().ExecSQL("INSERT INTO COD_CEST (CEST, NCM, DESCRICAO) VALUES ('0100100', '9999', 'DO USUARIO')");
+  Conn().ExecSQL("DELETE FROM CF_BANDEIRA");
+
+  ASSERT_TRUE(core::ReferenciaDesatualizada(Conn(), kNovas));
+  const core::TAtualizacaoReferencia r = AtualizarDadosReferencia(Conn(), kNovas);
+
+  ASSERT_EQ(r.Tabelas.size(), 3u) << "ANP has the same version";
+  EXPECT_FALSE(r.Cadastros);
+  const struct {
+    const char* nome;
+    int incluidos, alterados;
+  } esperados[] = {{"NCM", 1, 1}, {"CEST", 1, 1}, {"CFOP", 0, 1}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(esperados[i].nome);
+    EXPECT_EQ(r.Tabelas[i].Nome, esperados[i].nome);
+    EXPECT_EQ(r.Tabelas[i].Versao, "2021-06-30");
+    EXPECT_EQ(r.Tabelas[i].Incluidos, esperados[i].incluidos);
+    EXPECT_EQ(r.Tabelas[i].Alterados, esperados[i].alterados);
+  }
+
+  EXPECT_EQ(Lista("SELECT NCM FROM COD_NCM WHERE NCM IN ('11111111', '22222222', '33333333')"),
+            (std::set<std::string>{"11111111", "22222222", "33333333"}));
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM COD_NCM WHERE NCM = '22222222'"), "Texto novo");
+  EXPECT_EQ(Lista("SELECT NCM || '=' || DESCRICAO FROM COD_CEST WHERE CEST = '0100100'"),
+            (std::set<std::string>{"1111=Cest novo", "2222=Cest novo", "9999=DO USUARIO"}));
+  // The CFOP rows keep their keys, which notes point at.
+  EXPECT_EQ(Contar("SELECT HANDLE FROM TCFOP WHERE CFOP = 5929"), handle5929);
+  EXPECT_EQ(Contar("SELECT HANDLE FROM TCFOP WHERE CFOP = 5102"), handle5102);
+  EXPECT_EQ(Texto("SELECT CDESCRICAO FROM TCFOP WHERE CFOP = 5102"), "Venda de mercadoria");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TCFOP"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA"), 0) << "the first rows go in once, never again";
+  EXPECT_EQ(core::VersoesReferencia(Conn()).at("NCM"), "2021-06-30");
+  EXPECT_EQ(core::VersoesReferencia(Conn()).at("ANP"), "2020-01-31");
+
+  EXPECT_EQ(core::DescreverTabelas(kNovas), "NCM de 30/06/2021 (2 códigos), CEST de 30/06/2021 (1 código), "
+                                            "CFOP de 30/06/2021 (1 código), ANP de 31/01/2020 (1 código)");
+
+  // A program with older tables leaves the newer ones alone.
+  EXPECT_FALSE(core::ReferenciaDesatualizada(Conn(), kMaisAntigas));
+  EXPECT_TRUE(AtualizarDadosReferencia(Conn(), kMaisAntigas).Nada());
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM COD_NCM WHERE NCM = '22222222'"), "Texto novo");
+}
+
+TEST_F(DadosReferenciaTest, OsPrimeirosCadastrosSoEntramNosCadastrosVazios) {
+  Conn().ExecSQL("INSERT INTO UNIDADES (UNIDADE, DESCRICAO) VALUES ('UND', 'UNIDADE DO USUARIO')");
+  Conn().ExecSQL("INSERT INTO TIPOS_PAG (DESCRICAO) VALUES ('A VISTA')");
+
+  EXPECT_TRUE(AtualizarDadosReferencia(Conn(), kAntigas).Cadastros);
+
+  EXPECT_EQ(Lista("SELECT UNIDADE FROM UNIDADES"), (std::set<std::string>{"UND"}));
+  EXPECT_EQ(Lista("SELECT DESCRICAO FROM TIPOS_PAG"), (std::set<std::string>{"A VISTA"}));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA"), 8);
+}
+
+}  // namespace
