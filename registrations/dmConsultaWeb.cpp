@@ -68,8 +68,10 @@ void TdmCadastros::CarregaJSON(db::TClientDataSet& tabela, const std::string& js
   // values differ in kind between rows is kept as text.
   std::vector<std::pair<std::string, db::TFieldType>> campos;
   for (const Json* linha : linhas)
-    for (const auto& [nome, valor] : linha->items()) {
-      auto achado = std::find_if(campos.begin(), campos.end(), [&n = nome](const auto& c) { return c.first == n; });
+    for (const auto& item : linha->items()) {
+      const std::string& nome = item.key();
+      const Json& valor = item.value();
+      auto achado = std::find_if(campos.begin(), campos.end(), [&](const auto& c) { return c.first == nome; });
       const db::TFieldType tipo = TipoDoCampo(valor);
       if (achado == campos.end()) campos.emplace_back(nome, tipo);
       else if (!valor.is_null() && achado->second != tipo) achado->second = db::TFieldType::Memo;

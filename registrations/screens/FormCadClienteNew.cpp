@@ -101,8 +101,7 @@ TDefinicaoRegistro DefinicaoClientes() {
   return d;
 }
 
-std::string Aparado(const QLineEdit* edit) { return rtl::Trim(edit->text().toStdString()); }
-std::string Maiusculo(const QString& texto) { return texto.toUpper().toStdString(); }
+std::string EmMaiusculas(const QString& texto) { return texto.toUpper().toStdString(); }
 
 }  // namespace
 
@@ -244,7 +243,7 @@ std::int64_t TFormCadClienteNew::Registro() const {
 }
 
 std::string TFormCadClienteNew::NormalizarPlaca(const std::string& placa) {
-  return Maiusculo(QString::fromStdString(core::TExec::RemoveCaractesresEspeciais(rtl::Trim(placa))));
+  return EmMaiusculas(QString::fromStdString(core::TExec::RemoveCaractesresEspeciais(rtl::Trim(placa))));
 }
 
 void TFormCadClienteNew::showEvent(QShowEvent* event) {

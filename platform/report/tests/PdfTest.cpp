@@ -19,11 +19,10 @@ namespace {
 
 using report::TPreparedReport;
 using report::TReport;
+using report_test::kMoney;
 using report_test::PdfInfo;
 using report_test::PdfText;
 using rtl::Variant;
-
-constexpr const char* kMoney = "###,###,##0.00";
 
 // Two A4 pages: title, a group per product family with its total, the page
 // numbering "n/total" in the footer.
