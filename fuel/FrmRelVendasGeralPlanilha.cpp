@@ -122,7 +122,7 @@ double TLucroPeriodo::TotalDespesas() const { return Somar(Despesas, &TValorNome
 double TLucroPeriodo::TotalTaxas() const { return Somar(Taxas, &TValorNomeado::Valor); }
 
 int AtualizarCustoMedio(core::Tdm& dm, rtl::TDateTime d1, rtl::TDateTime d2) {
-  db::TParams p = Periodo(d1, d2, dm.FEmpresa);
+  db::TParams p = ParametrosDoPeriodo(d1, d2, dm.FEmpresa);
   db::TQuery q(dm.Conexao);
   // A product whose notes bring no quantity has no cost to take: it keeps its own.
   Abrir(q,

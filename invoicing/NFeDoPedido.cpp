@@ -61,7 +61,7 @@ TContribuicaoItem ContribuicaoDoItem(const TLinha& i, const char* tributo, const
   } else if (c.CST == "03") {
     c.Quantidade = i.D("QTD");
     c.AliquotaProduto = aliquotaProduto;
-    c.Valor = Cur(c.Quantidade * aliquotaProduto);
+    c.Valor = Cur2(c.Quantidade * aliquotaProduto);
   }
   return c;
 }

@@ -79,11 +79,6 @@ using respostas::Inteiro;
 using respostas::Recusado;
 using respostas::Texto;
 
-TdfTipoAmbiente Ambiente(TLeitor& l) {
-  bool ok = false;
-  return StrToTipoAmbiente(ok, Texto(l, "tpAmb"));
-}
-
 // A stored voiding is the request, the processed voiding or the answer,
 // whole and in the NF-e namespace (or in none).
 bool DocumentoDeInutilizacao(const std::string& texto) {

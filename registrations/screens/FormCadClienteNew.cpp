@@ -427,7 +427,7 @@ void TFormCadClienteNew::BuscarDadosCNPJ() {
   for (auto [coluna, campo] : {std::pair{"RAZAOSOCIAL", "nome"}, {"NOMEFANTASIA", "fantasia"},
                                {"ENDERECO", "logradouro"}, {"NUMERO", "numero"}, {"COMPLEMENTO", "complemento"},
                                {"BAIRRO", "bairro"}, {"CIDADE", "municipio"}, {"UF", "uf"}, {"EMAIL", "email"}})
-    Carregar(coluna, Maiusculo(QString::fromStdString(Resposta(campo))));
+    Carregar(coluna, EmMaiusculas(QString::fromStdString(Resposta(campo))));
   const std::string cep = core::TExec::RemoveCaractesresEspeciais(Resposta("cep"));
   Carregar("CEP", cep);
   Carregar("FONE1", std::string());
@@ -451,7 +451,7 @@ void TFormCadClienteNew::BuscarDadosCPF(const std::string& nascimento) {
     Erro("Erro ao consultar CPF: " + cad_.HubDevMotivo);
     return;
   }
-  const std::string nome = Maiusculo(QString::fromStdString(Resposta("nome_da_pf")));
+  const std::string nome = EmMaiusculas(QString::fromStdString(Resposta("nome_da_pf")));
   Carregar("RAZAOSOCIAL", nome);
   Carregar("NOMEFANTASIA", nome);
   EditRGIE->setFocus();
@@ -467,7 +467,7 @@ void TFormCadClienteNew::EditCEPExit() {
     }
     for (auto [coluna, campo] : {std::pair{"ENDERECO", "logradouro"}, {"BAIRRO", "bairro"},
                                  {"CIDADE", "localidade"}, {"UF", "uf"}, {"CODMUN", "ibge"}})
-      Carregar(coluna, Maiusculo(QString::fromStdString(Resposta(campo))));
+      Carregar(coluna, EmMaiusculas(QString::fromStdString(Resposta(campo))));
     Editor("NUMERO")->setFocus();
   } catch (const std::exception&) {
     // A failed look-up leaves the address as it was.

@@ -20,7 +20,7 @@ namespace {
 
 using registrations::TFormCadClienteNew;
 
-constexpr const char* kToken = "0123456789ABCDEFGHIJKLMNOPQR";
+constexpr const char* kTokenCliente = "0123456789ABCDEFGHIJKLMNOPQR";
 constexpr const char* kCNPJ = "11222333000181";
 constexpr const char* kCPF = "52998224725";
 constexpr const char* kPergunta = "Deseja buscar dados automático?";
@@ -29,10 +29,10 @@ class FormCadClienteConsultaTest : public CadastroTest {
 protected:
   void SetUp() override {
     CadastroTest::SetUp();
-    servidor_->TokenHubDev(kToken);
+    servidor_->TokenHubDev(kTokenCliente);
     auto& cliente = Cad().HUBDEVClient;
     cliente.Url = servidor_->UrlHubDev();
-    cliente.Token = kToken;
+    cliente.Token = kTokenCliente;
     cliente.Http.Tls.CaFile = cert_.CertFile.string();
     servidor_->RespostaHubDev("CNPJ", kCNPJ, R"({"return":"OK","result":{"nome":"Posto Boa Viagem Ltda",
         "fantasia":"Posto Boa Viagem","abertura":"05/03/2001","logradouro":"Rua Xv de Novembro","numero":"100",
@@ -147,7 +147,7 @@ TEST_F(FormCadClienteConsultaTest, AFailedLookupSaysWhyAndKeepsWhatWasTyped) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     Cad().HUBDEVClient.Url = endereco;
-    Cad().HUBDEVClient.Token = kToken;
+    Cad().HUBDEVClient.Token = kTokenCliente;
     caso.preparar();
     auto f = Incluindo("J");
     f->Linha("RAZAOSOCIAL")->setText("DIGITADO");
