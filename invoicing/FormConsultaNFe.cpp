@@ -537,9 +537,17 @@ void TFormConsultaNFe::btnDanfeClick() {
   nfe::TNotasFiscais& notas = dmNFE_.FiscNFe1.NotasFiscais();
   notas.Clear();
   const std::string xml = Texto(nota, "XML_RETORNO");
-  if (rtl::Trim(xml).empty() || !notas.LoadFromString(xml, false) || notas.Count() == 0) {
+  std::string motivo;
+  bool carregada = false;
+  try {
+    carregada = !rtl::Trim(xml).empty() && notas.LoadFromString(xml, false) && notas.Count() > 0;
+  } catch (const std::exception& e) {
+    motivo = e.what();  // the reader says why the stored text is no note
+  }
+  if (!carregada) {
     notas.Clear();
-    core::TExec::ShowMess("Nenhuma NF-e pôde ser carregada do XML desta nota.", "Erro", {"OK"}, core::MessError);
+    core::TExec::ShowMess("Nenhuma NF-e pôde ser carregada do XML desta nota." + (motivo.empty() ? "" : "\n" + motivo),
+                          "Erro", {"OK"}, core::MessError);
     return;
   }
   danfe::TFiscNFeDANFEFR& danfe = *dmNFE_.FiscNFeDANFEFR1;

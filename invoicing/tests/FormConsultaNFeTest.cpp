@@ -158,7 +158,9 @@ TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   EXPECT_TRUE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
   // Its stored XML is no note: nothing is printed.
   tela.btnDanfeClick();
-  EXPECT_TRUE(mensagens.Saw("Nenhuma NF-e pôde ser carregada do XML desta nota."));
+  ASSERT_FALSE(mensagens.Texts().empty());
+  EXPECT_EQ(mensagens.Texts().back().rfind("Nenhuma NF-e pôde ser carregada do XML desta nota.\nO documento não é uma NF-e", 0), 0u)
+      << mensagens.Texts().back();
 
   // A denied note is not offered as authorised; a note without key has no offer.
   ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {5}));

@@ -80,15 +80,25 @@ using respostas::Recusado;
 using respostas::Texto;
 
 // A stored voiding is the request, the processed voiding or the answer,
-// whole and in the NF-e namespace (or in none).
-bool DocumentoDeInutilizacao(const std::string& texto) {
+// whole and in the NF-e namespace (or in none): its root's name, or empty
+// for anything else.
+std::string RaizDeInutilizacao(const std::string& texto) {
   try {
     const leitura::TElementoXml raiz = leitura::ConferirXml(texto, 1).front();
-    return (raiz.nome == "inutNFe" || raiz.nome == "ProcInutNFe" || raiz.nome == "retInutNFe") &&
-           leitura::NoNamespaceDaNFe(raiz);
+    const bool conhecida = raiz.nome == "inutNFe" || raiz.nome == "ProcInutNFe" || raiz.nome == "retInutNFe";
+    return conhecida && leitura::NoNamespaceDaNFe(raiz) ? raiz.nome : std::string();
   } catch (const EFiscDFeException&) {
-    return false;
+    return {};
   }
+}
+
+// Whether the first infInut of the text declares an Id (an answer may leave
+// it out; a declared one is never empty).
+bool DeclaraId(const std::string& texto) {
+  const std::size_t inicio = texto.find("<infInut");
+  if (inicio == std::string::npos) return false;
+  const std::size_t fim = texto.find('>', inicio);
+  return texto.substr(inicio, fim - inicio).find(" Id=") != std::string::npos;
 }
 
 // For Mato Grosso (51) the taxpayer may be an individual: CNPJ, else CPF.
@@ -135,8 +145,10 @@ bool TinutNFe::LerXML(const std::string& CaminhoArquivo) {
 
 bool TinutNFe::LerXMLFromString(const std::string& AXML) {
   TRetInutNFe resposta;
+  std::string raiz;
   try {
-    if (!DocumentoDeInutilizacao(AXML)) return false;
+    raiz = RaizDeInutilizacao(AXML);
+    if (raiz.empty()) return false;
     TLeitor l;
     l.Arquivo(AXML);
     if (!l.rExtrai(1, "infInut").empty()) {
@@ -179,8 +191,10 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML) {
   r.nNFFin = resposta.nNFFin;
   r.dhRecbto = resposta.dhRecbto;
   r.nProt = resposta.nProt;
-  // A voiding without its Id names no range of numbers that was voided.
-  return ok && !ID.empty();
+  // A request or a processed voiding without its Id names no range of
+  // numbers that was voided; the authority's answer may leave its Id out.
+  const bool respostaSemId = raiz == "retInutNFe" && !DeclaraId(AXML);
+  return ok && (!ID.empty() || respostaSemId);
 }
 
 }  // namespace nfe

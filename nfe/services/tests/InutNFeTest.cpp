@@ -119,6 +119,12 @@ TEST(Inutilizacao, RespostaSozinhaEEntradasRuins) {
   TinutNFe lido;
   ASSERT_TRUE(lido.LerXMLFromString(comId));
   EXPECT_EQ(lido.ID, "ID135240000000777");
+  // The Id of an answer is optional: the authority's answer as stored is read.
+  TinutNFe semId;
+  ASSERT_TRUE(semId.LerXMLFromString(kResposta));
+  EXPECT_EQ(semId.RetInutNFe.cStat, 102);
+  std::string idVazio = kResposta;
+  idVazio.replace(idVazio.find("<infInut>"), 9, "<infInut Id=\"\">");
   EXPECT_EQ(lido.RetInutNFe.cStat, 102);
   EXPECT_EQ(lido.RetInutNFe.Id, "");
   EXPECT_EQ(lido.xJust, "");
@@ -138,7 +144,7 @@ TEST(Inutilizacao, RespostaSozinhaEEntradasRuins) {
                                   std::string("<!DOCTYPE x [<!ENTITY e \"e\">]><retInutNFe>&e;</retInutNFe>"),
                                   std::string("<retInutNFe><infInut><cStat>1"),
                                   std::string("<retInutNFe><infInut><dhRecbto>99/99/2024</dhRecbto>"),
-                                  std::string(kResposta),  // an answer without Id names no voiding
+                                  idVazio,  // a declared Id is never empty
                                   assinaturaCortada, outroNamespace, eventoNoLugar,
                                   std::string(33u * 1024 * 1024, ' ')}) {
     SCOPED_TRACE(ruim.substr(0, 80));
