@@ -1,5 +1,6 @@
 #include "cashier/CaixaPedidos.h"
 
+#include "cashier/MascaraValor.h"
 #include "core/Exec.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Params.h"
@@ -10,8 +11,6 @@
 namespace cashier {
 
 namespace {
-
-constexpr const char* kMascara = "###,###,##0.00";
 
 // Orders not cancelled, paid in the period and not turned into a note; coupons
 // not cancelled of the period's movement days.
@@ -69,7 +68,7 @@ std::vector<TTotalForma> Totais(db::TConnection& con, const std::string& sql, co
   return linhas;
 }
 
-bool Dinheiro(const std::string& descricao) { return rtl::StartsText("DIN", descricao); }
+bool EmDinheiro(const std::string& descricao) { return rtl::StartsText("DIN", descricao); }
 
 std::string Linha(const std::string& descricao, double valor) {
   return core::TExec::AjustaDireita(descricao, 23, ' ') + " " +
@@ -85,7 +84,7 @@ double Secao(std::vector<std::string>& l, const std::vector<TTotalForma>& formas
   double total = 0, dinheiro = 0;
   bool temDinheiro = false;
   for (const TTotalForma& f : formas)
-    if (Dinheiro(f.Descricao)) {
+    if (EmDinheiro(f.Descricao)) {
       temDinheiro = true;
       dinheiro += f.Total;
     }
@@ -94,7 +93,7 @@ double Secao(std::vector<std::string>& l, const std::vector<TTotalForma>& formas
     total += dinheiro;
   }
   for (const TTotalForma& f : formas) {
-    if (Dinheiro(f.Descricao)) continue;
+    if (EmDinheiro(f.Descricao)) continue;
     l.push_back(Linha(f.Descricao, f.Total));
     total += f.Total;
     bool visto = false;
@@ -225,13 +224,13 @@ std::vector<std::string> ImprimirFechamentoCaixa(const TFechamentoPedidos& f) {
   for (const auto* lista : {&f.Formas, &f.Recebimentos})
     for (const TTotalForma& t : *lista) {
       geral += t.Total;
-      if (Dinheiro(t.Descricao)) dinheiro += t.Total;
+      if (EmDinheiro(t.Descricao)) dinheiro += t.Total;
     }
   for (const std::string& nome : nomes) {
     double soma = 0;
     for (const auto* lista : {&f.Formas, &f.Recebimentos})
       for (const TTotalForma& t : *lista)
-        if (nome == "DINHEIRO" ? Dinheiro(t.Descricao) : rtl::SameText(t.Descricao, nome)) soma += t.Total;
+        if (nome == "DINHEIRO" ? EmDinheiro(t.Descricao) : rtl::SameText(t.Descricao, nome)) soma += t.Total;
     l.push_back(Linha(nome, soma));
   }
   l.push_back(kTracos);

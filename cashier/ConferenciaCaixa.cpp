@@ -1,5 +1,6 @@
 #include "cashier/ConferenciaCaixa.h"
 
+#include "cashier/MascaraValor.h"
 #include "platform/db/Connection.h"
 #include "platform/db/CustomConnection.h"
 #include "platform/rtl/Format.h"
@@ -9,8 +10,6 @@
 namespace cashier {
 
 namespace {
-
-constexpr const char* kMascara = "###,###,##0.00";
 
 // The value of a fuelling: what was paid less the discount plus the surcharge.
 const std::string kValorAbastecimento =

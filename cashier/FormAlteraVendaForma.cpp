@@ -26,7 +26,7 @@ namespace cashier {
 
 namespace {
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+using core::Aviso;
 
 }  // namespace
 

@@ -25,7 +25,7 @@ namespace cashier {
 
 namespace {
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+using core::Aviso;
 bool Confirma(const std::string& texto) {
   return core::TExec::ShowMess(texto, "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) == 0;
 }

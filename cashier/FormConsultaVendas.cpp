@@ -34,7 +34,7 @@ QLineEdit* Localizador(QWidget* pai, const char* nome) {
   return editor;
 }
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+using core::Aviso;
 
 // The item columns; a fuel station shows the attendant, any other business the seller.
 std::vector<core::TGridDados::TColuna> ColunasItens(bool posto) {

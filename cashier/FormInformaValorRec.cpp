@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "cashier/MascaraValor.h"
 #include "cashier/PecasTela.h"
 #include "cashier/Sangria.h"
 #include "core/AcessoFuncoes.h"
@@ -33,12 +34,10 @@ namespace cashier {
 
 namespace {
 
-constexpr const char* kMascara = "###,###,##0.00";
-
 double Arredondar(double v) { return rtl::RoundCents(v); }
 std::string Texto(double v) { return rtl::FormatFloat(kMascara, v); }
 double Lido(const QLineEdit* e) { return ValorSangria(e->text().toStdString()); }
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+using core::Aviso;
 
 // A card tender carries the card fee.
 bool Cartao(const std::string& descricao) { return rtl::UpperCase(descricao).find("CART") != std::string::npos; }

@@ -10,6 +10,7 @@
 #include "cashier/FormInformaValorRec.h"
 #include "cashier/FormasCupom.h"
 #include "cashier/LinhasRelatorio.h"
+#include "cashier/MascaraValor.h"
 #include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/GridDados.h"
@@ -22,8 +23,6 @@
 namespace cashier {
 
 namespace {
-
-std::string R(double v) { return rtl::FormatFloat("###,###,##0.00", v); }
 
 }  // namespace
 

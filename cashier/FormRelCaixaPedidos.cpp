@@ -12,6 +12,8 @@
 
 #include "cashier/CaixaPedidos.h"
 #include "cashier/GradeEdicao.h"
+#include "cashier/MascaraValor.h"
+#include "cashier/ModeloEdicao.h"
 #include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "core/MolduraTela.h"
@@ -27,11 +29,9 @@ namespace cashier {
 
 namespace {
 
-constexpr const char* kMascara = "###,###,##0.00";
-constexpr double kLargura = 210 - 2 * 6.35;
+constexpr double kLarguraPagina = 210 - 2 * 6.35;
 
 QDate QData(rtl::TDateTime d) { return QDate(d.Year(), d.Month(), d.Day()); }
-std::string R(double v) { return rtl::FormatFloat(kMascara, v); }
 
 // Lines of the summary: a description and up to three amounts on the right.
 class TResumo {
@@ -41,7 +41,7 @@ public:
     report::TTextElement& t = banda_.AddText({0, y_, 100, 5}, texto);
     t.Font.Size = 8;
     t.Font.Bold = negrito;
-    double x = kLargura - 30.0 * static_cast<double>(valores.size());
+    double x = kLarguraPagina - 30.0 * static_cast<double>(valores.size());
     for (const std::string& v : valores) {
       report::TTextElement& e = banda_.AddText({x, y_, 30, 5}, v);
       e.Font.Size = 8;
@@ -174,17 +174,17 @@ void TFormRelCaixaPedidos::MontarDetalhado(const TFechamentoPedidos& f, bool com
     grupo.Header.AddExpression({0, 0, 100, 5}, "'FORMA: ' + FORMA").Font.Bold = true;
     const std::vector<std::pair<const char*, double>> colunas = {{"Nº PEDIDO", 0}, {"CLIENTE", 30}, {"DATA PAG.", 120}};
     for (const auto& [t, x] : colunas) grupo.Header.AddText({x, 5.5, 60, 5}, t).Font.Bold = true;
-    grupo.Header.AddText({kLargura - 30, 5.5, 30, 5}, "TOTAL").HAlign = report::THAlign::Right;
+    grupo.Header.AddText({kLarguraPagina - 30, 5.5, 30, 5}, "TOTAL").HAlign = report::THAlign::Right;
     secao.Detail.Height = 5;
     secao.Detail.AddField({0, 0, 28, 5}, "NUMERO");
     secao.Detail.AddField({30, 0, 88, 5}, "NOME");
     secao.Detail.AddField({120, 0, 30, 5}, "DATA_PAG", "dd/mm/yyyy");
-    secao.Detail.AddField({kLargura - 30, 0, 30, 5}, "TOTAL", kMascara).HAlign = report::THAlign::Right;
+    secao.Detail.AddField({kLarguraPagina - 30, 0, 30, 5}, "TOTAL", kMascara).HAlign = report::THAlign::Right;
     grupo.Footer.Height = 11;
     grupo.Footer.AddText({0, 0.5, 60, 5}, "QUANTIDADE POR FORMA:");
     grupo.Footer.AddExpression({60, 0.5, 20, 5}, "Count()");
     grupo.Footer.AddText({0, 5.5, 100, 5}, "TOTAL POR FORMA DE PAGAMENTO").Font.Bold = true;
-    grupo.Footer.AddExpression({kLargura - 30, 5.5, 30, 5}, "Sum(TOTAL)", kMascara).HAlign = report::THAlign::Right;
+    grupo.Footer.AddExpression({kLarguraPagina - 30, 5.5, 30, 5}, "Sum(TOTAL)", kMascara).HAlign = report::THAlign::Right;
   }
   report::TBand& resumo = ppReport1.Summary;
   resumo = report::TBand();

@@ -15,8 +15,6 @@
 
 namespace cashier {
 
-QString Q(const std::string& texto) { return QString::fromStdString(texto); }
-
 QPushButton* NovoBotao(QWidget* pai, const char* texto, const char* nome) {
   auto* botao = new QPushButton(QString::fromUtf8(texto), pai);
   botao->setObjectName(QString::fromUtf8(nome));

@@ -13,6 +13,7 @@
 
 #include "core/GridDados.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/Textos.h"
 
 class QLabel;
 class QPushButton;
@@ -30,7 +31,7 @@ class TDataSetModel;
 
 namespace cashier {
 
-QString Q(const std::string& texto);
+using ui::Q;
 
 // A date edit's day; an invalid date gives the empty date (0).
 rtl::TDateTime DataDe(const QDate& data);

@@ -9,7 +9,7 @@ namespace cashier {
 
 namespace {
 
-const std::string kTracos(48, '-');
+const std::string kTracosRecibo(48, '-');
 
 }  // namespace
 
@@ -53,17 +53,17 @@ std::vector<std::string> ReciboSangria(const TEmpresaRecibo& empresa, int via, r
       empresa.Bairro + "-" + empresa.Cidade + "-" + empresa.Uf,
       "FONE: " + empresa.Fone,
       "",
-      kTracos,
+      kTracosRecibo,
       "<n>                   SANGRIA</n>",
       envelope ? "<n>               1ª VIA ENVELOPE</n>" : "<n>               2ª VIA VENDEDOR</n>",
-      kTracos,
+      kTracosRecibo,
       "",
       "Emissão: " + rtl::DateTimeToStr(emissao),
       (envelope ? "Caixa Nº:" : "Caixa Nº: ") + std::to_string(caixa),
       "<e><n>Valor: " + rtl::FormatFloat("###,###,##0.00", valor) + "</e></n>",
       "<e><n>Forma: " + forma + "</e></n>",
       "",
-      kTracos,
+      kTracosRecibo,
       "",
   };
 }

@@ -8,6 +8,8 @@ find_package(Boost REQUIRED)
 find_package(LibXml2 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(ZLIB REQUIRED)
+# The program update's archives (RAR, ZIP, 7z, tar and their compressions).
+find_package(LibArchive REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)
 find_package(ZXing REQUIRED)

@@ -1,5 +1,7 @@
 #include "core/AtualizacaoPrograma.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QProgressBar>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include "core/Exec.h"
 #include "core/FormSplash.h"
 #include "core/InstallationSettings.h"
+#include "core/TrocaPrograma.h"
 #include "core/dm.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"
@@ -50,6 +53,12 @@ std::string UfEmpresa(Tdm& dm) {
   const bool letras = uf.size() == 2 && std::isalpha(static_cast<unsigned char>(uf[0])) &&
                       std::isalpha(static_cast<unsigned char>(uf[1]));
   return letras ? uf : std::string();
+}
+
+bool IniciarDestacado(const std::string& programa, const std::vector<std::string>& argumentos) {
+  QStringList lista;
+  for (const std::string& a : argumentos) lista << QString::fromStdString(a);
+  return QProcess::startDetached(QString::fromStdString(programa), lista);
 }
 
 }  // namespace
@@ -134,6 +143,13 @@ std::unique_ptr<IProgramUpdate> TAtualizacaoPrograma::DaInstalacao(const Install
   config.Servidor.Usuario = settings.UpdateServerUser();
   config.Servidor.Senha = settings.UpdateServerPassword();
   config.PastaPrograma = rtl::ExecutableFolder();
+  // Taken now: once the file is replaced the running image has no name.
+  if (QCoreApplication::instance()) {
+    config.Executavel = QCoreApplication::applicationFilePath().toStdString();
+    const QStringList argumentos = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < argumentos.size(); ++i) config.Argumentos.push_back(argumentos[i].toStdString());
+  }
+  config.Reiniciar = IniciarDestacado;
   return std::make_unique<TAtualizacaoPrograma>(std::move(config));
 }
 
@@ -261,13 +277,42 @@ void TAtualizacaoPrograma::VerificarAtualizacao(Tdm& dm) {
       Erro("A atualização baixada não confere com a versão publicada e foi descartada.");
       return;
     }
-    dm.SetStatus("Atualização Baixada...");
-    TExec::ShowMess("A versão " + online + " foi baixada e conferida em " + arquivo +
-                        ".\r\rPara instalá-la, feche o programa e descompacte o arquivo na pasta do programa.",
-                    "Aviso", {"OK"}, MessAviso);
+    if (!Trocar(dm, arquivo)) return;
+    Finalizar(dm, online);
+    TExec::ShowMess("Atualização concluída com sucesso. A aplicação será reiniciada.", "Aviso", {"OK"}, MessAviso);
+    if (!config_.Reiniciar || !config_.Reiniciar(config_.Executavel, config_.Argumentos)) {
+      Erro("A atualização foi instalada, mas a aplicação não pôde ser reiniciada: feche-a e abra-a novamente.");
+      return;
+    }
+    dm.RequestTermination();
   } catch (const std::exception&) {
     dm.SetStatus("ERRO");
   }
+}
+
+bool TAtualizacaoPrograma::Trocar(Tdm& dm, const std::string& arquivo) {
+  dm.SetStatus("Trocando Executável...");
+  try {
+    InstalarAtualizacao(arquivo, config_.PastaPrograma,
+                        std::filesystem::path(config_.Executavel).filename().string());
+  } catch (const std::exception& e) {
+    dm.SetStatus("ERRO");
+    Erro(std::string("A atualização não pôde ser instalada: ") + e.what() +
+         ".\r\rO programa continua na versão atual; o arquivo baixado ficou em " + arquivo + ".");
+    return false;
+  }
+  return true;
+}
+
+void TAtualizacaoPrograma::Finalizar(Tdm& dm, const std::string& versao) {
+  Registrar(dm, config_.App, versao);
+  for (const char* antigo : {"TrumoADMFTP.ini", "TrumoADMLocal.ini"}) {
+    const std::string ini = rtl::PathJoin(config_.PastaPrograma, antigo);
+    if (!std::filesystem::exists(ini)) continue;
+    dm.SetStatus("Apagando antigo ini...");
+    std::filesystem::remove(ini);
+  }
+  dm.SetStatus("Atualização Finalizada...");
 }
 
 void TAtualizacaoPrograma::VerificarTabelaIBPT(Tdm& dm) {

@@ -12,12 +12,15 @@
 // the program, checked for the IBPT table when published); only then is
 // anything recorded in the station's VERSOES rows.
 //
-// The downloaded program archive is kept in the program's folder, verified;
-// unpacking it over the running program is left to the user.
+// The downloaded archive, once verified, is installed over the program's
+// folder (TrocaPrograma.h) and the program started again with the arguments
+// it was given; this one then ends after its start-up.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/StartupServices.h"
 #include "platform/net/FtpClient.h"
@@ -65,6 +68,11 @@ public:
     TServidorAtualizacao::TConfig Servidor;
     std::string PastaPrograma;  // where the archive goes (the executable's folder)
     std::string App = "TrumoADM";
+    // The running program (its path) and the arguments it was started with.
+    std::string Executavel;
+    std::vector<std::string> Argumentos;
+    // Starts the program anew, detached; false when it could not be started.
+    std::function<bool(const std::string& programa, const std::vector<std::string>& argumentos)> Reiniciar;
   };
   explicit TAtualizacaoPrograma(TConfig config);
 
@@ -88,6 +96,10 @@ private:
   // splash's progress; false after the download error's message.
   bool Baixar(Tdm& dm, const std::string& remoto, const std::string& destino);
   static bool Confere(const std::string& arquivo, const std::string& sha256);
+  // Installs the verified archive and starts the new program; false after
+  // the message that says why the old one stays.
+  bool Trocar(Tdm& dm, const std::string& arquivo);
+  void Finalizar(Tdm& dm, const std::string& versao);
   static void Registrar(Tdm& dm, const std::string& app, const std::string& versao);
 
   TConfig config_;

@@ -26,10 +26,10 @@ struct TDestino {
   bool Ativo;             // TCFOP: a new code is written active (BATIVO 1)
 };
 
-constexpr TDestino kNcm{"COD_NCM", "NCM", nullptr, "DESCRICAO", false, false};
-constexpr TDestino kCest{"COD_CEST", "CEST", "NCM", "DESCRICAO", false, false};
-constexpr TDestino kCfop{"TCFOP", "CFOP", nullptr, "CDESCRICAO", true, true};
-constexpr TDestino kAnp{"COD_ANP", "COD", nullptr, "PRODUTO", false, false};
+constexpr TDestino kTabelaNcm{"COD_NCM", "NCM", nullptr, "DESCRICAO", false, false};
+constexpr TDestino kTabelaCest{"COD_CEST", "CEST", "NCM", "DESCRICAO", false, false};
+constexpr TDestino kTabelaCfop{"TCFOP", "CFOP", nullptr, "CDESCRICAO", true, true};
+constexpr TDestino kTabelaAnp{"COD_ANP", "COD", nullptr, "PRODUTO", false, false};
 
 // The CEST links of the program's first short code list that named the
 // wrong products (the official rows of both codes replace them).
@@ -72,7 +72,7 @@ struct TParTabela {
 };
 
 std::vector<TParTabela> Pares(const TTabelasOficiais& t) {
-  return {{t.Ncm, kNcm}, {t.Cest, kCest}, {t.Cfop, kCfop}, {t.Anp, kAnp}};
+  return {{t.Ncm, kTabelaNcm}, {t.Cest, kTabelaCest}, {t.Cfop, kTabelaCfop}, {t.Anp, kTabelaAnp}};
 }
 
 std::string Chave(const std::string& codigo, const std::string& vinculo) { return codigo + '\t' + vinculo; }
@@ -111,7 +111,7 @@ void RetirarCestsErrados(db::TConnection& conexao) {
 TAtualizacaoReferencia::TTabela Mesclar(db::TConnection& conexao, const TTabelaOficial& tabela,
                                         const TDestino& d) {
   TAtualizacaoReferencia::TTabela resultado{tabela.Nome, tabela.Data};
-  if (&d == &kCest) RetirarCestsErrados(conexao);
+  if (&d == &kTabelaCest) RetirarCestsErrados(conexao);
   const auto existentes = Existentes(conexao, d);
 
   std::vector<std::string> colunas{d.Codigo, d.Descricao};

@@ -60,6 +60,12 @@ int TExec::ShowMess(const std::string& Mensagem, const std::string& Titulo,
   return ui::ShowModal(form);
 }
 
+void Aviso(const std::string& texto, TipoMensagem tipo) { TExec::ShowMess(texto, "Aviso", {"OK"}, tipo); }
+
+void Aviso(const std::string& texto, const std::string& titulo, TipoMensagem tipo) {
+  TExec::ShowMess(texto, titulo, {"OK"}, tipo);
+}
+
 std::string TExec::AjustaEsquerda(const std::string& value, int Space, char Caracter) {
   return rtl::PadLeft(value, static_cast<std::size_t>(std::max(Space, 0)), Caracter);
 }

@@ -62,4 +62,8 @@ public:
                            const std::string& Key);
 };
 
+// The message box with its one OK button, titled "Aviso" or as given.
+void Aviso(const std::string& texto, TipoMensagem tipo = MessAviso);
+void Aviso(const std::string& texto, const std::string& titulo, TipoMensagem tipo = MessAviso);
+
 }  // namespace core

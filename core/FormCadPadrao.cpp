@@ -24,17 +24,17 @@
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Tag.h"
+#include "platform/ui/Textos.h"
 
 namespace core {
 
 namespace {
 
-constexpr char16_t kEsc = 27;
 constexpr const char* kPrefixoChave = "CADPADRAO_";
 const QColor kCorBloqueado(192, 192, 192);
 constexpr TEstiloBotao kBotoes{30, false};
 
-QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+using ui::Q;
 
 }  // namespace
 

@@ -25,10 +25,9 @@ namespace core {
 
 namespace {
 
-constexpr char16_t kEsc = 27;
 const QColor kCinzaZebra(240, 240, 240);
 // The tool column's buttons fill its width.
-constexpr TEstiloBotao kBotoes{32, true};
+constexpr TEstiloBotao kBotoesDaColuna{32, true};
 
 QColor CorOu(const std::string& texto, const QColor& padrao) {
   const QColor cor = CorDeInteiro(texto);
@@ -82,7 +81,7 @@ TFormNewCadPadrao::TFormNewCadPadrao(Tdm& dm, QWidget* parent)
   PC->setObjectName("PC");
   PC->tabBar()->hide();
   tbQuery = NovaPaginaPesquisa();
-  const TPaginaCadastro cadastro = NovaPaginaCadastro(this, "tbCrud", {Ac_Salvar, Ac_Cancelar}, kBotoes);
+  const TPaginaCadastro cadastro = NovaPaginaCadastro(this, "tbCrud", {Ac_Salvar, Ac_Cancelar}, kBotoesDaColuna);
   tbCrud = cadastro.Pagina;
   pnlCadastro = cadastro.Painel;
   PC->addTab(tbQuery, QStringLiteral("Pesquisa"));
@@ -120,7 +119,7 @@ QWidget* TFormNewCadPadrao::NovaPaginaPesquisa() {
   esquerda->addWidget(pnlBaixoLista);
   corpo->addLayout(esquerda, 1);
   corpo->addLayout(NovaColunaAcoes(pagina, {Ac_Incluir, Ac_Editar, Ac_Excluir, Ac_Visualizar, Ac_Imprimir},
-                                   Ac_Fechar, kBotoes));
+                                   Ac_Fechar, kBotoesDaColuna));
 
   connect(GridVales, &QTableView::doubleClicked, this, [this](const QModelIndex& indice) {
     dsGridPesquisa->MoveToRow(indice.row());

@@ -19,8 +19,6 @@ namespace core {
 
 namespace {
 
-constexpr char16_t kEnter = 13;
-constexpr char16_t kEsc = 27;
 // The structure colour when ConfigGeral.ini [CORES] has none.
 const QColor kCorEstruturaPadrao(31, 58, 95);
 
@@ -28,9 +26,9 @@ QChar CaractereDe(const QKeyEvent& tecla) {
   switch (tecla.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return QChar(kEnter);
+      return QChar(TFormPadrao::kEnter);
     case Qt::Key_Escape:
-      return QChar(kEsc);
+      return QChar(TFormPadrao::kEsc);
     default:
       return tecla.text().isEmpty() ? QChar() : tecla.text().front();
   }
@@ -106,7 +104,7 @@ bool TFormPadrao::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormPadrao::FormKeyDown(int Key, Qt::KeyboardModifiers, bool& Handled) {
-  if (Key != kTeclaF1 || !FActionmanagerPadrao) return;
+  if (Key != kF1 || !FActionmanagerPadrao) return;
   Handled = true;
   TFormAtalhos atalhos(dm_, this);
   atalhos.FActionMan = FActionmanagerPadrao;

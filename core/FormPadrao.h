@@ -30,7 +30,10 @@ class Tdm;
 class TFormPadrao : public QDialog {
   Q_OBJECT
 public:
-  static constexpr int kTeclaF1 = 112;
+  // Virtual-key codes that FormKeyDown receives.
+  static constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119,
+                       kF9 = 120, kF10 = 121, kF11 = 122, kF12 = 123;
+  static constexpr int kDelete = 46, kDown = 40;
 
   explicit TFormPadrao(Tdm& dm, QWidget* parent = nullptr);
   ~TFormPadrao() override;
@@ -49,9 +52,10 @@ public:
   // Bound to the form's events; a descendant's own handler calls the base
   // handler first unless it replaces it.
   virtual void FormShow();
-  // Key is the virtual-key code (F1 = 112); set Handled to consume the key.
+  // Key is the virtual-key code (kF1 ...); set Handled to consume the key.
   virtual void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled);
-  // Key is the typed character (Enter 13, Esc 27); a null character consumes it.
+  // Key is the typed character (kEnter, kEsc); a null character consumes it.
+  static constexpr char16_t kEnter = 13, kEsc = 27;
   virtual void FormKeyPress(QChar& Key);
 
   // Waits until the registration thread has finished and its results are

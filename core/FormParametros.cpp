@@ -19,6 +19,7 @@
 #include "core/dm.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/Seams.h"
+#include "platform/ui/Textos.h"
 #include "platform/ui/TitleBar.h"
 
 namespace core {
@@ -72,8 +73,7 @@ const TChaveParametro* const kTextos[] = {
 const TChaveParametro* const kCombustiveis[] = {&p::CODGC, &p::CODGA, &p::CODET, &p::CODDS10,
                                                 &p::CODDS500};
 
-QString Q(std::string_view texto) { return QString::fromUtf8(texto.data(), static_cast<int>(texto.size())); }
-QString Q(const char* texto) { return QString::fromUtf8(texto); }
+using ui::Q;
 
 QComboBox* NovaEscolha(QWidget* pai, const TChaveParametro& chave, std::initializer_list<const char*> itens) {
   auto* combo = new QComboBox(pai);

@@ -23,9 +23,6 @@ namespace core {
 
 namespace {
 
-constexpr char16_t kEnter = 13;
-constexpr char16_t kEsc = 27;
-
 using TCondicao = std::function<bool(const db::TField&)>;
 
 // A typed value the filter cannot use; the text is shown as it stands.

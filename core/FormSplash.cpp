@@ -9,7 +9,7 @@
 namespace core {
 
 namespace {
-constexpr int kLargura = 600;
+constexpr int kLarguraSplash = 600;
 constexpr int kAlturaFigura = 320;
 constexpr int kAlturaGauge = 5;
 constexpr int kAlturaRodape = 60;
@@ -26,7 +26,7 @@ QColor CorDeInteiro(const std::string& texto) {
 TFormSplash::TFormSplash(QWidget* parent) : QDialog(parent) {
   setObjectName("FormSplash");
   setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
-  setFixedSize(kLargura, kAlturaFigura + kAlturaGauge + kAlturaRodape);
+  setFixedSize(kLarguraSplash, kAlturaFigura + kAlturaGauge + kAlturaRodape);
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
@@ -34,12 +34,12 @@ TFormSplash::TFormSplash(QWidget* parent) : QDialog(parent) {
 
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");
-  Image1->setGeometry(0, 0, kLargura, kAlturaFigura);
+  Image1->setGeometry(0, 0, kLarguraSplash, kAlturaFigura);
   Image1->setScaledContents(true);
 
   GCont = new QProgressBar(this);
   GCont->setObjectName("GCont");
-  GCont->setGeometry(0, kAlturaFigura, kLargura, kAlturaGauge);
+  GCont->setGeometry(0, kAlturaFigura, kLarguraSplash, kAlturaGauge);
   GCont->setRange(0, 100);
   GCont->setValue(0);
   GCont->setTextVisible(false);
@@ -59,7 +59,7 @@ TFormSplash::TFormSplash(QWidget* parent) : QDialog(parent) {
 
   ImageLogo = new QLabel(this);
   ImageLogo->setObjectName("ImageLogo");
-  ImageLogo->setGeometry(kLargura - 170, yRodape + 4, 160, kAlturaRodape - 8);
+  ImageLogo->setGeometry(kLarguraSplash - 170, yRodape + 4, 160, kAlturaRodape - 8);
   ImageLogo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   if (QScreen* screen = QGuiApplication::primaryScreen())

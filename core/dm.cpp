@@ -15,6 +15,7 @@
 #include "core/InstallationSettings.h"
 #include "core/Parametros.h"
 #include "core/ProvedorBoleto.h"
+#include "danfe/escpos/FiscNFeDANFeESCPOS.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MigrationRunner.h"
@@ -33,7 +34,7 @@ constexpr const char* kDadosAdm = "DADOSADM";
 constexpr const char* kConfig = "CONFIG";
 
 // The pictures of the business kinds (params.ini ATIVIDADE 1 to 5).
-constexpr const char* kFundos[] = {"SplashLoja.jpg", "SplashPosto.jpg", "SplashRest.jpg",
+constexpr const char* kFundosSplash[] = {"SplashLoja.jpg", "SplashPosto.jpg", "SplashRest.jpg",
                                    "SplashOfic.jpg", "SplashFarm.jpg"};
 
 // The gauge positions of the start-up steps, in the order they run.
@@ -98,6 +99,7 @@ Tdm::Tdm(Opcoes opcoes)
       forma_pag("forma_pag"),
       sqlDataHoje(RESTDataBase, "sqlDataHoje"),
       sqlHoraHoje(RESTDataBase, "sqlHoraHoje"),
+      FiscNFeDANFeESCPOS1(std::make_unique<danfe::TFiscNFeDANFeESCPOS>()),
       opcoes_(std::move(opcoes)),
       estoqueDiario_(std::make_shared<TSnapshotsEstoque>(Conexao)),
       stockSnapshots_(estoqueDiario_) {
@@ -285,7 +287,7 @@ void Tdm::LerAtividade() {
   vTipoEmpresa = static_cast<int>(atividade - 1);
   vFundoSplash.clear();
   if (atividade >= 1 && atividade <= 5)
-    vFundoSplash = rtl::PathJoin(vCaminho, std::string("Imagens/") + kFundos[atividade - 1]);
+    vFundoSplash = rtl::PathJoin(vCaminho, std::string("Imagens/") + kFundosSplash[atividade - 1]);
 }
 
 void Tdm::FecharSplash() {

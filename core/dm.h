@@ -22,10 +22,13 @@
 #include "core/ValorPorExtenso.h"
 #include "core/SnapshotsEstoque.h"
 #include "core/ComandoFixo.h"
-#include "danfe/escpos/FiscNFeDANFeESCPOS.h"
 #include "platform/devices/BematechMP2032.h"
 #include "platform/devices/DarumaFramework.h"
 #include "platform/devices/FiscPosPrinter.h"
+
+namespace danfe {
+class TFiscNFeDANFeESCPOS;
+}
 
 namespace core {
 
@@ -221,7 +224,8 @@ public:
   void EnviarImpressaoBematechDLL(const std::vector<std::string>& vDados);
   void EnviarImpressaoFISC(const std::vector<std::string>& vDados);
   devices::TFiscPosPrinter FiscPosPrinter1;
-  danfe::TFiscNFeDANFeESCPOS FiscNFeDANFeESCPOS1;
+  // Held by pointer: its header brings the whole note model.
+  std::unique_ptr<danfe::TFiscNFeDANFeESCPOS> FiscNFeDANFeESCPOS1;
   devices::TDarumaFramework DarumaFramework;
   devices::TBematechMP2032 BematechMP2032;
 

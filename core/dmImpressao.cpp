@@ -5,6 +5,7 @@
 #include "core/Exec.h"
 #include "core/Parametros.h"
 #include "core/dm.h"
+#include "danfe/escpos/FiscNFeDANFeESCPOS.h"
 #include "platform/devices/CodePage.h"
 #include "platform/devices/PosPrinterException.h"
 #include "platform/devices/PrinterPort.h"
@@ -64,7 +65,7 @@ void Tdm::CarregaImpressora() {
   vPorta = params.Texto(parametros::PORTA);
   vTerminal = params.Texto(parametros::TERMINAL);
   vNaoGuilhotina = params.Ligado(parametros::NAOGUILHOTINA);
-  FiscNFeDANFeESCPOS1.SetPosPrinter(&FiscPosPrinter1);
+  FiscNFeDANFeESCPOS1->SetPosPrinter(&FiscPosPrinter1);
 
   switch (vModelo) {
     case kDaruma:
@@ -155,8 +156,8 @@ void Tdm::EnviarImpressaoBematechDLL(const std::vector<std::string>& vDados) {
 }
 
 void Tdm::EnviarImpressaoFISC(const std::vector<std::string>& vDados) {
-  FiscNFeDANFeESCPOS1.SetPosPrinter(&FiscPosPrinter1);
-  FiscNFeDANFeESCPOS1.ImprimirRelatorio(vDados, 1, true, true);
+  FiscNFeDANFeESCPOS1->SetPosPrinter(&FiscPosPrinter1);
+  FiscNFeDANFeESCPOS1->ImprimirRelatorio(vDados, 1, true, true);
 }
 
 }  // namespace core

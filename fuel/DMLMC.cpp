@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/dm.h"
+#include "fuel/Formatos.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Params.h"
 #include "platform/db/Transaction.h"
@@ -17,8 +18,6 @@ namespace fuel {
 TDMLMC* DMLMC = nullptr;
 
 namespace {
-
-constexpr const char* kQtd = "###,###,####0.0000";
 
 double Num(const db::TDataSet& ds, const char* campo) {
   const db::TField* f = ds.FindField(campo);

@@ -17,14 +17,14 @@
 #include "core/MolduraTela.h"
 #include "fuel/DMLMC.h"
 #include "cashier/GradeEdicao.h"
+#include "cashier/ModeloEdicao.h"
+#include "fuel/Formatos.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/FormWait.h"
 
 namespace fuel {
 
 namespace {
-
-constexpr const char* kQtd = "###,###,####0.0000";
 
 // A grid over the page's rows of one kind: rows are changed, added and deleted there.
 cashier::TGradeEdicao* Grade(QWidget* pai, db::TDataSet& dados, const char* nome, std::set<std::string> editaveis,

@@ -34,7 +34,7 @@ namespace {
 using cashier::NovoBotao;
 using cashier::Q;
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+using core::Aviso;
 void Erro(const std::string& prefixo, const std::exception& e) {
   core::TExec::ShowMess(prefixo + e.what(), "Erro", {"OK"}, core::MessError);
 }

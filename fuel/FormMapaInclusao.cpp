@@ -23,7 +23,7 @@ namespace fuel {
 
 namespace {
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+using core::Aviso;
 
 int Codigo(const QLineEdit* e) {
   bool ok = false;

@@ -27,6 +27,7 @@
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
+#include "fuel/Formatos.h"
 #include "fuel/FrmRelDespesasPlanilha.h"
 #include "fuel/FrmRelEstoqueTurno.h"
 #include "fuel/FrmRelVendasGeralPlanilha.h"
@@ -46,8 +47,6 @@ namespace {
 
 using cashier::NovoBotao;
 using cashier::Q;
-
-std::string R(double v) { return rtl::FormatFloat("###,###,##0.00", v); }
 
 // A grid whose cells edit its rows; no row is added from the keyboard.
 cashier::TGradeEdicao* GradeEditavel(QWidget* pai, db::TDataSet& dados, const char* nome,

@@ -4,12 +4,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdint>
 #include <map>
 
 #include "cashier/LinhasRelatorio.h"
 #include "cashier/PecasTela.h"
 #include "core/dm.h"
+#include "fuel/Formatos.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
@@ -20,12 +23,9 @@ namespace fuel {
 
 namespace {
 
-std::string R(double v) { return rtl::FormatFloat("###,###,##0.00", v); }
 std::string P4(double v) { return rtl::FormatFloat("###,###,####0.0000", v); }
-std::string L3(double v) { return rtl::FormatFloat("###,###,###0.000", v); }
 
-
-db::TParams Periodo(rtl::TDateTime d1, rtl::TDateTime d2, int empresa) {
+db::TParams ParametrosDoPeriodo(rtl::TDateTime d1, rtl::TDateTime d2, int empresa) {
   db::TParams p;
   p.Add("D1").SetAsDateTime(d1.DateOnly());
   p.Add("D2").SetAsDateTime(d2.DateOnly() + 0.99999);
@@ -40,9 +40,7 @@ void Abrir(db::TQuery& q, const std::string& sql, const db::TParams& p, std::vec
   q.Open();
 }
 
-double F(const db::TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsFloat(); }
-
-std::vector<TLucroCombustivel> Combustiveis(core::Tdm& dm, const db::TParams& p) {
+std::vector<TLucroCombustivel> LerCombustiveis(core::Tdm& dm, const db::TParams& p) {
   db::TQuery q(dm.Conexao);
   // Per nozzle, tank and fuel; then per fuel, averaging the prices.
   Abrir(q,
@@ -80,7 +78,7 @@ std::vector<TLucroCombustivel> Combustiveis(core::Tdm& dm, const db::TParams& p)
   return saida;
 }
 
-std::vector<TLucroProduto> Produtos(core::Tdm& dm, const db::TParams& p) {
+std::vector<TLucroProduto> LerProdutos(core::Tdm& dm, const db::TParams& p) {
   db::TQuery q(dm.Conexao);
   const std::string custo =
       "CASE WHEN COALESCE(P.VALOR_CUSTO_MEDIO, 0) > 0 THEN P.VALOR_CUSTO_MEDIO ELSE COALESCE(P.VALOR_CUSTO, 0) END";
@@ -101,7 +99,7 @@ std::vector<TLucroProduto> Produtos(core::Tdm& dm, const db::TParams& p) {
   return saida;
 }
 
-std::vector<TValorNomeado> Ler(core::Tdm& dm, const std::string& sql, const db::TParams& p) {
+std::vector<TValorNomeado> LerValores(core::Tdm& dm, const std::string& sql, const db::TParams& p) {
   db::TQuery q(dm.Conexao);
   Abrir(q, sql, p, {"VALOR"});
   std::vector<TValorNomeado> saida;
@@ -123,16 +121,41 @@ double TLucroPeriodo::TotalProdutos() const { return Somar(Produtos, &TLucroProd
 double TLucroPeriodo::TotalDespesas() const { return Somar(Despesas, &TValorNomeado::Valor); }
 double TLucroPeriodo::TotalTaxas() const { return Somar(Taxas, &TValorNomeado::Valor); }
 
+int AtualizarCustoMedio(core::Tdm& dm, rtl::TDateTime d1, rtl::TDateTime d2) {
+  db::TParams p = ParametrosDoPeriodo(d1, d2, dm.FEmpresa);
+  db::TQuery q(dm.Conexao);
+  // A product whose notes bring no quantity has no cost to take: it keeps its own.
+  Abrir(q,
+        "SELECT I.FK_PRODUTO, SUM(I.NVLRBRUTOPRODUTO + COALESCE(I.NICMS_VICMSST, 0)) / "
+        "NULLIF(SUM(I.NQTDECOMERCIALIZADA), 0) AS CUSTO FROM TNOTAITEM I "
+        "INNER JOIN TNOTA N ON N.HANDLE = I.TNOTA INNER JOIN PRODUTOS P ON P.ID = I.FK_PRODUTO "
+        "WHERE P.TIPO = '2' AND N.CTIPONFE = '2' AND N.DDATAEMIT BETWEEN :D1 AND :D2 "
+        "AND P.ID_CONTRIBUINTE = :ID_CONTRIBUINTE GROUP BY I.FK_PRODUTO",
+        p, {"CUSTO"});
+  std::vector<std::pair<std::int64_t, double>> custos;
+  for (q.First(); !q.Eof(); q.Next())
+    if (!q.FieldByName("CUSTO").IsNull())
+      custos.emplace_back(q.FieldByName("FK_PRODUTO").AsInteger(), F(q, "CUSTO"));
+  q.Close();
+  db::TTransaction transacao(dm.Conexao);
+  for (const auto& [produto, custo] : custos)
+    dm.Conexao.ExecSQL("UPDATE PRODUTOS SET VALOR_CUSTO_MEDIO = :VALOR WHERE ID = :ID AND ID_CONTRIBUINTE = :EMPRESA",
+                       {{"VALOR", custo}, {"ID", produto}, {"EMPRESA", dm.FEmpresa}});
+  transacao.Commit();
+  return static_cast<int>(custos.size());
+}
+
 TLucroPeriodo LerLucro(core::Tdm& dm, rtl::TDateTime d1, rtl::TDateTime d2) {
-  const db::TParams p = Periodo(d1, d2, dm.FEmpresa);
+  const db::TParams p = ParametrosDoPeriodo(d1, d2, dm.FEmpresa);
+  AtualizarCustoMedio(dm, d1, d2);
   TLucroPeriodo l;
   l.Posto = dm.Conexao.ExecScalar("SELECT RAMO FROM CONTRIBUINTE WHERE ID = :ID", {{"ID", dm.FEmpresa}}).AsInteger() == 2;
-  l.Combustiveis = Combustiveis(dm, p);
+  l.Combustiveis = LerCombustiveis(dm, p);
   db::TParams todas;  // every company's shifts
   todas.Add("D1").SetAsDateTime(d1.DateOnly());
   todas.Add("D2").SetAsDateTime(d2.DateOnly() + 0.99999);
-  l.Produtos = Produtos(dm, todas);
-  l.Despesas = Ler(dm,
+  l.Produtos = LerProdutos(dm, todas);
+  l.Despesas = LerValores(dm,
                    "SELECT DESCRICAO AS NOME, VALOR FROM CONTAS_POSTO WHERE DATA BETWEEN :D1 AND :D2 AND "
                    "GRUPO = 'DESPESA' AND ID_CONTRIBUINTE = :ID_CONTRIBUINTE ORDER BY DATA, DESCRICAO, ID",
                    p);
@@ -141,7 +164,7 @@ TLucroPeriodo LerLucro(core::Tdm& dm, rtl::TDateTime d1, rtl::TDateTime d2) {
   db::TParams datas;
   datas.Add("D1").SetAsDate(d1);
   datas.Add("D2").SetAsDate(d2);
-  l.Taxas = Ler(dm,
+  l.Taxas = LerValores(dm,
                 "SELECT B.DESCRICAO AS NOME, SUM(CAST((COALESCE(B.TAXA, 0) / 100) * COALESCE(R.VALOR_PAG_ULT, R.NVALOR, 0) "
                 "AS NUMERIC(15,2))) AS VALOR FROM TNOTADUPLICATA_REC R INNER JOIN CF_BANDEIRA B ON "
                 "R.FK_CLIENTE = B.ID_CLIENTE WHERE R.DATA_PAG_ULT BETWEEN :D1 AND :D2 GROUP BY B.DESCRICAO "
@@ -158,10 +181,10 @@ report::TPreparedReport PrepararLucro(const TLucroPeriodo& l, rtl::TDateTime d1,
   r.Linha({"Descrição", "", "", "P. Compra", "P. Venda", "Média Lucro", "Litros", "Lucro"}, true);
   double litros = 0;
   for (const TLucroCombustivel& c : l.Combustiveis) {
-    r.Linha({c.DESCRICAO, "", "", P4(c.PRECO_COMPRA), P4(c.PRECO_VENDA), P4(c.MEDIA_LUCRO), L3(c.LITROS), R(c.LUCRO)});
+    r.Linha({c.DESCRICAO, "", "", P4(c.PRECO_COMPRA), P4(c.PRECO_VENDA), P4(c.MEDIA_LUCRO), L(c.LITROS), R(c.LUCRO)});
     litros += c.LITROS;
   }
-  r.Linha({"TOTAL COMBUSTÍVEIS", "", "", "", "", "", L3(litros), R(l.TotalCombustiveis())}, true);
+  r.Linha({"TOTAL COMBUSTÍVEIS", "", "", "", "", "", L(litros), R(l.TotalCombustiveis())}, true);
   std::string grupo;
   bool aberto = false;
   double custoG = 0, vendaG = 0, lucroG = 0;
@@ -178,7 +201,7 @@ report::TPreparedReport PrepararLucro(const TLucroPeriodo& l, rtl::TDateTime d1,
       aberto = true;
       custoG = vendaG = lucroG = 0;
     }
-    r.Linha({p.Descricao, std::to_string(p.Produto), L3(p.QTD), R(p.PrecoMedioCusto), R(p.VALOR_CUSTO),
+    r.Linha({p.Descricao, std::to_string(p.Produto), L(p.QTD), R(p.PrecoMedioCusto), R(p.VALOR_CUSTO),
              R(p.PrecoMedioVenda), R(p.VALOR_VENDA), R(p.Lucro)});
     custoG += p.VALOR_CUSTO;
     vendaG += p.VALOR_VENDA;

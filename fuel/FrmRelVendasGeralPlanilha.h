@@ -2,8 +2,8 @@
 // "Relatório Geral de Vendas": the profit of a period: fuels (sale price
 // against the average cost of the tank's product), shop products per group
 // sold in the worksheet shifts, the period's expenses and the card fees of
-// the payments received from card acquirers. Printing reads only: the
-// average costs are the products' own.
+// the payments received from card acquirers. The fuels' average cost is
+// first taken from the period's inbound notes (AtualizarCustoMedio).
 
 #include <string>
 #include <vector>
@@ -42,6 +42,11 @@ struct TLucroPeriodo {
   double TotalTaxas() const;
 };
 
+// The average cost of each fuel of the company over the inbound notes issued
+// in the period (gross value plus ICMS-ST over quantity), written to its
+// product; fuels without notes keep theirs. The number of products written.
+int AtualizarCustoMedio(core::Tdm& dm, rtl::TDateTime d1, rtl::TDateTime d2);
+// The profit of the period, after bringing the fuels' average cost up to date.
 TLucroPeriodo LerLucro(core::Tdm& dm, rtl::TDateTime d1, rtl::TDateTime d2);
 report::TPreparedReport PrepararLucro(const TLucroPeriodo& lucro, rtl::TDateTime d1, rtl::TDateTime d2);
 

@@ -6,6 +6,7 @@
 #include "core/ValorPorExtenso.h"
 #include "core/dm.h"
 #include "fuel/DMLMC.h"
+#include "fuel/Formatos.h"
 #include "platform/report/MemoryDataSource.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/Format.h"
@@ -15,13 +16,11 @@ namespace fuel {
 
 namespace {
 
-constexpr const char* kQtd = "###,###,####0.0000";
 constexpr const char* kDinheiro = "###,###,##0.00";
 constexpr double kLargura = 190;
 constexpr int kColunas = 6;
 
 std::string Q(double v) { return rtl::FormatFloat(kQtd, v); }
-std::string R(double v) { return rtl::FormatFloat(kDinheiro, v); }
 
 // The printed lines of a page: a text on the left, up to six right-aligned
 // columns, bold or not; a wrapped paragraph spans the whole width.

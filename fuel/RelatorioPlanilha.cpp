@@ -4,6 +4,7 @@
 
 #include "cashier/LinhasRelatorio.h"
 #include "core/dm.h"
+#include "fuel/Formatos.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 
@@ -11,11 +12,8 @@ namespace fuel {
 
 namespace {
 
-std::string R(double v) { return rtl::FormatFloat("###,###,##0.00", v); }
-std::string L(double v) { return rtl::FormatFloat("###,###,###0.000", v); }
 std::string P(double v) { return rtl::FormatFloat("###,###,##0.000", v); }
 std::string T(const db::TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsString(); }
-double F(const db::TDataSet& ds, const char* campo) { return ds.FieldByName(campo).AsFloat(); }
 
 std::map<long long, std::string> GruposGerais(core::Tdm& dm) {
   std::map<long long, std::string> grupos;

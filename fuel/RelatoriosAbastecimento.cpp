@@ -2,6 +2,7 @@
 
 #include "cashier/LinhasRelatorio.h"
 #include "core/dm.h"
+#include "fuel/Formatos.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 
@@ -9,8 +10,6 @@ namespace fuel {
 
 namespace {
 
-std::string L3(double v) { return rtl::FormatFloat("#,0.000;-#,0.000", v); }
-std::string V2(double v) { return rtl::FormatFloat("#,0.00;-#,0.00", v); }
 std::string Numero(const db::TField& f) { return f.IsNull() ? std::string() : rtl::FormatFloat("000", f.AsFloat()); }
 
 std::vector<TAbastecimento> Abastecimentos(core::Tdm& dm, const std::string& condicao, const char* ordem,

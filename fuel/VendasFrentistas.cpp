@@ -7,6 +7,7 @@
 #include "cashier/LinhasRelatorio.h"
 #include "cashier/ListaCaixas.h"
 #include "core/dm.h"
+#include "fuel/Formatos.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 std::string Q3(double v) { return rtl::FormatFloat("#,0.000;(#,0.000)", v); }
 std::string R2(double v) { return rtl::FormatFloat("#,0.00;(#,0.00)", v); }
-std::string R(double v) { return rtl::FormatFloat("###,###,##0.00", v); }
 
 // "hh:mm:ss" as a time; nothing when the text is not one.
 std::optional<rtl::TDateTime> Hora(const std::string& texto) {

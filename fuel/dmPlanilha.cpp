@@ -23,7 +23,7 @@ db::TParams ParamsTurno(int turno, int empresa) {
   return p;
 }
 
-double Num(const db::TDataSet& ds, const char* campo) {
+double NumeroDoCampo(const db::TDataSet& ds, const char* campo) {
   const db::TField& f = ds.FieldByName(campo);
   return f.IsNull() ? 0.0 : f.AsFloat();
 }
@@ -68,15 +68,15 @@ Tdmplanilha::Tdmplanilha(core::Tdm& dm)
     ds.FieldByName("ID_CONTRIBUINTE").SetAsInteger(TurnoEmpresa());
   };
   BICOS_MOVIMENTO.BeforePost = [](db::TDataSet& ds) {
-    const double litros = VendasLitro(Num(ds, "EI"), Num(ds, "EF"), Num(ds, "MNT"), Num(ds, "PERDAS"),
-                                      Num(ds, "AFERICAO"));
+    const double litros = VendasLitro(NumeroDoCampo(ds, "EI"), NumeroDoCampo(ds, "EF"), NumeroDoCampo(ds, "MNT"), NumeroDoCampo(ds, "PERDAS"),
+                                      NumeroDoCampo(ds, "AFERICAO"));
     ds.FieldByName("VENDAS_LITRO").SetAsFloat(litros);
-    ds.FieldByName("VENDAS_VALOR").SetAsFloat(ValorVendas(litros, Num(ds, "PRECO")));
+    ds.FieldByName("VENDAS_VALOR").SetAsFloat(ValorVendas(litros, NumeroDoCampo(ds, "PRECO")));
   };
 
   TANQUES_MOVIMENTO.AddCalcField("DIFERENCA", db::TFieldType::Float);
   TANQUES_MOVIMENTO.OnCalcFields = [](db::TDataSet& ds) {
-    ds.FieldByName("DIFERENCA").SetAsFloat(Num(ds, "EF") - Num(ds, "EF_CALC"));
+    ds.FieldByName("DIFERENCA").SetAsFloat(NumeroDoCampo(ds, "EF") - NumeroDoCampo(ds, "EF_CALC"));
   };
   TANQUES_MOVIMENTO.BeforePost = [](db::TDataSet& ds) {
     if (ds.FieldByName("ESTOQUE_ENTRADA").IsNull()) ds.FieldByName("ESTOQUE_ENTRADA").SetAsFloat(0);
@@ -85,7 +85,7 @@ Tdmplanilha::Tdmplanilha(core::Tdm& dm)
       ds.FieldByName("VENDAS_VALOR").SetAsInteger(0);
       ds.FieldByName("VENDAS_LITRO").SetAsFloat(0);
     }
-    ds.FieldByName("EF_CALC").SetAsFloat(Num(ds, "ESTOQUE_ENTRADA") + Num(ds, "EI") - Num(ds, "E_CALC"));
+    ds.FieldByName("EF_CALC").SetAsFloat(NumeroDoCampo(ds, "ESTOQUE_ENTRADA") + NumeroDoCampo(ds, "EI") - NumeroDoCampo(ds, "E_CALC"));
   };
 
   DESPESAS_POSTO.BeforePost = [this](db::TDataSet& ds) {
@@ -320,10 +320,10 @@ void Tdmplanilha::CalcularTanques() {
   db::TTable& b = BICOS_MOVIMENTO;
   for (b.First(); !b.Eof(); b.Next()) {
     const std::string tanque = b.FieldByName("TANQUE").AsString();
-    const double litros = Num(b, "VENDAS_LITRO");
+    const double litros = NumeroDoCampo(b, "VENDAS_LITRO");
     if (t.Locate("TANQUE", {rtl::Variant(tanque)}, {.CaseInsensitive = true})) {
       t.Edit();
-      t.FieldByName("E_CALC").SetAsFloat(Num(t, "E_CALC") + litros);
+      t.FieldByName("E_CALC").SetAsFloat(NumeroDoCampo(t, "E_CALC") + litros);
     } else {
       t.Append();
       t.FieldByName("TANQUE").SetAsString(tanque);
@@ -434,7 +434,7 @@ void Tdmplanilha::LancarVendas(const std::vector<TItemPlanilha>& itens, int depo
     v.FieldByName("TOTAL").SetAsFloat(i.Total);
     v.FieldByName("DESCRICAO").SetAsString(i.Descricao);
     v.FieldByName("ID_DEPOSITO").SetAsInteger(deposito);
-    const double estoque = produto.IsEmpty() ? 0 : Num(produto, "ESTOQUE");
+    const double estoque = produto.IsEmpty() ? 0 : NumeroDoCampo(produto, "ESTOQUE");
     v.FieldByName("ESTOQUE_ANT").SetAsFloat(estoque);
     v.FieldByName("ESTOQUE").SetAsFloat(estoque - i.Qtd);
     if (!produto.IsEmpty()) {
@@ -579,7 +579,7 @@ void Tdmplanilha::EncadearSaldos(int codigo, int grupo, rtl::TDateTime desde) {
   for (linhas.First(); !linhas.Eof(); linhas.Next()) {
     db::TParams u;
     u.Add("SALDO_ANT").SetAsFloat(saldo);
-    saldo = Num(linhas, "CREDITO") + saldo - Num(linhas, "DEBITO");
+    saldo = NumeroDoCampo(linhas, "CREDITO") + saldo - NumeroDoCampo(linhas, "DEBITO");
     u.Add("SALDO_ATUAL").SetAsFloat(saldo);
     u.Add("ID").SetAsInteger(linhas.FieldByName("ID").AsInteger());
     c.ExecSQL("UPDATE FINANCEIRO_MOV SET SALDO_ANT = :SALDO_ANT, SALDO_ATUAL = :SALDO_ATUAL WHERE ID = :ID", u);

@@ -8,6 +8,7 @@
 #include "cashier/PecasTela.h"
 #include "core/Exec.h"
 #include "fuel/FiltroPeriodo.h"
+#include "fuel/Formatos.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/FormWait.h"
 
@@ -15,10 +16,7 @@ namespace fuel {
 
 namespace {
 
-std::string L3(double v) { return rtl::FormatFloat("#,0.000;-#,0.000", v); }
-std::string V2(double v) { return rtl::FormatFloat("#,0.00;-#,0.00", v); }
-
-struct TSoma {
+struct TSomaLinhas {
   double Litros = 0, Custo = 0, Total = 0, Lucro = 0;
   void Mais(const TLinhaGalonagem& l) {
     Litros += l.Litros;
@@ -28,7 +26,7 @@ struct TSoma {
   }
 };
 
-void Rodape(cashier::TLinhasRelatorio& r, const char* titulo, const TSoma& s) {
+void Rodape(cashier::TLinhasRelatorio& r, const char* titulo, const TSomaLinhas& s) {
   r.Linha({titulo, "", "", "", "", L3(s.Litros), V2(s.Custo), V2(s.Total), V2(s.Lucro)}, true);
 }
 
@@ -41,12 +39,12 @@ report::TPreparedReport PrepararGalonagem(const std::vector<TLinhaGalonagem>& li
     const TLinhaGalonagem& produto = linhas[i];
     r.Branco();
     r.Titulo("Produto: " + produto.Descricao);
-    TSoma somaProduto;
+    TSomaLinhas somaProduto;
     while (i < linhas.size() && linhas[i].Produto == produto.Produto) {
       const TLinhaGalonagem& nota = linhas[i];
       r.Linha({"Número NF-e: " + nota.NumeroNF, "", "", "", "", "Volume LT: " + L3(nota.QtdOriginal)}, true);
       r.Linha({"Data", "Custo", "Venda", "Lucro", "Margem %", "Vendas LT", "R$ Custo", "R$ Venda", "R$ Lucro"}, true);
-      TSoma somaNota;
+      TSomaLinhas somaNota;
       for (; i < linhas.size() && linhas[i].Produto == produto.Produto && linhas[i].NumeroNF == nota.NumeroNF; ++i) {
         const TLinhaGalonagem& l = linhas[i];
         r.Linha({rtl::DateToStr(l.Data), V2(l.Custo), V2(l.Preco), V2(l.LucroUnitario), V2(l.LucroPercentual),

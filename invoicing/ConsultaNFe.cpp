@@ -17,7 +17,7 @@ constexpr const char* kBase =
 
 // A protocol kept as a denial: by its status, or by the reply text of notes
 // stored before the status was kept.
-constexpr const char* kDenegada = "(TNOTA.CSTAT IN (110, 301, 302, 303) OR TNOTA.MSG_RETORNO LIKE '%Denegado%')";
+constexpr const char* kFiltroDenegada = "(TNOTA.CSTAT IN (110, 301, 302, 303) OR TNOTA.MSG_RETORNO LIKE '%Denegado%')";
 
 std::string CondicaoSituacao(TSituacaoFiltro s) {
   switch (s) {
@@ -27,7 +27,7 @@ std::string CondicaoSituacao(TSituacaoFiltro s) {
       return " AND TNOTA.CPROTOCOLO <> '' AND (TNOTA.CPROTCANCELAMENTO IS NULL OR TNOTA.CPROTCANCELAMENTO = '')";
     case TSituacaoFiltro::Cancelado: return " AND TNOTA.CPROTCANCELAMENTO <> ''";
     case TSituacaoFiltro::Garantia: return " AND TNOTA.DTGARANTIA_ENVIO IS NOT NULL AND TNOTA.DTGARANTIA_DEV IS NULL";
-    case TSituacaoFiltro::Denegada: return std::string(" AND ") + kDenegada;
+    case TSituacaoFiltro::Denegada: return std::string(" AND ") + kFiltroDenegada;
     case TSituacaoFiltro::Todos: break;
   }
   return {};

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/dm.h"
+#include "invoicing/LinhaDados.h"
+#include "invoicing/RegrasNota.h"
 #include "invoicing/dmEnviarNFE.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/model/ChaveAcesso.h"
@@ -20,14 +22,6 @@
 namespace invoicing {
 
 namespace {
-
-// The protocol query's answer for a key the authority never received.
-constexpr int kNFeInexistente = 217;
-
-std::string Texto(const db::TDataSet& ds, const char* coluna) {
-  const db::TField& f = ds.FieldByName(coluna);
-  return f.IsNull() ? std::string() : rtl::Trim(f.AsString());
-}
 
 rtl::Variant NumeroOuNulo(const std::string& numero) {
   long long n = 0;
@@ -52,7 +46,8 @@ TEnvioNFe::TLinhaNota TEnvioNFe::LerLinha(int vHandle) {
   q.ParamByName("H").SetValue(vHandle);
   q.Open();
   if (q.IsEmpty()) throw nfe::EFiscDFeException("Nota fiscal não encontrada: " + std::to_string(vHandle));
-  return {Texto(q, "NUMERONF"), Texto(q, "CCHAVENFE"), Texto(q, "CPROTOCOLO"), Texto(q, "XML_ENVIADO")};
+  return {TextoAparado(q, "NUMERONF"), TextoAparado(q, "CCHAVENFE"), TextoAparado(q, "CPROTOCOLO"),
+          TextoAparado(q, "XML_ENVIADO")};
 }
 
 TEnvioNota TEnvioNFe::EnviarNota(int vHandle, bool vRespOut, bool vBaixarEstoque) {

@@ -3,6 +3,7 @@
 #include "core/dm.h"
 #include "invoicing/LinhaDados.h"
 #include "invoicing/ParcelasDaNota.h"
+#include "invoicing/RegrasNota.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/NFeConsulta.h"
@@ -14,7 +15,6 @@ namespace invoicing {
 
 namespace {
 
-constexpr int kNFeInexistente = 217;
 constexpr const char* kConstaNaSefaz = "NF-e consta na base de dados da Secretaria da Fazenda Estadual";
 
 }  // namespace

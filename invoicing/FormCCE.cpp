@@ -19,6 +19,7 @@
 #include "invoicing/CartaCorrecaoNFe.h"
 #include "invoicing/DocumentosNFe.h"
 #include "invoicing/EmailNFe.h"
+#include "invoicing/LinhaDados.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/services/FiscNFe.h"
 #include "nfe/services/NotasFiscais.h"
@@ -31,11 +32,6 @@
 namespace invoicing {
 
 namespace {
-
-std::string Texto(const db::TDataSet& ds, const char* coluna) {
-  const db::TField* f = ds.FindField(coluna);
-  return f == nullptr || f->IsNull() ? std::string() : f->AsString();
-}
 
 // "Criando Carta de Correção": the free text of the letter; blank is refused.
 std::string CriarCCE(QWidget* pai) {

@@ -49,6 +49,7 @@
 #include "platform/ui/FormWait.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
+#include "platform/ui/Textos.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
 
@@ -56,7 +57,7 @@ namespace invoicing {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 QLineEdit* Campo(QWidget* pai, const char* nome) {
   auto* e = new QLineEdit(pai);
@@ -78,11 +79,6 @@ QToolButton* Botao(QWidget* pai, core::TAction* acao, const char* nome) {
   b->setDefaultAction(acao);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   return b;
-}
-
-std::string Texto(const db::TDataSet& ds, const char* coluna) {
-  const db::TField* f = ds.FindField(coluna);
-  return f == nullptr || f->IsNull() ? std::string() : f->AsString();
 }
 
 std::string Dinheiro(const db::TDataSet& ds, const char* coluna) {

@@ -26,13 +26,13 @@ namespace invoicing {
 
 namespace {
 
-QLineEdit* Campo(QWidget* pai, const char* nome) {
+QLineEdit* CampoEditavel(QWidget* pai, const char* nome) {
   auto* e = new QLineEdit(pai);
   e->setObjectName(nome);
   return e;
 }
 
-QToolButton* Botao(QWidget* pai, core::TAction* acao) {
+QToolButton* BotaoDaAcao(QWidget* pai, core::TAction* acao) {
   auto* b = new QToolButton(pai);
   b->setObjectName(QStringLiteral("btn") + acao->objectName().mid(3));
   b->setDefaultAction(acao);
@@ -55,7 +55,7 @@ constexpr TCampoInutilizar kCampos[] = {
     {&TFormInutilizar::edtJustificativa, "JUSTIFICATIVA", false},
 };
 
-std::string Texto(const db::TDataSet& ds, const char* coluna) {
+std::string TextoDaColuna(const db::TDataSet& ds, const char* coluna) {
   const db::TField& f = ds.FieldByName(coluna);
   return f.IsNull() ? std::string() : f.AsString();
 }
@@ -85,7 +85,7 @@ TFormInutilizar::TFormInutilizar(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent)
   auto* corpo = new QHBoxLayout();
   auto* menu = new QVBoxLayout();
   for (core::TAction* a : {actNovo, actAlterar, actSalvar, actCancelar, actExcluir, actInutilizar, actComprovante})
-    menu->addWidget(Botao(this, a));
+    menu->addWidget(BotaoDaAcao(this, a));
   menu->addStretch();
   corpo->addLayout(menu);
 
@@ -106,15 +106,15 @@ TFormInutilizar::TFormInutilizar(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent)
   auto* detalhe = new QWidget(this);
   detalhe->setObjectName("Detalhe");
   auto* campos = new QGridLayout(detalhe);
-  edtAno = Campo(detalhe, "edtAno");
-  edtModelo = Campo(detalhe, "edtModelo");
-  edtSerie = Campo(detalhe, "edtSerie");
-  edtNumeroInicial = Campo(detalhe, "edtNumeroInicial");
-  edtNumeroFinal = Campo(detalhe, "edtNumeroFinal");
-  edtJustificativa = Campo(detalhe, "edtJustificativa");
+  edtAno = CampoEditavel(detalhe, "edtAno");
+  edtModelo = CampoEditavel(detalhe, "edtModelo");
+  edtSerie = CampoEditavel(detalhe, "edtSerie");
+  edtNumeroInicial = CampoEditavel(detalhe, "edtNumeroInicial");
+  edtNumeroFinal = CampoEditavel(detalhe, "edtNumeroFinal");
+  edtJustificativa = CampoEditavel(detalhe, "edtJustificativa");
   edtJustificativa->setMaxLength(50);
-  edtProtocolo = Campo(detalhe, "edtProtocolo");
-  edtMensagem = Campo(detalhe, "edtMensagem");
+  edtProtocolo = CampoEditavel(detalhe, "edtProtocolo");
+  edtMensagem = CampoEditavel(detalhe, "edtMensagem");
   int linha = 0;
   for (auto [rotulo, w] : {std::pair<const char*, QLineEdit*>{"Ano", edtAno}, {"Modelo", edtModelo},
                            {"Série", edtSerie}, {"Número Inicial", edtNumeroInicial},
@@ -151,9 +151,9 @@ long long TFormInutilizar::IdAtual() const {
 
 void TFormInutilizar::CarregarCampos() {
   const db::TTable& t = dmNFE_.Inutilizar;
-  for (const TCampoInutilizar& c : kCampos) (this->*c.edit)->setText(QString::fromStdString(Texto(t, c.coluna)));
-  edtProtocolo->setText(QString::fromStdString(Texto(t, "PROTOCOLO")));
-  edtMensagem->setText(QString::fromStdString(Texto(t, "MSG_RETORNO")));
+  for (const TCampoInutilizar& c : kCampos) (this->*c.edit)->setText(QString::fromStdString(TextoDaColuna(t, c.coluna)));
+  edtProtocolo->setText(QString::fromStdString(TextoDaColuna(t, "PROTOCOLO")));
+  edtMensagem->setText(QString::fromStdString(TextoDaColuna(t, "MSG_RETORNO")));
 }
 
 void TFormInutilizar::Editar(bool editando) {
@@ -168,7 +168,7 @@ void TFormInutilizar::dsInutilizarDataChange() {
   const db::TTable& t = dmNFE_.Inutilizar;
   const bool inserindo = t.State() == db::TDataSetState::Insert;
   const bool linha = t.Active() && !t.IsEmpty() && !inserindo;
-  const bool feita = linha && rtl::Trim(Texto(t, "FLAG_RETORNO")) == "P";
+  const bool feita = linha && rtl::Trim(TextoDaColuna(t, "FLAG_RETORNO")) == "P";
   const auto bloquear = [](core::TAction* a, bool b) { a->SetBloqueio(core::TAction::PorSituacao, b); };
   bloquear(actNovo, editando_);
   bloquear(actAlterar, editando_ || !linha || feita);
@@ -176,7 +176,7 @@ void TFormInutilizar::dsInutilizarDataChange() {
   bloquear(actSalvar, !editando_);
   bloquear(actCancelar, !editando_);
   bloquear(actInutilizar, editando_ || !linha || feita || !dmNFE_.ServidorNfe);
-  bloquear(actComprovante, editando_ || !linha || rtl::Trim(Texto(t, "PROTOCOLO")).empty());
+  bloquear(actComprovante, editando_ || !linha || rtl::Trim(TextoDaColuna(t, "PROTOCOLO")).empty());
   if (!editando_ && linha) CarregarCampos();
 }
 
@@ -186,7 +186,7 @@ void TFormInutilizar::btnNovoClick() {
   t.FieldByName("MODELO").SetAsInteger(55);
   db::TTable& empresa = dmNFE_.Cadastros().Contribuinte;
   if (!empresa.Active()) empresa.Open();
-  t.FieldByName("SERIE").SetAsInteger(rtl::StrToIntDef(rtl::Trim(Texto(empresa, "SERIE_NFE")), 0));
+  t.FieldByName("SERIE").SetAsInteger(rtl::StrToIntDef(rtl::Trim(TextoDaColuna(empresa, "SERIE_NFE")), 0));
   CarregarCampos();
   Paginas->setCurrentIndex(1);
   Editar(true);
@@ -252,11 +252,11 @@ void TFormInutilizar::btnInutilizarClick() {
   dmNFE_.Inutilizar.Locate("ID", {id});
   CarregarCampos();
   dsInutilizarDataChange();
-  if (!rtl::Trim(Texto(dmNFE_.Inutilizar, "PROTOCOLO")).empty()) btnComprovanteCancClick();
+  if (!rtl::Trim(TextoDaColuna(dmNFE_.Inutilizar, "PROTOCOLO")).empty()) btnComprovanteCancClick();
 }
 
 void TFormInutilizar::btnComprovanteCancClick() {
-  const std::string xml = Texto(dmNFE_.Inutilizar, "XML_RETORNO");
+  const std::string xml = TextoDaColuna(dmNFE_.Inutilizar, "XML_RETORNO");
   try {
     if (!dmNFE_.FiscNFe1.InutNFe().LerXMLFromString(xml))
       throw std::runtime_error("Não foi possível ler o retorno da inutilização.");

@@ -14,6 +14,17 @@
 
 namespace invoicing {
 
+// Money and quantities to the nearest ten-thousandth, money to the nearest
+// hundredth; ties to even.
+inline rtl::Currency Cur4(double v) { return rtl::Currency::FromDouble(rtl::RoundABNT(v, 4)); }
+inline rtl::Currency Cur2(double v) { return rtl::Currency::FromDouble(rtl::RoundABNT(v, 2)); }
+
+// A column's text; empty when null or when the row has no such column.
+inline std::string Texto(const db::TDataSet& ds, const char* coluna) {
+  const db::TField* f = ds.FindField(coluna);
+  return f == nullptr || f->IsNull() ? std::string() : f->AsString();
+}
+
 class TLinha {
 public:
   explicit TLinha(const db::TDataSet& ds) : ds_(ds) {}
@@ -22,14 +33,16 @@ public:
   std::string Aparado(std::string_view c) const { return rtl::Trim(T(c)); }
   double D(std::string_view c) const { return Nulo(c) ? 0.0 : ds_.FieldByName(c).AsFloat(); }
   int I(std::string_view c) const { return static_cast<int>(rtl::StrToIntDef(Aparado(c), 0)); }
-  // Money and quantities: to the nearest ten-thousandth, ties to even.
-  rtl::Currency C(std::string_view c) const { return rtl::Currency::FromDouble(rtl::RoundABNT(D(c), 4)); }
-  // To the nearest hundredth, ties to even.
-  rtl::Currency C2(std::string_view c) const { return rtl::Currency::FromDouble(rtl::RoundABNT(D(c), 2)); }
+  rtl::Currency C(std::string_view c) const { return Cur4(D(c)); }
+  rtl::Currency C2(std::string_view c) const { return Cur2(D(c)); }
   rtl::TDateTime DT(std::string_view c) const { return Nulo(c) ? rtl::TDateTime() : ds_.FieldByName(c).AsDateTime(); }
 
 private:
   const db::TDataSet& ds_;
 };
+
+// The same reads of a single column.
+inline std::string TextoAparado(const db::TDataSet& ds, std::string_view coluna) { return TLinha(ds).Aparado(coluna); }
+inline double NumeroDaColuna(const db::TDataSet& ds, std::string_view coluna) { return TLinha(ds).D(coluna); }
 
 }  // namespace invoicing

@@ -20,8 +20,7 @@ namespace {
 
 using rtl::Currency;
 
-Currency Cur(double v) { return Currency::FromDouble(rtl::RoundABNT(v, 2)); }
-Currency Percentual(double p, Currency base) { return Cur(p / 100 * base.ToDouble()); }
+Currency Percentual(double p, Currency base) { return Cur2(p / 100 * base.ToDouble()); }
 
 void Abrir(db::TQuery& q, const std::string& sql, const db::TParamValues& params) {
   q.Close();
@@ -62,7 +61,7 @@ TContribuicaoItem ContribuicaoDoItem(const TLinha& i, const char* tributo, const
   } else if (c.CST == "03") {
     c.Quantidade = i.D("QTD");
     c.AliquotaProduto = aliquotaProduto;
-    c.Valor = Cur(c.Quantidade * aliquotaProduto);
+    c.Valor = Cur2(c.Quantidade * aliquotaProduto);
   }
   return c;
 }
@@ -127,14 +126,14 @@ void CalcularImpostoItemPedido(TImpostoItemPedido& i) {
   i.TemICMS = i.ICMS_ALIQ > 0 && (i.CST == 0 || i.CST == 10 || i.CST == 20 || i.CST == 70);
   if (i.TemICMS) {
     i.pRedBC = reduzida ? i.ICMS_ALIQRED : 0;
-    i.vBC = Cur(i.TOTAL.ToDouble() * (1 - i.pRedBC / 100));
+    i.vBC = Cur2(i.TOTAL.ToDouble() * (1 - i.pRedBC / 100));
     i.vICMS = Percentual(i.ICMS_ALIQ, i.vBC);
   }
   i.TemST = (i.CST == 10 || i.CST == 20 || i.CST == 30 || i.CST == 70) && i.ICMSST_MVA > 0;
   if (i.TemST) {
     double base = i.TOTAL.ToDouble() * (1 + i.ICMSST_MVA / 100);
     if (i.ICMSST_ALIQRED > 0) base -= base * i.ICMSST_ALIQRED / 100;
-    i.vBCST = Cur(base);
+    i.vBCST = Cur2(base);
     i.vICMSST = Percentual(i.ICMSST_ALIQ, i.vBCST) - i.vICMS;
   }
 }
@@ -225,7 +224,7 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
     const auto& [pis, cofins] = contribuicoes[n++];
     const Currency desconto = i.C("DESCONTO") + i.C("DESCONTO_RAT");
     const Currency outras = i.C("ACRESCIMO") + i.C("ACRESCIMO_RAT");
-    const Currency bruto = Cur(i.D("QTD") * i.D("VALOR"));
+    const Currency bruto = Cur2(i.D("QTD") * i.D("VALOR"));
     TImpostoItemPedido imposto;
     imposto.CST = i.I("P_CST");
     imposto.ICMS_ALIQ = i.D("P_ALIQ");

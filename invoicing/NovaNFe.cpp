@@ -21,7 +21,7 @@ constexpr const char* kCopiadas[] = {
     "NTVBCICMSST", "NTICMSST", "NTVPROD_SERV", "NTVSEGURO", "NTVDESC", "NTVII", "NTVIPI", "NTVPIS", "NTVCOFINS",
     "NTVOUTRO", "NTVICMSDESO", "QTDVOLUME", "ESPECIEVOL", "NTOTAL_PESO", "NTOTAL_PESO_LIQUIDO"};
 
-void AbrirNota(db::TQuery& q, int vHandle) {
+void AbrirNotaCompleta(db::TQuery& q, int vHandle) {
   q.SetSQL("SELECT * FROM TNOTA WHERE HANDLE = :H");
   q.ParamByName("H").SetValue(vHandle);
   q.Open();
@@ -32,7 +32,7 @@ void AbrirNota(db::TQuery& q, int vHandle) {
 
 std::string RecusaRefazer(TdmNFE& dmNFE, int vHandle) {
   db::TQuery q(dmNFE.Dm().Conexao, "qryRefazer");
-  AbrirNota(q, vHandle);
+  AbrirNotaCompleta(q, vHandle);
   const TLinha n(q);
   TEstadoNota estado;
   estado.CPROTOCOLO = n.T("CPROTOCOLO");
@@ -49,7 +49,7 @@ TNovaNFe RefazerNFe(TdmNFE& dmNFE, int vHandle) {
   if (const std::string recusa = RecusaRefazer(dmNFE, vHandle); !recusa.empty())
     throw nfe::EFiscDFeException(recusa);
   db::TQuery q(dmNFE.Dm().Conexao, "qryRefazer");
-  AbrirNota(q, vHandle);
+  AbrirNotaCompleta(q, vHandle);
   TNovaNFe nova;
   nova.NotaOrigem = vHandle;
   for (const char* coluna : kCopiadas) nova.Nota[coluna] = q.FieldByName(coluna).Value();

@@ -36,6 +36,8 @@ std::string SituacaoNota(const TEstadoNota& nota);
 // A protocol status that settles the note for good: authorised (100, 150) or denied.
 bool StatusAutorizado(int cStat);
 bool StatusDenegado(int cStat);  // 110, 301, 302, 303
+// The protocol query's answer for a key the authority never received.
+inline constexpr int kNFeInexistente = 217;
 
 // The status window's text for a status of the component; none for the
 // statuses that leave the window as it is (stIdle hides it).

@@ -26,8 +26,6 @@ using rtl::Currency;
 using namespace nfe;
 using invoicing::TLinha;
 
-Currency Cur(double v) { return Currency::FromDouble(rtl::RoundABNT(v, 4)); }
-Currency Cur2(double v) { return Currency::FromDouble(rtl::RoundABNT(v, 2)); }
 bool Positivo(Currency v) { return v > Currency(); }
 
 // A whole number the layout needs, or the message that names the column.
@@ -334,8 +332,8 @@ void GerarCombustivel(TContexto& c, const TLinha& it, const TLinha& prod, int cs
   const double aliqCide = prod.D("ALIQCIDE");
   if (aliqCide > 0) {
     comb.CIDE.qBCProd = it.C("NICMS_VBC");
-    comb.CIDE.vAliqProd = Cur(aliqCide);
-    comb.CIDE.vCIDE = Cur(it.D("NICMS_VBC") * aliqCide / 100);
+    comb.CIDE.vAliqProd = Cur4(aliqCide);
+    comb.CIDE.vCIDE = Cur4(it.D("NICMS_VBC") * aliqCide / 100);
   }
   comb.ICMS.vBCICMS = it.C("NICMS_VBC");
   comb.ICMS.vICMS = it.C("NICMS_VLRICMS");
@@ -508,9 +506,9 @@ void GerarICMSUFDest(TContexto& c, TDetCollectionItem& det) {
   TICMSUFDest& u = det.Imposto.ICMSUFDest;
   u.vBCUFDest = base;
   u.vBCFCPUFDest = fcp > 0 ? base : Currency();
-  u.pFCPUFDest = Cur(fcp);
-  u.pICMSUFDest = Cur(interna);
-  u.pICMSInter = Cur(inter);
+  u.pFCPUFDest = Cur4(fcp);
+  u.pICMSUFDest = Cur4(interna);
+  u.pICMSInter = Cur4(inter);
   u.pICMSInterPart = Currency::FromInt(100);
   u.vFCPUFDest = Cur2(base.ToDouble() * fcp / 100);
   u.vICMSUFDest = Cur2(base.ToDouble() * std::max(0.0, interna - inter) / 100);
@@ -787,9 +785,9 @@ std::string TdmEnviarNFE::GerarTextoTributos(const nfe::TNFe& NFe) {
     estadual += base * ibpt.FieldByName("AliqEstadual").AsFloat() / 100;
     municipal += base * ibpt.FieldByName("AliqMunicipal").AsFloat() / 100;
   }
-  vTribFed = Cur(federal);
-  vTribEst = Cur(estadual);
-  vTribMun = Cur(municipal);
+  vTribFed = Cur4(federal);
+  vTribEst = Cur4(estadual);
+  vTribMun = Cur4(municipal);
   const auto f = [](double v) { return rtl::FormatFloat("###,###,##0.00", v); };
   return "Trib aprox R$ " + f(federal) + " Federal, R$ " + f(estadual) + " Estadual e R$ " + f(municipal) +
          " Municipal - Fonte IBPT " + cad.ChaveIBPT + " - " + cad.FonteIBPT +

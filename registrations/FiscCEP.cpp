@@ -25,7 +25,7 @@ std::string Escapar(const std::string& texto) {
   return saida;
 }
 
-std::string Texto(const nlohmann::json& objeto, const char* nome) {
+std::string TextoDoJson(const nlohmann::json& objeto, const char* nome) {
   const auto campo = objeto.find(nome);
   if (campo == objeto.end() || campo->is_null()) return {};
   return campo->is_string() ? campo->get<std::string>() : campo->dump();
@@ -42,10 +42,10 @@ std::vector<TEnderecoCEP> TFiscCEP::Buscar(const std::string& cep) const {
     throw std::runtime_error("consulta de CEP respondeu " + std::to_string(resposta.Status));
   const nlohmann::json dados = nlohmann::json::parse(resposta.Body, nullptr, false);
   if (!dados.is_object()) throw std::runtime_error("resposta inválida da consulta de CEP");
-  const std::string resultado = Texto(dados, "resultado");
+  const std::string resultado = TextoDoJson(dados, "resultado");
   if (resultado != "1" && resultado != "2") return {};
-  return {{Texto(dados, "tipo_logradouro"), Texto(dados, "logradouro"), Texto(dados, "bairro"),
-           Texto(dados, "cidade"), Texto(dados, "uf")}};
+  return {{TextoDoJson(dados, "tipo_logradouro"), TextoDoJson(dados, "logradouro"), TextoDoJson(dados, "bairro"),
+           TextoDoJson(dados, "cidade"), TextoDoJson(dados, "uf")}};
 }
 
 }  // namespace registrations

@@ -76,7 +76,7 @@ private:
   int numero_;
 };
 
-std::string Texto(const std::string& campo) {
+std::string TextoUtf8(const std::string& campo) {
   std::string valor = rtl::Trim(campo);
   return rtl::IsValidUtf8(valor) ? valor : rtl::Latin1ToUtf8(valor);
 }
@@ -112,16 +112,16 @@ void TFiscIBPTax::AbrirTexto(const std::string& texto, const std::string& origem
     if (r.NCM.empty()) l.Falha("código vazio");
     r.Ex = l.Inteiro(c[1], "exceção");
     r.Tabela = l.Inteiro(c[2], "tipo").value_or(0);
-    r.Descricao = Texto(c[3]);
+    r.Descricao = TextoUtf8(c[3]);
     r.AliqFederal = l.Taxa(c[4], "alíquota federal nacional");
     r.AliqInternacional = l.Taxa(c[5], "alíquota federal importada");
     r.AliqEstadual = l.Taxa(c[6], "alíquota estadual");
     r.AliqMunicipal = l.Taxa(c[7], "alíquota municipal");
     r.VigenciaInicio = rtl::Trim(c[8]);
     r.VigenciaFim = rtl::Trim(c[9]);
-    r.Chave = Texto(c[10]);
-    r.Versao = Texto(c[11]);
-    r.Fonte = Texto(c[12]);
+    r.Chave = TextoUtf8(c[10]);
+    r.Versao = TextoUtf8(c[11]);
+    r.Fonte = TextoUtf8(c[12]);
     lidos.push_back(std::move(r));
   }
   Registros = std::move(lidos);

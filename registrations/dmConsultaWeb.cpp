@@ -68,7 +68,9 @@ void TdmCadastros::CarregaJSON(db::TClientDataSet& tabela, const std::string& js
   // values differ in kind between rows is kept as text.
   std::vector<std::pair<std::string, db::TFieldType>> campos;
   for (const Json* linha : linhas)
-    for (const auto& [nome, valor] : linha->items()) {
+    for (const auto& item : linha->items()) {
+      const std::string& nome = item.key();
+      const Json& valor = item.value();
       auto achado = std::find_if(campos.begin(), campos.end(), [&](const auto& c) { return c.first == nome; });
       const db::TFieldType tipo = TipoDoCampo(valor);
       if (achado == campos.end()) campos.emplace_back(nome, tipo);

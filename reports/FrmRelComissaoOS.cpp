@@ -18,9 +18,6 @@ namespace reports {
 
 namespace {
 
-constexpr const char* kValor = "#,0.00;-#,0.00";
-constexpr const char* kSoma = "#,0.00;(#,0.00)";
-
 // Tenders paid with a credit note are exchanges.
 constexpr const char* kTroca = "UPPER(DESCRICAO) LIKE 'NOTA%'";
 
@@ -177,23 +174,23 @@ void TFrmRelComissaoOS::ImprimirRelatorio() {
           " AS COMISSAO FROM " + itens + " GROUP BY NOME, DESCRICAO, TAXA ORDER BY NOME, DESCRICAO";
     QrTitulo->Text = "Relatório de Comissão de vendas" + periodo;
     layout = {{{"DESCRIÇÃO", "DESCRICAO", 0, 100},
-               {"QTD", "QTD", 105, 25, kValor, true, true},
-               {"TOTAL", "TOTAL", 135, 30, kValor, true, true},
-               {"COMISSÃO", "COMISSAO", w - 30, 30, kValor, true, true}},
-              "NOME", "'VENDEDOR ' + NOME", "TOTAL POR VENDEDOR", kSoma, "TOTAL GERAL"};
+               {"QTD", "QTD", 105, 25, kMascaraComSinal, true, true},
+               {"TOTAL", "TOTAL", 135, 30, kMascaraComSinal, true, true},
+               {"COMISSÃO", "COMISSAO", w - 30, 30, kMascaraComSinal, true, true}},
+              "NOME", "'VENDEDOR ' + NOME", "TOTAL POR VENDEDOR", kMascaraSoma, "TOTAL GERAL"};
   } else if (opcao == 1) {
     sql = "SELECT ID_VENDEDOR AS ID, NOME, SUM(QTD) AS QTD, SUM(VLBRUTO) AS vlbruto, SUM(ACRESCIMO) AS acrescimo,"
           " SUM(DESCONTO) AS desconto, SUM(COALESCE(TROCA, 0)) AS TROCAS, SUM(TOTAL - COALESCE(TROCA, 0)) AS TOTAL, " +
           comissao + " AS COMISSAO FROM " + itens + " GROUP BY ID_VENDEDOR, NOME ORDER BY NOME, ID_VENDEDOR";
     QrTitulo->Text = "Relatório de Comissão de vendas Simples" + periodo;
     layout = {{{"NOME", "NOME", 0, 60},
-               {"VENDA BRUTA", "vlbruto", 62, 22, kValor, true, true},
-               {"ACRÉS", "acrescimo", 86, 18, kValor, true, true},
-               {"DESCONTOS", "desconto", 106, 20, kValor, true, true},
-               {"TROCAS", "TROCAS", 128, 20, kValor, true, true},
-               {"VENDA LÍQUIDA", "TOTAL", 150, 24, kValor, true, true},
-               {"COMISSÃO", "COMISSAO", 176, w - 176, kValor, true, true}},
-              {}, {}, {}, kSoma, "TOTAL GERAL"};
+               {"VENDA BRUTA", "vlbruto", 62, 22, kMascaraComSinal, true, true},
+               {"ACRÉS", "acrescimo", 86, 18, kMascaraComSinal, true, true},
+               {"DESCONTOS", "desconto", 106, 20, kMascaraComSinal, true, true},
+               {"TROCAS", "TROCAS", 128, 20, kMascaraComSinal, true, true},
+               {"VENDA LÍQUIDA", "TOTAL", 150, 24, kMascaraComSinal, true, true},
+               {"COMISSÃO", "COMISSAO", 176, w - 176, kMascaraComSinal, true, true}},
+              {}, {}, {}, kMascaraSoma, "TOTAL GERAL"};
   } else {
     sql = "SELECT VENDA, " + std::string("MIN(DATA)") +
           " AS DATA, NOME, SUM(TOTAL - COALESCE(TROCA, 0)) AS TOTALOS,"
@@ -205,11 +202,11 @@ void TFrmRelComissaoOS::ImprimirRelatorio() {
     QrTitulo->Text = "Relatório de Comissão de vendas" + periodo;
     layout = {{{"Nº Pedido", "VENDA", 0, 25},
                {"DATA", "DATA", 27, 25, "dd/mm/yyyy"},
-               {"TOTAL OS", "TOTALOS", 70, 30, kValor, true, true},
-               {"PEÇAS", "COMISSAOPRODUTOS", 105, 28, kValor, true, true},
-               {"SERVIÇOS", "COMISSAOSERVICOS", 138, 28, kValor, true, true},
-               {"TOTAL", "TOTALCOMISSAO", w - 30, 30, kValor, true, true}},
-              "NOME", "'VENDEDOR ' + NOME + '   COMISSÃO'", "TOTAL POR VENDEDOR", kSoma, "TOTAL GERAL"};
+               {"TOTAL OS", "TOTALOS", 70, 30, kMascaraComSinal, true, true},
+               {"PEÇAS", "COMISSAOPRODUTOS", 105, 28, kMascaraComSinal, true, true},
+               {"SERVIÇOS", "COMISSAOSERVICOS", 138, 28, kMascaraComSinal, true, true},
+               {"TOTAL", "TOTALCOMISSAO", w - 30, 30, kMascaraComSinal, true, true}},
+              "NOME", "'VENDEDOR ' + NOME + '   COMISSÃO'", "TOTAL POR VENDEDOR", kMascaraSoma, "TOTAL GERAL"};
   }
   sqlRelatorio.Close();
   sqlRelatorio.SetSQL(sql);

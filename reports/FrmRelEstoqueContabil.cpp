@@ -14,9 +14,6 @@ namespace reports {
 
 namespace {
 
-constexpr const char* kQtd = "###,###,##0.00";
-constexpr const char* kValor = "#,0.00;-#,0.00";
-
 // Per product: the period's coupon and order sales, purchases into the
 // company, transfers, the opening snapshot and the worksheet's sales; the
 // company's rows wherever a table carries the company.
@@ -173,15 +170,15 @@ void TFrmRelEstoqueContabil::ImprimirRelatorio() {
   if (simples) {
     QrTitulo->Text = "Relatório Estoque Contábil Simples de " + TextoData1() + " até " + TextoData2();
     MontarLayout({{{"Grupo", "=DESC_GRUPO + ' ' + DESC_SUBG", 0, 80},
-                   {"Entrada", "Compras", 82, 22, kQtd, true},
-                   {"Inicial", "Inicial", 106, 22, kQtd, true},
-                   {"Saidas", "Vendas", 130, 22, kQtd, true},
-                   {"Final", "Estoque", 154, 22, kQtd, true},
-                   {"Total Custo", "VendasCUSTO", 178, 26, kValor, true, true},
-                   {"Total Venda", "VendasVALOR", 206, 26, kValor, true, true},
-                   {"% Lucro", "margem", 234, 20, kValor, true},
-                   {"Lucro", "VendasLUCRO", 256, w - 256, kValor, true, true}},
-                  {}, {}, {}, kQtd, "Total Geral"});
+                   {"Entrada", "Compras", 82, 22, kMascaraValor, true},
+                   {"Inicial", "Inicial", 106, 22, kMascaraValor, true},
+                   {"Saidas", "Vendas", 130, 22, kMascaraValor, true},
+                   {"Final", "Estoque", 154, 22, kMascaraValor, true},
+                   {"Total Custo", "VendasCUSTO", 178, 26, kMascaraComSinal, true, true},
+                   {"Total Venda", "VendasVALOR", 206, 26, kMascaraComSinal, true, true},
+                   {"% Lucro", "margem", 234, 20, kMascaraComSinal, true},
+                   {"Lucro", "VendasLUCRO", 256, w - 256, kMascaraComSinal, true, true}},
+                  {}, {}, {}, kMascaraValor, "Total Geral"});
     ppReport1.Summary.AddExpression({60, 0.5, 60, 5}, "'Quantide Geral: ' + Count()").Font.Size = 8;
   } else {
     QrTitulo->Text = "Relatório Estoque Contábil de " + TextoData1() + " até " + TextoData2();
@@ -194,20 +191,20 @@ void TFrmRelEstoqueContabil::ImprimirRelatorio() {
     };
     coluna("Código", "ID", 14);
     coluna("Produto", "DESCRICAO", 56);
-    coluna("Entrada", "Compras", 16, kQtd);
-    coluna("Inicial", "Inicial", 16, kQtd);
-    coluna("- Transf", "QTD_TRANSF", 16, kQtd);
-    coluna("+ Transf", "EQTD_TRANSF", 16, kQtd);
-    coluna("Saidas", "Vendas", 16, kQtd);
-    coluna("Final", "Estoque", 16, kQtd);
-    coluna("V. Custo", "VALOR_CUSTO_MEDIO", 16, kValor);
-    coluna("Total Custo", "VendasCUSTO", 19, kValor, true);
-    coluna("V. Venda", "VALOR_VENDA", 16, kValor);
-    coluna("Total Venda", "VendasVALOR", 19, kValor, true);
-    coluna("% Lucro", "margem", 14, kValor);
-    coluna("Lucro", "VendasLUCRO", w - x, kValor, true);
+    coluna("Entrada", "Compras", 16, kMascaraValor);
+    coluna("Inicial", "Inicial", 16, kMascaraValor);
+    coluna("- Transf", "QTD_TRANSF", 16, kMascaraValor);
+    coluna("+ Transf", "EQTD_TRANSF", 16, kMascaraValor);
+    coluna("Saidas", "Vendas", 16, kMascaraValor);
+    coluna("Final", "Estoque", 16, kMascaraValor);
+    coluna("V. Custo", "VALOR_CUSTO_MEDIO", 16, kMascaraComSinal);
+    coluna("Total Custo", "VendasCUSTO", 19, kMascaraComSinal, true);
+    coluna("V. Venda", "VALOR_VENDA", 16, kMascaraComSinal);
+    coluna("Total Venda", "VendasVALOR", 19, kMascaraComSinal, true);
+    coluna("% Lucro", "margem", 14, kMascaraComSinal);
+    coluna("Lucro", "VendasLUCRO", w - x, kMascaraComSinal, true);
     MontarLayout({colunas, "DESC_GRUPO + ' / ' + DESC_SUBG",
-                  "'Grupo: ' + DESC_GRUPO + '     Sub-Grupo: ' + DESC_SUBG", "Total por Grupo", kQtd, "Total Geral"});
+                  "'Grupo: ' + DESC_GRUPO + '     Sub-Grupo: ' + DESC_SUBG", "Total por Grupo", kMascaraValor, "Total Geral"});
     Grupo().Footer.AddExpression({60, 0.5, 60, 5}, "'Quantidade por Grupo: ' + Count()").Font.Size = 8;
     ppReport1.Summary.AddExpression({60, 0.5, 60, 5}, "'Quantide Geral: ' + Count()").Font.Size = 8;
   }

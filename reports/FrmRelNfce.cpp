@@ -107,6 +107,8 @@ void TFrmRelNfce::ImprimirRelatorio() {
                        {}};
   MontarLayout(layout);
   MontarGrupoExterno(layout, "CANCELADO", "'CANCELADAS = ' + CANCELADO", "TOTAL GERAL R$");
+  // A day on one page; a day longer than a page repeats its header.
+  Grupo().KeepTogether = true;
   Grupo().RepeatHeader = true;
   MontarDetalhe();
   TfrmFiltroRelatorio::ImprimirRelatorio();

@@ -25,8 +25,6 @@ std::function<long long(core::Tdm&, QWidget*)> TFrmRelProdutos::EscolherInventar
 
 namespace {
 
-constexpr const char* kQtd = "#,0.00;-#,0.00";
-constexpr const char* kSoma = "###,###,##0.00";
 constexpr int kGrupoEstoque = 10;
 
 // The stock fields of "Estoque", in its order: "Todos", "Depósito", "Loja".
@@ -265,15 +263,15 @@ void TFrmRelProdutos::MontarEstoque(const std::string& campo) {
   std::vector<TColuna> colunas{{"ID", "ID", 0, 22}, {"Descrição", "DESCRICAO", 24, 80}, {"NCM", "NCM", 106, 20},
                                {"UND", "UNIDADE", 128, 10}};
   colunas.emplace_back(custo ? "V. CUSTO" : venda ? "V. VENDA" : "V. Venda", custo ? "VALOR_CUSTO" : "VALOR_VENDA",
-                       140, 18, kQtd, true);
-  if (!chkNaoEstoque->isChecked()) colunas.emplace_back("Estoque", campo, 160, 18, kQtd, true, totais);
+                       140, 18, kMascaraComSinal, true);
+  if (!chkNaoEstoque->isChecked()) colunas.emplace_back("Estoque", campo, 160, 18, kMascaraComSinal, true, totais);
   if (totais) {
     const std::string onde = campo == "todos" ? "Etoque x " : campo == "qtd_deposito" ? "Depósito x " : "Est. Loja x ";
-    colunas.emplace_back(onde + (custo ? "CUSTO" : "VENDA"), ColunaTotal(campo, custo), 180, 17, kQtd, true, true);
+    colunas.emplace_back(onde + (custo ? "CUSTO" : "VENDA"), ColunaTotal(campo, custo), 180, 17, kMascaraComSinal, true, true);
   }
   MontarLayout({colunas, "DESC_GRUPOGERAL + ' / ' + DESC_GRUPO",
                 "'Grupo: ' + DESC_GRUPOGERAL + '     Sub-Grupo: ' + DESC_GRUPO", totais ? "Total por Grupo" : "",
-                kSoma, totais ? "Total Geral" : ""});
+                kMascaraValor, totais ? "Total Geral" : ""});
   // The count of rows under each group and over the whole list.
   for (report::TBand* banda : {&Grupo().Footer, &ppReport1.Summary}) {
     if (banda->Height < 6) banda->Height = 6;
@@ -287,15 +285,15 @@ void TFrmRelProdutos::MontarEstoque(const std::string& campo) {
 void TFrmRelProdutos::MontarTotais(const std::string& campo) {
   MontarLayout({{{"ID", "ID", 0, 22},
                  {"Descrição", "DESCRICAO", 24, 70},
-                 {"V. Custo", "VALOR_CUSTO", 96, 18, kQtd, true},
-                 {"V. Venda", "VALOR_VENDA", 116, 18, kQtd, true},
-                 {"Estoque", campo, 136, 18, kQtd, true, true},
-                 {"Total Custo", ColunaTotal(campo, true), 156, 20, kQtd, true, true},
-                 {"Total Venda", ColunaTotal(campo, false), 177, 20, kQtd, true, true}},
+                 {"V. Custo", "VALOR_CUSTO", 96, 18, kMascaraComSinal, true},
+                 {"V. Venda", "VALOR_VENDA", 116, 18, kMascaraComSinal, true},
+                 {"Estoque", campo, 136, 18, kMascaraComSinal, true, true},
+                 {"Total Custo", ColunaTotal(campo, true), 156, 20, kMascaraComSinal, true, true},
+                 {"Total Venda", ColunaTotal(campo, false), 177, 20, kMascaraComSinal, true, true}},
                 "DESC_GRUPOGERAL + ' / ' + DESC_GRUPO",
                 "'Grupo: ' + DESC_GRUPOGERAL + '     Sub-Grupo: ' + DESC_GRUPO",
                 "Total por Grupo",
-                kSoma,
+                kMascaraValor,
                 "Total Geral"});
   for (report::TBand* banda : {&Grupo().Footer, &ppReport1.Summary})
     banda->AddExpression({40, 0.5, 50, 5}, "'Quantidade por Grupo: ' + Count()").Font.Size = 8;
@@ -440,18 +438,18 @@ void TFrmRelProdutos::RelInventario(long long id) {
   report::TSection& itens = rel.AddSection("sqlRelInventario");
   const std::vector<TColuna> colunas{{"ID", "ID_PRODUTO", 0, 18},
                                      {"Descrição", "DESCRICAO", 20, 70},
-                                     {"Estoq. Ant.", "ESTOQUE", 92, 20, kQtd, true},
+                                     {"Estoq. Ant.", "ESTOQUE", 92, 20, kMascaraComSinal, true},
                                      {custo ? "V. CUSTO" : "V. VENDA", custo ? "VALOR_CUSTO" : "VALOR_VENDA", 114, 20,
-                                      kQtd, true},
-                                     {"Estoq. Atual", "QTD_ATUAL", 136, 20, kQtd, true},
-                                     {"Saldo", "SALDO", 158, 18, kQtd, true},
-                                     {"Total", custo ? "TOTAL" : "TOTALVENDA", 178, 19, kQtd, true, true}};
+                                      kMascaraComSinal, true},
+                                     {"Estoq. Atual", "QTD_ATUAL", 136, 20, kMascaraComSinal, true},
+                                     {"Saldo", "SALDO", 158, 18, kMascaraComSinal, true},
+                                     {"Total", custo ? "TOTAL" : "TOTALVENDA", 178, 19, kMascaraComSinal, true, true}};
   MontarColunas(itens, colunas);
   report::TGroup& grupo = itens.AddGroup("DESC_GRUPO_GERAL + ' / ' + DESC_GRUPO");
   grupo.Header.Height = 6;
   grupo.Header.AddExpression({0, 0.5, w, 5}, "'Grupo: ' + DESC_GRUPO_GERAL + '     Sub-Grupo: ' + DESC_GRUPO")
       .Font.Bold = true;
-  const TLayout layout{colunas, {}, {}, {}, kSoma, {}};
+  const TLayout layout{colunas, {}, {}, {}, kMascaraValor, {}};
   Somas(layout, grupo.Footer, "Total por Grupo");
   grupo.Footer.AddExpression({60, 0.5, 60, 5}, "'Quantidade por Grupo: ' + Count()").Font.Size = 8;
   Somas(layout, itens.Footer, "Total Geral");

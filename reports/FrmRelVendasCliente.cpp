@@ -10,13 +10,6 @@
 
 namespace reports {
 
-namespace {
-
-constexpr const char* kValor = "#,0.00;-#,0.00";
-constexpr const char* kSoma = "#,0.00;(#,0.00)";
-
-}  // namespace
-
 TFrmRelVendasCliente::TFrmRelVendasCliente(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Vendas por Cliente"));
   AdicionarPeriodo();
@@ -77,14 +70,14 @@ void TFrmRelVendasCliente::ImprimirRelatorio() {
   const TLayout layout{{{"Cód. Prod", "ID_PRODUTO", 0, 20},
                         {"ITEM", "ITEM", 22, 12},
                         {"DESCRIÇÃO", "DESCRICAO", 36, 70},
-                        {"VALOR", "VALOR", 108, 20, kValor, true},
-                        {"QTD.", "QTD", 130, 18, kValor, true},
-                        {"DESC.", "DESCONTO", 150, 20, kValor, true, true},
-                        {"TOTAL", "VALOR_LIQ", w - 25, 25, kValor, true, true}},
+                        {"VALOR", "VALOR", 108, 20, kMascaraComSinal, true},
+                        {"QTD.", "QTD", 130, 18, kMascaraComSinal, true},
+                        {"DESC.", "DESCONTO", 150, 20, kMascaraComSinal, true, true},
+                        {"TOTAL", "VALOR_LIQ", w - 25, 25, kMascaraComSinal, true, true}},
                        "TIPO + SEQ",
                        "'Sequencial da Venda: ' + SEQ + ' ' + TIPO",
                        "TOTAL POR VENDA",
-                       kSoma,
+                       kMascaraSoma,
                        "TOTAL GERAL"};
   MontarLayout(layout);
   MontarGrupoExterno(layout, "ID", "'Cliente ' + ID + ' ' + RAZAOSOCIAL", "TOTAL POR CLIENTE");

@@ -25,7 +25,6 @@ namespace reports {
 namespace {
 
 constexpr const char* kCusto4 = "###,###,####0.0000";
-constexpr const char* kMascara = TRelatorioGerencial::kMascaraValor;
 
 // A fuelling's sale: the net amount when there is one, else the amount due.
 constexpr const char* kVendaAbastecimento =
@@ -278,35 +277,35 @@ void TFrmRelVendasGeral::MontarSecoes() {
   };
 
   secao("sqlCombustiveis", {{{"Descrição", "descricao", 0, 70},
-                             {"Entradas", "ENTRADA", 72, 22, kMascara, true, true},
-                             {"Saídas", "QTD", 96, 22, kMascara, true, true},
+                             {"Entradas", "ENTRADA", 72, 22, kMascaraValor, true, true},
+                             {"Saídas", "QTD", 96, 22, kMascaraValor, true, true},
                              {"V. Custo", "PrecoMedioCusto", 120, 24, kCusto4, true},
-                             {"Total Custo", "VALOR_CUSTO", 146, 26, kMascara, true, true},
-                             {"V. Venda", "PrecoMedioVenda", 174, 22, kMascara, true},
-                             {"Total Venda", "VALOR_VENDA", 198, 26, kMascara, true, true},
-                             {"Lucro R$", "Lucro", 226, 26, kMascara, true, true},
-                             {"Margem %", "Lucro_Percent", 254, w - 254, kMascara, true}},
+                             {"Total Custo", "VALOR_CUSTO", 146, 26, kMascaraValor, true, true},
+                             {"V. Venda", "PrecoMedioVenda", 174, 22, kMascaraValor, true},
+                             {"Total Venda", "VALOR_VENDA", 198, 26, kMascaraValor, true, true},
+                             {"Lucro R$", "Lucro", 226, 26, kMascaraValor, true, true},
+                             {"Margem %", "Lucro_Percent", 254, w - 254, kMascaraValor, true}},
                             {}, {}, {}, {}, "TOTAL COMBUSTÍVEIS"});
   secao("sqlVendasGrupo", {{{"Código", "ID", 0, 18},
                             {"Descrição", "descricao", 20, 70},
-                            {"Qtde.", "QTD", 92, 22, kMascara, true, true},
-                            {"V. Custo", "PrecoMedioCusto", 116, 22, kMascara, true},
-                            {"Total Custo", "VALOR_CUSTO", 140, 26, kMascara, true, true},
-                            {"V. Venda", "PrecoMedioVenda", 168, 22, kMascara, true},
-                            {"Total Venda", "VALOR_VENDA", 192, 26, kMascara, true, true},
-                            {"Lucro R$", "Lucro", 220, 26, kMascara, true, true},
-                            {"Margem %", "Lucro_Percent", 248, w - 248, kMascara, true}},
+                            {"Qtde.", "QTD", 92, 22, kMascaraValor, true, true},
+                            {"V. Custo", "PrecoMedioCusto", 116, 22, kMascaraValor, true},
+                            {"Total Custo", "VALOR_CUSTO", 140, 26, kMascaraValor, true, true},
+                            {"V. Venda", "PrecoMedioVenda", 168, 22, kMascaraValor, true},
+                            {"Total Venda", "VALOR_VENDA", 192, 26, kMascaraValor, true, true},
+                            {"Lucro R$", "Lucro", 220, 26, kMascaraValor, true, true},
+                            {"Margem %", "Lucro_Percent", 248, w - 248, kMascaraValor, true}},
                            "desc_grupo", "'Grupo: ' + desc_grupo", "Totais por Grupo", {}, "Totais Gerais"});
   secao("sqldespesas", {{{"ID", "CODIGO", 0, 20},
                          {"DATA", "DATA", 22, 24, "dd/mm/yyyy"},
                          {"FORNECEDOR", "NOME", 48, 80},
                          {"HISTÓRICO", "REFERENCIA", 130, 100},
-                         {"VALOR", "VALOR", w - 40, 40, kMascara, true, true}},
+                         {"VALOR", "VALOR", w - 40, 40, kMascaraValor, true, true}},
                         "DESCRICAO", "'Despesa: ' + DESCRICAO", "TOTAL DESPESAS", {}, "TOTAL DESPESAS GERAL"});
   report::TSection& cartoes = secao("sqlCartoes", {{{"BANDEIRA", "DESCRICAO", 0, 80},
-                                                    {"TOTAL VENDIDO", "SALDO", 90, 40, kMascara, true, true},
-                                                    {"TOTAL DESCONTO", "TAXA_CARTAO", 135, 40, kMascara, true, true},
-                                                    {"TOTAL À RECEBER", "VALOR_RECEBER", 180, 40, kMascara, true, true}},
+                                                    {"TOTAL VENDIDO", "SALDO", 90, 40, kMascaraValor, true, true},
+                                                    {"TOTAL DESCONTO", "TAXA_CARTAO", 135, 40, kMascaraValor, true, true},
+                                                    {"TOTAL À RECEBER", "VALOR_RECEBER", 180, 40, kMascaraValor, true, true}},
                                                    {}, {}, {}, {}, "TOTAL CARTÕES"});
   // The cards' heading above their columns.
   report::TBand cabecalho = std::move(cartoes.ColumnHeader);
@@ -335,7 +334,7 @@ void TFrmRelVendasGeral::MontarSecoes() {
   for (const auto& [rotulo, variavel] : linhas) {
     report::TTextElement& texto = resumo.AddText({w - 150, topo, 90, 5.5}, rotulo);
     texto.Font.Bold = true;
-    report::TExpressionElement& valor = resumo.AddExpression({w - 60, topo, 60, 5.5}, variavel, kMascara);
+    report::TExpressionElement& valor = resumo.AddExpression({w - 60, topo, 60, 5.5}, variavel, kMascaraValor);
     valor.Font.Bold = true;
     valor.HAlign = report::THAlign::Right;
     if (topo == 4) texto.Name = "lblLucroCombustiveis", valor.Name = "vlLucroCombustiveis";

@@ -14,8 +14,6 @@ namespace reports {
 
 namespace {
 
-constexpr const char* kValor = "#,0.00;-#,0.00";
-
 void CarregarCombo(core::Tdm& dm, QComboBox* combo, const std::string& sql, const char* chave) {
   combo->clear();
   combo->addItem(QString(), QVariant());
@@ -110,20 +108,20 @@ void TFrmRelVendasGrupoProd::ImprimirRelatorio() {
     QrTitulo->Text = "Relatório de vendas por grupo " + periodo;
     layout = {{{"Código", "ID", 0, 20},
                {"Descrição", "DESCRICAO", 22, 100},
-               {"Quantidade", "QTD", 125, 30, kValor, true, true},
-               {"Total Venda", "TOTAL", w - 35, 35, kValor, true, true}},
+               {"Quantidade", "QTD", 125, 30, kMascaraComSinal, true, true},
+               {"Total Venda", "TOTAL", w - 35, 35, kMascaraComSinal, true, true}},
               "DESC_GERAL + ' / ' + DESCRICAO_2",
               "'Grupo: ' + DESC_GERAL + '     Sub-Grupo: ' + DESCRICAO_2",
-              "Totais por Grupo", kValor, "Totais Gerais"};
+              "Totais por Grupo", kMascaraComSinal, "Totais Gerais"};
   } else if (opcao == 1) {
     sql = "SELECT ID_GRUPO_GERAL, DESC_GERAL, DESCRICAO_2, SUM(QTD) AS QTD, SUM(VALOR) AS TOTAL FROM (" + uniao +
           ") U GROUP BY ID_GRUPO_GERAL, DESC_GERAL, ID_GRUPO, DESCRICAO_2 ORDER BY DESC_GERAL, DESCRICAO_2";
     QrTitulo->Text = "Relatório de vendas por grupo Simples " + periodo;
     layout = {{{"Código", "ID_GRUPO_GERAL", 0, 20},
                {"Grupo", "=DESC_GERAL + ' ' + DESCRICAO_2", 22, 100},
-               {"Quantidade", "QTD", 125, 30, kValor, true, true},
-               {"Total Venda", "TOTAL", w - 35, 35, kValor, true, true}},
-              {}, {}, {}, kValor, "Totais Gerais"};
+               {"Quantidade", "QTD", 125, 30, kMascaraComSinal, true, true},
+               {"Total Venda", "TOTAL", w - 35, 35, kMascaraComSinal, true, true}},
+              {}, {}, {}, kMascaraComSinal, "Totais Gerais"};
   } else {
     const db::Dialect& d = dm_.Conexao.SQLDialect();
     std::string dia = "CASE " + d.DatePart(db::TDatePart::DayOfWeek, "DIA");
@@ -134,11 +132,11 @@ void TFrmRelVendasGrupoProd::ImprimirRelatorio() {
     QrTitulo->Text = "Relatório de vendas por dia " + periodo;
     layout = {{{"Data", "DATA_MOVIMENTO", 0, 25, "dd/mm/yyyy"},
                {"Dia", "DIA", 27, 30},
-               {"Quantidade", "QTD", 70, 30, kValor, true, true},
-               {"Total Venda", "TOTAL", 105, 35, kValor, true, true},
+               {"Quantidade", "QTD", 70, 30, kMascaraComSinal, true, true},
+               {"Total Venda", "TOTAL", 105, 35, kMascaraComSinal, true, true},
                {"Percentual", "=IIf(FTOTAL > 0, FormatFloat('###,###,##0.00', TOTAL * 100 / FTOTAL), '0,00') + '%'",
                 145, 35, {}, true}},
-              {}, {}, {}, kValor, "Totais Gerais"};
+              {}, {}, {}, kMascaraComSinal, "Totais Gerais"};
   }
   sqlRelatorio.Close();
   sqlRelatorio.SetSQL(sql);

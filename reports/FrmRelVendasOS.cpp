@@ -24,8 +24,6 @@ namespace reports {
 
 namespace {
 
-constexpr const char* kMascara = TRelatorioGerencial::kMascaraValor;
-
 // A tender paid with a credit note, in any letter case.
 bool PagoComNota(const std::string& descricao) {
   std::string inicio = descricao.substr(0, 4);
@@ -88,17 +86,17 @@ void TFrmRelVendasOS::MontarSecoes() {
   };
   secao("sqlvendedor", {{{"Código", "ID", 0, 20},
                          {"Vendedor", "NOME", 22, 90},
-                         {"Qtd.", "QTD", 115, 22, kMascara, true},
-                         {"Trocas", "TROCAS", 140, 25, kMascara, true},
-                         {"TOTAL", "TOTAL", w - 30, 30, kMascara, true, true}},
+                         {"Qtd.", "QTD", 115, 22, kMascaraValor, true},
+                         {"Trocas", "TROCAS", 140, 25, kMascaraValor, true},
+                         {"TOTAL", "TOTAL", w - 30, 30, kMascaraValor, true, true}},
                         {}, {}, {}, {}, "TOTAL"});
   report::TSection& pagos = secao("sqlPagos", {{{"Descrição", "DESCRICAO", 0, 100},
-                                                {"TOTAL", "TOTAL", w - 30, 30, kMascara, true, true}},
+                                                {"TOTAL", "TOTAL", w - 30, 30, kMascaraValor, true, true}},
                                                {}, {}, {}, {}, "TOTAL"});
   report::TBand& rodape = pagos.Footer;
   const double topo = rodape.Height + 1;
   rodape.AddText({0, topo, 100, 5}, "TOTAL LIQUIDO - DEVOLUÇÕES").Font.Bold = true;
-  report::TExpressionElement& liquido = rodape.AddExpression({w - 40, topo, 40, 5}, "TOTAL_LIQUIDO", kMascara);
+  report::TExpressionElement& liquido = rodape.AddExpression({w - 40, topo, 40, 5}, "TOTAL_LIQUIDO", kMascaraValor);
   liquido.Name = "vlTotalLiquido";
   liquido.Font.Bold = true;
   liquido.HAlign = report::THAlign::Right;
@@ -173,8 +171,8 @@ void TFrmRelVendasOS::ImprimirRelatorio() {
     QrTitulo->Text += " Caixa Nº " + textoCaixa + " - " + dm_.GetUsuarioCaixa(static_cast<int>(caixa));
   MontarLayout({{{"Código", "ID", 0, 20},
                  {"Descrição", "DESCRICAO", 22, 110},
-                 {"Qtd.", "QTD", 135, 25, kMascara, true, true},
-                 {"TOTAL", "TOTAL", Largura() - 30, 30, kMascara, true, true}},
+                 {"Qtd.", "QTD", 135, 25, kMascaraValor, true, true},
+                 {"TOTAL", "TOTAL", Largura() - 30, 30, kMascaraValor, true, true}},
                 "TIPOPRODUTO",
                 "TIPOPRODUTO",
                 "TOTAL",

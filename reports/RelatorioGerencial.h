@@ -49,7 +49,11 @@ bool Numero(const QString& texto, long long& valor);
 class TRelatorioGerencial : public core::TfrmFiltroRelatorio {
   Q_OBJECT
 public:
+  // The reports' number masks: plain, with the minus sign written, and with
+  // a negative total in parentheses.
   static constexpr const char* kMascaraValor = "###,###,##0.00";
+  static constexpr const char* kMascaraComSinal = "#,0.00;-#,0.00";
+  static constexpr const char* kMascaraSoma = "#,0.00;(#,0.00)";
 
   explicit TRelatorioGerencial(core::Tdm& dm, QWidget* parent = nullptr);
 

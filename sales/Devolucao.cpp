@@ -13,8 +13,6 @@ namespace {
 // Quantities are compared with this slack, as they are stored as doubles.
 constexpr double kFolga = 0.000001;
 
-db::TConnection& Comandos(core::Tdm& dm) { return dm.RESTDataBase.StatementConnection(); }
-
 // The columns every search reads, in the order the rows are filled.
 constexpr const char* kColunasVenda =
     "I.ID_PRODUTO, I.ITEM, I.QTD, I.VALOR, "

@@ -17,8 +17,6 @@ struct TChavePedido {
   db::TParamValues Parametros() const { return {{"ID", ID}, {"TIPO", Tipo}}; }
 };
 
-db::TConnection& Comandos(core::Tdm& dm) { return dm.RESTDataBase.StatementConnection(); }
-
 // Claims the order for the finish: the paid mark is written only on an open
 // order, and on a server the row stays locked until the unit ends.
 void MarcarPago(core::Tdm& dm, const TChavePedido& chave) {

@@ -19,8 +19,6 @@ constexpr const char* kColunasItem[] = {
     "STB",       "ALIQUOTA",    "DESCONTO_RAT", "ACRESCIMO_RAT", "ID_GRADE", "DESCRICAO_ADIC", "DATA_GARANTIA",
     "KM_I",      "KM_F",        "VL_CUSTO"};
 
-db::TConnection& Comandos(core::Tdm& dm) { return dm.RESTDataBase.StatementConnection(); }
-
 // The lines of table order `id` copied into `destino` (FLAG "X").
 void CopiarLinhas(core::Tdm& dm, std::int64_t id, const std::string& condicao, db::TDataSet& destino) {
   db::TQuery linhas(dm.RESTDataBase);

@@ -36,6 +36,8 @@ void DefinirMoeda(db::TDataSet& lista, std::initializer_list<const char*> campos
 
 }  // namespace
 
+db::TConnection& Comandos(core::Tdm& dm) { return dm.RESTDataBase.StatementConnection(); }
+
 const TTipoPedido* TipoPedido(const std::string& tipo) {
   for (const TTipoPedido& t : kTipos)
     if (tipo == t.Tipo) return &t;

@@ -33,6 +33,9 @@ struct TTipoPedido {
 // Null for a type that is none of the four.
 const TTipoPedido* TipoPedido(const std::string& tipo);
 
+// The connection the order's own statements run on.
+db::TConnection& Comandos(core::Tdm& dm);
+
 // Marks of the rows of cdsItem.
 inline constexpr const char* kItemCarregado = "X";  // loaded, unchanged
 inline constexpr const char* kItemAlterado = "A";   // loaded and changed here

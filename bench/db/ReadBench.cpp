@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ThreadCpuTime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -96,12 +97,6 @@ struct Reader {
   sqlite3* raw = nullptr;
 };
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void BM_TQuery(benchmark::State& state) {
   Reader r;
   for (auto _ : state) benchmark::DoNotOptimize(ReadThroughTQuery(r.q));
@@ -122,11 +117,11 @@ void BM_TQueryOverRaw(benchmark::State& state) {
   Reader r;
   double tquery = 0, raw = 0;
   for (auto _ : state) {
-    double start = ThreadSeconds();
+    double start = bench::ThreadCpuSeconds();
     benchmark::DoNotOptimize(ReadThroughTQuery(r.q));
-    const double middle = ThreadSeconds();
+    const double middle = bench::ThreadCpuSeconds();
     benchmark::DoNotOptimize(ReadThroughSqlite(r.raw));
-    raw += ThreadSeconds() - middle;
+    raw += bench::ThreadCpuSeconds() - middle;
     tquery += middle - start;
   }
   const double n = static_cast<double>(state.iterations());

@@ -14,6 +14,7 @@
 
 #include "nfe/model/FusoHorario.h"
 #include "nfe/model/NFeW.h"
+#include "bench/ThreadCpuTime.h"
 #include "bench/nfe/Nota50Itens.h"
 #include "nfe/services/DFeSSL.h"
 #include "nfe/services/FiscNFe.h"
@@ -22,14 +23,6 @@
 #include "tests/certificados/CertificadosTeste.h"
 
 namespace {
-
-// The thread's own processor time: a rate on one core, whatever else the
-// machine is running.
-double SegundosDeCPU() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 using namespace nfe_teste;
 using nfe_bench::NotaDe50Itens;
@@ -50,7 +43,7 @@ double TaxaRSA(double segundosMinimos) {
   const std::string signedInfo(660, 'x');
   unsigned char assinatura[512];
   long n = 0;
-  const double inicio = SegundosDeCPU();
+  const double inicio = bench::ThreadCpuSeconds();
   double segundos = 0;
   do {
     EVP_MD_CTX* md = EVP_MD_CTX_new();
@@ -61,7 +54,7 @@ double TaxaRSA(double segundosMinimos) {
     EVP_MD_CTX_free(md);
     benchmark::DoNotOptimize(assinatura);
     ++n;
-    segundos = SegundosDeCPU() - inicio;
+    segundos = bench::ThreadCpuSeconds() - inicio;
   } while (segundos < segundosMinimos);
   EVP_PKEY_free(chave);
   return static_cast<double>(n) / segundos;
@@ -76,12 +69,12 @@ void MedirContraRSA(benchmark::State& state, const char* nome, Passo passo) {
   double segundos = 0, rsa = 0;
   for (auto _ : state) {
     rsa += TaxaRSA(0.5);
-    const double inicio = SegundosDeCPU();
+    const double inicio = bench::ThreadCpuSeconds();
     do {
       passo();
       ++vezes;
-    } while (SegundosDeCPU() - inicio < 0.5);
-    segundos += SegundosDeCPU() - inicio;
+    } while (bench::ThreadCpuSeconds() - inicio < 0.5);
+    segundos += bench::ThreadCpuSeconds() - inicio;
   }
   rsa /= static_cast<double>(state.iterations());
   const double taxa = static_cast<double>(vezes) / segundos;
@@ -128,13 +121,13 @@ void BM_AssinarEValidar_NFe50Itens(benchmark::State& state) {
   double soValidar = 0, ambos = 0;
   long vezes = 0;
   for (auto _ : state) {
-    double inicio = SegundosDeCPU();
+    double inicio = bench::ThreadCpuSeconds();
     benchmark::DoNotOptimize(ssl.Validar(assinada, "nfe_v4.00.xsd", erros));
-    soValidar += SegundosDeCPU() - inicio;
-    inicio = SegundosDeCPU();
+    soValidar += bench::ThreadCpuSeconds() - inicio;
+    inicio = bench::ThreadCpuSeconds();
     const std::string nova = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
     benchmark::DoNotOptimize(ssl.Validar(nova, "nfe_v4.00.xsd", erros));
-    ambos += SegundosDeCPU() - inicio;
+    ambos += bench::ThreadCpuSeconds() - inicio;
     ++vezes;
   }
   state.counters["validar us"] = soValidar / static_cast<double>(vezes) * 1e6;

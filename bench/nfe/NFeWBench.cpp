@@ -11,18 +11,11 @@
 #include "nfe/model/FusoHorario.h"
 #include "nfe/model/NFeW.h"
 #include "nfe/model/ValidadorSchema.h"
+#include "bench/ThreadCpuTime.h"
 #include "bench/nfe/Nota50Itens.h"
 #include "tests/TestSupport.h"
 
 namespace {
-
-// The thread's own processor time: a rate on one core, whatever else the
-// machine is running.
-double SegundosDeCPU() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 using namespace nfe_teste;
 using nfe_bench::NotaDe50Itens;
@@ -37,12 +30,12 @@ void BM_GerarXml_NFe50Itens_10000Vezes(benchmark::State& state) {
   constexpr int kNotas = 10'000;
   double segundos = 0;
   for (auto _ : state) {
-    const double inicio = SegundosDeCPU();
+    const double inicio = bench::ThreadCpuSeconds();
     for (int i = 0; i < kNotas; ++i) {
       w.GerarXml();
       benchmark::DoNotOptimize(w.Gerador.ArquivoFormatoXML.data());
     }
-    segundos += SegundosDeCPU() - inicio;
+    segundos += bench::ThreadCpuSeconds() - inicio;
   }
   if (!w.Gerador.ListaDeAlertas.empty()) state.SkipWithError(w.Gerador.ListaDeAlertas.front().c_str());
   const double notasPorSegundo = static_cast<double>(state.iterations()) * kNotas / segundos;

@@ -20,6 +20,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "bench/ThreadCpuTime.h"
 #include "taxfiles/efd/FiscSPEDFiscal.h"
 
 namespace {
@@ -85,13 +86,6 @@ std::vector<std::string> LinesOf(const std::filesystem::path& file) {
   return lines;
 }
 
-// CPU time of the calling thread.
-double CpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 void BM_EfdWriterAgainstRawWrite(benchmark::State& state) {
   const auto efd = scratch.path / "efd.txt";
   const auto raw = scratch.path / "raw.txt";
@@ -101,18 +95,18 @@ void BM_EfdWriterAgainstRawWrite(benchmark::State& state) {
     TFiscSPEDFiscal sped;
     Begin(sped, "efd.txt");
     Fill(sped);
-    const double start = CpuMilliseconds();
+    const double start = bench::ThreadCpuSeconds();
     sped.WriteBloco_9();
-    const double componentMs = CpuMilliseconds() - start;
+    const double componentMs = (bench::ThreadCpuSeconds() - start) * 1e3;
 
     // The same bytes, line by line, through one buffered stream.
     const std::vector<std::string> written = LinesOf(efd);
-    const double rawStart = CpuMilliseconds();
+    const double rawStart = bench::ThreadCpuSeconds();
     {
       std::ofstream out(raw, std::ios::binary | std::ios::trunc);
       for (const auto& line : written) out << line << "\r\n";
     }
-    const double rawMs = CpuMilliseconds() - rawStart;
+    const double rawMs = (bench::ThreadCpuSeconds() - rawStart) * 1e3;
 
     state.SetIterationTime(componentMs / 1000);
     component += componentMs;

@@ -13,6 +13,7 @@
 
 #include "cashier/CaixaPedidos.h"
 #include "cashier/FormRelCaixaPedidos.h"
+#include "cashier/tests/DiaCaixa.h"
 #include "core/Exec.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/rtl/Format.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const rtl::TDateTime kDia = rtl::TDateTime::EncodeDate(2024, 3, 5);
+using cashier_test::kDia;
 
 class CaixaPedidosTest : public DataModuleTest {
 protected:

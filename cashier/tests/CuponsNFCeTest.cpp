@@ -19,7 +19,7 @@
 
 namespace {
 
-const QDate kDia(2024, 3, 5);
+const QDate kDiaDosCupons(2024, 3, 5);
 
 class CuponsNFCeTest : public DataModuleTest {
 protected:
@@ -65,8 +65,8 @@ protected:
     auto s = std::make_unique<cashier::TFormConsultaVendasNFE>(Dm());
     s->ClienteNota = 50;
     s->show();
-    s->Data1->setDate(kDia);
-    s->data2->setDate(kDia);
+    s->Data1->setDate(kDiaDosCupons);
+    s->data2->setDate(kDiaDosCupons);
     return s;
   }
 
@@ -165,8 +165,8 @@ TEST_F(CuponsNFCeTest, ReferencesAreAddedOnce) {
       return s.result();
     }
     s.show();
-    s.Data1->setDate(kDia);
-    s.data2->setDate(kDia);
+    s.Data1->setDate(kDiaDosCupons);
+    s.data2->setDate(kDiaDosCupons);
     s.btnFiltroClick();
     s.ckMarcaTodos->setChecked(true);
     s.ckMarcaTodosClick();

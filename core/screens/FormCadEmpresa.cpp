@@ -30,6 +30,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Tag.h"
+#include "platform/ui/Textos.h"
 #include "platform/validation/FiscValidador.h"
 #include "registrations/dmCadastros.h"
 
@@ -45,7 +46,7 @@ const char* const kPaginas[] = {"DADOS", "FISCAL", "RESPONSÁVEL", "CONTADOR", "
 
 using TItens = TFormCadEmpresa::TItens;
 
-QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+using ui::Q;
 
 std::string Maiusculas(const std::string& texto) { return Q(texto).toUpper().toStdString(); }
 

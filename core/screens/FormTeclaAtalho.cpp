@@ -99,7 +99,7 @@ void TFormTeclaAtalho::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& H
   TFormPadrao::FormKeyDown(Key, Shift, Handled);
   if (Handled || !PanelTecla->isVisible()) return;
   Handled = true;  // while capturing, a key is the shortcut, not a command
-  if (Key == kTeclaF1) {
+  if (Key == kF1) {
     TExec::ShowMess("Função reservada ao sistema!", "Aviso", {"OK"}, MessAviso);
     return;
   }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/StartupServices.h"
+#include "core/tests/ArquivoTeste.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using core::TAtualizacaoPrograma;
 using testing_update::ServidorAtualizacao;
+using E = testing_update::TEntradaTeste;
 
 TEST(CompararVersoesTest, ComponentByComponent) {
   struct Caso {
@@ -60,6 +62,12 @@ protected:
     config.Servidor.Senha = senha;
     config.Servidor.Tls.CaFile = servidor_->CaFile();
     config.PastaPrograma = pasta_;
+    config.Executavel = rtl::PathJoin(pasta_, "trumoadm");
+    config.Argumentos = {"--perfil", "LOJA 1"};
+    config.Reiniciar = [this](const std::string& programa, const std::vector<std::string>& argumentos) {
+      reinicios_.emplace_back(programa, argumentos);
+      return true;
+    };
     return TAtualizacaoPrograma(config);
   }
 
@@ -80,28 +88,69 @@ protected:
     return s.str();
   }
 
+  // A real archive of the entries, as the update server publishes it.
+  std::string Compactado(const std::vector<testing_update::TEntradaTeste>& entradas) {
+    const std::string arquivo = rtl::PathJoin(TempFolder(), "publicado.zip");
+    testing_update::GravarArquivoTeste(arquivo, entradas);
+    return Ler(arquivo);
+  }
+
   std::unique_ptr<ServidorAtualizacao> servidor_;
   std::string pasta_;
+  std::vector<std::pair<std::string, std::vector<std::string>>> reinicios_;
   const std::string programa_ = std::string(200000, 'P') + "fim";
 };
 
-TEST_F(AtualizacaoProgramaTest, ANewerVersionIsOfferedDownloadedAndVerified) {
+TEST_F(AtualizacaoProgramaTest, ANewerVersionIsDownloadedVerifiedInstalledAndStartedAgain) {
   Instalar("TrumoADM", "1.0.9.0");
-  servidor_->Publicar("TrumoADM", "1.0.10.0", "atualizacao/TrumoADM.rar", programa_);
+  std::ofstream(rtl::PathJoin(pasta_, "trumoadm")) << "programa antigo";
+  std::ofstream(rtl::PathJoin(pasta_, "TrumoADMLocal.ini")) << "[antigo]";
+  servidor_->Publicar("TrumoADM", "1.0.10.0", "atualizacao/TrumoADM.rar",
+                      Compactado({{E::Arquivo, "trumoadm", programa_, 0755}, {E::Arquivo, "plugins/libp.so", "p"}}));
   servidor_->SessoesFtp(2);  // the account check, the download
   testing_ui::MessageRecorder mensagens;
   mensagens.Script({0, 0});  // "SIM", then the notice
-  Atualizacao().VerificarAtualizacao(Dm());
-  ASSERT_EQ(mensagens.Messages().size(), 2u);
+  auto atualizacao = Atualizacao();
+  atualizacao.VerificarAtualizacao(Dm());
+  ASSERT_EQ(mensagens.Messages().size(), 2u) << mensagens.Texts().back();
   EXPECT_EQ(mensagens.Messages()[0].title, "Pergunta");
   EXPECT_EQ(mensagens.Messages()[0].buttons, (std::vector<std::string>{"SIM", "NÃO"}));
-  EXPECT_NE(mensagens.Messages()[1].text.find("1.0.10.0 foi baixada e conferida"), std::string::npos);
-  EXPECT_EQ(Ler(Arquivo()), programa_);
+  EXPECT_EQ(mensagens.Messages()[1].text, "Atualização concluída com sucesso. A aplicação será reiniciada.");
+  EXPECT_EQ(Ler(rtl::PathJoin(pasta_, "trumoadm")), programa_);
+  EXPECT_EQ(Ler(rtl::PathJoin(pasta_, "trumoadm_Backup")), "programa antigo");
+  EXPECT_EQ(Ler(rtl::PathJoin(pasta_, "plugins/libp.so")), "p");
+  EXPECT_FALSE(fs::exists(rtl::PathJoin(pasta_, "TrumoADMLocal.ini")));
+  EXPECT_EQ(Instalada("TrumoADM"), "1.0.10.0");
+  // Started again as it was started, and this one ends after its start-up.
+  ASSERT_EQ(reinicios_.size(), 1u);
+  EXPECT_EQ(reinicios_[0].first, rtl::PathJoin(pasta_, "trumoadm"));
+  EXPECT_EQ(reinicios_[0].second, (std::vector<std::string>{"--perfil", "LOJA 1"}));
+  EXPECT_TRUE(Dm().TerminationRequested());
   const auto comandos = servidor_->ComandosFtp();
   EXPECT_NE(std::find(comandos.begin(), comandos.end(), "PROT P"), comandos.end());
-  // The program itself is not replaced, so the installed version stays.
-  EXPECT_EQ(Instalada("TrumoADM"), "1.0.9.0");
   for (const std::string& pedido : servidor_->Pedidos()) EXPECT_EQ(pedido.find("s3nha"), std::string::npos);
+}
+
+TEST_F(AtualizacaoProgramaTest, AnArchiveThatCannotBeInstalledKeepsTheOldProgramAndSaysWhy) {
+  Instalar("TrumoADM", "1.0.9.0");
+  std::ofstream(rtl::PathJoin(pasta_, "trumoadm")) << "programa antigo";
+  servidor_->Publicar("TrumoADM", "1.0.10.0", "atualizacao/TrumoADM.rar",
+                      Compactado({{E::Arquivo, "trumoadm", programa_}, {E::Arquivo, "../../fora", "x"}}));
+  servidor_->SessoesFtp(2);
+  testing_ui::MessageRecorder mensagens;
+  mensagens.Script({0, 0});
+  Atualizacao().VerificarAtualizacao(Dm());
+  ASSERT_EQ(mensagens.Messages().size(), 2u);
+  EXPECT_EQ(mensagens.Messages()[1].title, "Erro");
+  EXPECT_EQ(mensagens.Messages()[1].text.rfind("A atualização não pôde ser instalada: a entrada \"../../fora\" sai "
+                                               "da pasta do programa.", 0),
+            0u)
+      << mensagens.Messages()[1].text;
+  EXPECT_EQ(Ler(rtl::PathJoin(pasta_, "trumoadm")), "programa antigo");
+  EXPECT_FALSE(fs::exists(rtl::PathJoin(pasta_, "trumoadm_Backup")));
+  EXPECT_EQ(Instalada("TrumoADM"), "1.0.9.0");
+  EXPECT_TRUE(reinicios_.empty());
+  EXPECT_FALSE(Dm().TerminationRequested());
 }
 
 TEST_F(AtualizacaoProgramaTest, AnOlderOrEqualPublishedVersionIsNotOffered) {

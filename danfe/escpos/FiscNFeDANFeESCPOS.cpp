@@ -29,7 +29,7 @@ std::vector<std::string> Linhas(const std::string& texto) {
   return r;
 }
 
-std::string Juntar(const std::vector<std::string>& linhas) { return rtl::Join(linhas, kCRLF); }
+std::string JuntarLinhas(const std::vector<std::string>& linhas) { return rtl::Join(linhas, kCRLF); }
 
 void ExigirCopias(int copias) {
   if (copias < 1)
@@ -120,7 +120,7 @@ struct TFiscNFeDANFeESCPOS::TCupom {
       else
         l.push_back("</ce>" + ft + "<n>Pendente de autorização</n>");
     }
-    return Juntar(l);
+    return JuntarLinhas(l);
   }
 
   void Titulo() {
@@ -288,7 +288,7 @@ struct TFiscNFeDANFeESCPOS::TCupom {
     if (!fisco.empty()) l.push_back(FontTag() + rtl::ReplaceAll(fisco, ";", kCRLF));
     const std::string msg = rtl::Trim(n->ProcNFe.xMsg);
     if (!msg.empty()) l.push_back(FontTag() + msg);
-    return Juntar(l);
+    return JuntarLinhas(l);
   }
 
   std::string BlocoQRCode(const std::string& qr, bool moldura) const {
@@ -305,7 +305,7 @@ struct TFiscNFeDANFeESCPOS::TCupom {
                   (n->ProcNFe.dhRecbto.IsZero() ? std::string() : FormatarDataHoraSistema(n->ProcNFe.dhRecbto)) + "</fn>");
       l.push_back("</linha_simples>");
     }
-    return Juntar(l);
+    return JuntarLinhas(l);
   }
 
   void LadoALado(const std::string& qr) {

@@ -23,13 +23,14 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Seams.h"
+#include "platform/ui/Textos.h"
 #include "registrations/screens/FormCadRegistros.h"
 
 namespace finance {
 
 namespace {
 
-std::string S(const QString& s) { return s.toStdString(); }
+using ui::S;
 
 std::optional<rtl::TDateTime> Data(const QLineEdit* edit) {
   rtl::TDateTime d;
@@ -37,7 +38,7 @@ std::optional<rtl::TDateTime> Data(const QLineEdit* edit) {
   return d;
 }
 
-QComboBox* Lista(QWidget* pai, const char* nome, std::initializer_list<const char*> itens) {
+QComboBox* ListaDeItens(QWidget* pai, const char* nome, std::initializer_list<const char*> itens) {
   auto* c = new QComboBox(pai);
   c->setObjectName(QString::fromUtf8(nome));
   for (const char* i : itens) c->addItem(QString::fromUtf8(i));
@@ -45,13 +46,13 @@ QComboBox* Lista(QWidget* pai, const char* nome, std::initializer_list<const cha
   return c;
 }
 
-QLineEdit* Texto(QWidget* pai, const char* nome) {
+QLineEdit* TextoMaiusculo(QWidget* pai, const char* nome) {
   QLineEdit* e = registrations::NovoTexto(pai, true);
   e->setObjectName(QString::fromUtf8(nome));
   return e;
 }
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+using core::Aviso;
 
 }  // namespace
 
@@ -84,7 +85,7 @@ TFormLancamentoDespesaNew::TFormLancamentoDespesaNew(core::Tdm& dm, Tdmdespesas&
   // Period, status and the settlement of several payables beside the search bar.
   dt1 = NovaData(tbQuery, "dt1");
   dt2 = NovaData(tbQuery, "dt2");
-  cbxStatus = Lista(tbQuery, "cbxStatus", {"Todos", "Abertos", "Pagos"});
+  cbxStatus = ListaDeItens(tbQuery, "cbxStatus", {"Todos", "Abertos", "Pagos"});
   cbxStatus->setCurrentIndex(0);
   btnBaixarVarios = new QPushButton(QStringLiteral("Baixar Vários"), tbQuery);
   btnBaixarVarios->setObjectName(QStringLiteral("btnBaixarVarios"));
@@ -120,19 +121,19 @@ void TFormLancamentoDespesaNew::CriarPaginaCadastro() {
   EditID->setReadOnly(true);
   Despesa = registrations::NovoCampoCodigo(tbDados, QStringLiteral("Despesa"));
   Fornecedor = registrations::NovoCampoCodigo(tbDados, QStringLiteral("Fornecedor"));
-  cbxTipo = Lista(tbDados, "cbxTipo", {kTiposDespesa[0], kTiposDespesa[1], kTiposDespesa[2]});
-  cbxGrupo = Lista(tbDados, "cbxGrupo", {kGruposDespesa[0], kGruposDespesa[1]});
-  EditReferencia = Texto(tbDados, "EditReferencia");
+  cbxTipo = ListaDeItens(tbDados, "cbxTipo", {kTiposDespesa[0], kTiposDespesa[1], kTiposDespesa[2]});
+  cbxGrupo = ListaDeItens(tbDados, "cbxGrupo", {kGruposDespesa[0], kGruposDespesa[1]});
+  EditReferencia = TextoMaiusculo(tbDados, "EditReferencia");
   EditReferencia->setMaxLength(200);
   dtVencimento = NovaData(tbDados, "dtVencimento");
   EditValor = NovoValor(tbDados, "EditValor");
   EditValor->setDecimals(3);
   Conta = registrations::NovoCampoCodigo(tbDados, QStringLiteral("Conta"));
-  EditNumeroNF = Texto(tbDados, "EditNumeroNF");
+  EditNumeroNF = TextoMaiusculo(tbDados, "EditNumeroNF");
   EditNumeroNF->setMaxLength(20);
-  EditSerieNF = Texto(tbDados, "EditSerieNF");
+  EditSerieNF = TextoMaiusculo(tbDados, "EditSerieNF");
   EditSerieNF->setMaxLength(10);
-  EditChaveNF = Texto(tbDados, "EditChaveNF");
+  EditChaveNF = TextoMaiusculo(tbDados, "EditChaveNF");
   EditChaveNF->setMaxLength(50);
   dados->addRow(QStringLiteral("Código"), EditID);
   dados->addRow(QStringLiteral("Despesa"), Despesa.Painel);

@@ -31,7 +31,7 @@ namespace finance {
 
 namespace {
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAtencao); }
+using core::Aviso;
 
 QComboBox* ListaGrupos(QWidget* pai) {
   auto* c = new QComboBox(pai);
@@ -288,18 +288,18 @@ void TFOrmLancamentoFinanceiroIncluir::EditContaExit() {
 void TFOrmLancamentoFinanceiroIncluir::btnConfirmaClick() {
   rtl::TDateTime data;
   if (cbxGrupo->currentIndex() <= 0) {
-    Aviso("Favor informar o grupo");
+    Aviso("Favor informar o grupo", core::MessAtencao);
     cbxGrupo->setFocus();
     return;
   }
   if (!LerData(*EditData, data)) {
-    Aviso("Favor informar a Data");
+    Aviso("Favor informar a Data", core::MessAtencao);
     EditData->setFocus();
     return;
   }
   long long codigo = 0;
   if (!rtl::TryStrToInt(rtl::Trim(EditConta->text().toStdString()), codigo) || NomeCliente->text().isEmpty()) {
-    Aviso("Favor informar a Conta");
+    Aviso("Favor informar a Conta", core::MessAtencao);
     EditConta->setFocus();
     return;
   }

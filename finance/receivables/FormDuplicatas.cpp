@@ -31,7 +31,7 @@ namespace {
 
 using cashier::Q;
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
+using core::Aviso;
 
 }  // namespace
 

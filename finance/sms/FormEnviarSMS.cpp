@@ -43,9 +43,7 @@ int Inteiro(const QLineEdit* e) {
   return rtl::TryStrToInt(rtl::Trim(e->text().toStdString()), v) ? static_cast<int>(v) : 0;
 }
 
-void Aviso(const std::string& texto, core::TipoMensagem tipo = core::MessAtencao) {
-  core::TExec::ShowMess(texto, "Aviso", {"OK"}, tipo);
-}
+using core::Aviso;
 
 }  // namespace
 
@@ -245,8 +243,8 @@ void TFormEnviarSMS::Ocupado(bool ocupado) {
 
 void TFormEnviarSMS::btnImprimirClick() {
   const std::string mensagem = rtl::Trim(mmoMsg->toPlainText().toStdString());
-  if (mensagem.empty()) return Aviso("Favor preencher a mensagem!");
-  if (Lista.empty()) return Aviso("Favor selecionar um cliente!");
+  if (mensagem.empty()) return Aviso("Favor preencher a mensagem!", core::MessAtencao);
+  if (Lista.empty()) return Aviso("Favor selecionar um cliente!", core::MessAtencao);
   Ocupado(true);
   std::vector<std::string> log;
   try {

@@ -229,8 +229,6 @@ TEST_F(FormPlanilhaTest, PrintedWorksheetReadsBackItsTotals) {
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
 }
 
-}  // namespace
-
 // The operation menu's entries of other folders show only when the program
 // gives their screens, and each opens its own.
 TEST_F(FormPlanilhaTest, OperationMenuEntriesOfOtherScreensOpenWhatTheProgramGives) {
@@ -261,8 +259,6 @@ TEST_F(FormPlanilhaTest, OperationMenuEntriesOfOtherScreensOpenWhatTheProgramGiv
   }
   EXPECT_EQ(abertas, (std::vector<std::string>{"transferencias", "estoque", "financeiro"}));
 }
-
-namespace {
 
 // "Lançar Vendas" and "Lançar Vales" through the order desk's product-list
 // picker: its live rows become the shift's shop lines and vouchers (the

@@ -76,6 +76,64 @@ TEST_F(RelatoriosPlanilhaTest, ProfitOfThePeriod) {
   EXPECT_NE(texto.find("130,36"), std::string::npos);
 }
 
+// The fuels' average cost comes from the period's inbound notes: gross value
+// plus ICMS-ST over the quantity, per product of the company; everything else
+// keeps its stored cost.
+TEST_F(RelatoriosPlanilhaTest, TheFuelsCostComesFromThePeriodsInboundNotes) {
+  Sql("INSERT INTO TANQUES (NRTANQUE, ID_PRODUTO, ID_CONTRIBUINTE) VALUES (1, 1, 1)");
+  Sql("UPDATE PRODUTOS SET ID_CONTRIBUINTE = 1, VALOR_CUSTO_MEDIO = 9");
+  Sql("INSERT INTO PRODUTOS (ID, TIPO, DESCRICAO, VALOR_VENDA, ID_CONTRIBUINTE, VALOR_CUSTO_MEDIO) "
+      "VALUES (7, '2', 'DIESEL OUTRA LOJA', 6, 2, 9)");
+  Sql("INSERT INTO PRODUTOS (ID, TIPO, DESCRICAO, VALOR_VENDA, ID_CONTRIBUINTE, VALOR_CUSTO_MEDIO) "
+      "VALUES (8, '2', 'DIESEL S10', 6, 1, 9)");
+  const struct {
+    int nota;
+    const char* tipo;
+    rtl::TDateTime emissao;
+  } notas[] = {{1, "2", kDia + 0.5}, {2, "2", kDia}, {3, "1", kDia}, {4, "2", kDia.IncDay(-1)}};
+  for (const auto& n : notas)
+    Conn().ExecSQL("INSERT INTO TNOTA (HANDLE, CTIPONFE, DDATAEMIT, ID_CONTRIBUINTE) VALUES (:H, :T, :D, 1)",
+                   {{"H", n.nota}, {"T", n.tipo}, {"D", n.emissao}});
+  const struct {
+    int item, nota, produto;
+    double quantidade, bruto, st;
+  } itens[] = {
+      {1, 1, 1, 1000, 4800, 200},  // gasoline: 5000 + 2600 over 1500 l
+      {2, 2, 1, 500, 2600, 0},
+      {3, 3, 1, 100, 100, 0},      // an outbound note does not count
+      {4, 4, 1, 100, 100, 0},      // nor one issued before the period
+      {5, 1, 2, 0, 0, 0},          // ethanol: no quantity, no cost
+      {6, 1, 3, 10, 20, 0},        // not a fuel
+      {7, 1, 7, 100, 500, 0},      // another company's fuel
+      {8, 2, 8, 200, 1000, 50},    // diesel: 1050 over 200 l
+  };
+  for (const auto& i : itens)
+    Conn().ExecSQL("INSERT INTO TNOTAITEM (HANDLE, TNOTA, FK_PRODUTO, NQTDECOMERCIALIZADA, NVLRBRUTOPRODUTO, "
+                   "NICMS_VICMSST) VALUES (:H, :N, :P, :Q, :B, :S)",
+                   {{"H", i.item}, {"N", i.nota}, {"P", i.produto}, {"Q", i.quantidade}, {"B", i.bruto}, {"S", i.st}});
+
+  EXPECT_EQ(fuel::AtualizarCustoMedio(Dm(), kDia, kDia), 2);
+  const struct {
+    int produto;
+    double custo;
+  } esperados[] = {{1, 7600.0 / 1500}, {2, 9}, {3, 9}, {4, 9}, {7, 9}, {8, 5.25}};
+  for (const auto& e : esperados)
+    EXPECT_NEAR(Valor("SELECT VALOR_CUSTO_MEDIO FROM PRODUTOS WHERE ID = " + std::to_string(e.produto)), e.custo,
+                1e-4)
+        << e.produto;
+
+  // The report prices the fuel sold at that cost.
+  const int turno = fuel::ImportarCaixas(Dm(), {10}, {kDia, "MANHÃ"});
+  ASSERT_GT(turno, 0);
+  const fuel::TLucroPeriodo lucro = fuel::LerLucro(Dm(), kDia, kDia);
+  ASSERT_FALSE(lucro.Combustiveis.empty());
+  for (const fuel::TLucroCombustivel& c : lucro.Combustiveis) {
+    if (c.DESCRICAO.find("GASOLINA") != std::string::npos) {
+      EXPECT_NEAR(c.PRECO_COMPRA, 7600.0 / 1500, 1e-4);
+    }
+  }
+}
+
 TEST_F(RelatoriosPlanilhaTest, EntriesAndExitsList) {
   const int turno = fuel::ImportarCaixas(Dm(), {10}, {kDia, "MANHÃ"});
   Planilha().AbrirPeriodo(3, 2024, 1);

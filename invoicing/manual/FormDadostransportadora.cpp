@@ -19,13 +19,12 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Textos.h"
 #include "registrations/screens/EditoresCadastro.h"
 
 namespace invoicing::manual {
 
 namespace {
-
-constexpr int kTeclaF2 = 113;
 
 enum class TCaixa { Nenhuma, Alta, Baixa };
 
@@ -50,7 +49,7 @@ constexpr TCampoTransporte kCampos[] = {
     {&TFormDadostransportadora::EditFrete, "NTVFRETE", 2, TCaixa::Nenhuma},
 };
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 }  // namespace
 
@@ -203,7 +202,7 @@ void TFormDadostransportadora::FormShow() {
 
 void TFormDadostransportadora::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
   TFormPadrao::FormKeyDown(Key, Shift, Handled);
-  if (Handled || Key != kTeclaF2) return;
+  if (Handled || Key != kF2) return;
   for (QLineEdit* codigo : {CodProd, EditCliente2, EditCliente})
     if (codigo->hasFocus()) {
       Handled = true;

@@ -32,6 +32,7 @@
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
+#include "platform/ui/Textos.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
 #include "registrations/screens/FormCadProdutoNew.h"
@@ -41,16 +42,13 @@ namespace invoicing::manual {
 
 namespace {
 
-constexpr int kTeclaF2 = 113, kTeclaF3 = 114;
 const char* const kMascara = "###,###,##0.00";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 using TItens = std::vector<std::pair<std::string, QString>>;
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-void Mensagem(const std::string& texto, const std::string& titulo = "Aviso", core::TipoMensagem tipo = core::MessAviso) {
-  core::TExec::ShowMess(texto, titulo, {"OK"}, tipo);
-}
+using core::Aviso;
 bool Pergunta(const std::string& texto) {
   return core::TExec::ShowMess(texto, "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) == 0;
 }
@@ -517,7 +515,7 @@ void TFormItem::CampoSaiu(const std::string& coluna) {
   if (coluna == "NDESC_VALOR") {
     const double valor = rtl::StrToFloatDef(qobject_cast<QLineEdit*>(campo->Editor)->text().toStdString(), 0);
     if (valor > 0 && Numero(itens_, "NVLRBRUTOPRODUTO") == 0) {
-      Mensagem("Total bruto do item igual a zero: informe o preço e a quantidade antes do desconto.");
+      Aviso("Total bruto do item igual a zero: informe o preço e a quantidade antes do desconto.");
       MostrarLinha();
       return;
     }
@@ -538,7 +536,7 @@ void TFormItem::CampoSaiu(const std::string& coluna) {
         auto* e = qobject_cast<QLineEdit*>(campo->Editor);
         e->setFocus();
         e->selectAll();
-        Mensagem("Quantidade igual a zero, Não permitido para nota de finalidade Normal!", "Erro", core::MessError);
+        Aviso("Quantidade igual a zero, Não permitido para nota de finalidade Normal!", "Erro", core::MessError);
         return;
       }
       itens_.FieldByName("NQTDETRIBUTAVEL").SetAsFloat(Numero(itens_, "NQTDECOMERCIALIZADA"));
@@ -631,7 +629,7 @@ void TFormItem::ProdutoSaiu() {
     nome = Texto(produto, "DESCRICAO");
   }
   if (id == 0) {
-    Mensagem("Produto não encontrado!");
+    Aviso("Produto não encontrado!");
     Editor("FK_PRODUTO")->setFocus();
     return;
   }
@@ -698,7 +696,7 @@ void TFormItem::CarregaProduto(long long idProduto, const std::string& idGrade, 
     try {
       quantidade = AplicaFator(idFator, rtl::StrToFloatDef(rtl::ReplaceAll(*resposta, ".", ""), 1));
     } catch (const ECalculoNota& e) {
-      Mensagem(e.what());
+      Aviso(e.what());
       return;
     }
     numero("NQTDECOMERCIALIZADA", quantidade);
@@ -798,7 +796,7 @@ void TFormItem::CFOPSaiu() {
   cfop.ParamByName("CFOP").SetAsInteger(rtl::StrToIntDef(codigo, 0));
   cfop.Open();
   if (cfop.IsEmpty()) {
-    Mensagem("CFOP não encontrada!");
+    Aviso("CFOP não encontrada!");
     Editor("CCFOP")->setFocus();
     return;
   }
@@ -823,7 +821,7 @@ void TFormItem::btnCFOPClick() {
 
 void TFormItem::btnModificarProdutoClick() {
   if (Numero(itens_, "FK_PRODUTO") == 0) {
-    Mensagem("Não há Produto Selecionado.");
+    Aviso("Não há Produto Selecionado.");
     return;
   }
   registrations::TFormCadProdutoNew cadastro(editor_.Dm, editor_.NFE.Cadastros(), this);
@@ -866,12 +864,12 @@ void TFormItem::AtualizarTotalItens() {
 bool TFormItem::ConfirmarItem() {
   if (LinhaPendente()) {
     if (Texto(itens_, "CCFOP").empty()) {
-      Mensagem("Favor preencher a CFOP.");
+      Aviso("Favor preencher a CFOP.");
       if (Editor("CCFOP")->isEnabled()) Editor("CCFOP")->setFocus();
       return false;
     }
     if (Texto(itens_, "NCODNCM").empty()) {
-      Mensagem("Favor preencher o NCM.");
+      Aviso("Favor preencher o NCM.");
       Editor("NCODNCM")->setFocus();
       return false;
     }
@@ -996,7 +994,7 @@ void TFormItem::CalculaRetencaoIR() {
 
 void TFormItem::RateiaFreteItens() {
   const double frete = Numero(editor_.Nota.cdsNota, "NTVFRETE");
-  if (frete > 0) Mensagem("Atenção a base de cálculo de ICMS dos itens será corrigido para o valor com o frete.");
+  if (frete > 0) Aviso("Atenção a base de cálculo de ICMS dos itens será corrigido para o valor com o frete.");
   if (itens_.State() == db::TDataSetState::Insert) itens_.Cancel();
   std::vector<TItemCalculo> itens = editor_.Nota.Itens();
   RateiaFrete(itens, frete);
@@ -1022,7 +1020,7 @@ void TFormItem::btnTransporteClick() {
 void TFormItem::btnObsItemClick() {
   CancelarPendente();
   if (itens_.IsEmpty()) {
-    Mensagem("Favor inserir pelo menos 1 item");
+    Aviso("Favor inserir pelo menos 1 item");
     return;
   }
   TFormDadosAdicionaisProduto dialogo(editor_.Dm, itens_, this);
@@ -1032,7 +1030,7 @@ void TFormItem::btnObsItemClick() {
 void TFormItem::btnDuplicatasClick() {
   CancelarPendente();
   if (itens_.IsEmpty()) {
-    Mensagem("Favor informar pelo menos 1 item");
+    Aviso("Favor informar pelo menos 1 item");
     return;
   }
   const double total = TotalDuplicatas(editor_.Nota.Totais(), editor_.Nota.Itens());
@@ -1109,14 +1107,14 @@ bool TFormItem::Gravar() {
   } catch (const std::exception& e) {
     // Nothing was stored; the note stays here to be corrected and confirmed again.
     if (FAlteracao)
-      Mensagem(e.what(), "Erro", core::MessError);
+      Aviso(e.what(), "Erro", core::MessError);
     else
-      Mensagem(std::string("Erro ao confirmar nota: ") + e.what());
+      Aviso(std::string("Erro ao confirmar nota: ") + e.what());
     return false;
   }
   if (editor_.MostrarNota) editor_.MostrarNota(handle);
   if (FAlteracao) {
-    Mensagem("Nota fiscal Alterada com sucesso.", "Aviso", core::MessConfirma);
+    Aviso("Nota fiscal Alterada com sucesso.", core::MessConfirma);
     accept();
     return true;
   }
@@ -1144,13 +1142,13 @@ void TFormItem::FormShow() {
 void TFormItem::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
   TFormPadrao::FormKeyDown(Key, Shift, Handled);
   if (Handled) return;
-  if (Key == kTeclaF3) {
+  if (Key == kF3) {
     Handled = true;
     btnconfirmarClick();
-  } else if (Key == kTeclaF2 && Editor("FK_PRODUTO")->hasFocus()) {
+  } else if (Key == kF2 && Editor("FK_PRODUTO")->hasFocus()) {
     Handled = true;
     btnProdutoClick();
-  } else if (Key == kTeclaF2 && Editor("CCFOP")->hasFocus()) {
+  } else if (Key == kF2 && Editor("CCFOP")->hasFocus()) {
     Handled = true;
     qobject_cast<QLineEdit*>(Editor("CCFOP"))->clear();
     Editor("NCODNCM")->setFocus();

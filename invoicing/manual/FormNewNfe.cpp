@@ -23,6 +23,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Seams.h"
+#include "platform/ui/Textos.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
 
@@ -30,9 +31,7 @@ namespace invoicing::manual {
 
 namespace {
 
-constexpr int kTeclaF2 = 113, kTeclaF3 = 114;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 std::string S(const QLineEdit* e) { return e->text().toStdString(); }
 std::string Aparado(const QLineEdit* e) { return rtl::Trim(S(e)); }
 
@@ -54,9 +53,7 @@ rtl::TDateTime Data(const QLineEdit* e) {
   return rtl::TryStrToDate(Aparado(e), d) ? d : rtl::TDateTime();
 }
 
-void Aviso(const std::string& texto, const std::string& titulo = "Aviso", core::TipoMensagem tipo = core::MessAviso) {
-  core::TExec::ShowMess(texto, titulo, {"OK"}, tipo);
-}
+using core::Aviso;
 
 }  // namespace
 
@@ -183,10 +180,10 @@ void TFormNewNfe::FormShow() {
 void TFormNewNfe::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
   TFormPadrao::FormKeyDown(Key, Shift, Handled);
   if (Handled) return;
-  if (Key == kTeclaF3) {
+  if (Key == kF3) {
     Handled = true;
     btnAvancarClick();
-  } else if (Key == kTeclaF2 && EditCliente->hasFocus()) {
+  } else if (Key == kF2 && EditCliente->hasFocus()) {
     Handled = true;
     btnClienteClick();
   }

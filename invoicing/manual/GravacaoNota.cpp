@@ -12,6 +12,7 @@
 #include "finance/receivables/Duplicatas.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/Recebiveis.h"
+#include "invoicing/LinhaDados.h"
 #include "invoicing/dmNFE.h"
 #include "invoicing/manual/BoletosNFe.h"
 #include "invoicing/manual/NotaManual.h"
@@ -26,7 +27,6 @@ namespace invoicing::manual {
 
 namespace {
 
-std::string Texto(const db::TDataSet& ds, const char* coluna) { return rtl::Trim(ds.FieldByName(coluna).AsString()); }
 long long Inteiro(const db::TDataSet& ds, const char* coluna) {
   const db::TField& f = ds.FieldByName(coluna);
   return f.IsNull() ? 0 : f.AsInteger();
@@ -54,9 +54,7 @@ void Definir(db::TParamValues& colunas, const std::string& nome, const rtl::Vari
 }
 
 
-void Mensagem(const std::string& texto, const std::string& titulo, core::TipoMensagem tipo) {
-  core::TExec::ShowMess(texto, titulo, {"OK"}, tipo);
-}
+using core::Aviso;
 
 rtl::TDateTime HojeServidor(core::Tdm& dm) {
   dm.LerDataHoje();
@@ -99,27 +97,27 @@ std::vector<TGravacaoNota::TParcela> TGravacaoNota::Parcelas(bool alteracao) {
   db::TClientDataSet& d = nota_.cdsDuplicatas;
   d.CheckBrowseMode();
   for (d.First(); !d.Eof(); d.Next()) {
-    if (alteracao && !Texto(d, "ID_COBRANCA").empty()) continue;  // kept as stored
+    if (alteracao && !TextoAparado(d, "ID_COBRANCA").empty()) continue;  // kept as stored
     TParcela p;
-    p.CNUMERO = Texto(d, "CNUMERO");
+    p.CNUMERO = TextoAparado(d, "CNUMERO");
     p.DVENCIMENTO = d.FieldByName("DVENCIMENTO").AsDateTime();
     p.NVALOR = d.FieldByName("NVALOR").AsFloat();
     p.TBANCO = d.FieldByName("TBANCO").Value();
-    p.IMPRESSAO = Texto(d, "IMPRESSAO");
-    p.GeraBoleto = Texto(d, "GERA_BOLETO") == "S";
+    p.IMPRESSAO = TextoAparado(d, "IMPRESSAO");
+    p.GeraBoleto = TextoAparado(d, "GERA_BOLETO") == "S";
     p.Despesa.COD_DESPESA = static_cast<int>(Inteiro(d, "COD_DESPESA"));
-    p.Despesa.GRUPO = Texto(d, "GRUPO");
-    p.Despesa.TIPO = Texto(d, "TIPO");
+    p.Despesa.GRUPO = TextoAparado(d, "GRUPO");
+    p.Despesa.TIPO = TextoAparado(d, "TIPO");
     if (!d.FieldByName("DATA_PAG").IsNull()) {
       p.Despesa.DATA_PAG = d.FieldByName("DATA_PAG").AsDateTime();
       p.Despesa.COD_TIPO = static_cast<int>(Inteiro(d, "COD_TIPO"));
     }
     p.Despesa.ID_CONTA = static_cast<int>(Inteiro(d, "ID_CONTA"));
     p.ID_FORNECEDOR = static_cast<int>(Inteiro(d, "ID_FORNECEDOR"));
-    p.NOME = Texto(d, "NOME");
+    p.NOME = TextoAparado(d, "NOME");
     parcelas.push_back(std::move(p));
   }
-  if (d.IsEmpty() && Texto(nota_.cdsNota, "NINDFORMAPAGAMENTO") == "2") {
+  if (d.IsEmpty() && TextoAparado(nota_.cdsNota, "NINDFORMAPAGAMENTO") == "2") {
     TParcela unica;
     unica.CNUMERO = "01";
     unica.DVENCIMENTO = nota_.cdsNota.FieldByName("DDATAEMIT").AsDateTime();
@@ -139,14 +137,14 @@ void TGravacaoNota::CriarBoletos(std::vector<TParcela>& parcelas) {
             Boleto->GerarCobranca(cliente, rtl::FormatDateTime("dd/mm/yyyy", p.DVENCIMENTO), p.CNUMERO,
                                   rtl::Currency::FromDouble(p.NVALOR)));
         if (!resposta.Aceita)
-          Mensagem(resposta.MensagemRecusa("Erro ao Gerar Cobrança "), "Erro", core::MessError);
+          Aviso(resposta.MensagemRecusa("Erro ao Gerar Cobrança "), "Erro", core::MessError);
         p.Boleto = finance::BoletoDaResposta(resposta);
       } catch (const std::exception& e) {
         // The provider could not be reached: the instalment is still stored.
-        Mensagem(std::string("Erro ao Gerar Cobrança ") + e.what(), "Erro", core::MessError);
+        Aviso(std::string("Erro ao Gerar Cobrança ") + e.what(), "Erro", core::MessError);
       }
     }
-    if (!p.Boleto) Mensagem("Erro ao gerar boleto, será lançado uma cobrança comum.", "Atenção", core::MessAtencao);
+    if (!p.Boleto) Aviso("Erro ao gerar boleto, será lançado uma cobrança comum.", "Atenção", core::MessAtencao);
   }
 }
 
@@ -164,14 +162,14 @@ void TGravacaoNota::CancelarBoletosCriados(const std::vector<TParcela>& parcelas
 
 void TGravacaoNota::InserirNota() {
   db::TParamValues colunas = Colunas(nota_.cdsNota);
-  if (Texto(nota_.cdsNota, "NUMERONF").empty()) Definir(colunas, "NUMERONF", rtl::Variant());
+  if (TextoAparado(nota_.cdsNota, "NUMERONF").empty()) Definir(colunas, "NUMERONF", rtl::Variant());
   db::InsertRow(dm_.Conexao, "TNOTA", colunas);
 }
 
 void TGravacaoNota::AtualizarNota(long long handle) {
   // The key and the protocols stay as the tax authority gave them.
   db::TParamValues colunas = Colunas(nota_.cdsNota, {"HANDLE", "CCHAVENFE", "CPROTOCOLO", "CPROTCANCELAMENTO"});
-  if (Texto(nota_.cdsNota, "NUMERONF").empty()) Definir(colunas, "NUMERONF", rtl::Variant());
+  if (TextoAparado(nota_.cdsNota, "NUMERONF").empty()) Definir(colunas, "NUMERONF", rtl::Variant());
   std::string sets;
   for (const auto& [coluna, valor] : colunas) sets += (sets.empty() ? "" : ", ") + coluna + " = :" + coluna;
   colunas.emplace_back("HANDLE_NOTA", handle);
@@ -192,7 +190,7 @@ void TGravacaoNota::InserirItens(long long handle) {
 void TGravacaoNota::InserirParcelas(long long handle, const std::vector<TParcela>& parcelas, bool comDespesas) {
   const db::TDataSet& nota = nota_.cdsNota;
   const rtl::TDateTime hoje = HojeServidor(dm_);
-  const std::string tipo = Texto(nota, "CTIPONFE") == "1" ? "V" : "C";
+  const std::string tipo = TextoAparado(nota, "CTIPONFE") == "1" ? "V" : "C";
   for (const TParcela& p : parcelas) {
     db::TParamValues colunas = {{"HANDLE", dmNFE_.CreateHandle("TNOTADUPLICATA")},
                                 {"FK_CLIENTE", nota.FieldByName("FK_CLIENTE").Value()},
@@ -220,7 +218,7 @@ void TGravacaoNota::InserirParcelas(long long handle, const std::vector<TParcela
     despesa.CodDespesa = p.Despesa.COD_DESPESA;
     despesa.Tipo = p.Despesa.TIPO;
     despesa.Grupo = p.Despesa.GRUPO;
-    despesa.Referencia = "REF A NFE " + Texto(nota, "NUMERONF") + "." + Texto(nota, "NSERIE");
+    despesa.Referencia = "REF A NFE " + TextoAparado(nota, "NUMERONF") + "." + TextoAparado(nota, "NSERIE");
     despesa.Vencimento = p.DVENCIMENTO;
     despesa.Valor = p.NVALOR;
     despesa.IdFornecedor = p.ID_FORNECEDOR;
@@ -262,7 +260,7 @@ long long TGravacaoNota::Gravar(bool alteracao) {
     std::set<std::string> mantidas;
     db::TClientDataSet& d = nota_.cdsDuplicatas;
     for (d.First(); !d.Eof(); d.Next())
-      if (!Texto(d, "ID_COBRANCA").empty()) mantidas.insert(Texto(d, "ID_COBRANCA"));
+      if (!TextoAparado(d, "ID_COBRANCA").empty()) mantidas.insert(TextoAparado(d, "ID_COBRANCA"));
     db::TQuery q(dm_.Conexao);
     q.SetSQL(
         "SELECT HANDLE, FK_CLIENTE, ID_COBRANCA, CNUMERO, DVENCIMENTO, NVALOR, STATUS FROM TNOTADUPLICATA "
@@ -272,8 +270,8 @@ long long TGravacaoNota::Gravar(bool alteracao) {
       finance::TBoletoLinha linha;
       linha.HANDLE = q.FieldByName("HANDLE").AsInteger();
       linha.FK_CLIENTE = static_cast<int>(Inteiro(q, "FK_CLIENTE"));
-      linha.ID_COBRANCA = Texto(q, "ID_COBRANCA");
-      linha.CNUMERO = Texto(q, "CNUMERO");
+      linha.ID_COBRANCA = TextoAparado(q, "ID_COBRANCA");
+      linha.CNUMERO = TextoAparado(q, "CNUMERO");
       linha.DVENCIMENTO = q.FieldByName("DVENCIMENTO").AsDateTime();
       linha.NVALOR = rtl::Currency::FromDouble(q.FieldByName("NVALOR").AsFloat());
       if (!mantidas.count(linha.ID_COBRANCA)) retiradas.push_back(linha);

@@ -5,6 +5,7 @@
 #include "cashier/FormNotaCupom.h"
 #include "core/Exec.h"
 #include "core/dm.h"
+#include "invoicing/LinhaDados.h"
 #include "invoicing/dmNFE.h"
 #include "invoicing/manual/CalculoNota.h"
 #include "invoicing/manual/NotaManual.h"
@@ -20,16 +21,7 @@ namespace invoicing::manual {
 
 namespace {
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
-
-double Numero(const db::TDataSet& ds, const char* coluna) {
-  const db::TField& f = ds.FieldByName(coluna);
-  return f.IsNull() ? 0.0 : f.AsFloat();
-}
-std::string Texto(const db::TDataSet& ds, const char* coluna) {
-  const db::TField& f = ds.FieldByName(coluna);
-  return f.IsNull() ? std::string() : rtl::Trim(f.AsString());
-}
+using core::Aviso;
 
 // The product columns the groups carry.
 constexpr const char* kGrupo =
@@ -43,7 +35,7 @@ TItensCupons::TItensCupons(TEditorNFe& editor, bool vlMargem) : editor_(editor),
 bool TItensCupons::Executar(QWidget* pai) {
   TNotaManual& nota = editor_.Nota;
   const cashier::TCuponsDaNota cupons = cashier::AbrirNotaCupom(
-      editor_.Dm, pai, nota.cdsCupomREF, static_cast<int>(Numero(nota.cdsNota, "FK_CLIENTE")));
+      editor_.Dm, pai, nota.cdsCupomREF, static_cast<int>(NumeroDaColuna(nota.cdsNota, "FK_CLIENTE")));
   if (!cupons.Gravar || nota.cdsCupomREF.IsEmpty()) return false;
   const auto resposta = registrations::PerguntarTexto(pai, QStringLiteral("Informe o CFOP dos produtos"),
                                                       QStringLiteral("Informe o CFOP dos produtos"));
@@ -99,9 +91,9 @@ int TItensCupons::Importar(const std::string& cfop, bool paf) {
   q.Open();
   // A group that cannot be divided stops the import before any item is made.
   for (q.First(); !q.Eof(); q.Next()) {
-    if (Numero(q, "ID_PRODUTO") <= 0 || Texto(q, "DESCRICAO").empty()) continue;
-    if (vlMargem_ ? Numero(q, "QTD") == 0 : Numero(q, "VALOR") == 0)
-      throw ECalculoNota("O cupom tem o produto " + Texto(q, "DESCRICAO") +
+    if (NumeroDaColuna(q, "ID_PRODUTO") <= 0 || TextoAparado(q, "DESCRICAO").empty()) continue;
+    if (vlMargem_ ? NumeroDaColuna(q, "QTD") == 0 : NumeroDaColuna(q, "VALOR") == 0)
+      throw ECalculoNota("O cupom tem o produto " + TextoAparado(q, "DESCRICAO") +
                          (vlMargem_ ? " com quantidade zero." : " com preço unitário zero.") +
                          " Nenhum item foi importado.");
   }
@@ -111,13 +103,13 @@ int TItensCupons::Importar(const std::string& cfop, bool paf) {
   int numero = 1;
   if (!itens.IsEmpty()) {
     itens.Last();
-    numero = static_cast<int>(Numero(itens, "NORDEMITEM")) + 1;
+    numero = static_cast<int>(NumeroDaColuna(itens, "NORDEMITEM")) + 1;
   }
   const registrations::TdmCadastros& cad = editor_.NFE.Cadastros();
   const db::TDataSet& deposito = cad.DEPOSITO;
   int importados = 0;
   for (q.First(); !q.Eof(); q.Next()) {
-    if (Numero(q, "ID_PRODUTO") <= 0 || Texto(q, "DESCRICAO").empty()) continue;
+    if (NumeroDaColuna(q, "ID_PRODUTO") <= 0 || TextoAparado(q, "DESCRICAO").empty()) continue;
     itens.Append();
     const auto texto = [&](const char* c, const std::string& v) { itens.FieldByName(c).SetAsString(v); };
     const auto valor = [&](const char* c, double v) { itens.FieldByName(c).SetAsFloat(v); };
@@ -126,13 +118,13 @@ int TItensCupons::Importar(const std::string& cfop, bool paf) {
     itens.FieldByName("HANDLE").SetAsInteger(editor_.NFE.CreateHandle("TNOTAITEM"));
     itens.FieldByName("NORDEMITEM").SetAsInteger(numero);
     itens.FieldByName("TNOTA").SetValue(nota.cdsNota.FieldByName("HANDLE").Value());
-    texto("CUNIDADETRIBUTAVEL", Texto(q, "UNIDADE"));
-    texto("CUNIDADECOMERCIAL", Texto(q, "UNIDADE"));
-    texto("CDESCRICAOPRODUTO", Texto(q, "DESCRICAO"));
+    texto("CUNIDADETRIBUTAVEL", TextoAparado(q, "UNIDADE"));
+    texto("CUNIDADECOMERCIAL", TextoAparado(q, "UNIDADE"));
+    texto("CDESCRICAOPRODUTO", TextoAparado(q, "DESCRICAO"));
     texto("CCFOP", cfop);
-    texto("ID_GRADE", Texto(q, "ID_GRADE"));
-    texto("DESCRICAO_ADIC", Texto(q, "DESCRICAO_ADIC"));
-    const double total = Numero(q, "TOTAL"), quantidade = Numero(q, "QTD");
+    texto("ID_GRADE", TextoAparado(q, "ID_GRADE"));
+    texto("DESCRICAO_ADIC", TextoAparado(q, "DESCRICAO_ADIC"));
+    const double total = NumeroDaColuna(q, "TOTAL"), quantidade = NumeroDaColuna(q, "QTD");
     if (vlMargem_) {
       valor("NQTDECOMERCIALIZADA", quantidade);
       valor("NQTDETRIBUTAVEL", quantidade);
@@ -140,27 +132,27 @@ int TItensCupons::Importar(const std::string& cfop, bool paf) {
       valor("NVLRUNITTRIBUTAVEL", total / quantidade);
       valor("NVLRBRUTOPRODUTO", total);
     } else {
-      const double bruto = Numero(q, "TOTAL_BRUTO"), unitario = Numero(q, "VALOR");
-      const double desconto = Numero(q, "DESCONTO") + Numero(q, "DESCONTO_RAT");
+      const double bruto = NumeroDaColuna(q, "TOTAL_BRUTO"), unitario = NumeroDaColuna(q, "VALOR");
+      const double desconto = NumeroDaColuna(q, "DESCONTO") + NumeroDaColuna(q, "DESCONTO_RAT");
       valor("NDESC_VALOR", desconto);
       if (desconto > 0 && bruto != 0) valor("NDESC_PERC", rtl::RoundTo(desconto * 100 / bruto, 2));
       valor("NQTDECOMERCIALIZADA", bruto / unitario);
       valor("NQTDETRIBUTAVEL", bruto / unitario);
       valor("NVLRUNITCOMERCIALIZACAO", unitario);
       valor("NVLRUNITTRIBUTAVEL", unitario);
-      valor("NVOUTRAS", Numero(q, "ACRESCIMO") + Numero(q, "ACRESCIMO_RAT"));
+      valor("NVOUTRAS", NumeroDaColuna(q, "ACRESCIMO") + NumeroDaColuna(q, "ACRESCIMO_RAT"));
       valor("NVLRBRUTOPRODUTO", bruto);
     }
     itens.FieldByName("FK_PRODUTO").SetValue(q.FieldByName("ID_PRODUTO").Value());
-    texto("CCSOSN", Texto(q, "SIMPLES_CSOSN"));
-    texto("NCODNCM", Texto(q, "NCM"));
-    texto("NCODEAN", Texto(q, "EAN"));
-    const long long cst = rtl::StrToIntDef(Texto(q, "ICMS_CST"), 0);
-    texto("CICMS_ORIG", std::to_string(rtl::StrToIntDef(Texto(q, "ICMS_ORIG"), 0)));
+    texto("CCSOSN", TextoAparado(q, "SIMPLES_CSOSN"));
+    texto("NCODNCM", TextoAparado(q, "NCM"));
+    texto("NCODEAN", TextoAparado(q, "EAN"));
+    const long long cst = rtl::StrToIntDef(TextoAparado(q, "ICMS_CST"), 0);
+    texto("CICMS_ORIG", std::to_string(rtl::StrToIntDef(TextoAparado(q, "ICMS_ORIG"), 0)));
     texto("CICMS_CST", std::to_string(cst));
-    texto("CICMS_MODBC", Texto(q, "ICMS_MODBC"));
-    const double aliq = Numero(q, "ICMS_ALIQ"), mva = Numero(q, "ICMSST_MVA");
-    const double aliqST = Numero(q, "ICMSST_ALIQ"), reducaoST = Numero(q, "ICMSST_ALIQRED");
+    texto("CICMS_MODBC", TextoAparado(q, "ICMS_MODBC"));
+    const double aliq = NumeroDaColuna(q, "ICMS_ALIQ"), mva = NumeroDaColuna(q, "ICMSST_MVA");
+    const double aliqST = NumeroDaColuna(q, "ICMSST_ALIQ"), reducaoST = NumeroDaColuna(q, "ICMSST_ALIQRED");
     double icms = 0;
     if (aliq > 0 && (cst == 0 || cst == 10 || cst == 20)) {
       icms = rtl::RoundTo(aliq / 100 * total, 4);
@@ -178,8 +170,8 @@ int TItensCupons::Importar(const std::string& cfop, bool paf) {
       valor("NICMS_PICMSST", aliqST);
       valor("NICMS_VICMSST", std::max(0.0, rtl::RoundTo(aliqST / 100 * rtl::RoundTo(base, 2) - icms, 4)));
     }
-    if (!Texto(q, "DESCRICAO_ADIC").empty())
-      texto("CINFADPROD", rtl::Trim(Texto(itens, "CINFADPROD") + " " + Texto(q, "DESCRICAO_ADIC")));
+    if (!TextoAparado(q, "DESCRICAO_ADIC").empty())
+      texto("CINFADPROD", rtl::Trim(TextoAparado(itens, "CINFADPROD") + " " + TextoAparado(q, "DESCRICAO_ADIC")));
     itens.Post();
     ++numero;
     ++importados;

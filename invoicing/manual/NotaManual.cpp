@@ -5,6 +5,7 @@
 #include "cashier/FormNotaCupom.h"
 #include "finance/receivables/Duplicatas.h"
 #include "fuel/FormNotaTanque.h"
+#include "invoicing/LinhaDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Strings.h"
@@ -75,11 +76,6 @@ constexpr TColunaNota kColunasNota[] = {
     {"NRETVIRRF", &TTotaisNota::NRETVIRRF},
 };
 
-double Numero(const db::TDataSet& ds, const char* coluna) {
-  const db::TField& f = ds.FieldByName(coluna);
-  return f.IsNull() ? 0.0 : f.AsFloat();
-}
-
 void Editar(db::TDataSet& ds) {
   if (ds.State() == db::TDataSetState::Browse) ds.Edit();
 }
@@ -147,7 +143,7 @@ TNotaManual::TNotaManual(db::TConnection& conexao)
   Estrutura(conexao, cdsNota, "TNOTA");
   cdsNOTAITEM.AddCalcField("TOTAL_LIQUIDO", db::TFieldType::Float);
   cdsNOTAITEM.OnCalcFields = [](db::TDataSet& d) {
-    d.FieldByName("TOTAL_LIQUIDO").SetAsFloat(Numero(d, "NVLRBRUTOPRODUTO") - Numero(d, "NDESC_VALOR"));
+    d.FieldByName("TOTAL_LIQUIDO").SetAsFloat(NumeroDaColuna(d, "NVLRBRUTOPRODUTO") - NumeroDaColuna(d, "NDESC_VALOR"));
   };
   Estrutura(conexao, cdsNOTAITEM, "TNOTAITEM");
   // The instalment dialog's columns and the keys of a stored instalment.
@@ -227,7 +223,7 @@ void TNotaManual::GravarItens(const std::vector<TItemCalculo>& itens) {
 TTotaisNota TNotaManual::Totais() const {
   TTotaisNota t;
   if (cdsNota.IsEmpty()) return t;
-  for (const auto& [coluna, membro] : kColunasNota) t.*membro = Numero(cdsNota, coluna);
+  for (const auto& [coluna, membro] : kColunasNota) t.*membro = NumeroDaColuna(cdsNota, coluna);
   return t;
 }
 

@@ -32,6 +32,7 @@
 #include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "platform/ui/Seams.h"
+#include "platform/ui/Textos.h"
 #include "registrations/dmCadastros.h"
 
 namespace invoicing::nfce {
@@ -41,7 +42,7 @@ namespace {
 constexpr int kTeclaF4 = 115;
 constexpr const char* kSelecione = "Favor selecionar pelo menos uma nota.";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 std::string Texto(const db::TDataSet& ds, const char* coluna) {
   const db::TField* f = ds.FindField(coluna);
@@ -65,9 +66,7 @@ QToolButton* Botao(QWidget* pai, QAction* acao, const char* nome) {
 
 rtl::TDateTime DataDe(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
 
-int Aviso(const std::string& texto, core::TipoMensagem tipo = core::MessAviso) {
-  return core::TExec::ShowMess(texto, "Aviso", {"OK"}, tipo);
-}
+using core::Aviso;
 
 // Waits that long while the window keeps being painted.
 void EsperarBombeando(int ms) {

@@ -20,7 +20,6 @@ using rtl::Currency;
 
 namespace {
 
-Currency Cur(double v) { return Currency::FromDouble(v); }
 // A valid access key of a note of the test company, model 55 or 65.
 std::string Chave(int modelo, int numero) {
   return nfe::MontarChaveAcesso(35, 1, numero, 1, numero, modelo, rtl::TDateTime::EncodeDate(2024, 3, 1),

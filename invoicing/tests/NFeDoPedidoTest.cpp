@@ -20,8 +20,6 @@ using rtl::Currency;
 
 namespace {
 
-Currency Cur(double v) { return Currency::FromDouble(v); }
-
 TEST(ImpostoItemPedido, PorCST) {
   struct Caso {
     int cst;

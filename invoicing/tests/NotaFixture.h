@@ -22,6 +22,8 @@ namespace invoicing_test {
 
 using TColunas = std::map<std::string, rtl::Variant>;
 
+inline rtl::Currency Cur(double v) { return rtl::Currency::FromDouble(v); }
+
 enum Cliente { kConsumidorSP = 1, kEmpresaPR = 2, kConsumidorBA = 3, kTransportadora = 4, kEmpresaIsenta = 5 };
 enum Produto { kOleo = 10, kDieselS10 = 20, kGasolina = 30 };
 

@@ -3,6 +3,7 @@
 // technical responsible.
 
 #include "nfe/model/NFeW.h"
+#include "nfe/model/NFeWRotinas.h"
 #include "nfe/model/RotinasXml.h"
 #include "nfe/model/ValidadoresDFe.h"
 #include "platform/rtl/Strings.h"
@@ -13,9 +14,6 @@ namespace {
 
 using T = TdfTipoCampo;
 using rtl::Currency;
-
-bool Vazio(const std::string& texto) { return rtl::Trim(texto).empty(); }
-bool Positivo(Currency v) { return v > Currency(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/NFeW.h"
+#include "nfe/model/NFeWRotinas.h"
 #include "nfe/model/RotinasXml.h"
 #include "nfe/model/ValidadoresDFe.h"
 #include "platform/rtl/Strings.h"
@@ -17,8 +18,6 @@ constexpr const char* kSemGTIN = "SEM GTIN";
 constexpr const char* kProdutoHomologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr int kANPGLP = 210203001;
 const rtl::Currency kCem = rtl::Currency::FromInt(100);
-
-bool Vazio(const std::string& texto) { return rtl::Trim(texto).empty(); }
 
 }  // namespace
 

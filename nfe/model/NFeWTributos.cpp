@@ -3,6 +3,7 @@
 // consumer.
 
 #include "nfe/model/NFeW.h"
+#include "nfe/model/NFeWRotinas.h"
 #include "nfe/model/ValidadoresDFe.h"
 
 namespace nfe {
@@ -13,8 +14,6 @@ using T = TdfTipoCampo;
 using rtl::Currency;
 
 constexpr const char* kCST = "Código da situação tributária ";
-
-bool Positivo(Currency v) { return v > Currency(); }
 
 bool IPITributado(TdfCstIpi CST) {
   using enum TdfCstIpi;

@@ -13,9 +13,6 @@ namespace nfe {
 
 namespace {
 
-constexpr std::string_view kXmlDsig = "http://www.w3.org/2000/09/xmldsig#";
-constexpr std::string_view kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-
 // Byte-for-byte lower case, so positions stay those of the original text.
 std::string AsciiMinusculo(std::string_view t) {
   std::string r(t);
@@ -70,7 +67,7 @@ std::string AlgoritmoDigest(TDigestAssinatura d) {
 
 // Position of the start tag of `nome` (with or without a namespace prefix),
 // compared without regard to case; npos when absent.
-std::size_t AcharAbertura(const std::string& minusculo, const std::string& nome, std::size_t& fimNome) {
+std::size_t AcharTagDeAbertura(const std::string& minusculo, const std::string& nome, std::size_t& fimNome) {
   for (std::size_t pos = minusculo.find('<'); pos != std::string::npos; pos = minusculo.find('<', pos + 1)) {
     std::size_t inicio = pos + 1;
     const std::size_t doisPontos = minusculo.find_first_of(":> /\t\r\n", inicio);
@@ -233,7 +230,7 @@ std::string ExtrairGrupoComNamespace(std::string_view XML, std::string_view grup
     const std::string minusculo = AsciiMinusculo(XML);
     const std::string nomeMinusculo = AsciiMinusculo(nome);
     std::size_t fimNome = 0;
-    const auto abertura = AcharAbertura(minusculo, nomeMinusculo, fimNome);
+    const auto abertura = AcharTagDeAbertura(minusculo, nomeMinusculo, fimNome);
     if (abertura == std::string::npos) return {};
     const auto fimTag = minusculo.find('>', fimNome);
     if (fimTag == std::string::npos) return {};

@@ -8,6 +8,10 @@
 
 namespace nfe {
 
+// The XML-DSig namespace and the canonicalization the fiscal signatures name.
+inline constexpr const char* kXmlDsig = "http://www.w3.org/2000/09/xmldsig#";
+inline constexpr const char* kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+
 // Digest choice of the signing layer; only these three are told apart here.
 enum class TDigestAssinatura : std::uint8_t { dgstSHA1, dgstSHA256, dgstSHA512 };
 

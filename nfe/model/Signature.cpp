@@ -1,13 +1,8 @@
 #include "nfe/model/Signature.h"
 
+#include "nfe/model/RotinasXml.h"
+
 namespace nfe {
-
-namespace {
-
-constexpr const char* kXmlDsig = "http://www.w3.org/2000/09/xmldsig#";
-constexpr const char* kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-
-}  // namespace
 
 bool TSignature::GerarXML() {
   TGerador& g = Gerador;

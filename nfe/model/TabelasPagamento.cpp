@@ -148,7 +148,7 @@ std::string TextoNumerado(const TTextoNumerado (&tabela)[N], int codigo, std::st
 }
 
 // The text read as an integer, 0 when it is not one.
-int ComoInteiro(std::string_view texto) {
+int InteiroOuZero(std::string_view texto) {
   if (texto.empty() || texto.size() > 9) return 0;
   int n = 0;
   for (char c : texto) {
@@ -173,11 +173,11 @@ std::string TipoVeiculoToDescricao(int tpVeic) {
 }
 
 std::string CorDENATRANToDescricao(std::string_view cCorDENATRAN) {
-  return TextoNumerado(kCores, ComoInteiro(cCorDENATRAN), cCorDENATRAN, "NÃO DEFINIDA");
+  return TextoNumerado(kCores, InteiroOuZero(cCorDENATRAN), cCorDENATRAN, "NÃO DEFINIDA");
 }
 
 std::string CombustivelVeiculoToDescricao(std::string_view tpComb) {
-  return TextoNumerado(kCombustiveis, ComoInteiro(tpComb), tpComb, "NÃO DEFINIDO");
+  return TextoNumerado(kCombustiveis, InteiroOuZero(tpComb), tpComb, "NÃO DEFINIDO");
 }
 
 std::string VINToDescricao(std::string_view VIN) {

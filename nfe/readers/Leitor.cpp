@@ -15,8 +15,6 @@ using T = TdfTipoCampo;
 using leitura::DataHora;
 using leitura::Numero;
 
-constexpr auto npos = std::string_view::npos;
-
 int CasasDecimais(TdfTipoCampo tipo) {
   switch (tipo) {
     case T::tcDe2: return 2;
@@ -34,7 +32,7 @@ int CasasDecimais(TdfTipoCampo tipo) {
 // The closing tag of T: "</T>", else the start of a prefixed one "</T:".
 std::size_t AcharFechamento(std::string_view texto, const std::string& T) {
   const std::size_t p = texto.find("</" + T + ">");
-  return p != npos ? p : texto.find("</" + T + ":");
+  return p != std::string::npos ? p : texto.find("</" + T + ":");
 }
 
 rtl::TDateTime DataOuErro(std::optional<rtl::TDateTime> data, const std::string& TAG, const std::string& conteudo) {
@@ -136,23 +134,25 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
   const std::string fechamento = "</" + fim + ">";
   while (salto.saltos < item - 1) {
     const std::size_t p = fonte.find(fechamento, salto.posicao);
-    salto.posicao = p == npos ? std::min(fonte.size(), salto.posicao + fim.size() + 2) : p + fechamento.size();
+    salto.posicao =
+        p == std::string::npos ? std::min(fonte.size(), salto.posicao + fim.size() + 2) : p + fechamento.size();
     ++salto.saltos;
   }
   std::string_view trabalho = fonte.substr(salto.posicao);
 
   // The opening tag must begin before the first closing tag.
   const std::size_t j = AcharFechamento(trabalho, fim);
-  trabalho = trabalho.substr(0, j == npos ? fim.size() + 3 : j + fim.size() + 4);
+  trabalho = trabalho.substr(0, j == std::string::npos ? fim.size() + 3 : j + fim.size() + 4);
 
   std::size_t abertura = trabalho.find("<" + inicio + ">");
-  if (abertura == npos) abertura = trabalho.find("<" + inicio + " ");
-  if (abertura == npos) abertura = trabalho.find("<" + inicio + ":");
-  if (abertura == npos) return {};
+  if (abertura == std::string::npos) abertura = trabalho.find("<" + inicio + " ");
+  if (abertura == std::string::npos) abertura = trabalho.find("<" + inicio + ":");
+  if (abertura == std::string::npos) return {};
   trabalho = trabalho.substr(abertura);
 
   const std::size_t k = AcharFechamento(trabalho, fim);
-  std::string resultado = rtl::TrimRight(trabalho.substr(0, k == npos ? fim.size() + 2 : k + fim.size() + 3));
+  std::string resultado =
+      rtl::TrimRight(trabalho.substr(0, k == std::string::npos ? fim.size() + 2 : k + fim.size() + 3));
   nivel_[static_cast<std::size_t>(nivel)] = resultado;
   geracaoNivel_[static_cast<std::size_t>(nivel)] = ++geracao_;
   Grupo(resultado);
@@ -167,7 +167,7 @@ rtl::Variant TLeitor::rCampo(TdfTipoCampo Tipo, std::string_view TAGArg, std::st
   // Positions are 1-based below, 0 meaning "not found".
   const auto posicao = [&](const std::string& alvo) {
     const std::size_t p = maiusculo.find(alvo);
-    return p == npos ? std::size_t{0} : p + 1;
+    return p == std::string::npos ? std::size_t{0} : p + 1;
   };
   const std::size_t ini = posicao("<" + TAG + ">");
   const std::size_t fechamento = posicao("</" + TAG + ">");
@@ -185,7 +185,7 @@ rtl::Variant TLeitor::rCampo(TdfTipoCampo Tipo, std::string_view TAGArg, std::st
     } else if (fimBusca > 0) {
       // The opening tag carries attributes: the content follows its last ">".
       const std::size_t gt = std::string_view(grupo_).substr(0, fimBusca).rfind('>');
-      comeco = gt == npos ? 0 : gt + 1;
+      comeco = gt == std::string::npos ? 0 : gt + 1;
     }
     if (fechamento > 0 && fechamento - 1 > comeco)
       conteudo = rtl::Trim(std::string_view(grupo_).substr(comeco, fechamento - 1 - comeco));
@@ -245,19 +245,19 @@ rtl::Variant TLeitor::rAtributo(std::string_view AtributoArg, std::string_view T
     }
     comprimento = atributo.size() + 1;
     const std::size_t p = g.find(atributo + "=", de);
-    return p != npos ? p : g.find(atributo + " ", de);
+    return p != std::string::npos ? p : g.find(atributo + " ", de);
   };
   const std::string tag = rtl::Trim(TagArg);
-  const std::size_t t = tag.empty() ? npos : g.find(tag);
+  const std::size_t t = tag.empty() ? std::string::npos : g.find(tag);
   std::size_t comprimento = 0;
   std::size_t a = localizar(0, comprimento);
-  if (t != npos && (a == npos || a < t)) a = localizar(t, comprimento);
-  if (a == npos) return std::string();
+  if (t != std::string::npos && (a == std::string::npos || a < t)) a = localizar(t, comprimento);
+  if (a == std::string::npos) return std::string();
 
   const std::string resto = rtl::Trim(g.substr(a + comprimento));
   const std::size_t duplas = resto.find('"'), simples = resto.find('\'');
-  if (duplas == npos && simples == npos) return std::string();
-  const bool usarSimples = simples != npos && (duplas == npos || simples < duplas);
+  if (duplas == std::string::npos && simples == std::string::npos) return std::string();
+  const bool usarSimples = simples != std::string::npos && (duplas == std::string::npos || simples < duplas);
   const char aspa = usarSimples ? '\'' : '"';
   const std::string depois = rtl::TrimLeft(std::string_view(resto).substr((usarSimples ? simples : duplas) + 1));
   const std::size_t fimValor = depois.find(aspa);
@@ -269,7 +269,7 @@ rtl::Variant TLeitor::rAtributo(std::string_view AtributoArg, std::string_view T
 std::size_t TLeitor::PosLast(std::string_view SubStr, std::string_view S) {
   if (SubStr.empty()) return 0;
   const std::size_t p = S.rfind(SubStr);
-  return p == npos ? 0 : p + 1;
+  return p == std::string::npos ? 0 : p + 1;
 }
 
 }  // namespace nfe

@@ -12,15 +12,14 @@ namespace nfe {
 namespace {
 
 using T = TdfTipoCampo;
-constexpr auto npos = std::string::npos;
 constexpr std::string_view kAberturaItem = "<det nItem=";
 
 // The text of one item, from its opening tag through its first "</det>".
 std::string_view TextoDoItem(std::string_view itens) {
   const std::size_t inicio = itens.find(kAberturaItem);
-  if (inicio == npos) return {};
+  if (inicio == std::string::npos) return {};
   const std::size_t fim = itens.find("</det>");
-  if (fim == npos || fim < inicio) return {};
+  if (fim == std::string::npos || fim < inicio) return {};
   return itens.substr(inicio, fim + 6 - inicio);
 }
 
@@ -49,7 +48,7 @@ void TNFeR::LerDet() {
   std::string itens;
   const std::size_t primeiro = documento.find(kAberturaItem);
   const std::size_t total = documento.find("<total");
-  if (primeiro != npos && total != npos && total > primeiro)
+  if (primeiro != std::string::npos && total != std::string::npos && total > primeiro)
     itens = rtl::ReplaceAll(documento.substr(primeiro, total - primeiro), "\r\n", "");
 
   NFe.Det.Clear();
@@ -64,7 +63,8 @@ void TNFeR::LerDet() {
     Leitor.Arquivo("Item " + std::string(atual));
     const std::size_t inicioNumero = atual.find("nItem=") + 7;
     const std::size_t fimNumero = atual.find(aspas_, inicioNumero);
-    const std::string numero(atual.substr(inicioNumero, fimNumero == npos ? npos : fimNumero - inicioNumero));
+    const std::string numero(
+        atual.substr(inicioNumero, fimNumero == std::string::npos ? std::string::npos : fimNumero - inicioNumero));
     const int nItem = NumeroDoItem(numero);
     resto = static_cast<std::size_t>(atual.data() - itens.data()) + atual.size();
 

@@ -21,18 +21,17 @@ namespace {
 using T = TdfTipoCampo;
 constexpr std::string_view kMarca = "\u00A7";  // the reader's own line mark, never in a file
 constexpr std::string_view kVersoes = "|1.10|2.00|3.10|4.00|";
-constexpr auto npos = std::string::npos;
 
 bool CabecalhoAceito(const std::string& linha) {
   return linha.starts_with("NOTAFISCAL") || linha.starts_with("NOTA FISCAL") ||
-         linha.find("NOTAFISCAL|") != npos;
+         linha.find("NOTAFISCAL|") != std::string::npos;
 }
 
 // The version written in characters 3 to 6 of a version line; empty when it is none of the four.
 std::string VersaoDaLinha(const std::string& linha) {
   if (linha.size() < 6) return {};
   const std::string versao = linha.substr(2, 4);
-  return kVersoes.find("|" + versao + "|") == npos ? std::string() : versao;
+  return kVersoes.find("|" + versao + "|") == std::string::npos ? std::string() : versao;
 }
 
 double VersaoComoNumero(const std::string& versao) {
@@ -95,9 +94,9 @@ std::string DecodificarReferenciasHex(const std::string& valor) {
 }
 
 std::string DecodificarValor(std::string s) {
-  if (const std::size_t cdata = s.find("<![CDATA["); cdata != npos) {
+  if (const std::size_t cdata = s.find("<![CDATA["); cdata != std::string::npos) {
     s.erase(cdata, 9);
-    if (const std::size_t fim = s.find("]]>"); fim != npos) s.erase(fim, 3);
+    if (const std::size_t fim = s.find("]]>"); fim != std::string::npos) s.erase(fim, 3);
     return s;
   }
   s = rtl::ReplaceAll(std::move(s), "&amp;", "&");
@@ -105,7 +104,7 @@ std::string DecodificarValor(std::string s) {
   s = rtl::ReplaceAll(std::move(s), "&gt;", ">");
   s = rtl::ReplaceAll(std::move(s), "&quot;", "\"");
   s = rtl::ReplaceAll(std::move(s), "&#39;", "'");
-  if (s.find("&#x") != npos) s = DecodificarReferenciasHex(s);
+  if (s.find("&#x") != std::string::npos) s = DecodificarReferenciasHex(s);
   return s;
 }
 
@@ -128,8 +127,9 @@ void TNFeRTXT::CarregarLayout(const std::string& versao) {
     // Each template line ends with LF then CR: the CR starts the next piece.
     std::string texto = linha.starts_with("\r") ? linha.substr(1) : linha;
     const std::size_t fimId = texto.find('>');
-    texto = std::string(kMarca) + rtl::Trim(fimId == npos ? texto : texto.substr(fimId + 1));
-    if (texto.find('|') != npos) linhaDoRegistro_.try_emplace(LetraDaLinha(texto), LayoutArquivoTXT.size());
+    texto = std::string(kMarca) + rtl::Trim(fimId == std::string::npos ? texto : texto.substr(fimId + 1));
+    if (texto.find('|') != std::string::npos)
+      linhaDoRegistro_.try_emplace(LetraDaLinha(texto), LayoutArquivoTXT.size());
     LayoutArquivoTXT.push_back(std::move(texto));
   }
 }
@@ -189,7 +189,7 @@ bool TNFeRTXT::LerNotaDasLinhas(std::size_t inicio, std::size_t fim, TNFe& nota)
 int TNFeRTXT::LocalizarPosicaoTAG(std::string_view TAG, std::string_view Conteudo) {
   const std::string nome = rtl::Trim(TAG);
   const std::size_t p = Conteudo.find("|" + nome + "\u00A8");
-  if (p == npos) return 0;
+  if (p == std::string::npos) return 0;
   int k = 0;
   for (char c : Conteudo.substr(0, p + 1))
     if (c == '|') ++k;
@@ -276,7 +276,8 @@ TDetCollectionItem& TNFeRTXT::ItemAtual() { return nota_->Det.Items(nota_->Det.C
 void TNFeRTXT::LerRegistro(const std::string& linha) {
   Registro = linha;
   separadores_.clear();
-  for (std::size_t p = Registro.find('|'); p != npos; p = Registro.find('|', p + 1)) separadores_.push_back(p);
+  for (std::size_t p = Registro.find('|'); p != std::string::npos; p = Registro.find('|', p + 1))
+    separadores_.push_back(p);
   ID = LetraDaLinha(linha);
   if (ID.empty()) return;
   LerIdentificacao();

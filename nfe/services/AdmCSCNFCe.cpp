@@ -1,14 +1,13 @@
 #include "nfe/services/AdmCSCNFCe.h"
 
 #include "nfe/services/LeituraRespostas.h"
+#include "nfe/services/TextoXml.h"
 
 namespace nfe {
 
 namespace {
 
 using T = TdfTipoCampo;
-
-std::string Dois(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
 }  // namespace
 
@@ -33,11 +32,7 @@ bool TAdmCSCNFCe::GerarXML() {
 }
 
 std::string TAdmCSCNFCe::ObterNomeArquivo() const {
-  const rtl::TDateTime agora = rtl::TDateTime::Now();
-  const rtl::DateParts d = agora.DecodeDate();
-  const rtl::TimeParts h = agora.DecodeTime();
-  return std::to_string(d.year) + Dois(d.month) + Dois(d.day) + Dois(h.hour) + Dois(h.minute) + Dois(h.second) +
-         "-ped-csc.xml";
+  return PrefixoArquivoDoMomento(rtl::TDateTime::Now()) + "-ped-csc.xml";
 }
 
 bool TRetAdmCSCNFCe::LerXml() {

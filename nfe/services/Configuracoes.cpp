@@ -14,6 +14,7 @@
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/DFeSSL.h"
 #include "nfe/services/ServicosEmbutidos.h"
+#include "nfe/services/TextoXml.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 
@@ -40,12 +41,7 @@ constexpr std::array<TLinhaLibs, 5> kTabelaLibs = {{
     {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
 }};
 
-template <class E>
-E Enumerado(long long valor, E atual) {
-  return valor < 0 || valor > 255 ? atual : static_cast<E>(valor);
-}
-
-std::string ComBarra(std::string pasta) {
+std::string AparadaComBarra(std::string pasta) {
   pasta = rtl::Trim(pasta);
   if (!pasta.empty() && pasta.back() != '/') pasta += '/';
   return pasta;
@@ -53,17 +49,11 @@ std::string ComBarra(std::string pasta) {
 
 std::string Pasta(std::string& valor, const char* padrao) {
   if (rtl::Trim(valor).empty()) valor = rtl::PathJoin(rtl::DataFolder(), padrao);
-  valor = ComBarra(valor);
+  valor = AparadaComBarra(valor);
   return valor;
 }
 
 std::string Digitos(const std::string& s) { return rtl::OnlyDigits(s); }
-
-std::string DoisDigitos(int n) {
-  std::string s = std::to_string(n);
-  if (n >= 0 && n < 10) s.insert(s.begin(), '0');
-  return s;
-}
 
 // The computer's current UTC offset as "-03:00".
 std::string OffsetDoSistema() {
@@ -172,12 +162,13 @@ void TGeralConf::GravarIni(rtl::TIniFile& ini) const {
 }
 
 void TGeralConf::LerIni(const rtl::TIniFile& ini) {
-  SSLCryptLib(Enumerado(ini.ReadInteger(kDFe, "SSLCryptLib", static_cast<int>(sslCryptLib_)), sslCryptLib_));
-  SSLHttpLib(Enumerado(ini.ReadInteger(kDFe, "SSLHttpLib", static_cast<int>(sslHttpLib_)), sslHttpLib_));
-  SSLXmlSignLib(Enumerado(ini.ReadInteger(kDFe, "SSLXmlSignLib", static_cast<int>(sslXmlSignLib_)), sslXmlSignLib_));
+  SSLCryptLib(EnumeradoDoIni(ini.ReadInteger(kDFe, "SSLCryptLib", static_cast<int>(sslCryptLib_)), sslCryptLib_));
+  SSLHttpLib(EnumeradoDoIni(ini.ReadInteger(kDFe, "SSLHttpLib", static_cast<int>(sslHttpLib_)), sslHttpLib_));
+  SSLXmlSignLib(
+      EnumeradoDoIni(ini.ReadInteger(kDFe, "SSLXmlSignLib", static_cast<int>(sslXmlSignLib_)), sslXmlSignLib_));
   const std::string& s = configuracoes_.SessaoIni();
   if (s.empty()) return;
-  FormaEmissao = Enumerado(ini.ReadInteger(s, "FormaEmissao", static_cast<int>(FormaEmissao)), FormaEmissao);
+  FormaEmissao = EnumeradoDoIni(ini.ReadInteger(s, "FormaEmissao", static_cast<int>(FormaEmissao)), FormaEmissao);
   Salvar = ini.ReadBool(s, "SalvarGer", Salvar);
   ExibirErroSchema = ini.ReadBool(s, "ExibirErroSchema", ExibirErroSchema);
   formatoAlerta_ = ini.ReadString(s, "FormatoAlerta", FormatoAlerta());
@@ -322,7 +313,7 @@ void TWebServicesConf::GravarIni(rtl::TIniFile& ini) const {
 
 void TWebServicesConf::LerIni(const rtl::TIniFile& ini) {
   UF(ini.ReadString(kDFe, "UF", uf_));
-  const auto modo = Enumerado(ini.ReadInteger(kDFe, "TimeZone.Modo", static_cast<int>(fuso_.Modo)), fuso_.Modo);
+  const auto modo = EnumeradoDoIni(ini.ReadInteger(kDFe, "TimeZone.Modo", static_cast<int>(fuso_.Modo)), fuso_.Modo);
   TimeZoneConf(modo, ini.ReadString(kDFe, "TimeZone.Str", fuso_.TimeZoneStr));
   ProxyHost(ini.ReadString(kProxy, "Servidor", proxyHost_));
   ProxyPort(ini.ReadString(kProxy, "Porta", proxyPort_));
@@ -331,7 +322,7 @@ void TWebServicesConf::LerIni(const rtl::TIniFile& ini) {
     ProxyPass(configuracoes_.DecifrarSegredo(ini.ReadString(kProxy, "Senha", "")));
   const std::string& s = configuracoes_.SessaoIni();
   if (s.empty()) return;
-  Ambiente = Enumerado(ini.ReadInteger(s, "Ambiente", static_cast<int>(Ambiente)), Ambiente);
+  Ambiente = EnumeradoDoIni(ini.ReadInteger(s, "Ambiente", static_cast<int>(Ambiente)), Ambiente);
   Salvar = ini.ReadBool(s, "SalvarWS", Salvar);
   TimeOut(static_cast<int>(ini.ReadInteger(s, "Timeout", timeOut_)));
   TimeOutPorThread(ini.ReadBool(s, "TimeoutPorThread", timeOutPorThread_));
@@ -340,7 +331,7 @@ void TWebServicesConf::LerIni(const rtl::TIniFile& ini) {
   AguardarConsultaRet = static_cast<unsigned>(ini.ReadInteger(s, "AguardarConsultaRet", AguardarConsultaRet));
   IntervaloTentativas(static_cast<unsigned>(ini.ReadInteger(s, "IntervaloTentativas", intervaloTentativas_)));
   Tentativas(static_cast<int>(ini.ReadInteger(s, "Tentativas", tentativas_)));
-  SSLType(Enumerado(ini.ReadInteger(s, "SSLType", static_cast<int>(sslType_)), sslType_));
+  SSLType(EnumeradoDoIni(ini.ReadInteger(s, "SSLType", static_cast<int>(sslType_)), sslType_));
   QuebradeLinha = ini.ReadString(s, "QuebradeLinha", QuebradeLinha);
 }
 
@@ -457,7 +448,7 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
   }
   const auto acrescentar = [&pasta](const std::string& sub) {
     if (sub.empty()) return;
-    pasta = ComBarra(pasta) + sub;
+    pasta = AparadaComBarra(pasta) + sub;
   };
   for (TTagOrdenacaoPath item : OrdenacaoPath) {
     switch (item) {
@@ -505,7 +496,7 @@ std::string TArquivosConf::BaseDownload(const std::string& xNome) {
     std::string pasta;
     for (char c : xNome)
       if (std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) pasta += c;
-    if (!pasta.empty()) base = ComBarra(base) + pasta;
+    if (!pasta.empty()) base = AparadaComBarra(base) + pasta;
   }
   return base;
 }
@@ -520,7 +511,7 @@ std::string TArquivosConf::GetPathDownloadEvento(TdfTpEvento tipoEvento, const s
   std::string pasta = GetPath(BaseDownload(xNome), "Evento", CNPJ, IE, Data, {});
   const std::string literal = AdicionarLiteral ? TpEventoToLiteral(tipoEvento) : std::string();
   if (!literal.empty()) {
-    pasta = ComBarra(pasta) + literal;
+    pasta = AparadaComBarra(pasta) + literal;
     std::error_code erro;
     std::filesystem::create_directories(pasta, erro);
   }

@@ -28,6 +28,13 @@ enum class TSSLXmlSignLib : std::uint8_t { xsNone, xsXmlSec, xsMsXml, xsMsXmlCap
 enum class TSSLType : std::uint8_t { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
 enum class TTagOrdenacaoPath : std::uint8_t { opNenhum, opCNPJ, opModelo, opData, opLiteral, opIE };
 
+// An enumeration the settings file stores as its ordinal; a number outside
+// 0..255 keeps the value already held.
+template <class E>
+E EnumeradoDoIni(long long valor, E atual) {
+  return valor < 0 || valor > 255 ? atual : static_cast<E>(valor);
+}
+
 // The byte combination of older settings files: XOR with the key byte unless
 // both bytes are equal; applying it twice gives the value back.
 std::string CifrarComChave(const std::string& valor, const std::string& chave);

@@ -11,11 +11,6 @@ namespace {
 
 constexpr const char* kNFe = "NFe";
 
-template <class E>
-E Enumerado(long long valor, E atual) {
-  return valor < 0 || valor > 255 ? atual : static_cast<E>(valor);
-}
-
 }  // namespace
 
 void TGeralConfNFe::IdCSC(const std::string& valor) {
@@ -66,15 +61,15 @@ void TGeralConfNFe::LerIni(const rtl::TIniFile& ini) {
   IdCSC(ini.ReadString(kNFe, "IdCSC", idCSC_));
   if (!configuracoes_.ChaveCryptINI.empty() && ini.ValueExists(kNFe, "CSC"))
     CSC(configuracoes_.DecifrarSegredo(ini.ReadString(kNFe, "CSC", "")));
-  ModeloDF(Enumerado(ini.ReadInteger(kNFe, "ModeloDF", static_cast<int>(modeloDF_)), modeloDF_));
-  VersaoDF = Enumerado(ini.ReadInteger(kNFe, "VersaoDF", static_cast<int>(VersaoDF)), VersaoDF);
+  ModeloDF(EnumeradoDoIni(ini.ReadInteger(kNFe, "ModeloDF", static_cast<int>(modeloDF_)), modeloDF_));
+  VersaoDF = EnumeradoDoIni(ini.ReadInteger(kNFe, "VersaoDF", static_cast<int>(VersaoDF)), VersaoDF);
   AtualizarXMLCancelado = ini.ReadBool(kNFe, "AtualizarXMLCancelado", AtualizarXMLCancelado);
-  VersaoQRCode = Enumerado(ini.ReadInteger(kNFe, "VersaoQRCode", static_cast<int>(VersaoQRCode)), VersaoQRCode);
+  VersaoQRCode = EnumeradoDoIni(ini.ReadInteger(kNFe, "VersaoQRCode", static_cast<int>(VersaoQRCode)), VersaoQRCode);
   CamposFatObrigatorios = ini.ReadBool(kNFe, "CamposFatObrigatorios", CamposFatObrigatorios);
-  ForcarGerarTagRejeicao938 = Enumerado(
+  ForcarGerarTagRejeicao938 = EnumeradoDoIni(
       ini.ReadInteger(kNFe, "TagNT2018005", static_cast<int>(ForcarGerarTagRejeicao938)), ForcarGerarTagRejeicao938);
   ForcarGerarTagRejeicao906 =
-      Enumerado(ini.ReadInteger(kNFe, "ForcarGerarTagRejeicao906", static_cast<int>(ForcarGerarTagRejeicao906)),
+      EnumeradoDoIni(ini.ReadInteger(kNFe, "ForcarGerarTagRejeicao906", static_cast<int>(ForcarGerarTagRejeicao906)),
                 ForcarGerarTagRejeicao906);
 }
 

@@ -2,6 +2,7 @@
 
 #include "nfe/model/ValidadoresDFe.h"
 #include "nfe/readers/FiscXmlDocument.h"
+#include "nfe/services/LeituraRespostas.h"
 #include "nfe/services/RequisicoesNFe.h"
 #include "platform/rtl/Strings.h"
 
@@ -10,16 +11,20 @@ namespace nfe {
 namespace {
 
 using T = TdfTipoCampo;
-constexpr int kTexto = 0, kInteiro = 1, kData = 3, kDataHora = 4;
+using respostas::kData;
+using respostas::kDataHora;
+using respostas::kInteiro;
+using respostas::kTexto;
 
-std::string Zeros(const std::string& s, std::size_t largura) {
+// A document number read with its zeros in front; an absent one stays empty.
+std::string DocumentoComZeros(const std::string& s, std::size_t largura) {
   return s.empty() || s.size() >= largura ? s : std::string(largura - s.size(), '0') + s;
 }
 
-std::string Texto(const TFiscXMLNodeList& f, const char* nome) {
+std::string TextoDoNo(const TFiscXMLNodeList& f, const char* nome) {
   return ConteudoDoNo(f.FindAnyNs(nome), kTexto).AsString();
 }
-int Inteiro(const TFiscXMLNodeList& f, const char* nome) {
+int InteiroDoNo(const TFiscXMLNodeList& f, const char* nome) {
   return static_cast<int>(ConteudoDoNo(f.FindAnyNs(nome), kInteiro).AsInteger());
 }
 
@@ -58,44 +63,44 @@ bool TRetConsCad::LerXML() {
     TFiscXmlNode* infCons = raiz->Childrens().FindAnyNs("infCons");
     if (infCons == nullptr) return true;
     const TFiscXMLNodeList& f = infCons->Childrens();
-    CNPJ = Zeros(Texto(f, "CNPJ"), 14);
-    CPF = Zeros(Texto(f, "CPF"), 11);
-    verAplic = Texto(f, "verAplic");
-    cStat = Inteiro(f, "cStat");
-    xMotivo = Texto(f, "xMotivo");
-    UF = Texto(f, "UF");
-    IE = Texto(f, "IE");
+    CNPJ = DocumentoComZeros(TextoDoNo(f, "CNPJ"), 14);
+    CPF = DocumentoComZeros(TextoDoNo(f, "CPF"), 11);
+    verAplic = TextoDoNo(f, "verAplic");
+    cStat = InteiroDoNo(f, "cStat");
+    xMotivo = TextoDoNo(f, "xMotivo");
+    UF = TextoDoNo(f, "UF");
+    IE = TextoDoNo(f, "IE");
     dhCons = ConteudoDoNo(f.FindAnyNs("dhCons"), kDataHora).AsDateTime();
-    cUF = Inteiro(f, "cUF");
+    cUF = InteiroDoNo(f, "cUF");
     InfCad.Clear();
     for (TFiscXmlNode* cad : f.FindAllAnyNs("infCad")) {
       const TFiscXMLNodeList& c = cad->Childrens();
       TInfCadCollectionItem& i = InfCad.New();
-      i.CNPJ = Zeros(Texto(c, "CNPJ"), 14);
-      i.CPF = Zeros(Texto(c, "CPF"), 11);
-      i.IE = Texto(c, "IE");
-      i.UF = Texto(c, "UF");
-      i.cSit = Inteiro(c, "cSit");
-      i.indCredNFe = Inteiro(c, "indCredNFe");
-      i.indCredCTe = Inteiro(c, "indCredCTe");
-      i.xNome = Texto(c, "xNome");
-      i.xFant = Texto(c, "xFant");
-      i.xRegApur = Texto(c, "xRegApur");
-      i.CNAE = Inteiro(c, "CNAE");
+      i.CNPJ = DocumentoComZeros(TextoDoNo(c, "CNPJ"), 14);
+      i.CPF = DocumentoComZeros(TextoDoNo(c, "CPF"), 11);
+      i.IE = TextoDoNo(c, "IE");
+      i.UF = TextoDoNo(c, "UF");
+      i.cSit = InteiroDoNo(c, "cSit");
+      i.indCredNFe = InteiroDoNo(c, "indCredNFe");
+      i.indCredCTe = InteiroDoNo(c, "indCredCTe");
+      i.xNome = TextoDoNo(c, "xNome");
+      i.xFant = TextoDoNo(c, "xFant");
+      i.xRegApur = TextoDoNo(c, "xRegApur");
+      i.CNAE = InteiroDoNo(c, "CNAE");
       i.dIniAtiv = ConteudoDoNo(c.FindAnyNs("dIniAtiv"), kData).AsDateTime();
       i.dUltSit = ConteudoDoNo(c.FindAnyNs("dUltSit"), kData).AsDateTime();
       i.dBaixa = ConteudoDoNo(c.FindAnyNs("dBaixa"), kData).AsDateTime();
-      i.IEUnica = Texto(c, "IEUnica");
-      i.IEAtual = Texto(c, "IEAtual");
+      i.IEUnica = TextoDoNo(c, "IEUnica");
+      i.IEAtual = TextoDoNo(c, "IEAtual");
       if (TFiscXmlNode* ender = c.FindAnyNs("ender")) {
         const TFiscXMLNodeList& e = ender->Childrens();
-        i.xLgr = Texto(e, "xLgr");
-        i.nro = Texto(e, "nro");
-        i.xCpl = Texto(e, "xCpl");
-        i.xBairro = Texto(e, "xBairro");
-        i.cMun = Inteiro(e, "cMun");
-        i.xMun = Texto(e, "xMun");
-        i.CEP = Inteiro(e, "CEP");
+        i.xLgr = TextoDoNo(e, "xLgr");
+        i.nro = TextoDoNo(e, "nro");
+        i.xCpl = TextoDoNo(e, "xCpl");
+        i.xBairro = TextoDoNo(e, "xBairro");
+        i.cMun = InteiroDoNo(e, "cMun");
+        i.xMun = TextoDoNo(e, "xMun");
+        i.CEP = InteiroDoNo(e, "CEP");
       }
     }
     return true;

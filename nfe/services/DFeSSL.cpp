@@ -20,6 +20,7 @@
 
 #include "core/CryptoSupport.h"
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/model/RotinasXml.h"
 #include "nfe/model/Signature.h"
 #include "nfe/model/ValidadorSchema.h"
 #include "nfe/model/ValidadoresDFe.h"
@@ -27,33 +28,28 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"
 #include "platform/net/TrustStore.h"
+#include "platform/rtl/FreeWith.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
 
 namespace {
 
-constexpr const char* kXmlDsig = "http://www.w3.org/2000/09/xmldsig#";
-constexpr const char* kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
 constexpr const char* kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
 constexpr const char* kRsaSha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
 constexpr const char* kSha1 = "http://www.w3.org/2000/09/xmldsig#sha1";
 // Every XML from outside is read without DTDs, entity expansion or network.
 constexpr int kOpcoesLeitura = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
 
-template <class T, void (*Free)(T*)>
-struct Liberar {
-  void operator()(T* p) const { Free(p); }
-};
-using Chave = std::unique_ptr<EVP_PKEY, Liberar<EVP_PKEY, EVP_PKEY_free>>;
-using X509Ptr = std::unique_ptr<X509, Liberar<X509, X509_free>>;
-using Documento = std::unique_ptr<xmlDoc, Liberar<xmlDoc, xmlFreeDoc>>;
-using Md = std::unique_ptr<EVP_MD_CTX, Liberar<EVP_MD_CTX, EVP_MD_CTX_free>>;
+using Chave = rtl::TOwnedBy<EVP_PKEY, EVP_PKEY_free>;
+using X509Ptr = rtl::TOwnedBy<X509, X509_free>;
+using DocumentoXml = rtl::TOwnedBy<xmlDoc, xmlFreeDoc>;
+using Md = rtl::TOwnedBy<EVP_MD_CTX, EVP_MD_CTX_free>;
 
 // A document from outside with a DTD is refused: nothing in the fiscal
 // layouts declares one, and it is where entity tricks live.
-Documento LerDocumento(const std::string& xml, const char* nome) {
-  Documento doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nome, "UTF-8", kOpcoesLeitura));
+DocumentoXml LerDocumento(const std::string& xml, const char* nome) {
+  DocumentoXml doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nome, "UTF-8", kOpcoesLeitura));
   if (doc && doc->intSubset != nullptr) doc.reset();
   return doc;
 }
@@ -523,7 +519,7 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
     id = trecho.id;
     fimElemento = trecho.fim;
   } else {
-    Documento doc = LerDocumento(xml, "assinar.xml");
+    DocumentoXml doc = LerDocumento(xml, "assinar.xml");
     if (!doc) throw EFiscDFeException("Não foi possível ler o XML a assinar.");
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
     xmlNodePtr documento = NomeLocal(raiz, docElement.c_str()) ? raiz : Achar(raiz, docElement.c_str());
@@ -575,7 +571,7 @@ bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& M
                                   const std::string&, const std::string& IdAttr) {
   MsgErro.clear();
   const std::string idAttr = IdAttr.empty() ? "Id" : IdAttr;
-  Documento doc = LerDocumento(ConteudoXML, "verificar.xml");
+  DocumentoXml doc = LerDocumento(ConteudoXML, "verificar.xml");
   if (!doc) {
     MsgErro = "XML inválido: não foi possível lê-lo (ou traz uma DTD).";
     return false;

@@ -10,12 +10,6 @@ namespace nfe {
 
 namespace {
 
-std::string Dois(int n) {
-  std::string s = std::to_string(n);
-  if (n >= 0 && n < 10) s.insert(s.begin(), '0');
-  return s;
-}
-
 bool Assinado(const std::string& xml) { return rtl::LowerCase(xml).find("<signature") != std::string::npos; }
 
 }  // namespace
@@ -85,10 +79,7 @@ std::string TDFeWebService::MontarUFSoap() {
 std::string TDFeWebService::MontarCabecalhoSoap() { return MontarUFSoap() + GerarVersaoDadosSoap(); }
 
 std::string TDFeWebService::MontarPrefixoArquivo() {
-  const rtl::TDateTime agora = rtl::TDateTime::Now();
-  const rtl::DateParts d = agora.DecodeDate();
-  const rtl::TimeParts h = agora.DecodeTime();
-  return std::to_string(d.year) + Dois(d.month) + Dois(d.day) + Dois(h.hour) + Dois(h.minute) + Dois(h.second);
+  return PrefixoArquivoDoMomento(rtl::TDateTime::Now());
 }
 
 std::string TDFeWebService::MontarNameSpaceWSDL() const { return FPDFeOwner.GetNameSpaceURI() + "/wsdl/"; }
@@ -144,8 +135,8 @@ void TDFeWebService::TransmitirDados() {
     const rtl::TDateTime vencimento = ssl.CertDataVenc();
     if (vencimento.Value() < rtl::TDateTime::Now().Value()) {
       const rtl::DateParts d = vencimento.DecodeDate();
-      throw EFiscDFeException("Data de Validade do Certificado já expirou: " + Dois(d.day) + "/" + Dois(d.month) +
-                              "/" + std::to_string(d.year));
+      throw EFiscDFeException("Data de Validade do Certificado já expirou: " + DoisDigitos(d.day) + "/" +
+                              DoisDigitos(d.month) + "/" + std::to_string(d.year));
     }
   }
   if ((MimeType.empty() || rtl::LowerCase(MimeType).find("xml") != std::string::npos) && !EnvelopeSoap.empty() &&

@@ -13,11 +13,11 @@ namespace nfe {
 namespace {
 
 using T = TdfTipoCampo;
+using respostas::Ambiente;
+using respostas::DataHora;
 using respostas::Inteiro;
 using respostas::Recusado;
 using respostas::Texto;
-
-std::string Dois(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
 // The NSU as the layout writes it: 15 digits, zeros in front; empty when the
 // text is not a number of at most 15 digits.
@@ -26,13 +26,6 @@ std::string NSU15(const std::string& nsu) {
   if (t.empty()) return std::string(15, '0');
   if (t.size() > 15 || !rtl::IsAllDigits(t)) return {};
   return std::string(15 - t.size(), '0') + t;
-}
-
-rtl::TDateTime DataHora(TLeitor& l, const char* tag) { return l.rCampo(T::tcDatHor, tag).AsDateTime(); }
-
-TdfTipoAmbiente Ambiente(TLeitor& l) {
-  bool ok = false;
-  return StrToTipoAmbiente(ok, Texto(l, "tpAmb"));
 }
 
 TdfTpEvento TipoEvento(TLeitor& l, const std::string& tpDFe) {
@@ -96,11 +89,7 @@ bool TDistDFeInt::GerarXML() {
 }
 
 std::string TDistDFeInt::ObterNomeArquivo() const {
-  const rtl::TDateTime agora = rtl::TDateTime::Now();
-  const rtl::DateParts d = agora.DecodeDate();
-  const rtl::TimeParts h = agora.DecodeTime();
-  return std::to_string(d.year) + Dois(d.month) + Dois(d.day) + Dois(h.hour) + Dois(h.minute) + Dois(h.second) +
-         "-con-dist-dfe.xml";
+  return PrefixoArquivoDoMomento(rtl::TDateTime::Now()) + "-con-dist-dfe.xml";
 }
 
 bool TRetDistDFeInt::LerXMLFromFile(const std::string& CaminhoArquivo) {

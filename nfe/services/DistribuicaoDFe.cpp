@@ -11,8 +11,6 @@ namespace {
 
 using enum TSchemaDFe;
 
-std::string Dois(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-
 bool DeEvento(TSchemaDFe s) { return s == schresEvento || s == schprocEventoNFe; }
 bool DeNota(TSchemaDFe s) { return s == schresNFe || s == schprocNFe; }
 
@@ -69,7 +67,7 @@ std::string TDistribuicaoDFe::NomeDoDocumento(const TdocZipCollectionItem& item)
     case schprocNFe: return NomeArquivoDeDigitos({}, item.resDFe.chDFe, "-nfe.xml");
     case schresEvento: {
       const TresEvento& e = item.resEvento;
-      const std::string id = TpEventoToStr(e.tpEvento) + e.chDFe + Dois(e.nSeqEvento);
+      const std::string id = TpEventoToStr(e.tpEvento) + e.chDFe + DoisDigitos(e.nSeqEvento);
       return NomeArquivoDeDigitos({}, id, "-resEventoNFe.xml");
     }
     case schprocEventoNFe: return NomeArquivoDeDigitos({}, rtl::OnlyDigits(item.procEvento.Id), "-procEventoNFe.xml");

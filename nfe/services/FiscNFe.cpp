@@ -1,10 +1,9 @@
 #include "nfe/services/FiscNFe.h"
 
-#include <algorithm>
-
 #include "nfe/model/NFe.h"
 #include "nfe/model/VocabularioEventos.h"
 #include "nfe/services/DANFeNFe.h"
+#include "nfe/services/LeituraRespostas.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/QRCodeNFCe.h"
 #include "nfe/services/WebServices.h"
@@ -14,9 +13,7 @@ namespace nfe {
 
 namespace {
 
-bool Em(int valor, std::initializer_list<int> codigos) {
-  return std::find(codigos.begin(), codigos.end(), valor) != codigos.end();
-}
+using respostas::Em;
 
 std::string EntreTags(const std::string& xml, const std::string& tag) {
   const std::size_t i = xml.find("<" + tag + ">");

@@ -13,7 +13,7 @@ namespace {
 
 using T = TdfTipoCampo;
 
-std::string Zeros(long long n, std::size_t largura) {
+std::string NumeroComZeros(long long n, std::size_t largura) {
   std::string s = std::to_string(n < 0 ? -n : n);
   if (s.size() < largura) s.insert(0, largura - s.size(), '0');
   return s;
@@ -33,8 +33,8 @@ bool TinutNFe::GerarXML() {
   std::string documento = rtl::OnlyDigits(CNPJ);
   if (cUF == 51 && documento.size() == 11) documento = "000" + documento;
   if (ano > 2000) ano -= 2000;
-  ID = "ID" + Zeros(cUF, 2) + Zeros(ano, 4).substr(2) + documento + Zeros(modelo, 2) + Zeros(serie, 3) +
-       Zeros(nNFIni, 9) + Zeros(nNFFin, 9);
+  ID = "ID" + NumeroComZeros(cUF, 2) + NumeroComZeros(ano, 4).substr(2) + documento + NumeroComZeros(modelo, 2) +
+       NumeroComZeros(serie, 3) + NumeroComZeros(nNFIni, 9) + NumeroComZeros(nNFFin, 9);
 
   TGerador& g = Gerador;
   g.ArquivoFormatoXML.clear();
@@ -74,14 +74,10 @@ std::string TinutNFe::ObterNomeArquivo() const { return rtl::OnlyDigits(ID) + "-
 
 namespace {
 
+using respostas::Ambiente;
 using respostas::Inteiro;
 using respostas::Recusado;
 using respostas::Texto;
-
-TdfTipoAmbiente Ambiente(TLeitor& l) {
-  bool ok = false;
-  return StrToTipoAmbiente(ok, Texto(l, "tpAmb"));
-}
 
 // A stored voiding is the request, the processed voiding or the answer,
 // whole and in the NF-e namespace (or in none).

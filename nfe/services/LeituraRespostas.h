@@ -1,11 +1,14 @@
 #pragma once
 // What the readers of the authority's answers and of stored documents share:
-// typed fields through the tag reader, the signature block, and the refusal
-// of texts that declare a DTD or entities.
+// typed fields through the tag reader or the document object, status codes,
+// the signature block, and the refusal of texts that declare a DTD or entities.
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "nfe/model/Signature.h"
+#include "nfe/model/VocabularioNFe.h"
 #include "nfe/readers/Leitor.h"
 
 namespace nfe::respostas {
@@ -14,6 +17,21 @@ inline std::string Texto(TLeitor& l, const char* tag) { return l.rCampo(TdfTipoC
 inline int Inteiro(TLeitor& l, const char* tag) {
   return static_cast<int>(l.rCampo(TdfTipoCampo::tcInt, tag).AsInteger());
 }
+inline rtl::TDateTime DataHora(TLeitor& l, const char* tag) {
+  return l.rCampo(TdfTipoCampo::tcDatHor, tag).AsDateTime();
+}
+inline TdfTipoAmbiente Ambiente(TLeitor& l) {
+  bool ok = false;
+  return StrToTipoAmbiente(ok, Texto(l, "tpAmb"));
+}
+
+// Whether a status code is one of those listed.
+inline bool Em(int cStat, std::initializer_list<int> codigos) {
+  return std::find(codigos.begin(), codigos.end(), cStat) != codigos.end();
+}
+
+// Content kinds of the document object's reader (ConteudoDoNo).
+inline constexpr int kTexto = 0, kInteiro = 1, kData = 3, kDataHora = 4;
 
 // The fiscal layouts declare no DTD, and an entity declaration is how a
 // document would expand itself: such a text is not read at all.

@@ -9,6 +9,7 @@
 #include "nfe/model/FusoHorario.h"
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/FiscDFe.h"
+#include "nfe/services/TextoXml.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -36,16 +37,6 @@ std::string Sha1Hex(const std::string& texto) {
   return Hex(std::string_view(reinterpret_cast<char*>(digest), n), false);
 }
 
-std::string Dois(int n) {
-  std::string s = std::to_string(n);
-  if (n >= 0 && n < 10) s.insert(s.begin(), '0');
-  return s;
-}
-
-std::string Zeros(const std::string& s, std::size_t largura) {
-  return s.size() >= largura ? s : std::string(largura - s.size(), '0') + s;
-}
-
 TdfVersaoQrCode VersaoEmUso(const TGeralConfNFe& geral, double Versao) {
   bool ok = false;
   const TdfVersaoDF layout = DblToVersaoDF(ok, Versao);
@@ -57,7 +48,7 @@ std::string Endereco(TFiscDFe& componente, int CUF, TdfTipoAmbiente ambiente, co
   return componente.LerURLDeParams("NFCe", CodigoUFToSigla(CUF), ambiente, chave, VersaoQrCodeToDbl(versao));
 }
 
-std::string Valor(rtl::Currency v) { return rtl::FormatFixed(v.ToDouble(), 2, '.'); }
+std::string ValorComDuasCasas(rtl::Currency v) { return rtl::FormatFixed(v.ToDouble(), 2, '.'); }
 
 }  // namespace
 
@@ -90,17 +81,17 @@ std::string GetURLQRCode(TFiscDFe& componente, const TGeralConfNFe& geral, int C
   long long idToken = 0;
   if (!rtl::TryStrToInt(geral.IdCSC(), idToken)) idToken = 0;
   const std::string token = versao == TdfVersaoQrCode::veqr200 ? std::to_string(idToken)
-                                                              : Zeros(std::to_string(idToken), 6);
+                                                              : rtl::PadLeft(std::to_string(idToken), 6, '0');
 
   std::string consulta;
   if (versao == TdfVersaoQrCode::veqr200) {
     consulta = chave + "|2|" + ambiente + "|";
     if (chave.size() > 34 && chave[34] == '9')  // offline contingency
-      consulta += Dois(DataHoraEmissao.DecodeDate().day) + "|" + Valor(ValorTotalNF) + "|" + digestHex + "|";
+      consulta += DoisDigitos(DataHoraEmissao.DecodeDate().day) + "|" + ValorComDuasCasas(ValorTotalNF) + "|" + digestHex + "|";
   } else {
     consulta = "chNFe=" + chave + "&nVersao=100&tpAmb=" + ambiente;
     if (!destinatario.empty()) consulta += "&cDest=" + destinatario;
-    consulta += "&dhEmi=" + dhEmiHex + "&vNF=" + Valor(ValorTotalNF) + "&vICMS=" + Valor(ValorTotalICMS) +
+    consulta += "&dhEmi=" + dhEmiHex + "&vNF=" + ValorComDuasCasas(ValorTotalNF) + "&vICMS=" + ValorComDuasCasas(ValorTotalICMS) +
                 "&digVal=" + digestHex + "&cIdToken=";
   }
   const std::string hash = Sha1Hex(consulta + token + csc);
@@ -116,7 +107,7 @@ std::string GerarChaveContingencia(const TNFe& FNFe) {
     chave = "99";
   } else {
     const int cMun = FNFe.Ide.tpNF == TdfTipoNFe::tnSaida ? FNFe.Dest.EnderDest.cMun : FNFe.Emit.enderEmit.cMun;
-    chave = Zeros(std::to_string(cMun), 7).substr(0, 2);
+    chave = rtl::PadLeft(std::to_string(cMun), 7, '0').substr(0, 2);
   }
   switch (FNFe.Ide.tpEmis) {
     case TdfTipoEmissao::teContingencia:
@@ -125,13 +116,13 @@ std::string GerarChaveContingencia(const TNFe& FNFe) {
     case TdfTipoEmissao::teSVCAN: chave += TipoEmissaoToStr(FNFe.Ide.tpEmis); break;
     default: chave += "0"; break;
   }
-  chave += exterior ? std::string(14, '0') : Zeros(rtl::OnlyDigits(FNFe.Dest.CNPJCPF), 14);
+  chave += exterior ? std::string(14, '0') : rtl::PadLeft(rtl::OnlyDigits(FNFe.Dest.CNPJCPF), 14, '0');
   const std::int64_t escalado = FNFe.Total.ICMSTot.vNF.Scaled();  // four decimals: to the nearest cent
   const std::int64_t centavos = (escalado >= 0 ? escalado + 50 : escalado - 50) / 100;
-  chave += Zeros(std::to_string(centavos), 14);
+  chave += rtl::PadLeft(std::to_string(centavos), 14, '0');
   chave += FNFe.Total.ICMSTot.vICMS != rtl::Currency() ? "1" : "2";
   chave += FNFe.Total.ICMSTot.vST != rtl::Currency() ? "1" : "2";
-  chave += Dois(FNFe.Ide.dEmi.DecodeDate().day);
+  chave += DoisDigitos(FNFe.Ide.dEmi.DecodeDate().day);
   static constexpr std::string_view kPesos = "43298765432987654329876543298765432";
   int soma = 0;
   for (std::size_t i = 0; i < chave.size() && i < kPesos.size(); ++i) soma += (chave[i] - '0') * (kPesos[i] - '0');

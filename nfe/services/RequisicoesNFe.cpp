@@ -1,5 +1,6 @@
 #include "nfe/services/RequisicoesNFe.h"
 
+#include "nfe/services/TextoXml.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
@@ -7,12 +8,6 @@ namespace nfe {
 namespace {
 
 using T = TdfTipoCampo;
-
-std::string Dois(int n) {
-  std::string s = std::to_string(n);
-  if (n >= 0 && n < 10) s.insert(s.begin(), '0');
-  return s;
-}
 
 }  // namespace
 
@@ -29,11 +24,7 @@ std::string TConsStatServ::GerarXML() {
 }
 
 std::string TConsStatServ::ObterNomeArquivo() const {
-  const rtl::TDateTime agora = rtl::TDateTime::Now();
-  const rtl::DateParts d = agora.DecodeDate();
-  const rtl::TimeParts h = agora.DecodeTime();
-  return std::to_string(d.year) + Dois(d.month) + Dois(d.day) + Dois(h.hour) + Dois(h.minute) + Dois(h.second) +
-         "-ped-sta.xml";
+  return PrefixoArquivoDoMomento(rtl::TDateTime::Now()) + "-ped-sta.xml";
 }
 
 bool TConsSitNFe::GerarXML() {

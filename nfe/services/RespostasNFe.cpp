@@ -1,7 +1,5 @@
 #include "nfe/services/RespostasNFe.h"
 
-#include <algorithm>
-
 #include "nfe/readers/FiscXmlDocument.h"
 #include "nfe/services/LeituraRespostas.h"
 
@@ -9,24 +7,15 @@ namespace nfe {
 
 namespace {
 
-using T = TdfTipoCampo;
+using respostas::Ambiente;
+using respostas::DataHora;
+using respostas::Em;
 using respostas::Inteiro;
+using respostas::kDataHora;
+using respostas::kInteiro;
+using respostas::kTexto;
 using respostas::Recusado;
 using respostas::Texto;
-
-TdfTipoAmbiente Ambiente(TLeitor& l) {
-  bool ok = false;
-  return StrToTipoAmbiente(ok, Texto(l, "tpAmb"));
-}
-
-rtl::TDateTime DataHora(TLeitor& l, const char* tag) { return l.rCampo(T::tcDatHor, tag).AsDateTime(); }
-
-bool Em(int cStat, std::initializer_list<int> codigos) {
-  return std::find(codigos.begin(), codigos.end(), cStat) != codigos.end();
-}
-
-// Content kinds of the document object's reader.
-constexpr int kTexto = 0, kInteiro = 1, kDataHora = 4;
 
 }  // namespace
 

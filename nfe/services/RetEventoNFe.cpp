@@ -13,11 +13,10 @@ namespace {
 
 using T = TdfTipoCampo;
 
+using respostas::DataHora;
 using respostas::Inteiro;
 using respostas::Recusado;
 using respostas::Texto;
-
-rtl::TDateTime DataHora(TLeitor& l, const char* tag) { return l.rCampo(T::tcDatHor, tag).AsDateTime(); }
 
 template <class E>
 E Codigo(E (*conversor)(bool&, std::string_view), const std::string& texto) {

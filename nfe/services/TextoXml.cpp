@@ -95,6 +95,15 @@ std::string DataHoraDoLog(rtl::TDateTime dataHora, bool VaziaQuandoZero) {
   return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", dataHora);
 }
 
+std::string DoisDigitos(int n) { return rtl::PadLeft(std::to_string(n), 2, '0'); }
+
+std::string PrefixoArquivoDoMomento(rtl::TDateTime momento) {
+  const rtl::DateParts d = momento.DecodeDate();
+  const rtl::TimeParts h = momento.DecodeTime();
+  return std::to_string(d.year) + DoisDigitos(d.month) + DoisDigitos(d.day) + DoisDigitos(h.hour) +
+         DoisDigitos(h.minute) + DoisDigitos(h.second);
+}
+
 std::string NomeArquivoDeDigitos(const std::string& pasta, std::string_view digitos, std::string_view sufixo) {
   if ((digitos.size() != 44 && digitos.size() != 52) || !rtl::IsAllDigits(digitos)) return {};
   std::string nome = pasta;

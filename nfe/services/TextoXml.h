@@ -31,6 +31,10 @@ std::string ConteudoDoPrimeiro(const std::string& texto, std::initializer_list<c
 
 // "DD/MM/YYYY hh:nn:ss" of the log texts; empty for the zero date when asked.
 std::string DataHoraDoLog(rtl::TDateTime dataHora, bool VaziaQuandoZero = true);
+// A date part or a sequence number with at least two digits: 7 gives "07".
+std::string DoisDigitos(int n);
+// The moment as the saved requests' file names begin: "yyyymmddhhnnss".
+std::string PrefixoArquivoDoMomento(rtl::TDateTime momento);
 
 // A file name built from digits an answer carried (an access key, 44 digits,
 // or an event id, 52): the folder joined with the digits and the suffix, or

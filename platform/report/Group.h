@@ -20,6 +20,11 @@ public:
   TBand Footer;
   // The header prints again at the top of every page the group continues on.
   bool RepeatHeader = false;
+  // The whole group (header, rows, inner groups, footer) on one page: when
+  // it does not fit in what is left of the page it starts on the next one.
+  // A group taller than a page starts on a page of its own and continues
+  // over the pages that follow.
+  bool KeepTogether = false;
 };
 
 }  // namespace report

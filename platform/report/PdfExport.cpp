@@ -18,7 +18,8 @@ namespace report {
 
 namespace {
 
-QPageLayout LayoutOf(const TPreparedPage& page) {
+// The page exactly as prepared: a PDF takes any size.
+QPageLayout PdfLayoutOf(const TPreparedPage& page) {
   const bool landscape = page.Width > page.Height;
   const QSizeF portrait = landscape ? QSizeF(page.Height, page.Width) : QSizeF(page.Width, page.Height);
   return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
@@ -115,13 +116,13 @@ QByteArray Render(const TPreparedReport& report) {
     writer.setTitle(QString::fromStdString(report.Info.Title));
     writer.setCreator(QString::fromStdString(report.Info.Creator));
     writer.setDocumentXmpMetadata(XmpMetadata(report.Info, now));
-    writer.setPageLayout(LayoutOf(report.Pages.front()));
+    writer.setPageLayout(PdfLayoutOf(report.Pages.front()));
     QPainter painter;
     if (!painter.begin(&writer)) throw EReportError("Não foi possível iniciar o PDF");
     TPageRenderer renderer;
     for (std::size_t i = 0; i < report.Pages.size(); ++i) {
       if (i > 0) {
-        writer.setPageLayout(LayoutOf(report.Pages[i]));
+        writer.setPageLayout(PdfLayoutOf(report.Pages[i]));
         writer.newPage();
       }
       renderer.Draw(painter, report.Pages[i]);

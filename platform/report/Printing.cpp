@@ -17,7 +17,8 @@ namespace report {
 
 namespace {
 
-QPageLayout LayoutOf(const TPreparedPage& page) {
+// The prepared page matched to the nearest paper size a printer knows.
+QPageLayout PrinterLayoutOf(const TPreparedPage& page) {
   const bool landscape = page.Width > page.Height;
   const QSizeF portrait = landscape ? QSizeF(page.Height, page.Width) : QSizeF(page.Width, page.Height);
   return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
@@ -42,7 +43,7 @@ bool PrintReport(const TPreparedReport& report, const TPrintOptions& options) {
   printer.setDocName(QString::fromStdString(options.DocumentName.empty() ? report.Info.Title : options.DocumentName));
   printer.setCopyCount(std::max(1, options.Copies));
   printer.setFullPage(true);
-  printer.setPageLayout(LayoutOf(report.Pages.front()));
+  printer.setPageLayout(PrinterLayoutOf(report.Pages.front()));
 
   int first = 0;
   int last = report.PageCount() - 1;
@@ -70,7 +71,7 @@ bool PrintReport(const TPreparedReport& report, const TPrintOptions& options) {
   for (int copy = 0; copy < copies; ++copy) {
     for (int i = first; i <= last; ++i) {
       if (!firstPage) {
-        printer.setPageLayout(LayoutOf(report.Pages[i]));
+        printer.setPageLayout(PrinterLayoutOf(report.Pages[i]));
         printer.newPage();
       }
       firstPage = false;

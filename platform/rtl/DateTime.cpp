@@ -42,16 +42,16 @@ DateParts CivilFromDays(std::int64_t z) {
 // The stored value split the way the representation means it: the integral
 // part (toward zero) is the day, the fraction's magnitude the time of day.
 // Rounded to the millisecond first, so that 23:59:59.9999 becomes the next day.
-struct Split {
+struct DayAndTime {
   std::int64_t day;  // days since 1899-12-30
   std::int64_t ms;   // 0 .. kMsPerDay - 1
 };
 
-Split SplitValue(double value) {
+DayAndTime SplitValue(double value) {
   if (!std::isfinite(value) || value <= kFirstDay - 1 || value >= kPastLastDay)
     throw std::invalid_argument("Data fora do intervalo válido");
   const double whole = std::trunc(value);
-  Split s{static_cast<std::int64_t>(whole), std::llround(std::fabs(value - whole) * kMsPerDay)};
+  DayAndTime s{static_cast<std::int64_t>(whole), std::llround(std::fabs(value - whole) * kMsPerDay)};
   if (s.ms == kMsPerDay) {  // the time rounded up to midnight: the next day
     ++s.day;
     s.ms = 0;
@@ -181,7 +181,7 @@ int TDateTime::DayOfWeek() const {
 }
 
 TDateTime TDateTime::IncMonth(int months) const {
-  const Split s = SplitValue(value_);
+  const DayAndTime s = SplitValue(value_);
   const DateParts d = CivilFromDays(s.day - kEpochShift);
   const int index = d.year * 12 + (d.month - 1) + months;
   const int year = index / 12;
@@ -202,7 +202,7 @@ TDateTime TDateTime::EndOfMonth() const {
 }
 
 int TDateTime::DaysBetween(TDateTime a, TDateTime b) {
-  const Split sa = SplitValue(a.value_), sb = SplitValue(b.value_);
+  const DayAndTime sa = SplitValue(a.value_), sb = SplitValue(b.value_);
   std::int64_t span = (sa.day - sb.day) * kMsPerDay + (sa.ms - sb.ms);
   if (span < 0) span = -span;
   return static_cast<int>(span / kMsPerDay);

@@ -13,9 +13,8 @@
 
 namespace rtl {
 
-namespace {
-
-// ---------------------------------------------------------------- numbers
+// The parts of a compiled mask stand outside the anonymous namespace: the
+// masks' compiled forms, declared in the header, hold them.
 
 // One section of a number mask, scanned the way the classic masks read:
 // placeholders before and after the first ".", a "," anywhere asks for groups.
@@ -27,6 +26,20 @@ struct NumberSection {
   int minFractionDigits = 0;
   bool groups = false;
 };
+
+// A piece of a date mask: quoted or plain text, or a field with the count of
+// its letters ('Y', 'M', 'D', 'H', 'N' minute, 'S', 'Z'), or 'C' for the
+// time that the "c" format adds when there is one.
+struct DateToken {
+  char kind = 0;  // 0: text
+  int count = 0;
+  std::string text;
+  std::vector<DateToken> whenTime;  // 'C'
+};
+
+namespace {
+
+// ---------------------------------------------------------------- numbers
 
 // Calls onChar for characters outside quotes and onLiteral for quoted text.
 template <class OnChar, class OnLiteral>
@@ -191,16 +204,6 @@ std::string Number(int value, int width) {
 }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// A piece of a date mask: quoted or plain text, or a field with the count of
-// its letters ('Y', 'M', 'D', 'H', 'N' minute, 'S', 'Z'), or 'C' for the
-// time that the "c" format adds when there is one.
-struct DateToken {
-  char kind = 0;  // 0: text
-  int count = 0;
-  std::string text;
-  std::vector<DateToken> whenTime;  // 'C'
-};
 
 void AddText(std::vector<DateToken>& out, std::string_view text) {
   if (out.empty() || out.back().kind != 0) out.emplace_back();

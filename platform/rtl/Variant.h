@@ -67,4 +67,7 @@ private:
   std::variant<std::monostate, std::int64_t, double, Currency, std::string, TDateTime, bool, Blob> v_;
 };
 
+// A date as a value; the zero date, which stands for no date, as null.
+inline Variant DateOrNull(TDateTime d) { return d.IsZero() ? Variant() : Variant(d); }
+
 }  // namespace rtl

@@ -15,19 +15,13 @@
 #include "core/dm.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "purchasing/inbound/PecasTela.h"
 
 namespace purchasing {
 
 namespace {
 
-QLineEdit* Campo(QWidget* pai, const char* nome, QFormLayout* form, const char* rotulo) {
-  auto* e = new QLineEdit(pai);
-  e->setObjectName(QString::fromLatin1(nome));
-  form->addRow(QString::fromUtf8(rotulo), e);
-  return e;
-}
-
-std::optional<rtl::TDateTime> Data(const QLineEdit* e) {
+std::optional<rtl::TDateTime> DataDigitada(const QLineEdit* e) {
   const QDate d = QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
   if (!d.isValid()) return std::nullopt;
   return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day());
@@ -89,7 +83,7 @@ void TFormAssociaNota::btnPesquisaClick() {
       "C.RAZAOSOCIAL, N.NTVNF, N.CTIPONFE, N.DTGARANTIA_ENVIO "
       "FROM TNOTA N LEFT JOIN CLIENTES C ON C.ID = N.FK_CLIENTE WHERE 1 = 1";
   db::TParamValues p;
-  const auto d1 = Data(dt1), d2 = Data(dt2);
+  const auto d1 = DataDigitada(dt1), d2 = DataDigitada(dt2);
   if (d1 && d2) {
     sql += " AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2";
     p.emplace_back("D1", *d1);

@@ -21,6 +21,7 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/FormImportatransportadora.h"
+#include "purchasing/inbound/PecasTela.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadProdutoNew.h"
 #include "registrations/screens/Formconsultapreco.h"
@@ -30,13 +31,6 @@ namespace purchasing {
 namespace {
 
 enum Coluna { cItem, cCodigo, cDescricao, cNCM, cCFOP, cUN, cPreco, cCusto, cQtd, cTotal, cProduto, cColunas };
-
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, QLayout* layout) {
-  auto* b = new QPushButton(QString::fromUtf8(texto), pai);
-  b->setObjectName(QString::fromLatin1(nome));
-  layout->addWidget(b);
-  return b;
-}
 
 QTableWidgetItem* Celula(const QString& texto, bool editavel) {
   auto* c = new QTableWidgetItem(texto);

@@ -16,21 +16,16 @@
 #include "platform/rtl/Format.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
+#include "platform/ui/Textos.h"
 #include "purchasing/inbound/FormImportaProd.h"
 #include "purchasing/inbound/ImportacaoCompra.h"
+#include "purchasing/inbound/PecasTela.h"
 
 namespace purchasing {
 
 namespace {
 
-QLineEdit* Campo(QWidget* pai, const char* nome, QFormLayout* form, const char* rotulo) {
-  auto* e = new QLineEdit(pai);
-  e->setObjectName(QString::fromLatin1(nome));
-  form->addRow(QString::fromUtf8(rotulo), e);
-  return e;
-}
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 std::string S(const QLineEdit* e) { return e->text().toStdString(); }
 
 }  // namespace

@@ -19,29 +19,17 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Seams.h"
+#include "platform/ui/Textos.h"
 #include "purchasing/inbound/FormAssociaNota.h"
 #include "purchasing/inbound/ImportacaoCompra.h"
+#include "purchasing/inbound/PecasTela.h"
 
 namespace purchasing {
 
 namespace {
 
-QLineEdit* Campo(QWidget* pai, const char* nome, QFormLayout* form, const char* rotulo) {
-  auto* e = new QLineEdit(pai);
-  e->setObjectName(QString::fromLatin1(nome));
-  form->addRow(QString::fromUtf8(rotulo), e);
-  return e;
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, QLayout* layout) {
-  auto* b = new QPushButton(QString::fromUtf8(texto), pai);
-  b->setObjectName(QString::fromLatin1(nome));
-  layout->addWidget(b);
-  return b;
-}
-
-std::string S(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string Aparado(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
+using ui::Q;
 
 }  // namespace
 
@@ -154,11 +142,11 @@ void TFormImportatransportadora::chkcontasClick() {
 
 void TFormImportatransportadora::LerTela() {
   TEmitenteImportacao& e = imp_.Emitente;
-  e.CNPJCPF_TRANSP = S(editCNPJCPF_TRANSP);
-  e.IE_TRANSP = S(editIE_TRANSP);
-  e.xNome_transp = S(editxNome_transp);
-  e.xEnder_TRANSP = S(editxEnder_TRANSP);
-  e.UF_transp = S(editUF_transp);
+  e.CNPJCPF_TRANSP = Aparado(editCNPJCPF_TRANSP);
+  e.IE_TRANSP = Aparado(editIE_TRANSP);
+  e.xNome_transp = Aparado(editxNome_transp);
+  e.xEnder_TRANSP = Aparado(editxEnder_TRANSP);
+  e.UF_transp = Aparado(editUF_transp);
   e.TARIFA = editTarifa->value();
   for (std::size_t i = 0; i < imp_.Dup.size(); ++i) {
     const QDate d = QDate::fromString(gridDuplicatas->item(static_cast<int>(i), 1)->text(), QStringLiteral("dd/MM/yyyy"));

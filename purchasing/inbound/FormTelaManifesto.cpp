@@ -21,6 +21,7 @@
 #include "purchasing/inbound/FormImportar.h"
 // After the NF-e headers: Qt's "emit" keyword would clash with a field of theirs.
 #include "core/Exec.h"
+#include "purchasing/inbound/PecasTela.h"
 
 namespace purchasing {
 
@@ -29,13 +30,6 @@ namespace {
 const char* const kPendentes = "(M.PROTOCOLONF IS NULL OR M.PROTOCOLONF = '')";
 const char* const kNaoManifestadas =
     "(M.PROTOCOLONF IS NULL OR M.PROTOCOLONF = '') AND (M.STATUS IS NULL OR M.STATUS = '')";
-
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, QLayout* layout) {
-  auto* b = new QPushButton(QString::fromUtf8(texto), pai);
-  b->setObjectName(QString::fromLatin1(nome));
-  layout->addWidget(b);
-  return b;
-}
 
 // The company as the distribution and the events name it.
 void DadosEmpresa(core::Tdm& dm, TManifestoDFe& m) {

@@ -27,7 +27,7 @@ const char* const kDocumentoDigitos =
     "'(', ''), ')', ''), ',', ''), ' ', '')";
 
 Variant Texto(const std::string& s) { return s.empty() ? Variant() : Variant(s); }
-Variant Data(rtl::TDateTime d) { return d.IsZero() ? Variant() : Variant(d); }
+using rtl::DateOrNull;
 Variant Inteiro(const std::string& s) {
   const std::string d = rtl::OnlyDigits(s);
   return d.empty() || d.size() > 9 ? Variant() : Variant(std::stoi(d));
@@ -394,7 +394,7 @@ void InserirCabecalho(db::TConnection& c, std::int64_t handle, std::int64_t codi
   db::InsertRow(c, "TNOTA",
           {{"HANDLE", handle}, {"CODIGO", codigo}, {"FK_CLIENTE", e.TCLIENTE}, {"FK_EMITENTE", op.Empresa},
            {"FK_NATOP", natop}, {"NINDFORMAPAGAMENTO", Inteiro(e.indPag)}, {"NSERIE", Texto(e.serie)},
-           {"NUMERONF", e.nNF}, {"DDATAEMIT", Data(e.dEmi)}, {"DDATAENTSAIDA", Data(e.dSaiEnt)}, {"CTIPONFE", "2"},
+           {"NUMERONF", e.nNF}, {"DDATAEMIT", DateOrNull(e.dEmi)}, {"DDATAENTSAIDA", DateOrNull(e.dSaiEnt)}, {"CTIPONFE", "2"},
            {"CTIPOIMPRESSAO", Texto(e.tpImp)}, {"CFINALIDADEEMISSAO", Texto(e.finNFe)},
            {"CMODELONF", Texto(e.modelo)}, {"CMOVIMENTACAO", "S"}, {"NREGIMETRIBUTACAO", op.RegimeTributario},
            {"NTVBCICMS", e.vBC_TOTAL}, {"NTVICMS", e.vICMS_TOTAL}, {"NTVBCICMSST", e.vBCST_TOTAL},
@@ -510,7 +510,7 @@ void InserirDuplicatas(db::TConnection& c, std::int64_t nota, const TImportacaoN
     if (d.vDup <= 0) continue;
     db::InsertRow(c, "TNOTADUPLICATA",
             {{"HANDLE", core::TNumerador::CreateID(c, "TNOTADUPLICATA")}, {"TNOTA", nota}, {"FK_CLIENTE", e.TCLIENTE},
-             {"CNUMERO", Texto(d.nDup)}, {"DVENCIMENTO", Data(d.dVenc)}, {"NVALOR", d.vDup},
+             {"CNUMERO", Texto(d.nDup)}, {"DVENCIMENTO", DateOrNull(d.dVenc)}, {"NVALOR", d.vDup},
              {"TIPO", e.NfePropria ? "V" : "C"}});
     if (!op.Despesa) continue;
     const finance::TDespesaDuplicatas& tipo = *op.Despesa;
@@ -519,7 +519,7 @@ void InserirDuplicatas(db::TConnection& c, std::int64_t nota, const TImportacaoN
     db::TTable& movimento = op.Despesas->DESPESAS_MOVIMENTO;
     movimento.Append();
     const auto por = [&movimento](const char* campo, const Variant& v) { movimento.FieldByName(campo).SetValue(v); };
-    por("DATA", Data(d.dVenc));
+    por("DATA", DateOrNull(d.dVenc));
     por("VALOR", d.vDup);
     por("REFERENCIA", "REF A NFE " + std::to_string(e.nNF) + "." + e.serie);
     por("COD_DESPESA", tipo.COD_DESPESA);
@@ -528,7 +528,7 @@ void InserirDuplicatas(db::TConnection& c, std::int64_t nota, const TImportacaoN
     por("ID_FORNECEDOR", e.TCLIENTE);
     por("NOME", nome);
     if (tipo.DATA_PAG) {
-      por("DATA_PAG", Data(*tipo.DATA_PAG));
+      por("DATA_PAG", DateOrNull(*tipo.DATA_PAG));
       por("COD_TIPO", tipo.COD_TIPO);
     }
     if (tipo.ID_CONTA > 0) por("ID_CONTA", tipo.ID_CONTA);
@@ -554,7 +554,7 @@ std::int64_t GravarNotaImportada(db::TConnection& c, const TImportacaoNFe& imp, 
     InserirCabecalho(c, handle, codigo, imp, op);
     if (op.HandleGarantia > 0)
       c.ExecSQL("UPDATE TNOTA SET DTGARANTIA_DEV = :D, NFGARANTIA_DEV = :N WHERE HANDLE = :H",
-                {{"D", Data(imp.Emitente.dSaiEnt)}, {"N", handle}, {"H", op.HandleGarantia}});
+                {{"D", DateOrNull(imp.Emitente.dSaiEnt)}, {"N", handle}, {"H", op.HandleGarantia}});
     for (const auto& p : imp.Prod) InserirItem(c, handle, p, imp, op);
     AtualizarProdutos(c, imp, op);
     InserirDuplicatas(c, handle, imp, op);
@@ -562,7 +562,7 @@ std::int64_t GravarNotaImportada(db::TConnection& c, const TImportacaoNFe& imp, 
       if (tanque.QTD > 0)
         db::InsertRow(c, "TNOTATANQUE",
                 {{"TNOTA", handle}, {"NRTANQUE", tanque.NRTANQUE}, {"QTD", tanque.QTD}, {"SALDO", tanque.QTD},
-                 {"CUSTO", tanque.CUSTO}, {"DATA", Data(tanque.DATA.DateOnly())}});
+                 {"CUSTO", tanque.CUSTO}, {"DATA", DateOrNull(tanque.DATA.DateOnly())}});
     t.Commit();
     if (op.Despesa) op.Despesas->Dm().GravarAuditoriaPendente();
     return handle;

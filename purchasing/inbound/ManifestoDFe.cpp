@@ -20,9 +20,7 @@ namespace {
 
 using rtl::Variant;
 
-void Aviso(const std::string& texto, const std::string& titulo, core::TipoMensagem tipo = core::MessAviso) {
-  core::TExec::ShowMess(texto, titulo, {"OK"}, tipo);
-}
+using core::Aviso;
 
 // An NSU as a plain number; a text that is not one fails the cycle.
 std::string Normalizar(const std::string& nsu) {
@@ -57,7 +55,7 @@ nfe::TdfTpEvento TipoEvento(int tipo) {
   }
 }
 
-Variant Data(rtl::TDateTime d) { return d.IsZero() ? Variant() : Variant(d); }
+using rtl::DateOrNull;
 
 // The service has no batch after the stored one. With nothing stored yet
 // there is no "stored batch" to speak of: no document was issued against
@@ -140,7 +138,7 @@ void TManifestoDFe::GravarLote() {
       conexao_.ExecSQL(
           "INSERT INTO TDFE (DATA_DFE, NSU_ULT_DFE, NSU_MAX_DFE, XML_DFE, FLAG_RETORNO, MSG_RETORNO, DATA_RECIBO) "
           "VALUES (:D, :U, :M, :X, 'P', :MSG, :D)",
-          {{"D", Data(ret.dhResp)}, {"U", ult}, {"M", max}, {"X", dist.RetWS.empty() ? dist.RetornoWS : dist.RetWS},
+          {{"D", DateOrNull(ret.dhResp)}, {"U", ult}, {"M", max}, {"X", dist.RetWS.empty() ? dist.RetornoWS : dist.RetWS},
            {"MSG", ret.xMotivo.substr(0, 5000)}});
     GravarDocumentos(static_cast<int>(linhaDoLote().AsInteger()));
     t.Commit();
@@ -182,8 +180,8 @@ void TManifestoDFe::GravarDocumentos(int idDFe) {
                        {"RAZAO", r.xNome},
                        {"IE", r.IE},
                        {"VALOR", r.vNF.ToDouble()},
-                       {"EMISSAO", Data(r.dhEmi)},
-                       {"RECIBO", Data(r.dhRecbto)},
+                       {"EMISSAO", DateOrNull(r.dhEmi)},
+                       {"RECIBO", DateOrNull(r.dhRecbto)},
                        {"PROTOCOLO", r.nProt},
                        {"TIPO_NFE", r.tpNF == nfe::TdfTipoNFe::tnEntrada ? "ENTRADA" : "SAÍDA"},
                        {"SITUACAO", SituacaoNFe(r.cSitDFe)},
@@ -265,7 +263,7 @@ void TManifestoDFe::AtualizarNSUForcado(
   conexao_.ExecSQL(
       "INSERT INTO TDFE (DATA_DFE, NSU_ULT_DFE, NSU_MAX_DFE, XML_DFE, FLAG_RETORNO, MSG_RETORNO, DATA_RECIBO) "
       "VALUES (:D, :N, :N, :X, 'P', :MSG, :D)",
-      {{"D", Data(ret.dhResp)}, {"N", servico}, {"X", dist.RetWS.empty() ? dist.RetornoWS : dist.RetWS},
+      {{"D", DateOrNull(ret.dhResp)}, {"N", servico}, {"X", dist.RetWS.empty() ? dist.RetornoWS : dist.RetWS},
        {"MSG", ret.xMotivo}});
 }
 

@@ -123,6 +123,14 @@ std::string TextoDe(const QWidget* editor) {
   return {};
 }
 
+QStringList Itens(const std::vector<std::string>& itens) {
+  QStringList lista;
+  for (const std::string& item : itens) lista << QString::fromStdString(item);
+  return lista;
+}
+
+std::string Aparado(const QLineEdit* editor) { return rtl::Trim(editor->text().toStdString()); }
+
 rtl::Variant InteiroDe(const QWidget* editor, bool nuloSeVazio) {
   long long valor = 0;
   if (rtl::TryStrToInt(rtl::Trim(TextoDe(editor)), valor)) return valor;

@@ -37,12 +37,16 @@ QWidget* NovoMemo(QWidget* pai, bool maiusculas);
 QLineEdit* NovoInteiro(QWidget* pai);
 QLineEdit* NovoDecimal(QWidget* pai, int decimais);
 QComboBox* NovaLista(QWidget* pai, const QStringList& itens);
+// The items of a fixed list as its editor shows them.
+QStringList Itens(const std::vector<std::string>& itens);
 QWidget* NovaCaixa(QWidget* pai, const QString& rotulo);
 // A date editor (dd/mm/yyyy); empty means no date.
 QLineEdit* NovaData(QWidget* pai);
 
 // The text of a line or memo editor.
 std::string TextoDe(const QWidget* editor);
+// The text of a line editor without the spaces around it.
+std::string Aparado(const QLineEdit* editor);
 // A whole or decimal number typed (Brazilian notation); an empty or
 // unreadable editor gives null when `nuloSeVazio`, else 0.
 rtl::Variant InteiroDe(const QWidget* editor, bool nuloSeVazio);

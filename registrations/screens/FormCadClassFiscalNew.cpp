@@ -4,6 +4,7 @@
 
 #include "registrations/CodigosFiscais.h"
 #include "registrations/dmCadastros.h"
+#include "registrations/screens/EditoresCadastro.h"
 
 namespace registrations {
 
@@ -11,12 +12,6 @@ namespace {
 
 using T = TTipoCampo;
 using A = TFormCadClassFiscalNew::TAba;
-
-QStringList Itens(const std::vector<std::string>& itens) {
-  QStringList lista;
-  for (const std::string& item : itens) lista << QString::fromStdString(item);
-  return lista;
-}
 
 TCampoRegistro Codigo(const char* coluna, const char* rotulo, const std::vector<std::string>& itens, int tamanho,
                       int aba, const char* nome) {

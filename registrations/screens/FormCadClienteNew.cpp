@@ -101,8 +101,7 @@ TDefinicaoRegistro DefinicaoClientes() {
   return d;
 }
 
-std::string Aparado(const QLineEdit* edit) { return rtl::Trim(edit->text().toStdString()); }
-std::string Maiusculo(const QString& texto) { return texto.toUpper().toStdString(); }
+std::string EmMaiusculas(const QString& texto) { return texto.toUpper().toStdString(); }
 
 }  // namespace
 
@@ -138,6 +137,7 @@ TFormCadClienteNew::TFormCadClienteNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   connect(chkIsento, &QCheckBox::clicked, this, [this] { chkIsentoClick(); });
   connect(Linha("CPF_CNPJ"), &QLineEdit::editingFinished, this, [this] { EditCPFCNPJExit(); });
   connect(Linha("UF"), &QLineEdit::editingFinished, this, [this] { EditUFExit(); });
+  connect(Linha("CEP"), &QLineEdit::editingFinished, this, [this] { EditCEPExit(); });
   connect(Tabela.Edit, &QLineEdit::editingFinished, this, [this] { EditTabelaExit(); });
   connect(TipoCliente.Edit, &QLineEdit::editingFinished, this, [this] { EditTipoClienteExit(); });
   connect(Tabela.Botao, &QToolButton::clicked, this, [this] { PesquisarTabela(); });
@@ -243,7 +243,7 @@ std::int64_t TFormCadClienteNew::Registro() const {
 }
 
 std::string TFormCadClienteNew::NormalizarPlaca(const std::string& placa) {
-  return Maiusculo(QString::fromStdString(core::TExec::RemoveCaractesresEspeciais(rtl::Trim(placa))));
+  return EmMaiusculas(QString::fromStdString(core::TExec::RemoveCaractesresEspeciais(rtl::Trim(placa))));
 }
 
 void TFormCadClienteNew::showEvent(QShowEvent* event) {
@@ -399,7 +399,80 @@ bool TFormCadClienteNew::VerificarDocumento() {
   return true;
 }
 
-void TFormCadClienteNew::EditCPFCNPJExit() { VerificarDocumento(); }
+void TFormCadClienteNew::EditCPFCNPJExit() {
+  if (Aparado(Linha("CPF_CNPJ")).empty() || !VerificarDocumento()) return;
+  if (Pessoa() == "J") {
+    if (Pergunta("Deseja buscar dados automático?", "Pergunta", {"SIM", "NÃO"})) BuscarDadosCNPJ();
+    return;
+  }
+  const rtl::Variant nascimento = Valor("DATA_NASC");
+  if (nascimento.IsNull()) return;  // the person lookup needs the birth date
+  if (Pergunta("Deseja buscar dados automático?", "Pergunta", {"SIM", "NÃO"}))
+    BuscarDadosCPF(rtl::DateToStr(nascimento.AsDateTime()));
+}
+
+std::string TFormCadClienteNew::Resposta(const char* campo) const {
+  const db::TClientDataSet& r = cad_.cdsHUBDEV;
+  const db::TField* f = r.Active() && !r.IsEmpty() ? r.FindField(campo) : nullptr;
+  return f ? f->AsString() : std::string();
+}
+
+void TFormCadClienteNew::BuscarDadosCNPJ() {
+  if (cad_.HubDevConsulta(Aparado(Linha("CPF_CNPJ")), "CNPJ", "", "") != "OK") {
+    Erro("Erro ao consultar CNPJ: " + cad_.HubDevMotivo);
+    return;
+  }
+  rtl::TDateTime abertura;
+  if (rtl::TryStrToDate(rtl::Trim(Resposta("abertura")), abertura)) Carregar("DATA_NASC", abertura);
+  for (auto [coluna, campo] : {std::pair{"RAZAOSOCIAL", "nome"}, {"NOMEFANTASIA", "fantasia"},
+                               {"ENDERECO", "logradouro"}, {"NUMERO", "numero"}, {"COMPLEMENTO", "complemento"},
+                               {"BAIRRO", "bairro"}, {"CIDADE", "municipio"}, {"UF", "uf"}, {"EMAIL", "email"}})
+    Carregar(coluna, EmMaiusculas(QString::fromStdString(Resposta(campo))));
+  const std::string cep = core::TExec::RemoveCaractesresEspeciais(Resposta("cep"));
+  Carregar("CEP", cep);
+  Carregar("FONE1", std::string());
+  db::TClientDataSet& inscricoes = cad_.cdsHUBDEVIE;
+  if (inscricoes.Active() && !inscricoes.IsEmpty() && inscricoes.FindField("ie_uf_origem")) {
+    inscricoes.First();
+    EditRGIE->setText(QString::fromStdString(
+        core::TExec::RemoveCaractesresEspeciais(inscricoes.FieldByName("ie_uf_origem").AsString())));
+  }
+  if (!rtl::Trim(cep).empty()) {
+    if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK")
+      Erro("Erro ao consultar IBGE: " + cad_.HubDevMotivo);
+    else
+      Carregar("CODMUN", Resposta("ibge"));
+  }
+  Editor("FONE1")->setFocus();
+}
+
+void TFormCadClienteNew::BuscarDadosCPF(const std::string& nascimento) {
+  if (cad_.HubDevConsulta(Aparado(Linha("CPF_CNPJ")), "CPF", nascimento, "") != "OK") {
+    Erro("Erro ao consultar CPF: " + cad_.HubDevMotivo);
+    return;
+  }
+  const std::string nome = EmMaiusculas(QString::fromStdString(Resposta("nome_da_pf")));
+  Carregar("RAZAOSOCIAL", nome);
+  Carregar("NOMEFANTASIA", nome);
+  EditRGIE->setFocus();
+}
+
+void TFormCadClienteNew::EditCEPExit() {
+  const std::string cep = Aparado(Linha("CEP"));
+  if (!Editando() || cep.empty()) return;
+  try {
+    if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK") {
+      Erro("Erro ao consultar CEP: " + cad_.HubDevMotivo);
+      return;
+    }
+    for (auto [coluna, campo] : {std::pair{"ENDERECO", "logradouro"}, {"BAIRRO", "bairro"},
+                                 {"CIDADE", "localidade"}, {"UF", "uf"}, {"CODMUN", "ibge"}})
+      Carregar(coluna, EmMaiusculas(QString::fromStdString(Resposta(campo))));
+    Editor("NUMERO")->setFocus();
+  } catch (const std::exception&) {
+    // A failed look-up leaves the address as it was.
+  }
+}
 
 void TFormCadClienteNew::EditUFExit() {
   const std::string cidade = Aparado(Linha("CIDADE")), uf = Aparado(Linha("UF"));

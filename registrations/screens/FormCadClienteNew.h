@@ -58,8 +58,11 @@ public:
   // The person-type list changed; "Isento" ticked.
   void cbxPessoaChange();
   void chkIsentoClick();
-  // Leaving the document editor: the duplicate search and the number's check.
+  // Leaving the document editor: the duplicate search, the number's check
+  // and, when the user wants it, the company's or person's data from the web.
   void EditCPFCNPJExit();
+  // Leaving the postal-code editor: the address from the web.
+  void EditCEPExit();
   // Leaving the state editor: the municipality code of city and state.
   void EditUFExit();
   void EditTabelaExit();
@@ -91,6 +94,11 @@ private:
   std::int64_t Registro() const;
   // The document checks of the exit and of the save: false after the message.
   bool VerificarDocumento();
+  // The web lookups of the document editor; the birth date as shown.
+  void BuscarDadosCNPJ();
+  void BuscarDadosCPF(const std::string& nascimento);
+  // A member of the last lookup's answer, or empty.
+  std::string Resposta(const char* campo) const;
   void AbrirListas();
   bool VeiculoDuplicado(const std::string& placa, const std::string& exceto);
 };

@@ -27,8 +27,6 @@ namespace registrations {
 
 namespace {
 
-std::string Aparado(const QLineEdit* edit) { return rtl::Trim(edit->text().toStdString()); }
-
 struct TPaginaLista {
   QWidget* Pagina;
   QGroupBox* Painel;

@@ -49,12 +49,6 @@ const char* const kPaginas[] = {"DADOS",         "FISCAL",        "CÓD. ANP",  
                                 "COMPOSIÇÃO",    "FICHA ITENS",   "APLICAÇÕES",     "PROD. SIMILAR",
                                 "TRANSFERÊNCIAS", "ASSOCIAÇÕES"};
 
-QStringList Itens(const std::vector<std::string>& itens) {
-  QStringList lista;
-  for (const std::string& item : itens) lista << QString::fromStdString(item);
-  return lista;
-}
-
 QLineEdit* Digitos(QLineEdit* edit) {
   // Codes and whole numbers typed by hand: digits only.
   edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -62,7 +56,6 @@ QLineEdit* Digitos(QLineEdit* edit) {
 }
 
 std::string Texto(const QLineEdit* edit) { return edit->text().toStdString(); }
-std::string Aparado(const QLineEdit* edit) { return rtl::Trim(edit->text().toStdString()); }
 
 QPushButton* Botao(QWidget* pai, const QString& caption, const char* nome) {
   auto* botao = new QPushButton(caption, pai);

@@ -29,7 +29,6 @@ namespace registrations {
 
 // ---------------------------------------------------------------- messages
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
 void Erro(const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"}, core::MessError); }
 void Atencao(const std::string& texto) {
   core::TExec::ShowMess(texto, "Atenção", {"OK"}, core::MessAtencao);

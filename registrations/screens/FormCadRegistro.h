@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Exec.h"
 #include "core/FormNewCadPadrao.h"
 #include "platform/rtl/Variant.h"
 #include "registrations/ComandosCadastro.h"
@@ -46,7 +47,7 @@ namespace registrations {
 // ---------------------------------------------------------------- messages
 // The conventions of the registrations: checks "Aviso", statement errors
 // "Erro", questions "Pergunta" with "SIM"/"NAO".
-void Aviso(const std::string& texto);
+using core::Aviso;
 void Erro(const std::string& texto);
 void Atencao(const std::string& texto);
 bool Pergunta(const std::string& texto, const std::string& titulo = "Pergunta",

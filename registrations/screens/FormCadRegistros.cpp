@@ -56,8 +56,6 @@ TDefinicaoRegistro Registro(const char* titulo, const char* tabela, const char* 
   return d;
 }
 
-std::string Aparado(const QLineEdit* edit) { return rtl::Trim(edit->text().toStdString()); }
-
 QLineEdit* LinhaItem(TPainelItens& itens, const QString& rotulo, const char* nome, bool maiusculas = true) {
   QLineEdit* edit = NovoTexto(itens.pnlDados, maiusculas);
   edit->setObjectName(nome);

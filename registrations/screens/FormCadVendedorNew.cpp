@@ -42,8 +42,6 @@ TDefinicaoRegistro DefinicaoVendedor() {
   return d;
 }
 
-std::string Aparado(const QLineEdit* edit) { return rtl::Trim(edit->text().toStdString()); }
-
 }  // namespace
 
 TFormCadVendedorNew::TFormCadVendedorNew(core::Tdm& dm, TdmCadastros& cad, QWidget* parent)

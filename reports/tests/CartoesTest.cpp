@@ -73,9 +73,7 @@ protected:
   }
 };
 
-void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados) {
-  for (const char* esperado : esperados) EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
-}
+using reports_test::EsperaTextos;
 
 TEST_F(CartoesTest, DetailedCardsByBrandWithTheirFeesAndNetAmounts) {
   auto tela = Abrir<reports::TFrmRelCartoes>();

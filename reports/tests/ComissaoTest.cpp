@@ -87,9 +87,7 @@ std::vector<double> Numeros(const TPlanilha& p, const std::string& coluna) {
   return v;
 }
 
-void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados) {
-  for (const char* esperado : esperados) EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
-}
+using reports_test::EsperaTextos;
 
 TEST_F(ComissaoTest, PerSellerOnTheNetOfTheExchanges) {
   auto tela = Abrir(1);

@@ -69,9 +69,7 @@ protected:
   }
 };
 
-void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados) {
-  for (const char* esperado : esperados) EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
-}
+using reports_test::EsperaTextos;
 
 TEST_F(RankingTest, ProductsRankedWithinTheirSubGroups) {
   auto tela = Abrir(0);

@@ -1,5 +1,6 @@
 #include "reports/tests/RelatorioTeste.h"
 
+#include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
 #include <regex>
@@ -86,6 +87,10 @@ std::vector<std::string> Coluna(const TPlanilha& planilha, const std::string& co
   for (std::size_t r = 1; r < planilha.size(); ++r)
     valores.push_back(indice < planilha[r].size() ? planilha[r][indice] : std::string());
   return valores;
+}
+
+void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados) {
+  for (const char* esperado : esperados) EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
 }
 
 double SomaColuna(const TPlanilha& planilha, const std::string& coluna) {

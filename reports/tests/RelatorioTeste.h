@@ -3,6 +3,7 @@
 // company, the files the screens open recorded, and the PDF and XLSX
 // outputs read back.
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ TPlanilha LerPlanilha(const std::string& arquivo);
 double SomaColuna(const TPlanilha& planilha, const std::string& coluna);
 // The texts under the header `coluna`.
 std::vector<std::string> Coluna(const TPlanilha& planilha, const std::string& coluna);
+
+// A failure for each of the texts expected that `texto` does not hold.
+void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados);
 
 class RelatorioTest : public DataModuleTest {
 protected:

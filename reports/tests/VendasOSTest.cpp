@@ -118,9 +118,7 @@ protected:
   std::unique_ptr<sales::Tdmpedido> pedido_;
 };
 
-void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados) {
-  for (const char* esperado : esperados) EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
-}
+using reports_test::EsperaTextos;
 
 TEST_F(VendasOSTest, ThePeriodByKindSellerAndTender) {
   auto tela = Abrir();

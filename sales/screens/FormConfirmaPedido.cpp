@@ -37,7 +37,7 @@ using rtl::Currency;
 
 namespace {
 
-constexpr int kF2 = 113, kF11 = 122, kTeclaD = 68;
+constexpr int kTeclaD = 68;
 
 QLabel* Painel(QWidget* pai, QGridLayout* grade, int coluna, const char* titulo, const char* nome) {
   grade->addWidget(NovoRotulo(pai, QString::fromUtf8(titulo)), 0, coluna);

@@ -25,6 +25,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
@@ -51,8 +52,6 @@ namespace sales {
 namespace {
 
 // Virtual-key codes of the keys the desk handles.
-constexpr int kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120, kF10 = 121, kF11 = 122,
-              kF12 = 123;
 constexpr int kTeclaS = 83, kTeclaG = 71;
 constexpr int kRefresco = 20000, kRefrescoAposEdicao = 10000;
 constexpr int kGrupoMovimento = 4;
@@ -74,7 +73,7 @@ constexpr TEntradaBusca kBuscasComuns[] = {{"N° do Pedido", TBuscaPedido::Pedid
                                            {"CPF/CNPJ do Cliente", TBuscaPedido::CpfCnpj},
                                            {"Nome do Cliente", TBuscaPedido::Nome}};
 
-rtl::TDateTime DataDe(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
+using ui::DataDe;
 
 // A label that runs its operation when clicked, as its key does.
 class TRotuloAtalho : public QLabel {

@@ -23,6 +23,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
@@ -44,9 +45,6 @@ namespace {
 using rtl::Currency;
 
 constexpr int kRamoOficina = 4;
-// Virtual-key codes of the keys this screen handles.
-constexpr int kF2 = 113, kF3 = 114, kF5 = 116, kF7 = 118, kF8 = 119, kF9 = 120;
-constexpr int kDelete = 46, kDown = 40;
 const QColor kCinzaCancelado(192, 192, 192);
 
 // The rows' grid: cancelled rows in silver, the product kind as its label.
@@ -101,7 +99,7 @@ void Rotular(QHBoxLayout* layout, QWidget* pai, const char* rotulo, QWidget* edi
   layout->addWidget(editor, estica);
 }
 
-rtl::TDateTime DataDe(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
+using ui::DataDe;
 
 long long InteiroDe(const QLineEdit* editor) { return rtl::StrToIntDef(rtl::Trim(S(editor->text())), 0); }
 

@@ -28,13 +28,6 @@ namespace sales {
 
 using rtl::Currency;
 
-namespace {
-
-constexpr int kF2 = 113, kF3 = 114, kF5 = 116, kF7 = 118, kF8 = 119, kF9 = 120, kDelete = 46, kDown = 40;
-constexpr char16_t kEnter = 13, kEsc = 27;
-
-}  // namespace
-
 TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent)
     : TFormPadrao(dm, parent),
       sqlProdutos(dm.Conexao, "sqlProdutos"),

@@ -14,9 +14,6 @@
 
 namespace sales {
 
-QString Q(const std::string& texto) { return QString::fromStdString(texto); }
-std::string S(const QString& texto) { return texto.toStdString(); }
-
 std::optional<std::int64_t> IncluirVendedor(core::Tdm& dm, QWidget* pai) {
   if (!registrations::dmCadastros) return std::nullopt;
   registrations::TFormCadVendedorNew cadastro(dm, *registrations::dmCadastros, pai);
@@ -51,9 +48,7 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome) {
   return rotulo;
 }
 
-void Aviso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAviso); }
-
-void Sucesso(const std::string& texto) { core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessConfirma); }
+void Sucesso(const std::string& texto) { core::Aviso(texto, core::MessConfirma); }
 
 void Erro(const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"}, core::MessError); }
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Exec.h"
+#include "platform/ui/Textos.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,8 +25,8 @@ namespace sales {
 struct TProdutoPedido;
 class TProdutosPedido;
 
-QString Q(const std::string& texto);
-std::string S(const QString& texto);
+using ui::Q;
+using ui::S;
 
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome);
 QLineEdit* NovoEditor(QWidget* pai, const char* nome);
@@ -31,7 +34,7 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome = nullpt
 
 // The message box: "Aviso" (OK), "Erro" (OK, error icon) and the questions;
 // Pergunta gives the index of the button pressed (99: closed without one).
-void Aviso(const std::string& texto);
+using core::Aviso;
 // What was asked for was done: "Aviso" (OK) with the confirmation icon.
 void Sucesso(const std::string& texto);
 void Erro(const std::string& texto);

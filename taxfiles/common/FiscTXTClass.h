@@ -141,6 +141,19 @@ protected:
   void PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
                   const std::string& mask, const TCampo* campo) const;
   void PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal, const TCampo* campo) const;
+  // The date mask of the generated line builders.
+  static inline const std::string kMascaraData = "ddmmyyyy";
+  // A variant that holds the number zero (a Null is written empty anyway).
+  static bool ZeroNumber(const rtl::Variant& v) {
+    switch (v.Type()) {
+      case rtl::VarType::Integer:
+      case rtl::VarType::Float:
+      case rtl::VarType::Currency:
+        return v.AsFloat() == 0;
+      default:
+        return false;
+    }
+  }
   // An empty field.
   void PutEmpty(std::string& line, const TCampo* campo) const {
     Delimita(line);

@@ -15,7 +15,7 @@ namespace taxfiles::efd {
 
 namespace {
 
-const rtl::TDateTime kJulho2012 = rtl::TDateTime::EncodeDate(2012, 7, 1);
+const rtl::TDateTime kNovosCodigosFrete = rtl::TDateTime::EncodeDate(2012, 7, 1);
 
 // Cancelled, denied and voided documents carry no values of their own.
 bool Anulado(TFiscCodSit situacao) {
@@ -39,7 +39,7 @@ std::string TBloco_D::FieldD100_IND_FRT(const TRegistroD100& r) const {
       {"1", "2", "0", "1", "2", "9", ""},  // before July 2012
       {"0", "1", "2", "0", "1", "9", ""},  // from July 2012
   }};
-  return LFill(FromTable(kCodes[DT_INI < kJulho2012 ? 0 : 1], Ordinal(r.IND_FRT)), 0, false, '0',
+  return LFill(FromTable(kCodes[DT_INI < kNovosCodigosFrete ? 0 : 1], Ordinal(r.IND_FRT)), 0, false, '0',
                &CampoD100_IND_FRT);
 }
 

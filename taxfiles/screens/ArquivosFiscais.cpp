@@ -54,6 +54,12 @@ rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo) { return q.F
 int Inteiro(const db::TQuery& q, std::string_view campo) { return static_cast<int>(q.FieldByName(campo).AsInteger()); }
 rtl::TDateTime Data(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsDateTime(); }
 
+bool Denegada(const db::TQuery& nota) {
+  const int cstat = Inteiro(nota, "CSTAT");
+  return cstat == 110 || (cstat >= 301 && cstat <= 303) ||
+         Texto(nota, "MSG_RETORNO").find("Denegado") != std::string::npos;
+}
+
 std::string Limpo(std::string texto) {
   std::erase_if(texto, [](char c) { return std::string_view("(),./\\-").find(c) != std::string_view::npos; });
   return texto;

@@ -50,6 +50,14 @@ rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo);
 int Inteiro(const db::TQuery& q, std::string_view campo);
 rtl::TDateTime Data(const db::TQuery& q, std::string_view campo);
 
+// Conditions of the statements on the company :E: its fuel book pages of the
+// period (:D1 to :D2 exclusive), and the rows that are its own or no one's.
+inline constexpr const char* kLmcPeriodo = "L.ID_CONTRIBUINTE = :E AND L.DATA >= :D1 AND L.DATA < :D2";
+inline constexpr const char* kDaEmpresa = "(ID_CONTRIBUINTE = :E OR ID_CONTRIBUINTE IS NULL)";
+
+// Whether the current note is one the tax authority denied (CSTAT and message).
+bool Denegada(const db::TQuery& nota);
+
 // The punctuation of documents, postal codes and registrations removed.
 std::string Limpo(std::string texto);
 

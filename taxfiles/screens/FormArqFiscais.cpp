@@ -24,11 +24,14 @@
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
+#include "platform/ui/Textos.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
 #include "taxfiles/screens/BotaoAcao.h"
+#include "taxfiles/screens/EditorData.h"
 #include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
 #include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
 #include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
@@ -37,24 +40,9 @@ namespace taxfiles::screens {
 
 namespace {
 
-QString Q(const char* texto) { return QString::fromUtf8(texto); }
-
-QDate ParaQDate(rtl::TDateTime d) { return QDate(d.Year(), d.Month(), d.Day()); }
-rtl::TDateTime DeQDate(const QDate& d) { return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day()); }
-// The editor's date as last typed: text not yet taken (no Enter, no focus
-// change) is taken first.
-rtl::TDateTime DataDo(QDateEdit* editor) {
-  editor->interpretText();
-  return DeQDate(editor->date());
-}
-
-QDateEdit* Data(QWidget* pai, const char* nome) {
-  auto* d = new ui::TDateEdit(pai);
-  d->setObjectName(Q(nome));
-  d->setCalendarPopup(true);
-  d->setDisplayFormat("dd/MM/yyyy");
-  return d;
-}
+using ui::DataDe;
+using ui::Q;
+using ui::QDataDe;
 
 QCheckBox* Marca(QWidget* pai, const char* nome, const char* texto, bool marcada) {
   auto* c = new QCheckBox(Q(texto), pai);
@@ -181,8 +169,8 @@ QWidget* TFormArqFiscais::CriarPaginaFiscal() {
   auto* periodo = new QGroupBox(Q("Periodo"), pagina);
   {
     auto* l = new QHBoxLayout(periodo);
-    DtIniSFiscal = Data(periodo, "DtIniSFiscal");
-    DtFimSFiscal = Data(periodo, "DtFimSFiscal");
+    DtIniSFiscal = EditorData(periodo, "DtIniSFiscal");
+    DtFimSFiscal = EditorData(periodo, "DtFimSFiscal");
     l->addWidget(DtIniSFiscal);
     l->addWidget(new QLabel(Q("Até"), periodo));
     l->addWidget(DtFimSFiscal);
@@ -217,7 +205,7 @@ QWidget* TFormArqFiscais::CriarPaginaFiscal() {
     auto* l = new QGridLayout(inventario);
     ckBlocoH = Marca(inventario, "ckBlocoH", "Gerar Bloco H", false);
     connect(ckBlocoH, &QCheckBox::toggled, this, [this] { ckBlocoHClick(); });
-    dtEditInventario = Data(inventario, "dtEditInventario");
+    dtEditInventario = EditorData(inventario, "dtEditInventario");
     cbxMotivoInv = new QComboBox(inventario);
     cbxMotivoInv->setObjectName("cbxMotivoInv");
     for (const char* m : {"No final do período", "Na mudança de forma de tributação da mercadoria",
@@ -268,8 +256,8 @@ QWidget* TFormArqFiscais::CriarPaginaContribuicoes() {
   auto* periodo = new QGroupBox(Q("Periodo"), pagina);
   {
     auto* l = new QHBoxLayout(periodo);
-    DtIniSContrib = Data(periodo, "DtIniSContrib");
-    DtFimSContrib = Data(periodo, "DtFimSContrib");
+    DtIniSContrib = EditorData(periodo, "DtIniSContrib");
+    DtFimSContrib = EditorData(periodo, "DtFimSContrib");
     l->addWidget(DtIniSContrib);
     l->addWidget(new QLabel(Q("Até"), periodo));
     l->addWidget(DtFimSContrib);
@@ -397,7 +385,7 @@ int TFormArqFiscais::RamoEmpresa() const {
 void TFormArqFiscais::acSpedFiscalExecute() {
   MemoSFiscal->clear();
   ultimaProgresso_ = false;
-  const QDate hoje = ParaQDate(Hoje());
+  const QDate hoje = QDataDe(Hoje());
   DtIniSFiscal->setDate(hoje);
   DtFimSFiscal->setDate(hoje);
   rbArqOriginal->setChecked(true);
@@ -414,7 +402,7 @@ void TFormArqFiscais::acSpedFiscalExecute() {
 void TFormArqFiscais::acSpedContribExecute() {
   MemoSContrib->clear();
   ultimaProgresso_ = false;
-  const QDate hoje = ParaQDate(Hoje());
+  const QDate hoje = QDataDe(Hoje());
   DtIniSContrib->setDate(hoje);
   DtFimSContrib->setDate(hoje);
   pcPrincipal->setCurrentWidget(TabSContrib);
@@ -429,8 +417,8 @@ void TFormArqFiscais::ckBlocoHClick() {
 TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
   TOpcoesSpedFiscal o;
   o.Empresa = dm_.FEmpresa;
-  o.DtIni = DataDo(DtIniSFiscal);
-  o.DtFim = DataDo(DtFimSFiscal);
+  o.DtIni = DataDigitada(DtIniSFiscal);
+  o.DtFim = DataDigitada(DtFimSFiscal);
   o.Finalidade = rbArqSubstituto->isChecked() ? efd::TFiscCodFin::raSubstituto : efd::TFiscCodFin::raOriginal;
   o.Perfil = rbPerfilB->isChecked()   ? efd::TFiscIndPerfil::pfPerfilB
              : rbPerfilC->isChecked() ? efd::TFiscIndPerfil::pfPerfilC
@@ -442,7 +430,7 @@ TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
   o.BlocoH = ckBlocoH->isChecked();
   o.Bloco1 = ckBloco1->isChecked();
   o.ZeraIcmsEntradas = ckZeraIcmsEnt->isChecked();
-  o.DataInventario = DataDo(dtEditInventario);
+  o.DataInventario = DataDigitada(dtEditInventario);
   o.MotivoInventario = static_cast<efd::TFiscMotInv>(std::max(0, cbxMotivoInv->currentIndex()));
   o.ValorInventario = rbPrecoCusto->isChecked()   ? TValorInventario::PrecoCusto
                       : rbCustoMedio->isChecked() ? TValorInventario::CustoMedio
@@ -453,8 +441,8 @@ TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
 
 contribuicoes_dados::TOpcoesContribuicoes TFormArqFiscais::OpcoesContribuicoes() const {
   contribuicoes_dados::TOpcoesContribuicoes o;
-  o.Inicio = DataDo(DtIniSContrib);
-  o.Fim = DataDo(DtFimSContrib);
+  o.Inicio = DataDigitada(DtIniSContrib);
+  o.Fim = DataDigitada(DtFimSContrib);
   o.Versao = cbVersaoSContrib->currentIndex();
   o.Escrituracao = cbEscrituracaoSContrib->currentIndex();
   o.SituacaoEspecial = cbSitEspSContrib->currentIndex();
@@ -523,8 +511,8 @@ void TFormArqFiscais::acCalculaImpExecute() {
   TResultadoExecucao r;
   contribuicoes_dados::TAtualizacaoImpostos feito;
   Executar(*acCalculaImp, r, [this, &feito] {
-    feito = contribuicoes_dados::AtualizarImpostosNotas(dm_, dm_.FEmpresa, DataDo(DtIniSContrib),
-                                                        DataDo(DtFimSContrib));
+    feito = contribuicoes_dados::AtualizarImpostosNotas(dm_, dm_.FEmpresa, DataDigitada(DtIniSContrib),
+                                                        DataDigitada(DtFimSContrib));
   });
   if (!r.Falha.empty()) {
     Linha(MemoSContrib, "Atualização interrompida: " + r.Falha, false);

@@ -21,6 +21,7 @@
 #include "platform/ui/FormWait.h"
 #include "taxfiles/screens/ArquivosFiscais.h"
 #include "taxfiles/screens/BotaoAcao.h"
+#include "taxfiles/screens/EditorData.h"
 #include "taxfiles/sef/FiscSEF2.h"
 
 namespace taxfiles::screens {
@@ -29,20 +30,12 @@ namespace {
 
 QString U(const char* texto) { return QString::fromUtf8(texto); }
 
-QComboBox* Combo(QWidget* pai, const char* nome, std::initializer_list<const char*> itens) {
+QComboBox* ComboDeItens(QWidget* pai, const char* nome, std::initializer_list<const char*> itens) {
   auto* c = new QComboBox(pai);
   c->setObjectName(nome);
   for (const char* i : itens) c->addItem(U(i));
   c->setCurrentIndex(0);
   return c;
-}
-
-QDateEdit* Data(QWidget* pai, const char* nome) {
-  auto* d = new ui::TDateEdit(pai);
-  d->setObjectName(nome);
-  d->setCalendarPopup(true);
-  d->setDisplayFormat("dd/MM/yyyy");
-  return d;
 }
 
 }  // namespace
@@ -60,16 +53,16 @@ void TFormGeracaoSEF::MontarTela() {
   moldura.Titulo->setText(windowTitle());
 
   auto* campos = new QFormLayout();
-  cbxFinalidade = Combo(this, "cbxFinalidade",
+  cbxFinalidade = ComboDeItens(this, "cbxFinalidade",
                         {"0-Arquivo Original", "1-Arquivo Substituído", "2-Arquivo Retificado"});
-  cbxBeneficioICMS = Combo(this, "cbxBeneficioICMS", {"Nenhum", "Prodepe"});
+  cbxBeneficioICMS = ComboDeItens(this, "cbxBeneficioICMS", {"Nenhum", "Prodepe"});
   EditBISS = new QLineEdit(QStringLiteral("0"), this);
   EditBISS->setObjectName("EditBISS");
-  cbxVersaoSEF = Combo(this, "cbxVersaoSEF", {"2000"});
+  cbxVersaoSEF = ComboDeItens(this, "cbxVersaoSEF", {"2000"});
   EditNorma = new QLineEdit(QStringLiteral("Norma"), this);
   EditNorma->setObjectName("EditNorma");
-  EDataI = Data(this, "EDataI");
-  EDataF = Data(this, "EDataF");
+  EDataI = EditorData(this, "EDataI");
+  EDataF = EditorData(this, "EDataF");
   campos->addRow(U("Finalidade"), cbxFinalidade);
   campos->addRow(U("Beneficio ICMS"), cbxBeneficioICMS);
   campos->addRow(U("Beneficio ISS"), EditBISS);

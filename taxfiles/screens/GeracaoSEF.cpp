@@ -20,8 +20,6 @@ using rtl::Currency;
 namespace {
 
 constexpr const char* kInformante = "Informante";
-constexpr const char* kLmcPeriodo = "L.ID_CONTRIBUINTE = :E AND L.DATA >= :D1 AND L.DATA < :D2";
-constexpr const char* kDaEmpresa = "(ID_CONTRIBUINTE = :E OR ID_CONTRIBUINTE IS NULL)";
 // The company's notes of the period by issue date: its own once the tax
 // authority knows them (authorised, cancelled or denied), and the notes it
 // received.
@@ -35,7 +33,7 @@ std::string Cop(const std::string& cfop) {
 }
 
 // The stored payment form (1 cash, 2 credit, 3 other) as the layout's code.
-TIndicePagamento Pagamento(int forma) {
+TIndicePagamento PagamentoSef(int forma) {
   switch (forma) {
     case 1: return TIndicePagamento::SefipAVista;
     case 2: return TIndicePagamento::SefAPrazo;
@@ -82,11 +80,6 @@ TSEFIIQualiAssinante Qualificacao(const std::string& texto) {
 int NumeroInteiro(const std::string& texto) {
   long long n = 0;
   return rtl::TryStrToInt(SomenteNumeros(texto), n) ? static_cast<int>(n) : 0;
-}
-
-bool Denegada(const db::TQuery& n) {
-  const int cstat = Inteiro(n, "CSTAT");
-  return cstat == 110 || (cstat >= 301 && cstat <= 303) || Texto(n, "MSG_RETORNO").find("Denegado") != std::string::npos;
 }
 
 // One CFOP and rate of a document: what E025 (and E065) file.
@@ -204,7 +197,7 @@ bool TGeracaoSEF::CabecalhoNota(Registro& d, const db::TQuery& n) {
   if (!d.COD_PART.empty()) refs_->participantes.insert(Inteiro(n, "FK_CLIENTE"));
   d.DT_EMIS = Data(n, "DDATAEMIT").DateOnly();
   d.DT_DOC = Data(n, "DDATAENTSAIDA").DateOnly();
-  d.IND_PGTO = Pagamento(Inteiro(n, "NINDFORMAPAGAMENTO"));
+  d.IND_PGTO = PagamentoSef(Inteiro(n, "NINDFORMAPAGAMENTO"));
   return true;
 }
 

@@ -39,9 +39,6 @@ constexpr const char* kSaidaArquivada =
 constexpr const char* kSaidaRegular =
     "(COALESCE(N.CPROTOCOLO, '') <> '' AND COALESCE(N.CPROTCANCELAMENTO, '') = '' AND "
     "COALESCE(N.CSTAT, 0) NOT IN (110, 301, 302, 303) AND COALESCE(N.MSG_RETORNO, '') NOT LIKE '%Denegado%')";
-constexpr const char* kLmcPeriodo = "L.ID_CONTRIBUINTE = :E AND L.DATA >= :D1 AND L.DATA < :D2";
-constexpr const char* kDaEmpresa = "(ID_CONTRIBUINTE = :E OR ID_CONTRIBUINTE IS NULL)";
-
 double SemNegativo(double v) { return v < 0 ? 0 : v; }
 
 TFiscIndFrt Frete(const std::string& modalidade) {
@@ -61,11 +58,6 @@ TFiscIndPgto Pagamento(int forma) {
     case 3: return TFiscIndPgto::tpOutros;
     default: return TFiscIndPgto::tpPrazo;
   }
-}
-
-bool Denegada(const db::TQuery& n) {
-  const int cstat = Inteiro(n, "CSTAT");
-  return cstat == 110 || (cstat >= 301 && cstat <= 303) || Texto(n, "MSG_RETORNO").find("Denegado") != std::string::npos;
 }
 
 }  // namespace

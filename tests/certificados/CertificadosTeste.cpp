@@ -9,18 +9,15 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/rtl/FreeWith.h"
 #include "tests/TestSupport.h"
 
 namespace testing_support {
 
 namespace {
 
-template <class T, void (*Free)(T*)>
-struct Liberar {
-  void operator()(T* p) const { Free(p); }
-};
-using Chave = std::unique_ptr<EVP_PKEY, Liberar<EVP_PKEY, EVP_PKEY_free>>;
-using Certificado = std::unique_ptr<X509, Liberar<X509, X509_free>>;
+using Chave = rtl::TOwnedBy<EVP_PKEY, EVP_PKEY_free>;
+using Certificado = rtl::TOwnedBy<X509, X509_free>;
 
 void Exigir(bool ok, const char* passo) {
   if (!ok) throw std::runtime_error(std::string("certificado de teste: ") + passo);

@@ -1,11 +1,20 @@
 #include "tests/db/DatabaseTest.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MigrationRunner.h"
@@ -39,6 +48,102 @@ std::string UniqueName() {
          std::to_string(++counter);
 }
 
+std::string SchemaFolder() { return (testing_support::SourceDir() / "schema").string(); }
+
+// A digest of the migration files of both sets: a template built from other
+// files is never reused.
+std::string SchemaDigest() {
+  static const std::string digest = [] {
+    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&hash](const std::string& text) {
+      for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+      }
+    };
+    for (TSchemaSet set : {TSchemaSet::Main, TSchemaSet::Audit}) {
+      std::vector<std::filesystem::path> files;
+      for (const auto& entry : std::filesystem::directory_iterator(SchemaSetFolder(SchemaFolder(), set)))
+        files.push_back(entry.path());
+      std::sort(files.begin(), files.end());
+      for (const auto& file : files) {
+        mix(file.filename().string());
+        mix(testing_support::ReadFile(file));
+      }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(text);
+  }();
+  return digest;
+}
+
+// Holds an exclusive lock on a file while the templates are built, so that
+// parallel test processes build each template once.
+class BuildLock {
+public:
+  explicit BuildLock(const std::filesystem::path& file)
+      : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("lock " + file.string());
+  }
+  ~BuildLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BuildLock(const BuildLock&) = delete;
+  BuildLock& operator=(const BuildLock&) = delete;
+
+private:
+  int fd_;
+};
+
+// Replaying the migrations costs most of a database test's set-up: each set
+// is applied once into a template, which every test then copies. Test
+// programs run one process per test, so the templates live across
+// processes, keyed by the schema's digest.
+std::filesystem::path SqliteTemplates() {
+  const auto folder = std::filesystem::temp_directory_path() / ("trumo-schema-" + SchemaDigest());
+  if (std::filesystem::exists(folder / "ready")) return folder;
+  std::filesystem::create_directories(folder);
+  BuildLock lock(folder / "lock");
+  if (std::filesystem::exists(folder / "ready")) return folder;
+  for (auto [file, set] : {std::pair{"main.db", TSchemaSet::Main}, std::pair{"audit.db", TSchemaSet::Audit}}) {
+    std::filesystem::remove(folder / file);
+    ConnectionParams params;
+    params.Engine = TEngine::SQLite;
+    params.Database = (folder / file).string();
+    TConnection connection(params);
+    connection.Open();
+    BringUpToDate(connection, SchemaFolder(), set);
+  }
+  testing_support::WriteFile(folder / "ready", SchemaDigest());
+  return folder;
+}
+
+std::string PgTemplateName(TSchemaSet set) {
+  return "trumo_tpl_" + SchemaDigest() + (set == TSchemaSet::Main ? "" : "_adt");
+}
+
+// The server's template of one set, built once per cluster.
+void EnsurePgTemplate(TSchemaSet set) {
+  const std::string name = PgTemplateName(set);
+  const std::string exists = "SELECT COUNT(*) FROM pg_database WHERE datname = '" + name + "'";
+  if (Admin().ExecScalar(exists).AsInteger() > 0) return;
+  BuildLock lock(std::filesystem::temp_directory_path() / ("trumo-pg-" + name + ".lock"));
+  if (Admin().ExecScalar(exists).AsInteger() > 0) return;
+  // Built under a name of its own and renamed when complete: a process
+  // stopped halfway leaves no template that looks whole.
+  const std::string building = name + "_" + std::to_string(::getpid());
+  Admin().ExecSQL("CREATE DATABASE " + building);
+  {
+    ConnectionParams params = ConnectionParams::FromPostgresConnInfo(PgConnInfo());
+    params.Database = building;
+    TConnection connection(params);
+    connection.Open();
+    BringUpToDate(connection, SchemaFolder(), set);
+  }
+  Admin().ExecSQL("ALTER DATABASE " + building + " RENAME TO " + name);
+}
+
 }  // namespace
 
 TEngine TestEngine() { return PgConnInfo().empty() ? TEngine::SQLite : TEngine::PostgreSQL; }
@@ -66,11 +171,22 @@ void DatabaseTest::SetUp() {
     mainParams_.Engine = TEngine::SQLite;
     mainParams_.Database = resources_->folder.File("TRUMO.db");
     auditParams_ = AuditConnectionFor(mainParams_);
+    if (applyMainSchema_ || applyAuditSchema_) {
+      const auto templates = SqliteTemplates();
+      if (applyMainSchema_) std::filesystem::copy_file(templates / "main.db", mainParams_.Database);
+      if (applyAuditSchema_) std::filesystem::copy_file(templates / "audit.db", auditParams_.Database);
+    }
   } else {
     ConnectionParams server = ConnectionParams::FromPostgresConnInfo(PgConnInfo());
     std::string name = UniqueName();
-    for (const std::string& db : {name, name + "_adt"}) {
-      Admin().ExecSQL("CREATE DATABASE " + db);
+    for (auto [db, set, apply] : {std::tuple{name, TSchemaSet::Main, applyMainSchema_},
+                                  std::tuple{name + "_adt", TSchemaSet::Audit, applyAuditSchema_}}) {
+      std::string create = "CREATE DATABASE " + db;
+      if (apply) {
+        EnsurePgTemplate(set);
+        create += " TEMPLATE " + PgTemplateName(set);
+      }
+      Admin().ExecSQL(create);
       resources_->databases.push_back(db);
     }
     mainParams_ = server;
@@ -82,9 +198,6 @@ void DatabaseTest::SetUp() {
   audit_ = std::make_unique<TConnection>(auditParams_);
   main_->Open();
   audit_->Open();
-  std::string schema = (testing_support::SourceDir() / "schema").string();
-  if (applyMainSchema_) BringUpToDate(*main_, schema, TSchemaSet::Main);
-  if (applyAuditSchema_) BringUpToDate(*audit_, schema, TSchemaSet::Audit);
 }
 
 void DatabaseTest::TearDown() {

@@ -119,6 +119,11 @@ TServidorSefaz::TServidorSefaz(const testing_support::TCadeiaTeste& certificado)
 }
 
 TServidorSefaz::~TServidorSefaz() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    parado_ = true;
+  }
+  parando_.notify_all();
   net::testing::PararLoopback(*servidor_, thread_);
 }
 
@@ -192,7 +197,10 @@ void TServidorSefaz::Servir(const char* caminho, const char* servico, const char
       ultimo_ = req.body;
     }
     const int atraso = std::clamp(AtrasoMs.load(), 0, 10000);
-    if (atraso > 0) std::this_thread::sleep_for(std::chrono::milliseconds(atraso));
+    if (atraso > 0) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      parando_.wait_for(lock, std::chrono::milliseconds(atraso), [this] { return parado_; });
+    }
     if (Falhou(rota, res)) return;
     std::string mensagem, erros;
     try {

@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <condition_variable>
 #include <vector>
 
 #include "tests/certificados/CertificadosTeste.h"
@@ -99,6 +100,10 @@ private:
   int porta_ = 0;
   std::atomic<int> pedidos_{0}, recusados_{0}, notasRecebidas_{0}, sequencia_{0};
   mutable std::mutex mutex_;
+  // Wakes a delayed answer when the server stops, so that a test waits for
+  // its client's time-out only.
+  std::condition_variable parando_;
+  bool parado_ = false;
   std::string ultimo_;
   std::set<std::string> registrados_;  // events registered: key, type and sequence
   std::map<std::string, TFalha> falhas_;

@@ -12,6 +12,9 @@ using namespace nfe;
 
 inline rtl::Currency Cur(double valor) { return rtl::Currency::FromDouble(valor); }
 
+// The moment the tests of events and of the distribution date their documents.
+inline const rtl::TDateTime kDataHoraTeste = rtl::TDateTime::EncodeDateTime(2024, 5, 1, 10, 20, 30);
+
 // One item of goods under CST 00 with PIS and COFINS by rate.
 inline TDetCollectionItem& NovoItem(TNFe& n, double vProd = 21.00) {
   TDetCollectionItem& det = n.Det.New();

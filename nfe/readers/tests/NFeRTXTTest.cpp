@@ -38,7 +38,7 @@ std::vector<std::string> Arquivo(std::initializer_list<std::string> registros, c
   return linhas;
 }
 
-std::unique_ptr<TNFe> Ler(std::vector<std::string> linhas) {
+std::unique_ptr<TNFe> LerLinhas(std::vector<std::string> linhas) {
   auto n = std::make_unique<TNFe>();
   TNFeRTXT r(*n);
   r.ConteudoArquivo = std::move(linhas);
@@ -46,7 +46,7 @@ std::unique_ptr<TNFe> Ler(std::vector<std::string> linhas) {
   return n;
 }
 
-std::string Erro(std::vector<std::string> linhas) {
+std::string ErroDasLinhas(std::vector<std::string> linhas) {
   TNFe n;
   TNFeRTXT r(n);
   r.ConteudoArquivo = std::move(linhas);
@@ -105,7 +105,7 @@ TEST(TNFeRTXT, CabecalhoEVersao) {
   r.ConteudoArquivo = {"NOTA FISCAL|1", "A|4.0|NFe1"};
   EXPECT_FALSE(r.LerTxt());
   EXPECT_EQ(n.infNFe.ID, "");
-  EXPECT_NE(Erro({"NOTAFISCAL|1"}).find("linha de vers"), std::string::npos);
+  EXPECT_NE(ErroDasLinhas({"NOTAFISCAL|1"}).find("linha de vers"), std::string::npos);
 
   r.ConteudoArquivo = {"XXNOTAFISCAL|2", "A|4.00|NFe35|"};
   EXPECT_TRUE(r.LerTxt());
@@ -125,7 +125,7 @@ TEST(TNFeRTXT, CabecalhoEVersao) {
 }
 
 TEST(TNFeRTXT, CamposPeloNomeNaLinhaDoModelo) {
-  auto n = Ler(Arquivo({"b|35|12345678|VENDA A &amp; B|55|1|123|2024-01-05T10:20:30-03:00",  // the rest missing
+  auto n = LerLinhas(Arquivo({"b|35|12345678|VENDA A &amp; B|55|1|123|2024-01-05T10:20:30-03:00",  // the rest missing
                         " C|ignorada|", "", "Q|", "N10X|1|"}));
   EXPECT_EQ(n->Ide.cUF, 35);
   EXPECT_EQ(n->Ide.cNF, 12345678);
@@ -178,13 +178,13 @@ TEST(TNFeRTXT, ConversoesDeValores) {
 }
 
 TEST(TNFeRTXT, IdentificacaoPorVersao) {
-  auto n = Ler(Arquivo({"B|35|1|VENDA|0|55|1|9|2012-03-04|2012-03-05|08:30:00|1|3550308|1|1|5|1|1|0|TRUMO||"}, "2.00"));
+  auto n = LerLinhas(Arquivo({"B|35|1|VENDA|0|55|1|9|2012-03-04|2012-03-05|08:30:00|1|3550308|1|1|5|1|1|0|TRUMO||"}, "2.00"));
   EXPECT_EQ(n->Ide.dEmi, rtl::TDateTime::EncodeDate(2012, 3, 4));
   EXPECT_EQ(n->Ide.dSaiEnt, rtl::TDateTime::EncodeDate(2012, 3, 5));
   EXPECT_EQ(n->Ide.hSaiEnt, rtl::TDateTime::EncodeTime(8, 30, 0));
   EXPECT_EQ(n->Ide.indPag, TdfIndicadorPagamento::ipVista);
   EXPECT_EQ(n->Ide.verProc, "TRUMO");
-  n = Ler(Arquivo({"B|35|1|VENDA|1|55|1|9|2012-03-04|2012-03-05|1|3550308|1|1|5|1|1|0|TRUMO|"}, "1.10"));
+  n = LerLinhas(Arquivo({"B|35|1|VENDA|1|55|1|9|2012-03-04|2012-03-05|1|3550308|1|1|5|1|1|0|TRUMO|"}, "1.10"));
   EXPECT_EQ(n->Ide.indPag, TdfIndicadorPagamento::ipPrazo);
   EXPECT_EQ(n->Ide.hSaiEnt, rtl::TDateTime());
   EXPECT_EQ(n->Ide.dhCont, rtl::TDateTime());
@@ -192,16 +192,16 @@ TEST(TNFeRTXT, IdentificacaoPorVersao) {
 
 TEST(TNFeRTXT, EmitenteDestinatarioEReferencias) {
   // The issuer's document read before its C line is kept.
-  auto n = Ler(Arquivo({"C02|11222333000181|", "C|POSTO||110042490114||||3|", "C05|AV|1||CENTRO|3550308|SP|SP|"}));
+  auto n = LerLinhas(Arquivo({"C02|11222333000181|", "C|POSTO||110042490114||||3|", "C05|AV|1||CENTRO|3550308|SP|SP|"}));
   EXPECT_EQ(n->Emit.CNPJCPF, "11222333000181");
   EXPECT_EQ(n->Emit.xNome, "POSTO");
   EXPECT_EQ(n->Emit.CRT, TdfCRT::crtRegimeNormal);
   EXPECT_EQ(n->Emit.enderEmit.cPais, 1058);
   EXPECT_EQ(n->Emit.enderEmit.xPais, "BRASIL");
-  n = Ler(Arquivo({"C|POSTO|", "C02|11222333000181|", "C02a|52998224725|", "F|ESTRADA|1||CENTRO|3550308|SP|SP|"}));
+  n = LerLinhas(Arquivo({"C|POSTO|", "C02|11222333000181|", "C02a|52998224725|", "F|ESTRADA|1||CENTRO|3550308|SP|SP|"}));
   EXPECT_EQ(n->Emit.CNPJCPF, "11222333000181");
   EXPECT_EQ(n->Retirada.cPais, 0);
-  n = Ler(Arquivo({"BA13|11222333000181|", "BA10|35|2403|ISENTO|04|1|7||", "BA14|52998224725|", "BA02|3524|",
+  n = LerLinhas(Arquivo({"BA13|11222333000181|", "BA10|35|2403|ISENTO|04|1|7||", "BA14|52998224725|", "BA02|3524|",
                    "E|FULANO|9||||f@x.com|", "E02|11222333000181|", "E03|52998224725|", "GA02|11222333000181|",
                    "GA03|52998224725|"}));
   ASSERT_EQ(n->Ide.NFref.Count(), 2);
@@ -213,13 +213,13 @@ TEST(TNFeRTXT, EmitenteDestinatarioEReferencias) {
   EXPECT_EQ(n->Dest.email, "f@x.com");
   ASSERT_EQ(n->autXML.Count(), 2);
   // In layout 1.10 the places' own CNPJ is not read.
-  n = Ler(Arquivo({"F|11222333000181|RUA|1|"}, "1.10"));
+  n = LerLinhas(Arquivo({"F|11222333000181|RUA|1|"}, "1.10"));
   EXPECT_EQ(n->Retirada.CNPJCPF, "");
   EXPECT_EQ(n->Retirada.xLgr, "RUA");
 }
 
 TEST(TNFeRTXT, ItensProdutosEImpostos) {
-  auto n = Ler(Arquivo({"H|7|OBS|", "I|A&amp;B||OLEO|27101932||5.102|UN|2|10.5|21|||2|10.5|||||1||||S||",
+  auto n = LerLinhas(Arquivo({"H|7|OBS|", "I|A&amp;B||OLEO|27101932||5.102|UN|2|10.5|21|||2|10.5|||||1||||S||",
                         "I18|1|2024-03-01|SANTOS|SP|2024-03-05|1|12.50|1||||", "I25|1|1|FAB|1.00||",
                         "L|0|AB-0012|C1|PISTOLA|", "N10a|0|10|3|21.00|||||||||||MG|",
                         "O07|50|12.50|", "O10|21.00|5.00||", "H|3||", "N10b|0|60|",
@@ -250,7 +250,7 @@ TEST(TNFeRTXT, ItensProdutosEImpostos) {
   EXPECT_EQ(b.pDevol, Cur(100));
   EXPECT_EQ(b.vIPIDevol, rtl::Currency());  // on this line only pDevol is read
   // A 3.10 UA line carries vIPIDevol too; a 3.10 LA line its pMixGN.
-  n = Ler(Arquivo({"H|1|", "UA||50|IPI|2.10|", "LA|210203001|0.5000|||SP|"}, "3.10"));
+  n = LerLinhas(Arquivo({"H|1|", "UA||50|IPI|2.10|", "LA|210203001|0.5000|||SP|"}, "3.10"));
   EXPECT_EQ(n->Det.Items(0).pDevol, Cur(50));
   EXPECT_EQ(n->Det.Items(0).vIPIDevol, rtl::Currency());
   EXPECT_EQ(n->Det.Items(0).Prod.comb.pMixGN, Cur(0.5));
@@ -258,7 +258,7 @@ TEST(TNFeRTXT, ItensProdutosEImpostos) {
 }
 
 TEST(TNFeRTXT, TotaisTransportePagamentoEAdicionais) {
-  auto n = Ler(Arquivo({"X|1|", "x25a|VAGAO-1|", "X25B|BALSA-2|", "X26|2|CAIXA||||", "X33|L1|", "X26|1|", "X33|L2|",
+  auto n = LerLinhas(Arquivo({"X|1|", "x25a|VAGAO-1|", "X25B|BALSA-2|", "X26|2|CAIXA||||", "X33|L1|", "X26|1|", "X33|L2|",
                         "YA01|0|03|20.00|", "YA04|11222333000181|01|123|", "YA|01|10.00|1|||", "YA09|5.00|",
                         "ZB|NE1|PED|CT|", "ZC|2023/2024|03/2024|63|100|163|630|5|625|", "ZC04|1|10.5|", "ZC04|2|11|",
                         "Z04|Vendedor|JOSE|", "ZD07|1|abc=|"}));
@@ -276,7 +276,7 @@ TEST(TNFeRTXT, TotaisTransportePagamentoEAdicionais) {
   EXPECT_EQ(n->cana.fordia.Count(), 2);
   EXPECT_EQ(n->InfAdic.obsCont.Items(0).xTexto, "JOSE");
   EXPECT_EQ(n->infRespTec.idCSRT, 1);
-  n = Ler(Arquivo({"YA|01|10.00|1|11222333000181|02|9|", "X22|ABC1234|SP||VAGAO|BALSA|",
+  n = LerLinhas(Arquivo({"YA|01|10.00|1|11222333000181|02|9|", "X22|ABC1234|SP||VAGAO|BALSA|",
                    "W17|10|10|0.5|0|0|2024-03-15|"},
                   "3.10"));
   ASSERT_EQ(n->pag.Count(), 1);
@@ -285,25 +285,25 @@ TEST(TNFeRTXT, TotaisTransportePagamentoEAdicionais) {
   EXPECT_EQ(n->pag.Items(0).tBand, TdfBandeiraCartao::bcMasterCard);
   EXPECT_EQ(n->Transp.vagao, "");
   EXPECT_EQ(n->Total.ISSQNtot.dCompet, rtl::TDateTime::EncodeDate(2024, 3, 15));
-  n = Ler(Arquivo({"W17|10|10|0.5|0|0|"}, "2.00"));
+  n = LerLinhas(Arquivo({"W17|10|10|0.5|0|0|"}, "2.00"));
   EXPECT_EQ(n->Total.ISSQNtot.vServ, Cur(10));
   EXPECT_EQ(n->Total.ISSQNtot.dCompet, rtl::TDateTime());
 }
 
 TEST(TNFeRTXT, RegistroSemOGrupoQueOAbreDaErroComALinha) {
   for (const char* linha : {"I|1|", "I25|1|", "X33|L1|", "YA04|1|"}) {
-    const std::string erro = Erro(Arquivo({linha}));
+    const std::string erro = ErroDasLinhas(Arquivo({linha}));
     EXPECT_NE(erro.find("linha 3"), std::string::npos) << linha << ": " << erro;
   }
-  EXPECT_NE(Erro(Arquivo({"H|1|", "I25|1|"})).find("I25"), std::string::npos);
-  EXPECT_EQ(Erro(Arquivo({"W02|555555555555555555555|"})),
+  EXPECT_NE(ErroDasLinhas(Arquivo({"H|1|", "I25|1|"})).find("I25"), std::string::npos);
+  EXPECT_EQ(ErroDasLinhas(Arquivo({"W02|555555555555555555555|"})),
             "Erro ao ler o campo vBC. Conteúdo inválido = 555555555555555555555 (linha 3, registro W02)");
-  const std::string erro = Erro(Arquivo({"B|35|x|", "W02|-1|"}));
+  const std::string erro = ErroDasLinhas(Arquivo({"B|35|x|", "W02|-1|"}));
   EXPECT_EQ(erro, "Erro ao ler o campo vBC. Conteúdo inválido = -1 (linha 4, registro W02)");
 }
 
 TEST(TNFeRTXT, ArquivoAlemDoLimiteERecusado) {
-  EXPECT_NE(Erro(Arquivo({"Z|" + std::string(33u * 1024 * 1024, 'x') + "|"})).find("limite"), std::string::npos);
+  EXPECT_NE(ErroDasLinhas(Arquivo({"Z|" + std::string(33u * 1024 * 1024, 'x') + "|"})).find("limite"), std::string::npos);
 }
 
 TEST(TNFeRTXT, DuasNotasNoArquivoSaoDuasNotas) {

@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const rtl::TDateTime kData = rtl::TDateTime::EncodeDateTime(2024, 5, 1, 10, 20, 30);
-
 std::string ResumoDaNota(const std::string& chave) {
   return "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave +
          "</chNFe><CNPJ>11444777000161</CNPJ><xNome>DISTRIBUIDORA DE COMBUSTIVEIS</xNome><IE>110042490114</IE>"
@@ -52,7 +50,7 @@ protected:
 };
 
 TEST_F(Distribuicao, DocumentosSalvosNaPastaEChaveHostilRecusada) {
-  const std::string chave = MontarChaveAcesso(35, 1, 5501, 1, 12345678, 55, kData, "11444777000161");
+  const std::string chave = MontarChaveAcesso(35, 1, 5501, 1, 12345678, 55, kDataHoraTeste, "11444777000161");
   sefaz_.Distribuir("000000000000101", "resNFe_v1.01.xsd", ResumoDaNota(chave));
   sefaz_.Distribuir("000000000000102", "resNFe_v1.01.xsd", ResumoDaNota("../../../../tmp/trumo-hostil"));
   std::vector<std::string> log;
@@ -79,11 +77,11 @@ TEST_F(Distribuicao, DocumentosSalvosNaPastaEChaveHostilRecusada) {
 
 TEST_F(Distribuicao, DocumentoIlegivelNaoCustaOsOutrosDoLote) {
   // Blanks compress to almost nothing: a small payload that would swell past the cap.
-  std::string enorme = ResumoDaNota(MontarChaveAcesso(35, 1, 5502, 1, 12345678, 55, kData, "11444777000161"));
+  std::string enorme = ResumoDaNota(MontarChaveAcesso(35, 1, 5502, 1, 12345678, 55, kDataHoraTeste, "11444777000161"));
   enorme.insert(enorme.find("</resNFe>"), std::string(kLimiteDocZip + 1, ' '));
-  std::string foraDaMoeda = ResumoDaNota(MontarChaveAcesso(35, 1, 5503, 1, 12345678, 55, kData, "11444777000161"));
+  std::string foraDaMoeda = ResumoDaNota(MontarChaveAcesso(35, 1, 5503, 1, 12345678, 55, kDataHoraTeste, "11444777000161"));
   foraDaMoeda.replace(foraDaMoeda.find("1500.00"), 7, "99999999999999999999.00");
-  const std::string chave = MontarChaveAcesso(35, 1, 5504, 1, 12345678, 55, kData, "11444777000161");
+  const std::string chave = MontarChaveAcesso(35, 1, 5504, 1, 12345678, 55, kDataHoraTeste, "11444777000161");
   sefaz_.Distribuir("000000000000201", "resNFe_v1.01.xsd", enorme);
   sefaz_.Distribuir("000000000000202", "resNFe_v1.01.xsd", foraDaMoeda);
   sefaz_.Distribuir("000000000000203", "resNFe_v1.01.xsd", ResumoDaNota(chave));

@@ -18,11 +18,10 @@
 #include "nfe/services/tests/ComponenteTeste.h"
 
 using namespace nfe;
+using nfe_teste::kDataHoraTeste;
 using testing_sefaz::TServidorSefaz;
 
 namespace {
-
-const rtl::TDateTime kData = rtl::TDateTime::EncodeDateTime(2024, 5, 1, 10, 20, 30);
 
 class EnvioEvento : public nfe_teste::ComponenteTeste {
 protected:
@@ -30,9 +29,9 @@ protected:
     TInfEventoCollectionItem& item = lote_.Evento.New();
     TInfEvento& e = item.InfEvento;
     e.tpAmb = TdfTipoAmbiente::taHomologacao;
-    e.chNFe = MontarChaveAcesso(35, 1, 123, 1, 12345678, 55, kData, "11222333000181");
+    e.chNFe = MontarChaveAcesso(35, 1, 123, 1, 12345678, 55, kDataHoraTeste, "11222333000181");
     e.CNPJ = "11222333000181";
-    e.dhEvento = kData;
+    e.dhEvento = kDataHoraTeste;
     e.tpEvento = tipo;
     e.nSeqEvento = 1;
     return item;

@@ -27,10 +27,8 @@ struct FusoUF {
   ~FusoUF() { DefinirFusoHorario(anterior); }
 };
 
-const rtl::TDateTime kData = rtl::TDateTime::EncodeDateTime(2024, 5, 1, 10, 20, 30);
-
 std::string Chave(int serie = 1, int modelo = 55, const char* documento = "11222333000181") {
-  return MontarChaveAcesso(35, serie, 123, 1, 12345678, modelo, kData, documento);
+  return MontarChaveAcesso(35, serie, 123, 1, 12345678, modelo, kDataHoraTeste, documento);
 }
 
 TInfEventoCollectionItem& NovoEvento(TEventoNFe& lote, TdfTpEvento tipo, const std::string& chave = Chave()) {
@@ -39,7 +37,7 @@ TInfEventoCollectionItem& NovoEvento(TEventoNFe& lote, TdfTpEvento tipo, const s
   e.tpAmb = TdfTipoAmbiente::taHomologacao;
   e.chNFe = chave;
   e.CNPJ = "11222333000181";
-  e.dhEvento = kData;
+  e.dhEvento = kDataHoraTeste;
   e.tpEvento = tipo;
   e.nSeqEvento = 1;
   return item;
@@ -84,7 +82,7 @@ std::vector<CasoEvento> Casos() {
        [](TDetEvento& d) {
          d.cOrgaoAutor = 35;
          d.verAplic = "TrumoADM 1.0";
-         d.dhEmi = kData;
+         d.dhEmi = kDataHoraTeste;
          d.IE = "110042490114";
          d.dest.UF = "SP";
          d.dest.CNPJCPF = "52998224725";
@@ -107,13 +105,13 @@ std::vector<CasoEvento> Casos() {
        [](TDetEvento& d) {
          d.cOrgaoAutor = 35;
          d.verAplic = "TrumoADM 1.0";
-         d.dhEntrega = kData;
+         d.dhEntrega = kDataHoraTeste;
          d.nDoc = "12345678";
          d.xNome = "FULANO DE TAL";
          d.latGPS = -23.5613;
          d.longGPS = -46.6565;
          d.hashComprovante = "q1qBY4jSCSNiuySvAeDLbmXmtT4=";
-         d.dhHashComprovante = kData;
+         d.dhHashComprovante = kDataHoraTeste;
        }},
       {"CancelamentoDoComprovante", teCancComprEntregaNFe, "envEvento_v1.00.xsd",
        [](TDetEvento& d) {
@@ -160,7 +158,7 @@ TEST_P(EventoNoSchema, AssinadoValidaELeDeVolta) {
   EXPECT_EQ(e.id, item.InfEvento.id);
   EXPECT_EQ(e.tpEvento, c.tipo);
   EXPECT_EQ(e.chNFe, Chave());
-  EXPECT_EQ(e.dhEvento.Value(), kData.Value());
+  EXPECT_EQ(e.dhEvento.Value(), kDataHoraTeste.Value());
   EXPECT_EQ(e.cOrgao(), 35);
   EXPECT_EQ(e.versaoEvento, "1");
   const TDetEvento& d = e.detEvento;

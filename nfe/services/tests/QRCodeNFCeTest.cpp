@@ -18,7 +18,7 @@ using namespace nfe;
 
 namespace {
 
-const char* kTabela =
+const char* kTabelaQRCode =
     "[NFCe_SP_H]\r\nURL-QRCode_2.00=https://127.0.0.1:8443/qrcode\r\nURL-QRCode=https://127.0.0.1:8443/qrcode1\r\n"
     "URL-ConsultaNFCe_2.00=127.0.0.1:8443/consulta\r\nURL-ConsultaNFCe=http://127.0.0.1:8443/consulta1\r\n"
     "[NFCe_RS_P]\r\nURL-QRCode=https://127.0.0.1:8443/qr?x=1\r\nURL-QRCode_2.00=https://127.0.0.1:8443/qr2\r\n";
@@ -29,7 +29,7 @@ struct Ambiente {
   TFusoHorario anterior = FusoHorarioAtual();
   Ambiente() {
     DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
-    for (std::string& l : rtl::Split(kTabela, '\n')) {
+    for (std::string& l : rtl::Split(kTabelaQRCode, '\n')) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
       componente.Configuracoes().WebServices().Params.push_back(l);
     }
@@ -58,13 +58,13 @@ std::string Sha1(const std::string& t) {
 const rtl::TDateTime kEmissao = rtl::TDateTime::EncodeDateTime(2024, 5, 7, 9, 8, 7);
 const std::string kDigest = "q1qBY4jSCSNiuySvAeDLbmXmtT4=";
 
-std::string Chave(int cUF, int tpEmis) {
+std::string ChaveNFCe(int cUF, int tpEmis) {
   return MontarChaveAcesso(cUF, 1, 55, tpEmis, 12345678, 65, kEmissao, "11222333000181");
 }
 
 TEST(QRCodeNFCe, Versao200) {
   Ambiente a;
-  const std::string chave = Chave(35, 1);
+  const std::string chave = ChaveNFCe(35, 1);
   const std::string qr = GetURLQRCode(a.componente, a.conf.Geral(), 35, TdfTipoAmbiente::taHomologacao, chave, "",
                                       kEmissao, rtl::Currency::FromInt(50), rtl::Currency(), kDigest, 4.00);
   const std::string consulta = chave + "|2|2|";
@@ -73,7 +73,7 @@ TEST(QRCodeNFCe, Versao200) {
 
 TEST(QRCodeNFCe, Versao200EmContingenciaOffline) {
   Ambiente a;
-  const std::string chave = Chave(35, 9);
+  const std::string chave = ChaveNFCe(35, 9);
   ASSERT_EQ(chave[34], '9');
   const std::string qr = GetURLQRCode(a.componente, a.conf.Geral(), 35, TdfTipoAmbiente::taHomologacao, chave, "",
                                       kEmissao, rtl::Currency::FromScaled(1234500), rtl::Currency(), kDigest, 4.00);
@@ -84,7 +84,7 @@ TEST(QRCodeNFCe, Versao200EmContingenciaOffline) {
 TEST(QRCodeNFCe, Versao100ComDestinatarioEEnderecoComInterrogacao) {
   Ambiente a;
   a.conf.Geral().VersaoQRCode = TdfVersaoQrCode::veqr100;
-  const std::string chave = Chave(43, 1);
+  const std::string chave = ChaveNFCe(43, 1);
   const std::string qr = GetURLQRCode(a.componente, a.conf.Geral(), 43, TdfTipoAmbiente::taProducao, chave,
                                       " 52998224725 ", kEmissao, rtl::Currency::FromScaled(105000),
                                       rtl::Currency::FromScaled(18900), kDigest, 4.00);
@@ -100,7 +100,7 @@ TEST(QRCodeNFCe, SemCSCARecusaComMensagem) {
   Ambiente a;
   a.conf.Geral().CSC("");
   try {
-    GetURLQRCode(a.componente, a.conf.Geral(), 35, TdfTipoAmbiente::taHomologacao, Chave(35, 1), "", kEmissao,
+    GetURLQRCode(a.componente, a.conf.Geral(), 35, TdfTipoAmbiente::taHomologacao, ChaveNFCe(35, 1), "", kEmissao,
                  rtl::Currency(), rtl::Currency(), kDigest, 4.00);
     ADD_FAILURE();
   } catch (const EFiscNFeException& e) {

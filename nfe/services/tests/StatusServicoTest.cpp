@@ -94,6 +94,8 @@ TEST_F(StatusServico, RecusasDoTransporte) {
     sefaz.AtrasoMs = caso.atrasoMs;
     TFiscNFe c;
     Configurar(c, sefaz, caso.cliente);
+    // A late answer needs only to come after the client's time-out.
+    if (caso.atrasoMs > 0) c.Configuracoes().WebServices().TimeOut(1000);
     std::string log;
     c.OnGerarLog = [&log](const std::string& linha, bool& tratado) {
       log += linha + "\n";

@@ -23,11 +23,11 @@ enum : Oid {
   kTimetz = 1266, kNumeric = 1700,
 };
 
-std::string Trimmed(const char* text) { return rtl::Trim(text ? text : ""); }
+std::string TrimmedMessage(const char* text) { return rtl::Trim(text ? text : ""); }
 
 [[noreturn]] void RaiseResult(PGresult* result, PGconn* conn) {
-  std::string message = Trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
-  if (message.empty()) message = Trimmed(PQerrorMessage(conn));
+  std::string message = TrimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+  if (message.empty()) message = TrimmedMessage(PQerrorMessage(conn));
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   std::string code = state ? state : "";
   if (result) PQclear(result);

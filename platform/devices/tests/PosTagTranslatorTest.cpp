@@ -1,6 +1,7 @@
 #include "platform/devices/PosTagTranslator.h"
 
 #include "platform/devices/PosPrinterException.h"
+#include "platform/devices/tests/EscPosBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,6 @@ namespace devices {
 namespace {
 
 using namespace std::string_literals;
-
-// The job prefix: ESC t 2, code page CP850.
-const std::string kPagina = "\x1Bt\x02"s;
 
 TPosPrinterSettings Epson() {
   TPosPrinterSettings s;

@@ -1,6 +1,7 @@
 #include "platform/devices/BematechMP2032.h"
 #include "platform/devices/CashDrawer.h"
 #include "platform/devices/DarumaFramework.h"
+#include "platform/devices/tests/EscPosBytes.h"
 
 #include "tests/TestSupport.h"
 
@@ -12,8 +13,6 @@ namespace {
 using namespace std::string_literals;
 using testing_support::ReadFile;
 using testing_support::TempDir;
-
-const std::string kPagina = "\x1Bt\x02"s;
 
 class DarumaTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "platform/net/tests/TestCertificates.h"
 
+#include "platform/rtl/FreeWith.h"
 #include "tests/TestSupport.h"
 
 #include <cstdio>
@@ -15,13 +16,9 @@
 namespace net::testing {
 namespace {
 
-template <typename T, void (*F)(T*)>
-struct TFree {
-  void operator()(T* p) const { F(p); }
-};
-using TKey = std::unique_ptr<EVP_PKEY, TFree<EVP_PKEY, EVP_PKEY_free>>;
-using TCert = std::unique_ptr<X509, TFree<X509, X509_free>>;
-using TBio = std::unique_ptr<BIO, TFree<BIO, BIO_free_all>>;
+using TKey = rtl::TOwnedBy<EVP_PKEY, EVP_PKEY_free>;
+using TCert = rtl::TOwnedBy<X509, X509_free>;
+using TBio = rtl::TOwnedBy<BIO, BIO_free_all>;
 
 void Require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("test certificate: ") + what);

@@ -64,6 +64,7 @@ struct TCompiledGroup {
   std::string Where;  // names the group in errors
   TExpression Key;
   bool RepeatHeader = false;
+  bool KeepTogether = false;
   std::unique_ptr<TCompiledBand> Header;
   std::unique_ptr<TCompiledBand> Footer;
 };
@@ -241,7 +242,13 @@ private:
   const std::vector<int>& PrintedRows(int table);
   double KeepChain(TCompiledSection& section, TRun& run, int fromLevel, int row);
   double Measure(TCompiledBand& band, TRun& run);
+  double MeasureWithChildren(TCompiledBand& band, TRun& run);
   bool StartsGroup(const std::vector<std::vector<Variant>>& keys, int level, int row) const;
+  double MeasureGroup(TCompiledSection& section, TRun& run, const std::vector<std::vector<Variant>>& keys, int level);
+  // Starts a new page when the group opening at `row` (with what comes
+  // before it on the page, `before`) does not fit in what is left.
+  void KeepGroupTogether(TCompiledSection& section, TRun& run, const std::vector<std::vector<Variant>>& keys,
+                         int row, double before);
 
   // ---- pages
   void StartPage(bool first);
@@ -426,6 +433,7 @@ std::unique_ptr<TCompiledSection> TEngine::CompileSection(TSection& section, TCo
     cg.Where = groupWhere;
     cg.Key = CompileExpr(group->Expression, table, groupWhere);
     cg.RepeatHeader = group->RepeatHeader;
+    cg.KeepTogether = group->KeepTogether;
     cg.Header = CompileBand(group->Header, table, TBandScope::GroupHeader, level, groupWhere);
     cg.Footer = CompileBand(group->Footer, table, TBandScope::GroupFooter, level, groupWhere);
     compiled->Groups.push_back(std::move(cg));
@@ -638,6 +646,54 @@ double TEngine::Measure(TCompiledBand& band, TRun& run) {
   return height;
 }
 
+double TEngine::MeasureWithChildren(TCompiledBand& band, TRun& run) {
+  double height = Measure(band, run);
+  for (const auto& child : band.Children) height += MeasureWithChildren(*child, run);
+  return height;
+}
+
+// The height of the group of `level` that opens at the run's current
+// boundaries: its header, every row with the inner groups' headers and
+// footers, and its footer. Rows of sub-sections are not counted.
+double TEngine::MeasureGroup(TCompiledSection& section, TRun& run, const std::vector<std::vector<Variant>>& keys,
+                             int level) {
+  TTable& table = tables_[section.Table];
+  const int savedRow = table.Current, savedPosition = run.Position;
+  const int groups = static_cast<int>(section.Groups.size());
+  const int count = static_cast<int>(run.Rows.size());
+  const int begin = run.GroupBegin[level], end = run.GroupEnd[level];
+  double height = 0;
+  for (int i = begin; i < end; ++i) {
+    table.Current = run.Rows[i];
+    run.Position = i;
+    for (int g = level; g < groups; ++g)
+      if (i == begin || StartsGroup(keys, g, i)) height += MeasureWithChildren(*section.Groups[g].Header, run);
+    height += MeasureWithChildren(*section.Detail, run);
+    for (int g = groups - 1; g >= level; --g)
+      if (i + 1 == end || (i + 1 < count && StartsGroup(keys, g, i + 1)))
+        height += MeasureWithChildren(*section.Groups[g].Footer, run);
+  }
+  table.Current = savedRow;
+  run.Position = savedPosition;
+  return height;
+}
+
+void TEngine::KeepGroupTogether(TCompiledSection& section, TRun& run, const std::vector<std::vector<Variant>>& keys,
+                                int row, double before) {
+  if (!page_.HasBody) return;
+  for (int g = 0; g < static_cast<int>(section.Groups.size()); ++g) {
+    if (run.GroupBegin[g] != row) continue;
+    // The outermost group kept together that opens here decides; the
+    // headers of outer groups opening with it go along.
+    if (!section.Groups[g].KeepTogether) {
+      before += MeasureWithChildren(*section.Groups[g].Header, run);
+      continue;
+    }
+    if (!Fits(before + MeasureGroup(section, run, keys, g))) NewPage();
+    return;
+  }
+}
+
 void TEngine::RunSection(TCompiledSection& section, int masterRow) {
   TTable& table = tables_[section.Table];
   TRun run;
@@ -676,6 +732,8 @@ void TEngine::RunSection(TCompiledSection& section, int masterRow) {
 
   table.Current = run.Rows[0];
   run.Position = 0;
+  // The column header goes with the first group when that is kept together.
+  KeepGroupTogether(section, run, keys, 0, MeasureWithChildren(*section.ColumnHeader, run));
   Place(*section.ColumnHeader, &run, KeepChain(section, run, 0, 0));
   run.HeaderPrinted = true;
 
@@ -689,6 +747,7 @@ void TEngine::RunSection(TCompiledSection& section, int masterRow) {
       run.GroupBegin[g] = i;
       run.GroupEnd[g] = end;
     }
+    if (i > 0) KeepGroupTogether(section, run, keys, i, 0);
     for (int g = 0; g < groups; ++g) {
       if (run.GroupBegin[g] != i) continue;
       // Open only once placed: a header that starts a page is not repeated there.

@@ -17,6 +17,11 @@ namespace {
 
 constexpr double kPxToMm = kMmPerInch / kLayoutDpi;
 
+}  // namespace
+
+// The measurer's caches, declared in the header, hold these: they stand
+// outside the anonymous namespace.
+
 // A paragraph of a text (the text between hard breaks) and its width, -1
 // until it is measured.
 struct TParagraph {
@@ -53,8 +58,6 @@ struct TWrapKeyHash {
     return std::hash<std::string>()(key.Paragraph) ^ (std::hash<double>()(key.WidthPx) << 1);
   }
 };
-
-}  // namespace
 
 struct TTextMeasurer::TImpl {
   struct TEntry {

@@ -17,11 +17,10 @@ namespace {
 
 using report::TPreparedReport;
 using report::TReport;
+using report_test::kMoney;
 using report_test::PageHas;
 using report_test::PageLines;
 using rtl::Variant;
-
-constexpr const char* kMoney = "###,###,##0.00";
 
 // The shape of most management reports: title, page header, column header,
 // one group with its totals, page footer with "page/total".

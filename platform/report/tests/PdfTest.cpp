@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "platform/report/MemoryDataSource.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/Printing.h"
@@ -18,11 +19,10 @@ namespace {
 
 using report::TPreparedReport;
 using report::TReport;
+using report_test::kMoney;
 using report_test::PdfInfo;
 using report_test::PdfText;
 using rtl::Variant;
-
-constexpr const char* kMoney = "###,###,##0.00";
 
 // Two A4 pages: title, a group per product family with its total, the page
 // numbering "n/total" in the footer.
@@ -78,6 +78,77 @@ TEST(Pdf, TextTotalsAndPageCountReadBack) {
   EXPECT_NE(first.find("1/2"), std::string::npos) << first;
   EXPECT_NE(second.find("2/2"), std::string::npos) << second;
   EXPECT_EQ(second.find("Relatório de Vendas por Grupo"), std::string::npos);
+}
+
+// Groups kept together: each starts on a new page when it does not fit in
+// what is left, and one taller than a page starts a page and runs over the
+// next. Read back page by page from the PDF.
+TEST(Pdf, GroupsKeptTogetherStartANewPageWhenTheyDoNotFit) {
+  const std::vector<std::pair<std::string, int>> grupos = {{"A", 12}, {"B", 12}, {"C", 40}, {"D", 3}};
+  report::TMemoryDataSource dados({"SITUACAO", "GRUPO", "ITEM"});
+  for (const auto& [grupo, linhas] : grupos)
+    for (int i = 1; i <= linhas; ++i)
+      dados.AddRow({Variant("Emitidas"), Variant(grupo), Variant("Item " + grupo + std::to_string(i))});
+
+  auto paginas = [&](bool juntos) {
+    TReport rep;
+    rep.Page.Margins = {10, 10, 10, 10};
+    rep.AddDataSet("Itens", dados);
+    rep.Title.Height = 14;
+    rep.Title.AddText({0, 0, 190, 10}, "Itens por grupo");
+    rep.PageFooter.Height = 6;
+    rep.PageFooter.AddExpression({150, 0, 40, 6}, "'Página ' + Page()");
+    auto& itens = rep.AddSection("Itens");
+    auto& situacao = itens.AddGroup("SITUACAO");  // not kept: goes along with the first group
+    situacao.Header.Height = 7;
+    situacao.Header.AddExpression({0, 0, 100, 6}, "'Situação ' + SITUACAO");
+    auto& grupo = itens.AddGroup("GRUPO");
+    grupo.KeepTogether = juntos;
+    grupo.Header.Height = 7;
+    grupo.Header.AddExpression({0, 0, 100, 6}, "'Início do grupo ' + GRUPO");
+    grupo.Footer.Height = 7;
+    grupo.Footer.AddExpression({0, 0, 100, 6}, "'Fim do grupo ' + GRUPO");
+    itens.Detail.Height = 10;
+    itens.Detail.AddField({10, 0, 100, 6}, "ITEM");
+    testing_support::TempDir dir;
+    const std::string arquivo = dir.File(juntos ? "juntos.pdf" : "soltos.pdf");
+    report::ExportPdf(rep.Prepare(), arquivo);
+    std::vector<std::string> textos;
+    const std::string info = PdfInfo(arquivo);
+    const std::size_t p = info.find("Pages:");
+    const int total = p == std::string::npos ? 0 : std::stoi(info.substr(p + 6));
+    for (int n = 1; n <= total; ++n) textos.push_back(PdfText(arquivo, n));
+    return textos;
+  };
+  // The page (1-based) whose text has the line; 0 when none has.
+  auto pagina = [](const std::vector<std::string>& textos, const std::string& texto) {
+    for (std::size_t n = 0; n < textos.size(); ++n)
+      if (textos[n].find(texto) != std::string::npos) return static_cast<int>(n + 1);
+    return 0;
+  };
+
+  // Without keeping, B starts at the foot of page 1 and ends on page 2.
+  const auto soltos = paginas(false);
+  EXPECT_EQ(pagina(soltos, "Início do grupo B"), 1);
+  EXPECT_EQ(pagina(soltos, "Fim do grupo B"), 2);
+
+  const auto juntos = paginas(true);
+  ASSERT_EQ(juntos.size(), 4u);
+  const struct {
+    const char* grupo;
+    int inicio, fim;
+  } esperados[] = {{"A", 1, 1}, {"B", 2, 2}, {"C", 3, 4}, {"D", 4, 4}};
+  for (const auto& e : esperados) {
+    SCOPED_TRACE(e.grupo);
+    EXPECT_EQ(pagina(juntos, std::string("Início do grupo ") + e.grupo), e.inicio);
+    EXPECT_EQ(pagina(juntos, std::string("Fim do grupo ") + e.grupo), e.fim);
+  }
+  EXPECT_EQ(pagina(juntos, "Situação Emitidas"), 1);
+  // Every row is printed, the long group's on the two pages it runs over.
+  EXPECT_EQ(pagina(juntos, "Item C26"), 3);
+  EXPECT_EQ(pagina(juntos, "Item C27"), 4);
+  for (const auto& [grupo, linhas] : grupos)
+    for (int i = 1; i <= linhas; ++i) EXPECT_NE(pagina(juntos, "Item " + grupo + std::to_string(i)), 0);
 }
 
 TEST(Pdf, DocumentPropertiesAndPageSizes) {

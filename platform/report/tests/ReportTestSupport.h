@@ -13,6 +13,9 @@
 
 namespace report_test {
 
+// The money mask of the sample reports.
+inline constexpr const char* kMoney = "###,###,##0.00";
+
 // Fields GRUPO, PRODUTO, QTD (integer), VALOR (money), DATA (date); rows
 // sorted by group, `groups` groups of equal size, VALOR of row i = i + 1.
 std::unique_ptr<report::TMemoryDataSource> Sales(int rows, int groups);

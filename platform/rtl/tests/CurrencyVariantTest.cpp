@@ -171,7 +171,7 @@ TEST(Variant, HoldsEachKind) {
   EXPECT_EQ(Variant(TDateTime(1)).Type(), VarType::DateTime);
   EXPECT_EQ(Variant(true).Type(), VarType::Boolean);
   EXPECT_EQ(Variant(rtl::Blob{1, 2}).Type(), VarType::Blob);
-  EXPECT_THROW(Variant(std::numeric_limits<unsigned long long>::max()), rtl::EVariantError);
+  EXPECT_THROW(Variant{std::numeric_limits<unsigned long long>::max()}, rtl::EVariantError);
   EXPECT_EQ(*Variant(7).Get<std::int64_t>(), 7);
   EXPECT_EQ(Variant(7).Get<double>(), nullptr);
   EXPECT_EQ(Variant(7), Variant(7LL));

@@ -35,8 +35,6 @@ protected:
   db::TClientDataSet cds_{"cds"};
 };
 
-}  // namespace
-
 TEST_F(ModelTest, ShowsVisibleFieldsWithTheirLabels) {
   Add(1, "Ana");
   Add(2, "Beto");
@@ -167,3 +165,5 @@ TEST(Seams, WaitWindowLivesForTheWork) {
   }
   EXPECT_EQ(ui::FormWait, nullptr);
 }
+
+}  // namespace

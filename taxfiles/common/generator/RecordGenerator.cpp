@@ -305,7 +305,8 @@ Table Parse(const std::string& file) {
   }
   for (const auto& [code, r] : table.records) {
     if (r.ind.empty()) continue;
-    const bool declared = std::any_of(r.fields.begin(), r.fields.end(), [&](const Field& f) { return f.name == r.ind; });
+    const std::string& ind = r.ind;
+    const bool declared = std::any_of(r.fields.begin(), r.fields.end(), [&](const Field& f) { return f.name == ind; });
     if (!declared) Fail(file, r.line, "the indicator " + r.ind + " of " + code + " must be one of its fields");
   }
   // A resumed list writes its children again for later calls, so every child
@@ -383,6 +384,9 @@ private:
 
   Table t_;
   std::string file_, prefix_;
+  // The block being written: its file-local names carry it, so that the
+  // blocks of a table can be compiled together.
+  std::string block_;
 };
 
 std::string Generator::Obj(const Record& r) const {
@@ -568,7 +572,7 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       const std::string mask = c.substr(2, close - 2);
       const bool nulo = c.substr(close + 1) == "?";
       auto& name = masks[mask];
-      if (name.empty()) name = "kMascara" + std::to_string(masks.size());
+      if (name.empty()) name = "kMascara" + block_ + "_" + std::to_string(masks.size());
       return "PutNumber(s, " + ValueAsDouble(r, f) + ", 0, 2, " + boolText(nulo) + ", '0', " + name + ", " + campo + ")";
     }
     const auto n = ParseNumber(c.substr(1), file_, f.line);
@@ -823,9 +827,10 @@ std::string Generator::Source(const Block& b) {
   std::ostringstream o;
   const std::string cls = BlockCls(b);
   std::map<std::string, std::string> masks;
+  block_ = b.name;
   std::ostringstream body;
 
-  body << cls << "::" << cls << "() : " << b.base << "(kCodes, " << [&] {
+  body << cls << "::" << cls << "() : " << b.base << "(kCodes" << b.name << ", " << [&] {
     for (const auto& c : b.records)
       if (R(c).place == Place::Close) return R(c).index;
     return -1;
@@ -1053,11 +1058,9 @@ std::string Generator::Source(const Block& b) {
     << " by the record generator; edit the table, not this file.\n\n"
     << "#include \"" << prefix_ << "/Bloco_" << b.name << ".h\"\n\n#include <string>\n\n#include \""
     << t_.exceptionHeader << "\"\n\nnamespace " << t_.ns << " {\n\nnamespace {\n\n"
-    << "constexpr std::string_view kCodes[] = {";
+    << "constexpr std::string_view kCodes" << b.name << "[] = {";
   for (std::size_t i = 0; i < b.records.size(); ++i) o << (i ? ", " : "") << "\"" << b.records[i] << "\"";
   o << "};\n";
-  bool usesDate = body.str().find("kMascaraData") != std::string::npos;
-  if (usesDate) o << "const std::string kMascaraData = \"ddmmyyyy\";\n";
   for (const auto& [mask, name] : masks) o << "const std::string " << name << " = \"" << mask << "\";\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
@@ -1065,12 +1068,6 @@ std::string Generator::Source(const Block& b) {
     o << "constexpr taxfiles::TCampo kCampos" << code << "[] = {";
     for (std::size_t i = 0; i < r.fields.size(); ++i) o << (i ? ",\n    " : "\n    ") << CampoInit(r, r.fields[i]);
     o << "};\n";
-  }
-  if (body.str().find("ZeroNumber(") != std::string::npos) {
-    o << "\n// A variant that holds the number zero (a Null is written empty anyway).\n"
-      << "bool ZeroNumber(const rtl::Variant& v) {\n"
-      << "  switch (v.Type()) {\n    case rtl::VarType::Integer:\n    case rtl::VarType::Float:\n"
-      << "    case rtl::VarType::Currency:\n      return v.AsFloat() == 0;\n    default:\n      return false;\n  }\n}\n";
   }
   o << "\n}  // namespace\n\n" << body.str() << "}  // namespace " << t_.ns << "\n";
   return o.str();

@@ -11,11 +11,12 @@
 #include "taxfiles/common/FiscTXTClassErro.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofinsException.h"
 #include "taxfiles/contribuicoes/tests/BlocoTestSupport.h"
+#include "tests/Money.h"
 
 namespace taxfiles::contribuicoes {
 namespace {
 
-rtl::Currency Money(double value) { return rtl::Currency::FromDouble(value); }
+using testing_support::Money;
 
 class BlocoCFamiliasTest : public ::testing::Test {
 protected:

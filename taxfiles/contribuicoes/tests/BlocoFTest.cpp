@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "taxfiles/contribuicoes/tests/BlocoTestSupport.h"
+#include "tests/Money.h"
 
 namespace taxfiles::contribuicoes {
 namespace {
 
-rtl::Currency Money(double value) { return rtl::Currency::FromDouble(value); }
+using testing_support::Money;
 
 class BlocoFTest : public ::testing::Test {
 protected:

@@ -7,11 +7,12 @@
 
 #include "taxfiles/contribuicoes/FiscSPEDPisCofinsException.h"
 #include "taxfiles/contribuicoes/tests/BlocoTestSupport.h"
+#include "tests/Money.h"
 
 namespace taxfiles::contribuicoes {
 namespace {
 
-rtl::Currency Money(double value) { return rtl::Currency::FromDouble(value); }
+using testing_support::Money;
 
 class BlocoMTest : public ::testing::Test {
 protected:

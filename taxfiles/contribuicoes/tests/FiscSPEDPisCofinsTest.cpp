@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/Money.h"
 #include "tests/TestSupport.h"
 #include "tests/sped/SpedFileCheck.h"
 
@@ -28,7 +29,7 @@ constexpr const char* kChaveCompra = "352403000000000001915500100000123410000123
 constexpr const char* kChaveVenda = "35240311222333000181550010000009871000009875";
 constexpr const char* kChaveCancelada = "35240311222333000181550010000009881000009880";
 
-rtl::Currency Money(double value) { return rtl::Currency::FromDouble(value); }
+using testing_support::Money;
 
 std::vector<std::string> Codes(const std::vector<std::string>& lines) {
   std::vector<std::string> regs;

@@ -6,18 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
+#include "taxfiles/efd/tests/BlocoTestSupport.h"
 
 namespace taxfiles::efd {
 namespace {
 
 using V = TFiscVersaoLeiauteSPEDFiscal;
-
-// Fields after REG: "|0190|UN|UNIDADE|" has two.
-int FieldCount(const std::string& line) {
-  int pipes = 0;
-  for (char c : line) pipes += c == '|';
-  return pipes - 2;
-}
 
 class Bloco0Test : public ::testing::Test {
 protected:

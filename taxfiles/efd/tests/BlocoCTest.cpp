@@ -10,6 +10,7 @@
 #include "taxfiles/common/ObjectList.h"
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
 #include "taxfiles/efd/tests/BlocoTestSupport.h"
+#include "tests/Money.h"
 
 namespace taxfiles::efd {
 namespace {
@@ -18,7 +19,7 @@ using V = TFiscVersaoLeiauteSPEDFiscal;
 using rtl::Currency;
 using rtl::TDateTime;
 
-Currency Money(double v) { return Currency::FromDouble(v); }
+using testing_support::Money;
 
 class BlocoCTest : public BlocoTest<TBloco_C> {
 protected:
@@ -131,7 +132,7 @@ TEST_F(BlocoCTest, CheckHookAbortsOnlyTheRecordItWasAskedFor) {
 }
 
 // Fields after REG of every record, as the layout of 2024 (code 018) lists them.
-const std::map<std::string, int> kFields2024 = {
+const std::map<std::string, int> kBlocoCFields2024 = {
     {"C100", 28}, {"C101", 3},  {"C105", 2},  {"C110", 2},  {"C111", 2},  {"C112", 7},  {"C113", 9},
     {"C114", 5},  {"C115", 9},  {"C116", 5},  {"C120", 5},  {"C130", 7},  {"C140", 6},  {"C141", 3},
     {"C160", 6},  {"C165", 12}, {"C170", 37}, {"C171", 2},  {"C172", 3},  {"C173", 7},  {"C174", 3},
@@ -235,11 +236,11 @@ TEST_F(BlocoCTest, EveryRecordHasTheFieldsOfTheLayout) {
   for (const auto& line : lines) {
     const std::string reg = line.substr(1, 4);
     ++seen[reg];
-    const auto it = kFields2024.find(reg);
-    ASSERT_NE(it, kFields2024.end()) << line;
+    const auto it = kBlocoCFields2024.find(reg);
+    ASSERT_NE(it, kBlocoCFields2024.end()) << line;
     EXPECT_EQ(FieldCount(line), it->second) << line;
   }
-  EXPECT_EQ(seen.size(), kFields2024.size());
+  EXPECT_EQ(seen.size(), kBlocoCFields2024.size());
   // The order of the layout: every child right after its parent.
   std::vector<std::string> order;
   for (const auto& line : lines) order.push_back(line.substr(1, 4));

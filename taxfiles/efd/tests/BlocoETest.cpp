@@ -40,7 +40,7 @@ TEST_F(BlocoETest, TheStationsSettlement) {
 }
 
 // Fields after REG of every record, as the layout of 2024 lists them.
-const std::map<std::string, int> kFields2024 = {
+const std::map<std::string, int> kBlocoEFields2024 = {
     {"E001", 1},  {"E100", 2}, {"E110", 14}, {"E111", 3}, {"E112", 5}, {"E113", 9}, {"E115", 3},
     {"E116", 9},  {"E200", 3}, {"E210", 14}, {"E220", 3}, {"E230", 5}, {"E240", 9}, {"E250", 9},
     {"E300", 3},  {"E310", 21}, {"E311", 3}, {"E312", 5}, {"E313", 9}, {"E316", 9}, {"E500", 3},
@@ -75,7 +75,7 @@ void FillEveryRecord(TBloco_E& b) {
 TEST_F(BlocoETest, EveryRecordHasTheFieldsOfTheLayout) {
   FillEveryRecord(b);
   const auto lines = Write();
-  EXPECT_EQ(CheckFieldCounts(lines, kFields2024), kFields2024.size());
+  EXPECT_EQ(CheckFieldCounts(lines, kBlocoEFields2024), kBlocoEFields2024.size());
   EXPECT_EQ(lines.back(), "|E990|" + std::to_string(lines.size()) + "|");
 }
 

@@ -47,7 +47,7 @@ constexpr const char* kNotasDoPeriodo =
     " N.ID_CONTRIBUINTE = :EMPRESA AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2"
     " AND COALESCE(N.CPROTOCOLO, '') = ''";
 
-void Periodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
+void EmpresaEPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
   q.ParamByName("EMPRESA").SetAsInteger(empresa);
   q.ParamByName("D1").SetAsDateTime(inicio.DateOnly());
   q.ParamByName("D2").SetAsDateTime(fim.DateOnly().IncDay(1));
@@ -111,7 +111,7 @@ std::set<long long> ReescreverItens(core::Tdm& dm, int empresa, rtl::TDateTime i
                    " FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE") +
                kNotasDoPeriodo + " ORDER BY I.TNOTA, I.HANDLE");
   itens.SetUpdateTable("TNOTAITEM", "HANDLE");
-  Periodo(itens, empresa, inicio, fim);
+  EmpresaEPeriodo(itens, empresa, inicio, fim);
   dm.AuditarTabela(itens, [](db::TDataSet& d) { return "HANDLE: " + d.FieldByName("HANDLE").AsString(); });
   itens.Open();
   std::set<long long> notas;

@@ -34,9 +34,7 @@ QComboBox* Combo(QWidget* pai, const char* nome, std::initializer_list<const cha
 // The first n characters of the chosen item: its code in the file.
 std::string Codigo(const QComboBox* c, int n) { return c->currentText().left(n).trimmed().toStdString(); }
 
-void Mensagem(const std::string& texto, const char* titulo, core::TipoMensagem tipo) {
-  core::TExec::ShowMess(texto, titulo, {"OK"}, tipo);
-}
+using core::Aviso;
 
 }  // namespace
 
@@ -230,7 +228,7 @@ void TFormGeracao::cxButton1Click() {
         return std::nullopt;
       return recibo.toStdString();
     };
-    geracao.AvisarErroItem = [](const std::string& m) { Mensagem(m, "Atenção", core::MessAtencao); };
+    geracao.AvisarErroItem = [](const std::string& m) { Aviso(m, "Atenção", core::MessAtencao); };
     geracao.Progresso = [this](int posicao, int maximo) {
       ProgressB->setMaximum(std::max(maximo, 1));
       ProgressB->setValue(posicao);
@@ -239,19 +237,19 @@ void TFormGeracao::cxButton1Click() {
     const TResultadoGeracao r = geracao.Gerar(Opcoes());
     switch (r.Situacao) {
       case TResultadoGeracao::Sucesso:
-        Mensagem(r.Mensagem, "Aviso", core::MessConfirma);
+        Aviso(r.Mensagem, "Aviso", core::MessConfirma);
         break;
       case TResultadoGeracao::ComErro:
-        Mensagem(r.Mensagem, "Atenção", core::MessAtencao);
+        Aviso(r.Mensagem, "Atenção", core::MessAtencao);
         // The error list opens in the system's viewer by its absolute path, with no shell in between.
         ui::OpenUrl(QUrl::fromLocalFile(QString::fromStdString(r.ArquivoErros)).toString().toStdString());
         break;
       case TResultadoGeracao::Interrompida:
-        Mensagem(r.Mensagem, "Atenção", core::MessError);
+        Aviso(r.Mensagem, "Atenção", core::MessError);
         break;
     }
   } catch (const std::exception& e) {
-    Mensagem(e.what(), "Erro", core::MessError);
+    Aviso(e.what(), "Erro", core::MessError);
   }
 }
 
@@ -262,9 +260,9 @@ void TFormGeracao::cxButton3Click() {
     return;
   try {
     AtualizarImpostosNotas(dm_, dm_.FEmpresa, ui::DataDe(EDataI->date()), ui::DataDe(EDataF->date()));
-    Mensagem("Dados atualizados com sucesso!", "Aviso", core::MessConfirma);
+    Aviso("Dados atualizados com sucesso!", "Aviso", core::MessConfirma);
   } catch (const std::exception& e) {
-    Mensagem(e.what(), "Erro", core::MessError);
+    Aviso(e.what(), "Erro", core::MessError);
   }
 }
 

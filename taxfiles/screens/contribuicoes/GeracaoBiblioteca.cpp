@@ -31,9 +31,9 @@ std::string Texto(const db::TField& f) {
 
 std::string Dinheiro(double valor) { return rtl::FormatFloat(kMascaraDinheiro, valor); }
 std::string Dinheiro(const db::TField& f) { return Dinheiro(f.IsNull() ? 0.0 : f.AsFloat()); }
-std::string Numero(double valor) { return rtl::FloatToStr(valor); }
+std::string TextoDoNumero(double valor) { return rtl::FloatToStr(valor); }
 
-long long InteiroOu(const std::string& texto, long long padrao) {
+long long InteiroDoTextoOu(const std::string& texto, long long padrao) {
   long long n = 0;
   return rtl::TryStrToInt(rtl::Trim(texto), n) ? n : padrao;
 }
@@ -174,7 +174,7 @@ void TGeracaoBiblioteca::GerarProdutos() {
     Chamar("0200", {Texto(p.FieldByName("ID")), Texto(p.FieldByName("DESCRICAO")), Texto(p.FieldByName("EAN")), "",
                     Texto(p.FieldByName("UNIDADE")), TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()),
                     Texto(p.FieldByName("NCM")), Texto(p.FieldByName("EX_TIPI")), Texto(p.FieldByName("GENERO")),
-                    Texto(p.FieldByName("ISS_CODSERV")), aliq.IsNull() ? std::string() : Numero(aliq.AsFloat())});
+                    Texto(p.FieldByName("ISS_CODSERV")), aliq.IsNull() ? std::string() : TextoDoNumero(aliq.AsFloat())});
     const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
     if (!anp.empty()) Chamar("0206", {anp});
     AvancarProgresso();
@@ -210,7 +210,7 @@ void TGeracaoBiblioteca::GerarDocumento() {
   TArgs c100 = {t("TIPONFE"), t("TIPOEMITENTE"), t("FK_CLIENTE"), modelo, t("SITUACAONFE"), t("NSERIE"),
                 t("NUMERONF"), t("CCHAVENFE"), t("DDATAEMIT"), t("DDATAENTSAIDA"), m("NTVNF"),
                 IndicadorPagamentoNota(d.FieldByName("NINDFORMAPAGAMENTO").Value()), m("NTVDESC"), "0", m("NTVPROD_SERV"),
-                std::to_string(InteiroOu(t("CMODFRETE"), 0)), m("NTVFRETE"), m("NTVSEGURO"), m("NTVOUTRO"),
+                std::to_string(InteiroDoTextoOu(t("CMODFRETE"), 0)), m("NTVFRETE"), m("NTVSEGURO"), m("NTVOUTRO"),
                 m("NTVBCICMS"), m("NTVICMS"), m("NTVBCICMSST"), m("NTICMSST"), m("NTVIPI"), m("NTVPIS"),
                 m("NTVCOFINS"), "0", "0"};
   if (!valido) {
@@ -279,7 +279,7 @@ void TGeracaoBiblioteca::GerarECFs() {
     dados_.AbrirReducoes(periodo_, serial);
     for (db::TDataSet& z = dados_.sqlDadosC405; !z.Eof(); z.Next()) {
       Chamar("C405", {Texto(z.FieldByName("DATA_MOVIMENTO")),
-                      rtl::PadLeft(std::to_string(InteiroOu(z.FieldByName("CRO").AsString(), 0)), 3, '0'),
+                      rtl::PadLeft(std::to_string(InteiroDoTextoOu(z.FieldByName("CRO").AsString(), 0)), 3, '0'),
                       Texto(z.FieldByName("CRZ")), Texto(z.FieldByName("COO_FINAL")), Texto(z.FieldByName("GT_FINAL")),
                       Texto(z.FieldByName("VENDABRUTA"))});
       const rtl::TDateTime dia = z.FieldByName("DATA_MOVIMENTO").AsDateTime();
@@ -292,9 +292,9 @@ void TGeracaoBiblioteca::GerarECFs() {
         for (db::TDataSet& l = *linhas; !l.Eof(); l.Next()) {
           const double aliq = l.FieldByName("ALIQ").AsFloat();
           const double valor = rtl::RoundTo(l.FieldByName("VALOR_ITEM").AsFloat(), 2);
-          Chamar(registro, {CstContribuicaoItem(l.FieldByName("CST").Value(), false), Numero(valor), Numero(valor),
-                            Numero(aliq), "", Texto(l.FieldByName("ALIQPROD")),
-                            Numero(aliq > 0 ? rtl::RoundTo(aliq / 100 * valor, 2) : 0.0), Texto(l.FieldByName("ID")),
+          Chamar(registro, {CstContribuicaoItem(l.FieldByName("CST").Value(), false), TextoDoNumero(valor), TextoDoNumero(valor),
+                            TextoDoNumero(aliq), "", Texto(l.FieldByName("ALIQPROD")),
+                            TextoDoNumero(aliq > 0 ? rtl::RoundTo(aliq / 100 * valor, 2) : 0.0), Texto(l.FieldByName("ID")),
                             dados_.BuscarContaBloco(registro, "Crédito")});
         }
       }

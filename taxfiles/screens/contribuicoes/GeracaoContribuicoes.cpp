@@ -24,9 +24,6 @@ void Posicao(E& campo, int posicao, E ultimo) {
   if (posicao >= 0 && posicao <= static_cast<int>(ultimo)) campo = static_cast<E>(posicao);
 }
 
-// Without the ( ) , . / \ and - that documents are written with.
-std::string Limpo(const std::string& texto) { return rtl::Trim(core::TExec::RemoveCaractesresEspeciais(texto)); }
-
 int Inteiro(const db::TField& f) {
   long long n = 0;
   return !f.IsNull() && rtl::TryStrToInt(rtl::Trim(f.AsString()), n) ? static_cast<int>(n) : 0;

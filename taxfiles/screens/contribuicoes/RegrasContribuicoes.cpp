@@ -11,9 +11,6 @@ namespace taxfiles::contribuicoes_dados {
 
 namespace {
 
-// Without the ( ) , . / \ and - that documents are written with.
-std::string Limpo(const std::string& texto) { return rtl::Trim(core::TExec::RemoveCaractesresEspeciais(texto)); }
-
 long long InteiroOu(const rtl::Variant& v, long long padrao) {
   long long n = 0;
   return !v.IsNull() && rtl::TryStrToInt(rtl::Trim(v.AsString()), n) ? n : padrao;
@@ -22,6 +19,8 @@ long long InteiroOu(const rtl::Variant& v, long long padrao) {
 std::string DoisDigitos(long long n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
 }  // namespace
+
+std::string Limpo(const std::string& texto) { return rtl::Trim(core::TExec::RemoveCaractesresEspeciais(texto)); }
 
 TDocumento SepararDocumento(const std::string& cpfCnpj) {
   const std::string doc = Limpo(cpfCnpj);

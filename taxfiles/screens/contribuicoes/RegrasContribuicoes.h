@@ -30,6 +30,9 @@ E PeloCodigoOu(const std::string& codigo, F codigoDe, E ultimo, E padrao) {
   return padrao;
 }
 
+// The text trimmed, without the ( ) , . / \ and - that documents are written with.
+std::string Limpo(const std::string& texto);
+
 // A CPF or CNPJ as stored (with punctuation): more than 11 digits is a CNPJ.
 struct TDocumento {
   std::string Cnpj, Cpf;

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "taxfiles/sef/tests/SefTestSupport.h"
+#include "tests/Money.h"
 
 namespace taxfiles::sef {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-rtl::Currency Money(double value) { return rtl::Currency::FromDouble(value); }
+using testing_support::Money;
 
 class SefBlocoCTest : public ::testing::Test {
 protected:

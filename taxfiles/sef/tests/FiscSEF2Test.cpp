@@ -13,6 +13,7 @@
 #include "platform/rtl/Format.h"
 #include "taxfiles/common/FiscTXTClassErro.h"
 #include "taxfiles/sef/tests/SefTestSupport.h"
+#include "tests/Money.h"
 #include "tests/TestSupport.h"
 #include "tests/sped/SpedFileCheck.h"
 
@@ -25,7 +26,7 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 using Lines = std::vector<std::string>;
 
-rtl::Currency Money(double value) { return rtl::Currency::FromDouble(value); }
+using testing_support::Money;
 rtl::TDateTime Dia(int day, int month = 3) { return rtl::TDateTime::EncodeDate(2024, month, day); }
 double Number(const std::string& field) { return field.empty() ? 0 : rtl::StrToFloat(field); }
 
