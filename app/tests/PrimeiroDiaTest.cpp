@@ -502,7 +502,14 @@ TEST_F(PrimeiroDia, FromAnEmptyDataFolderToTheDaysStock) {
       EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
   }
 
-  EXPECT_TRUE(desk->lblFecharCaixa->isVisibleTo(desk.get())) << "the shift's closing command";
+  // The shift closed with F12, confirmed.
+  ASSERT_TRUE(desk->lblFecharCaixa->isVisibleTo(desk.get())) << "the shift's closing command";
+  mensagens_.Script({0});
+  tratada = false;
+  desk->FormKeyDown(123, Qt::NoModifier, tratada);  // F12
+  EXPECT_TRUE(mensagens_.Saw("Confirma o fechamento do Caixa?")) << Mensagens();
+  EXPECT_TRUE(mensagens_.Saw("TURNO FECHADO COM SUCESSO!")) << Mensagens();
+  EXPECT_FALSE(Valor("SELECT DATA_FECHA FROM CAIXA WHERE ID = :ID", {{"ID", caixa}}).IsNull()) << Mensagens();
 
   // ---- the stock after the day: the registration's 48 cans less the five
   // sold; the litres sold out of a fuel registered with none.
