@@ -317,7 +317,10 @@ void GerarBiodiesel(const std::string& cod, TComb& comb, const std::string& ufAN
 void GerarCombustivel(TContexto& c, const TLinha& it, const TLinha& prod, int cst, TDetCollectionItem& det) {
   const std::string codANP = prod.Aparado("CODANP");
   TComb& comb = det.Prod.comb;
-  comb.UFcons = prod.T("UF_ANP");
+  // The state of consumption: the product's own, else the buyer's, else the
+  // station's (a counter sale is consumed where it is made).
+  comb.UFcons = rtl::Trim(prod.T("UF_ANP"));
+  if (comb.UFcons.empty()) comb.UFcons = !c.ufCliente.empty() ? c.ufCliente : c.ufEmpresa;
   comb.cProdANP = InteiroObrigatorio(codANP, "O código ANP do produto");
   // The authority compares the description with the ANP's own table.
   const rtl::Variant descricao =

@@ -246,7 +246,10 @@ TEST_F(GerarNFeTest, PartilhaDoICMSInterestadual) {
 }
 
 TEST_F(GerarNFeTest, CombustivelComANP) {
-  Conn().ExecSQL("UPDATE PRODUTOS SET CODANP = '210203001', VALOR_PART = 3.5, ALIQCIDE = 10 WHERE ID = :ID",
+  // A fuel registered without its state of consumption is consumed in the
+  // buyer's: the schema refuses an empty UFCons.
+  Conn().ExecSQL("UPDATE PRODUTOS SET CODANP = '210203001', VALOR_PART = 3.5, ALIQCIDE = 10, UF_ANP = '' "
+                 "WHERE ID = :ID",
                  {{"ID", int(kGasolina)}});
   Nota(1, kConsumidorSP);
   Item(1, 1, {{"FK_PRODUTO", kGasolina}, {"CICMS_CST", "60"}, {"NICMS_VBCST", 50.0}, {"NICMS_VICMSST", 9.0}});
@@ -254,6 +257,8 @@ TEST_F(GerarNFeTest, CombustivelComANP) {
   const nfe::TNFe& n = Gerar();
   const nfe::TComb& gas = n.Det.Items(0).Prod.comb;
   EXPECT_EQ(gas.cProdANP, 210203001);
+  EXPECT_EQ(gas.UFcons, "SP");
+  EXPECT_EQ(n.Det.Items(1).Prod.comb.UFcons, "SP");  // the product's own
   EXPECT_EQ(gas.vPart, Cur(3.5));
   EXPECT_EQ(gas.CIDE.vCIDE, Cur(2.1));
   EXPECT_EQ(gas.ICMSInter.vICMSSTDest, Cur(9));
