@@ -1,8 +1,10 @@
 // The program's start, from a new process to the login screen (offscreen),
 // on a data folder with 100,000 products against the same start on a fresh
 // data folder, both measured in the same run: the processor time of the
-// start (`razao`, the process's own time whatever else the machine runs; the
-// elapsed time is `razao_parede`) and the memory it holds at the login
+// start's own thread up to the login (`razao`: what the user waits for,
+// whatever else the machine runs), of the whole process with the background
+// work the start sets off (the day's stock snapshot: `razao_processo`), the
+// elapsed time (`razao_parede`) and the memory held at the login
 // (`razao_memoria`, resident set).
 //
 // Each start is this executable run again with --inicio-filho: it runs the
@@ -44,14 +46,15 @@ constexpr const char* kSenha = "bench-inicio";
 constexpr int kLimiteSegundos = 300;  // a start that never reaches the login
 
 struct TMedida {
-  double Cpu = 0;     // s
+  double Cpu = 0;     // s, the start's thread
+  double Processo = 0;  // s, every thread
   double Parede = 0;  // s
   double RssKb = 0;
 };
 
-double ProcessCpuSeconds() {
+double CpuSeconds(clockid_t relogio) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(relogio, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -77,8 +80,8 @@ int Filho(const char* arquivo) {
       return perfil->result();
     }
     if (dynamic_cast<core::TFormLogin*>(&tela)) {
-      const double cpu = ProcessCpuSeconds(), rss = RssKb();
-      std::ofstream(arquivo) << cpu << " " << rss << "\n";
+      const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID), processo = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+      std::ofstream(arquivo) << cpu << " " << processo << " " << RssKb() << "\n";
       std::fflush(nullptr);
       _exit(0);
     }
@@ -135,7 +138,7 @@ TMedida Iniciar(const Pasta& pasta) {
   TMedida m;
   m.Parede = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   std::ifstream lido(resultado);
-  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || !(lido >> m.Cpu >> m.RssKb))
+  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || !(lido >> m.Cpu >> m.Processo >> m.RssKb))
     throw std::runtime_error("the start did not reach the login screen");
   return m;
 }
@@ -150,6 +153,7 @@ void BM_Inicio_100MilProdutos(benchmark::State& state) {
       const TMedida a = Iniciar(nova), b = Iniciar(cheia);
       for (auto [soma, m] : {std::pair{&somaNova, a}, std::pair{&somaCheia, b}}) {
         soma->Cpu += m.Cpu;
+        soma->Processo += m.Processo;
         soma->Parede += m.Parede;
         soma->RssKb += m.RssKb;
       }
@@ -162,15 +166,18 @@ void BM_Inicio_100MilProdutos(benchmark::State& state) {
   if (n == 0) return;
   state.counters["nova_cpu_ms"] = somaNova.Cpu * 1000 / n;
   state.counters["cheia_cpu_ms"] = somaCheia.Cpu * 1000 / n;
+  state.counters["nova_processo_ms"] = somaNova.Processo * 1000 / n;
+  state.counters["cheia_processo_ms"] = somaCheia.Processo * 1000 / n;
   state.counters["nova_parede_ms"] = somaNova.Parede * 1000 / n;
   state.counters["cheia_parede_ms"] = somaCheia.Parede * 1000 / n;
   state.counters["nova_mb"] = somaNova.RssKb / 1024 / n;
   state.counters["cheia_mb"] = somaCheia.RssKb / 1024 / n;
   state.counters["razao"] = somaCheia.Cpu / somaNova.Cpu;
+  state.counters["razao_processo"] = somaCheia.Processo / somaNova.Processo;
   state.counters["razao_parede"] = somaCheia.Parede / somaNova.Parede;
   state.counters["razao_memoria"] = somaCheia.RssKb / somaNova.RssKb;
 }
-BENCHMARK(BM_Inicio_100MilProdutos)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Inicio_100MilProdutos)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
