@@ -262,6 +262,12 @@ void TGeracao::Documento() {
     x->VL_IPI = Moeda(d.FieldByName("NTVIPI"));
     x->VL_PIS = Moeda(d.FieldByName("NTVPIS"));
     x->VL_COFINS = Moeda(d.FieldByName("NTVCOFINS"));
+    if (modelo == "65") {
+      // The coupon's own ICMS, as the other tax files state it.
+      const screens::TIcmsCupom* icms = dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+      x->VL_BC_ICMS = icms ? icms->Base() : rtl::Currency();
+      x->VL_ICMS = icms ? icms->Icms() : rtl::Currency();
+    }
   }
   if (!valido) return;
   const long long handle = d.FieldByName("HANDLE").AsInteger();
