@@ -51,7 +51,8 @@ public:
   // A block without data: its opening record says so.
   void BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::function<void()>& escrever);
 
-  screens::TPosicaoGeracao Posicao;
+  // Where the run stands, for the message of a stop.
+  screens::TPosicaoGeracao Onde;
 
 private:
   void Empresa();
@@ -221,7 +222,7 @@ void TGeracao::BlocoC() {
     if (status_.Progresso) status_.Progresso("Inserindo (" + std::to_string(++i) + " de " + std::to_string(n) + ")...");
     Documento();
   }
-  Posicao.Limpa();
+  Onde.Limpa();
   sped_.WriteBloco_C(true);
   Linha("Finalizado Bloco C...");
 }
@@ -232,7 +233,7 @@ void TGeracao::Documento() {
   const bool valido = situacao == "00";
   const std::string modelo = rtl::Trim(d.FieldByName("CMODELONF").AsString());
   const bool saida = d.FieldByName("TIPONFE").AsString() == "1";
-  Posicao.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
+  Onde.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
                                 rtl::Trim(d.FieldByName("NUMERONF").AsString()) + " série " +
                                 rtl::Trim(d.FieldByName("NSERIE").AsString()));
   auto* x = sped_.Bloco_C.RegistroC100New();
@@ -287,7 +288,7 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
   const std::string natureza = entrada ? "Débito" : "Crédito";
   for (db::TDataSet& i = dados_.sqlDadosC170; !i.Eof(); i.Next()) {
     const auto f = [&i](const char* campo) -> const db::TField& { return i.FieldByName(campo); };
-    Posicao.Registro("C170 (item " + rtl::Trim(f("NORDEMITEM").AsString()) + ")");
+    Onde.Registro("C170 (item " + rtl::Trim(f("NORDEMITEM").AsString()) + ")");
     auto* x = sped_.Bloco_C.RegistroC170New();
     x->NUM_ITEM = f("NORDEMITEM").AsString();
     x->COD_ITEM = f("FK_PRODUTO").AsString();
@@ -338,7 +339,7 @@ void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
   dados_.AbrirGruposNFCe(periodo_.Empresa, coo, serial);
   for (db::TDataSet& g = dados_.sqlDadosC175; !g.Eof(); g.Next()) {
     const TGrupoNFCe t = LerGrupoNFCe(g);
-    Posicao.Registro("C175");
+    Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;
     x->VL_OPR = t.VlOpr;
@@ -406,7 +407,7 @@ std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int 
   } catch (const std::exception& e) {
     // The file begun is dropped: the old one stays.
     sped.FinalizaGeracao();
-    g.Posicao.Interrompe(e);
+    g.Onde.Interrompe(e);
   }
   return arquivo;
 }
