@@ -85,7 +85,7 @@ TEST_F(NFeDoPedidoTest, RecusaPedidoAbertoCanceladoOuJaFaturado) {
 // A company without its NF-e series (a new installation's) makes no note
 // that could never be sent; the message says where the series is set.
 TEST_F(NFeDoPedidoTest, SemSerieDaEmpresaNenhumaNota) {
-  for (const char* serie : {"", "A", "1000"}) {
+  for (const char* serie : {"", "A", "-1"}) {
     SCOPED_TRACE(serie);
     Conn().ExecSQL("UPDATE CONTRIBUINTE SET SERIE_NFE = :S", {{"S", std::string(serie)}});
     Cad().Contribuinte.Close();
