@@ -286,11 +286,12 @@ protected:
     return tela->UltimoID.value_or(0);
   }
 
-  // The desk's closing and shift commands switched on in "Parâmetros".
+  // The desk's closing and shift commands switched on in "Parâmetros", and
+  // the NF-e's own stock lowering ("NF-e Baixa Estoque").
   void LigarCaixaNoPedido() {
     core::TFormParametros tela(*dm_);
     tela.show();
-    for (const char* chave : {"CAIXATURNOPV", "FECHACONTA"}) {
+    for (const char* chave : {"CAIXATURNOPV", "FECHACONTA", "NFEESTOQUE"}) {
       auto* caixa = tela.findChild<QCheckBox*>(chave);
       ASSERT_NE(caixa, nullptr) << chave;
       caixa->setChecked(true);
@@ -742,6 +743,7 @@ TEST_F(PrimeiroDia, FromAnEmptyDataFolderToTheDaysStock) {
                              "<cProdANP>320102001</cProdANP>", "<UFCons>SP</UFCons>"})
     EXPECT_TRUE(Contem(itens[1], trecho)) << trecho << "\n" << itens[1];
   EXPECT_DOUBLE_EQ(estoque(refrigerante), 43) << "the closing moved the stock; the note does not again";
+  EXPECT_DOUBLE_EQ(estoque(gasolina), -30.5);
 
   // ---- its DANFE, read back from the PDF
   {

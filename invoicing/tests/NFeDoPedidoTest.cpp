@@ -3,7 +3,8 @@
 // lines become the note's items with the product's ICMS, ST, PIS and COFINS,
 // its tenders the note's payments and its receivables the note's
 // instalments; and the note goes to the authority's stand-in, issued at the
-// moment it is sent, and is authorised, its stock lowered once.
+// moment it is sent, and is authorised, the stock left as the order's
+// closing moved it.
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,11 @@ TEST_F(NFeDoPedidoTest, NotaDoPedidoEhEnviadaEAutorizada) {
   const TEnvioNota r = envio.EnviarNota(h, false, true);
   ASSERT_EQ(r.Resultado, TResultadoEnvio::Autorizada) << r.Mensagem;
   EXPECT_EQ(sefaz.RecusadosPeloSchema(), 0);
-  EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10").AsFloat(), 98.0);
-  EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20").AsFloat(), 90.0);
+  // The order's closing took the goods out of stock: the note, sent with
+  // "NF-e Baixa Estoque" on, does not take them again.
+  EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10").AsFloat(), 100.0);
+  EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20").AsFloat(), 100.0);
+  EXPECT_TRUE(Conn().ExecScalar("SELECT ESTOQUE_BAIXADO FROM TNOTA WHERE HANDLE = :H", {{"H", h}}).IsNull());
 }
 
 // Each kind of tender of the desk by its NF-e payment code; a card by its
