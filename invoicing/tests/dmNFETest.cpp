@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "core/SecretCipher.h"
 #include "core/dm.h"
+#include "platform/crypto/SecretCipher.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"
