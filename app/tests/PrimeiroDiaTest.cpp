@@ -2,8 +2,10 @@
 // the data folder made as --init-embedded makes it, the company, a seller,
 // a shop item and a fuel registered, the shift opened at the order desk, two
 // orders sold and closed (split tenders with change; a credit sale to a new
-// customer) and the desk's cashier report read back from its PDF; then the
-// stock the day left.
+// customer) and the desk's cashier report read back from its PDF; the stock
+// the day left; the credit sale's NF-e issued from the desk, authorised by
+// the authority's stand-in and its DANFE read back; the month's EFD ICMS/IPI
+// written by the tax-files screen into the data folder and checked.
 #include <gtest/gtest.h>
 
 #include <QApplication>
