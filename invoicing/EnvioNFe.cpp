@@ -164,7 +164,10 @@ TEnvioNota TEnvioNFe::GravarProtocolo(int vHandle, const std::string& numero, bo
 // on authorisation, given back on cancellation.
 bool MoverEstoqueDaNota(db::TConnection& conexao, int vHandle, bool baixar) {
   db::TTransaction transacao(conexao);
-  const std::string marca = baixar ? "ESTOQUE_BAIXADO = 'S' WHERE HANDLE = :H AND ESTOQUE_BAIXADO IS NULL"
+  // A note made from an order of the desk moves nothing: the order's closing
+  // took its goods out of stock, and its cancellation puts them back.
+  const std::string marca = baixar ? "ESTOQUE_BAIXADO = 'S' WHERE HANDLE = :H AND ESTOQUE_BAIXADO IS NULL "
+                                     "AND ID_PEDIDO IS NULL"
                                    : "ESTOQUE_BAIXADO = NULL WHERE HANDLE = :H AND ESTOQUE_BAIXADO = 'S'";
   if (conexao.ExecSQL("UPDATE TNOTA SET " + marca, {{"H", vHandle}}) == 0) return false;
   db::TQuery itens(conexao, "qryItensEstoque");

@@ -35,7 +35,8 @@ struct TEnvioNota {
 };
 
 // Lowers (baixar) or gives back the stock of the note's products, once per
-// change of state (TNOTA.ESTOQUE_BAIXADO); false when nothing moved.
+// change of state (TNOTA.ESTOQUE_BAIXADO); false when nothing moved, as for
+// a note made from an order, whose stock the order moves.
 bool MoverEstoqueDaNota(db::TConnection& conexao, int vHandle, bool baixar);
 
 class TEnvioNFe {

@@ -2,8 +2,10 @@
 // the data folder made as --init-embedded makes it, the company, a seller,
 // a shop item and a fuel registered, the shift opened at the order desk, two
 // orders sold and closed (split tenders with change; a credit sale to a new
-// customer) and the desk's cashier report read back from its PDF; then the
-// stock the day left.
+// customer) and the desk's cashier report read back from its PDF; the stock
+// the day left; the credit sale's NF-e issued from the desk, authorised by
+// the authority's stand-in and its DANFE read back; the month's EFD ICMS/IPI
+// written by the tax-files screen into the data folder and checked.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -286,11 +288,12 @@ protected:
     return tela->UltimoID.value_or(0);
   }
 
-  // The desk's closing and shift commands switched on in "Parâmetros".
+  // The desk's closing and shift commands switched on in "Parâmetros", and
+  // the NF-e's own stock lowering ("NF-e Baixa Estoque").
   void LigarCaixaNoPedido() {
     core::TFormParametros tela(*dm_);
     tela.show();
-    for (const char* chave : {"CAIXATURNOPV", "FECHACONTA"}) {
+    for (const char* chave : {"CAIXATURNOPV", "FECHACONTA", "NFEESTOQUE"}) {
       auto* caixa = tela.findChild<QCheckBox*>(chave);
       ASSERT_NE(caixa, nullptr) << chave;
       caixa->setChecked(true);
@@ -742,6 +745,7 @@ TEST_F(PrimeiroDia, FromAnEmptyDataFolderToTheDaysStock) {
                              "<cProdANP>320102001</cProdANP>", "<UFCons>SP</UFCons>"})
     EXPECT_TRUE(Contem(itens[1], trecho)) << trecho << "\n" << itens[1];
   EXPECT_DOUBLE_EQ(estoque(refrigerante), 43) << "the closing moved the stock; the note does not again";
+  EXPECT_DOUBLE_EQ(estoque(gasolina), -30.5);
 
   // ---- its DANFE, read back from the PDF
   {

@@ -187,3 +187,28 @@ TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opened on a note just made from an order, the screen asks to send it: "Não"
+// leaves it unsent; a note with a protocol is not offered again.
+TEST_F(ConsultaNFeTest, PerguntaOEnvioDaNotaComQueAbre) {
+  testing_ui::MessageRecorder mensagens;
+  for (int nota : {2, 3}) {
+    SCOPED_TRACE(nota);
+    TFormConsultaNFe tela(Dm(), NFE());
+    tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
+    tela.dt1->setDate(QDate(2024, 3, 1));
+    tela.dt2->setDate(QDate(2024, 3, 31));
+    tela.HandleInicial = nota;
+    tela.PerguntarEnvio = true;
+    mensagens.Script({1});  // "Não"
+    tela.show();
+    EXPECT_EQ(tela.Paginas->currentIndex(), 1);
+  }
+  EXPECT_EQ(mensagens.Texts(), std::vector<std::string>{"Deseja Enviar Nota?"});
+  EXPECT_TRUE(Conn().ExecScalar("SELECT FLAG_RETORNO FROM TNOTA WHERE HANDLE = 2").IsNull());
+  EXPECT_TRUE(Conn().ExecScalar("SELECT NUMERONF FROM TNOTA WHERE HANDLE = 2").AsInteger() == 102);
+}
+
+}  // namespace

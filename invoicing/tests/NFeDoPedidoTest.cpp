@@ -3,7 +3,8 @@
 // lines become the note's items with the product's ICMS, ST, PIS and COFINS,
 // its tenders the note's payments and its receivables the note's
 // instalments; and the note goes to the authority's stand-in, issued at the
-// moment it is sent, and is authorised, its stock lowered once.
+// moment it is sent, and is authorised, the stock left as the order's
+// closing moved it.
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST_F(NFeDoPedidoTest, RecusaPedidoAbertoCanceladoOuJaFaturado) {
 // A company without its NF-e series (a new installation's) makes no note
 // that could never be sent; the message says where the series is set.
 TEST_F(NFeDoPedidoTest, SemSerieDaEmpresaNenhumaNota) {
-  for (const char* serie : {"", "A", "1000"}) {
+  for (const char* serie : {"", "A", "-1"}) {
     SCOPED_TRACE(serie);
     Conn().ExecSQL("UPDATE CONTRIBUINTE SET SERIE_NFE = :S", {{"S", std::string(serie)}});
     Cad().Contribuinte.Close();
@@ -129,8 +130,11 @@ TEST_F(NFeDoPedidoTest, NotaDoPedidoEhEnviadaEAutorizada) {
   const TEnvioNota r = envio.EnviarNota(h, false, true);
   ASSERT_EQ(r.Resultado, TResultadoEnvio::Autorizada) << r.Mensagem;
   EXPECT_EQ(sefaz.RecusadosPeloSchema(), 0);
-  EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10").AsFloat(), 98.0);
-  EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20").AsFloat(), 90.0);
+  // The order's closing took the goods out of stock: the note, sent with
+  // "NF-e Baixa Estoque" on, does not take them again.
+  EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10").AsFloat(), 100.0);
+  EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20").AsFloat(), 100.0);
+  EXPECT_TRUE(Conn().ExecScalar("SELECT ESTOQUE_BAIXADO FROM TNOTA WHERE HANDLE = :H", {{"H", h}}).IsNull());
 }
 
 // Each kind of tender of the desk by its NF-e payment code; a card by its

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/dm.h"
 #include "platform/crypto/SecretCipher.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/tests/NotaFixture.h"
@@ -76,6 +77,26 @@ TEST_F(DmNFETest, ValorInvalidoBloqueiaNFe) {
     Empresa({{c.coluna, antes}});
     EXPECT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
   }
+}
+
+// The company screen's save reaches the module at once (a new installation
+// fills the NF-e page after the start): what is sent next takes it. Another
+// company saved on that screen leaves the run's settings alone.
+TEST_F(DmNFETest, EmpresaGravadaValeAoSalvar) {
+  Empresa({{"UF", "XX"}});
+  ASSERT_FALSE(NFE().Configurado());
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET UF = 'SP', CERTIFICADO_AMBIENTE = 0 WHERE ID = 1");
+  Cad().Contribuinte.Refresh();  // as the screen's save leaves it
+  Dm().FEmpresa = 1;
+  Dm().Alterado(core::Tdm::TAlteracao::Empresa);
+  EXPECT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
+  EXPECT_EQ(NFE().FiscNFe1.Configuracoes().WebServices().Ambiente, nfe::TdfTipoAmbiente::taProducao);
+
+  Inserir("CONTRIBUINTE", {{"ID", 2}, {"RAZAOSOCIAL", "OUTRA EMPRESA"}, {"UF", "XX"}});
+  Cad().Contribuinte.Refresh();
+  ASSERT_TRUE(Cad().Contribuinte.Locate("ID", {rtl::Variant(2)}));
+  Dm().Alterado(core::Tdm::TAlteracao::Empresa);
+  EXPECT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
 }
 
 TEST_F(DmNFETest, SenhaGuardadaCifrada) {

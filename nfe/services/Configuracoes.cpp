@@ -262,8 +262,30 @@ void TWebServicesConf::LerParamsRecurso() {
   while (!Params.empty() && Params.back().empty()) Params.pop_back();
 }
 
+namespace {
+
+// Whether a file is there, its size and time of change, as one text.
+std::string EstadoDoArquivo(const std::string& arquivo) {
+  std::error_code erro;
+  if (arquivo.empty() || !std::filesystem::is_regular_file(arquivo, erro)) return {};
+  const auto tamanho = std::filesystem::file_size(arquivo, erro);
+  const auto quando = std::filesystem::last_write_time(arquivo, erro).time_since_epoch().count();
+  return std::to_string(tamanho) + "@" + std::to_string(quando);
+}
+
+}  // namespace
+
 void TWebServicesConf::LerParams() {
+  arquivoLido_ = rtl::Trim(configuracoes_.Arquivos().IniServicos());
+  estadoArquivoLido_ = EstadoDoArquivo(arquivoLido_);
   if (!LerParamsArquivo()) LerParamsRecurso();
+  lidos_ = Params;
+}
+
+bool TWebServicesConf::ParamsDesatualizados() const {
+  if (Params.empty() || Params != lidos_) return false;
+  const std::string arquivo = rtl::Trim(configuracoes_.Arquivos().IniServicos());
+  return arquivo != arquivoLido_ || EstadoDoArquivo(arquivo) != estadoArquivoLido_;
 }
 
 void TWebServicesConf::Assign(const TWebServicesConf& de) {

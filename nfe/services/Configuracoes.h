@@ -127,6 +127,10 @@ public:
   void LerParams();
   bool LerParamsArquivo();
   void LerParamsRecurso();
+  // Params still hold what LerParams read, and its source has changed since
+  // (the file put, changed or removed): the table is to be read again.
+  // A table the caller gave is never out of date.
+  bool ParamsDesatualizados() const;
 
   void Assign(const TWebServicesConf& de);
   void GravarIni(rtl::TIniFile& ini) const;
@@ -143,6 +147,9 @@ private:
   bool timeOutPorThread_ = false;
   TSSLType sslType_ = TSSLType::LT_TLSv1_2;
   TFusoHorario fuso_;
+  // What LerParams read, and the file as it stood then.
+  std::vector<std::string> lidos_;
+  std::string arquivoLido_, estadoArquivoLido_;
 };
 
 class TCertificadosConf {

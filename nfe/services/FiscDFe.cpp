@@ -30,10 +30,14 @@ void TFiscDFe::NovaConfiguracao(std::unique_ptr<TConfiguracoes> configuracoes) {
 }
 
 void TFiscDFe::CarregarParamsServicos(bool SeNecessario) {
-  if (SeNecessario && servicosCarregados_) return;
   TWebServicesConf& ws = configuracoes_->WebServices();
+  // The data folder's table as it stands now, not as it stood at the first look-up.
+  if (ws.ParamsDesatualizados()) ws.Params.clear();
   if (ws.Params.empty()) ws.LerParams();
+  // Built again whenever the table changed: read anew, or given by the caller.
+  if (SeNecessario && servicosCarregados_ && ws.Params == paramsCarregados_) return;
   servicos_ = rtl::TIniFile::FromText(rtl::Join(ws.Params, "\r\n"));
+  paramsCarregados_ = ws.Params;
   servicosCarregados_ = true;
 }
 

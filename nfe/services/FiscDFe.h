@@ -93,6 +93,7 @@ private:
   std::unique_ptr<TConfiguracoes> configuracoes_;
   rtl::TIniFile servicos_ = rtl::TIniFile::FromText({});
   bool servicosCarregados_ = false;
+  std::vector<std::string> paramsCarregados_;  // the table servicos_ was built from
   std::vector<std::string> schemas_;
   std::string pastaSchemas_;
 };

@@ -253,10 +253,17 @@ void TGeracaoSpedFiscal::Bloco0Empresa() {
 void TGeracaoSpedFiscal::Bloco0Contador() {
   db::TQuery q(conexao_, "SqlContabilista");
   Abrir(q, "SELECT * FROM CONTABILISTA ORDER BY CODIGO");
+  // The file's 0100 is required: without an accountant the run says where
+  // one is registered, before the writer lists the empty fields.
+  const char* const semContador =
+      "Registro 0100: o contador da empresa não está preenchido. Informe nome, CPF, CRC, e-mail e município na "
+      "página CONTADOR de Configurações → Empresa e gere o arquivo de novo.";
   if (q.IsEmpty()) {
     Linha("Contador Não Cadastrado...");
+    verificacoes_.push_back(semContador);
     return;
   }
+  if (rtl::Trim(Texto(q, "NOME")).empty()) verificacoes_.push_back(semContador);
   Linha("Identificando Contador...");
   auto* r = sped_->Bloco_0.Registro0100New();
   r->NOME = Texto(q, "NOME");

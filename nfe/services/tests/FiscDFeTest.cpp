@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/FiscDFe.h"
@@ -171,6 +172,47 @@ TEST(ServicosDoComponente, ArquivoDaPastaDeDadosSubstituiATabela) {
   else unsetenv("TRUMO_HOME");
   EXPECT_EQ(c.Configuracoes().Arquivos().IniServicos(), dados.File("FiscNFeServicos.ini"));
   EXPECT_EQ(url, "https://sefaz.exemplo/NFeAutorizacao4");
+}
+
+// The table is taken from the data folder as it stands when a service is
+// looked up: a file put there, changed or removed while the program runs
+// (after the status check at the start has used the table) counts from the
+// next look-up on. A table the caller gave stays.
+TEST(ServicosDoComponente, ArquivoDaPastaDeDadosValeDesdeAProximaConsulta) {
+  TempDir dados;
+  const char* antes = std::getenv("TRUMO_HOME");
+  const std::string anterior = antes ? antes : "";
+  setenv("TRUMO_HOME", dados.Path().string().c_str(), 1);
+  TFiscDFe c;
+  c.Configuracoes().WebServices().ResourceName = "FiscNFeServicos";
+  const auto url = [&c] {
+    double versao = 4.00;
+    std::string u;
+    c.LerServicoDeParams("NFe", "SP", TdfTipoAmbiente::taHomologacao, "NfeAutorizacao", versao, u);
+    return u;
+  };
+  const std::string embutida = url();
+  const auto arquivo = [&](const std::string& endereco) {
+    testing_support::WriteFile(dados.File("FiscNFeServicos.ini"),
+                               "[NFe_SP_H]\r\nNfeAutorizacao_4.00=" + endereco + "\r\n");
+  };
+  arquivo("https://sefaz.exemplo/NFeAutorizacao4");
+  const std::string posto = url();
+  arquivo("https://sefaz.exemplo/outra/NFeAutorizacao4");
+  const std::string alterado = url();
+  std::filesystem::remove(dados.File("FiscNFeServicos.ini"));
+  const std::string removido = url();
+  c.Configuracoes().WebServices().Params = {"[NFe_SP_H]", "NfeAutorizacao_4.00=https://dada.exemplo/ws"};
+  arquivo("https://sefaz.exemplo/NFeAutorizacao4");
+  const std::string dada = url();
+  if (antes) setenv("TRUMO_HOME", anterior.c_str(), 1);
+  else unsetenv("TRUMO_HOME");
+  EXPECT_EQ(embutida.rfind("https://", 0), 0u);
+  EXPECT_NE(embutida.find("fazenda.sp.gov.br"), std::string::npos) << embutida;
+  EXPECT_EQ(posto, "https://sefaz.exemplo/NFeAutorizacao4");
+  EXPECT_EQ(alterado, "https://sefaz.exemplo/outra/NFeAutorizacao4");
+  EXPECT_EQ(removido, embutida);
+  EXPECT_EQ(dada, "https://dada.exemplo/ws");
 }
 
 // The authorities' setting goes to the SSL facade at once and is kept in

@@ -337,6 +337,22 @@ TEST_F(GeracaoSpedFiscalTest, GeracaoInterrompidaNaoDeixaArquivoENomeiaOnde) {
   testing_support::CheckSpedFrame(SpedFileLines(TGeracaoSpedFiscal(Conn(), o).Gerar()));
 }
 
+// A company whose accountant is not filled in (a new installation's, or one
+// whose first save left the row empty) is told where to fill it.
+TEST_F(GeracaoSpedFiscalTest, SemContadorDizOndePreencher) {
+  const std::string aviso = "Registro 0100: o contador da empresa não está preenchido. Informe nome, CPF, CRC, "
+                            "e-mail e município na página CONTADOR de Configurações → Empresa e gere o arquivo "
+                            "de novo.";
+  for (const char* sql : {"UPDATE CONTABILISTA SET NOME = NULL", "DELETE FROM CONTABILISTA"}) {
+    SCOPED_TRACE(sql);
+    Conn().ExecSQL(sql);
+    TGeracaoSpedFiscal geracao(Conn(), Opcoes());
+    geracao.Gerar();
+    ASSERT_FALSE(geracao.Verificacoes().empty());
+    EXPECT_EQ(geracao.Verificacoes().front(), aviso);
+  }
+}
+
 TEST(ArquivosFiscais, NomeDoArquivoFicaNaPasta) {
   const auto d1 = rtl::TDateTime::EncodeDate(2024, 5, 1), d2 = rtl::TDateTime::EncodeDate(2024, 5, 31);
   EXPECT_EQ(NomeArquivoFiscal("SpedFiscal_", "Posto São João Ltda", d1, d2), "SpedFiscal_Posto São João Ltda_01052024_31052024.txt");
