@@ -93,6 +93,30 @@ void Tabela(db::TTable& t, const char* tabela, const char* chave, const char* or
   t.SetFilterSQL(filtro);
 }
 
+// A table kept on one row: its filter names the row's ID as `parametro`.
+bool AbrirNaLinha(db::TTable& t, const char* parametro, std::int64_t id) {
+  t.CheckBrowseMode();
+  db::TParam& linha = t.ParamByName(parametro);
+  const rtl::Variant valor(static_cast<long long>(id));
+  if (t.Active() && linha.Value() == valor) {
+    t.Refresh();
+  } else {
+    t.Close();
+    linha.SetValue(valor);
+    t.Open();
+  }
+  return !t.IsEmpty();
+}
+
+// A row just inserted stays the table's row when the table is read again.
+void SeguirNovaLinha(db::TTable& t, const char* parametro) {
+  auto depois = std::move(t.AfterPost);
+  t.AfterPost = [&t, parametro, depois = std::move(depois)](db::TDataSet& ds) {
+    t.ParamByName(parametro).SetValue(ds.FieldByName("ID").Value());
+    if (depois) depois(ds);
+  };
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- column lists
@@ -134,7 +158,8 @@ TdmCadastros::TdmCadastros(core::Tdm& dm) : dm_(dm), direta_(dm.Conexao), rest_(
   DefinirConsultaWeb();
   LigarMestres();
   LigarEventos();
-  SeguirProdutoNovo();
+  SeguirNovaLinha(Produtos, "ID_PRODUTO");
+  SeguirNovaLinha(Clientes, "ID_CLIENTE");
   regras_ = std::make_unique<TRegrasCadastro>(*this, dm_);
   dm_.ContribuinteCadastros = &Contribuinte;
 }
@@ -157,7 +182,7 @@ void TdmCadastros::DefinirTabelas() {
   // One active product at a time (an empty INATIVO counting as "N"): the
   // table holds the row its users work on, never the whole registry.
   Tabela(Produtos, "PRODUTOS", "ID", "DESCRICAO", "ID = :ID_PRODUTO AND COALESCE(INATIVO, 'N') <> 'S'");
-  Tabela(Clientes, "CLIENTES", "ID", "RAZAOSOCIAL");
+  Tabela(Clientes, "CLIENTES", "ID", "RAZAOSOCIAL", "ID = :ID_CLIENTE");  // likewise one customer
   Tabela(CLIENTES_VEICULO, "CLIENTES_VEICULO", "ID_CLIENTE;PLACA", "", "ID_CLIENTE = :ID");
   Tabela(CLIENTES_OCORENCIA, "CLIENTES_OCORRENCIA", "ID", "HORA", "ID_CLIENTE = :ID");
   Tabela(TNOTADUPLICATA, "TNOTADUPLICATA", "HANDLE", "DVENCIMENTO",
@@ -434,7 +459,7 @@ void TdmCadastros::DataModuleCreate() {
            &Contribuinte, &LOJA, &DEPOSITO, &PERFIL, &USUARIO, &GRUPOSGERAL, &TIPOS_CLIENTE, &Grupos})
     ds->Open();
 
-  // Open on no product until one is asked for.
+  // Open on no product and no customer until one is asked for.
   Produtos.Open();
   // The database numbers new products.
   Produtos.FieldByName("ID").ReadOnly = true;
@@ -448,28 +473,8 @@ void TdmCadastros::DataModuleCreate() {
     t->Open();
 }
 
-bool TdmCadastros::AbrirProduto(std::int64_t id) {
-  Produtos.CheckBrowseMode();
-  db::TParam& produto = Produtos.ParamByName("ID_PRODUTO");
-  const rtl::Variant valor(static_cast<long long>(id));
-  if (Produtos.Active() && produto.Value() == valor) {
-    Produtos.Refresh();
-  } else {
-    Produtos.Close();
-    produto.SetValue(valor);
-    Produtos.Open();
-  }
-  return !Produtos.IsEmpty();
-}
-
-void TdmCadastros::SeguirProdutoNovo() {
-  // A product just inserted stays the table's row when the table is read again.
-  auto depois = std::move(Produtos.AfterPost);
-  Produtos.AfterPost = [this, depois = std::move(depois)](db::TDataSet& ds) {
-    Produtos.ParamByName("ID_PRODUTO").SetValue(ds.FieldByName("ID").Value());
-    if (depois) depois(ds);
-  };
-}
+bool TdmCadastros::AbrirProduto(std::int64_t id) { return AbrirNaLinha(Produtos, "ID_PRODUTO", id); }
+bool TdmCadastros::AbrirCliente(std::int64_t id) { return AbrirNaLinha(Clientes, "ID_CLIENTE", id); }
 
 std::vector<db::TQuery*> TdmCadastros::Consultas() {
   return {&sqlReserva, &sqlValidaCliente, &sqlValidaReferencia, &sqlgetTabela, &sqlProdComp,

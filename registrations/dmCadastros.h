@@ -39,14 +39,17 @@ public:
   TdmCadastros& operator=(const TdmCadastros&) = delete;
 
   // Loads the IBPT table and opens the tables in their order; a table that
-  // cannot be opened raises its database error. The product table opens on
-  // no product.
+  // cannot be opened raises its database error. The product and customer
+  // tables open on no row.
   void DataModuleCreate();
 
   // Puts the product table (and the detail tables that follow it) on the
   // active product `id`, read again when it is already there (pending edits
   // are posted first); false, the table empty, when no active product has it.
+  // A row inserted through the table stays its row.
   bool AbrirProduto(std::int64_t id);
+  // The same for the customer table and the customer `id`.
+  bool AbrirCliente(std::int64_t id);
 
   // The checks, derived columns and calculated fields of the direct tables.
   TRegrasCadastro& Regras() { return *regras_; }
@@ -68,7 +71,7 @@ public:
   db::TTable TIPOS_CLIENTE{direta_, "TIPOS_CLIENTE"};
   db::TTable Grupos{direta_, "Grupos"};  // detail of GRUPOSGERAL
   db::TTable Produtos{direta_, "Produtos"};  // one active product: AbrirProduto
-  db::TTable Clientes{direta_, "Clientes"};
+  db::TTable Clientes{direta_, "Clientes"};  // one customer: AbrirCliente
   db::TTable CLIENTES_VEICULO{direta_, "CLIENTES_VEICULO"};  // detail of Clientes
   db::TTable CLIENTES_OCORENCIA{direta_, "CLIENTES_OCORENCIA"};  // detail of Clientes
   db::TTable TNOTADUPLICATA{direta_, "TNOTADUPLICATA"};  // detail of Clientes: open instalments
@@ -269,7 +272,6 @@ private:
   void DefinirFamilias();
   void LigarMestres();
   void LigarEventos();
-  void SeguirProdutoNovo();
   void CarregaTabelaIBPT();
   void DefinirTabelaIBPT();
   // Loads a JSON object (one row) or array of objects (one row each) into the

@@ -71,6 +71,7 @@ TEST_F(RegrasCadastroTest, RowsOfTheCompanyTablesAreStampedWithTheCurrentCompany
   Cad().Produtos.Post();
   const std::int64_t produto = Cad().Produtos.FieldByName("ID").AsInteger();
 
+  ASSERT_TRUE(Cad().AbrirCliente(101));
   Cad().Clientes.Edit();
   Cad().Clientes.FieldByName("ID_CONTRIBUINTE").SetAsInteger(9);
   Cad().Clientes.Post();
@@ -342,7 +343,6 @@ TEST_F(ClientesTest, OpenDebtAndAvailableCredit) {
                  {{"D", Hoje()}});
   Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL, LIMITE) VALUES (103, 1, 'SEM DIVIDA', 80)");
   db::TTable& clientes = Cad().Clientes;
-  clientes.Refresh();
 
   struct Esperado {
     int id;
@@ -351,11 +351,11 @@ TEST_F(ClientesTest, OpenDebtAndAvailableCredit) {
   // The partly paid instalment is open debt too.
   for (const Esperado& e : std::vector<Esperado>{{101, 150, 350}, {102, 50, -50}, {103, 0, 80}}) {
     SCOPED_TRACE(e.id);
-    ASSERT_TRUE(clientes.Locate("ID", {e.id}));
+    ASSERT_TRUE(Cad().AbrirCliente(e.id));
     EXPECT_DOUBLE_EQ(clientes.FieldByName("TOTAL").AsFloat(), e.total);
     EXPECT_DOUBLE_EQ(clientes.FieldByName("SALDODISP").AsFloat(), e.disponivel);
   }
-  ASSERT_TRUE(clientes.Locate("ID", {101}));
+  ASSERT_TRUE(Cad().AbrirCliente(101));
   EXPECT_EQ(clientes.FieldByName("TOTAL").DisplayText(), "150,00");
 }
 
@@ -400,6 +400,7 @@ TEST_F(RegrasCadastroTest, InstalmentsShowTheirChargesByTheCompanysRule) {
                  {{"VENCIDA", hoje.IncDay(-10)}, {"HOJE", hoje}});
   Cad().Regras().Hoje = [hoje] { return hoje; };
   Cad().DataModuleCreate();
+  ASSERT_TRUE(Cad().AbrirCliente(101));
 
   db::TQuery& consulta = Cad().qryNotaDuplicata;
   consulta.ParamByName("ID").SetAsInteger(101);

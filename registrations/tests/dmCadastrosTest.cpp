@@ -58,6 +58,8 @@ TEST_F(dmCadastrosTest, OpensEveryTableOnAFreshDatabaseWithTheCompanyRecord) {
   EXPECT_TRUE(Cad().PERFIL.Active());
   EXPECT_TRUE(Cad().Produtos.FieldByName("ID").ReadOnly);
   EXPECT_TRUE(Cad().Produtos.IsEmpty()) << "no product is read until one is asked for";
+  EXPECT_TRUE(Cad().Clientes.Active());
+  EXPECT_TRUE(Cad().Clientes.IsEmpty()) << "nor a customer";
 
   for (db::TTable* t : {&Cad().DEPOSITO, &Cad().USUARIO, &Cad().GRUPOSGERAL, &Cad().TIPOS_CLIENTE,
                         &Cad().Grupos, &Cad().Clientes, &Cad().CLIENTES_VEICULO, &Cad().CLIENTES_OCORENCIA,
@@ -144,14 +146,16 @@ TEST_F(dmCadastrosTest, DetailTablesFollowTheCurrentRowOfTheirMaster) {
       {{"D1", rtl::StrToDate("10/01/2025")}, {"D2", rtl::StrToDate("10/02/2025")}});
   Conn().ExecSQL("INSERT INTO CLIENTES_VEICULO (ID_CLIENTE, PLACA) VALUES (102, 'ABC1D23')");
   Cad().DataModuleCreate();
+  EXPECT_TRUE(Cad().TNOTADUPLICATA.IsEmpty()) << "no customer is read until one is asked for";
 
+  ASSERT_TRUE(Cad().AbrirCliente(101));
   ASSERT_EQ(Cad().Clientes.FieldByName("RAZAOSOCIAL").AsString(), "ANA");
   // Open instalments only: not the settled one; the partly paid one is still open.
   ASSERT_EQ(Cad().TNOTADUPLICATA.RecordCount(), 2);
   EXPECT_EQ(Cad().TNOTADUPLICATA.FieldByName("HANDLE").AsInteger(), 2);
   EXPECT_TRUE(Cad().CLIENTES_VEICULO.IsEmpty());
 
-  Cad().Clientes.Next();
+  ASSERT_TRUE(Cad().AbrirCliente(102));
   ASSERT_EQ(Cad().TNOTADUPLICATA.RecordCount(), 2);
   EXPECT_EQ(Cad().TNOTADUPLICATA.FieldByName("HANDLE").AsInteger(), 10);  // earliest due first
   EXPECT_EQ(Cad().CLIENTES_VEICULO.RecordCount(), 1);
@@ -163,6 +167,13 @@ TEST_F(dmCadastrosTest, DetailTablesFollowTheCurrentRowOfTheirMaster) {
   Cad().Clientes.Post();
   EXPECT_TRUE(Cad().TNOTADUPLICATA.IsEmpty());
   EXPECT_TRUE(Cad().CLIENTES_VEICULO.IsEmpty());
+  // Read again, the table keeps the new customer.
+  const std::int64_t nova = Cad().Clientes.FieldByName("ID").AsInteger();
+  Cad().Clientes.Refresh();
+  ASSERT_EQ(Cad().Clientes.RecordCount(), 1);
+  EXPECT_EQ(Cad().Clientes.FieldByName("ID").AsInteger(), nova);
+  EXPECT_FALSE(Cad().AbrirCliente(999)) << "no such customer";
+  EXPECT_TRUE(Cad().CLIENTES_VEICULO.IsEmpty());
 }
 
 TEST_F(dmCadastrosTest, DirectPostsAreAuditedAndRestStatementsAreNot) {
@@ -170,6 +181,7 @@ TEST_F(dmCadastrosTest, DirectPostsAreAuditedAndRestStatementsAreNot) {
   Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL, CIDADE, PESSOA, CPF_CNPJ, ID_CONTRIBUINTE) "
                  "VALUES (105, 1, 'ANA', 'CURITIBA', 'F', '00000000000', 3)");
   Cad().DataModuleCreate();
+  ASSERT_TRUE(Cad().AbrirCliente(105));
 
   Cad().Clientes.Edit();
   Cad().Clientes.FieldByName("CIDADE").SetAsString("PONTA GROSSA");
@@ -197,6 +209,7 @@ TEST_F(dmCadastrosTest, DirectPostsAreAuditedAndRestStatementsAreNot) {
 TEST_F(dmCadastrosTest, BothPathsCommitOrRollBackAsOneUnit) {
   Conn().ExecSQL("INSERT INTO CLIENTES (ID, TIPO_CAD, RAZAOSOCIAL) VALUES (105, 1, 'ANA')");
   Cad().DataModuleCreate();
+  ASSERT_TRUE(Cad().AbrirCliente(105));
   auto incluirPeloRest = [this](const std::string& nome) {
     for (const std::string& coluna : TdmCadastros::ColunasClientes())
       Cad().qryClienteI.ParamByName(coluna).Clear();
