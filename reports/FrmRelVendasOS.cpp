@@ -9,7 +9,7 @@
 #include <cctype>
 #include <memory>
 
-#include "cashier/FormImportaCaixa.h"
+#include "cashier/screens/FormImportaCaixa.h"
 #include "core/Exec.h"
 #include "core/dm.h"
 #include "platform/report/DataSetSource.h"

@@ -10,7 +10,11 @@
 #  - only tests and benchmarks include test helpers or another folder's tests/;
 #  - the fiscal-document folders (nfe/*, danfe, taxfiles/common, efd,
 #    contribuicoes, sef) are listed before every business folder and include
-#    no Qt header outside their tests.
+#    no Qt header outside their tests;
+#  - in the business folders whose modules and screens are apart (below),
+#    a module (a source outside screens/ and tests/) includes no Qt Widgets
+#    header (when QT_INCLUDE_DIRS names Qt's folders), nothing of platform/ui
+#    and no screen.
 # Every C++ source of the checkout must belong to a listed folder.
 
 cmake_minimum_required(VERSION 3.25)
@@ -29,6 +33,18 @@ list(FILTER folders EXCLUDE REGEX "^$")
 
 set(fiscal_regex "^(nfe/.*|danfe|taxfiles/(common|efd|contribuicoes|sef))$")
 set(first_business core)
+set(apart_regex "^(registrations|sales|cashier|fuel|taxfiles/geracao)$")
+# QT_INCLUDE_DIRS: Qt's include folders, "|" between them; the widget headers
+# are the names in its QtWidgets folder.
+string(REPLACE "|" ";" include_dirs "${QT_INCLUDE_DIRS}")
+foreach(dir IN LISTS include_dirs)
+  if(dir MATCHES "/QtWidgets$")
+    file(GLOB widget_headers RELATIVE ${dir} ${dir}/Q*)
+    foreach(header IN LISTS widget_headers)
+      set(widget_${header} TRUE)
+    endforeach()
+  endif()
+endforeach()
 
 set(errors "")
 macro(fail text)
@@ -110,6 +126,10 @@ foreach(source IN LISTS sources)
   if(from MATCHES "${fiscal_regex}" AND NOT is_test)
     set(fiscal TRUE)
   endif()
+  set(module FALSE)
+  if(from MATCHES "${apart_regex}" AND NOT is_test AND NOT source MATCHES "(^|/)screens/")
+    set(module TRUE)
+  endif()
   # The helpers a test of this folder may use although listed after it.
   set(helpers_end ${from_pos})
   math(EXPR next "${from_pos} + 1")
@@ -123,10 +143,16 @@ foreach(source IN LISTS sources)
     if(fiscal AND line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z]*)>")
       fail("${source}: includes <${CMAKE_MATCH_1}>, and ${from} stays free of Qt")
     endif()
+    if(module AND line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z]*)>" AND widget_${CMAKE_MATCH_1})
+      fail("${source}: includes <${CMAKE_MATCH_1}>, a widget, and is a module of ${from}")
+    endif()
     if(NOT line MATCHES "#[ \t]*include[ \t]*\"((${tops_regex})/[^\"]+)\"")
       continue()
     endif()
     set(included ${CMAKE_MATCH_1})
+    if(module AND included MATCHES "^platform/ui/|(^|/)screens/")
+      fail("${source}: includes ${included}, a screen's, and is a module of ${from}")
+    endif()
     owner_of(${included} to)
     if(to STREQUAL "" OR to STREQUAL from)
       continue()

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "app/MenuScreens.h"
-#include "cashier/FormRelCaixaPedidos.h"
+#include "cashier/screens/FormRelCaixaPedidos.h"
 #include "core/EmbeddedSetup.h"
 #include "core/FormAlias.h"
 #include "core/FormLogin.h"
@@ -58,7 +58,7 @@
 #include "registrations/screens/FormCadClienteNew.h"
 #include "registrations/screens/FormCadProdutoNew.h"
 #include "registrations/screens/FormCadVendedorNew.h"
-#include "sales/FormChequePedido.h"
+#include "sales/screens/FormChequePedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormConfirmaPedido.h"
 #include "sales/screens/FormConsultaPedido.h"

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 
 #include "cashier/CaixaPedidos.h"
-#include "cashier/FormRelCaixaPedidos.h"
+#include "cashier/screens/FormRelCaixaPedidos.h"
 #include "cashier/tests/DiaCaixa.h"
 #include "core/Exec.h"
 #include "core/tests/DataModuleFixture.h"

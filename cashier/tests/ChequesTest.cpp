@@ -9,8 +9,8 @@
 #include <QLineEdit>
 
 #include "cashier/Cheques.h"
-#include "cashier/FormCheque.h"
-#include "cashier/FormChequeCad.h"
+#include "cashier/screens/FormCheque.h"
+#include "cashier/screens/FormChequeCad.h"
 #include "platform/report/ReportOutput.h"
 #include "registrations/tests/CadastroFixture.h"
 #include "registrations/screens/EditoresCadastro.h"

@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "cashier/FormConsultaVendasNFE.h"
-#include "cashier/FormNotaCupom.h"
+#include "cashier/screens/FormConsultaVendasNFE.h"
+#include "cashier/screens/FormNotaCupom.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/ClientDataSet.h"
 #include "tests/ui/ScreenTest.h"

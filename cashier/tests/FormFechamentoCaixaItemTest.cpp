@@ -9,9 +9,9 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
-#include "cashier/FormConsultaVendas.h"
-#include "cashier/FormFechamentoCaixa_item.h"
-#include "cashier/FormSangria.h"
+#include "cashier/screens/FormConsultaVendas.h"
+#include "cashier/screens/FormFechamentoCaixa_item.h"
+#include "cashier/screens/FormSangria.h"
 #include "cashier/tests/DiaCaixa.h"
 #include "platform/ui/DataSetModel.h"
 #include "tests/ui/ScreenTest.h"

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "cashier/FormConsultaVendas.h"
-#include "cashier/FormFechamentoCaixa.h"
-#include "cashier/FormFechamentoCaixa_item.h"
+#include "cashier/screens/FormConsultaVendas.h"
+#include "cashier/screens/FormFechamentoCaixa.h"
+#include "cashier/screens/FormFechamentoCaixa_item.h"
 #include "cashier/tests/DiaCaixa.h"
 #include "core/GridDados.h"
 #include "platform/ui/DataSetModel.h"

@@ -9,9 +9,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 
-#include "cashier/FormImportaCaixa.h"
-#include "cashier/FormInformaValorRec.h"
-#include "cashier/FormRecebimento.h"
+#include "cashier/screens/FormImportaCaixa.h"
+#include "cashier/screens/FormInformaValorRec.h"
+#include "cashier/screens/FormRecebimento.h"
 #include "cashier/tests/DiaCaixa.h"
 #include "core/FormLogin.h"
 #include "core/GridDados.h"

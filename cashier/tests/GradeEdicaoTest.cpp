@@ -12,7 +12,7 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "cashier/GradeEdicao.h"
+#include "cashier/screens/GradeEdicao.h"
 #include "platform/db/ClientDataSet.h"
 #include "tests/ui/ScreenTest.h"
 

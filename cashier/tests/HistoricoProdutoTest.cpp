@@ -11,8 +11,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
-#include "cashier/FormConsultaDevolucao.h"
-#include "cashier/FormConsultaVendasProduto.h"
+#include "cashier/screens/FormConsultaDevolucao.h"
+#include "cashier/screens/FormConsultaVendasProduto.h"
 #include "cashier/HistoricoProduto.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/Connection.h"

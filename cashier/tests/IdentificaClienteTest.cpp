@@ -12,7 +12,7 @@
 
 #include "registrations/FiscCEP.h"
 #include "registrations/FiscIBGE.h"
-#include "cashier/FormIdentificaCliente.h"
+#include "cashier/screens/FormIdentificaCliente.h"
 #include "cashier/tests/DiaCaixa.h"
 #include "core/FormPesquisaPadrao.h"
 #include "core/InstallationSettings.h"

@@ -12,8 +12,8 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
-#include "cashier/FormDespesa.h"
-#include "cashier/FormFechamentoCaixa_item.h"
+#include "cashier/screens/FormDespesa.h"
+#include "cashier/screens/FormFechamentoCaixa_item.h"
 #include "cashier/tests/DiaCaixa.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"

@@ -9,10 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "cashier/FormAlteraVendaForma.h"
-#include "cashier/FormConsultaVendas.h"
-#include "cashier/FormDadosCartao.h"
-#include "cashier/FormIdentificaCliente.h"
+#include "cashier/screens/FormAlteraVendaForma.h"
+#include "cashier/screens/FormConsultaVendas.h"
+#include "cashier/screens/FormDadosCartao.h"
+#include "cashier/screens/FormIdentificaCliente.h"
 #include "cashier/ManutencaoCupom.h"
 #include "cashier/tests/FormasCupomFixture.h"
 #include "core/FormPesquisaPadrao.h"

@@ -8,8 +8,8 @@
 #include <future>
 #include <thread>
 
-#include "cashier/FormConsultaRecebimento.h"
-#include "cashier/FormRecebimento.h"
+#include "cashier/screens/FormConsultaRecebimento.h"
+#include "cashier/screens/FormRecebimento.h"
 #include "cashier/RecebimentoContas.h"
 #include "cashier/Sangria.h"
 #include "cashier/tests/DiaCaixa.h"

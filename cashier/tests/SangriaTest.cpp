@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <clocale>
 
-#include "cashier/FormSangria.h"
+#include "cashier/screens/FormSangria.h"
 #include "cashier/Sangria.h"
 #include "cashier/tests/DiaCaixa.h"
 #include "tests/ui/ScreenTest.h"

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "cashier/PecasTela.h"
+#include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
 #include "core/dm.h"
 #include "finance/expenses/Despesas.h"

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <cstdint>
 
-#include "cashier/PecasTela.h"
+#include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
 #include "core/dm.h"
 #include "finance/expenses/FormBaixaV.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "cashier/PecasTela.h"
+#include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
 #include "core/FormPesquisaPadrao.h"
 #include "core/FormaEmissao.h"

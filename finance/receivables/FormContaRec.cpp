@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cashier/FormRecebimento.h"
+#include "cashier/screens/FormRecebimento.h"
 #include "cashier/FormasCupom.h"
-#include "cashier/PecasTela.h"
+#include "cashier/screens/PecasTela.h"
 #include "core/ActionManager.h"
 #include "core/Exec.h"
 #include "core/FormPesquisaPadrao.h"

@@ -19,7 +19,7 @@
 #include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/FormPesquisaPadrao.h"
-#include "cashier/FormRecebimento.h"
+#include "cashier/screens/FormRecebimento.h"
 #include "core/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
 #include "finance/provider/dmBoleto.h"

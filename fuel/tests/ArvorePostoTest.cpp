@@ -7,7 +7,7 @@
 #include <QProgressBar>
 
 #include "fuel/ArvorePosto.h"
-#include "fuel/FormCadAutomacao.h"
+#include "fuel/screens/FormCadAutomacao.h"
 #include "registrations/tests/CadastroFixture.h"
 #include "tests/ui/ScreenTest.h"
 

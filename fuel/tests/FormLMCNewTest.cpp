@@ -13,10 +13,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "cashier/GradeEdicao.h"
+#include "cashier/screens/GradeEdicao.h"
 #include "core/GridDados.h"
-#include "fuel/FormEditLMCNew.h"
-#include "fuel/FormLMCNew.h"
+#include "fuel/screens/FormEditLMCNew.h"
+#include "fuel/screens/FormLMCNew.h"
 #include "fuel/tests/PostoLMC.h"
 #include "platform/report/PdfExport.h"
 #include "platform/rtl/Format.h"

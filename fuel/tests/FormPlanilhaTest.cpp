@@ -18,12 +18,12 @@
 #include <QTreeWidget>
 #include <deque>
 
-#include "cashier/FormImportaCaixa.h"
+#include "cashier/screens/FormImportaCaixa.h"
 #include "core/screens/FormEscolha.h"
 #include "core/FormLogin.h"
 #include "core/GridDados.h"
 #include "core/PasswordHash.h"
-#include "fuel/FormPlanilha.h"
+#include "fuel/screens/FormPlanilha.h"
 #include "fuel/tests/TurnoPlanilha.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/Format.h"

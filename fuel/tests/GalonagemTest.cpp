@@ -9,7 +9,7 @@
 
 #include "cashier/tests/DiaCaixa.h"
 #include "fuel/Galonagem.h"
-#include "fuel/frmRelGalonagem.h"
+#include "fuel/screens/frmRelGalonagem.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 

@@ -12,9 +12,9 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "fuel/FormMapaGas.h"
-#include "fuel/FormMapaGasInclusaoCF.h"
-#include "fuel/FormMapaInclusao.h"
+#include "fuel/screens/FormMapaGas.h"
+#include "fuel/screens/FormMapaGasInclusaoCF.h"
+#include "fuel/screens/FormMapaInclusao.h"
 #include "core/GridDados.h"
 #include "fuel/MapaGas.h"
 #include "platform/db/Query.h"

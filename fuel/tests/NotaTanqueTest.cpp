@@ -8,8 +8,8 @@
 
 #include "core/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
-#include "cashier/GradeEdicao.h"
-#include "fuel/FormNotaTanque.h"
+#include "cashier/screens/GradeEdicao.h"
+#include "fuel/screens/FormNotaTanque.h"
 #include "platform/db/ClientDataSet.h"
 #include "tests/ui/ScreenTest.h"
 

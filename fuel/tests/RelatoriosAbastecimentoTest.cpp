@@ -10,9 +10,9 @@
 #include <QLineEdit>
 
 #include "cashier/tests/DiaCaixa.h"
-#include "fuel/FormRelListaAbast.h"
-#include "fuel/FrmRelVendasCombDia.h"
-#include "fuel/frmRelAfericao.h"
+#include "fuel/screens/FormRelListaAbast.h"
+#include "fuel/screens/FrmRelVendasCombDia.h"
+#include "fuel/screens/frmRelAfericao.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 

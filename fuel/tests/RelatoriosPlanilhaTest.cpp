@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fuel/FrmRelDespesasPlanilha.h"
-#include "fuel/FrmRelEstoqueTurno.h"
-#include "fuel/FrmRelVendasGeralPlanilha.h"
+#include "fuel/screens/FrmRelDespesasPlanilha.h"
+#include "fuel/screens/FrmRelEstoqueTurno.h"
+#include "fuel/screens/FrmRelVendasGeralPlanilha.h"
 #include "fuel/ImportaCaixa.h"
 #include "fuel/tests/TurnoPlanilha.h"
 #include "platform/report/ReportOutput.h"

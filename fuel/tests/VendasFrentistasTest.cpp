@@ -13,7 +13,7 @@
 #include <QDateEdit>
 #include <QTableWidget>
 
-#include "fuel/FrmRelFrentistaProdutosNew.h"
+#include "fuel/screens/FrmRelFrentistaProdutosNew.h"
 #include "platform/rtl/Format.h"
 #include "fuel/VendasFrentistas.h"
 #include "fuel/tests/TurnoPlanilha.h"

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "cashier/PecasTela.h"
+#include "cashier/screens/PecasTela.h"
 #include "core/MolduraTela.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Strings.h"

@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "core/Exec.h"
-#include "cashier/PecasTela.h"
+#include "cashier/screens/PecasTela.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "invoicing/manual/FormItem.h"

@@ -11,11 +11,11 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "cashier/PecasTela.h"
+#include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
-#include "fuel/FormNotaTanque.h"
+#include "fuel/screens/FormNotaTanque.h"
 #include "invoicing/dmNFE.h"
 #include "invoicing/manual/FormItem.h"
 #include "invoicing/manual/NotaManual.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cashier/FormNotaCupom.h"
+#include "cashier/screens/FormNotaCupom.h"
 #include "core/Exec.h"
 #include "core/dm.h"
 #include "invoicing/LinhaDados.h"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "cashier/FormNotaCupom.h"
+#include "cashier/screens/FormNotaCupom.h"
 #include "finance/receivables/Duplicatas.h"
-#include "fuel/FormNotaTanque.h"
+#include "fuel/screens/FormNotaTanque.h"
 #include "invoicing/LinhaDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "cashier/FormIdentificaCliente.h"
+#include "cashier/screens/FormIdentificaCliente.h"
 #include "cashier/ManutencaoCupom.h"
 #include "core/ActionManager.h"
 #include "core/Exec.h"

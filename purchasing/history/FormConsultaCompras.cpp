@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "cashier/PecasTela.h"
+#include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
 #include "core/GridDados.h"
 #include "core/MolduraTela.h"

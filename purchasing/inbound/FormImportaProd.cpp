@@ -15,7 +15,7 @@
 #include "core/Exec.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
-#include "fuel/FormNotaTanque.h"
+#include "fuel/screens/FormNotaTanque.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "cashier/PecasTela.h"
+#include "cashier/screens/PecasTela.h"
 #include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/report/Preview.h"

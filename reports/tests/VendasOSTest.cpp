@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "cashier/FormImportaCaixa.h"
+#include "cashier/screens/FormImportaCaixa.h"
 #include "core/GridDados.h"
 #include "reports/FrmRelVendasOS.h"
 #include "reports/tests/RelatorioTeste.h"

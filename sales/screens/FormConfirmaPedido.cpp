@@ -28,7 +28,7 @@
 #include "sales/ImpressosPedido.h"
 #include "sales/dmpedido.h"
 #include "sales/screens/FormNovoPedido.h"
-#include "sales/FormChequePedido.h"
+#include "sales/screens/FormChequePedido.h"
 #include "sales/screens/PecasPedido.h"
 
 namespace sales {

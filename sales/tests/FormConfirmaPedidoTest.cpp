@@ -19,7 +19,7 @@
 #include "platform/rtl/Format.h"
 #include "sales/CreditoPedido.h"
 #include "sales/CupomPedido.h"
-#include "sales/FormChequePedido.h"
+#include "sales/screens/FormChequePedido.h"
 #include "sales/GravacaoPedido.h"
 #include "sales/screens/FormConfirmaPedido.h"
 #include "sales/screens/FormConsultaPedido.h"

@@ -7,7 +7,7 @@
 
 #include <QInputDialog>
 
-#include "cashier/FormNotaCupom.h"
+#include "cashier/screens/FormNotaCupom.h"
 #include "invoicing/manual/ItensCupons.h"
 #include "invoicing/manual/NotaManual.h"
 #include "invoicing/tests/NotaFixture.h"

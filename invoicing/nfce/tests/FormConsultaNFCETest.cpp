@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <map>
 
-#include "cashier/FormIdentificaCliente.h"
+#include "cashier/screens/FormIdentificaCliente.h"
 #include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "core/GridDados.h"

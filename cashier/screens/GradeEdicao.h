@@ -1,0 +1,46 @@
+#pragma once
+// The grid that edits a table: its cells edit the dataset through
+// TModeloEdicao and, as its options allow, Insert (or Down on the last row)
+// adds a row, Delete removes one and Esc drops a new row not yet saved.
+// Leaving a new row (another row chosen, or Down) saves it; a row that
+// cannot be saved keeps the cursor.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cashier/screens/ModeloEdicao.h"
+#include "core/GridDados.h"
+
+namespace cashier {
+
+class TGradeEdicao : public core::TGridDados {
+  Q_OBJECT
+public:
+  TGradeEdicao(QWidget* pai, db::TDataSet& dados, const char* nome, std::set<std::string> editaveis,
+               std::vector<TColuna> colunas, TOpcoesEdicao opcoes = {});
+  // Over a model of the caller's (a subclass of the edit model).
+  TGradeEdicao(QWidget* pai, TModeloEdicao* modelo, const char* nome, std::vector<TColuna> colunas);
+
+  TModeloEdicao* ModeloEdicao() const { return modelo_; }
+
+  // Adds a row and puts the cursor on its first editable column.
+  bool IncluirLinha();
+  // Deletes the current row.
+  bool ExcluirLinha();
+  // Saves a new row still waiting; false, after its message, when it stays.
+  bool ConcluirEdicao();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
+
+private:
+  void IrParaLinhaNova();
+  // A cell editor still open hands its text to the row.
+  void ConfirmarEditor();
+
+  TModeloEdicao* modelo_;
+};
+
+}  // namespace cashier
