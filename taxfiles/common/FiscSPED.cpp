@@ -80,6 +80,14 @@ void TFiscSPED::Count(int type, std::string_view reg) {
   }
 }
 
+void TFiscSPED::ConfereParticipante(const std::string& codPart, const std::string& nome, const std::string& cnpj,
+                                    const std::string& cpf, int codMun, bool brasil) const {
+  if (!brasil) return;
+  const std::string quem = "participante " + codPart + " - " + nome;
+  Check(codMun != 0, "Registro 0150, campo COD_MUN: o " + quem + " não tem município; o campo fica vazio.");
+  Check(!cnpj.empty() || !cpf.empty(), "Registro 0150, campos CNPJ e CPF: o " + quem + " não tem CNPJ nem CPF.");
+}
+
 const std::string& TFiscSPED::FieldMask(int decimals) const {
   static const std::string kNone;
   static const auto kMasks = [] {

@@ -139,6 +139,45 @@ TEST_F(Bloco0Test, ForeignParticipantsHaveTheCodeForAbroad) {
   EXPECT_EQ(b.Registro0150Count(), 3);
 }
 
+// A participant in Brazil without municipality or without CNPJ and CPF is
+// reported by name; the municipality is then left empty, never "0000000".
+TEST_F(Bloco0Test, AParticipantWithoutMunicipalityOrDocumentIsReported) {
+  struct Caso {
+    const char* pais;
+    int municipio;
+    const char* cnpj;
+    const char* linha;
+    std::vector<std::string> mensagens;
+  };
+  const std::vector<Caso> casos = {
+      {"1058", 3550308, "00000000000191", "|0150|7|P|1058|00000000000191|||3550308||R||||", {}},
+      {"1058", 0, "00000000000191", "|0150|7|P|1058|00000000000191|||||R||||",
+       {"Registro 0150, campo COD_MUN: o participante 7 - P não tem município; o campo fica vazio."}},
+      {"1058", 3550308, "", "|0150|7|P|1058||||3550308||R||||",
+       {"Registro 0150, campos CNPJ e CPF: o participante 7 - P não tem CNPJ nem CPF."}},
+      {"02496", 0, "", "|0150|7|P|02496||||9999999||R||||", {}},  // abroad
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.linha);
+    b.LimpaRegistros();
+    errors.clear();
+    WithData();
+    auto* p = b.Registro0150New();
+    p->COD_PART = "7";
+    p->NOME = "P";
+    p->ENDERECO = "R";
+    p->COD_PAIS = c.pais;
+    p->COD_MUN = c.municipio;
+    p->CNPJ = c.cnpj;
+    Write();
+    EXPECT_EQ(LinesOf("0150"), std::vector<std::string>{c.linha});
+    std::vector<std::string> doParticipante;
+    for (const auto& m : errors)
+      if (m.starts_with("Registro 0150")) doParticipante.push_back(m);
+    EXPECT_EQ(doParticipante, c.mensagens);
+  }
+}
+
 TEST_F(Bloco0Test, ItemsFieldsByPeriodAndVersion) {
   WithData();
   auto* item = b.Registro0200New();
