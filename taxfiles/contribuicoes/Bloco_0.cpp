@@ -84,7 +84,7 @@ void TBloco_0::CheckRegistro0150(TRegistro0150& r) {
     Check(ConferirCPF(r.CPF), "(0-0150) %s-%s, o CPF \"%s\" digitado é inválido!", {r.COD_PART, r.NOME, r.CPF});
   }
   Check(!r.NOME.empty(), "(0-0150) O nome do participante é obrigatório!");
-  ConfereParticipante(r.COD_PART, r.NOME, r.CNPJ, r.CPF, r.COD_MUN, IsBrazil(r.COD_PAIS));
+  ConfereParticipante(r.COD_PART, r.NOME, r.CNPJ, r.CPF, r.COD_MUN, IsBrazil(r.COD_PAIS), r.IE);
 }
 
 std::string TBloco_0::Field0150_COD_MUN(const TRegistro0150& r) const {

@@ -74,7 +74,7 @@ void TBloco_0::CheckRegistro0150(TRegistro0150& r) {
     Check(ConferirCPF(r.CPF), "(0-0150) %s-%s, o CPF \"%s\" digitado é inválido!", {r.COD_PART, r.NOME, r.CPF});
   }
   Check(!r.NOME.empty(), "(0-0150) O nome do participante com CPF/CNPJ %s é obrigatório!", {documento});
-  ConfereParticipante(r.COD_PART, r.NOME, r.CNPJ, r.CPF, r.COD_MUN, IsBrazil(r.COD_PAIS));
+  ConfereParticipante(r.COD_PART, r.NOME, r.CNPJ, r.CPF, r.COD_MUN, IsBrazil(r.COD_PAIS), r.IE);
   Check(!r.ENDERECO.empty(), "(0-150) O Endereço do participante \"%s - %s - CPF/CNPJ %s\" é obrigatório!",
         {r.COD_PART, r.NOME, documento});
 }

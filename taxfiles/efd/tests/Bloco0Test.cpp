@@ -139,23 +139,30 @@ TEST_F(Bloco0Test, ForeignParticipantsHaveTheCodeForAbroad) {
   EXPECT_EQ(b.Registro0150Count(), 3);
 }
 
-// A participant in Brazil without municipality or without CNPJ and CPF is
-// reported by name; the municipality is then left empty, never "0000000".
+// A participant in Brazil without municipality or without CNPJ and CPF, or
+// with a state registration that does not check against its state, is
+// reported by name; the municipality or the registration is then left
+// empty, never "0000000" nor a registration the layout refuses.
 TEST_F(Bloco0Test, AParticipantWithoutMunicipalityOrDocumentIsReported) {
   struct Caso {
     const char* pais;
     int municipio;
     const char* cnpj;
+    const char* ie;
     const char* linha;
     std::vector<std::string> mensagens;
   };
   const std::vector<Caso> casos = {
-      {"1058", 3550308, "00000000000191", "|0150|7|P|1058|00000000000191|||3550308||R||||", {}},
-      {"1058", 0, "00000000000191", "|0150|7|P|1058|00000000000191|||||R||||",
+      {"1058", 3550308, "00000000000191", "110042490114",
+       "|0150|7|P|1058|00000000000191||110042490114|3550308||R||||", {}},
+      {"1058", 0, "00000000000191", "", "|0150|7|P|1058|00000000000191|||||R||||",
        {"Registro 0150, campo COD_MUN: o participante 7 - P não tem município; o campo fica vazio."}},
-      {"1058", 3550308, "", "|0150|7|P|1058||||3550308||R||||",
+      {"1058", 3550308, "", "", "|0150|7|P|1058||||3550308||R||||",
        {"Registro 0150, campos CNPJ e CPF: o participante 7 - P não tem CNPJ nem CPF."}},
-      {"02496", 0, "", "|0150|7|P|02496||||9999999||R||||", {}},  // abroad
+      {"1058", 3550308, "00000000000191", "110042490115", "|0150|7|P|1058|00000000000191|||3550308||R||||",
+       {"Registro 0150, campo IE: a inscrição estadual \"110042490115\" do participante 7 - P não confere com a UF "
+        "SP; o campo fica vazio."}},
+      {"02496", 0, "", "", "|0150|7|P|02496||||9999999||R||||", {}},  // abroad
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.linha);
@@ -169,6 +176,7 @@ TEST_F(Bloco0Test, AParticipantWithoutMunicipalityOrDocumentIsReported) {
     p->COD_PAIS = c.pais;
     p->COD_MUN = c.municipio;
     p->CNPJ = c.cnpj;
+    p->IE = c.ie;
     Write();
     EXPECT_EQ(LinesOf("0150"), std::vector<std::string>{c.linha});
     std::vector<std::string> doParticipante;
