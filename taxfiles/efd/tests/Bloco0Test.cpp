@@ -1,5 +1,6 @@
 #include "taxfiles/efd/Bloco_0.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,22 @@ TEST_F(Bloco0Test, AParticipantWithoutMunicipalityOrDocumentIsReported) {
       if (m.starts_with("Registro 0150")) doParticipante.push_back(m);
     EXPECT_EQ(doParticipante, c.mensagens);
   }
+
+  // A name beyond Latin-1, through the record's own line builder.
+  b.LimpaRegistros();
+  errors.clear();
+  WithData();
+  auto* p = b.Registro0150New();
+  p->COD_PART = "8";
+  p->NOME = "\u0141\u00F3d\u017A";
+  p->ENDERECO = "R";
+  p->COD_PAIS = "02496";
+  Write();
+  EXPECT_EQ(LinesOf("0150"), std::vector<std::string>{"|0150|8|\u0141\u00F3d\u017A|02496||||9999999||R||||"});
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      "Registro 0150, campo NOME: o texto \"\u0141\u00F3d\u017A\" tem caracteres que o arquivo "
+                      "(Latin-1) não comporta, gravados como \"?\"."),
+            errors.end());
 }
 
 TEST_F(Bloco0Test, ItemsFieldsByPeriodAndVersion) {
