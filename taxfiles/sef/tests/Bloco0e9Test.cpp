@@ -187,7 +187,7 @@ TEST_F(SefBloco0Test, WithoutDataOnlyTheFrame) {
 TEST_F(SefBloco0Test, EmptyRecordsStillWriteTheirLinesAndClearingStartsAfresh) {
   Lines lines = Write();
   ASSERT_EQ(lines.size(), 6u);  // 0000, 0001, 0005, 0030, 0100, 0990
-  EXPECT_EQ(lines[2], "|0005||203||00000000||||||||||");
+  EXPECT_EQ(lines[2], "|0005||203||||||||||||");
   EXPECT_EQ(lines[5], "|0990|6|");
   b0.Registro0150New();
   b0.LimpaRegistros();
