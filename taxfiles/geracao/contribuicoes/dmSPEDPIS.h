@@ -13,7 +13,7 @@
 #include "platform/db/CustomConnection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 
 namespace taxfiles::contribuicoes_dados {
 

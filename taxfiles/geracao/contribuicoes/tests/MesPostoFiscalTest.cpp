@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
-#include "taxfiles/screens/GeracaoSpedFiscal.h"
-#include "taxfiles/screens/contribuicoes/GeracaoBiblioteca.h"
-#include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
-#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
-#include "taxfiles/screens/contribuicoes/tests/LinhasSped.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoBiblioteca.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
+#include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
+#include "taxfiles/geracao/GeracaoSpedFiscal.h"
 #include "tests/fiscal/MesPosto.h"
 
 namespace taxfiles::contribuicoes_dados {

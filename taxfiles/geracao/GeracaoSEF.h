@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/sef/Enumeracoes.h"
 
 namespace db {

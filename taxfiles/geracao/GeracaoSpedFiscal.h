@@ -24,7 +24,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "taxfiles/efd/Enumeracoes.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 
 namespace db {
 class TCustomConnection;
