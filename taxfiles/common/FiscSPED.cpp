@@ -1,5 +1,7 @@
 #include "taxfiles/common/FiscSPED.h"
 
+#include "taxfiles/common/FiscTXTUtils.h"
+
 #include <algorithm>
 #include <array>
 
@@ -78,6 +80,20 @@ void TFiscSPED::Count(int type, std::string_view reg) {
   } else {
     extras_.push_back({std::string(reg), 1});
   }
+}
+
+void TFiscSPED::ConfereParticipante(const std::string& codPart, const std::string& nome, const std::string& cnpj,
+                                    const std::string& cpf, int codMun, bool brasil, std::string& ie,
+                                    std::string_view uf) const {
+  if (!brasil) return;
+  const std::string quem = "participante " + codPart + " - " + nome;
+  Check(codMun != 0, "Registro 0150, campo COD_MUN: o " + quem + " não tem município; o campo fica vazio.");
+  Check(!cnpj.empty() || !cpf.empty(), "Registro 0150, campos CNPJ e CPF: o " + quem + " não tem CNPJ nem CPF.");
+  const std::string_view estado = uf.empty() ? UFDoMunicipio(codMun) : uf;
+  if (ie.empty() || estado.empty() || ConferirIE(ie, estado)) return;
+  Check(false, "Registro 0150, campo IE: a inscrição estadual \"" + ie + "\" do " + quem + " não confere com a UF " +
+                   std::string(estado) + "; o campo fica vazio.");
+  ie.clear();
 }
 
 const std::string& TFiscSPED::FieldMask(int decimals) const {

@@ -80,6 +80,21 @@ protected:
   void RunHook(const TWriteRegistroEvent& hook);
   int CountOf(int type) const { return counts_[static_cast<std::size_t>(type)]; }
 
+  // The rules of a participant's record (0150) in every file. A participant
+  // in Brazil names its municipality and its CNPJ or CPF: a missing one is
+  // reported naming the participant, and the municipality's field is left
+  // empty (PutMunicipioParticipante), never written as zeros. A state
+  // registration that does not check against its state (`uf`, or the
+  // municipality's) is reported and left empty, which the layouts accept
+  // where a wrong one is refused.
+  void ConfereParticipante(const std::string& codPart, const std::string& nome, const std::string& cnpj,
+                           const std::string& cpf, int codMun, bool brasil, std::string& ie,
+                           std::string_view uf = {}) const;
+  // COD_MUN of a participant in Brazil: empty for none.
+  void PutMunicipioParticipante(std::string& line, int codMun, const TCampo* campo) const {
+    PutInt(line, codMun, 7, true, '0', campo);
+  }
+
   // Mask for a field with `decimals` places: the layout's decimals under a
   // masked CurMascara, empty (implied decimals) when CurMascara is "#" or empty.
   const std::string& FieldMask(int decimals) const;

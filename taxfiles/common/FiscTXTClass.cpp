@@ -103,6 +103,14 @@ bool Suspect(std::string_view s, unsigned char also) {
   return SuspectWord(x, also);
 }
 
+// A character beyond Latin-1 (U+0100 up): in UTF-8 its lead byte is 0xC4 or
+// above, a byte that no Latin-1 character's encoding holds.
+bool BeyondLatin1(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0xC4) return true;
+  return false;
+}
+
 bool HasControl(std::string_view s) {
   if (!Suspect(s, 0)) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
@@ -149,8 +157,9 @@ bool OnlyItsDelimiters(std::string_view s, unsigned char delimiter, int delimite
     look(x);
   }
   if (count != delimiters) return false;
-  // Beyond ASCII may still be a plain accented letter.
-  return !suspect || !HasControl(s);
+  // Beyond ASCII may still be a plain accented letter; a character the
+  // file cannot carry is reported field by field.
+  return !suspect || (!HasControl(s) && !BeyondLatin1(s));
 }
 
 // Mask "#...#0" or "#...#0.0...0": its decimals; -1 for any other mask.
@@ -399,6 +408,10 @@ void TFiscTXTClass::AppendText(std::string& line, std::string_view value, int si
     }
   }
   if (TrimString && !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) value = Trimmed(value);
+  if (suspect && BeyondLatin1(value)) {
+    Relata(campo, "o texto \"" + std::string(value) +
+                      "\" tem caracteres que o arquivo (Latin-1) não comporta, gravados como \"?\".");
+  }
   const std::size_t start = line.size();
   if (size >= 1) {
     const auto width = static_cast<std::size_t>(size);

@@ -10,7 +10,8 @@
 // (ReplaceDelimitador) or refused. What a field cannot carry as given is
 // reported to OnError and never silently changed into another value: a value
 // longer than its fixed size is written whole, an amount that is not a
-// number is left empty.
+// number is left empty, a character beyond Latin-1 is written "?" and
+// reported.
 
 #include <cstdint>
 #include <functional>

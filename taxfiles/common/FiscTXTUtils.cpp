@@ -1,6 +1,7 @@
 #include "taxfiles/common/FiscTXTUtils.h"
 
 #include <algorithm>
+#include <utility>
 #include <array>
 
 #include "platform/validation/FiscValidador.h"
@@ -38,6 +39,18 @@ bool ConferirCEP(std::string_view cep, std::string_view uf) { return validation:
 bool ConferirCodigoGenero(std::string_view codigo) {
   return codigo.size() == 2 && codigo[0] >= '0' && codigo[0] <= '9' && codigo[1] >= '0' &&
          codigo[1] <= '9';
+}
+
+std::string_view UFDoMunicipio(int codigo) {
+  // The first two digits are the state's IBGE code.
+  static constexpr std::pair<int, std::string_view> kEstados[] = {
+      {11, "RO"}, {12, "AC"}, {13, "AM"}, {14, "RR"}, {15, "PA"}, {16, "AP"}, {17, "TO"}, {21, "MA"}, {22, "PI"},
+      {23, "CE"}, {24, "RN"}, {25, "PB"}, {26, "PE"}, {27, "AL"}, {28, "SE"}, {29, "BA"}, {31, "MG"}, {32, "ES"},
+      {33, "RJ"}, {35, "SP"}, {41, "PR"}, {42, "SC"}, {43, "RS"}, {50, "MS"}, {51, "MT"}, {52, "GO"}, {53, "DF"}};
+  if (codigo < 1000000 || codigo > 9999999) return {};
+  for (const auto& [estado, uf] : kEstados)
+    if (codigo / 100000 == estado) return uf;
+  return {};
 }
 
 bool ConferirCodigoMunicipio(int codigo) {

@@ -16,6 +16,8 @@ bool ConferirIE(std::string_view ie, std::string_view uf);
 bool ConferirCEP(std::string_view cep, std::string_view uf);
 // One of "00" to "99" (so "7" fails, "07" passes).
 bool ConferirCodigoGenero(std::string_view codigo);
+// The state (UF) of an IBGE municipality code; empty for none.
+std::string_view UFDoMunicipio(int codigo);
 // An IBGE municipality code, or 9999999 (abroad).
 bool ConferirCodigoMunicipio(int codigo);
 // Consumption class of electricity ("06"), gas ("28") and water ("29")

@@ -84,12 +84,15 @@ void TBloco_0::CheckRegistro0150(TRegistro0150& r) {
     Check(ConferirCPF(r.CPF), "(0-0150) %s-%s, o CPF \"%s\" digitado é inválido!", {r.COD_PART, r.NOME, r.CPF});
   }
   Check(!r.NOME.empty(), "(0-0150) O nome do participante é obrigatório!");
+  ConfereParticipante(r.COD_PART, r.NOME, r.CNPJ, r.CPF, r.COD_MUN, IsBrazil(r.COD_PAIS), r.IE);
 }
 
 std::string TBloco_0::Field0150_COD_MUN(const TRegistro0150& r) const {
   // A participant abroad (or of no country) has no municipality.
   if (!IsBrazil(r.COD_PAIS)) return Delimitador;
-  return LFill(static_cast<std::int64_t>(r.COD_MUN), 7);
+  std::string out;
+  PutMunicipioParticipante(out, r.COD_MUN, nullptr);
+  return out;
 }
 
 void TBloco_0::CheckRegistro0200(TRegistro0200& r) {

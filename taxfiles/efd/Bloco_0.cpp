@@ -74,6 +74,7 @@ void TBloco_0::CheckRegistro0150(TRegistro0150& r) {
     Check(ConferirCPF(r.CPF), "(0-0150) %s-%s, o CPF \"%s\" digitado é inválido!", {r.COD_PART, r.NOME, r.CPF});
   }
   Check(!r.NOME.empty(), "(0-0150) O nome do participante com CPF/CNPJ %s é obrigatório!", {documento});
+  ConfereParticipante(r.COD_PART, r.NOME, r.CNPJ, r.CPF, r.COD_MUN, IsBrazil(r.COD_PAIS), r.IE);
   Check(!r.ENDERECO.empty(), "(0-150) O Endereço do participante \"%s - %s - CPF/CNPJ %s\" é obrigatório!",
         {r.COD_PART, r.NOME, documento});
 }
@@ -104,7 +105,9 @@ void TBloco_0::CheckRegistro0500(TRegistro0500& r) {
 std::string TBloco_0::Field0150_COD_MUN(const TRegistro0150& r) const {
   // A participant abroad has the municipality code of abroad.
   if (!IsBrazil(r.COD_PAIS)) return LFill(std::string_view("9999999"), 0, false, '0', &Campo0150_COD_MUN);
-  return LFill(static_cast<std::int64_t>(r.COD_MUN), 7, false, '0', &Campo0150_COD_MUN);
+  std::string out;
+  PutMunicipioParticipante(out, r.COD_MUN, &Campo0150_COD_MUN);
+  return out;
 }
 
 bool TBloco_0::EscreveRegistro0305(const TRegistro0305& r) const { return !r.COD_CCUS.empty() && !r.FUNC.empty(); }

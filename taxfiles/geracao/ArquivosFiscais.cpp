@@ -69,6 +69,14 @@ double QuantidadeDoLivro(double quantidade, const std::string& registro, std::st
                              rtl::FormatFloat("0.000", lida) + "), que o leiaute não aceita. " + std::string(correcao));
 }
 
+void ConfereNaoNegativos(std::initializer_list<std::pair<std::string_view, double>> campos) {
+  for (const auto& [campo, valor] : campos) {
+    if (rtl::RoundTo(valor, 3) >= 0) continue;
+    throw std::runtime_error("campo " + std::string(campo) + ": valor negativo (" + rtl::FormatFloat("0.00###", valor) +
+                             "), que o leiaute não aceita. Corrija o documento e gere o arquivo de novo.");
+  }
+}
+
 TItemInventario LerItemInventario(db::TQuery& q, std::string_view produto, std::string_view loja,
                                   std::string_view deposito, std::string_view valorUnitario) {
   TItemInventario item;

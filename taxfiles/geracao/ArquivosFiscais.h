@@ -3,9 +3,11 @@
 // and file name, the account configured for a record, field readers, digit
 // and punctuation cleaning, and the ICMS codes and rates the files agree on.
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Currency.h"
@@ -94,6 +96,12 @@ private:
 // and what to correct.
 double QuantidadeDoLivro(double quantidade, const std::string& registro, std::string_view campo,
                          std::string_view correcao);
+
+// The amounts and quantities of a record, which the layouts take without
+// sign: a negative one stops the run ("campo VL_ITEM: valor negativo
+// (-5,00), que o leiaute não aceita"), which TPosicaoGeracao names with its
+// record and document.
+void ConfereNaoNegativos(std::initializer_list<std::pair<std::string_view, double>> campos);
 
 // One inventory line per item from the snapshot rows of its variants (the
 // stock snapshot ordered by product): every variant's store stock plus the

@@ -418,6 +418,9 @@ void TGeracaoSpedFiscal::Instalamento(int& pendentes, bool fim) {
 void TGeracaoSpedFiscal::Resumos(const Documento& documento, bool entrada) {
   posicao_.Registro("C190");
   for (const auto& g : documento.resumos) {
+    ConfereNaoNegativos({{"VL_OPR", g.operacao.ToDouble()}, {"VL_BC_ICMS", g.base.ToDouble()},
+                         {"VL_ICMS", g.icms.ToDouble()}, {"VL_BC_ICMS_ST", g.baseSt.ToDouble()},
+                         {"VL_ICMS_ST", g.icmsSt.ToDouble()}, {"VL_IPI", g.ipi.ToDouble()}});
     auto* r = sped_->Bloco_C.RegistroC190New();
     r->CST_ICMS = g.cst;
     r->CFOP = g.cfop;
@@ -466,6 +469,11 @@ void CabecalhoNota(TRegistroC100& c, const db::TQuery& n) {
   c.VL_IPI = Dinheiro(n, "NTVIPI");
   c.VL_PIS = Dinheiro(n, "NTVPIS");
   c.VL_COFINS = Dinheiro(n, "NTVCOFINS");
+  ConfereNaoNegativos({{"VL_DOC", c.VL_DOC.ToDouble()}, {"VL_DESC", c.VL_DESC.ToDouble()},
+                       {"VL_MERC", c.VL_MERC.ToDouble()}, {"VL_FRT", c.VL_FRT.ToDouble()},
+                       {"VL_SEG", c.VL_SEG.ToDouble()}, {"VL_OUT_DA", c.VL_OUT_DA.ToDouble()},
+                       {"VL_IPI", c.VL_IPI.ToDouble()}, {"VL_PIS", c.VL_PIS.ToDouble()},
+                       {"VL_COFINS", c.VL_COFINS.ToDouble()}});
 }
 
 // A cancelled or denied document: its identification only.
@@ -564,6 +572,10 @@ void TGeracaoSpedFiscal::NotasEntrada() {
       i->QUANT_BC_COFINS = Numero(itens, "NCOFINS_QTDTRIB");
       i->ALIQ_COFINS_R = Numero(itens, "NCOFINS_ALIQPROD");
       i->COD_CTA = conta;
+      ConfereNaoNegativos({{"QTD", i->QTD}, {"VL_ITEM", i->VL_ITEM.ToDouble()}, {"VL_DESC", i->VL_DESC.ToDouble()},
+                           {"VL_BC_ICMS", base.ToDouble()}, {"VL_ICMS", icms.ToDouble()},
+                           {"VL_BC_ICMS_ST", baseSt.ToDouble()}, {"VL_ICMS_ST", icmsSt.ToDouble()},
+                           {"VL_BC_IPI", i->VL_BC_IPI.ToDouble()}, {"VL_IPI", i->VL_IPI.ToDouble()}});
       // The tanks the item's own product went into.
       for (tanquesNota.First(); !tanquesNota.Eof(); tanquesNota.Next()) {
         auto t = tanques.find(Numeracao(Texto(tanquesNota, "NRTANQUE")));

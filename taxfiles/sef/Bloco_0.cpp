@@ -15,4 +15,10 @@ std::string TBloco_0::Field0025_COD_BF_ISS(const TRegistroSEF0025& r) const {
   return LFill(static_cast<std::int64_t>(code), 0);
 }
 
+void TBloco_0::CheckRegistro0150(TRegistroSEF0150& r) {
+  const std::string pais = rtl::Trim(r.COD_PAIS);
+  ConfereParticipante(r.COD_PART, r.NOME, r.CNPJ, r.CPF, r.COD_MUN, pais.empty() || pais == "1058" || pais == "01058", r.IE,
+                      rtl::Trim(r.UF));
+}
+
 }  // namespace taxfiles::sef

@@ -78,6 +78,18 @@ TEST_F(FieldReportsTest, ControlCharactersBecomeBlanks) {
   EXPECT_TRUE(messages.empty());
 }
 
+// Latin-1 is what the files are written in: a character beyond it is
+// written "?" and reported with its field; accented letters pass.
+TEST_F(FieldReportsTest, CharactersBeyondLatin1AreReported) {
+  const taxfiles::TCampo nome{"0150", "NOME"};
+  EXPECT_EQ(txt.LFill("JOSÉ AÇAÍ", 0, false, '0', &nome), "|JOSÉ AÇAÍ");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(txt.LFill("POSTO \u2603 \u0141\u00F3d\u017A", 0, false, '0', &nome), "|POSTO \u2603 \u0141\u00F3d\u017A");
+  EXPECT_EQ(messages, (std::vector<std::string>{"Registro 0150, campo NOME: o texto \"POSTO \u2603 \u0141\u00F3d\u017A\" "
+                                                "tem caracteres que o arquivo (Latin-1) não comporta, gravados como "
+                                                "\"?\"."}));
+}
+
 TEST_F(FieldReportsTest, DelimiterInsideATextIsRemovedOrRefused) {
   const TCampo nome{"0150", "NOME"};
   txt.ReplaceDelimitador = true;

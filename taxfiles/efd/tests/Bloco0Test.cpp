@@ -1,5 +1,6 @@
 #include "taxfiles/efd/Bloco_0.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,69 @@ TEST_F(Bloco0Test, ForeignParticipantsHaveTheCodeForAbroad) {
   EXPECT_EQ(lines[1], "|0150||P|1058||||3550308||R||||");
   EXPECT_EQ(lines[2], "|0150||P|01058||||3550308||R||||");
   EXPECT_EQ(b.Registro0150Count(), 3);
+}
+
+// A participant in Brazil without municipality or without CNPJ and CPF, or
+// with a state registration that does not check against its state, is
+// reported by name; the municipality or the registration is then left
+// empty, never "0000000" nor a registration the layout refuses.
+TEST_F(Bloco0Test, AParticipantWithoutMunicipalityOrDocumentIsReported) {
+  struct Caso {
+    const char* pais;
+    int municipio;
+    const char* cnpj;
+    const char* ie;
+    const char* linha;
+    std::vector<std::string> mensagens;
+  };
+  const std::vector<Caso> casos = {
+      {"1058", 3550308, "00000000000191", "110042490114",
+       "|0150|7|P|1058|00000000000191||110042490114|3550308||R||||", {}},
+      {"1058", 0, "00000000000191", "", "|0150|7|P|1058|00000000000191|||||R||||",
+       {"Registro 0150, campo COD_MUN: o participante 7 - P não tem município; o campo fica vazio."}},
+      {"1058", 3550308, "", "", "|0150|7|P|1058||||3550308||R||||",
+       {"Registro 0150, campos CNPJ e CPF: o participante 7 - P não tem CNPJ nem CPF."}},
+      {"1058", 3550308, "00000000000191", "110042490115", "|0150|7|P|1058|00000000000191|||3550308||R||||",
+       {"Registro 0150, campo IE: a inscrição estadual \"110042490115\" do participante 7 - P não confere com a UF "
+        "SP; o campo fica vazio."}},
+      {"02496", 0, "", "", "|0150|7|P|02496||||9999999||R||||", {}},  // abroad
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.linha);
+    b.LimpaRegistros();
+    errors.clear();
+    WithData();
+    auto* p = b.Registro0150New();
+    p->COD_PART = "7";
+    p->NOME = "P";
+    p->ENDERECO = "R";
+    p->COD_PAIS = c.pais;
+    p->COD_MUN = c.municipio;
+    p->CNPJ = c.cnpj;
+    p->IE = c.ie;
+    Write();
+    EXPECT_EQ(LinesOf("0150"), std::vector<std::string>{c.linha});
+    std::vector<std::string> doParticipante;
+    for (const auto& m : errors)
+      if (m.starts_with("Registro 0150")) doParticipante.push_back(m);
+    EXPECT_EQ(doParticipante, c.mensagens);
+  }
+
+  // A name beyond Latin-1, through the record's own line builder.
+  b.LimpaRegistros();
+  errors.clear();
+  WithData();
+  auto* p = b.Registro0150New();
+  p->COD_PART = "8";
+  p->NOME = "\u0141\u00F3d\u017A";
+  p->ENDERECO = "R";
+  p->COD_PAIS = "02496";
+  Write();
+  EXPECT_EQ(LinesOf("0150"), std::vector<std::string>{"|0150|8|\u0141\u00F3d\u017A|02496||||9999999||R||||"});
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      "Registro 0150, campo NOME: o texto \"\u0141\u00F3d\u017A\" tem caracteres que o arquivo "
+                      "(Latin-1) não comporta, gravados como \"?\"."),
+            errors.end());
 }
 
 TEST_F(Bloco0Test, ItemsFieldsByPeriodAndVersion) {
@@ -281,8 +345,8 @@ TEST_F(Bloco0Test, WriteHooksAreCountedAsWritten) {
   const std::vector<std::string> expected = {
       "|0000|018|0|01032024|31032024||||||0000000|||A|1|",
       "|0001|0|",
-      "|0005||00000000||||||||",
-      "|0100|||||00000000||||||||0000000|",
+      "|0005||||||||||",  // no postal code: empty, not zeros
+      "|0100|||||||||||||0000000|",
       "|0190|UN|UNIDADE|",
       "|0200|A|||||00|||||||",
       "|0600||1||",

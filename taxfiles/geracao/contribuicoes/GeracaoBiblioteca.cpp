@@ -161,7 +161,7 @@ void TGeracaoBiblioteca::GerarParticipantes() {
   for (db::TDataSet& p = dados_.sqlClientes; !p.Eof(); p.Next()) {
     const TDocumento doc = SepararDocumento(p.FieldByName("CPF_CNPJ").AsString());
     Chamar("0150", {Texto(p.FieldByName("ID")), Texto(p.FieldByName("RAZAOSOCIAL")), "1058", doc.Cnpj, doc.Cpf,
-                    InscricaoParticipante(p.FieldByName("IE").AsString(), p.FieldByName("UF").AsString()),
+                    InscricaoParticipante(p.FieldByName("IE").AsString()),
                     Texto(p.FieldByName("CODMUN")), "", Texto(p.FieldByName("ENDERECO")),
                     DigitosOuZero(p.FieldByName("NUMERO").AsString()), Texto(p.FieldByName("COMPLEMENTO")),
                     Texto(p.FieldByName("BAIRRO"))});

@@ -154,7 +154,7 @@ void TGeracao::Participantes() {
     x->COD_PAIS = "1058";
     x->CNPJ = doc.Cnpj;
     x->CPF = doc.Cpf;
-    x->IE = InscricaoParticipante(p.FieldByName("IE").AsString(), p.FieldByName("UF").AsString());
+    x->IE = InscricaoParticipante(p.FieldByName("IE").AsString());
     x->COD_MUN = Inteiro(p.FieldByName("CODMUN"));
     x->ENDERECO = p.FieldByName("ENDERECO").AsString();
     x->NUM = p.FieldByName("NUMERO").AsString();

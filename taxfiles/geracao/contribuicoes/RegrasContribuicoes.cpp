@@ -28,10 +28,10 @@ TDocumento SepararDocumento(const std::string& cpfCnpj) {
   return {"", doc};
 }
 
-std::string InscricaoParticipante(const std::string& ie, const std::string& uf) {
+std::string InscricaoParticipante(const std::string& ie) {
   const std::string limpa = Limpo(ie);
   if (limpa.empty() || rtl::UpperCase(limpa) == "ISENTO") return "";
-  return validation::TFiscValidador::ValidaIE(limpa, rtl::Trim(uf)) ? limpa : "";
+  return limpa;
 }
 
 std::string IndicadorPagamentoNota(const rtl::Variant& forma) {

@@ -39,9 +39,9 @@ struct TDocumento {
 };
 TDocumento SepararDocumento(const std::string& cpfCnpj);
 
-// The participant's state registration when it is valid under its own
-// state's rules; empty for "ISENTO" or an invalid one.
-std::string InscricaoParticipante(const std::string& ie, const std::string& uf);
+// The participant's state registration without punctuation; empty for
+// "ISENTO". The writer checks it against the state, as in every tax file.
+std::string InscricaoParticipante(const std::string& ie);
 
 // The layout's payment code ("0" cash, "1" credit, "9" none) of a note's
 // stored indicator (1 cash, 2 credit, 3 other); empty when there is none.

@@ -301,6 +301,18 @@ TEST_F(GeracaoSpedFiscalTest, GeracaoInterrompidaNaoDeixaArquivoENomeiaOnde) {
        "Registro C170 (item 2) da NF-e de entrada 7001 série 1: Valor '-1E+19' inválido para o campo "
        "'NVLRBRUTOPRODUTO'",
        true},
+      // Negative amounts and quantities, which the layout does not take.
+      {"UPDATE TNOTAITEM SET NVLRBRUTOPRODUTO = -5 WHERE TNOTA = (SELECT HANDLE FROM TNOTA WHERE NUMERONF = 7001) AND "
+       "NORDEMITEM = 2",
+       "Registro C170 (item 2) da NF-e de entrada 7001 série 1: campo VL_ITEM: valor negativo (-5,00), que o leiaute "
+       "não aceita. Corrija o documento e gere o arquivo de novo."},
+      {"UPDATE TNOTAITEM SET NICMS_VBC = -100 WHERE TNOTA = (SELECT HANDLE FROM TNOTA WHERE NUMERONF = 101) AND "
+       "NORDEMITEM = 1",
+       "Registro C190 da NF-e de saída 101 série 1: campo VL_BC_ICMS: valor negativo (-100,00), que o leiaute não "
+       "aceita. Corrija o documento e gere o arquivo de novo."},
+      {"UPDATE TNOTA SET NTVFRETE = -1 WHERE NUMERONF = 101",
+       "Registro C100 da NF-e de saída 101 série 1: campo VL_FRT: valor negativo (-1,00), que o leiaute não aceita. "
+       "Corrija o documento e gere o arquivo de novo."},
       // A negative stock: refused, naming the tank and the day.
       {"UPDATE LMC_ABERTURA SET QTD = -20 WHERE CODIGO_LMC = 3",
        "Registro 1310 do LMC de 01/03/2024, tanque 2, campo ESTQ_ABERT: quantidade negativa (-20,000), que o leiaute "

@@ -129,7 +129,7 @@ TEST_F(SefBloco0Test, ChildrenInTheirOrderWithTheirCodes) {
                        "|0030|1|5|9|2|0|0|0||0|9|0|0|0|0|0|0|0|",
                        "|0100|MARIA CONTADORA|900|||PE012345O1|05003023|||||PE|0000000||||||",
                        "|0150|12|TRANSPORTES RECIFE LTDA|01058|00000000000191|||PE|||2611606|||",
-                       "|0150|13||00000|||||||0000000|||",
+                       "|0150|13||00000||||||||||",  // no municipality: empty, reported
                        "|0200|1|GASOLINA COMUM|27||",
                        "|0200|2||00|0014|",
                        "|0200|3||271||",  // too long for its field: reported, not cut
@@ -144,6 +144,11 @@ TEST_F(SefBloco0Test, ChildrenInTheirOrderWithTheirCodes) {
   EXPECT_EQ(reported("Registro 0150, campo NOME: campo obrigatório não informado."), 1);
   EXPECT_EQ(reported("Registro 0200, campo DESCR_ITEM: campo obrigatório não informado."), 2);
   EXPECT_EQ(reported("Registro 0150, campo COD_PART: campo obrigatório não informado."), 0);
+  EXPECT_EQ(reported("Registro 0150, campo COD_MUN: o participante 13 -  não tem município; o campo fica vazio."), 1);
+  EXPECT_EQ(reported("Registro 0150, campos CNPJ e CPF: o participante 13 -  não tem CNPJ nem CPF."), 1);
+  EXPECT_EQ(reported("Registro 0150, campos CNPJ e CPF: o participante 12 - TRANSPORTES RECIFE LTDA não tem CNPJ nem "
+                     "CPF."),
+            0);
   EXPECT_EQ(b0.Registro0005Count(), 1);
   EXPECT_EQ(b0.Registro0025Count(), 1);
   EXPECT_EQ(b0.Registro0030Count(), 1);
@@ -182,7 +187,7 @@ TEST_F(SefBloco0Test, WithoutDataOnlyTheFrame) {
 TEST_F(SefBloco0Test, EmptyRecordsStillWriteTheirLinesAndClearingStartsAfresh) {
   Lines lines = Write();
   ASSERT_EQ(lines.size(), 6u);  // 0000, 0001, 0005, 0030, 0100, 0990
-  EXPECT_EQ(lines[2], "|0005||203||00000000||||||||||");
+  EXPECT_EQ(lines[2], "|0005||203||||||||||||");
   EXPECT_EQ(lines[5], "|0990|6|");
   b0.Registro0150New();
   b0.LimpaRegistros();

@@ -68,8 +68,9 @@ TEST_F(SefBlocoHTest, InventoryInTheLayoutsOrder) {
                          "|H020|1||0,00|0,00|0,00|0,00|0,00|0,00|0,00|||",
                          "|H030|0|Informante|0|27101259|1|L|5,10|11990,00|61149,00|0,00||0,00|0,00|0,00||",
                          "|H030|0||0|02710193|3|UNID|20,50|970,50|19895,25|0,00||0,00|0,00|0,00||",
-                         // A possession code too long for its field: reported, not cut.
-                         "|H030|12||0|00000000|||0,00|0,00|0,00|0,00||0,00|0,00|0,00||",
+                         // A possession code too long for its field: reported, not cut; no NCM:
+                         // empty and reported, never zeros.
+                         "|H030|12||0||||0,00|0,00|0,00|0,00||0,00|0,00|0,00||",
                          "|H040|0|81043,50|",
                          "|H050|0|81043,50|",
                          "|H060|27101259|0,00|",

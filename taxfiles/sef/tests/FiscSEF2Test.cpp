@@ -135,7 +135,7 @@ protected:
     transp->COD_PAIS = "1058";
     transp->CNPJ = "33000167000101";
     transp->UF = "PE";
-    transp->IE = "0123456789";
+    transp->IE = "032141840";
     transp->COD_MUN = 2611606;
     auto* pessoa = sef.Bloco_0.Registro0150New();
     pessoa->COD_PART = "15";
@@ -427,7 +427,7 @@ TEST_F(FiscSEF2Test, TheStationsMonth) {
                       "|0030|1|1|2|2|1|1|0|1|1|9|1|1|0|1|1|1|1|",
                       "|0100|MARIA CONTADORA|900|00000000000191||PE012345O1|50050000|RUA DA AURORA|300||BOA VISTA|PE|"
                       "2611606|50050000||8133334444||maria@contab.com.br|",
-                      "|0150|12|TRANSPORTES RECIFE LTDA|01058|33000167000101|||PE|0123456789||2611606|||",
+                      "|0150|12|TRANSPORTES RECIFE LTDA|01058|33000167000101|||PE|032141840||2611606|||",
                       "|0150|15|ANA PEREIRA|01058||11144477735||PE|||2607901|||",
                       "|0200|1|GASOLINA COMUM|27||",
                       "|0200|2|OLEO DIESEL S10|27||",
