@@ -82,6 +82,11 @@ TFormRecebimento::TFormRecebimento(core::Tdm& dm, QWidget* parent)
     ds.FieldByName("VMULTA").SetAsFloat(c.VMULTA);
     ds.FieldByName("VALOR_CORRIGIDO").SetAsFloat(c.VALOR_CORRIGIDO);
   };
+  // Amounts as money: "123,80", never "123,8".
+  SqlValesCR.AfterOpen = [](db::TDataSet& ds) {
+    for (const char* campo : {"NVALOR", "VALOR_PAG_ULT", "SALDO", "VJUROS", "VMULTA", "VALOR_CORRIGIDO"})
+      if (db::TField* f = ds.FindField(campo)) f->DisplayFormat = "###,###,##0.00";
+  };
 
   GridAb = NovaGrade(this, SqlValesCR, "GridAb",
                      {{"HANDLE", "Sequêncial"},

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QStackedWidget>
 
 #include "cashier/FormImportaCaixa.h"
 #include "cashier/FormInformaValorRec.h"
@@ -17,6 +21,7 @@
 #include "core/GridDados.h"
 #include "core/PasswordHash.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -140,6 +145,55 @@ TEST_F(FormRecebimentoTest, TenderLinesAreCheckedAndCoverTheAmount) {
   EXPECT_DOUBLE_EQ(d->Linhas()[0].Taxa, 0);  // the fee belongs to the card tender only
   EXPECT_DOUBLE_EQ(d->Linhas()[1].Taxa, 2.5);
   EXPECT_EQ(d->Linhas()[1].Item, 2);
+}
+
+// The open titles show their amounts as money ("60,00", not "60").
+TEST_F(FormRecebimentoTest, TheTitlesShowTheirAmountsAsMoney) {
+  cashier::TFormRecebimento tela(Dm());
+  tela.IDCliente = "50";
+  tela.show();
+  ui::TDataSetModel* m = tela.GridAb->Modelo();
+  ASSERT_GT(m->rowCount(), 0);
+  for (const char* campo : {"NVALOR", "SALDO", "VALOR_CORRIGIDO"})
+    EXPECT_EQ(m->data(m->index(0, m->ColumnOfField(campo))).toString().toStdString(), "60,00") << campo;
+}
+
+// Walked with the keyboard, as the cashier does: the amount and Enter reach
+// the payment page, the form and Enter reach the line value, and Enter there
+// adds the line and closes the dialog. The base form's Enter-to-next-field
+// used to swallow the amount's Enter, so the payment page never showed.
+TEST_F(FormRecebimentoTest, TheKeyboardAloneCarriesTheReceipt) {
+  auto d = Dialogo();
+  d->activateWindow();
+  QApplication::setActiveWindow(d.get());
+  d->EdValor->setFocus();
+  QTest::keyClicks(d->EdValor, "100,00");
+  QTest::keyClick(d->EdValor, Qt::Key_Return);
+  ASSERT_EQ(d->Paginas->currentIndex(), 1) << "still on the amount page";
+  d->cbxForma->setFocus();
+  d->cbxForma->setCurrentText("DINHEIRO");
+  QTest::keyClick(d->cbxForma->focusWidget() ? d->cbxForma->focusWidget() : d->cbxForma, Qt::Key_Return);
+  EXPECT_TRUE(d->Valor_pag->hasFocus());
+  QTest::keyClick(d->Valor_pag, Qt::Key_Return);
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  ASSERT_EQ(d->Linhas().size(), 1u);
+  EXPECT_EQ(d->Linhas()[0].Descricao, "DINHEIRO");
+  EXPECT_DOUBLE_EQ(d->Linhas()[0].Valor, 100);
+}
+
+// Enter on "Desconto" copies the subtotal into the amount and moves to the
+// card fee; Enter there moves to the amount.
+TEST_F(FormRecebimentoTest, EnterOnTheDiscountAndTheFeeMovesToTheAmount) {
+  auto d = Dialogo();
+  d->activateWindow();
+  QApplication::setActiveWindow(d.get());
+  d->EdDesconto->setFocus();
+  QTest::keyClick(d->EdDesconto, Qt::Key_Return);
+  EXPECT_EQ(d->EdValor->text(), d->EdSubTotal->text());
+  EXPECT_TRUE(d->EdTaxa->hasFocus());
+  QTest::keyClick(d->EdTaxa, Qt::Key_Return);
+  EXPECT_TRUE(d->EdValor->hasFocus());
+  EXPECT_EQ(d->Paginas->currentIndex(), 0);
 }
 
 TEST_F(FormRecebimentoTest, ReceiptFromTheScreenPrintsItsTotals) {
