@@ -9,8 +9,8 @@
 #include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "platform/ui/InputQuery.h"
-#include "taxfiles/screens/contribuicoes/tests/LinhasSped.h"
-#include "taxfiles/screens/contribuicoes/tests/MesPosto.h"
+#include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
+#include "taxfiles/geracao/contribuicoes/tests/MesPosto.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace taxfiles::contribuicoes_dados {

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
-#include "taxfiles/screens/contribuicoes/GeracaoBiblioteca.h"
-#include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
-#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
-#include "taxfiles/screens/contribuicoes/tests/LinhasSped.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoBiblioteca.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
+#include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
 #include "tests/fiscal/MesPosto.h"
 
 namespace taxfiles::contribuicoes_dados {

@@ -1,4 +1,4 @@
-#include "taxfiles/screens/contribuicoes/RegrasContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
 
 #include "core/Exec.h"
 #include "platform/rtl/Format.h"

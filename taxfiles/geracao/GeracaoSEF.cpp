@@ -1,4 +1,4 @@
-#include "taxfiles/screens/GeracaoSEF.h"
+#include "taxfiles/geracao/GeracaoSEF.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -9,7 +9,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/sef/FiscSEF2.h"
 
 namespace taxfiles::screens {

@@ -1,4 +1,4 @@
-#include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
+#include "taxfiles/geracao/contribuicoes/AtualizacaoImpostos.h"
 
 #include <map>
 #include <set>

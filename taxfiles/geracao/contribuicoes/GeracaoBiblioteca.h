@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
-#include "taxfiles/screens/contribuicoes/BibliotecaContribuicoes.h"
-#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
+#include "taxfiles/geracao/contribuicoes/BibliotecaContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 
 namespace taxfiles::contribuicoes_dados {
 

@@ -1,4 +1,4 @@
-#include "taxfiles/screens/GeracaoSpedFiscal.h"
+#include "taxfiles/geracao/GeracaoSpedFiscal.h"
 
 #include <filesystem>
 #include <map>
@@ -10,7 +10,7 @@
 
 #include "platform/db/Connection.h"
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 #include "tests/fiscal/MesPosto.h"
 #include "tests/TestSupport.h"
 #include "tests/sped/SpedFileCheck.h"

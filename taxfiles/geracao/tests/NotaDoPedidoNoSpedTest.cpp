@@ -6,7 +6,7 @@
 
 #include "invoicing/NFeDoPedido.h"
 #include "invoicing/tests/PedidoFixture.h"
-#include "taxfiles/screens/GeracaoSpedFiscal.h"
+#include "taxfiles/geracao/GeracaoSpedFiscal.h"
 #include "tests/sped/SpedFileCheck.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // blocks reference, checked line by line and against the hand-computed
 // figures of the month.
 
-#include "taxfiles/screens/GeracaoSEF.h"
+#include "taxfiles/geracao/GeracaoSEF.h"
 
 #include <filesystem>
 #include <map>

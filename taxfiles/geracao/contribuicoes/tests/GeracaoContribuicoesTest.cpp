@@ -1,4 +1,4 @@
-#include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
-#include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
-#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
-#include "taxfiles/screens/contribuicoes/tests/LinhasSped.h"
-#include "taxfiles/screens/contribuicoes/tests/MesPosto.h"
+#include "taxfiles/geracao/contribuicoes/AtualizacaoImpostos.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
+#include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
+#include "taxfiles/geracao/contribuicoes/tests/MesPosto.h"
 
 namespace taxfiles::contribuicoes_dados {
 namespace {

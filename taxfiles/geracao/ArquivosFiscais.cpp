@@ -1,4 +1,4 @@
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "taxfiles/screens/contribuicoes/GeracaoBiblioteca.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoBiblioteca.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Strings.h"
-#include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
-#include "taxfiles/screens/contribuicoes/tests/LinhasSped.h"
-#include "taxfiles/screens/contribuicoes/tests/MesPosto.h"
+#include "taxfiles/geracao/contribuicoes/AtualizacaoImpostos.h"
+#include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
+#include "taxfiles/geracao/contribuicoes/tests/MesPosto.h"
 
 namespace taxfiles::contribuicoes_dados {
 namespace {

@@ -1,11 +1,11 @@
-#include "taxfiles/screens/contribuicoes/GeracaoBiblioteca.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoBiblioteca.h"
 
 #include <filesystem>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
-#include "taxfiles/screens/contribuicoes/RegrasContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
 
 namespace taxfiles::contribuicoes_dados {
 

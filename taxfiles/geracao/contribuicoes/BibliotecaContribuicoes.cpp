@@ -1,4 +1,4 @@
-#include "taxfiles/screens/contribuicoes/BibliotecaContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/BibliotecaContribuicoes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
-#include "taxfiles/screens/contribuicoes/RegrasContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
 
 namespace taxfiles::contribuicoes_dados {
 

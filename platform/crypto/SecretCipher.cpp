@@ -1,10 +1,10 @@
-#include "core/SecretCipher.h"
+#include "platform/crypto/SecretCipher.h"
 
 #include <openssl/evp.h>
 
 #include <memory>
 
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 
 namespace core {
 

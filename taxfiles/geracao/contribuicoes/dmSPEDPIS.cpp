@@ -1,7 +1,7 @@
-#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 
 #include "platform/rtl/Strings.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 
 namespace taxfiles::contribuicoes_dados {
 

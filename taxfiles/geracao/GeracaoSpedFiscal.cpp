@@ -1,4 +1,4 @@
-#include "taxfiles/screens/GeracaoSpedFiscal.h"
+#include "taxfiles/geracao/GeracaoSpedFiscal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "taxfiles/efd/FiscSPEDFiscal.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 
 namespace taxfiles::screens {
 

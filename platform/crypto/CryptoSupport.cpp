@@ -1,4 +1,4 @@
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

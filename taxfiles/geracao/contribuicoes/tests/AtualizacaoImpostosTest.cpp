@@ -1,8 +1,8 @@
-#include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
+#include "taxfiles/geracao/contribuicoes/AtualizacaoImpostos.h"
 
 #include <gtest/gtest.h>
 
-#include "taxfiles/screens/contribuicoes/tests/MesPosto.h"
+#include "taxfiles/geracao/contribuicoes/tests/MesPosto.h"
 
 namespace taxfiles::contribuicoes_dados {
 namespace {

@@ -1,4 +1,4 @@
-#include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
 
 #include <filesystem>
 
@@ -8,9 +8,9 @@
 #include "platform/rtl/Strings.h"
 #include "taxfiles/contribuicoes/ApuracaoContribuicoes.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
-#include "taxfiles/screens/contribuicoes/RegrasContribuicoes.h"
-#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
+#include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 
 namespace taxfiles::contribuicoes_dados {
 
