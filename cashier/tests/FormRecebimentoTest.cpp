@@ -241,6 +241,37 @@ TEST_F(FormRecebimentoTest, ReceiptFromTheScreenPrintsItsTotals) {
   EXPECT_NE(texto.find("70,00"), std::string::npos);
 }
 
+// A tender in a payment form without an account is received and says that
+// it reached no cash book, and where the account is set.
+TEST_F(FormRecebimentoTest, AFormWithoutAnAccountSaysTheCashBookGotNothing) {
+  Sql("INSERT INTO TIPOS_PAG (ID, DESCRICAO) VALUES (4, 'PIX')");
+  cashier::TFormRecebimento tela(Dm());
+  tela.IDCliente = "50";
+  tela.HojeEstacao = kDia;
+  tela.MostrarRecibo = [](report::TPreparedReport&) {};
+  tela.show();
+  tela.MarcarTodos(true);
+  modais_.On<TFormInformaValorRec>([](TFormInformaValorRec& d) {
+    d.show();
+    d.EdValor->setText("100,00");
+    d.EdValorEnter();
+    d.cbxForma->setCurrentText("DINHEIRO");
+    d.Valor_pag->setText("70,00");
+    d.AdicionarPagamento();
+    d.cbxForma->setCurrentText("PIX");
+    d.Valor_pag->setText("30,00");
+    d.AdicionarPagamento();
+    return d.result();
+  });
+  tela.btnReceberClick();
+  EXPECT_DOUBLE_EQ(Valor("SELECT SUM(SALDO) FROM TNOTADUPLICATA"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LIVROCAIXA WHERE ID_VALE = 1"), 1);  // the cash only
+  const std::string aviso =
+      "O recebimento foi concluído, mas não foi lançado no Livro Caixa: a forma de pagamento PIX não tem conta. "
+      "Cadastre a conta em Cadastros → Contas e informe-a na forma de pagamento em Cadastros → Tipos de Pagamento.";
+  EXPECT_TRUE(mensagens_.Saw(aviso)) << testing::PrintToString(mensagens_.Texts());
+}
+
 TEST_F(FormRecebimentoTest, AFailedReceiptIsShownAndClosesTheScreen) {
   cashier::TFormRecebimento tela(Dm());
   tela.IDCliente = "50";
