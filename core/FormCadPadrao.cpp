@@ -278,6 +278,28 @@ void TFormCadPadrao::MostrarVinculos() {
   DadosMostrados();
 }
 
+namespace {
+
+// The text a person reads beside (or on) an editor of a form row.
+QString RotuloDoEditor(QWidget& editor) {
+  if (auto* marca = qobject_cast<QCheckBox*>(&editor)) return marca->text();
+  QWidget* pai = editor.parentWidget();
+  auto* linhas = pai ? qobject_cast<QFormLayout*>(pai->layout()) : nullptr;
+  auto* rotulo = linhas ? qobject_cast<QLabel*>(linhas->labelForField(&editor)) : nullptr;
+  return rotulo ? rotulo->text() : QString();
+}
+
+}  // namespace
+
+void TFormCadPadrao::RotularColunas(db::TDataSet& lista) {
+  for (const TVinculo& vinculo : vinculos_) {
+    db::TField* campo = vinculo.Editor ? lista.FindField(vinculo.Campo) : nullptr;
+    if (!campo || !campo->DisplayLabel.empty()) continue;
+    const QString rotulo = RotuloDoEditor(*vinculo.Editor).remove(QLatin1Char('&')).trimmed();
+    if (!rotulo.isEmpty()) campo->DisplayLabel = rotulo.toStdString();
+  }
+}
+
 void TFormCadPadrao::GravarVinculos() {
   for (const TVinculo& vinculo : vinculos_)
     if (vinculo.Editor) GravarCampo(vinculo.Editor, dsDados.FieldByName(vinculo.Campo));
@@ -349,7 +371,10 @@ void TFormCadPadrao::DefinirPesquisa(std::string tabela, std::vector<TCampoPesqu
 
 void TFormCadPadrao::btnPesquisaClick() { Pesquisa(); }
 
-void TFormCadPadrao::Pesquisa() { barra_.Pesquisar(SQLPesquisa); }
+void TFormCadPadrao::Pesquisa() {
+  barra_.Pesquisar(SQLPesquisa);
+  RotularColunas(SQLPesquisa);
+}
 
 // ---------------------------------------------------------------- actions
 

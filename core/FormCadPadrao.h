@@ -152,6 +152,8 @@ private:
   QWidget* NovaPaginaPesquisa();
   void MontarRelatorio();
   void MostrarVinculos();
+  // The list shows a bound column under the label its editor has on the form.
+  void RotularColunas(db::TDataSet& lista);
   void GravarVinculos();
   void RestringirAoEscolhido();
 

@@ -169,7 +169,7 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
   // Without the company's series the note could be stored but never sent.
   if (long long serie = 0; !rtl::TryStrToInt(empresa.Aparado("SERIE_NFE"), serie) || serie < 0 || serie > 999)
     throw nfe::EFiscDFeException(
-        "A série da NF-e não está informada na empresa: preencha \"Série NFE\" em Cadastros → Dados da Empresa, "
+        "A série da NF-e não está informada na empresa: preencha \"Série NFE\" em Configurações → Empresa, "
         "página FISCAL.");
   if (!cad.DEPOSITO.Active()) cad.DEPOSITO.Open();
   const rtl::Variant deposito =

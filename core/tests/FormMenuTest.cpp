@@ -506,7 +506,7 @@ TEST_F(FormMenuTest, ALongNFeStatusWrapsInsteadOfWideningTheWindow) {
   const int largura = menu->minimumSizeHint().width();
   nfe->motivo = "Nenhum arquivo de Schema encontrado na pasta: /tmp/dados/Schemas/ Instale nessa pasta os arquivos "
                 ".xsd do pacote oficial de schemas da NF-e 4.00 (PL_009, publicado no Portal da NF-e) ou informe a "
-                "pasta em Cadastros > Dados da Empresa, página CONFIG. NFE, campo \"Diretórios com os arquivos XSD\".";
+                "pasta em Configurações > Empresa, página CONFIG. NFE, campo \"Diretórios com os arquivos XSD\".";
   menu->VerificarCertificado();
   EXPECT_EQ(menu->LabelStatusNFE->text().toStdString(), "Status NF-e: " + nfe->motivo);
   EXPECT_EQ(menu->minimumSizeHint().width(), largura);

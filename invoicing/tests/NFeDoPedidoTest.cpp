@@ -95,7 +95,7 @@ TEST_F(NFeDoPedidoTest, SemSerieDaEmpresaNenhumaNota) {
       ADD_FAILURE() << "a note without a series";
     } catch (const nfe::EFiscDFeException& e) {
       EXPECT_EQ(std::string(e.what()),
-                "A série da NF-e não está informada na empresa: preencha \"Série NFE\" em Cadastros → Dados da "
+                "A série da NF-e não está informada na empresa: preencha \"Série NFE\" em Configurações → "
                 "Empresa, página FISCAL.");
     }
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Where the user sets what the NF-e needs from outside the program: the
-// labels of the NF-e settings page (Dados da Empresa, page "CONFIG. NFE")
+// labels of the NF-e settings page (Configurações → Empresa, page "CONFIG. NFE")
 // that the messages of the services point to, so that a message and the
 // page always name the same field.
 
@@ -11,9 +11,9 @@ namespace nfe {
 inline constexpr const char* kRotuloSchemas = "Diretórios com os arquivos XSD(Schemas)";
 inline constexpr const char* kRotuloAutoridades = "Autoridades Certificadoras (ICP-Brasil)";
 
-// "Dados da Empresa → CONFIG. NFE → "<label>"".
+// "Configurações → Empresa → CONFIG. NFE → "<label>"".
 inline std::string CampoDaConfiguracao(const char* rotulo) {
-  return std::string("Dados da Empresa → CONFIG. NFE → \"") + rotulo + "\"";
+  return std::string("Configurações → Empresa → CONFIG. NFE → \"") + rotulo + "\"";
 }
 
 }  // namespace nfe

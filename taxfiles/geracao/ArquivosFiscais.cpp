@@ -54,6 +54,43 @@ rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo) { return q.F
 int Inteiro(const db::TQuery& q, std::string_view campo) { return static_cast<int>(q.FieldByName(campo).AsInteger()); }
 rtl::TDateTime Data(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsDateTime(); }
 
+void TPosicaoGeracao::Interrompe(const std::exception& falha) const {
+  if (dynamic_cast<const EGeracaoInterrompida*>(&falha) || registro_.empty()) throw;
+  throw EGeracaoInterrompida("Registro " + registro_ + (documento_.empty() ? std::string() : " da " + documento_) +
+                             ": " + falha.what());
+}
+
+double QuantidadeDoLivro(double quantidade, const std::string& registro, std::string_view campo,
+                         std::string_view correcao) {
+  // Sums of three-decimal volumes may fall a hair below zero.
+  const double lida = rtl::RoundTo(quantidade, 3);
+  if (lida >= 0) return lida == 0 ? 0.0 : quantidade;
+  throw EGeracaoInterrompida("Registro " + registro + ", campo " + std::string(campo) + ": quantidade negativa (" +
+                             rtl::FormatFloat("0.000", lida) + "), que o leiaute não aceita. " + std::string(correcao));
+}
+
+TItemInventario LerItemInventario(db::TQuery& q, std::string_view produto, std::string_view loja,
+                                  std::string_view deposito, std::string_view valorUnitario) {
+  TItemInventario item;
+  item.produto = Inteiro(q, produto);
+  // Each variant's row carries the product's warehouse stock: counted once.
+  const double noDeposito = Numero(q, deposito);
+  double valorLoja = 0, somaUnitarios = 0;
+  int variantes = 0;
+  for (; !q.Eof() && Inteiro(q, produto) == item.produto; q.Next()) {
+    const double unitario = Numero(q, valorUnitario), naLoja = Numero(q, loja);
+    item.quantidade += naLoja;
+    valorLoja += naLoja * unitario;
+    somaUnitarios += unitario;
+    ++variantes;
+  }
+  const double medio = variantes > 0 ? somaUnitarios / variantes : 0;
+  item.quantidade += noDeposito;
+  item.valor = rtl::RoundTo(valorLoja + noDeposito * medio, 2);
+  item.valorUnitario = variantes == 1 || item.quantidade == 0 ? medio : item.valor / item.quantidade;
+  return item;
+}
+
 bool Denegada(const db::TQuery& nota) {
   const int cstat = Inteiro(nota, "CSTAT");
   return cstat == 110 || (cstat >= 301 && cstat <= 303) ||
@@ -90,6 +127,28 @@ bool SemAliquota(std::string_view codigo) {
 }
 
 bool Monofasico(std::string_view codigo) { return codigo == "02" || codigo == "15" || codigo == "53" || codigo == "61"; }
+
+void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor) {
+  const std::string_view codigo = Tributacao(cst);
+  const rtl::Currency taxa = SemAliquota(codigo) ? rtl::Currency() : rtl::Currency::FromDouble(rtl::RoundTo(aliquota, 2));
+  auto g = std::find_if(grupos_.begin(), grupos_.end(),
+                        [&](const Grupo& x) { return x.cst == cst && x.cfop == cfop && x.aliquota == taxa; });
+  if (g == grupos_.end()) g = grupos_.insert(grupos_.end(), Grupo{cst, cfop, taxa, {}, {}});
+  g->operacao += valor;
+  if (!Monofasico(codigo) && taxa.Scaled() != 0) g->base += valor;
+}
+
+rtl::Currency TIcmsCupom::Base() const {
+  rtl::Currency total;
+  for (const auto& g : grupos_) total += g.base;
+  return total;
+}
+
+rtl::Currency TIcmsCupom::Icms() const {
+  rtl::Currency total;
+  for (const auto& g : grupos_) total += g.Icms();
+  return total;
+}
 
 std::string Numeracao(std::string texto) {
   texto = rtl::Trim(texto);

@@ -3,8 +3,10 @@
 // and file name, the account configured for a record, field readers, digit
 // and punctuation cleaning, and the ICMS codes and rates the files agree on.
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -43,12 +45,69 @@ std::string SomenteNumeros(const std::string& texto);
 void ParametrosPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim);
 
 // A field of the current row: as text, trimmed, number, money, integer, date.
+// A value that is not of the field's type (an amount beyond the money range,
+// a text that is no number) raises, naming the field.
 std::string Texto(const db::TQuery& q, std::string_view campo);
 std::string Aparado(const db::TQuery& q, std::string_view campo);
 double Numero(const db::TQuery& q, std::string_view campo);
 rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo);
 int Inteiro(const db::TQuery& q, std::string_view campo);
 rtl::TDateTime Data(const db::TQuery& q, std::string_view campo);
+
+// A generation stopped: the file is not written, and the message says where
+// and why.
+class EGeracaoInterrompida : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where a generation stands, so that a stop names the record being built and
+// its document: "Registro C170 (item 2) da NF-e de entrada 123 série 1: Valor
+// '1e+20' inválido para o campo 'NVLRBRUTOPRODUTO'".
+class TPosicaoGeracao {
+public:
+  // A document begins, carried by `registro`; `documento` is how the user
+  // finds it ("NF-e 123 série 1", "NFC-e 45 série 2 (cupom 678)").
+  void Documento(std::string registro, std::string documento) {
+    registro_ = std::move(registro);
+    documento_ = std::move(documento);
+  }
+  // Another record of the same document.
+  void Registro(std::string registro) { registro_ = std::move(registro); }
+  // Out of the documents (a step of its own, named by its own messages).
+  void Limpa() {
+    registro_.clear();
+    documento_.clear();
+  }
+  // Raises the failure as a stop naming the position; a stop already named
+  // goes on as it is.
+  [[noreturn]] void Interrompe(const std::exception& falha) const;
+
+private:
+  std::string registro_, documento_;
+};
+
+// A quantity of the fuel book or of the stock as the book holds it. The
+// layouts take no negative quantity, and one written as 0 would break the
+// record's sums: a negative quantity stops the run, naming the record
+// (with where it stands: "1310 do LMC de 01/03/2024, tanque 2"), the field
+// and what to correct.
+double QuantidadeDoLivro(double quantidade, const std::string& registro, std::string_view campo,
+                         std::string_view correcao);
+
+// One inventory line per item from the snapshot rows of its variants (the
+// stock snapshot ordered by product): every variant's store stock plus the
+// warehouse stock once (each variant's row carries the product's), valued at
+// each variant's unit value, the warehouse at their average. Reads from the
+// current row to the last of its product and leaves `q` on the next one.
+struct TItemInventario {
+  int produto = 0;
+  double quantidade = 0;
+  double valor = 0;          // the total, in cents
+  double valorUnitario = 0;  // valor / quantidade; the average unit value without stock
+};
+TItemInventario LerItemInventario(db::TQuery& q, std::string_view produto, std::string_view loja,
+                                  std::string_view deposito, std::string_view valorUnitario);
 
 // Conditions of the statements on the company :E: its fuel book pages of the
 // period (:D1 to :D2 exclusive), and the rows that are its own or no one's.
@@ -74,6 +133,28 @@ std::string_view Tributacao(const std::string& cst);
 bool SemAliquota(std::string_view codigo);
 // Single-phase fuels: the tax was charged before, the sale has no base.
 bool Monofasico(std::string_view codigo);
+
+// The ICMS of a consumer invoice as every file states it, from its items
+// summed per tax group (CST with its origin, CFOP, rate): a group bears ICMS
+// of its own unless its code carries none (SemAliquota), it is a
+// single-phase fuel (Monofasico) or its rate is zero; its base is then its
+// value, its ICMS base x rate to cents.
+class TIcmsCupom {
+public:
+  struct Grupo {
+    std::string cst, cfop;
+    rtl::Currency aliquota, operacao, base;
+    rtl::Currency Icms() const { return Percentual(base, aliquota); }
+  };
+  // The items of one group (the coupon statement's SUM of their net values).
+  void Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor);
+  const std::vector<Grupo>& Grupos() const { return grupos_; }
+  rtl::Currency Base() const;
+  rtl::Currency Icms() const;
+
+private:
+  std::vector<Grupo> grupos_;
+};
 
 // The text of a tank or nozzle number, for matching integers and texts alike.
 std::string Numeracao(std::string texto);

@@ -128,9 +128,9 @@ std::string TGeracaoSEF::Gerar(TFiscSEF2& sef) {
   refs_ = std::make_unique<Referencias>();
   try {
     Executar();
-  } catch (...) {
+  } catch (const std::exception& e) {
     sef.FinalizaGeracao();
-    throw;
+    posicao_.Interrompe(e);
   }
   const std::string arquivo = sef.Path() + sef.Arquivo();
   sef.FinalizaGeracao();
@@ -209,6 +209,7 @@ void TGeracaoSEF::BlocoC() {
   Abrir(n, std::string("SELECT N.* FROM TNOTA N WHERE ") + kNotasArquivadas + " ORDER BY N.DDATAEMIT, N.HANDLE");
   db::TQuery itens(conexao_, "sqlTemp2");
   for (n.First(); !n.Eof(); n.Next()) {
+    posicao_.Documento("C020", "NF-e " + Aparado(n, "NUMERONF") + " série " + Aparado(n, "NSERIE"));
     auto* d = c.RegistroC020New();
     if (!CabecalhoNota(*d, n)) continue;
     d->VL_DOC = Dinheiro(n, "NTVNF");
@@ -228,6 +229,7 @@ void TGeracaoSEF::BlocoC() {
     itens.ParamByName("H").SetAsInteger(Inteiro(n, "HANDLE"));
     Abrir(itens, itens.SQL());
     for (itens.First(); !itens.Eof(); itens.Next()) {
+      posicao_.Registro("C300 (item " + Aparado(itens, "NORDEMITEM") + ")");
       auto* i = c.RegistroC300New();
       i->NUM_ITEM = Inteiro(itens, "NORDEMITEM");
       i->COD_ITEM = Texto(itens, "FK_PRODUTO");
@@ -253,6 +255,7 @@ void TGeracaoSEF::BlocoC() {
     }
     if (!d->COD_NAT.empty()) refs_->naturezas.insert(d->COD_NAT);
   }
+  posicao_.Limpa();
   Linha("Finalizado Bloco C...");
 }
 
@@ -283,6 +286,7 @@ void TGeracaoSEF::BlocoE() {
   Abrir(n, std::string("SELECT N.* FROM TNOTA N WHERE ") + kNotasArquivadas + " ORDER BY N.DDATAEMIT, N.HANDLE");
   db::TQuery itens(conexao_, "sqlTemp2");
   for (n.First(); !n.Eof(); n.Next()) {
+    posicao_.Documento("E020", "NF-e " + Aparado(n, "NUMERONF") + " série " + Aparado(n, "NSERIE"));
     auto* d = e.RegistroE020New();
     d->NUM_LCTO = "0";
     if (!CabecalhoNota(*d, n)) continue;
@@ -316,6 +320,8 @@ void TGeracaoSEF::BlocoE() {
   n.First();
   while (!n.Eof()) {
     const std::string coo = Texto(n, "COO"), serial = Texto(n, "SERIAL");
+    posicao_.Documento("E020", "NFC-e " + Aparado(n, "NUMERONFCE") + " série " + Aparado(n, "SERIENFCE") + " (cupom " +
+                                   coo + ")");
     auto* d = e.RegistroE020New();
     d->IND_OPER = TIndiceOperacao::SefioSaida;
     d->IND_EMIT = TIndiceEmissao::SefiePropria;
@@ -345,6 +351,7 @@ void TGeracaoSEF::BlocoE() {
     for (auto& p : parcelas) p.icms = Percentual(p.base, p.aliquota);
     lancar(*d, parcelas);
   }
+  posicao_.Limpa();
   ReducoesZ();
   Linha("Finalizado Bloco E...");
 }
@@ -560,35 +567,45 @@ void TGeracaoSEF::BlocoH() {
   Linha("Iniciando Bloco H...");
   auto& h = sef_->Bloco_H;
   h.RegistroH001New()->IND_DAD = TSEFIIIndicadorConteudo::icContConteudo;
-  // The end date's stock: the shop's from the day's snapshot, the fuels'
-  // from the day's fuel book; only what is in stock.
+  // The end date's stock: the shop's from the day's snapshot (one line per
+  // item, whatever its variants), the fuels' from the day's fuel book; only
+  // what is in stock, and a negative stock stops the run.
   db::TQuery q(conexao_, "sqltemp");
   Abrir(q, "SELECT P.ID, P.NCM, P.UNIDADE, CASE WHEN M.VALOR_CUSTO > 0 THEN M.VALOR_CUSTO ELSE P.VALOR_CUSTO END "
-           "AS CUSTO, COALESCE(M.QTD_ESTOQUE, 0) + COALESCE(M.QTD_DEPOSITO, 0) AS QTD FROM PRODUTOS_MES M JOIN "
-           "PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :F1 AND M.DATA < :F2 AND COALESCE(P.TIPO, '') <> '2' "
-           "AND COALESCE(M.QTD_ESTOQUE, 0) + COALESCE(M.QTD_DEPOSITO, 0) > 0 "
-           "UNION ALL SELECT P.ID, P.NCM, P.UNIDADE, P.VALOR_CUSTO AS CUSTO, L.ESTOQUEFECHAMENTO AS QTD FROM LMC L "
-           "JOIN PRODUTOS P ON P.ID = L.PRODUTO WHERE L.ID_CONTRIBUINTE = :E AND L.DATA >= :F1 AND L.DATA < :F2 AND "
-           "L.ESTOQUEFECHAMENTO > 0 ORDER BY 1");
+           "AS CUSTO, COALESCE(M.QTD_ESTOQUE, 0) AS LOJA, COALESCE(M.QTD_DEPOSITO, 0) AS DEPOSITO, M.COD_GRADE "
+           "FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :F1 AND M.DATA < :F2 AND "
+           "COALESCE(P.TIPO, '') <> '2' "
+           "UNION ALL SELECT P.ID, P.NCM, P.UNIDADE, P.VALOR_CUSTO AS CUSTO, L.ESTOQUEFECHAMENTO AS LOJA, 0 AS DEPOSITO, "
+           "'0' AS COD_GRADE FROM LMC L JOIN PRODUTOS P ON P.ID = L.PRODUTO WHERE L.ID_CONTRIBUINTE = :E AND "
+           "L.DATA >= :F1 AND L.DATA < :F2 ORDER BY 1, 7");
   struct Item {
     int ncm;
     double valor;
   };
   std::vector<Item> escritos;
-  for (q.First(); !q.Eof(); q.Next()) {
+  const std::string dia = rtl::DateToStr(opcoes_.DtFim);
+  q.First();
+  while (!q.Eof()) {
+    const int ncm = NumeroInteiro(Texto(q, "NCM"));
+    const std::string unidade = Texto(q, "UNIDADE");
+    const TItemInventario item = LerItemInventario(q, "ID", "LOJA", "DEPOSITO", "CUSTO");
+    const double quantidade =
+        QuantidadeDoLivro(item.quantidade, "H030 do inventário de " + dia + ", item " + std::to_string(item.produto),
+                          "QTD", "Corrija o estoque do item nessa data e gere o arquivo de novo.");
+    if (quantidade == 0) continue;
     auto* i = h.RegistroH030New();
     i->IND_POSSE = 0;
     i->COD_PART = kInformante;
     i->IND_ITEM = 0;
-    i->COD_NCM = NumeroInteiro(Texto(q, "NCM"));
-    i->COD_ITEM = Texto(q, "ID");
-    i->UNID = Texto(q, "UNIDADE");
-    i->VL_UNIT = Numero(q, "CUSTO");
-    i->QTD = Numero(q, "QTD");
+    i->COD_NCM = ncm;
+    i->COD_ITEM = std::to_string(item.produto);
+    i->UNID = unidade;
+    i->VL_UNIT = item.valorUnitario;
+    i->QTD = quantidade;
     // Cents, so that the totals are the sums of the lines as filed.
-    i->VL_ITEM = rtl::RoundTo(i->QTD * i->VL_UNIT, 2);
+    i->VL_ITEM = item.valor;
     escritos.push_back({i->COD_NCM, i->VL_ITEM});
-    refs_->itens.insert(Inteiro(q, "ID"));
+    refs_->itens.insert(item.produto);
     refs_->informante = true;
   }
   // The totals and subtotals are those of the lines written.

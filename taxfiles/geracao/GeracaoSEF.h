@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/sef/Enumeracoes.h"
 
 namespace db {
@@ -57,8 +58,9 @@ public:
 
   // Writes "SEF_<start>_<end>.txt" through `sef` and returns its full name.
   // The writer is ended afterwards, also after a failure, so that the next
-  // run writes a file of its own; on a failure the file keeps the blocks
-  // written so far.
+  // run writes a file of its own; a failure stops the run naming the record,
+  // the document and the column, and writes no file (an older file of the
+  // name stays as it was).
   std::string Gerar(sef::TFiscSEF2& sef);
 
 private:
@@ -87,6 +89,7 @@ private:
   sef::TFiscSEF2* sef_ = nullptr;
   std::unique_ptr<Referencias> refs_;
   std::map<std::string, std::string> empresa_;
+  TPosicaoGeracao posicao_;
 };
 
 }  // namespace taxfiles::screens

@@ -39,7 +39,6 @@ constexpr const char* kSaidaArquivada =
 constexpr const char* kSaidaRegular =
     "(COALESCE(N.CPROTOCOLO, '') <> '' AND COALESCE(N.CPROTCANCELAMENTO, '') = '' AND "
     "COALESCE(N.CSTAT, 0) NOT IN (110, 301, 302, 303) AND COALESCE(N.MSG_RETORNO, '') NOT LIKE '%Denegado%')";
-double SemNegativo(double v) { return v < 0 ? 0 : v; }
 
 TFiscIndFrt Frete(const std::string& modalidade) {
   switch (modalidade.empty() ? '9' : modalidade[0]) {
@@ -126,14 +125,20 @@ void TGeracaoSpedFiscal::Abrir(db::TQuery& q, const std::string& sql) const {
 }
 
 std::string TGeracaoSpedFiscal::Gerar() {
-  GerarFiscalBloco0();
-  GerarFiscalBlocoB();
-  if (opcoes_.BlocoC) GerarFiscalBlocoC();
-  if (opcoes_.BlocoD) GerarFiscalBlocoD();
-  if (opcoes_.BlocoE) GerarFiscalBlocoE();
-  if (opcoes_.BlocoH) GerarFiscalBlocoH();
-  if (opcoes_.Bloco1) GerarFiscalBloco1();
-  GerarFiscalBloco9();
+  try {
+    GerarFiscalBloco0();
+    GerarFiscalBlocoB();
+    if (opcoes_.BlocoC) GerarFiscalBlocoC();
+    if (opcoes_.BlocoD) GerarFiscalBlocoD();
+    if (opcoes_.BlocoE) GerarFiscalBlocoE();
+    if (opcoes_.BlocoH) GerarFiscalBlocoH();
+    if (opcoes_.Bloco1) GerarFiscalBloco1();
+    GerarFiscalBloco9();
+  } catch (const std::exception& e) {
+    // The file begun is dropped: the old one stays.
+    sped_->CancelaGeracao();
+    posicao_.Interrompe(e);
+  }
   return Arquivo();
 }
 
@@ -397,12 +402,14 @@ void TGeracaoSpedFiscal::Bloco0Contas() {
 void TGeracaoSpedFiscal::Instalamento(int& pendentes, bool fim) {
   if (!fim && ++pendentes < kDocumentosPorParcela) return;
   if (pendentes == 0) return;
+  posicao_.Limpa();  // a failure to write is the file's, not a document's
   sped_->WriteBloco_C(false);
   pendentes = 0;
   if (Parcela) Parcela();
 }
 
 void TGeracaoSpedFiscal::Resumos(const Documento& documento, bool entrada) {
+  posicao_.Registro("C190");
   for (const auto& g : documento.resumos) {
     auto* r = sped_->Bloco_C.RegistroC190New();
     r->CST_ICMS = g.cst;
@@ -426,6 +433,7 @@ void TGeracaoSpedFiscal::GerarFiscalBlocoC() {
   NotasEntrada();
   NotasSaida();
   CuponsNfce();
+  posicao_.Limpa();
   sped_->WriteBloco_C(true);
   Linha("Finalizado Bloco C...");
 }
@@ -485,6 +493,7 @@ void TGeracaoSpedFiscal::NotasEntrada() {
   int numero = 0, pendentes = 0;
   for (n.First(); !n.Eof(); n.Next()) {
     Avanco("Inserindo NF-e Entrada (", ++numero, total);
+    posicao_.Documento("C100", "NF-e de entrada " + Aparado(n, "NUMERONF") + " série " + Aparado(n, "NSERIE"));
     auto* c = sped_->Bloco_C.RegistroC100New();
     c->IND_OPER = TFiscIndOper::tpEntradaAquisicao;
     c->IND_EMIT = TFiscIndEmit::edTerceiros;
@@ -506,6 +515,7 @@ void TGeracaoSpedFiscal::NotasEntrada() {
     Documento doc;
     Currency pisSt, cofinsSt;
     for (itens.First(); !itens.Eof(); itens.Next()) {
+      posicao_.Registro("C170 (item " + Aparado(itens, "NORDEMITEM") + ")");
       const int produto = Inteiro(itens, "FK_PRODUTO");
       auto* i = sped_->Bloco_C.RegistroC170New();
       i->NUM_ITEM = Texto(itens, "NORDEMITEM");
@@ -588,6 +598,7 @@ void TGeracaoSpedFiscal::NotasSaida() {
   int numero = 0, pendentes = 0;
   for (n.First(); !n.Eof(); n.Next()) {
     Avanco("Inserindo NF-e Saída (", ++numero, total);
+    posicao_.Documento("C100", "NF-e de saída " + Aparado(n, "NUMERONF") + " série " + Aparado(n, "NSERIE"));
     auto* c = sped_->Bloco_C.RegistroC100New();
     c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
     c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
@@ -605,6 +616,7 @@ void TGeracaoSpedFiscal::NotasSaida() {
     Documento doc;
     Currency pisSt, cofinsSt;
     for (itens.First(); !itens.Eof(); itens.Next()) {
+      posicao_.Registro("C190 (item " + Aparado(itens, "NORDEMITEM") + ")");
       const Currency base = Dinheiro(itens, "NICMS_VBC"), icms = Dinheiro(itens, "NICMS_VLRICMS");
       const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = Dinheiro(itens, "NICMS_VICMSST");
       auto& g = doc.Grupo(CstIcms(Texto(itens, "CICMS_ORIG"), Texto(itens, "CICMS_CST")), Aparado(itens, "CCFOP"),
@@ -661,6 +673,8 @@ void TGeracaoSpedFiscal::CuponsNfce() {
   while (!q.Eof()) {
     Avanco("Inserindo NFCE (", ++numero, cupons);
     const std::string coo = Texto(q, "COO"), serial = Texto(q, "SERIAL");
+    posicao_.Documento("C100", "NFC-e " + Aparado(q, "NUMERONFCE") + " série " + Aparado(q, "SERIENFCE") + " (cupom " +
+                                   coo + ")");
     auto* c = sped_->Bloco_C.RegistroC100New();
     c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
     c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
@@ -676,28 +690,25 @@ void TGeracaoSpedFiscal::CuponsNfce() {
       c->IND_PGTO = Aparado(q, "INDICE") == "1" ? TFiscIndPgto::tpVista : TFiscIndPgto::tpPrazo;
       c->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
     }
-    Documento doc;
+    TIcmsCupom icms;
     Currency total, desconto;
     for (; !q.Eof() && Texto(q, "COO") == coo && Texto(q, "SERIAL") == serial; q.Next()) {
       if (cancelado || q.FieldByName("TOTAL").IsNull()) continue;
-      const std::string cst = CstIcms(Texto(q, "ICMS_ORIG"), Texto(q, "ICMS_CST"));
-      const std::string_view codigo = Tributacao(cst);
-      const Currency aliquota = SemAliquota(codigo) ? Currency() : Currency::FromDouble(rtl::RoundTo(Numero(q, "ALIQ"), 2));
       const Currency valor = Dinheiro(q, "TOTAL");
-      auto& g = doc.Grupo(cst, Aparado(q, "CODIGOCFOP"), aliquota);
-      g.operacao += valor;
-      if (!Monofasico(codigo) && aliquota.Scaled() != 0) g.base += valor;
+      icms.Soma(CstIcms(Texto(q, "ICMS_ORIG"), Texto(q, "ICMS_CST")), Aparado(q, "CODIGOCFOP"), Numero(q, "ALIQ"), valor);
       total += valor;
       desconto += Dinheiro(q, "DESCONTO");
     }
     if (!cancelado) {
-      for (auto& g : doc.resumos) g.icms = Percentual(g.base, g.aliquota);
+      Documento doc;
+      for (const auto& g : icms.Grupos())
+        doc.resumos.push_back({g.cst, g.cfop, g.aliquota, g.operacao, g.base, g.Icms(), {}, {}, {}});
       c->VL_DOC = total;
       c->VL_DESC = desconto;
       // The items' values are net of their discounts.
       c->VL_MERC = total + desconto;
-      c->VL_BC_ICMS = doc.Soma(&Documento::Resumo::base);
-      c->VL_ICMS = doc.Soma(&Documento::Resumo::icms);
+      c->VL_BC_ICMS = icms.Base();
+      c->VL_ICMS = icms.Icms();
       Resumos(doc, false);
     }
     Instalamento(pendentes, false);
@@ -750,29 +761,36 @@ void TGeracaoSpedFiscal::GerarFiscalBlocoH() {
   h->DT_INV = opcoes_.DataInventario.DateOnly();
   h->MOT_INV = opcoes_.MotivoInventario;
   db::TQuery q(conexao_, "SqlTemp2");
-  Abrir(q, "SELECT M.ID_PRODUTO, M.QTD_ESTOQUE, M.QTD_DEPOSITO, M.VALOR_VENDA, M.VALOR_CUSTO, P.UNIDADE, P.ICMS_ORIG, "
-           "P.ICMS_CST, P.ICMS_ALIQ FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO "
-           "WHERE M.DATA >= :D3 AND M.DATA < :D4 ORDER BY M.ID_PRODUTO, M.COD_GRADE");
+  Abrir(q, "SELECT M.ID_PRODUTO, COALESCE(M.QTD_ESTOQUE, 0) AS LOJA, COALESCE(M.QTD_DEPOSITO, 0) AS DEPOSITO, "
+           "M.VALOR_VENDA, M.VALOR_CUSTO, P.UNIDADE, P.ICMS_ORIG, P.ICMS_CST, P.ICMS_ALIQ FROM PRODUTOS_MES M JOIN "
+           "PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :D3 AND M.DATA < :D4 ORDER BY M.ID_PRODUTO, M.COD_GRADE");
   if (q.IsEmpty()) {
     Linha("Sem Inventário Para a Data...");
   } else {
     Linha("Registrando Inventário...");
     const bool custo = opcoes_.ValorInventario != TValorInventario::PrecoVenda;
-    for (q.First(); !q.Eof(); q.Next()) {
+    const std::string dia = rtl::DateToStr(opcoes_.DataInventario);
+    q.First();
+    while (!q.Eof()) {
+      // One line per item, whatever the number of its variants.
+      const std::string unidade = Aparado(q, "UNIDADE"), cst = CstIcms(Texto(q, "ICMS_ORIG"), Texto(q, "ICMS_CST"));
+      const double aliquota = Numero(q, "ICMS_ALIQ");
+      const TItemInventario item = LerItemInventario(q, "ID_PRODUTO", "LOJA", "DEPOSITO", custo ? "VALOR_CUSTO" : "VALOR_VENDA");
       auto* i = sped_->Bloco_H.RegistroH010New();
-      i->COD_ITEM = Texto(q, "ID_PRODUTO");
-      i->UNID = Aparado(q, "UNIDADE");
-      i->QTD = SemNegativo(Numero(q, "QTD_ESTOQUE") + Numero(q, "QTD_DEPOSITO"));
-      i->VL_UNIT = Numero(q, custo ? "VALOR_CUSTO" : "VALOR_VENDA");
+      i->COD_ITEM = std::to_string(item.produto);
+      i->UNID = unidade;
+      i->QTD = QuantidadeDoLivro(item.quantidade, "H010 do inventário de " + dia + ", item " + i->COD_ITEM, "QTD",
+                                 "Corrija o estoque do item nessa data e gere o arquivo de novo.");
+      i->VL_UNIT = item.valorUnitario;
       // Cents, so that the inventory's total is the sum of its lines as filed.
-      i->VL_ITEM = Currency::FromDouble(rtl::RoundTo(i->QTD * i->VL_UNIT, 2));
+      i->VL_ITEM = Currency::FromDouble(item.valor);
       i->IND_PROP = TFiscIndProp::piInformante;
       i->COD_CTA = "1";
       h->VL_INV += i->VL_ITEM;
       auto* t = sped_->Bloco_H.RegistroH020New();
-      t->CST_ICMS = CstIcms(Texto(q, "ICMS_ORIG"), Texto(q, "ICMS_CST"));
+      t->CST_ICMS = cst;
       t->BC_ICMS = i->VL_ITEM;
-      t->VL_ICMS = Percentual(t->BC_ICMS, Currency::FromDouble(Numero(q, "ICMS_ALIQ")));
+      t->VL_ICMS = Percentual(t->BC_ICMS, Currency::FromDouble(aliquota));
     }
   }
   sped_->WriteBloco_H();
@@ -793,6 +811,7 @@ void TGeracaoSpedFiscal::GerarFiscalBloco1() {
     Bloco1Combustiveis();
     Bloco1Bombas();
   }
+  posicao_.Limpa();
   Bloco1Cartoes();
   sped_->WriteBloco_1();
   Linha("Finalizado o Bloco 1...");
@@ -845,33 +864,50 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
   int numero = 0;
   for (lmc.First(); !lmc.Eof(); lmc.Next()) {
     Avanco("Inserindo LMC (", ++numero, total);
-    // Negative book values are filed as 0, losses and gains without sign,
-    // on the page as on its tanks.
+    // The book's volumes as they stand (a negative one stops the run, see
+    // QuantidadeDoLivro); losses and gains without sign.
+    const std::string dia = rtl::DateToStr(Data(lmc, "DATA"));
+    const char* const correcao = "Corrija o LMC do dia e gere o arquivo de novo.";
+    const int pagina = Inteiro(lmc, "CODIGO_LMC");
+    const std::string registro = "1300 do LMC de " + dia + ", produto " + Texto(lmc, "PRODUTO");
+    posicao_.Documento("1300", "LMC de " + dia + ", produto " + Texto(lmc, "PRODUTO"));
+    // The tanks first, so that a negative stock names its tank.
+    for (const Tanque& t : tanquesPagina[pagina]) {
+      const std::string onde = "1310 do LMC de " + dia + ", tanque " + t.numero;
+      for (const auto& [campo, volume] : {std::pair{"ESTQ_ABERT", t.abertura}, std::pair{"VOL_ENTR", t.entradas},
+                                          std::pair{"VOL_SAIDAS", t.saidas},
+                                          std::pair{"ESTQ_ESCR", t.abertura + t.entradas - t.saidas},
+                                          std::pair{"FECH_FISICO", t.fechamento}})
+        QuantidadeDoLivro(volume, onde, campo, correcao);
+    }
+    const auto volume = [&](const char* coluna, const char* campo) {
+      return QuantidadeDoLivro(Numero(lmc, coluna), registro, campo, correcao);
+    };
     const double ganho = Numero(lmc, "PERDASGANHOS");
     auto* p = sped_->Bloco_1.Registro1300New();
     p->COD_ITEM = Texto(lmc, "PRODUTO");
     p->DT_FECH = Data(lmc, "DATA").DateOnly();
-    p->ESTQ_ABERT = SemNegativo(Numero(lmc, "ESTOQUEABERTURA"));
-    p->VOL_ENTR = SemNegativo(Numero(lmc, "TOTALRECEBIDO"));
-    p->VOL_DISP = SemNegativo(Numero(lmc, "VOLUMEDISPONIVEL"));
-    p->VOL_SAIDAS = SemNegativo(Numero(lmc, "VENDASNODIA"));
-    p->ESTQ_ESCR = SemNegativo(Numero(lmc, "ESTOQUEESCRITURAL"));
+    p->ESTQ_ABERT = volume("ESTOQUEABERTURA", "ESTQ_ABERT");
+    p->VOL_ENTR = volume("TOTALRECEBIDO", "VOL_ENTR");
+    p->VOL_DISP = volume("VOLUMEDISPONIVEL", "VOL_DISP");
+    p->VOL_SAIDAS = volume("VENDASNODIA", "VOL_SAIDAS");
+    p->ESTQ_ESCR = volume("ESTOQUEESCRITURAL", "ESTQ_ESCR");
     p->VAL_AJ_PERDA = ganho < 0 ? -ganho : 0;
     p->VAL_AJ_GANHO = ganho > 0 ? ganho : 0;
-    p->FECH_FISICO = SemNegativo(Numero(lmc, "ESTOQUEFECHAMENTO"));
+    p->FECH_FISICO = volume("ESTOQUEFECHAMENTO", "FECH_FISICO");
 
-    const int pagina = Inteiro(lmc, "CODIGO_LMC");
+    posicao_.Registro("1310");
     for (const auto& [tanque, abertura, entradas, saidas, perdas, fechamento] : tanquesPagina[pagina]) {
       auto* t = sped_->Bloco_1.Registro1310New();
       t->NUM_TANQUE = tanque;
-      t->ESTQ_ABERT = SemNegativo(abertura);
-      t->VOL_ENTR = SemNegativo(entradas);
-      t->VOL_DISP = SemNegativo(abertura + entradas);
-      t->VOL_SAIDAS = SemNegativo(saidas);
-      t->ESTQ_ESCR = SemNegativo(abertura + entradas - saidas);
+      t->ESTQ_ABERT = abertura;
+      t->VOL_ENTR = entradas;
+      t->VOL_DISP = abertura + entradas;
+      t->VOL_SAIDAS = saidas;
+      t->ESTQ_ESCR = abertura + entradas - saidas;
       t->VAL_AJ_PERDA = perdas < 0 ? -perdas : 0;
       t->VAL_AJ_GANHO = perdas > 0 ? perdas : 0;
-      t->FECH_FISICO = SemNegativo(fechamento);
+      t->FECH_FISICO = fechamento;
 
       const auto lidas = leituras.find({pagina, Numeracao(tanque)});
       if (lidas != leituras.end()) {

@@ -24,6 +24,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "taxfiles/efd/Enumeracoes.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 
 namespace db {
 class TCustomConnection;
@@ -72,8 +73,9 @@ public:
   std::function<void(const std::string&)> Progresso;
   std::function<void()> Parcela;
 
-  // The whole file; its full name. Raises on the first failure, leaving the
-  // blocks written so far in the file.
+  // The whole file; its full name. Raises on the first failure, naming the
+  // record, the document and the column where the run stopped; the file is
+  // then not written (an older file of the name stays as it was).
   std::string Gerar();
 
   // One step per block, in the file's order (Gerar runs them).
@@ -129,6 +131,7 @@ private:
   std::vector<std::string> verificacoes_;
   std::map<std::string, std::string> empresa_;
   rtl::Currency debitos_, creditos_;
+  TPosicaoGeracao posicao_;
 };
 
 }  // namespace taxfiles::screens

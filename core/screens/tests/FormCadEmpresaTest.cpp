@@ -3,6 +3,8 @@
 // same rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,6 +94,13 @@ TEST_F(FormCadEmpresaTest, OpensOnTheListOfCompanies) {
   auto tela = Abrir();
   EXPECT_EQ(tela->PageControl1->currentWidget(), tela->tsPesquisa);
   EXPECT_EQ(tela->GridPesquisa->model()->rowCount(), 2);
+  // The list's columns carry the form's labels, not the column names.
+  std::vector<std::string> titulos;
+  for (int c = 0; c < tela->GridPesquisa->model()->columnCount(); ++c)
+    titulos.push_back(tela->GridPesquisa->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+  for (const char* titulo : {"CPF / CNPJ", "Nome / Razão Social", "Apelido / Nome Fantasia", "Isento", "Endereço"})
+    EXPECT_NE(std::find(titulos.begin(), titulos.end(), titulo), titulos.end()) << titulo;
+  EXPECT_EQ(std::find(titulos.begin(), titulos.end(), "RAZAOSOCIAL"), titulos.end());
   tela->Ac_Editar->trigger();
   EXPECT_TRUE(tela->Editando());
   EXPECT_EQ(Cad().Contribuinte.FieldByName("ID").AsInteger(), 1);

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "taxfiles/contribuicoes/ApuracaoContribuicoes.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
 
@@ -76,7 +77,7 @@ private:
 
 
 // Block C's document records.
-void ExecutarC100(TFiscSPEDPisCofins& s, const TCampos& c) {
+TRegistroC100* ExecutarC100(TFiscSPEDPisCofins& s, const TCampos& c) {
   auto* x = s.Bloco_C.RegistroC100New();
   x->IND_OPER = PeloCodigo(c.Texto(0), CodigoIndTipoOper, TFiscIndTipoOper::tpSaidaPrestacao, "IND_OPER");
   x->IND_EMIT = PeloCodigo(c.Texto(1), [](TFiscEmitente v) { return Ordinal(static_cast<int>(v)); },
@@ -109,6 +110,7 @@ void ExecutarC100(TFiscSPEDPisCofins& s, const TCampos& c) {
   x->VL_COFINS = c.Moeda(25, "VL_COFINS");
   x->VL_PIS_ST = c.Moeda(26, "VL_PIS_ST");
   x->VL_COFINS_ST = c.Moeda(27, "VL_COFINS_ST");
+  return x;
 }
 
 TFiscCstPis CstPis(const TCampos& c, std::size_t i) {
@@ -121,7 +123,7 @@ TFiscCstCofins CstCofins(const TCampos& c, std::size_t i) {
                     : PeloCodigo(c.Texto(i), CodigoCstCofins, TFiscCstCofins::stcofinsNenhum, "CST_COFINS");
 }
 
-void ExecutarC170(TFiscSPEDPisCofins& s, const TCampos& c) {
+TRegistroC170* ExecutarC170(TFiscSPEDPisCofins& s, const TCampos& c) {
   auto* x = s.Bloco_C.RegistroC170New();
   x->NUM_ITEM = c.Texto(0);
   x->COD_ITEM = c.Texto(1);
@@ -164,9 +166,10 @@ void ExecutarC170(TFiscSPEDPisCofins& s, const TCampos& c) {
   x->ALIQ_COFINS_R = c.Variante(33, "ALIQ_COFINS_R");
   x->VL_COFINS = c.Variante(34, "VL_COFINS");
   x->COD_CTA = c.Texto(35);
+  return x;
 }
 
-void ExecutarC175(TFiscSPEDPisCofins& s, const TCampos& c) {
+TRegistroC175* ExecutarC175(TFiscSPEDPisCofins& s, const TCampos& c) {
   auto* x = s.Bloco_C.RegistroC175New();
   x->CFOP = c.Texto(0);
   x->VL_OPR = c.Variante(1, "VL_OPR");
@@ -185,6 +188,7 @@ void ExecutarC175(TFiscSPEDPisCofins& s, const TCampos& c) {
   x->VL_COFINS = c.Variante(14, "VL_COFINS");
   x->COD_CTA = c.Texto(15);
   x->INFO_COMPL = c.Texto(16);
+  return x;
 }
 
 // The PIS (C481) or COFINS (C485) line of a fiscal-printer reduction.
@@ -229,6 +233,8 @@ std::int32_t TBibliotecaContribuicoes::Inicia_SPED(const char* pasta, const char
   sped_->FinalizaGeracao();
   iniciado_ = false;
   erros_ = 0;
+  apuracao_ = std::make_unique<TApuracaoContribuicoes>(TFiscCodIncTrib::codEscrOpIncAmbos);
+  documento_ = nullptr;
   const std::filesystem::path dir(pasta ? rtl::Latin1ToUtf8(pasta) : std::string());
   const std::filesystem::path dirErros(pastaErros ? rtl::Latin1ToUtf8(pastaErros) : dir.string());
   std::error_code ec;
@@ -237,7 +243,7 @@ std::int32_t TBibliotecaContribuicoes::Inicia_SPED(const char* pasta, const char
   arquivoErros_ = (dirErros / kArquivoErros).string();
   std::ofstream erros(arquivoErros_, std::ios::trunc | std::ios::binary);
   if (!erros) return -1;
-  std::filesystem::remove(dir / kArquivo, ec);
+  // The old Sped.txt stays until the new one is complete (9999).
   sped_->SetPath(dir.string());
   sped_->SetArquivo(kArquivo);
   iniciado_ = true;
@@ -325,6 +331,7 @@ void TBibliotecaContribuicoes::Executar(const std::string& r, const std::vector<
     if (r == "0110")
       x->IND_REG_CUM = PeloCodigo(c.Texto(3), CodigoIndRegCum, TFiscIndRegCum::codRegimeCompetEscritDetalhada,
                                   "IND_REG_CUM");
+    apuracao_ = std::make_unique<TApuracaoContribuicoes>(x->COD_INC_TRIB);
   } else if (r == "0111") {
     auto* x = s.Bloco_0.Registro0111New();
     x->REC_BRU_NCUM_TRIB_MI = c.Moeda(0, "REC_BRU_NCUM_TRIB_MI");
@@ -404,11 +411,12 @@ void TBibliotecaContribuicoes::Executar(const std::string& r, const std::vector<
       x->IND_ESCRI = PeloCodigo(c.Texto(1), CodigoIndEscrituracao, TFiscIndEscrituracao::IndEscriIndividualizado,
                                 "IND_ESCRI");
   } else if (r == "C100") {
-    ExecutarC100(s, c);
+    documento_ = ExecutarC100(s, c);
   } else if (r == "C170") {
-    ExecutarC170(s, c);
+    const TRegistroC170* item = ExecutarC170(s, c);
+    if (documento_) apuracao_->Soma(*documento_, *item);
   } else if (r == "C175") {
-    ExecutarC175(s, c);
+    apuracao_->Soma(*ExecutarC175(s, c));
   } else if (r == "C400") {
     auto* x = s.Bloco_C.RegistroC400New();
     x->COD_MOD = c.Texto(0);
@@ -426,6 +434,7 @@ void TBibliotecaContribuicoes::Executar(const std::string& r, const std::vector<
   } else if (r == "C481" || r == "C485") {
     ExecutarC48x(s, r, c);
   } else if (r == "C990") {
+    documento_ = nullptr;
     s.WriteBloco_C(true);
   } else if (r == "D001") {
     movimento(s.Bloco_D.RegistroD001->IND_MOV);
@@ -436,8 +445,9 @@ void TBibliotecaContribuicoes::Executar(const std::string& r, const std::vector<
   } else if (r == "F990") {
     s.WriteBloco_F();
   } else if (r == "M001") {
-    movimento(s.Bloco_M.RegistroM001->IND_MOV);
+    // Assessed from block C at M990, whatever the call says.
   } else if (r == "M990") {
+    apuracao_->Preenche(s.Bloco_M);
     s.WriteBloco_M();
   } else if (r == "1001") {
     movimento(s.Bloco_1.Registro1001->IND_MOV);

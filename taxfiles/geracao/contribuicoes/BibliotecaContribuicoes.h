@@ -9,7 +9,10 @@
 // TBibliotecaContribuicoes is our own implementation of it on the project's
 // EFD-Contribuições writer: it turns each record's texts into the writer's
 // records, writes a block at its closing call (x990) and block 9 at 9999,
-// and lists every refused record or field in erro.txt.
+// and lists every refused record or field in erro.txt. Block M is assessed
+// from the file's own block C lines (TApuracaoContribuicoes, under the 0110
+// incidence), as the tax-files screen's file is: M001 and M990 are its
+// only calls. Sped.txt takes the new file only once 9999 has closed it.
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +20,9 @@
 #include <vector>
 
 namespace taxfiles::contribuicoes {
+class TApuracaoContribuicoes;
 class TFiscSPEDPisCofins;
+class TRegistroC100;
 }
 
 namespace taxfiles::contribuicoes_dados {
@@ -49,6 +54,8 @@ private:
   void Erro(const std::string& mensagem);
 
   std::unique_ptr<contribuicoes::TFiscSPEDPisCofins> sped_;
+  std::unique_ptr<contribuicoes::TApuracaoContribuicoes> apuracao_;
+  const contribuicoes::TRegistroC100* documento_ = nullptr;  // the C100 whose C170 come
   std::string arquivoErros_;
   std::vector<std::string> errosDoRegistro_;
   int erros_ = 0;

@@ -87,7 +87,11 @@ TResultadoGeracao TGeracaoBiblioteca::Gerar(const TOpcoesGeracao& opcoes) {
   }
   GerarBlocoVazio("A");
   GerarBlocoC();
-  for (const char* bloco : {"D", "F", "M", "1"}) GerarBlocoVazio(bloco);
+  for (const char* bloco : {"D", "F"}) GerarBlocoVazio(bloco);
+  // Block M: the library assesses it from the block C lines passed.
+  Chamar("M001", {"0"});
+  Chamar("M990", {});
+  GerarBlocoVazio("1");
   GerarBloco9();
   const std::string arquivo = (pasta / "Sped.txt").string();
   if (FErro) return {TResultadoGeracao::ComErro, "Arquivo gerado com Erro " + arquivo, r.ArquivoErros};
@@ -213,6 +217,12 @@ void TGeracaoBiblioteca::GerarDocumento() {
                 std::to_string(InteiroDoTextoOu(t("CMODFRETE"), 0)), m("NTVFRETE"), m("NTVSEGURO"), m("NTVOUTRO"),
                 m("NTVBCICMS"), m("NTVICMS"), m("NTVBCICMSST"), m("NTICMSST"), m("NTVIPI"), m("NTVPIS"),
                 m("NTVCOFINS"), "0", "0"};
+  if (modelo == "65") {
+    // The coupon's own ICMS, as the other tax files state it.
+    const screens::TIcmsCupom* icms = dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), t("SERIAL"));
+    c100[19] = Dinheiro(icms ? icms->Base().ToDouble() : 0.0);
+    c100[20] = Dinheiro(icms ? icms->Icms().ToDouble() : 0.0);
+  }
   if (!valido) {
     // A cancelled or denied document keeps only its identification.
     for (std::size_t i : {2u, 8u, 9u}) c100[i].clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The run of the library-route EFD-Contribuições screen: the records of
-// blocks 0 and C read from the database and the empty blocks A, D, F, M and
-// 1, handed one call per record to the library (IBibliotecaContribuicoes),
+// blocks 0 and C read from the database, block M (which the library assesses
+// from block C) and the empty blocks A, D, F and 1, handed one call per record to the library (IBibliotecaContribuicoes),
 // which writes Sped.txt and erro.txt into the given folder. Every result is
 // tested; a refused record or an item that could not be passed marks the
 // run failed. A failed start or an abandoned receipt prompt stops the run.

@@ -51,6 +51,9 @@ public:
   // A block without data: its opening record says so.
   void BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::function<void()>& escrever);
 
+  // Where the run stands, for the message of a stop.
+  screens::TPosicaoGeracao Onde;
+
 private:
   void Empresa();
   void Participantes();
@@ -219,6 +222,7 @@ void TGeracao::BlocoC() {
     if (status_.Progresso) status_.Progresso("Inserindo (" + std::to_string(++i) + " de " + std::to_string(n) + ")...");
     Documento();
   }
+  Onde.Limpa();
   sped_.WriteBloco_C(true);
   Linha("Finalizado Bloco C...");
 }
@@ -229,6 +233,9 @@ void TGeracao::Documento() {
   const bool valido = situacao == "00";
   const std::string modelo = rtl::Trim(d.FieldByName("CMODELONF").AsString());
   const bool saida = d.FieldByName("TIPONFE").AsString() == "1";
+  Onde.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
+                                rtl::Trim(d.FieldByName("NUMERONF").AsString()) + " série " +
+                                rtl::Trim(d.FieldByName("NSERIE").AsString()));
   auto* x = sped_.Bloco_C.RegistroC100New();
   x->IND_OPER = saida ? TFiscIndTipoOper::tpSaidaPrestacao : TFiscIndTipoOper::tpEntradaAquisicao;
   x->IND_EMIT = saida ? TFiscEmitente::edEmissaoPropria : TFiscEmitente::edTerceiros;
@@ -262,6 +269,12 @@ void TGeracao::Documento() {
     x->VL_IPI = Moeda(d.FieldByName("NTVIPI"));
     x->VL_PIS = Moeda(d.FieldByName("NTVPIS"));
     x->VL_COFINS = Moeda(d.FieldByName("NTVCOFINS"));
+    if (modelo == "65") {
+      // The coupon's own ICMS, as the other tax files state it.
+      const screens::TIcmsCupom* icms = dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+      x->VL_BC_ICMS = icms ? icms->Base() : rtl::Currency();
+      x->VL_ICMS = icms ? icms->Icms() : rtl::Currency();
+    }
   }
   if (!valido) return;
   const long long handle = d.FieldByName("HANDLE").AsInteger();
@@ -275,6 +288,7 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
   const std::string natureza = entrada ? "Débito" : "Crédito";
   for (db::TDataSet& i = dados_.sqlDadosC170; !i.Eof(); i.Next()) {
     const auto f = [&i](const char* campo) -> const db::TField& { return i.FieldByName(campo); };
+    Onde.Registro("C170 (item " + rtl::Trim(f("NORDEMITEM").AsString()) + ")");
     auto* x = sped_.Bloco_C.RegistroC170New();
     x->NUM_ITEM = f("NORDEMITEM").AsString();
     x->COD_ITEM = f("FK_PRODUTO").AsString();
@@ -325,6 +339,7 @@ void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
   dados_.AbrirGruposNFCe(periodo_.Empresa, coo, serial);
   for (db::TDataSet& g = dados_.sqlDadosC175; !g.Eof(); g.Next()) {
     const TGrupoNFCe t = LerGrupoNFCe(g);
+    Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;
     x->VL_OPR = t.VlOpr;
@@ -361,32 +376,39 @@ void TGeracao::BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::f
 std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const std::string& pasta,
                                const TOpcoesContribuicoes& opcoes, const TStatusGeracao& status) {
   TGeracao g(dados, sped, empresa, opcoes, status);
-  // Every run starts from a writer as new, so the file named at the end is the one written.
-  sped.FinalizaGeracao();
-  g.Linha("Início da Geração do Arquivo...");
-  dados.AbrirEmpresa(empresa);
-  screens::CriarPastaFiscal(pasta);
-  sped.SetPath(pasta);
-  sped.SetArquivo(screens::NomeArquivoFiscal("SPEDContribuicao_", dados.Contribuinte.FieldByName("RAZAOSOCIAL").AsString(),
-                                             opcoes.Inicio, opcoes.Fim));
-  sped.SetDT_INI(opcoes.Inicio);
-  sped.SetDT_FIN(opcoes.Fim);
-  sped.SetDelimitador("|");
-  sped.SetCurMascara("#0.00");
-  sped.IniciaGeracao();
-  const std::string arquivo = sped.Path() + sped.Arquivo();
-  g.Linha("Gerando Arquivo em " + arquivo);
-  g.Bloco0();
-  g.BlocoSemDados("A", sped.Bloco_A.RegistroA001->IND_MOV, [&sped] { sped.WriteBloco_A(true); });
-  g.BlocoC();
-  g.BlocoSemDados("D", sped.Bloco_D.RegistroD001->IND_MOV, [&sped] { sped.WriteBloco_D(); });
-  g.BlocoSemDados("F", sped.Bloco_F.RegistroF001->IND_MOV, [&sped] { sped.WriteBloco_F(); });
-  g.BlocoM();
-  g.BlocoSemDados("1", sped.Bloco_1.Registro1001->IND_MOV, [&sped] { sped.WriteBloco_1(); });
-  g.Linha("Iniciando Bloco 9...");
-  sped.WriteBloco_9();
-  g.Linha("Finalizado Bloco 9...");
-  g.Linha("Arquivo Gerado...");
+  std::string arquivo;
+  try {
+    // Every run starts from a writer as new, so the file named at the end is the one written.
+    sped.FinalizaGeracao();
+    g.Linha("Início da Geração do Arquivo...");
+    dados.AbrirEmpresa(empresa);
+    screens::CriarPastaFiscal(pasta);
+    sped.SetPath(pasta);
+    sped.SetArquivo(screens::NomeArquivoFiscal("SPEDContribuicao_", dados.Contribuinte.FieldByName("RAZAOSOCIAL").AsString(),
+                                               opcoes.Inicio, opcoes.Fim));
+    sped.SetDT_INI(opcoes.Inicio);
+    sped.SetDT_FIN(opcoes.Fim);
+    sped.SetDelimitador("|");
+    sped.SetCurMascara("#0.00");
+    sped.IniciaGeracao();
+    arquivo = sped.Path() + sped.Arquivo();
+    g.Linha("Gerando Arquivo em " + arquivo);
+    g.Bloco0();
+    g.BlocoSemDados("A", sped.Bloco_A.RegistroA001->IND_MOV, [&sped] { sped.WriteBloco_A(true); });
+    g.BlocoC();
+    g.BlocoSemDados("D", sped.Bloco_D.RegistroD001->IND_MOV, [&sped] { sped.WriteBloco_D(); });
+    g.BlocoSemDados("F", sped.Bloco_F.RegistroF001->IND_MOV, [&sped] { sped.WriteBloco_F(); });
+    g.BlocoM();
+    g.BlocoSemDados("1", sped.Bloco_1.Registro1001->IND_MOV, [&sped] { sped.WriteBloco_1(); });
+    g.Linha("Iniciando Bloco 9...");
+    sped.WriteBloco_9();
+    g.Linha("Finalizado Bloco 9...");
+    g.Linha("Arquivo Gerado...");
+  } catch (const std::exception& e) {
+    // The file begun is dropped: the old one stays.
+    sped.FinalizaGeracao();
+    g.Onde.Interrompe(e);
+  }
   return arquivo;
 }
 

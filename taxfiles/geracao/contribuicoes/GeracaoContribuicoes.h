@@ -41,8 +41,9 @@ struct TStatusGeracao {
 
 // Writes "SPEDContribuicao_<company>_<start>_<end>.txt" into `pasta` (which
 // must exist; the tax-files screen gives its fiscal folder) and returns its path.
-// Raises on a database or writer failure; the file then holds the blocks
-// written so far.
+// Raises on a database or writer failure, naming the record and the document
+// where the run stopped; the file is then not written (an older file of the
+// name stays as it was).
 std::string GerarContribuicoes(TdmSPEDPIS& dados, contribuicoes::TFiscSPEDPisCofins& sped, int empresa,
                                const std::string& pasta, const TOpcoesContribuicoes& opcoes,
                                const TStatusGeracao& status = {});

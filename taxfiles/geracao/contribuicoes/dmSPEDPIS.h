@@ -13,6 +13,7 @@
 #include "platform/db/CustomConnection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 
 namespace taxfiles::contribuicoes_dados {
 
@@ -38,8 +39,13 @@ public:
   void AbrirProdutos(const TPeriodo& p);
   void AbrirNaturezas(const TPeriodo& p);
   void AbrirContas();
-  // Block C: notes and authorised consumer invoices, one row each.
+  // Block C: notes and authorised consumer invoices, one row each. The
+  // consumer invoices' ICMS (IcmsCupom) is read with them.
   void AbrirDocumentos(const TPeriodo& p);
+  // The ICMS base and amount of a consumer invoice of the documents opened,
+  // by the same rule as the other tax files (TIcmsCupom); null for one
+  // without taxed items.
+  const screens::TIcmsCupom* IcmsCupom(long long coo, const std::string& serial) const;
   void AbrirItensNota(long long handle);
   // A consumer invoice's items summed per product tax setting and CFOP,
   // cancelled items left out.
@@ -61,6 +67,7 @@ private:
 
   db::TCustomConnection& conexao_;
   std::map<std::pair<std::string, std::string>, std::string> contas_;
+  std::map<std::pair<long long, std::string>, screens::TIcmsCupom> icmsCupons_;
 };
 
 // The digits of a text; "0" for a blank one (the library route's rule).

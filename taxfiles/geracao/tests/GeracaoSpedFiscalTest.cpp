@@ -158,6 +158,14 @@ TEST_F(GeracaoSpedFiscalTest, MesDoPostoConfereComOsNumerosCalculados) {
   EXPECT_DOUBLE_EQ(SpedNumber(inventario[0][2]), mes::kInventarioCusto);
   EXPECT_NEAR(Soma(itens, 5), mes::kInventarioCusto, 0.001);
   EXPECT_EQ(inventario[0][3], "01");
+  // One line per item: the soft drink's two variants (6 + 4 in the store) and
+  // its warehouse stock (5) once.
+  Registros refrigerante;
+  for (const auto& h : itens)
+    if (h[1] == "4") refrigerante.push_back(h);
+  ASSERT_EQ(refrigerante.size(), 1u);
+  EXPECT_EQ((std::vector<std::string>{refrigerante[0][3], refrigerante[0][5]}),
+            (std::vector<std::string>{"15,000", "30,00"}));
   for (const auto& h : SpedRecords(linhas, "H020")) {
     if (h[1] == "000") {
       EXPECT_EQ(h, (std::vector<std::string>{"H020", "000", "30,00", "5,40"}));
@@ -272,6 +280,61 @@ TEST_F(GeracaoSpedFiscalTest, PostoSemDiaDoLivroAvisa) {
   TGeracaoSpedFiscal marco(Conn(), Opcoes());
   marco.Gerar();
   EXPECT_TRUE(marco.Verificacoes().empty());
+}
+
+// A run that stops writes no file: the file of the name keeps what it held,
+// no temporary file stays, and the message names the record, the document
+// and the column (or the field and what to correct).
+TEST_F(GeracaoSpedFiscalTest, GeracaoInterrompidaNaoDeixaArquivoENomeiaOnde) {
+  struct Caso {
+    const char* dado;  // what makes the month unfit
+    const char* mensagem;
+    // An amount beyond the money range: SQLite keeps what a column is given,
+    // a PostgreSQL NUMERIC(18,4) column refuses it.
+    bool soSqlite = false;
+  };
+  const Caso casos[] = {
+      {"UPDATE TNOTA SET NTVNF = 1e20 WHERE NUMERONF = 101",
+       "Registro C100 da NF-e de saída 101 série 1: Valor '1E+20' inválido para o campo 'NTVNF'", true},
+      {"UPDATE TNOTAITEM SET NVLRBRUTOPRODUTO = -1e19 WHERE TNOTA = (SELECT HANDLE FROM TNOTA WHERE NUMERONF = 7001) "
+       "AND NORDEMITEM = 2",
+       "Registro C170 (item 2) da NF-e de entrada 7001 série 1: Valor '-1E+19' inválido para o campo "
+       "'NVLRBRUTOPRODUTO'",
+       true},
+      // A negative stock: refused, naming the tank and the day.
+      {"UPDATE LMC_ABERTURA SET QTD = -20 WHERE CODIGO_LMC = 3",
+       "Registro 1310 do LMC de 01/03/2024, tanque 2, campo ESTQ_ABERT: quantidade negativa (-20,000), que o leiaute "
+       "não aceita. Corrija o LMC do dia e gere o arquivo de novo."},
+      {"UPDATE PRODUTOS_MES SET QTD_ESTOQUE = -5 WHERE ID_PRODUTO = 2",
+       "Registro H010 do inventário de 31/03/2024, item 2, campo QTD: quantidade negativa (-5,000), que o leiaute não "
+       "aceita. Corrija o estoque do item nessa data e gere o arquivo de novo."},
+  };
+  for (const Caso& caso : casos) {
+    if (caso.soSqlite && Engine() != db::TEngine::SQLite) continue;
+    SCOPED_TRACE(caso.dado);
+    Conn().StartTransaction();
+    Conn().ExecSQL(caso.dado);
+    auto o = Opcoes();
+    o.Pasta = TempFolder() + "/FISCAL";
+    std::filesystem::create_directories(o.Pasta);
+    const std::string arquivo =
+        o.Pasta + "/" + NomeArquivoFiscal("SpedFiscal_", mes::kRazaoSocial, mes::Inicio(), mes::Fim());
+    testing_support::WriteFile(arquivo, "o arquivo do mês gerado antes\r\n");
+    TGeracaoSpedFiscal geracao(Conn(), o);
+    try {
+      geracao.Gerar();
+      ADD_FAILURE() << "written";
+    } catch (const EGeracaoInterrompida& e) {
+      EXPECT_EQ(std::string(e.what()), caso.mensagem);
+    }
+    Conn().Rollback();
+    EXPECT_EQ(testing_support::ReadFile(arquivo), "o arquivo do mês gerado antes\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(o.Pasta), {}), 1) << "a temporary file stayed";
+  }
+  // The month as it stands is written over the old file.
+  auto o = Opcoes();
+  o.Pasta = TempFolder() + "/FISCAL";
+  testing_support::CheckSpedFrame(SpedFileLines(TGeracaoSpedFiscal(Conn(), o).Gerar()));
 }
 
 TEST(ArquivosFiscais, NomeDoArquivoFicaNaPasta) {

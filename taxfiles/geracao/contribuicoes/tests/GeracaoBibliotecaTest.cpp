@@ -89,9 +89,14 @@ TEST_F(GeracaoBibliotecaTest, TheSeededMonthMakesAFileThatPassesTheLineChecksWit
   TBibliotecaContribuicoes lib;
   const TResultadoGeracao r = Gerar(lib, Opcoes());
 
-  EXPECT_EQ(r.Situacao, TResultadoGeracao::Sucesso) << Ler(Arquivo("erro.txt"));
-  EXPECT_EQ(r.Mensagem, "Arquivo gerado com sucesso " + Arquivo("Sped.txt"));
-  EXPECT_EQ(Ler(Arquivo("erro.txt")), "");
+  // Block M is assessed from block C: the petrol's revenue (CST 04) bears no
+  // contribution, and its M410/M810 lack the nature-of-revenue code that
+  // products do not carry, which the layout requires.
+  EXPECT_EQ(r.Situacao, TResultadoGeracao::ComErro) << Ler(Arquivo("erro.txt"));
+  EXPECT_EQ(r.Mensagem, "Arquivo gerado com Erro " + Arquivo("Sped.txt"));
+  EXPECT_EQ(Ler(Arquivo("erro.txt")),
+            "Registro M990: Registro M410, campo NAT_REC: campo obrigat\xF3rio n\xE3o informado.\r\n"
+            "Registro M990: Registro M810, campo NAT_REC: campo obrigat\xF3rio n\xE3o informado.\r\n");
   const TLinhasSped f(Arquivo("Sped.txt"));
   testing_support::CheckSpedFrame(f.Linhas());
 
@@ -154,7 +159,12 @@ TEST_F(GeracaoBibliotecaTest, TheSeededMonthMakesAFileThatPassesTheLineChecksWit
   EXPECT_EQ(f["C405"][0][2], "007");
   EXPECT_EQ(f.Conta("C481"), 1u);
   EXPECT_EQ(f.Conta("C485"), 1u);
-  for (const char* vazio : {"A001", "D001", "F001", "M001", "1001"}) EXPECT_EQ(f[vazio].at(0)[1], "1") << vazio;
+  for (const char* vazio : {"A001", "D001", "F001", "1001"}) EXPECT_EQ(f[vazio].at(0)[1], "1") << vazio;
+  EXPECT_EQ(f["M001"].at(0)[1], "0");
+  EXPECT_EQ(f.Conta("M200"), 1u);
+  EXPECT_EQ(f.Conta("M600"), 1u);
+  ASSERT_EQ(f.Conta("M400"), 1u);
+  EXPECT_EQ(f["M400"][0][1], "04");
 }
 
 TEST_F(GeracaoBibliotecaTest, CallsFollowTheLibrarysConvention) {

@@ -13,6 +13,8 @@
 #include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 #include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
 #include "taxfiles/geracao/contribuicoes/tests/MesPosto.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
+#include "tests/TestSupport.h"
 
 namespace taxfiles::contribuicoes_dados {
 namespace {
@@ -140,6 +142,24 @@ TEST_F(GeracaoContribuicoesTest, TwoRunsLeaveTwoWholeFiles) {
   const TLinhasSped f(abril);
   testing_support::CheckSpedFrame(f.Linhas());
   EXPECT_EQ(f.Conta("C100"), 1u);  // note 6
+}
+
+// A run that stops names the record and the document, and the file of the
+// name keeps what the run before wrote.
+TEST_F(GeracaoContribuicoesTest, AStoppedRunLeavesTheFileBeforeIt) {
+  if (Engine() != db::TEngine::SQLite) GTEST_SKIP() << "a NUMERIC(18,4) column refuses an amount beyond the money range";
+  const std::string arquivo = Gerar(Opcoes());
+  const std::string antes = testing_support::ReadFile(arquivo);
+  Sql("UPDATE TNOTA SET NTVNF = 1e20 WHERE HANDLE = 1");
+  try {
+    Gerar(Opcoes());
+    ADD_FAILURE() << "written";
+  } catch (const screens::EGeracaoInterrompida& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Registro C100 da NF-e de saída ", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(testing_support::ReadFile(arquivo), antes);
+  for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(arquivo).parent_path()))
+    EXPECT_EQ(f.path().string().find(".txt.tmp"), std::string::npos) << f.path();
 }
 
 }  // namespace
