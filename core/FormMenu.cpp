@@ -469,6 +469,8 @@ void TFormMenu::AplicarAlteracao(bool empresa) {
     AbrirContribuinte();
     LabelEmpresa->setText(Texto(sqlContribuinte.FieldByName("NOMEFANTASIA").AsString()));
     TimerClimaTimer();
+    // The NF-e status follows the company's NF-e page as soon as it is saved.
+    VerificarCertificado();
   }
   AplicarRegras(TParametros(dm_.ArquivoParams()));
 }

@@ -291,20 +291,28 @@ TEST_F(FormMenuTest, LineOfBusinessShowsTheStationTablesAndServiceOrders) {
 // The station's menus follow the line of business as soon as the company is
 // saved, and the station's switches as soon as Parâmetros is: no new login.
 TEST_F(FormMenuTest, SavedCompanyAndStationSettingsReshapeTheOpenMenu) {
+  auto nfe = std::make_shared<NFeFalsa>();
+  servicos_.NFe = nfe;
+  nfe->erro = "UF inválida nas configurações: \"\"";
   Contribuinte("RAMO", 1);
   Modulo().Contribuinte.Open();  // as the start-up leaves it
   auto menu = NovoMenu("ADMIN", "admin");
   for (const char* nome : kDoPosto) ASSERT_FALSE(Visivel(*menu, nome)) << nome;
   ASSERT_TRUE(menu->Acao("actRelVendasFrentistas")->Bloqueada(core::TAction::PorRamo));
 
+  EXPECT_NE(menu->LabelStatusNFE->text().toStdString().find("UF inválida"), std::string::npos);
   Contribuinte("RAMO", 2);
   Contribuinte("NOMEFANTASIA", std::string("POSTO NOVO"));
+  nfe->erro.clear();
+  nfe->motivo = "Servico em Operacao";
   Modulo().Alterado(core::Tdm::TAlteracao::Empresa);
   for (const char* nome : kDoPosto) EXPECT_TRUE(Visivel(*menu, nome)) << nome;
   EXPECT_FALSE(menu->Botao("actLMC")->isHidden());
   EXPECT_FALSE(menu->Acao("actRelVendasFrentistas")->Bloqueada(core::TAction::PorRamo));
   EXPECT_EQ(menu->LabelEmpresa->text(), "POSTO NOVO");
   EXPECT_EQ(Modulo().Contribuinte.FieldByName("RAMO").AsInteger(), 2) << "the main module's copy too";
+  EXPECT_EQ(menu->LabelStatusNFE->text().toStdString(), "Status NF-e: Servico em Operacao")
+      << "the NF-e status of the saved company";
 
   EXPECT_FALSE(Visivel(*menu, "actMapaGas"));
   Parametro("MAPAGAS", "S");
