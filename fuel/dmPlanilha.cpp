@@ -58,6 +58,10 @@ Tdmplanilha::Tdmplanilha(core::Tdm& dm)
   PrepararDetalhe(BICOS_MOVIMENTO, "BICOS_MOVIMENTO", "BICO");
   PrepararDetalhe(TANQUES_MOVIMENTO, "TANQUES_MOVIMENTO", "TANQUE");
   PrepararDetalhe(DESPESAS_POSTO, "DESPESAS_POSTO", "ID");
+  // The physical cash reads as money ("1.306,80", not "1306,8").
+  DESPESAS_POSTO.AfterOpen = [](db::TDataSet& ds) {
+    if (db::TField* valor = ds.FindField("VALOR")) valor->DisplayFormat = "###,###,##0.00";
+  };
   PrepararDetalhe(VENDAS_POSTO, "VENDAS_POSTO", "ID_GRUPO_GERAL, DESCRICAO");
   PrepararDetalhe(CONTAS_POSTO, "CONTAS_POSTO", "TIPO, DESCRICAO");
 
@@ -559,6 +563,20 @@ void Tdmplanilha::Consolidar() {
     t.Commit();
   }
   AtualizarPeriodo(id);
+}
+
+std::vector<std::string> Tdmplanilha::FormasSemConta() {
+  db::TQuery q(dm_.Conexao);
+  q.SetSQL("SELECT D.DESCRICAO FROM DESPESAS_POSTO D WHERE D.ID_TURNO = :ID_TURNO AND "
+           "D.ID_CONTRIBUINTE = :ID_CONTRIBUINTE AND D.VALOR > 0 AND NOT EXISTS (SELECT 1 FROM TIPOS_PAG T "
+           "WHERE T.ID = (SELECT MIN(X.ID) FROM TIPOS_PAG X WHERE X.DESCRICAO = D.DESCRICAO) AND T.ID_CONTA > 0) "
+           "ORDER BY D.ID");
+  q.ParamByName("ID_TURNO").SetAsInteger(TurnoId());
+  q.ParamByName("ID_CONTRIBUINTE").SetAsInteger(TurnoEmpresa());
+  q.Open();
+  std::vector<std::string> formas;
+  for (q.First(); !q.Eof(); q.Next()) formas.push_back(q.FieldByName("DESCRICAO").AsString());
+  return formas;
 }
 
 void Tdmplanilha::EncadearSaldos(int codigo, int grupo, rtl::TDateTime desde) {

@@ -106,6 +106,9 @@ public:
   // cash-book entry per cash line with a value and an account; one unit. A
   // shift already consolidated is refused (std::runtime_error with a message).
   void Consolidar();
+  // The shift's cash lines with a value whose payment form has no account:
+  // the closing writes them into no cash book.
+  std::vector<std::string> FormasSemConta();
 
   // The financial movement's running balance of a code and group, from a
   // date on, in date and key order (FINANCEIRO_MOV's post and delete run it).

@@ -202,6 +202,26 @@ void TFormInformaValorRec::FormShow() {
   EdValor->setFocus();
 }
 
+void TFormInformaValorRec::FormKeyPress(QChar& Key) {
+  if (Key != QChar(kEnter)) return TFormPadrao::FormKeyPress(Key);
+  QWidget* foco = focusWidget();
+  // The amount and the line value take their Enter themselves (returnPressed):
+  // moving the focus on would leave the dialog with no way to the payment page.
+  if (foco == EdValor || (foco == Valor_pag && !PanelCheque->isVisible())) return;
+  Key = QChar();
+  if (foco == EdDesconto) {
+    EdDescontoExit();
+    EdValor->setText(EdSubTotal->text());
+    EdTaxa->setFocus();
+  } else if (foco == EdTaxa) {
+    EdValor->setFocus();
+  } else if (foco == EdVencimento || (EdVencimento->isAncestorOf(foco))) {
+    AdicionarPagamento();
+  } else {
+    focusNextChild();
+  }
+}
+
 void TFormInformaValorRec::CarregarFormas() {
   formas_.clear();
   cbxForma->clear();

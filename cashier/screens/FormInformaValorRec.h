@@ -73,6 +73,9 @@ public:
       EscolherNotas;
 
   void FormShow() override;
+  // Enter belongs to the field it is typed in (see the Enter handlers below);
+  // Esc closes the dialog.
+  void FormKeyPress(QChar& Key) override;
   void EdDescontoExit();
   // Enter on "Valor a receber": to the payment page when the amount may pass.
   bool EdValorEnter();

@@ -82,6 +82,11 @@ TFormRecebimento::TFormRecebimento(core::Tdm& dm, QWidget* parent)
     ds.FieldByName("VMULTA").SetAsFloat(c.VMULTA);
     ds.FieldByName("VALOR_CORRIGIDO").SetAsFloat(c.VALOR_CORRIGIDO);
   };
+  // Amounts as money: "123,80", never "123,8".
+  SqlValesCR.AfterOpen = [](db::TDataSet& ds) {
+    for (const char* campo : {"NVALOR", "VALOR_PAG_ULT", "SALDO", "VJUROS", "VMULTA", "VALOR_CORRIGIDO"})
+      if (db::TField* f = ds.FindField(campo)) f->DisplayFormat = "###,###,##0.00";
+  };
 
   GridAb = NovaGrade(this, SqlValesCR, "GridAb",
                      {{"HANDLE", "Sequêncial"},
@@ -194,8 +199,26 @@ void TFormRecebimento::Concluir(const TFormInformaValorRec& pagamento, const std
                           core::MessError);
     return;
   }
+  AvisarFormasSemConta(r.Linhas);
   report::TPreparedReport impresso = PrepararRecibo(LerEmpresaRecibo(dm_), recibo);
   MostrarRecibo(impresso);
+}
+
+// A tender whose payment form has no account is received but reaches no
+// cash book: a new installation's forms start without one, and the cash
+// book then showed nothing of the receipt without a word.
+void TFormRecebimento::AvisarFormasSemConta(const std::vector<TLinhaRecebimento>& linhas) {
+  std::string formas;
+  for (const TLinhaRecebimento& l : linhas) {
+    if (l.Conta > 0 || !l.Notas.empty() || formas.find(l.Descricao) != std::string::npos) continue;
+    formas += (formas.empty() ? "" : ", ") + l.Descricao;
+  }
+  if (formas.empty()) return;
+  core::TExec::ShowMess("O recebimento foi concluído, mas não foi lançado no Livro Caixa: a forma de pagamento " +
+                            formas +
+                            " não tem conta. Cadastre a conta em Cadastros → Contas e informe-a na forma de "
+                            "pagamento em Cadastros → Tipos de Pagamento.",
+                        "Aviso", {"OK"}, core::MessAviso);
 }
 
 }  // namespace cashier

@@ -60,6 +60,7 @@ public:
 
 private:
   void Concluir(const TFormInformaValorRec& pagamento, const std::vector<int>& linhas);
+  void AvisarFormasSemConta(const std::vector<TLinhaRecebimento>& linhas);
 
   TRegraJuros regra_;
 };

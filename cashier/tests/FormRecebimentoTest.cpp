@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QStackedWidget>
 
 #include "cashier/screens/FormImportaCaixa.h"
 #include "cashier/screens/FormInformaValorRec.h"
@@ -17,6 +21,7 @@
 #include "core/GridDados.h"
 #include "core/PasswordHash.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -142,6 +147,55 @@ TEST_F(FormRecebimentoTest, TenderLinesAreCheckedAndCoverTheAmount) {
   EXPECT_EQ(d->Linhas()[1].Item, 2);
 }
 
+// The open titles show their amounts as money ("60,00", not "60").
+TEST_F(FormRecebimentoTest, TheTitlesShowTheirAmountsAsMoney) {
+  cashier::TFormRecebimento tela(Dm());
+  tela.IDCliente = "50";
+  tela.show();
+  ui::TDataSetModel* m = tela.GridAb->Modelo();
+  ASSERT_GT(m->rowCount(), 0);
+  for (const char* campo : {"NVALOR", "SALDO", "VALOR_CORRIGIDO"})
+    EXPECT_EQ(m->data(m->index(0, m->ColumnOfField(campo))).toString().toStdString(), "60,00") << campo;
+}
+
+// Walked with the keyboard, as the cashier does: the amount and Enter reach
+// the payment page, the form and Enter reach the line value, and Enter there
+// adds the line and closes the dialog. The base form's Enter-to-next-field
+// used to swallow the amount's Enter, so the payment page never showed.
+TEST_F(FormRecebimentoTest, TheKeyboardAloneCarriesTheReceipt) {
+  auto d = Dialogo();
+  d->activateWindow();
+  QApplication::setActiveWindow(d.get());
+  d->EdValor->setFocus();
+  QTest::keyClicks(d->EdValor, "100,00");
+  QTest::keyClick(d->EdValor, Qt::Key_Return);
+  ASSERT_EQ(d->Paginas->currentIndex(), 1) << "still on the amount page";
+  d->cbxForma->setFocus();
+  d->cbxForma->setCurrentText("DINHEIRO");
+  QTest::keyClick(d->cbxForma->focusWidget() ? d->cbxForma->focusWidget() : d->cbxForma, Qt::Key_Return);
+  EXPECT_TRUE(d->Valor_pag->hasFocus());
+  QTest::keyClick(d->Valor_pag, Qt::Key_Return);
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  ASSERT_EQ(d->Linhas().size(), 1u);
+  EXPECT_EQ(d->Linhas()[0].Descricao, "DINHEIRO");
+  EXPECT_DOUBLE_EQ(d->Linhas()[0].Valor, 100);
+}
+
+// Enter on "Desconto" copies the subtotal into the amount and moves to the
+// card fee; Enter there moves to the amount.
+TEST_F(FormRecebimentoTest, EnterOnTheDiscountAndTheFeeMovesToTheAmount) {
+  auto d = Dialogo();
+  d->activateWindow();
+  QApplication::setActiveWindow(d.get());
+  d->EdDesconto->setFocus();
+  QTest::keyClick(d->EdDesconto, Qt::Key_Return);
+  EXPECT_EQ(d->EdValor->text(), d->EdSubTotal->text());
+  EXPECT_TRUE(d->EdTaxa->hasFocus());
+  QTest::keyClick(d->EdTaxa, Qt::Key_Return);
+  EXPECT_TRUE(d->EdValor->hasFocus());
+  EXPECT_EQ(d->Paginas->currentIndex(), 0);
+}
+
 TEST_F(FormRecebimentoTest, ReceiptFromTheScreenPrintsItsTotals) {
   cashier::TFormRecebimento tela(Dm());
   tela.IDCliente = "50";
@@ -185,6 +239,37 @@ TEST_F(FormRecebimentoTest, ReceiptFromTheScreenPrintsItsTotals) {
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
   EXPECT_NE(texto.find("100,00"), std::string::npos);
   EXPECT_NE(texto.find("70,00"), std::string::npos);
+}
+
+// A tender in a payment form without an account is received and says that
+// it reached no cash book, and where the account is set.
+TEST_F(FormRecebimentoTest, AFormWithoutAnAccountSaysTheCashBookGotNothing) {
+  Sql("INSERT INTO TIPOS_PAG (ID, DESCRICAO) VALUES (4, 'PIX')");
+  cashier::TFormRecebimento tela(Dm());
+  tela.IDCliente = "50";
+  tela.HojeEstacao = kDia;
+  tela.MostrarRecibo = [](report::TPreparedReport&) {};
+  tela.show();
+  tela.MarcarTodos(true);
+  modais_.On<TFormInformaValorRec>([](TFormInformaValorRec& d) {
+    d.show();
+    d.EdValor->setText("100,00");
+    d.EdValorEnter();
+    d.cbxForma->setCurrentText("DINHEIRO");
+    d.Valor_pag->setText("70,00");
+    d.AdicionarPagamento();
+    d.cbxForma->setCurrentText("PIX");
+    d.Valor_pag->setText("30,00");
+    d.AdicionarPagamento();
+    return d.result();
+  });
+  tela.btnReceberClick();
+  EXPECT_DOUBLE_EQ(Valor("SELECT SUM(SALDO) FROM TNOTADUPLICATA"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LIVROCAIXA WHERE ID_VALE = 1"), 1);  // the cash only
+  const std::string aviso =
+      "O recebimento foi concluído, mas não foi lançado no Livro Caixa: a forma de pagamento PIX não tem conta. "
+      "Cadastre a conta em Cadastros → Contas e informe-a na forma de pagamento em Cadastros → Tipos de Pagamento.";
+  EXPECT_TRUE(mensagens_.Saw(aviso)) << testing::PrintToString(mensagens_.Texts());
 }
 
 TEST_F(FormRecebimentoTest, AFailedReceiptIsShownAndClosesTheScreen) {

@@ -79,7 +79,7 @@ TFormCadAutomacao::TFormCadAutomacao(core::Tdm& dm, registrations::TdmCadastros&
                        {"QTD_ESTOQUE", "LEITURA LITROS", 14}},
                       {"NRTANQUE"});
   GridBombas = Grade(PageControl, cad_.BOMBAS, "GridBombas",
-                     {{"NRBOMBA", "BOMBA", 8}, {"SERIE", "NÚMERO SÉRIE", 16}, {"NOME_FABRICANTE", "NOME_FABRICANTE", 20},
+                     {{"NRBOMBA", "BOMBA", 8}, {"SERIE", "NÚMERO SÉRIE", 16}, {"NOME_FABRICANTE", "FABRICANTE", 20},
                       {"MODELO", "MODELO", 14}, {"NUM_LACRE", "Nº LACRE", 10}, {"DT_APLICACAO", "DT. APLICAÇÃO", 14},
                       {"NUM_LACRE2", "Nº LACRE 2", 10}, {"DT_APLICACAO2", "DT. APLICAÇÃO 2", 15},
                       {"TIPO_MEDICAO", "TP. MEDIÇÃO", 12}},

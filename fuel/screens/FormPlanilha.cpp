@@ -540,7 +540,23 @@ void TFormPlanilha::FecharCaixaClick() {
   });
   AplicarEstado();
   CalcularTotais();
-  if (fechado) core::TExec::ShowMess("CAIXA FECHADO COM SUCESSO!", "Aviso", {"OK"}, core::MessConfirma);
+  if (!fechado) return;
+  core::TExec::ShowMess("CAIXA FECHADO COM SUCESSO!", "Aviso", {"OK"}, core::MessConfirma);
+  AvisarFormasSemConta();
+}
+
+// Closed, the shift's cash reached the cash book only through payment forms
+// with an account; a new installation's forms start without one.
+void TFormPlanilha::AvisarFormasSemConta() {
+  std::vector<std::string> formas;
+  Executar([this, &formas] { formas = planilha_.FormasSemConta(); });
+  if (formas.empty()) return;
+  std::string lista;
+  for (const std::string& f : formas) lista += (lista.empty() ? "" : ", ") + f;
+  core::TExec::ShowMess("Não foram lançados no Livro Caixa os valores de " + lista +
+                            ": a forma de pagamento não tem conta. Cadastre a conta em Cadastros → Contas e "
+                            "informe-a na forma de pagamento em Cadastros → Tipos de Pagamento.",
+                        "Aviso", {"OK"}, core::MessAviso);
 }
 
 void TFormPlanilha::CalcularValoresClick() {

@@ -93,6 +93,7 @@ public:
   void RefletirTanquesClick();
   void SalvarClick();
   void FecharCaixaClick();
+  void AvisarFormasSemConta();
   void CalcularValoresClick();
   void BaixarValesClick();
   // "Lançar Vendas" / "Lançar Vales": the products picked in the order

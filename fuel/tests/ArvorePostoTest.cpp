@@ -5,7 +5,10 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTableView>
+#include <initializer_list>
 
+#include "cashier/GradeEdicao.h"
 #include "fuel/ArvorePosto.h"
 #include "fuel/screens/FormCadAutomacao.h"
 #include "registrations/tests/CadastroFixture.h"
@@ -44,6 +47,21 @@ TEST_F(ArvorePostoTest, LevelsOfTheFirstEightTanks) {
   EXPECT_EQ(tela.Tanques[0].Barra->value(), 9890);
   EXPECT_EQ(tela.Tanques[0].Barra->maximum(), 15000);
   EXPECT_TRUE(tela.Tanques[7].Barra->isVisible());
+}
+
+// The three grids are headed in words, never by a column's name.
+TEST_F(ArvorePostoTest, GridsAreHeadedInWords) {
+  fuel::TFormCadAutomacao tela(Dm(), Cad());
+  tela.show();
+  for (QTableView* grade : std::initializer_list<QTableView*>{tela.GridTanques, tela.GridBombas, tela.GridBicos}) {
+    QAbstractItemModel* m = grade->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+      if (grade->isColumnHidden(c)) continue;
+      const std::string titulo = m->headerData(c, Qt::Horizontal).toString().toStdString();
+      EXPECT_EQ(titulo.find('_'), std::string::npos) << titulo;
+    }
+  }
+  EXPECT_EQ(tela.GridBombas->model()->headerData(2, Qt::Horizontal).toString().toStdString(), "FABRICANTE");
 }
 
 TEST_F(ArvorePostoTest, PositionListIsReplacedWhole) {

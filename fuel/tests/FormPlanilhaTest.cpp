@@ -186,6 +186,42 @@ TEST_F(FormPlanilhaTest, ABalancedShiftReadsInBlueAndItsClosingSaysItIsDone) {
   EXPECT_EQ(mensagens_.Texts().back(), "CAIXA FECHADO COM SUCESSO!");
 }
 
+// Closed with cash in a payment form that has no account, the worksheet says
+// that the cash book did not get that amount, and where the account is set.
+TEST_F(FormPlanilhaTest, ClosingSaysWhichCashReachedNoCashBook) {
+  Dm().xPerfil = 1;
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  Caixa("DINHEIRO", 800);
+  Caixa("CARTAO", 98.36);  // a form without an account
+  tela.CalcularValoresClick();
+  ASSERT_EQ(tela.lblResultado->text().toStdString(), "0,00");
+  mensagens_.Script({0, 1});
+  tela.FecharCaixaClick();
+  EXPECT_TRUE(Planilha().TurnoConsolidado());
+  EXPECT_EQ(mensagens_.Texts().back(),
+            "Não foram lançados no Livro Caixa os valores de CARTAO: a forma de pagamento não tem conta. Cadastre a "
+            "conta em Cadastros → Contas e informe-a na forma de pagamento em Cadastros → Tipos de Pagamento.");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LIVROCAIXA WHERE DESC_FORMA = 'CARTAO'"), 0);
+}
+
+// The physical cash typed in the grid reads back as money, and a value typed
+// as it is shown (with its thousands separator) is taken.
+TEST_F(FormPlanilhaTest, ThePhysicalCashReadsAsMoney) {
+  Dm().xPerfil = 1;
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  ui::TDataSetModel* m = tela.gCaixa->Modelo();
+  ASSERT_TRUE(Planilha().DESPESAS_POSTO.Locate("DESCRICAO", {rtl::Variant("DINHEIRO")}));
+  const QModelIndex valor = m->index(m->CurrentRow(), m->ColumnOfField("VALOR"));
+  ASSERT_TRUE(m->setData(valor, "1.306,8"));
+  ASSERT_TRUE(Planilha().DESPESAS_POSTO.Locate("DESCRICAO", {rtl::Variant("DINHEIRO")}));
+  EXPECT_EQ(m->data(m->index(m->CurrentRow(), m->ColumnOfField("VALOR"))).toString().toStdString(), "1.306,80");
+  EXPECT_DOUBLE_EQ(Planilha().DESPESAS_POSTO.FieldByName("VALOR").AsFloat(), 1306.8);
+}
+
 TEST_F(FormPlanilhaTest, ARefusedActionAsksForASupervisor) {
   Sql("INSERT INTO PERFIL (CODIGO, DESCRICAO) VALUES (5, 'FRENTISTA')");
   Conn().ExecSQL("INSERT INTO USUARIO (ID, NOMEUSUARIO, PASSWORD, ID_PERFIL, ID_CONTRIBUINTE) "
