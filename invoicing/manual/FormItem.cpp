@@ -314,7 +314,7 @@ QWidget* TFormItem::CriarImpostos() {
   PaginasImpostos = new QTabWidget(this);
   PaginasImpostos->setObjectName("PaginasImpostos");
   const auto grade = [](QWidget* w) { return new QGridLayout(w); };
-  const auto pares = [this](QGridLayout* g, QWidget* pai, std::vector<std::pair<const char*, QWidget*>> lista) {
+  const auto pares = [](QGridLayout* g, QWidget* pai, std::vector<std::pair<const char*, QWidget*>> lista) {
     int i = 0;
     for (auto [texto, w] : lista) {
       g->addWidget(new QLabel(U(texto), pai), i / 3, (i % 3) * 2);

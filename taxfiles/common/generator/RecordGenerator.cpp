@@ -752,7 +752,8 @@ std::string Generator::Header(const Block& b) {
   auto publisher = [&](const std::string& name, const char* what, const char* type,
                        const std::vector<std::string>& hooks) {
     o << "\n// Publishes the block's " << what << " hooks; every assignment is copied into the block.\n"
-      << "class " << name << " {\npublic:\n  explicit " << name << "(" << cls << "& owner) : owner_(&owner) {}\n";
+      << "class " << name << " {\npublic:\n  explicit " << name << "(" << cls << "&"
+      << (hooks.empty() ? ") {}\n" : " owner) : owner_(&owner) {}\n");
     std::ostringstream fields;
     for (const auto& h : hooks) {
       o << "  const " << type << "& " << h << "() const { return " << h << "_; }\n"
@@ -760,7 +761,9 @@ std::string Generator::Header(const Block& b) {
         << "    " << h << "_ = value;\n    owner_->" << h << " = std::move(value);\n  }\n";
       fields << "  " << type << " " << h << "_;\n";
     }
-    o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str() << "};\n";
+    // A block without hooks keeps the class (its users name it) but no owner.
+    if (!hooks.empty()) o << "\nprivate:\n  " << cls << "* owner_;\n" << fields.str();
+    o << "};\n";
   };
   if (b.events) {
     std::vector<std::string> hooks;

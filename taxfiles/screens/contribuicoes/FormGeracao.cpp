@@ -167,9 +167,9 @@ void TFormGeracao::MontarTela() {
   cxButton3->setObjectName("cxButton3");
   cxButton1 = new QPushButton(U("Gerar"), this);
   cxButton1->setObjectName("cxButton1");
-  const auto ligar = [this](QPushButton* botao, core::TAction* acao) {
-    connect(botao, &QPushButton::clicked, acao, &QAction::trigger);
-    connect(acao, &QAction::enabledChanged, botao, &QWidget::setEnabled);
+  const auto ligar = [](QPushButton* botao, core::TAction* acao) {
+    QObject::connect(botao, &QPushButton::clicked, acao, &QAction::trigger);
+    QObject::connect(acao, &QAction::enabledChanged, botao, &QWidget::setEnabled);
     botao->setEnabled(acao->isEnabled());
   };
   ligar(cxButton3, acoes_->Add("actAtualizarImpostos", U("Atualizar Configuração dos Impostos"), kAtualizarImpostos,
