@@ -8,6 +8,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/detail/Session.h"
+#include "platform/db/detail/SociBackend.h"
 #include "platform/db/detail/Values.h"
 #include "platform/rtl/Strings.h"
 
@@ -208,7 +209,7 @@ public:
       if (message.rfind(preamble, 0) == 0) message = rtl::Trim(message.substr(preamble.size()));
       throw EDatabaseError(message);
     }
-    conn_ = static_cast<soci::postgresql_session_backend*>(soci_.get_backend())->conn_;
+    conn_ = NativeHandle(soci_, &soci::postgresql_session_backend::conn_);
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     Exec("SET DateStyle = 'ISO, YMD'");
   }

@@ -9,6 +9,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/detail/Session.h"
+#include "platform/db/detail/SociBackend.h"
 #include "platform/db/detail/Values.h"
 #include "platform/rtl/Strings.h"
 
@@ -216,7 +217,7 @@ public:
     } catch (const soci::soci_error& e) {
       throw EDatabaseError(std::string(e.get_error_message()) + " (" + params.Database + ")");
     }
-    db_ = static_cast<soci::sqlite3_session_backend*>(soci_.get_backend())->conn_;
+    db_ = NativeHandle(soci_, &soci::sqlite3_session_backend::conn_);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, params.BusyTimeoutMs);
     try {
