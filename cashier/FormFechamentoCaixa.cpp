@@ -120,7 +120,9 @@ void TFormFechamentoCaixa::FormShow() {
   LabelTitulo->setText(windowTitle());
   DataInicial->setDate(QDate::currentDate());
   DataFinal->setDate(QDate::currentDate());
-  AtualizarBotoes();
+  // Today's openings waiting for their conference show at once: an empty
+  // list on a day with openings looked like no opening at all.
+  Pesquisar();
 }
 
 void TFormFechamentoCaixa::AtualizarBotoes() {

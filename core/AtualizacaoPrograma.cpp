@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "core/Exec.h"
 #include "core/FormSplash.h"
 #include "core/InstallationSettings.h"

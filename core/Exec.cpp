@@ -19,7 +19,7 @@
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Tag.h"
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 
 namespace core {
 

@@ -275,17 +275,21 @@ void TFormMenu::CriarTela() {
   raiz->addWidget(barra);
   auto* inferior = new QWidget(this);
   inferior->setObjectName("PanelInferior");
-  inferior->setFixedHeight(28);
+  inferior->setMinimumHeight(28);
   auto* inferiorLayout = new QHBoxLayout(inferior);
-  inferiorLayout->setContentsMargins(12, 0, 12, 0);
+  inferiorLayout->setContentsMargins(12, 2, 12, 2);
   LabelStatusNFE = Rotulo("LabelStatusNFE", inferior, 12);
+  // A long status (what to install, and where) wraps instead of widening the
+  // window past the screen, which would push the clock and the close button
+  // out of sight.
+  LabelStatusNFE->setWordWrap(true);
+  LabelStatusNFE->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   LabelBoleto = Rotulo("LabelBoleto", inferior, 12);
   LabelBoleto->hide();
   LabelServer = Rotulo("LabelServer", inferior, 12);
-  inferiorLayout->addWidget(LabelStatusNFE);
+  inferiorLayout->addWidget(LabelStatusNFE, 1);
   inferiorLayout->addSpacing(24);
   inferiorLayout->addWidget(LabelBoleto);
-  inferiorLayout->addStretch();
   inferiorLayout->addWidget(LabelServer);
   raiz->addWidget(inferior);
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "core/PasswordHash.h"
 #include "platform/rtl/FileReplace.h"
 #include "platform/rtl/IniFile.h"

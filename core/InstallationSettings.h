@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/SecretCipher.h"
+#include "platform/crypto/SecretCipher.h"
 
 namespace core {
 

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "platform/rtl/Strings.h"
 
 namespace core {

@@ -324,10 +324,12 @@ void TFormConsultaNFe::DefinirTipoNota(TTipoNotaFiltro tipo) {
 void TFormConsultaNFe::FormShow() {
   TFormPadrao::FormShow();
   PesquisarNFe();
-  if (HandleInicial != 0 && dmNFE_.sqlConsultaNota.Locate("HANDLE", {HandleInicial})) {
-    dsPesquisaDataChange();
-    Paginas->setCurrentIndex(1);
-  }
+  if (HandleInicial == 0 || !dmNFE_.sqlConsultaNota.Locate("HANDLE", {HandleInicial})) return;
+  dsPesquisaDataChange();
+  Paginas->setCurrentIndex(1);
+  if (PerguntarEnvio && rtl::Trim(Texto(dmNFE_.sqlConsultaNota, "CPROTOCOLO")).empty() &&
+      core::TExec::ShowMess("Deseja Enviar Nota?", "Pergunta", {"Sim", "Não"}, core::MessPergunta) == 0)
+    btnNotaClick();
 }
 
 TFiltroNFe TFormConsultaNFe::Filtro() const {

@@ -56,6 +56,9 @@ public:
   bool vRespOut = false;
   // A note to show on the detail page when the screen opens (0: none).
   int HandleInicial = 0;
+  // Once that note is shown, "Deseja Enviar Nota?" and, on "Sim", its sending,
+  // as after the editor has stored a note.
+  bool PerguntarEnvio = false;
   // The payment provider's module (the program's own unless set).
   finance::TdmBoleto* Boleto = nullptr;
   // The NF-e editor on the new note "Refazer NF-e" makes; unset: that action

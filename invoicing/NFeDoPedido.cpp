@@ -12,6 +12,7 @@
 #include "platform/db/Insert.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/Format.h"
 #include "registrations/dmCadastros.h"
 
 namespace invoicing {
@@ -165,6 +166,11 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
   registrations::TdmCadastros& cad = dmNFE_.Cadastros();
   if (!cad.Contribuinte.Active()) cad.Contribuinte.Open();
   const TLinha empresa(cad.Contribuinte);
+  // Without the company's series the note could be stored but never sent.
+  if (long long serie = 0; !rtl::TryStrToInt(empresa.Aparado("SERIE_NFE"), serie) || serie < 0 || serie > 999)
+    throw nfe::EFiscDFeException(
+        "A série da NF-e não está informada na empresa: preencha \"Série NFE\" em Cadastros → Dados da Empresa, "
+        "página FISCAL.");
   if (!cad.DEPOSITO.Active()) cad.DEPOSITO.Open();
   const rtl::Variant deposito =
       cad.DEPOSITO.IsEmpty() ? rtl::Variant() : cad.DEPOSITO.FieldByName("ID").Value();

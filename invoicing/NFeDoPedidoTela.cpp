@@ -44,7 +44,13 @@ int GerarNFeDoPedido(QWidget* pai, core::Tdm& dm, TdmNFE& dmNFE, long long idPed
     core::TExec::ShowMess(recusa, "Aviso", {"OK"}, core::MessAviso);
     return 0;
   }
-  const int handle = nfe.Gerar(pedido, cfop);
+  int handle = 0;
+  try {
+    handle = nfe.Gerar(pedido, cfop);
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Aviso", {"OK"}, core::MessAviso);
+    return 0;
+  }
   if (abrir == nullptr) return handle;
   // The NF-e screen on the new note's day, its detail page showing it.
   TFormConsultaNFe tela(dm, dmNFE, pai);
@@ -57,6 +63,7 @@ int GerarNFeDoPedido(QWidget* pai, core::Tdm& dm, TdmNFE& dmNFE, long long idPed
     tela.dt2->setDate(QDate(d.Year(), d.Month(), d.Day()));
   }
   tela.HandleInicial = handle;
+  tela.PerguntarEnvio = true;
   abrir(tela);
   return handle;
 }

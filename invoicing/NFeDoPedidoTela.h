@@ -1,7 +1,7 @@
 #pragma once
 // The order desk's "Gerar NF-e": the operation code picked from the CFOP
-// list, the note stored from the order, and the NF-e screen opened on it so
-// that it is checked and sent from there.
+// list, the note stored from the order, and the NF-e screen opened on it,
+// asking "Deseja Enviar Nota?" as the editor does after storing a note.
 
 #include <string>
 

@@ -117,6 +117,17 @@ void TdmNFE::DataModuleCreate() {
   RespTec = LerContato(base, "RESPTEC");
   RespTecAlternativo = LerContato(base, "RESPTEC_ALTERNATIVO");
   LerConfiguracao();
+  // The company's NF-e page is saved while the program runs (on a new
+  // installation, before any note): what is sent next takes it.
+  avisoEmpresa_ = dm_.AoAlterar([this](core::Tdm::TAlteracao alteracao) {
+    if (alteracao != core::Tdm::TAlteracao::Empresa) return;
+    // The company screen may have saved another company than the run's.
+    const db::TTable& empresa = cadastros_.Contribuinte;
+    if (dm_.FEmpresa != 0 && empresa.Active() && !empresa.IsEmpty() &&
+        empresa.FieldByName("ID").AsInteger() != dm_.FEmpresa)
+      return;
+    LerConfiguracao();
+  });
 }
 
 std::string TdmNFE::Segredo(const std::string& guardado) const {

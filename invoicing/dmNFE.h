@@ -50,7 +50,8 @@ public:
   TdmNFE& operator=(const TdmNFE&) = delete;
 
   // Reads Base.ini ([NFE] SERVIDOR) and the technical-responsible contacts
-  // next to the executable (the data folder), then loads the settings.
+  // next to the executable (the data folder), then loads the settings; a
+  // saved company record loads them again at once.
   void DataModuleCreate();
 
   // Copies the NF-e settings of the current company row into FiscNFe1. Every
@@ -119,6 +120,7 @@ private:
   core::Tdm& dm_;
   registrations::TdmCadastros& cadastros_;
   bool configurado_ = false;
+  std::shared_ptr<void> avisoEmpresa_;  // while registered with the main module
   std::string erroConfiguracao_ = "Configuração da NF-e não carregada.";
 };
 

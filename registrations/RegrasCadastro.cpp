@@ -278,8 +278,7 @@ void TRegrasCadastro::PRODUTOS_DEPOSITOAfterPost(db::TDataSet& DataSet) {
   for (const auto& [tipo, quantidade] : porTipo) {
     const char* coluna = ColunaDoDeposito(tipo);
     if (!coluna) continue;
-    produtos.Refresh();
-    if (!produtos.Locate("ID", {rtl::Variant(static_cast<long long>(produto))}))
+    if (!cad_.AbrirProduto(produto))
       throw ERegraCadastro("Produto " + std::to_string(produto) + " não encontrado entre os produtos ativos.");
     produtos.Edit();
     produtos.FieldByName(coluna).SetAsFloat(quantidade);

@@ -134,6 +134,7 @@ TdmCadastros::TdmCadastros(core::Tdm& dm) : dm_(dm), direta_(dm.Conexao), rest_(
   DefinirConsultaWeb();
   LigarMestres();
   LigarEventos();
+  SeguirProdutoNovo();
   regras_ = std::make_unique<TRegrasCadastro>(*this, dm_);
   dm_.ContribuinteCadastros = &Contribuinte;
 }
@@ -153,7 +154,9 @@ void TdmCadastros::DefinirTabelas() {
   Tabela(GRUPOSGERAL, "GRUPOSGERAL", "ID", "DESCRICAO");
   Tabela(TIPOS_CLIENTE, "TIPOS_CLIENTE", "ID");
   Tabela(Grupos, "GRUPOS", "CODIGO", "DESCRICAO", "ID_PAI = :ID");
-  Tabela(Produtos, "PRODUTOS", "ID", "DESCRICAO");
+  // One active product at a time (an empty INATIVO counting as "N"): the
+  // table holds the row its users work on, never the whole registry.
+  Tabela(Produtos, "PRODUTOS", "ID", "DESCRICAO", "ID = :ID_PRODUTO AND COALESCE(INATIVO, 'N') <> 'S'");
   Tabela(Clientes, "CLIENTES", "ID", "RAZAOSOCIAL");
   Tabela(CLIENTES_VEICULO, "CLIENTES_VEICULO", "ID_CLIENTE;PLACA", "", "ID_CLIENTE = :ID");
   Tabela(CLIENTES_OCORENCIA, "CLIENTES_OCORRENCIA", "ID", "HORA", "ID_CLIENTE = :ID");
@@ -431,8 +434,7 @@ void TdmCadastros::DataModuleCreate() {
            &Contribuinte, &LOJA, &DEPOSITO, &PERFIL, &USUARIO, &GRUPOSGERAL, &TIPOS_CLIENTE, &Grupos})
     ds->Open();
 
-  // Inactive products (an empty INATIVO counting as "N") are not listed.
-  Produtos.SetFilterSQL("COALESCE(INATIVO, 'N') <> 'S'");
+  // Open on no product until one is asked for.
   Produtos.Open();
   // The database numbers new products.
   Produtos.FieldByName("ID").ReadOnly = true;
@@ -444,6 +446,29 @@ void TdmCadastros::DataModuleCreate() {
                         &PRODUTOS_SIMILAR, &CONTABILISTA, &UNIDADES, &CF_BANDEIRA, &FATOR,
                         &Cheques_local, &CONTAS, &TCFOP, &PLANO_CONTAS, &PLANO_CONTAS_CONFIG})
     t->Open();
+}
+
+bool TdmCadastros::AbrirProduto(std::int64_t id) {
+  Produtos.CheckBrowseMode();
+  db::TParam& produto = Produtos.ParamByName("ID_PRODUTO");
+  const rtl::Variant valor(static_cast<long long>(id));
+  if (Produtos.Active() && produto.Value() == valor) {
+    Produtos.Refresh();
+  } else {
+    Produtos.Close();
+    produto.SetValue(valor);
+    Produtos.Open();
+  }
+  return !Produtos.IsEmpty();
+}
+
+void TdmCadastros::SeguirProdutoNovo() {
+  // A product just inserted stays the table's row when the table is read again.
+  auto depois = std::move(Produtos.AfterPost);
+  Produtos.AfterPost = [this, depois = std::move(depois)](db::TDataSet& ds) {
+    Produtos.ParamByName("ID_PRODUTO").SetValue(ds.FieldByName("ID").Value());
+    if (depois) depois(ds);
+  };
 }
 
 std::vector<db::TQuery*> TdmCadastros::Consultas() {

@@ -10,6 +10,7 @@
 // any transaction open on it: a unit of work that writes through both paths
 // commits or rolls back as one.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +39,14 @@ public:
   TdmCadastros& operator=(const TdmCadastros&) = delete;
 
   // Loads the IBPT table and opens the tables in their order; a table that
-  // cannot be opened raises its database error.
+  // cannot be opened raises its database error. The product table opens on
+  // no product.
   void DataModuleCreate();
+
+  // Puts the product table (and the detail tables that follow it) on the
+  // active product `id`, read again when it is already there (pending edits
+  // are posted first); false, the table empty, when no active product has it.
+  bool AbrirProduto(std::int64_t id);
 
   // The checks, derived columns and calculated fields of the direct tables.
   TRegrasCadastro& Regras() { return *regras_; }
@@ -60,7 +67,7 @@ public:
   db::TTable GRUPOSGERAL{direta_, "GRUPOSGERAL"};
   db::TTable TIPOS_CLIENTE{direta_, "TIPOS_CLIENTE"};
   db::TTable Grupos{direta_, "Grupos"};  // detail of GRUPOSGERAL
-  db::TTable Produtos{direta_, "Produtos"};  // active products only
+  db::TTable Produtos{direta_, "Produtos"};  // one active product: AbrirProduto
   db::TTable Clientes{direta_, "Clientes"};
   db::TTable CLIENTES_VEICULO{direta_, "CLIENTES_VEICULO"};  // detail of Clientes
   db::TTable CLIENTES_OCORENCIA{direta_, "CLIENTES_OCORENCIA"};  // detail of Clientes
@@ -262,6 +269,7 @@ private:
   void DefinirFamilias();
   void LigarMestres();
   void LigarEventos();
+  void SeguirProdutoNovo();
   void CarregaTabelaIBPT();
   void DefinirTabelaIBPT();
   // Loads a JSON object (one row) or array of objects (one row each) into the

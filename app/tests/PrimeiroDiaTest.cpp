@@ -10,13 +10,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <deque>
@@ -24,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,7 @@
 #include "fuel/DMLMC.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/dmNFE.h"
+#include "nfe/model/ChaveAcesso.h"
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Query.h"
@@ -231,28 +236,31 @@ protected:
     ASSERT_GT(vendedor_, 0) << Mensagens();
   }
 
-  // The tax classification every product of the shop takes.
-  void CadastrarClassificacao() {
+  // A tax classification: its ICMS code and rate, and its PIS and COFINS code.
+  long long CadastrarClassificacao(const char* descricao, const char* icms, const char* aliquota,
+                                   const char* contribuicoes) {
     auto tela = Abrir<registrations::TFormCadClassFiscalNew>("actClassificacaoFiscal");
-    ASSERT_TRUE(tela);
+    EXPECT_TRUE(tela);
+    if (!tela) return 0;
     tela->Ac_Incluir->trigger();
-    tela->Linha("DESCRICAO")->setText("TRIBUTADO 18");
+    tela->Linha("DESCRICAO")->setText(descricao);
     Escolher(tela->Lista("ICMS_ORIG"), "0");
-    Escolher(tela->Lista("ICMS_CST"), "00");
+    Escolher(tela->Lista("ICMS_CST"), icms);
     Escolher(tela->Lista("IPI_CST"), "99");
     tela->Linha("IPI_CODENQ")->setText("999");
-    Escolher(tela->Lista("PIS_CST"), "01");
-    Escolher(tela->Lista("COFINS_CST"), "01");
+    Escolher(tela->Lista("PIS_CST"), contribuicoes);
+    Escolher(tela->Lista("COFINS_CST"), contribuicoes);
     Escolher(tela->Lista("SIMPLES_CSOSN"), "102");
-    tela->Linha("ICMS_ALIQ")->setText("18,00");
+    tela->Linha("ICMS_ALIQ")->setText(aliquota);
     tela->Ac_Salvar->trigger();
     EXPECT_FALSE(tela->Editando()) << Mensagens();
-    classificacao_ = Valor("SELECT ID FROM PRODUTOS_CLASSFISC WHERE DESCRICAO = 'TRIBUTADO 18'").AsInteger();
-    ASSERT_GT(classificacao_, 0) << Mensagens();
+    return Valor("SELECT ID FROM PRODUTOS_CLASSFISC WHERE DESCRICAO = :D", {{"D", std::string(descricao)}})
+        .AsInteger();
   }
 
   struct TProduto {
     int Tipo;  // index of "Tipo"
+    long long Classificacao;
     const char *Descricao, *Unidade, *Cfop, *Ncm, *Cest, *Anp, *Preco, *Estoque;
   };
   long long CadastrarProduto(const TProduto& p) {
@@ -264,7 +272,7 @@ protected:
     tela->EditDescricao->setText(p.Descricao);
     tela->cbxEstoqueEnt->setCurrentIndex(0);
     tela->Unidade.Edit->setText(p.Unidade);
-    tela->ClassFisc.Edit->setText(QString::number(classificacao_));
+    tela->ClassFisc.Edit->setText(QString::number(p.Classificacao));
     tela->SairDoCodigo(tela->ClassFisc);
     tela->cbxTipoItem->setCurrentIndex(0);
     tela->CFOP.Edit->setText(p.Cfop);
@@ -336,6 +344,177 @@ protected:
     });
   }
 
+  // ---- the NF-e
+
+  // The company's NF-e series and tax regime (page FISCAL) and its settings
+  // on the page "CONFIG. NFE": the test certificate (its serial and validity read from it), the official
+  // schemas, the authority's CA, homologation.
+  void ConfigurarNFe() {
+    const testing_support::TCadeiaTeste& cadeia = testing_support::CadeiaTeste();
+    auto tela = Abrir<core::TFormCadEmpresa>("actEmpresa");
+    ASSERT_TRUE(tela);
+    tela->Ac_Editar->trigger();
+    ASSERT_TRUE(tela->Editando()) << Mensagens();
+    const auto linha = [&](const char* coluna) { return qobject_cast<QLineEdit*>(tela->Editor(coluna)); };
+    const auto lista = [&](const char* coluna) { return qobject_cast<QComboBox*>(tela->Editor(coluna)); };
+    linha("SERIE_NFE")->setText("1");
+    Escolher(lista("REGIME"), "Normal");
+    Escolher(lista("CERTIFICADO_TIPO_EMISSAO"), "OpenSSL");
+    Escolher(lista("CERTIFICADO_FORMAEMISSAO"), "Normal");
+    Escolher(lista("CERTIFICADO_MODELODF"), "NF-e");
+    Escolher(lista("CERTIFICADO_VERSAODF"), "4.00");
+    Escolher(lista("CERTIFICADO_AMBIENTE"), "1 - Homolog");
+    linha("CERTIFICADO_CAMINHO")->setText(QString::fromStdString(cadeia.ArquivoPfx));
+    tela->Segredo("CERTIFICADO_SENHA")->setFocus();
+    QTest::keyClicks(tela->Segredo("CERTIFICADO_SENHA"), QString::fromStdString(cadeia.Senha));
+    tela->btnSerieCertificado->click();
+    EXPECT_FALSE(linha("CERTIFICADO_SERIE")->text().isEmpty()) << Mensagens();
+    linha("CERTIFICADO_PATHSCHEMA")->setText(QString::fromStdString(testing_support::NfeSchemasDir().string()));
+    linha("CERTIFICADO_PATHCA")->setText(QString::fromStdString(cadeia.ArquivoCaPem));
+    tela->Ac_Salvar->trigger();
+    EXPECT_FALSE(tela->Editando()) << Mensagens();
+    EXPECT_EQ(Valor("SELECT CERTIFICADO_AMBIENTE FROM CONTRIBUINTE WHERE ID = 1").AsInteger(), 1);
+  }
+
+  // The authority's addresses in the data folder's services table, the way
+  // the README tells an installation to override the built-in one.
+  void ServicosNaPastaDeDados(const testing_sefaz::TServidorSefaz& sefaz) {
+    std::string tabela;
+    for (const std::string& linha : sefaz.Servicos("NFe_SP_H")) tabela += linha + "\r\n";
+    testing_support::WriteFile(pasta_.Path() / "FiscNFeServicos.ini", tabela);
+  }
+
+  // "Gerar NF-e" of a closed order: the CFOP searched and chosen, the note
+  // shown on the NF-e screen and sent from there, its DANFE saved as a PDF.
+  void EmitirNFe(sales::TFormConsultaPedido& desk, long long pedido, const std::string& danfe) {
+    testing_ui::ModalAnswerer telas;
+    ResponderEntradasEm(telas);
+    std::string titulo;
+    telas.On<core::TFormPesquisaPadrao>([&titulo](core::TFormPesquisaPadrao& pesquisa) {
+      pesquisa.show();
+      titulo = pesquisa.windowTitle().toStdString();
+      pesquisa.EditorValor(0)->setText("5102");
+      pesquisa.EditorValor(0)->setFocus();
+      QTest::keyClick(pesquisa.EditorValor(0), Qt::Key_Return);  // the one row left is chosen
+      return pesquisa.result();
+    });
+    bool mostrada = false;
+    telas.On<invoicing::TFormConsultaNFe>([&mostrada](invoicing::TFormConsultaNFe& tela) {
+      mostrada = true;
+      tela.show();
+      QApplication::processEvents();
+      return tela.result();
+    });
+    telas.On<QFileDialog>([&danfe](QFileDialog& salvar) {
+      salvar.selectFile(QString::fromStdString(danfe));
+      return static_cast<int>(QDialog::Accepted);
+    });
+    ASSERT_NO_FATAL_FAILURE(Selecionar(desk, pedido));
+    mensagens_.Script({0, 1});  // "Deseja Enviar Nota?" Sim; "Como deseja gerar o Danfe?" Salvar
+    desk.acGerarNFe->trigger();
+    EXPECT_EQ(titulo, "Pesquisa de CFOPs");
+    EXPECT_TRUE(mostrada) << Mensagens();
+    EXPECT_TRUE(mensagens_.Saw("Deseja Enviar Nota?")) << Mensagens();
+    EXPECT_TRUE(mensagens_.Saw("Como deseja gerar o Danfe?")) << Mensagens();
+  }
+
+  // The items of an NF-e's XML, in order.
+  static std::vector<std::string> ItensDoXml(const std::string& xml) {
+    std::vector<std::string> itens;
+    for (std::size_t i = xml.find("<det nItem="); i != std::string::npos; i = xml.find("<det nItem=", i + 1))
+      itens.push_back(xml.substr(i, xml.find("</det>", i) - i));
+    return itens;
+  }
+  static std::string Elemento(const std::string& xml, const std::string& nome) {
+    const std::size_t inicio = xml.find("<" + nome + ">");
+    if (inicio == std::string::npos) return {};
+    const std::size_t valor = inicio + nome.size() + 2;
+    return xml.substr(valor, xml.find("</" + nome + ">", valor) - valor);
+  }
+  static bool Contem(const std::string& texto, const std::string& trecho) {
+    return texto.find(trecho) != std::string::npos;
+  }
+
+  // ---- the tax files
+
+  // The month's EFD ICMS/IPI from the tax-files screen, its period typed;
+  // the lines of the file its final message names.
+  std::vector<std::string> GerarEfd(const QDate& inicio) {
+    auto tela = Abrir<taxfiles::screens::TFormArqFiscais>("btnArquivosFiscais");
+    EXPECT_TRUE(tela);
+    if (!tela) return {};
+    tela->AguardarAcoes();
+    tela->acSpedFiscal->trigger();
+    testing_ui::DigitarData(tela->DtIniSFiscal, inicio.toString("dd/MM/yyyy"));
+    testing_ui::DigitarData(tela->DtFimSFiscal, inicio.addMonths(1).addDays(-1).toString("dd/MM/yyyy"));
+    const std::size_t antes = mensagens_.Texts().size();
+    tela->acGeraFiscal->trigger();
+    const std::vector<std::string> textos = mensagens_.Texts();
+    EXPECT_EQ(textos.size(), antes + 1) << Mensagens();
+    if (textos.size() <= antes) return {};
+    const std::string prefixo = "Arquivo gerado com sucesso ";
+    const std::string& final = textos[antes];
+    EXPECT_EQ(final.rfind(prefixo, 0), 0u) << final;
+    if (final.rfind(prefixo, 0) != 0) return {};
+    const std::string arquivo = final.substr(prefixo.size(), final.find('\n') - prefixo.size());
+    EXPECT_EQ(std::filesystem::path(arquivo).parent_path(), pasta_.Path() / "FISCAL");
+    return testing_support::SpedFileLines(arquivo);
+  }
+
+  // The file's frame and field counts, and what the credit sale's note left
+  // in it: its C100 on credit with its summaries, the customer.
+  void ConferirEfd(const std::vector<std::string>& linhas, const std::string& chave) {
+    using testing_support::SpedRecords;
+    testing_support::CheckSpedFrame(linhas);
+    testing_support::CheckSpedFieldCounts(linhas, testing_support::EfdIcmsIpiFieldCounts());
+    std::vector<std::string> c100;
+    std::vector<std::vector<std::string>> c170, c190;
+    for (const std::string& linha : linhas) {
+      const std::vector<std::string> campos = testing_support::SpedFields(linha);
+      if (campos.empty()) continue;
+      if (campos[0] == "C100") {
+        if (!c100.empty()) break;  // the next document
+        if (campos.at(8) == chave) c100 = campos;
+      } else if (!c100.empty() && campos[0] == "C170") {
+        c170.push_back(campos);
+      } else if (!c100.empty() && campos[0] == "C190") {
+        c190.push_back(campos);
+      }
+    }
+    ASSERT_FALSE(c100.empty()) << "no C100 of the note " << chave;
+    EXPECT_EQ(c100.at(1), "1") << "outgoing";
+    EXPECT_EQ(c100.at(2), "0") << "issued by the station";
+    EXPECT_EQ(c100.at(4), "55");
+    EXPECT_EQ(c100.at(5), "00");
+    EXPECT_EQ(c100.at(11), "78,40");
+    EXPECT_EQ(c100.at(12), "1") << "on credit";
+    ASSERT_EQ(c190.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{c190[0].at(1), c190[0].at(2), c190[0].at(3), c190[0].at(4), c190[0].at(5),
+                                        c190[0].at(6)}),
+              (std::vector<std::string>{"000", "5102", "18,00", "16,50", "16,50", "2,97"}));
+    EXPECT_EQ((std::vector<std::string>{c190[1].at(1), c190[1].at(2), c190[1].at(4), c190[1].at(6)}),
+              (std::vector<std::string>{"060", "5102", "61,90", "0,00"}));
+    for (const auto& item : c170) ADD_FAILURE() << "C170 of an NF-e the station issued: " << item.at(1);
+
+    // The customer the C100 names.
+    const auto participantes = SpedRecords(linhas, "0150");
+    const auto cliente = std::find_if(participantes.begin(), participantes.end(),
+                                      [&](const auto& p) { return p.at(1) == c100.at(3); });
+    ASSERT_NE(cliente, participantes.end()) << "no 0150 for " << c100.at(3);
+    EXPECT_EQ(cliente->at(2), "MARIA CLIENTE A PRAZO");
+    EXPECT_EQ(cliente->at(5), "52998224725");
+    EXPECT_EQ(cliente->at(7), "3550308");
+
+    // Block 0 lists the items the file names and no other: none here, since
+    // an NF-e the station issued is filed without its items and the month
+    // has no inventory nor fuel-book day.
+    std::set<std::string> nomeados, listados;
+    for (auto [registro, campo] : {std::pair{"C170", 2}, {"H010", 1}, {"1300", 1}})
+      for (const auto& r : SpedRecords(linhas, registro)) nomeados.insert(r.at(campo));
+    for (const auto& r : SpedRecords(linhas, "0200")) listados.insert(r.at(1));
+    EXPECT_EQ(listados, nomeados);
+  }
+
   // The order last saved, selected on the desk.
   void Selecionar(sales::TFormConsultaPedido& desk, long long id) {
     desk.chkFechados->setChecked(!Valor("SELECT DATA_PAG FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = 'P'",
@@ -359,7 +538,7 @@ protected:
   std::unique_ptr<sales::Tdmpedido> pedido_;
   std::unique_ptr<finance::Tdmdespesas> despesas_;
   std::map<std::string, core::TCriarTela> telas_;
-  long long vendedor_ = 0, classificacao_ = 0, cliente_ = 0;
+  long long vendedor_ = 0, cliente_ = 0;
 };
 
 TEST_F(PrimeiroDia, FromAnEmptyDataFolderToTheDaysStock) {
@@ -368,11 +547,16 @@ TEST_F(PrimeiroDia, FromAnEmptyDataFolderToTheDaysStock) {
   // ---- registrations, on the loaded official tables
   ASSERT_NO_FATAL_FAILURE(CadastrarEmpresa());
   ASSERT_NO_FATAL_FAILURE(CadastrarVendedor());
-  ASSERT_NO_FATAL_FAILURE(CadastrarClassificacao());
-  const long long refrigerante =
-      CadastrarProduto({1, "REFRIGERANTE COLA LATA 350ML", "UN", "5102", "22021000", "0301100", "", "5,50", "48"});
-  const long long gasolina =
-      CadastrarProduto({2, "GASOLINA C COMUM", "LT", "5656", "27101259", "0600201", "320102001", "6,19", "0"});
+  // The shop's goods taxed at 18 %; the fuel with its ICMS charged before
+  // (substitution) and single-phase PIS and COFINS.
+  const long long tributado = CadastrarClassificacao("TRIBUTADO 18", "00", "18,00", "01");
+  const long long monofasico = CadastrarClassificacao("COMBUSTIVEL ST MONOFASICO", "60", "0,00", "04");
+  ASSERT_GT(tributado, 0) << Mensagens();
+  ASSERT_GT(monofasico, 0) << Mensagens();
+  const long long refrigerante = CadastrarProduto(
+      {1, tributado, "REFRIGERANTE COLA LATA 350ML", "UN", "5102", "22021000", "0301100", "", "5,50", "48"});
+  const long long gasolina = CadastrarProduto(
+      {2, monofasico, "GASOLINA C COMUM", "LT", "5656", "27101259", "0600201", "320102001", "6,19", "0"});
   ASSERT_GT(refrigerante, 0);
   ASSERT_GT(gasolina, 0);
   ASSERT_NO_FATAL_FAILURE(LigarCaixaNoPedido());
@@ -518,6 +702,61 @@ TEST_F(PrimeiroDia, FromAnEmptyDataFolderToTheDaysStock) {
   };
   EXPECT_DOUBLE_EQ(estoque(refrigerante), 43);
   EXPECT_DOUBLE_EQ(estoque(gasolina), -30.5);
+
+  // ---- the NF-e of the credit sale, from the desk to the authority
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  testing_sefaz::TServidorSefaz sefaz;
+  ASSERT_NO_FATAL_FAILURE(ConfigurarNFe());
+  ServicosNaPastaDeDados(sefaz);
+  const std::string danfe = (pasta_.Path() / "danfe-a-prazo.pdf").string();
+  ASSERT_NO_FATAL_FAILURE(EmitirNFe(*desk, aprazo, danfe));
+  const auto nota = [&](const char* coluna) {
+    return Valor(std::string("SELECT ") + coluna + " FROM TNOTA WHERE ID_PEDIDO = :P AND TIPO_PEDIDO = 'P'",
+                 {{"P", aprazo}});
+  };
+  ASSERT_EQ(nota("CSTAT").AsString(), "100") << nota("MSG_RETORNO").AsString() << "\n" << Mensagens();
+  EXPECT_EQ(sefaz.RecusadosPeloSchema(), 0);
+  EXPECT_EQ(sefaz.NotasRecebidas(), 1);
+  const std::string xml = nota("XML_RETORNO").AsString();
+  const std::string chave = nota("CCHAVENFE").AsString();
+  const std::string protocolo = nota("CPROTOCOLO").AsString();
+  ASSERT_EQ(chave.size(), 44u) << chave;
+  // Paid as sold: the whole note on credit, its instalment the VALE's.
+  EXPECT_EQ(Elemento(xml, "vNF"), "78.40");
+  EXPECT_TRUE(Contem(xml, "<detPag><indPag>1</indPag><tPag>05</tPag><vPag>78.40</vPag></detPag>")) << xml;
+  EXPECT_TRUE(Contem(xml, "<dVenc>2027-01-15</dVenc><vDup>78.40</vDup></dup>")) << xml;
+  EXPECT_FALSE(Contem(xml, "<tPag>01</tPag>")) << xml;
+  // Issued when it was sent, on São Paulo's clock.
+  const std::string dhEmi = Elemento(xml, "dhEmi");
+  ASSERT_EQ(dhEmi.size(), 25u) << dhEmi;
+  EXPECT_EQ(dhEmi.substr(19), "-03:00") << dhEmi;
+  EXPECT_EQ(dhEmi.substr(0, 10),
+            QDateTime::currentDateTimeUtc().addSecs(-3 * 3600).date().toString(Qt::ISODate).toStdString());
+  // Each item with its product's codes: the can's ICMS 00 and PIS/COFINS 01,
+  // the gasoline's ICMS 60 and single-phase PIS/COFINS 04.
+  const std::vector<std::string> itens = ItensDoXml(xml);
+  ASSERT_EQ(itens.size(), 2u) << xml;
+  for (const char* trecho : {"<ICMS00><orig>0</orig><CST>00</CST>", "<PISAliq><CST>01</CST>", "<COFINSAliq><CST>01</CST>"})
+    EXPECT_TRUE(Contem(itens[0], trecho)) << trecho << "\n" << itens[0];
+  for (const char* trecho : {"<CST>60</CST>", "<PISNT><CST>04</CST></PISNT>", "<COFINSNT><CST>04</CST></COFINSNT>",
+                             "<cProdANP>320102001</cProdANP>", "<UFCons>SP</UFCons>"})
+    EXPECT_TRUE(Contem(itens[1], trecho)) << trecho << "\n" << itens[1];
+  EXPECT_DOUBLE_EQ(estoque(refrigerante), 43) << "the closing moved the stock; the note does not again";
+
+  // ---- its DANFE, read back from the PDF
+  {
+    const std::string texto = testing_support::PdfText(danfe);
+    for (const std::string& esperado : {std::string("78,40"), std::string("16,50"), std::string("61,90"),
+                                        nfe::FormatarChaveAcessoEmBlocos(chave), protocolo,
+                                        std::string("529.982.247-25")})
+      EXPECT_TRUE(Contem(texto, esperado)) << esperado << "\n" << texto;
+  }
+
+  // ---- the month's EFD ICMS/IPI, written through the tax-files screen
+  const rtl::TDateTime emissao = nota("DDATAEMIT").AsDateTime();
+  const std::vector<std::string> efd = GerarEfd(QDate(emissao.Year(), emissao.Month(), 1));
+  ASSERT_FALSE(efd.empty()) << Mensagens();
+  ConferirEfd(efd, chave);
 }
 
 }  // namespace

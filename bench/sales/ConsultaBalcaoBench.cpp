@@ -18,26 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/CemMilProdutos.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "sales/ProdutoPedido.h"
 #include "tests/TestSupport.h"
 
 namespace {
 
-constexpr int kProdutos = 100000;
-constexpr int kInativos = 50;  // every 50th product is inactive
+using bench::Ean;
+using bench::kInativos;
+using bench::kProdutos;
 constexpr double kMetaNomeMs = 50;
-
-const char* const kPalavras[] = {"OLEO", "FILTRO", "CABO", "CORREIA", "PNEU", "VELA", "LAMPADA", "PASTILHA",
-                                 "AGUA", "REFRIGERANTE", "CERVEJA", "CHOCOLATE", "BISCOITO", "CARVAO", "GELO",
-                                 "ADITIVO", "PALHETA", "FLUIDO", "BATERIA", "ESPONJA"};
-const char* const kComplementos[] = {"MOTOR", "500ML", "1L", "LATA", "PREMIUM", "5W30", "DIANTEIRO", "AZUL"};
-
-std::string Ean(int i) { return "789" + std::to_string(1000000000 + i); }
 
 // The statements of before, as the desk ran them.
 constexpr const char* kBarrasAntes =
@@ -59,43 +53,6 @@ constexpr const char* kNomeAntes =
     " WHERE COALESCE(P.INATIVO, 'N') <> 'S'"
     ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID";
 
-void Preencher(db::TConnection& conn) {
-  db::TTransaction t(conn);
-  db::TQuery produto(conn, "produto");
-  produto.SetSQL(
-      "INSERT INTO PRODUTOS (ID, DESCRICAO, COMPLEMENTO, UNIDADE, TIPO, VALOR_VENDA, VL_ATACADO, VALOR_CUSTO, "
-      "EAN, REFERENCIA, ICMS_STB, ICMS_ALIQ, ESTOQUE, INATIVO) VALUES (:ID, :D, :C, 'UN', '1', :P, 0, 1, :E, "
-      ":R, 'T', 18, 10, :I)");
-  produto.Prepare();
-  db::TQuery grade(conn, "grade");
-  grade.SetSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR, ESTOQUE) "
-               "VALUES (:P, :G, :D, 0, 1)");
-  grade.Prepare();
-  for (int i = 1; i <= kProdutos; ++i) {
-    const std::string nome = std::string(kPalavras[i % 20]) + " " + kPalavras[(i / 20) % 20] + " " +
-                             std::to_string(i);
-    produto.ParamByName("ID").SetAsInteger(i);
-    produto.ParamByName("D").SetAsString(nome);
-    produto.ParamByName("C").SetAsString(kComplementos[i % 8]);
-    produto.ParamByName("P").SetAsCurrency(rtl::Currency::FromScaled(10000 + i));
-    produto.ParamByName("E").SetAsString(Ean(i));
-    produto.ParamByName("R").SetAsString(i % 3 == 0 ? "REF-" + std::to_string(i) : "");
-    produto.ParamByName("I").SetAsString(i % kInativos == 0 ? "S" : "N");
-    produto.ExecSQL();
-    if (i % 40 == 0)
-      for (const char* g : {"P", "M", "G"}) {
-        grade.ParamByName("P").SetAsInteger(i);
-        grade.ParamByName("G").SetAsString(std::to_string(i) + g);
-        grade.ParamByName("D").SetAsString(std::string("TAM ") + g);
-        grade.ExecSQL();
-      }
-  }
-  t.Commit();
-  // A server's statistics are kept by its own vacuum; an SQLite file of the
-  // program has none, so none is made here either.
-  if (conn.Engine() == db::TEngine::PostgreSQL) conn.ExecSQL("ANALYZE");
-}
-
 // The database of the run, filled once.
 class Base {
 public:
@@ -113,7 +70,7 @@ public:
     db::TConnection conn(params_);
     conn.Open();
     db::BringUpToDate(conn, db::DefaultSchemaFolder(), db::TSchemaSet::Main);
-    Preencher(conn);
+    bench::PreencherProdutos(conn);
   }
   ~Base() {
     if (admin_) admin_->ExecSQL("DROP DATABASE IF EXISTS " + params_.Database + " WITH (FORCE)");

@@ -11,7 +11,7 @@
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "taxfiles/screens/GeracaoSpedFiscal.h"
+#include "taxfiles/geracao/GeracaoSpedFiscal.h"
 #include "tests/TestSupport.h"
 #include "tests/fiscal/MesPosto.h"
 

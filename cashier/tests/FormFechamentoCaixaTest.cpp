@@ -74,6 +74,20 @@ TEST_F(FormFechamentoCaixaTest, FiltersByDateNumberAndStatus) {
   EXPECT_FALSE(modelo->data(modelo->index(0, 0), Qt::BackgroundRole).isValid());
 }
 
+// Shown, the screen lists today's openings still to be conferred.
+TEST_F(FormFechamentoCaixaTest, ShownItListsTodaysPendingOpenings) {
+  db::TParams hoje;
+  hoje.Add("D").SetAsDate(rtl::TDateTime::Today());
+  Conn().ExecSQL("INSERT INTO CAIXA (ID, ID_USUARIO, DATA, ID_CONTRIBUINTE) VALUES (30, 7, :D, 1)", hoje);
+  Conn().ExecSQL("INSERT INTO CAIXA (ID, ID_USUARIO, DATA, DATA_CONF, FLAG_CONF, ID_CONTRIBUINTE) "
+                 "VALUES (31, 7, :D, :D, 'S', 1)",
+                 hoje);
+  cashier::TFormFechamentoCaixa tela(Dm());
+  tela.show();
+  EXPECT_EQ(Ids(), (std::vector<long long>{30}));
+  EXPECT_TRUE(tela.btnConferencia->isEnabled());
+}
+
 TEST_F(FormFechamentoCaixaTest, ClosingAnOpeningWritesOnlyItsClosingDateAndTime) {
   Tela().Pesquisar();
   ASSERT_TRUE(Dm().sqlCaixa2.Locate("ID", {10}));

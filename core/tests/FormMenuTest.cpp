@@ -3,8 +3,10 @@
 // its own routines and the exit question.
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -492,6 +494,30 @@ TEST_F(FormMenuTest, NFeStatusLabel) {
   EXPECT_EQ(nfe->pedidos, pedidos);
   EXPECT_TRUE(nfe->servidorNfe);
   EXPECT_EQ(menu->LabelStatusNFE->text(), "Status NF-e: Habilitado em Contingência");
+}
+
+// The schema message of a fresh installation says what to install and where,
+// in about 300 characters: it wraps instead of making the window wider than a
+// 1280-pixel screen, which hid the clock and the close button.
+TEST_F(FormMenuTest, ALongNFeStatusWrapsInsteadOfWideningTheWindow) {
+  auto nfe = std::make_shared<NFeFalsa>();
+  servicos_.NFe = nfe;
+  auto menu = NovoMenu("ADMIN", "admin");
+  const int largura = menu->minimumSizeHint().width();
+  nfe->motivo = "Nenhum arquivo de Schema encontrado na pasta: /tmp/dados/Schemas/ Instale nessa pasta os arquivos "
+                ".xsd do pacote oficial de schemas da NF-e 4.00 (PL_009, publicado no Portal da NF-e) ou informe a "
+                "pasta em Cadastros > Dados da Empresa, página CONFIG. NFE, campo \"Diretórios com os arquivos XSD\".";
+  menu->VerificarCertificado();
+  EXPECT_EQ(menu->LabelStatusNFE->text().toStdString(), "Status NF-e: " + nfe->motivo);
+  EXPECT_EQ(menu->minimumSizeHint().width(), largura);
+  menu->show();
+  menu->resize(1280, 800);
+  menu->layout()->activate();
+  QCoreApplication::processEvents();
+  EXPECT_LE(menu->width(), 1280);
+  QLabel* status = menu->LabelStatusNFE;
+  EXPECT_GT(status->width(), 600);
+  EXPECT_GE(status->height(), status->heightForWidth(status->width()) - 1) << "the whole text shows";
 }
 
 TEST_F(FormMenuTest, PaymentProviderLabelShowsWhatTheSetUpGives) {

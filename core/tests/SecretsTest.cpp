@@ -6,7 +6,7 @@
 
 #include "core/InstallationSettings.h"
 #include "core/PasswordHash.h"
-#include "core/SecretCipher.h"
+#include "platform/crypto/SecretCipher.h"
 #include "tests/TestSupport.h"
 
 using core::InstallationSettings;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "platform/net/NetError.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"

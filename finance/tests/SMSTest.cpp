@@ -18,7 +18,7 @@
 #include "core/tests/DataModuleFixture.h"
 #include "finance/sms/FormEnviarSMS.h"
 #include "finance/sms/PlanilhaSMS.h"
-#include "core/SecretCipher.h"
+#include "platform/crypto/SecretCipher.h"
 #include "finance/sms/dmSMS.h"
 #include "platform/rtl/IniFile.h"
 #include "tests/ui/ScreenTest.h"

@@ -82,6 +82,26 @@ TEST_F(NFeDoPedidoTest, RecusaPedidoAbertoCanceladoOuJaFaturado) {
   EXPECT_EQ(nfe.Recusa({5, "P"}), "");
 }
 
+// A company without its NF-e series (a new installation's) makes no note
+// that could never be sent; the message says where the series is set.
+TEST_F(NFeDoPedidoTest, SemSerieDaEmpresaNenhumaNota) {
+  for (const char* serie : {"", "A", "1000"}) {
+    SCOPED_TRACE(serie);
+    Conn().ExecSQL("UPDATE CONTRIBUINTE SET SERIE_NFE = :S", {{"S", std::string(serie)}});
+    Cad().Contribuinte.Close();
+    Cad().Contribuinte.Open();
+    try {
+      TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
+      ADD_FAILURE() << "a note without a series";
+    } catch (const nfe::EFiscDFeException& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "A série da NF-e não está informada na empresa: preencha \"Série NFE\" em Cadastros → Dados da "
+                "Empresa, página FISCAL.");
+    }
+  }
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTA").AsInteger(), 0);
+}
+
 TEST_F(NFeDoPedidoTest, NotaDoPedidoEhEnviadaEAutorizada) {
   const int h = TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
   const auto item = [&](const char* coluna, int ordem) {

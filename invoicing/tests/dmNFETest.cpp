@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/SecretCipher.h"
+#include "platform/crypto/SecretCipher.h"
 #include "invoicing/NFeStatusMenu.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "nfe/model/FiscDFeException.h"
 
 namespace nfe {

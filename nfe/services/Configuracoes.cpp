@@ -9,8 +9,8 @@
 
 #include <openssl/evp.h>
 
-#include "core/CryptoSupport.h"
-#include "core/SecretCipher.h"
+#include "platform/crypto/CryptoSupport.h"
+#include "platform/crypto/SecretCipher.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/DFeSSL.h"
 #include "nfe/services/ServicosEmbutidos.h"

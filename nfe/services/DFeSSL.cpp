@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/RotinasXml.h"
 #include "nfe/model/Signature.h"

@@ -83,9 +83,9 @@ void RemoveLeftovers(const std::string& target) {
 
 void RemoveInterruptedSaves(const std::string& fileName) { RemoveLeftovers(Resolved(fileName)); }
 
-void ReplaceFile(const std::string& fileName, std::string_view content, TFileMode mode) {
-  const std::string target = Resolved(fileName);
-  RemoveLeftovers(target);
+TFileReplacement::TFileReplacement(const std::string& fileName, TFileMode mode)
+    : fileName_(fileName), target_(Resolved(fileName)) {
+  RemoveLeftovers(target_);
 
   // Created with the final permissions, so that no other user can open it
   // in between (the umask may take bits away; they are given back below).
@@ -96,35 +96,66 @@ void ReplaceFile(const std::string& fileName, std::string_view content, TFileMod
   if (mode == TFileMode::OwnerOnly) {
     finalMode = S_IRUSR | S_IWUSR;
     exact = true;
-  } else if (::stat(target.c_str(), &existing) == 0) {
+  } else if (::stat(target_.c_str(), &existing) == 0) {
     finalMode = existing.st_mode & 07777;
     exact = true;
   }
 
   // A name of its own per writer, so two writers never share a temporary file.
   static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, finalMode & 0777);
-    if (fd < 0 && errno != EEXIST) ThrowWriteError(fileName, errno);
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    temp_ = target_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, finalMode & 0777);
+    if (fd_ < 0 && errno != EEXIST) ThrowWriteError(fileName_, errno);
   }
-  if (fd < 0) ThrowWriteError(fileName, EEXIST);
+  if (fd_ < 0) ThrowWriteError(fileName_, EEXIST);
 
   struct stat created {};
-  if (exact && ::fstat(fd, &created) == 0 && (created.st_mode & 07777) != finalMode) ::fchmod(fd, finalMode);
-  const bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-  const int writeError = errno;
-  if (::close(fd) != 0 || !ok) {
-    ::unlink(temp.c_str());
-    ThrowWriteError(fileName, ok ? errno : writeError);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (exact && ::fstat(fd_, &created) == 0 && (created.st_mode & 07777) != finalMode) ::fchmod(fd_, finalMode);
+}
+
+TFileReplacement::~TFileReplacement() { Discard(); }
+
+void TFileReplacement::Append(std::string_view content) {
+  if (finished_) ThrowWriteError(fileName_, EBADF);
+  if (!WriteAll(fd_, content)) {
     const int error = errno;
-    ::unlink(temp.c_str());
-    ThrowWriteError(fileName, error);
+    Discard();
+    ThrowWriteError(fileName_, error);
   }
+}
+
+void TFileReplacement::Commit() {
+  if (finished_) ThrowWriteError(fileName_, EBADF);
+  const bool ok = ::fsync(fd_) == 0;
+  const int syncError = errno;
+  const bool closed = ::close(fd_) == 0;
+  const int closeError = errno;
+  fd_ = -1;
+  if (!ok || !closed) {
+    Discard();
+    ThrowWriteError(fileName_, ok ? closeError : syncError);
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    Discard();
+    ThrowWriteError(fileName_, error);
+  }
+  finished_ = true;
+}
+
+void TFileReplacement::Discard() {
+  if (finished_) return;
+  finished_ = true;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+}
+
+void ReplaceFile(const std::string& fileName, std::string_view content, TFileMode mode) {
+  TFileReplacement replacement(fileName, mode);
+  replacement.Append(content);
+  replacement.Commit();
 }
 
 }  // namespace rtl

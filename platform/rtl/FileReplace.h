@@ -20,6 +20,33 @@ enum class TFileMode {
 void ReplaceFile(const std::string& fileName, std::string_view content,
                  TFileMode mode = TFileMode::KeepExisting);
 
+// A file written in pieces that replaces fileName only once complete: the
+// pieces go to a sibling temporary file ("<name>.tmp<pid>_<n>", created with
+// the final permissions), which Commit flushes to disk and renames over the
+// target. Until then the old file stays as it was; a replacement destroyed
+// (or a process killed) before Commit leaves no file under the final name
+// (the temporary file of a killed process goes at a later save). Others may
+// append to TemporaryName() by name; Append writes through this object.
+// Errors throw std::runtime_error naming the file and the reason.
+class TFileReplacement {
+public:
+  explicit TFileReplacement(const std::string& fileName, TFileMode mode = TFileMode::KeepExisting);
+  ~TFileReplacement();
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+  const std::string& TemporaryName() const { return temp_; }
+  void Append(std::string_view content);
+  void Commit();
+  // Removes the temporary file; the old file stays.
+  void Discard();
+
+private:
+  std::string fileName_, target_, temp_;
+  int fd_ = -1;
+  bool finished_ = false;
+};
+
 // Removes the temporary files ("<name>.tmp<pid>_<n>") that saves of the file
 // left behind when their process died; those of running processes stay.
 // Errors are ignored: what cannot be removed now goes at a later save.

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <regex>
 
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "platform/net/Url.h"
 #include "platform/rtl/Strings.h"
 #include "purchasing/portal/FiscHTMLtoXML.h"

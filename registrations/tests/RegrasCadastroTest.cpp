@@ -121,7 +121,7 @@ TEST_F(RegrasCadastroTest, AReferenceBelongsToOneProduct) {
   EXPECT_EQ(CountAudit(), 0);
 
   // Its own row does not count; another product's does.
-  ASSERT_TRUE(produtos.Locate("ID", {103}));
+  ASSERT_TRUE(Cad().AbrirProduto(103));
   produtos.Edit();
   produtos.FieldByName("DESCRICAO").SetAsString("OLEO 20W50");
   EXPECT_EQ(Recusa(produtos), "");
@@ -187,9 +187,9 @@ TEST_F(RegrasCadastroTest, ReservedQuantityOfOpenOrders) {
                    "VALUES (:ID, :T, 1, 101, :Q, :C)", i);
   }
   Cad().DataModuleCreate();
-  ASSERT_TRUE(Cad().Produtos.Locate("ID", {101}));
+  ASSERT_TRUE(Cad().AbrirProduto(101));
   EXPECT_DOUBLE_EQ(Cad().Produtos.FieldByName("QTD_RESERVA").AsFloat(), 5);
-  ASSERT_TRUE(Cad().Produtos.Locate("ID", {102}));
+  ASSERT_TRUE(Cad().AbrirProduto(102));
   EXPECT_DOUBLE_EQ(Cad().Produtos.FieldByName("QTD_RESERVA").AsFloat(), 0);
 }
 
@@ -200,6 +200,7 @@ TEST_F(RegrasCadastroTest, VariantStockIsSummedIntoTheProductBeingEdited) {
   Cad().DataModuleCreate();
   db::TTable& produtos = Cad().Produtos;
   db::TTable& grade = Cad().PRODUTOS_GRADE;
+  ASSERT_TRUE(Cad().AbrirProduto(101));
   ASSERT_EQ(grade.RecordCount(), 1);
 
   produtos.Edit();
@@ -235,6 +236,7 @@ TEST_F(RegrasCadastroTest, DepositQuantitiesFeedTheStockColumnOfTheirType) {
   Conn().ExecSQL("INSERT INTO PRODUTOS_DEPOSITO (ID_PRODUTO, ID_DEPOSITO, QTD) VALUES (101, 101, 5), (101, 104, 9)");
   Cad().DataModuleCreate();
   db::TTable& depositos = Cad().PRODUTOS_DEPOSITO;
+  ASSERT_TRUE(Cad().AbrirProduto(101));
   ASSERT_EQ(depositos.RecordCount(), 2);
 
   for (auto [deposito, qtd] : {std::pair{102, 2.5}, std::pair{103, 8.0}}) {
@@ -443,7 +445,7 @@ TEST_F(RegrasCadastroTest, ANewPriceTableListsEveryProductAtItsSalePrice) {
   EXPECT_DOUBLE_EQ(Valor("SELECT VALOR FROM TABELA_PRECO_PROD WHERE ID_PRODUTO = 101").AsFloat(), 35);
 
   // The product's price rows show the table's name.
-  ASSERT_TRUE(Cad().Produtos.Locate("ID", {101}));
+  ASSERT_TRUE(Cad().AbrirProduto(101));
   Cad().TABELA_PRODUTO.Open();
   ASSERT_EQ(Cad().TABELA_PRODUTO.RecordCount(), 1);
   EXPECT_EQ(Cad().TABELA_PRODUTO.FieldByName("TABELA").AsString(), "ATACADO 2");
@@ -483,7 +485,7 @@ TEST_F(RegrasCadastroTest, AKitComponentShowsItsProductsDescription) {
   Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO) VALUES (101, 'KIT TROCA'), (102, 'FILTRO')");
   Conn().ExecSQL("INSERT INTO PRODUTOS_COMP (ID_PRODUTO, ID_PRODUTO_COMP, QTD) VALUES (101, 102, 1)");
   Cad().DataModuleCreate();
-  ASSERT_TRUE(Cad().Produtos.Locate("ID", {101}));
+  ASSERT_TRUE(Cad().AbrirProduto(101));
   ASSERT_EQ(Cad().PRODUTOS_COMP.RecordCount(), 1);
   EXPECT_EQ(Cad().PRODUTOS_COMP.FieldByName("DESCRICAO").AsString(), "FILTRO");
 }

@@ -57,6 +57,7 @@ TEST_F(dmCadastrosTest, OpensEveryTableOnAFreshDatabaseWithTheCompanyRecord) {
   EXPECT_EQ(Cad().LOJA.RecordCount(), 2);
   EXPECT_TRUE(Cad().PERFIL.Active());
   EXPECT_TRUE(Cad().Produtos.FieldByName("ID").ReadOnly);
+  EXPECT_TRUE(Cad().Produtos.IsEmpty()) << "no product is read until one is asked for";
 
   for (db::TTable* t : {&Cad().DEPOSITO, &Cad().USUARIO, &Cad().GRUPOSGERAL, &Cad().TIPOS_CLIENTE,
                         &Cad().Grupos, &Cad().Clientes, &Cad().CLIENTES_VEICULO, &Cad().CLIENTES_OCORENCIA,
@@ -88,11 +89,49 @@ TEST_F(dmCadastrosTest, EveryStatementCompilesOnTheDatabase) {
 
 TEST_F(dmCadastrosTest, InactiveProductsAreLeftOutOfTheProductTable) {
   Conn().ExecSQL(
-      "INSERT INTO PRODUTOS (DESCRICAO, INATIVO) VALUES ('ATIVO', 'N'), ('INATIVO', 'S'), ('SEM MARCA', NULL),"
-      " ('VAZIO', '')");
+      "INSERT INTO PRODUTOS (ID, DESCRICAO, INATIVO) VALUES (101, 'ATIVO', 'N'), (102, 'INATIVO', 'S'),"
+      " (103, 'SEM MARCA', NULL), (104, 'VAZIO', '')");
   Cad().DataModuleCreate();
-  EXPECT_EQ(Cad().Produtos.RecordCount(), 3);
-  EXPECT_FALSE(Cad().Produtos.Locate("DESCRICAO", {"INATIVO"}));
+  for (const auto& [id, descricao] : {std::pair{101, "ATIVO"}, std::pair{103, "SEM MARCA"}, std::pair{104, "VAZIO"}}) {
+    SCOPED_TRACE(descricao);
+    ASSERT_TRUE(Cad().AbrirProduto(id));
+    EXPECT_EQ(Cad().Produtos.RecordCount(), 1);
+    EXPECT_EQ(Cad().Produtos.FieldByName("DESCRICAO").AsString(), descricao);
+  }
+  EXPECT_FALSE(Cad().AbrirProduto(102));
+  EXPECT_TRUE(Cad().Produtos.IsEmpty());
+  EXPECT_FALSE(Cad().AbrirProduto(999)) << "no such product";
+}
+
+TEST_F(dmCadastrosTest, TheProductTableHoldsTheProductAskedForWithItsDetails) {
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, ESTOQUE) VALUES (101, 'CAMISETA', 1), (102, 'OLEO', 2)");
+  Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO) VALUES (101, '101000001', 'P'),"
+                 " (101, '101000002', 'M')");
+  Cad().DataModuleCreate();
+  EXPECT_TRUE(Cad().PRODUTOS_GRADE.IsEmpty());
+
+  ASSERT_TRUE(Cad().AbrirProduto(101));
+  EXPECT_EQ(Cad().PRODUTOS_GRADE.RecordCount(), 2);
+  ASSERT_TRUE(Cad().AbrirProduto(102));
+  EXPECT_TRUE(Cad().PRODUTOS_GRADE.IsEmpty());
+
+  // Asked for again, the product is read again; a pending edit is posted first.
+  Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 5 WHERE ID = 102");
+  ASSERT_TRUE(Cad().AbrirProduto(102));
+  EXPECT_DOUBLE_EQ(Cad().Produtos.FieldByName("ESTOQUE").AsFloat(), 5);
+  Cad().Produtos.Edit();
+  Cad().Produtos.FieldByName("DESCRICAO").SetAsString("OLEO 20W50");
+  ASSERT_TRUE(Cad().AbrirProduto(101));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS WHERE DESCRICAO = 'OLEO 20W50'"), 1);
+
+  // A new product stays the table's row when the table is read again.
+  Cad().Produtos.Append();
+  Cad().Produtos.FieldByName("DESCRICAO").SetAsString("FILTRO");
+  Cad().Produtos.Post();
+  const std::int64_t novo = Cad().Produtos.FieldByName("ID").AsInteger();
+  Cad().Produtos.Refresh();
+  ASSERT_EQ(Cad().Produtos.RecordCount(), 1);
+  EXPECT_EQ(Cad().Produtos.FieldByName("ID").AsInteger(), novo);
 }
 
 TEST_F(dmCadastrosTest, DetailTablesFollowTheCurrentRowOfTheirMaster) {

@@ -8,11 +8,13 @@
 // hands its blocks, in the file's order, to Configura from its constructor.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "taxfiles/common/FiscSPED.h"
@@ -88,16 +90,24 @@ public:
   bool Inicializado() const { return inicializado_; }
   const std::vector<std::string>& Conteudo() const { return txt_.Conteudo(); }
 
-  // Checks the period and the path, deletes an existing file of that name and
-  // clears every count; does nothing while a file is already begun.
+  // Checks the period and the path and clears every count; does nothing
+  // while a file is already begun. The blocks are written to a temporary
+  // file beside Path() + Arquivo(), which replaces that file only when block
+  // 9 has closed it: until then an existing file of that name stays as it
+  // was, and a run stopped (or killed) midway leaves no file under the name.
   void IniciaGeracao() {
     if (inicializado_) return;
     if (dtIni_.IsZero()) throw Excecao("Informe a data inicial das informações contidas no arquivo!");
     if (dtFin_.IsZero()) throw Excecao("Informe a data final das informações contidas no arquivo!");
     if (rtl::Trim(arquivo_).empty() || rtl::Trim(path_).empty())
       throw Excecao("Caminho ou nome do arquivo não informado!");
-    txt_.SetNomeArquivo(path_ + arquivo_);
-    txt_.Reset();
+    try {
+      arquivoNovo_ = std::make_unique<rtl::TFileReplacement>(path_ + arquivo_);
+    } catch (const std::exception& e) {
+      throw Excecao(e.what());
+    }
+    txt_.SetNomeArquivo(arquivoNovo_->TemporaryName());
+    txt_.Conteudo().clear();
     for (auto* bloco : blocos_) {
       bloco->SetNomeArquivo(txt_.NomeArquivo());
       bloco->SetLinhasBuffer(txt_.LinhasBuffer());
@@ -133,8 +143,11 @@ protected:
   // Checks of the period made when a file begins; they only report.
   virtual void ChecagemInicial() {}
 
-  // Forgets the file begun: the next IniciaGeracao begins a new one.
+  // Forgets the file begun: the next IniciaGeracao begins a new one. A file
+  // that block 9 did not close is dropped; the old one stays.
   void Encerra() {
+    for (auto* bloco : blocos_) bloco->SetNomeArquivo({});
+    arquivoNovo_.reset();
     txt_.Conteudo().clear();
     inicializado_ = false;
   }
@@ -190,6 +203,14 @@ protected:
     b9.WriteRegistro9999();
     b9.WriteBuffer();
     b9.Conteudo().clear();
+    // Complete: the new file takes the name.
+    for (auto* bloco : blocos_) bloco->SetNomeArquivo({});
+    try {
+      arquivoNovo_->Commit();
+    } catch (const std::exception& e) {
+      throw Excecao(e.what());
+    }
+    arquivoNovo_.reset();
   }
 
 private:
@@ -205,6 +226,7 @@ private:
   std::vector<TFiscSPED*> blocos_;
   Bloco9* bloco9_ = nullptr;
   TFiscTXTClass txt_;
+  std::unique_ptr<rtl::TFileReplacement> arquivoNovo_;  // the file being written, until block 9 closes it
   std::string arquivo_;
   bool inicializado_ = false;
   TErrorEvent onError_;

@@ -29,12 +29,12 @@
 #include "platform/ui/FormWait.h"
 #include "platform/ui/Textos.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/screens/BotaoAcao.h"
 #include "taxfiles/screens/EditorData.h"
-#include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
-#include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
-#include "taxfiles/screens/contribuicoes/dmSPEDPIS.h"
+#include "taxfiles/geracao/contribuicoes/AtualizacaoImpostos.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 
 namespace taxfiles::screens {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/FormPadrao.h"
-#include "taxfiles/screens/GeracaoSpedFiscal.h"
+#include "taxfiles/geracao/GeracaoSpedFiscal.h"
 
 class QCheckBox;
 class QComboBox;

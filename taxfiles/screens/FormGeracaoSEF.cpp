@@ -19,7 +19,7 @@
 #include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
-#include "taxfiles/screens/ArquivosFiscais.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/screens/BotaoAcao.h"
 #include "taxfiles/screens/EditorData.h"
 #include "taxfiles/sef/FiscSEF2.h"

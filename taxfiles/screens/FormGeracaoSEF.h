@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/FormPadrao.h"
-#include "taxfiles/screens/GeracaoSEF.h"
+#include "taxfiles/geracao/GeracaoSEF.h"
 
 class QButtonGroup;
 class QComboBox;

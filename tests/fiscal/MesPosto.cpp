@@ -341,23 +341,26 @@ void LivroCombustiveis(Semeador& s) {
          {{"1", "1", 100000, 100100, 20}, {"1", "4", 50100, 50200, 0}, {"3", "3", 20050, 20100, 0}});
   Pagina(s, 2, kGasolina, Dia(3, 2), kEmpresa, {{"1", 10815, 0, 10615, 0}, {"3", 5952.5, 0, 5952.5, 0}},
          {{"1", "1", 100100, 100300, 0}});
-  Pagina(s, 3, kDiesel, Dia(3, 1), kEmpresa, {{"2", -20, 5000, 4870, -10}}, {{"2", "2", 300000, 300100, 0}});
+  Pagina(s, 3, kDiesel, Dia(3, 1), kEmpresa, {{"2", 0, 5000, 4890, -10}}, {{"2", "2", 300000, 300100, 0}});
   Pagina(s, 4, kGasolina, Dia(3, 1), kOutraEmpresa, {{"11", 100, 0, 90, 0}}, {{"11", "9", 10, 20, 0}});
   Pagina(s, 5, kGasolina, Dia(4, 1), kEmpresa, {{"1", 10615, 0, 10515, 0}}, {{"1", "1", 100300, 100400, 0}});
 }
 
 void Estoque(Semeador& s) {
   using namespace mes_posto;
-  auto linha = [&](TDateTime data, int produto, double loja, double deposito, double custo, double venda) {
-    s("PRODUTOS_MES", {{"DATA", data}, {"ID_PRODUTO", produto}, {"COD_GRADE", "0"},
+  auto linha = [&](TDateTime data, int produto, double loja, double deposito, double custo, double venda,
+                   const char* grade = "0") {
+    s("PRODUTOS_MES", {{"DATA", data}, {"ID_PRODUTO", produto}, {"COD_GRADE", grade},
                        {"DESCRICAO", "Produto " + std::to_string(produto)}, {"QTD_ESTOQUE", loja},
                        {"QTD_DEPOSITO", deposito}, {"VALOR_CUSTO", custo}, {"VALOR_VENDA", venda}});
   };
   const TDateTime dia = DataInventario();
   linha(dia, kGasolina, 16000, 0, 5.00, 6.00);
-  linha(dia, kDiesel, -5, 0, 5.50, 6.00);
+  linha(dia, kDiesel, 0, 0, 5.50, 6.00);
   linha(dia, kLubrificante, 20, 0, 18.00, 30.00);
-  linha(dia, kRefrigerante, 10, 5, 2.00, 5.00);
+  // Two variants, each row carrying the product's warehouse stock.
+  linha(dia, kRefrigerante, 6, 5, 2.00, 5.00, "7890001");
+  linha(dia, kRefrigerante, 4, 5, 2.00, 5.00, "7890002");
   linha(dia, 99, 3, 0, 1.00, 2.00);
   linha(Dia(3, 30), kRefrigerante, 40, 5, 2.00, 5.00);
 }

@@ -34,10 +34,10 @@
 //   authorisation); coupon 1002 of serial "NFCE02" in April and coupon 1003
 //   of serial "NFCE09" of company 2 also carry card payments.
 // - fuel book: petrol on 1 and 2 March (a loss in tank 1, a gain in tank 3,
-//   tank 3 without readings on the 2nd), diesel on 1 March (a negative
-//   opening stock and a loss); company 2's page and April's are outside.
-// - stock snapshot of 31 March (a negative stock, a product missing from the
-//   registrations) and a snapshot of 30 March beside it.
+//   tank 3 without readings on the 2nd), diesel on 1 March (an empty tank
+//   at the opening and a loss); company 2's page and April's are outside.
+// - stock snapshot of 31 March (a product in two variants, a product out of
+//   stock, a product missing from the registrations) and a snapshot of 30 March beside it.
 //
 // The figures below are computed by hand from those rows.
 
@@ -98,9 +98,10 @@ inline constexpr int kParticipantes = 5;  // 1, 2, 3, 4 and 5
 inline constexpr int kUnidades = 3;       // CX, L, UN
 inline constexpr int kItens = 4;          // 1 to 4
 
-// Inventory of 31 March: at cost 80,000.00 petrol + 0 diesel (negative stock)
-// + 360.00 lubricant + 30.00 soft drink (10 in the store and 5 in the
-// warehouse at 2.00); at the sale price 96,000.00 + 0 + 600.00 + 75.00.
+// Inventory of 31 March: at cost 80,000.00 petrol + 0 diesel (out of stock)
+// + 360.00 lubricant + 30.00 soft drink (two variants, 6 and 4 in the store,
+// and 5 in the warehouse, which each variant's row repeats, at 2.00); at the
+// sale price 96,000.00 + 0 + 600.00 + 75.00.
 // Product 99 of the snapshot is not registered and is not listed.
 inline constexpr double kInventarioCusto = 80390.00;
 inline constexpr double kInventarioVenda = 96675.00;
@@ -117,7 +118,7 @@ inline constexpr int kTanquesLmc = 5;
 inline constexpr int kBicosLmc = 6;
 
 // One tank line of a page (1310) in the file's order (day, product, tank),
-// values as filed: negatives as 0, losses and gains without sign.
+// values as filed: losses and gains without sign.
 struct TanqueDia {
   int produto;
   int dia;
@@ -127,7 +128,7 @@ struct TanqueDia {
 inline constexpr TanqueDia kTanques[] = {
     {kGasolina, 1, "1", 5000, 6000, 11000, 180, 10820, 5, 0, 10815},
     {kGasolina, 1, "3", 2000, 4000, 6000, 50, 5950, 0, 2.5, 5952.5},
-    {kDiesel, 1, "2", 0, 5000, 4980, 100, 4880, 10, 0, 4870},
+    {kDiesel, 1, "2", 0, 5000, 5000, 100, 4900, 10, 0, 4890},
     {kGasolina, 2, "1", 10815, 0, 10815, 200, 10615, 0, 0, 10615},
     {kGasolina, 2, "3", 5952.5, 0, 5952.5, 0, 5952.5, 0, 0, 5952.5},
 };

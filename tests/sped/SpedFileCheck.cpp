@@ -1,6 +1,7 @@
 #include "tests/sped/SpedFileCheck.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,16 @@ std::vector<std::string> SpedFields(const std::string& line) {
     start = end + 1;
   }
   return out;
+}
+
+std::string SpedFileInProgress(const std::string& file) {
+  const std::filesystem::path path(file);
+  const std::string prefix = path.filename().string() + ".tmp";
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path().string());
+  EXPECT_EQ(found.size(), 1u) << "files being written in place of " << file;
+  return found.empty() ? std::string() : found.front();
 }
 
 void CheckSpedFrame(const std::vector<std::string>& lines) {

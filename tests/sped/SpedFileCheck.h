@@ -15,6 +15,9 @@ namespace testing_support {
 std::vector<std::string> SpedFileLines(const std::string& file);
 // The fields of a line |A|B|C| (A, B, C).
 std::vector<std::string> SpedFields(const std::string& line);
+// The file a writer is still writing in place of `file` (its one temporary
+// sibling "<file>.tmp<pid>_<n>"); a failure and "" when there is none.
+std::string SpedFileInProgress(const std::string& file);
 // Adds a failure for every rule of the frame the lines break.
 void CheckSpedFrame(const std::vector<std::string>& lines);
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/CryptoSupport.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/DFeSSL.h"

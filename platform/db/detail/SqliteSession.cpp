@@ -104,11 +104,18 @@ rtl::Variant FromNumber(std::int64_t i, TFieldType type) {
   return {};
 }
 
+// Below the largest amount a Currency holds (2^63 / 10^4), with room for rounding.
+constexpr double kMaiorMoeda = 9.2e14;
+
 rtl::Variant FromNumber(double d, TFieldType type) {
   switch (type) {
     case TFieldType::Integer: return static_cast<long long>(std::llround(d));
     case TFieldType::Float: return d;
-    case TFieldType::Currency: return rtl::Currency::FromDouble(d);
+    case TFieldType::Currency:
+      // A number beyond the money range stays as stored: reading the field
+      // as money then fails naming the field, and the row can still be read.
+      if (!(std::fabs(d) < kMaiorMoeda)) return d;
+      return rtl::Currency::FromDouble(d);
     case TFieldType::Boolean: return d != 0.0;
     case TFieldType::Date: return FromJulian(d).DateOnly();
     case TFieldType::Time: return FromJulian(d).TimeOnly();

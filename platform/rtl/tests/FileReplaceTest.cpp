@@ -128,4 +128,28 @@ TEST(FileReplace, AFailureLeavesTheOldFileAndNoTemporary) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+// A file written in pieces: the old file stays whole until Commit, and a
+// replacement dropped midway leaves it and no temporary file.
+TEST(FileReplace, APieceWiseReplacementShowsOnlyWhenCommitted) {
+  TempDir dir;
+  const std::string file = dir.File("arquivo.txt");
+  WriteFile(file, "antigo");
+  {
+    rtl::TFileReplacement parcial(file);
+    parcial.Append("metade ");
+    EXPECT_EQ(ReadFile(file), "antigo");
+  }
+  EXPECT_EQ(ReadFile(file), "antigo");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+  rtl::TFileReplacement inteiro(file);
+  inteiro.Append("novo ");
+  // Others append to it by name.
+  WriteFile(inteiro.TemporaryName(), ReadFile(inteiro.TemporaryName()) + "inteiro");
+  EXPECT_EQ(ReadFile(file), "antigo");
+  inteiro.Commit();
+  EXPECT_EQ(ReadFile(file), "novo inteiro");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
 }  // namespace

@@ -717,12 +717,13 @@ TEST_F(FiscSPEDPisCofinsTest, BeginningAFileChecksPeriodAndPath) {
   }
   EXPECT_EQ(ReadFile(File()), "old");  // nothing deleted
 
-  // The period is not checked any further; the old file goes.
+  // The period is not checked any further; the old file stays until block 9
+  // closes the new one.
   SetPeriod(2024, 1);
   sped.SetDT_INI(rtl::TDateTime::EncodeDate(2024, 1, 5));
   sped.IniciaGeracao();
   EXPECT_TRUE(errors.empty());
-  EXPECT_FALSE(std::filesystem::exists(File()));
+  EXPECT_EQ(ReadFile(File()), "old");
 }
 
 TEST_F(FiscSPEDPisCofinsTest, BlocksAreWrittenOnceAndOnlyAfterBeginning) {
@@ -790,7 +791,7 @@ TEST_F(FiscSPEDPisCofinsTest, LinesReachTheFileInFlushes) {
   FillBloco0();
   sped.WriteBloco_0();
   EXPECT_TRUE(sped.Bloco_0.Conteudo().empty());
-  EXPECT_EQ(SpedFileLines(File()).size(), 16u);
+  EXPECT_EQ(SpedFileLines(testing_support::SpedFileInProgress(File())).size(), 16u);
 }
 
 }  // namespace

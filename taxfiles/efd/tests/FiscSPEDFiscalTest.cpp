@@ -1,5 +1,9 @@
 #include "taxfiles/efd/FiscSPEDFiscal.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -843,7 +847,7 @@ TEST_F(FiscSPEDFiscalTest, BeginningAFileChecksPeriodAndPath) {
   other.IniciaGeracao();
   EXPECT_EQ(messages,
             (std::vector<std::string>{"CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!"}));
-  EXPECT_FALSE(std::filesystem::exists(File()));
+  EXPECT_EQ(ReadFile(File()), "old");  // until block 9 closes the new file
   other.IniciaGeracao();  // already begun: nothing, no second message
   EXPECT_EQ(messages.size(), 1u);
 }
@@ -857,12 +861,58 @@ TEST_F(FiscSPEDFiscalTest, PeriodChecksOnTheLastDay) {
                         "CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!"}));
 }
 
-TEST_F(FiscSPEDFiscalTest, AnOldFileThatCannotBeDeletedStopsTheFile) {
+// A name that a folder holds cannot take the file: the run stops when block 9
+// would close it, and the folder stays as it was.
+TEST_F(FiscSPEDFiscalTest, AFolderUnderTheNameStopsTheFile) {
   std::filesystem::create_directory(dir.Path() / "locked");
   WriteFile(dir.Path() / "locked" / "x", "x");
   sped.SetArquivo("locked");
-  EXPECT_THROW(sped.IniciaGeracao(), taxfiles::EFiscTXTClassErro);
+  FillSmallCompany();
+  EXPECT_THROW(sped.SaveFileTXT(), EFiscSPEDFiscalException);
   EXPECT_FALSE(sped.Inicializado());
+  EXPECT_EQ(ReadFile(dir.Path() / "locked" / "x"), "x");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a temporary file stayed";
+}
+
+// A generation killed midway (here after block C's first portion) leaves the
+// file of the name as it was; the next generation removes what the killed
+// one left and writes the whole file.
+TEST_F(FiscSPEDFiscalTest, AGenerationKilledMidwayLeavesTheOldFile) {
+  WriteFile(File(), "old");
+  int pronto[2];
+  ASSERT_EQ(::pipe(pronto), 0);
+  const pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    ::close(pronto[0]);
+    FillSmallCompany();
+    sped.IniciaGeracao();
+    sped.WriteBloco_0();
+    sped.Bloco_C.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
+    sped.Bloco_C.RegistroC100New()->NUM_DOC = "1";
+    sped.WriteBloco_C(false);
+    const char c = 'x';
+    if (::write(pronto[1], &c, 1) != 1) ::_exit(2);
+    for (;;) ::pause();  // killed here, the file half-written
+  }
+  ::close(pronto[1]);
+  char c = 0;
+  ASSERT_EQ(::read(pronto[0], &c, 1), 1);
+  ::close(pronto[0]);
+  bool parcial = false;
+  for (const auto& f : std::filesystem::directory_iterator(dir.Path()))
+    parcial |= f.path() != File() && ReadFile(f.path()).starts_with("|0000|");
+  EXPECT_TRUE(parcial) << "the child writes beside the file";
+  ASSERT_EQ(::kill(filho, SIGKILL), 0);
+  int estado = 0;
+  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+  EXPECT_TRUE(WIFSIGNALED(estado));
+  EXPECT_EQ(ReadFile(File()), "old");
+
+  FillSmallCompany();
+  sped.SaveFileTXT();
+  CheckSpedFrame(SpedFileLines(File()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "the killed run's file stayed";
 }
 
 TEST_F(FiscSPEDFiscalTest, Settings) {
@@ -903,7 +953,7 @@ TEST_F(FiscSPEDFiscalTest, BlocksAreWrittenOnceAndOnlyAfterBeginning) {
   sped.IniciaGeracao();
   sped.WriteBloco_0();
   sped.WriteBloco_0();
-  const auto lines = SpedFileLines(File());
+  const auto lines = SpedFileLines(testing_support::SpedFileInProgress(File()));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "|0001|1|"), 1);
 }
 

@@ -15,7 +15,7 @@
 #include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
-#include "taxfiles/screens/contribuicoes/AtualizacaoImpostos.h"
+#include "taxfiles/geracao/contribuicoes/AtualizacaoImpostos.h"
 
 namespace taxfiles::contribuicoes_dados {
 

@@ -13,7 +13,7 @@
 #include <array>
 
 #include "core/FormPadrao.h"
-#include "taxfiles/screens/contribuicoes/GeracaoBiblioteca.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoBiblioteca.h"
 
 namespace taxfiles::contribuicoes_dados {
 

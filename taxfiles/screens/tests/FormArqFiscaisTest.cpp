@@ -21,7 +21,7 @@
 #include "core/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/Query.h"
-#include "taxfiles/screens/contribuicoes/GeracaoContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
 #include "taxfiles/screens/FormArqFiscais.h"
 #include "tests/fiscal/MesPosto.h"
 #include "tests/TestSupport.h"

@@ -21,6 +21,7 @@ namespace taxfiles::sef {
 namespace {
 
 using testing_support::CheckSpedFrame;
+using testing_support::ReadFile;
 using testing_support::SpedFileLines;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -71,6 +72,8 @@ protected:
 
   std::string File() const { return dir.File("SEF_01032024_31032024.txt"); }
   Lines FileLines() const { return SpedFileLines(File()); }
+  // The lines written so far of a file block 9 has not yet closed.
+  Lines LinesInProgress() const { return SpedFileLines(testing_support::SpedFileInProgress(File())); }
 
   // The station, its profile and accountant, the two customers of its notes,
   // its three items and the natures of its operations.
@@ -621,7 +624,7 @@ TEST_F(FiscSEF2Test, BlockCWrittenBeforeBlockZeroBringsItFirst) {
   sef.Bloco_C.RegistroC020New()->NUM_DOC = 1;
   sef.WriteBloco_C(true);
   EXPECT_TRUE(sef.Bloco_0.Gravado);
-  EXPECT_EQ(Outline(FileLines()), (Lines{"0000", "0001", "0005", "0030", "0100", "0990", "C001", "C020", "C990"}));
+  EXPECT_EQ(Outline(LinesInProgress()), (Lines{"0000", "0001", "0005", "0030", "0100", "0990", "C001", "C020", "C990"}));
 }
 
 TEST_F(FiscSEF2Test, BlockCLeftOpenOrClosed) {
@@ -640,7 +643,7 @@ TEST_F(FiscSEF2Test, BlockCLeftOpenOrClosed) {
     sef.Bloco_C.RegistroC020New();
     sef.WriteBloco_C(false);
     EXPECT_EQ(sef.Bloco_C.Gravado, c.gravado);
-    Lines outline = Outline(FileLines());
+    Lines outline = Outline(LinesInProgress());
     EXPECT_EQ(Lines(outline.begin() + 6, outline.end()), c.blocoC);
     sef.FinalizaGeracao();
   }
@@ -719,17 +722,26 @@ TEST_F(FiscSEF2Test, PathAndFileName) {
   EXPECT_FALSE(sef.Inicializado());
 }
 
-TEST_F(FiscSEF2Test, AnOldFileIsReplacedAndAFolderErrorStopsTheRun) {
+// An old file stays until block 9 closes the new one; a file ended before
+// block 9 is dropped.
+TEST_F(FiscSEF2Test, AnOldFileIsReplacedOnlyByAWholeFileAndAFolderErrorStopsTheRun) {
   WriteFile(File(), "|0000|OLD|\r\n");
   sef.IniciaGeracao();
-  EXPECT_FALSE(std::filesystem::exists(File()));
   sef.WriteBloco_0();
+  sef.FinalizaGeracao();
+  EXPECT_EQ(ReadFile(File()), "|0000|OLD|\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+  sef.IniciaGeracao();
+  sef.WriteBloco_0();
+  EXPECT_EQ(ReadFile(File()), "|0000|OLD|\r\n");
+  sef.WriteBloco_9();
   sef.FinalizaGeracao();
   EXPECT_EQ(FileLines().front().substr(0, 11), "|0000|LFPD|");
 
   sef.SetPath((dir.Path() / "FISCAL").string());  // a folder that does not exist
-  sef.IniciaGeracao();
-  EXPECT_THROW(sef.WriteBloco_0(), taxfiles::EFiscTXTClassErro);
+  EXPECT_THROW(sef.IniciaGeracao(), EFiscSEF2Exception);
+  EXPECT_FALSE(sef.Inicializado());
 }
 
 TEST_F(FiscSEF2Test, PeriodChecksReportAndGoOn) {

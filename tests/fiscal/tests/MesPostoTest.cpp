@@ -25,9 +25,12 @@ TEST_F(MesPostoTest, OsNumerosDoMesSaoOsDasLinhas) {
                                 "C.SERIAL = B.SERIAL AND C.ID_CONTRIBUINTE = B.ID_CONTRIBUINTE "
                                 "WHERE C.ID_CONTRIBUINTE = :E AND C.DATA_MOVIMENTO BETWEEN :D1 AND :D2"));
   EXPECT_DOUBLE_EQ(kInventarioCusto,
-                   Soma(Conn(), "SELECT SUM(CASE WHEN M.QTD_ESTOQUE + M.QTD_DEPOSITO > 0 THEN (M.QTD_ESTOQUE + "
-                                "M.QTD_DEPOSITO) * M.VALOR_CUSTO ELSE 0 END) FROM PRODUTOS_MES M JOIN PRODUTOS P "
-                                "ON P.ID = M.ID_PRODUTO WHERE M.DATA = :D2"));
+                   // Every variant's store stock, the product's warehouse stock once.
+                   Soma(Conn(), "SELECT SUM(M.QTD_ESTOQUE * M.VALOR_CUSTO) + (SELECT SUM(D.QTD_DEPOSITO * "
+                                "D.VALOR_CUSTO) FROM PRODUTOS_MES D WHERE D.DATA = :D2 AND D.COD_GRADE = (SELECT "
+                                "MIN(G.COD_GRADE) FROM PRODUTOS_MES G WHERE G.DATA = D.DATA AND G.ID_PRODUTO = "
+                                "D.ID_PRODUTO) AND EXISTS (SELECT 1 FROM PRODUTOS P WHERE P.ID = D.ID_PRODUTO)) "
+                                "FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA = :D2"));
   EXPECT_DOUBLE_EQ(kCreditosIcms, Soma(Conn(), "SELECT SUM(I.NICMS_VLRICMS) FROM TNOTAITEM I JOIN TNOTA N ON "
                                                "N.HANDLE = I.TNOTA WHERE N.CTIPONFE = '2' AND N.ID_CONTRIBUINTE = "
                                                ":E AND N.DDATAENTSAIDA BETWEEN :D1 AND :D2"));

@@ -9,8 +9,8 @@
 #include "core/Exec.h"
 #include "core/FormLogin.h"
 #include "platform/ui/InputQuery.h"
-#include "taxfiles/screens/contribuicoes/tests/LinhasSped.h"
-#include "taxfiles/screens/contribuicoes/tests/MesPosto.h"
+#include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
+#include "taxfiles/geracao/contribuicoes/tests/MesPosto.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace taxfiles::contribuicoes_dados {
@@ -59,11 +59,14 @@ TEST_F(FormGeracaoTest, TheDefaultsMakeAnOriginalFileWithoutApportionment) {
   EXPECT_FALSE(o.UsarRateio);
 
   t.cbx0110_3->setCurrentIndex(1);
+  ui::ScopedUrlHandler urls([](const std::string&) { return true; });
   t.cxButton1->click();
 
+  // The month's petrol revenue (CST 04) gives M410/M810 without the
+  // nature-of-revenue code the layout requires: listed in erro.txt.
   ASSERT_FALSE(mensagens_.Texts().empty());
-  EXPECT_EQ(mensagens_.Texts().back(), "Arquivo gerado com sucesso " + Arquivo("Sped.txt"));
-  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessConfirma);
+  EXPECT_EQ(mensagens_.Texts().back(), "Arquivo gerado com Erro " + Arquivo("Sped.txt"));
+  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessAtencao);
   const TLinhasSped f(Arquivo("Sped.txt"));
   testing_support::CheckSpedFrame(f.Linhas());
   EXPECT_EQ(f["0000"].at(0)[2], "0");

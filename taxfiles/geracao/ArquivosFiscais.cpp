@@ -1,0 +1,178 @@
+#include "taxfiles/geracao/ArquivosFiscais.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/db/Query.h"
+#include "platform/rtl/Rounding.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SystemInfo.h"
+
+namespace taxfiles::screens {
+
+std::string PastaFiscal(const std::string& pastaDados) { return rtl::PathJoin(pastaDados, "FISCAL"); }
+
+void CriarPastaFiscal(const std::string& pasta) {
+  std::error_code erro;
+  std::filesystem::create_directories(pasta, erro);
+  if (!erro && std::filesystem::is_directory(pasta, erro)) return;
+  throw std::runtime_error("Não foi possível criar a pasta " + pasta + ": " +
+                           (erro ? erro.message() : std::string("já existe um arquivo com esse nome")));
+}
+
+std::string NomeArquivoFiscal(const std::string& prefixo, const std::string& razaoSocial, rtl::TDateTime inicio,
+                              rtl::TDateTime fim) {
+  return prefixo + rtl::Trim(rtl::SafeFileName(razaoSocial)) + "_" + rtl::FormatDateTime("ddmmyyyy", inicio) + "_" +
+         rtl::FormatDateTime("ddmmyyyy", fim) + ".txt";
+}
+
+std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& bloco, const std::string& natureza) {
+  db::TQuery q(conexao, "sqlTemp4");
+  q.SetSQL(
+      "SELECT P.CONTA FROM PLANO_CONTAS P JOIN PLANO_CONTAS_CONFIG C ON C.CONTA = P.CONTA "
+      "WHERE C.BLOCO = :BLOCO AND P.NATUREZA = :NATUREZA ORDER BY P.CONTA");
+  q.ParamByName("BLOCO").SetAsString(bloco);
+  q.ParamByName("NATUREZA").SetAsString(natureza);
+  q.Open();
+  return q.IsEmpty() ? std::string() : q.FieldByName("CONTA").AsString();
+}
+
+std::string SomenteNumeros(const std::string& texto) { return rtl::OnlyDigits(texto); }
+
+void ParametrosPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
+  if (auto* p = q.Params().FindParam("E")) p->SetAsInteger(empresa);
+  if (auto* p = q.Params().FindParam("D1")) p->SetAsDate(inicio.DateOnly());
+  if (auto* p = q.Params().FindParam("D2")) p->SetAsDate(fim.DateOnly() + 1.0);
+}
+
+std::string Texto(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
+std::string Aparado(const db::TQuery& q, std::string_view campo) { return rtl::Trim(Texto(q, campo)); }
+double Numero(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsFloat(); }
+rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsCurrency(); }
+int Inteiro(const db::TQuery& q, std::string_view campo) { return static_cast<int>(q.FieldByName(campo).AsInteger()); }
+rtl::TDateTime Data(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsDateTime(); }
+
+void TPosicaoGeracao::Interrompe(const std::exception& falha) const {
+  if (dynamic_cast<const EGeracaoInterrompida*>(&falha) || registro_.empty()) throw;
+  throw EGeracaoInterrompida("Registro " + registro_ + (documento_.empty() ? std::string() : " da " + documento_) +
+                             ": " + falha.what());
+}
+
+double QuantidadeDoLivro(double quantidade, const std::string& registro, std::string_view campo,
+                         std::string_view correcao) {
+  // Sums of three-decimal volumes may fall a hair below zero.
+  const double lida = rtl::RoundTo(quantidade, 3);
+  if (lida >= 0) return lida == 0 ? 0.0 : quantidade;
+  throw EGeracaoInterrompida("Registro " + registro + ", campo " + std::string(campo) + ": quantidade negativa (" +
+                             rtl::FormatFloat("0.000", lida) + "), que o leiaute não aceita. " + std::string(correcao));
+}
+
+TItemInventario LerItemInventario(db::TQuery& q, std::string_view produto, std::string_view loja,
+                                  std::string_view deposito, std::string_view valorUnitario) {
+  TItemInventario item;
+  item.produto = Inteiro(q, produto);
+  // Each variant's row carries the product's warehouse stock: counted once.
+  const double noDeposito = Numero(q, deposito);
+  double valorLoja = 0, somaUnitarios = 0;
+  int variantes = 0;
+  for (; !q.Eof() && Inteiro(q, produto) == item.produto; q.Next()) {
+    const double unitario = Numero(q, valorUnitario), naLoja = Numero(q, loja);
+    item.quantidade += naLoja;
+    valorLoja += naLoja * unitario;
+    somaUnitarios += unitario;
+    ++variantes;
+  }
+  const double medio = variantes > 0 ? somaUnitarios / variantes : 0;
+  item.quantidade += noDeposito;
+  item.valor = rtl::RoundTo(valorLoja + noDeposito * medio, 2);
+  item.valorUnitario = variantes == 1 || item.quantidade == 0 ? medio : item.valor / item.quantidade;
+  return item;
+}
+
+bool Denegada(const db::TQuery& nota) {
+  const int cstat = Inteiro(nota, "CSTAT");
+  return cstat == 110 || (cstat >= 301 && cstat <= 303) ||
+         Texto(nota, "MSG_RETORNO").find("Denegado") != std::string::npos;
+}
+
+std::string Limpo(std::string texto) {
+  std::erase_if(texto, [](char c) { return std::string_view("(),./\\-").find(c) != std::string_view::npos; });
+  return texto;
+}
+
+rtl::Currency Taxa(rtl::Currency valor, rtl::Currency base) {
+  if (base.Scaled() == 0) return rtl::Currency();
+  return rtl::Currency::FromDouble(rtl::RoundTo(valor.ToDouble() * 100.0 / base.ToDouble(), 2));
+}
+
+rtl::Currency Percentual(rtl::Currency base, rtl::Currency aliquota) {
+  return rtl::Currency::FromDouble(rtl::RoundTo(base.ToDouble() * aliquota.ToDouble() / 100.0, 2));
+}
+
+std::string CstIcms(const std::string& origem, const std::string& cst) {
+  const std::string c = rtl::Trim(cst);
+  if (c.size() != 2) return c;
+  const std::string o = rtl::Trim(origem);
+  return (o.empty() ? std::string("0") : o.substr(0, 1)) + c;
+}
+
+std::string_view Tributacao(const std::string& cst) {
+  return cst.size() >= 2 ? std::string_view(cst).substr(cst.size() - 2) : std::string_view(cst);
+}
+
+bool SemAliquota(std::string_view codigo) {
+  return codigo == "60" || codigo == "40" || codigo == "41" || codigo == "30" || codigo == "50";
+}
+
+bool Monofasico(std::string_view codigo) { return codigo == "02" || codigo == "15" || codigo == "53" || codigo == "61"; }
+
+void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor) {
+  const std::string_view codigo = Tributacao(cst);
+  const rtl::Currency taxa = SemAliquota(codigo) ? rtl::Currency() : rtl::Currency::FromDouble(rtl::RoundTo(aliquota, 2));
+  auto g = std::find_if(grupos_.begin(), grupos_.end(),
+                        [&](const Grupo& x) { return x.cst == cst && x.cfop == cfop && x.aliquota == taxa; });
+  if (g == grupos_.end()) g = grupos_.insert(grupos_.end(), Grupo{cst, cfop, taxa, {}, {}});
+  g->operacao += valor;
+  if (!Monofasico(codigo) && taxa.Scaled() != 0) g->base += valor;
+}
+
+rtl::Currency TIcmsCupom::Base() const {
+  rtl::Currency total;
+  for (const auto& g : grupos_) total += g.base;
+  return total;
+}
+
+rtl::Currency TIcmsCupom::Icms() const {
+  rtl::Currency total;
+  for (const auto& g : grupos_) total += g.Icms();
+  return total;
+}
+
+std::string Numeracao(std::string texto) {
+  texto = rtl::Trim(texto);
+  const auto primeiro = texto.find_first_not_of('0');
+  return primeiro == std::string::npos ? (texto.empty() ? texto : "0") : texto.substr(primeiro);
+}
+
+std::string SqlTanquesLmc() {
+  auto soma = [](const char* tabela, const char* coluna) {
+    return std::string("(SELECT SUM(X.") + coluna + ") FROM " + tabela +
+           " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = CAST(T.NRTANQUE AS VARCHAR(3)) AND "
+           "(X.ID_CONTRIBUINTE = L.ID_CONTRIBUINTE OR X.ID_CONTRIBUINTE IS NULL))";
+  };
+  return "SELECT L.CODIGO_LMC, T.NRTANQUE, " + soma("LMC_ABERTURA", "QTD") + " AS ABERTURA, " +
+         soma("LMC_COMPRA", "VOLUME") + " AS ENTRADAS, " + soma("LMC_VENDA", "VENDABICO") + " AS SAIDAS, " +
+         soma("LMC_FECHAMENTO", "PERDAS") + " AS PERDAS, " + soma("LMC_FECHAMENTO", "QTD") +
+         " AS FECHAMENTO FROM LMC L JOIN TANQUES T ON T.ID_PRODUTO = L.PRODUTO AND T.ID_CONTRIBUINTE = "
+         "L.ID_CONTRIBUINTE WHERE L.ID_CONTRIBUINTE = :E AND L.DATA >= :D1 AND L.DATA < :D2 "
+         "ORDER BY L.CODIGO_LMC, T.NRTANQUE";
+}
+
+std::string ChaveNfce(const std::string& chave) {
+  const std::string c = rtl::Trim(chave);
+  return c.size() > 44 ? c.substr(3, 44) : c;
+}
+
+}  // namespace taxfiles::screens

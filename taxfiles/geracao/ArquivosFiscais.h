@@ -1,0 +1,168 @@
+#pragma once
+// What the tax-file generations share, free of any screen: the output folder
+// and file name, the account configured for a record, field readers, digit
+// and punctuation cleaning, and the ICMS codes and rates the files agree on.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+
+namespace db {
+class TCustomConnection;
+class TQuery;
+}  // namespace db
+
+namespace taxfiles::screens {
+
+// The "FISCAL" folder of the data folder `pastaDados`.
+std::string PastaFiscal(const std::string& pastaDados);
+
+// Creates the output folder of a tax file when it is missing (a fresh data
+// folder has none); raises with the folder and the reason when it cannot be.
+void CriarPastaFiscal(const std::string& pasta);
+
+// prefix + company name + "_" + start + "_" + end + ".txt", the dates as
+// ddmmyyyy. The company name is made safe for a file name: characters that
+// no file system takes (path separators, : * ? " < > | and control
+// characters) become "_", so the file always lands in the fiscal folder.
+std::string NomeArquivoFiscal(const std::string& prefixo, const std::string& razaoSocial, rtl::TDateTime inicio,
+                              rtl::TDateTime fim);
+
+// The account of the chart configured for the record or block `bloco` with
+// the nature `natureza` ("Débito", "Crédito"); empty when there is none.
+std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& bloco, const std::string& natureza);
+
+// The digits of the text, in order.
+std::string SomenteNumeros(const std::string& texto);
+
+// The statement's company :E and period :D1 to :D2, each when the statement
+// names it; :D2 is the day after the end, so that a time of day on the last
+// day still counts.
+void ParametrosPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim);
+
+// A field of the current row: as text, trimmed, number, money, integer, date.
+// A value that is not of the field's type (an amount beyond the money range,
+// a text that is no number) raises, naming the field.
+std::string Texto(const db::TQuery& q, std::string_view campo);
+std::string Aparado(const db::TQuery& q, std::string_view campo);
+double Numero(const db::TQuery& q, std::string_view campo);
+rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo);
+int Inteiro(const db::TQuery& q, std::string_view campo);
+rtl::TDateTime Data(const db::TQuery& q, std::string_view campo);
+
+// A generation stopped: the file is not written, and the message says where
+// and why.
+class EGeracaoInterrompida : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where a generation stands, so that a stop names the record being built and
+// its document: "Registro C170 (item 2) da NF-e de entrada 123 série 1: Valor
+// '1e+20' inválido para o campo 'NVLRBRUTOPRODUTO'".
+class TPosicaoGeracao {
+public:
+  // A document begins, carried by `registro`; `documento` is how the user
+  // finds it ("NF-e 123 série 1", "NFC-e 45 série 2 (cupom 678)").
+  void Documento(std::string registro, std::string documento) {
+    registro_ = std::move(registro);
+    documento_ = std::move(documento);
+  }
+  // Another record of the same document.
+  void Registro(std::string registro) { registro_ = std::move(registro); }
+  // Out of the documents (a step of its own, named by its own messages).
+  void Limpa() {
+    registro_.clear();
+    documento_.clear();
+  }
+  // Raises the failure as a stop naming the position; a stop already named
+  // goes on as it is.
+  [[noreturn]] void Interrompe(const std::exception& falha) const;
+
+private:
+  std::string registro_, documento_;
+};
+
+// A quantity of the fuel book or of the stock as the book holds it. The
+// layouts take no negative quantity, and one written as 0 would break the
+// record's sums: a negative quantity stops the run, naming the record
+// (with where it stands: "1310 do LMC de 01/03/2024, tanque 2"), the field
+// and what to correct.
+double QuantidadeDoLivro(double quantidade, const std::string& registro, std::string_view campo,
+                         std::string_view correcao);
+
+// One inventory line per item from the snapshot rows of its variants (the
+// stock snapshot ordered by product): every variant's store stock plus the
+// warehouse stock once (each variant's row carries the product's), valued at
+// each variant's unit value, the warehouse at their average. Reads from the
+// current row to the last of its product and leaves `q` on the next one.
+struct TItemInventario {
+  int produto = 0;
+  double quantidade = 0;
+  double valor = 0;          // the total, in cents
+  double valorUnitario = 0;  // valor / quantidade; the average unit value without stock
+};
+TItemInventario LerItemInventario(db::TQuery& q, std::string_view produto, std::string_view loja,
+                                  std::string_view deposito, std::string_view valorUnitario);
+
+// Conditions of the statements on the company :E: its fuel book pages of the
+// period (:D1 to :D2 exclusive), and the rows that are its own or no one's.
+inline constexpr const char* kLmcPeriodo = "L.ID_CONTRIBUINTE = :E AND L.DATA >= :D1 AND L.DATA < :D2";
+inline constexpr const char* kDaEmpresa = "(ID_CONTRIBUINTE = :E OR ID_CONTRIBUINTE IS NULL)";
+
+// Whether the current note is one the tax authority denied (CSTAT and message).
+bool Denegada(const db::TQuery& nota);
+
+// The punctuation of documents, postal codes and registrations removed.
+std::string Limpo(std::string texto);
+
+// value x 100 / base, to two decimals; 0 without a base.
+rtl::Currency Taxa(rtl::Currency valor, rtl::Currency base);
+// base x rate / 100, to two decimals.
+rtl::Currency Percentual(rtl::Currency base, rtl::Currency aliquota);
+
+// The layout's CST of ICMS: the origin digit before the two-digit code.
+std::string CstIcms(const std::string& origem, const std::string& cst);
+// The two-digit tax code of a CST with its origin.
+std::string_view Tributacao(const std::string& cst);
+// Codes under which a consumer sale carries no ICMS of its own.
+bool SemAliquota(std::string_view codigo);
+// Single-phase fuels: the tax was charged before, the sale has no base.
+bool Monofasico(std::string_view codigo);
+
+// The ICMS of a consumer invoice as every file states it, from its items
+// summed per tax group (CST with its origin, CFOP, rate): a group bears ICMS
+// of its own unless its code carries none (SemAliquota), it is a
+// single-phase fuel (Monofasico) or its rate is zero; its base is then its
+// value, its ICMS base x rate to cents.
+class TIcmsCupom {
+public:
+  struct Grupo {
+    std::string cst, cfop;
+    rtl::Currency aliquota, operacao, base;
+    rtl::Currency Icms() const { return Percentual(base, aliquota); }
+  };
+  // The items of one group (the coupon statement's SUM of their net values).
+  void Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor);
+  const std::vector<Grupo>& Grupos() const { return grupos_; }
+  rtl::Currency Base() const;
+  rtl::Currency Icms() const;
+
+private:
+  std::vector<Grupo> grupos_;
+};
+
+// The text of a tank or nozzle number, for matching integers and texts alike.
+std::string Numeracao(std::string texto);
+// The fuel book's tank lines of the company's pages in the period (:E,
+// :D1, :D2 exclusive): CODIGO_LMC, NRTANQUE and the tank's ABERTURA,
+// ENTRADAS, SAIDAS, PERDAS (negative a loss) and FECHAMENTO.
+std::string SqlTanquesLmc();
+// The 44 digits of a stored consumer-invoice key ("NFe" and the digits).
+std::string ChaveNfce(const std::string& chave);
+
+}  // namespace taxfiles::screens

@@ -1,0 +1,415 @@
+#include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
+
+#include <filesystem>
+
+#include "core/Exec.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Rounding.h"
+#include "platform/rtl/Strings.h"
+#include "taxfiles/contribuicoes/ApuracaoContribuicoes.h"
+#include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
+#include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
+
+namespace taxfiles::contribuicoes_dados {
+
+using namespace taxfiles::contribuicoes;
+
+namespace {
+
+// The member at a combo box's position; outside the list the field keeps its value.
+template <class E>
+void Posicao(E& campo, int posicao, E ultimo) {
+  if (posicao >= 0 && posicao <= static_cast<int>(ultimo)) campo = static_cast<E>(posicao);
+}
+
+int Inteiro(const db::TField& f) {
+  long long n = 0;
+  return !f.IsNull() && rtl::TryStrToInt(rtl::Trim(f.AsString()), n) ? static_cast<int>(n) : 0;
+}
+
+rtl::Currency Moeda(const db::TField& f) {
+  return f.IsNull() ? rtl::Currency() : rtl::Currency::FromDouble(f.AsFloat());
+}
+rtl::Variant Numero(const db::TField& f) { return f.IsNull() ? rtl::Variant() : rtl::Variant(f.AsFloat()); }
+
+class TGeracao {
+public:
+  TGeracao(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const TOpcoesContribuicoes& o,
+           const TStatusGeracao& status)
+      : dados_(dados), sped_(sped), o_(o), status_(status), periodo_{empresa, o.Inicio, o.Fim} {}
+
+  void Linha(const std::string& texto) {
+    if (status_.Linha) status_.Linha(texto);
+  }
+
+  void Bloco0();
+  void BlocoC();
+  // Block M assessed from the lines block C wrote.
+  void BlocoM();
+  // A block without data: its opening record says so.
+  void BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::function<void()>& escrever);
+
+  // Where the run stands, for the message of a stop.
+  screens::TPosicaoGeracao Onde;
+
+private:
+  void Empresa();
+  void Participantes();
+  void Produtos();
+  void Contas();
+  void Documento();
+  void ItensNota(const TRegistroC100& documento, long long handle, bool entrada);
+  void GruposNFCe(long long coo, const std::string& serial);
+
+  TdmSPEDPIS& dados_;
+  TFiscSPEDPisCofins& sped_;
+  const TOpcoesContribuicoes& o_;
+  const TStatusGeracao& status_;
+  TPeriodo periodo_;
+  TApuracaoContribuicoes apuracao_{TFiscCodIncTrib::codEscrOpIncAmbos};
+};
+
+void TGeracao::Bloco0() {
+  Linha("Iniciando do Bloco 0...");
+  const db::TDataSet& e = dados_.Contribuinte;
+  auto* r = sped_.Bloco_0.Registro0000New();
+  Posicao(r->COD_VER, o_.Versao, TFiscCodVer::vlVersao320);
+  Posicao(r->TIPO_ESCRIT, o_.Escrituracao, TFiscTipoEscrit::tpEscrRetificadora);
+  Posicao(r->IND_SIT_ESP, o_.SituacaoEspecial, TFiscIndSitEsp::indNenhum);
+  Posicao(r->IND_NAT_PJ, o_.Natureza, TFiscIndNatPJ::indNatPJNenhum);
+  Posicao(r->IND_ATIV, o_.Atividade, TFiscIndAtiv::indAtivoOutros);
+  r->NUM_REC_ANTERIOR.clear();
+  r->NOME = e.FieldByName("RAZAOSOCIAL").AsString();
+  r->CNPJ = Limpo(e.FieldByName("CNPJ").AsString());
+  r->UF = e.FieldByName("UF").AsString();
+  r->COD_MUN = Inteiro(e.FieldByName("CODMUN"));
+  Linha("Inserindo Contador...");
+  sped_.Bloco_0.Registro0001New()->IND_MOV = TFiscIndMov::imComDados;
+  const db::TDataSet& c = dados_.Contabilista;
+  auto* k = sped_.Bloco_0.Registro0100New();
+  if (!c.IsEmpty()) {
+    k->NOME = c.FieldByName("NOME").AsString();
+    k->CPF = Limpo(c.FieldByName("CPF").AsString());
+    k->CRC = Limpo(c.FieldByName("CRC").AsString());
+    k->CEP = Limpo(c.FieldByName("CEP").AsString());
+    k->ENDERECO = c.FieldByName("ENDERECO").AsString();
+    k->NUM = c.FieldByName("NUMERO").AsString();
+    k->COMPL = c.FieldByName("COMPLEMENTO").AsString();
+    k->BAIRRO = c.FieldByName("BAIRRO").AsString();
+    k->FONE = c.FieldByName("FONE1").AsString();
+    k->FAX = c.FieldByName("FONE2").AsString();
+    k->EMAIL = c.FieldByName("EMAIL").AsString();
+    k->COD_MUN = Inteiro(c.FieldByName("COD_MUNICIPIO"));
+  }
+  Linha("Inserindo Regime...");
+  auto* regime = sped_.Bloco_0.Registro0110New();
+  Posicao(regime->COD_INC_TRIB, o_.IncidenciaTributaria, TFiscCodIncTrib::codEscrOpIncAmbos);
+  Posicao(regime->IND_APRO_CRED, o_.MetodoApropriacao, TFiscIndAproCred::indMetodoDeRateioProporcional);
+  Posicao(regime->COD_TIPO_CONT, o_.TipoContribuicao, TFiscCodTipoCont::codIndTipoAliqEspecificas);
+  Posicao(regime->IND_REG_CUM, o_.CriterioEscrituracao, TFiscIndRegCum::codRegimeCompetEscritDetalhada);
+  Empresa();
+  Participantes();
+  Linha("Inserindo Unidades...");
+  dados_.AbrirUnidades(periodo_);
+  for (db::TDataSet& u = dados_.sqlUnidades; !u.Eof(); u.Next()) {
+    auto* x = sped_.Bloco_0.Registro0190New();
+    x->UNID = u.FieldByName("UNIDADE").AsString();
+    x->DESCR = u.FieldByName("DESCRICAO").AsString();
+  }
+  Produtos();
+  Linha("Inserindo CFOPs...");
+  dados_.AbrirNaturezas(periodo_);
+  for (db::TDataSet& n = dados_.sqlCFOP; !n.Eof(); n.Next()) {
+    auto* x = sped_.Bloco_0.Registro0400New();
+    x->COD_NAT = n.FieldByName("CODIGO").AsString();
+    x->DESCR_NAT = n.FieldByName("DESCRICAO").AsString();
+  }
+  Contas();
+  sped_.WriteBloco_0();
+  Linha("Finalizado Bloco 0...");
+}
+
+void TGeracao::Empresa() {
+  Linha("Inserindo Empresa...");
+  const db::TDataSet& e = dados_.Contribuinte;
+  auto* x = sped_.Bloco_0.Registro0140New();
+  x->COD_EST = "1";
+  x->NOME = e.FieldByName("RAZAOSOCIAL").AsString();
+  x->CNPJ = Limpo(e.FieldByName("CNPJ").AsString());
+  x->UF = e.FieldByName("UF").AsString();
+  x->IE = Limpo(e.FieldByName("IE").AsString());
+  x->COD_MUN = Inteiro(e.FieldByName("CODMUN"));
+}
+
+void TGeracao::Participantes() {
+  Linha("Inserindo Clientes...");
+  dados_.AbrirClientes(periodo_);
+  for (db::TDataSet& p = dados_.sqlClientes; !p.Eof(); p.Next()) {
+    const TDocumento doc = SepararDocumento(p.FieldByName("CPF_CNPJ").AsString());
+    auto* x = sped_.Bloco_0.Registro0150New();
+    x->COD_PART = p.FieldByName("ID").AsString();
+    x->NOME = p.FieldByName("RAZAOSOCIAL").AsString();
+    x->COD_PAIS = "1058";
+    x->CNPJ = doc.Cnpj;
+    x->CPF = doc.Cpf;
+    x->IE = InscricaoParticipante(p.FieldByName("IE").AsString(), p.FieldByName("UF").AsString());
+    x->COD_MUN = Inteiro(p.FieldByName("CODMUN"));
+    x->ENDERECO = p.FieldByName("ENDERECO").AsString();
+    x->NUM = p.FieldByName("NUMERO").AsString();
+    x->COMPL = p.FieldByName("COMPLEMENTO").AsString();
+    x->BAIRRO = p.FieldByName("BAIRRO").AsString();
+  }
+}
+
+void TGeracao::Produtos() {
+  Linha("Inserindo Produtos/Serviços...");
+  dados_.AbrirProdutos(periodo_);
+  for (db::TDataSet& p = dados_.sqlProdutos; !p.Eof(); p.Next()) {
+    auto* x = sped_.Bloco_0.Registro0200New();
+    x->COD_ITEM = p.FieldByName("ID").AsString();
+    x->DESCR_ITEM = p.FieldByName("DESCRICAO").AsString();
+    x->COD_BARRA = p.FieldByName("EAN").AsString();
+    x->UNID_INV = p.FieldByName("UNIDADE").AsString();
+    x->TIPO_ITEM = PeloCodigo(TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()), CodigoTipoItem,
+                              TFiscTipoItem::tiOutras, "TIPO_ITEM");
+    x->COD_NCM = p.FieldByName("NCM").AsString();
+    x->EX_IPI = p.FieldByName("EX_TIPI").AsString();
+    x->COD_GEN = p.FieldByName("GENERO").AsString();
+    x->COD_LST = p.FieldByName("ISS_CODSERV").AsString();
+    x->ALIQ_ICMS = Numero(p.FieldByName("ICMS_ALIQ"));
+    const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
+    if (!anp.empty()) sped_.Bloco_0.Registro0206New()->COD_COMB = anp;
+  }
+}
+
+void TGeracao::Contas() {
+  Linha("Inserindo Planos de Contas...");
+  dados_.AbrirContas();
+  for (db::TDataSet& a = dados_.sqlContas; !a.Eof(); a.Next()) {
+    auto* x = sped_.Bloco_0.Registro0500New();
+    x->DT_ALT = o_.Inicio;
+    const std::string natureza = a.FieldByName("COD_NAT_CC").AsString().substr(0, 2);
+    const std::pair<const char*, TFiscNaturezaConta> naturezas[] = {
+        {"01", TFiscNaturezaConta::ncgAtivo},     {"02", TFiscNaturezaConta::ncgPassivo},
+        {"03", TFiscNaturezaConta::ncgLiquido},   {"04", TFiscNaturezaConta::ncgResultado},
+        {"05", TFiscNaturezaConta::ncgCompensacao}, {"09", TFiscNaturezaConta::ncgOutras}};
+    for (const auto& [codigo, valor] : naturezas)
+      if (natureza == codigo) x->COD_NAT_CC = valor;
+    x->IND_CTA = a.FieldByName("TIPO_CONTA").AsString().starts_with("A") ? TFiscIndCTA::indCTAnalitica
+                                                                         : TFiscIndCTA::indCTASintetica;
+    x->NIVEL = "0";
+    x->COD_CTA = a.FieldByName("CONTA").AsString();
+    x->NOME_CTA = a.FieldByName("DESCRICAO").AsString();
+  }
+}
+
+void TGeracao::BlocoC() {
+  Linha("Iniciando Bloco C...");
+  apuracao_ = TApuracaoContribuicoes(sped_.Bloco_0.Registro0110New()->COD_INC_TRIB);
+  sped_.Bloco_C.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
+  Linha("Identificando Estabelecimento...");
+  auto* est = sped_.Bloco_C.RegistroC010New();
+  est->CNPJ = Limpo(dados_.Contribuinte.FieldByName("CNPJ").AsString());
+  est->IND_ESCRI = o_.IndApuracao == 1 ? TFiscIndEscrituracao::IndEscriConsolidado
+                                       : TFiscIndEscrituracao::IndEscriIndividualizado;
+  Linha("Inserindo Notas...");
+  dados_.AbrirDocumentos(periodo_);
+  const int n = dados_.sqlDadosC100.RecordCount();
+  int i = 0;
+  for (db::TDataSet& d = dados_.sqlDadosC100; !d.Eof(); d.Next()) {
+    if (status_.Progresso) status_.Progresso("Inserindo (" + std::to_string(++i) + " de " + std::to_string(n) + ")...");
+    Documento();
+  }
+  Onde.Limpa();
+  sped_.WriteBloco_C(true);
+  Linha("Finalizado Bloco C...");
+}
+
+void TGeracao::Documento() {
+  const db::TDataSet& d = dados_.sqlDadosC100;
+  const std::string situacao = d.FieldByName("SITUACAONFE").AsString();
+  const bool valido = situacao == "00";
+  const std::string modelo = rtl::Trim(d.FieldByName("CMODELONF").AsString());
+  const bool saida = d.FieldByName("TIPONFE").AsString() == "1";
+  Onde.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
+                                rtl::Trim(d.FieldByName("NUMERONF").AsString()) + " série " +
+                                rtl::Trim(d.FieldByName("NSERIE").AsString()));
+  auto* x = sped_.Bloco_C.RegistroC100New();
+  x->IND_OPER = saida ? TFiscIndTipoOper::tpSaidaPrestacao : TFiscIndTipoOper::tpEntradaAquisicao;
+  x->IND_EMIT = saida ? TFiscEmitente::edEmissaoPropria : TFiscEmitente::edTerceiros;
+  x->COD_PART = valido ? d.FieldByName("FK_CLIENTE").AsString() : std::string();
+  x->COD_MOD = modelo.empty() ? "0" : modelo;
+  x->COD_SIT = PeloCodigo(situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
+  x->SER = d.FieldByName("NSERIE").AsString();
+  x->NUM_DOC = d.FieldByName("NUMERONF").AsString();
+  x->CHV_NFE = screens::SomenteNumeros(d.FieldByName("CCHAVENFE").AsString());
+  x->DT_DOC = d.FieldByName("DDATAEMIT").IsNull() ? rtl::TDateTime() : d.FieldByName("DDATAEMIT").AsDateTime();
+  x->DT_E_S =
+      d.FieldByName("DDATAENTSAIDA").IsNull() ? rtl::TDateTime() : d.FieldByName("DDATAENTSAIDA").AsDateTime();
+  x->IND_PGTO = PeloCodigoOu(IndicadorPagamentoNota(d.FieldByName("NINDFORMAPAGAMENTO").Value()), CodigoIndPgto,
+                             TFiscIndPgto::tpNenhum, TFiscIndPgto::tpNenhum);
+  x->IND_FRT = TFiscIndFrt::tfNenhum;
+  if (valido) {
+    // The NF-e's freight mode (0 to 4, 9) is the layout's code.
+    x->IND_FRT = modelo == "65" ? TFiscIndFrt::tfSemCobrancaFrete
+                                : PeloCodigo(std::to_string(Inteiro(d.FieldByName("CMODFRETE"))), CodigoIndFrt,
+                                             TFiscIndFrt::tfSemCobrancaFrete, "IND_FRT");
+    x->VL_DOC = Moeda(d.FieldByName("NTVNF"));
+    x->VL_DESC = Moeda(d.FieldByName("NTVDESC"));
+    x->VL_MERC = Moeda(d.FieldByName("NTVPROD_SERV"));
+    x->VL_FRT = Moeda(d.FieldByName("NTVFRETE"));
+    x->VL_SEG = Moeda(d.FieldByName("NTVSEGURO"));
+    x->VL_OUT_DA = Moeda(d.FieldByName("NTVOUTRO"));
+    x->VL_BC_ICMS = Moeda(d.FieldByName("NTVBCICMS"));
+    x->VL_ICMS = Moeda(d.FieldByName("NTVICMS"));
+    x->VL_BC_ICMS_ST = Moeda(d.FieldByName("NTVBCICMSST"));
+    x->VL_ICMS_ST = Moeda(d.FieldByName("NTICMSST"));
+    x->VL_IPI = Moeda(d.FieldByName("NTVIPI"));
+    x->VL_PIS = Moeda(d.FieldByName("NTVPIS"));
+    x->VL_COFINS = Moeda(d.FieldByName("NTVCOFINS"));
+    if (modelo == "65") {
+      // The coupon's own ICMS, as the other tax files state it.
+      const screens::TIcmsCupom* icms = dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+      x->VL_BC_ICMS = icms ? icms->Base() : rtl::Currency();
+      x->VL_ICMS = icms ? icms->Icms() : rtl::Currency();
+    }
+  }
+  if (!valido) return;
+  const long long handle = d.FieldByName("HANDLE").AsInteger();
+  if (modelo == "55") ItensNota(*x, handle, !saida);
+  if (modelo == "65") GruposNFCe(handle, d.FieldByName("SERIAL").AsString());
+}
+
+void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool entrada) {
+  dados_.AbrirItensNota(handle);
+  const int regime = Inteiro(dados_.Contribuinte.FieldByName("REGIME"));
+  const std::string natureza = entrada ? "Débito" : "Crédito";
+  for (db::TDataSet& i = dados_.sqlDadosC170; !i.Eof(); i.Next()) {
+    const auto f = [&i](const char* campo) -> const db::TField& { return i.FieldByName(campo); };
+    Onde.Registro("C170 (item " + rtl::Trim(f("NORDEMITEM").AsString()) + ")");
+    auto* x = sped_.Bloco_C.RegistroC170New();
+    x->NUM_ITEM = f("NORDEMITEM").AsString();
+    x->COD_ITEM = f("FK_PRODUTO").AsString();
+    x->DESCR_COMPL = f("CDESCRICAOPRODUTO").AsString();
+    x->QTD = Numero(f("NQTDECOMERCIALIZADA"));
+    x->UNID = f("CUNIDADECOMERCIAL").AsString();
+    x->VL_ITEM = Moeda(f("NVLRBRUTOPRODUTO"));
+    x->VL_DESC = Moeda(f("NDESC_VALOR"));
+    x->IND_MOV = TFiscIndMovFisica::mfSim;
+    x->CST_ICMS = PeloCodigoOu(CstIcmsItem(i, regime), CodigoCstIcms,
+                               TFiscCstIcms::sticmsTributacaoMonofasicaCombustiveisCobradoAnteriormente,
+                               TFiscCstIcms::sticmsNenhum);
+    x->CFOP = f("CCFOP").AsString();
+    x->COD_NAT = f("COD_NATUREZA").AsString();
+    x->VL_BC_ICMS = Moeda(f("NICMS_VBC"));
+    x->ALIQ_ICMS = Moeda(f("NICMS_PICMS"));
+    x->VL_ICMS = Moeda(f("NICMS_VLRICMS"));
+    x->VL_BC_ICMS_ST = Moeda(f("NICMS_VBCST"));
+    x->ALIQ_ST = Moeda(f("NICMS_PICMSST"));
+    x->VL_ICMS_ST = Moeda(f("NICMS_VICMSST"));
+    x->IND_APUR = TFiscApuracaoIPI::iaMensal;
+    x->CST_IPI = PeloCodigoOu(CodigoDoisDigitos(f("CIPITRIB_CST").Value(), 10), CodigoCstIpi, TFiscCstIpi::stipiVazio,
+                              TFiscCstIpi::stipiVazio);
+    x->COD_ENQ = f("CIPI_CODENQ").AsString();
+    x->VL_BC_IPI = Moeda(f("NIPITRIB_VLRBC"));
+    x->ALIQ_IPI = Moeda(f("NIPITRIB_PIPI"));
+    x->VL_IPI = Moeda(f("NIPITRIB_VIPI"));
+    const std::string pis = CstContribuicaoItem(f("CPIS_CST").Value(), entrada);
+    const std::string cofins = CstContribuicaoItem(f("CCOFINS_CST").Value(), entrada);
+    x->CST_PIS = PeloCodigoOu(pis, CodigoCstPis, TFiscCstPis::stpisNenhum, TFiscCstPis::stpisNenhum);
+    x->CST_COFINS = PeloCodigoOu(cofins, CodigoCstCofins, TFiscCstCofins::stcofinsNenhum, TFiscCstCofins::stcofinsNenhum);
+    x->VL_BC_PIS = Numero(f("NPIS_VLRBC"));
+    x->ALIQ_PIS_PERC = Numero(f("NPIS_PPIS"));
+    x->QUANT_BC_PIS = CstPorUnidade(pis) ? Numero(f("NQTDECOMERCIALIZADA")) : rtl::Variant();
+    x->ALIQ_PIS_R = Numero(f("NPIS_VLRALIQPROD"));
+    x->VL_PIS = Numero(f("NPIS_VPIS"));
+    x->VL_BC_COFINS = Numero(f("NCOFINS_VLRBC"));
+    x->ALIQ_COFINS_PERC = Numero(f("NCOFINS_PCOFINS"));
+    x->QUANT_BC_COFINS = CstPorUnidade(cofins) ? Numero(f("NQTDECOMERCIALIZADA")) : rtl::Variant();
+    x->ALIQ_COFINS_R = Numero(f("NCOFINS_ALIQPROD"));
+    x->VL_COFINS = Numero(f("NCOFINS_VLRCOFINS"));
+    x->COD_CTA = dados_.BuscarContaBloco("C170", natureza);
+    apuracao_.Soma(documento, *x);
+  }
+}
+
+void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
+  dados_.AbrirGruposNFCe(periodo_.Empresa, coo, serial);
+  for (db::TDataSet& g = dados_.sqlDadosC175; !g.Eof(); g.Next()) {
+    const TGrupoNFCe t = LerGrupoNFCe(g);
+    Onde.Registro("C175");
+    auto* x = sped_.Bloco_C.RegistroC175New();
+    x->CFOP = t.Cfop;
+    x->VL_OPR = t.VlOpr;
+    x->VL_DESC = t.VlDesc;
+    x->CST_PIS = PeloCodigo(t.CstPis, CodigoCstPis, TFiscCstPis::stpisNenhum, "CST_PIS");
+    x->VL_BC_PIS = t.BasePis;
+    x->ALIQ_PIS = t.AliqPis;
+    x->VL_PIS = t.VlPis;
+    x->CST_COFINS = PeloCodigo(t.CstCofins, CodigoCstCofins, TFiscCstCofins::stcofinsNenhum, "CST_COFINS");
+    x->VL_BC_COFINS = t.BaseCofins;
+    x->ALIQ_COFINS = t.AliqCofins;
+    x->VL_COFINS = t.VlCofins;
+    x->COD_CTA = dados_.BuscarContaBloco("C175", "Crédito");
+    apuracao_.Soma(*x);
+  }
+}
+
+void TGeracao::BlocoM() {
+  Linha("Iniciando Bloco M...");
+  apuracao_.Preenche(sped_.Bloco_M);
+  sped_.WriteBloco_M();
+  Linha("Finalizado Bloco M...");
+}
+
+void TGeracao::BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::function<void()>& escrever) {
+  Linha(std::string("Iniciando Bloco ") + nome + "...");
+  indMov = TFiscIndMov::imSemDados;
+  escrever();
+  Linha(std::string("Finalizado Bloco ") + nome + "...");
+}
+
+}  // namespace
+
+std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const std::string& pasta,
+                               const TOpcoesContribuicoes& opcoes, const TStatusGeracao& status) {
+  TGeracao g(dados, sped, empresa, opcoes, status);
+  std::string arquivo;
+  try {
+    // Every run starts from a writer as new, so the file named at the end is the one written.
+    sped.FinalizaGeracao();
+    g.Linha("Início da Geração do Arquivo...");
+    dados.AbrirEmpresa(empresa);
+    screens::CriarPastaFiscal(pasta);
+    sped.SetPath(pasta);
+    sped.SetArquivo(screens::NomeArquivoFiscal("SPEDContribuicao_", dados.Contribuinte.FieldByName("RAZAOSOCIAL").AsString(),
+                                               opcoes.Inicio, opcoes.Fim));
+    sped.SetDT_INI(opcoes.Inicio);
+    sped.SetDT_FIN(opcoes.Fim);
+    sped.SetDelimitador("|");
+    sped.SetCurMascara("#0.00");
+    sped.IniciaGeracao();
+    arquivo = sped.Path() + sped.Arquivo();
+    g.Linha("Gerando Arquivo em " + arquivo);
+    g.Bloco0();
+    g.BlocoSemDados("A", sped.Bloco_A.RegistroA001->IND_MOV, [&sped] { sped.WriteBloco_A(true); });
+    g.BlocoC();
+    g.BlocoSemDados("D", sped.Bloco_D.RegistroD001->IND_MOV, [&sped] { sped.WriteBloco_D(); });
+    g.BlocoSemDados("F", sped.Bloco_F.RegistroF001->IND_MOV, [&sped] { sped.WriteBloco_F(); });
+    g.BlocoM();
+    g.BlocoSemDados("1", sped.Bloco_1.Registro1001->IND_MOV, [&sped] { sped.WriteBloco_1(); });
+    g.Linha("Iniciando Bloco 9...");
+    sped.WriteBloco_9();
+    g.Linha("Finalizado Bloco 9...");
+    g.Linha("Arquivo Gerado...");
+  } catch (const std::exception& e) {
+    // The file begun is dropped: the old one stays.
+    sped.FinalizaGeracao();
+    g.Onde.Interrompe(e);
+  }
+  return arquivo;
+}
+
+}  // namespace taxfiles::contribuicoes_dados

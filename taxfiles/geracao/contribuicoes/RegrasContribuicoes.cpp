@@ -1,0 +1,82 @@
+#include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
+
+#include "core/Exec.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Rounding.h"
+#include "platform/rtl/Strings.h"
+#include "platform/validation/FiscValidador.h"
+#include "taxfiles/contribuicoes/Enumeracoes.h"
+
+namespace taxfiles::contribuicoes_dados {
+
+namespace {
+
+long long InteiroOu(const rtl::Variant& v, long long padrao) {
+  long long n = 0;
+  return !v.IsNull() && rtl::TryStrToInt(rtl::Trim(v.AsString()), n) ? n : padrao;
+}
+
+std::string DoisDigitos(long long n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+
+}  // namespace
+
+std::string Limpo(const std::string& texto) { return rtl::Trim(core::TExec::RemoveCaractesresEspeciais(texto)); }
+
+TDocumento SepararDocumento(const std::string& cpfCnpj) {
+  const std::string doc = Limpo(cpfCnpj);
+  if (doc.size() > 11) return {doc, ""};
+  return {"", doc};
+}
+
+std::string InscricaoParticipante(const std::string& ie, const std::string& uf) {
+  const std::string limpa = Limpo(ie);
+  if (limpa.empty() || rtl::UpperCase(limpa) == "ISENTO") return "";
+  return validation::TFiscValidador::ValidaIE(limpa, rtl::Trim(uf)) ? limpa : "";
+}
+
+std::string IndicadorPagamentoNota(const rtl::Variant& forma) {
+  switch (InteiroOu(forma, 0)) {
+    case 1: return "0";
+    case 2: return "1";
+    case 3: return "9";
+    default: return "";
+  }
+}
+
+std::string TipoItemProduto(const rtl::Variant& tipo) {
+  using contribuicoes::TFiscTipoItem;
+  const long long n = InteiroOu(tipo, 0);
+  if (n < 0 || n > static_cast<long long>(TFiscTipoItem::tiOutras)) return "00";
+  return contribuicoes::CodigoTipoItem(static_cast<TFiscTipoItem>(n));
+}
+
+std::string CstIcmsItem(const db::TDataSet& item, int regime) {
+  if (regime == 1) return std::to_string(InteiroOu(item.FieldByName("CCSOSN").Value(), 500));
+  const std::string cst = rtl::Trim(item.FieldByName("CICMS_CST").AsString());
+  const long long n = cst.empty() ? 60 : InteiroOu(rtl::Trim(item.FieldByName("CICMS_ORIG").AsString()) + cst, 60);
+  return rtl::PadLeft(std::to_string(n), 3, '0');
+}
+
+std::string CodigoDoisDigitos(const rtl::Variant& codigo, int padrao) { return DoisDigitos(InteiroOu(codigo, padrao)); }
+
+std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) { return CodigoDoisDigitos(cst, entrada ? 98 : 7); }
+
+bool CstPorUnidade(const std::string& cst) { return cst == "03"; }
+
+TGrupoNFCe LerGrupoNFCe(const db::TDataSet& g) {
+  TGrupoNFCe r;
+  r.Cfop = g.FieldByName("CODIGOCFOP").AsString();
+  r.VlOpr = rtl::RoundTo(g.FieldByName("VL_OPR").AsFloat(), 2);
+  r.VlDesc = rtl::RoundTo(g.FieldByName("VL_DESC").AsFloat(), 2);
+  r.CstPis = CstContribuicaoItem(g.FieldByName("PIS_CST").Value(), false);
+  r.CstCofins = CstContribuicaoItem(g.FieldByName("COFINS_CST").Value(), false);
+  r.AliqPis = g.FieldByName("PIS_ALIQ").AsFloat();
+  r.AliqCofins = g.FieldByName("COFINS_ALIQ").AsFloat();
+  r.BasePis = r.AliqPis > 0 ? r.VlOpr : 0;
+  r.BaseCofins = r.AliqCofins > 0 ? r.VlOpr : 0;
+  r.VlPis = rtl::RoundTo(r.AliqPis / 100 * r.BasePis, 2);
+  r.VlCofins = rtl::RoundTo(r.AliqCofins / 100 * r.BaseCofins, 2);
+  return r;
+}
+
+}  // namespace taxfiles::contribuicoes_dados

@@ -1,0 +1,275 @@
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
+
+#include "platform/rtl/Strings.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
+
+namespace taxfiles::contribuicoes_dados {
+
+namespace {
+
+// The company's notes of the period.
+constexpr const char* kNotas = " N.ID_CONTRIBUINTE = :EMPRESA AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2";
+// An own note the tax authority denied.
+constexpr const char* kDenegada =
+    " (COALESCE(N.CSTAT, 0) IN (110, 301, 302, 303) OR COALESCE(N.MSG_RETORNO, '') LIKE '%Denegado%')";
+// The notes a file lists: the purchases, and the own notes the tax authority
+// authorised (cancelled later or not) or denied; one never authorised is no document.
+const std::string kNotasArquivadas = std::string(kNotas) + " AND (N.CTIPONFE = '2' OR COALESCE(N.CPROTOCOLO, '') <> ''" +
+                                     " OR COALESCE(N.CPROTCANCELAMENTO, '') <> '' OR" + kDenegada + ")";
+// The company's coupons of the period.
+// (A day column takes day parameters: SQLite compares the stored texts.)
+constexpr const char* kCupons =
+    " C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :M1 AND C.DATA_MOVIMENTO < :M2";
+// A consumer invoice the tax authority authorised.
+constexpr const char* kNFCe = " C.ECF_TIPO = 'NFC-E' AND COALESCE(C.PROTOCOLONFCE, '') <> ''";
+// Neither the coupon nor the item cancelled.
+constexpr const char* kItemValido = " COALESCE(C.CANCELADO, 'N') <> 'S' AND COALESCE(I.CANCELADO, 'N') <> 'S'";
+
+// The period's parameters that the statement names: D1, D2 for date-time
+// columns, M1, M2 for day columns.
+void Periodo(db::TQuery& q, rtl::TDateTime inicio, rtl::TDateTime fim) {
+  const rtl::TDateTime de = inicio.DateOnly(), ate = fim.DateOnly().IncDay(1);
+  for (const auto& [nome, valor] : {std::pair{"D1", de}, std::pair{"D2", ate}})
+    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDateTime(valor);
+  for (const auto& [nome, valor] : {std::pair{"M1", de}, std::pair{"M2", ate}})
+    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDate(valor);
+}
+
+void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
+  q.Close();
+  q.SetSQL(sql);
+  if (q.Params().FindParam("EMPRESA")) q.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+  Periodo(q, p.Inicio, p.Fim);
+  q.Open();
+}
+
+const std::string kProdutosDoPeriodo = std::string(
+    " (SELECT I.ID_PRODUTO FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL WHERE") +
+    kCupons + " UNION SELECT I.FK_PRODUTO FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" + kNotasArquivadas +
+    ")";
+
+}  // namespace
+
+TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
+    : Contribuinte(conexao, "Contribuinte"),
+      Contabilista(conexao, "CONTABILISTA"),
+      sqlClientes(conexao, "sqlClientes"),
+      sqlUnidades(conexao, "sqlUnidades"),
+      sqlProdutos(conexao, "sqlProdutos"),
+      sqlCFOP(conexao, "sqlCFOP"),
+      sqlContas(conexao, "sqlContas"),
+      sqlDadosC100(conexao, "sqlDadosC100"),
+      sqlDadosC170(conexao, "sqlDadosC170"),
+      sqlDadosC175(conexao, "sqlDadosC175"),
+      sqlDadosC400(conexao, "sqlDadosC400"),
+      sqlDadosC405(conexao, "sqlDadosC405"),
+      sqlDadosC481(conexao, "sqlDadosC481"),
+      sqlDadosC485(conexao, "sqlDadosC485"),
+      conexao_(conexao) {}
+
+void TdmSPEDPIS::AbrirEmpresa(int empresa) {
+  Contribuinte.Close();
+  Contribuinte.SetSQL("SELECT * FROM CONTRIBUINTE WHERE ID = :ID");
+  Contribuinte.ParamByName("ID").SetAsInteger(empresa);
+  Contribuinte.Open();
+  Contabilista.Close();
+  Contabilista.SetSQL("SELECT * FROM CONTABILISTA ORDER BY CODIGO");
+  Contabilista.Open();
+  contas_.clear();
+}
+
+void TdmSPEDPIS::AbrirClientes(const TPeriodo& p) {
+  Abrir(sqlClientes,
+        std::string("SELECT DISTINCT L.ID, L.RAZAOSOCIAL, L.CPF_CNPJ, L.IE, L.UF, L.CODMUN, L.ENDERECO, L.NUMERO,"
+                    " L.COMPLEMENTO, L.BAIRRO FROM CLIENTES L JOIN TNOTA N ON N.FK_CLIENTE = L.ID WHERE") +
+            kNotasArquivadas + " ORDER BY L.ID",
+        p);
+}
+
+void TdmSPEDPIS::AbrirUnidades(const TPeriodo& p) {
+  // The items' own units and the products' stock units, which 0200 names.
+  Abrir(sqlUnidades,
+        std::string("SELECT U.UNIDADE, U.DESCRICAO FROM UNIDADES U WHERE U.UNIDADE IN ("
+                    "SELECT I.UNIDADE FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL"
+                    " WHERE") +
+            kCupons + " UNION SELECT I.CUNIDADECOMERCIAL FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" +
+            kNotasArquivadas + " UNION SELECT P.UNIDADE FROM PRODUTOS P WHERE P.ID IN" + kProdutosDoPeriodo +
+            ") ORDER BY U.UNIDADE",
+        p);
+}
+
+void TdmSPEDPIS::AbrirProdutos(const TPeriodo& p) {
+  Abrir(sqlProdutos,
+        "SELECT P.CODANP, P.ID, P.DESCRICAO, P.EAN, P.UNIDADE, P.TIPO_ITEM, P.NCM, P.EX_TIPI, P.GENERO,"
+        " P.ISS_CODSERV, P.ICMS_ALIQ FROM PRODUTOS P WHERE P.ID IN" +
+            kProdutosDoPeriodo + " ORDER BY P.ID",
+        p);
+}
+
+void TdmSPEDPIS::AbrirNaturezas(const TPeriodo& p) {
+  Abrir(sqlCFOP,
+        std::string("SELECT NA.CODIGO, NA.DESCRICAO FROM NATUREZA NA WHERE NA.CODIGO IN (SELECT P.COD_NATUREZA"
+                    " FROM PRODUTOS P JOIN TNOTAITEM I ON I.FK_PRODUTO = P.ID JOIN TNOTA N ON N.HANDLE = I.TNOTA"
+                    " WHERE") +
+            kNotasArquivadas + ") ORDER BY NA.CODIGO",
+        p);
+}
+
+void TdmSPEDPIS::AbrirContas() {
+  sqlContas.Close();
+  sqlContas.SetSQL(
+      "SELECT P.CONTA, P.DESCRICAO, P.TIPO_CONTA, P.NATUREZA, P.COD_NAT_CC FROM PLANO_CONTAS P"
+      " WHERE EXISTS (SELECT 1 FROM PLANO_CONTAS_CONFIG F WHERE F.CONTA = P.CONTA) ORDER BY P.CONTA");
+  sqlContas.Open();
+}
+
+void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
+  Abrir(sqlDadosC100,
+        std::string(
+            "SELECT N.HANDLE AS HANDLE, CASE WHEN N.CTIPONFE = '2' THEN '0' ELSE '1' END AS TIPONFE,"
+            " CASE WHEN N.CTIPONFE = '2' THEN '1' ELSE '0' END AS TIPOEMITENTE, N.FK_CLIENTE AS FK_CLIENTE,"
+            " N.CMODELONF AS CMODELONF,"
+            " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' WHEN") +
+            kDenegada + " THEN '04' ELSE '00' END AS SITUACAONFE,"
+            " CAST(N.NSERIE AS VARCHAR(10)) AS NSERIE, N.NUMERONF AS NUMERONF, N.CCHAVENFE AS CCHAVENFE,"
+            " N.DDATAEMIT AS DDATAEMIT, N.DDATAENTSAIDA AS DDATAENTSAIDA, N.NTVNF AS NTVNF,"
+            " N.NINDFORMAPAGAMENTO AS NINDFORMAPAGAMENTO, N.NTVDESC AS NTVDESC, N.NTVPROD_SERV AS NTVPROD_SERV,"
+            " N.CMODFRETE AS CMODFRETE, N.NTVFRETE AS NTVFRETE, N.NTVOUTRO AS NTVOUTRO, N.NTVSEGURO AS NTVSEGURO,"
+            " N.NTVBCICMS AS NTVBCICMS, N.NTVICMS AS NTVICMS, N.NTVBCICMSST AS NTVBCICMSST, N.NTICMSST AS NTICMSST,"
+            " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
+            " 0 AS ORIGEM FROM TNOTA N WHERE" +
+            kNotasArquivadas +
+            " UNION ALL"
+            " SELECT C.COO, '1', '0', NULL, '65', CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END,"
+            " CAST(C.SERIENFCE AS VARCHAR(10)), C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
+            " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA),"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END), 1,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S'"
+            "  THEN COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0) ELSE 0 END),"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR * I.QTD ELSE 0 END), '9', 0,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S'"
+            "  THEN COALESCE(I.ACRESCIMO, 0) + COALESCE(I.ACRESCIMO_RAT, 0) ELSE 0 END), 0,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END),"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN COALESCE(I.ALIQ, 0) / 100 * I.VALOR_LIQ ELSE 0 END),"
+            " 0, 0, 0,"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN COALESCE(P.PIS_ALIQ, 0) / 100 * I.VALOR_LIQ"
+            "  ELSE 0 END),"
+            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN COALESCE(P.COFINS_ALIQ, 0) / 100 * I.VALOR_LIQ"
+            "  ELSE 0 END),"
+            " C.SERIAL, 1"
+            " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+            " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" +
+            kCupons + " AND" + kNFCe +
+            " GROUP BY C.COO, C.SERIAL, C.CANCELADO, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
+            " C.DATAEMISSAONFCE, C.DATAHORA"
+            " ORDER BY 28, 10, 1",
+        p);
+  // The coupons' items per ICMS group, as the EFD ICMS/IPI file sums them.
+  db::TQuery grupos(conexao_, "sqlIcmsCupons");
+  Abrir(grupos,
+        std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST,"
+                    " P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, SUM(I.VALOR_LIQ) AS TOTAL"
+                    " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+                    " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE") +
+            kCupons + " AND" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S'" +
+            " GROUP BY C.COO, C.SERIAL, P.ICMS_ORIG, P.ICMS_CST, P.CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ)",
+        p);
+  icmsCupons_.clear();
+  for (grupos.First(); !grupos.Eof(); grupos.Next()) {
+    if (grupos.FieldByName("TOTAL").IsNull()) continue;
+    icmsCupons_[{grupos.FieldByName("COO").AsInteger(), rtl::Trim(grupos.FieldByName("SERIAL").AsString())}].Soma(
+        screens::CstIcms(grupos.FieldByName("ICMS_ORIG").AsString(), grupos.FieldByName("ICMS_CST").AsString()),
+        rtl::Trim(grupos.FieldByName("CODIGOCFOP").AsString()), grupos.FieldByName("ALIQ").AsFloat(),
+        grupos.FieldByName("TOTAL").AsCurrency());
+  }
+}
+
+const screens::TIcmsCupom* TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
+  const auto i = icmsCupons_.find({coo, rtl::Trim(serial)});
+  return i == icmsCupons_.end() ? nullptr : &i->second;
+}
+
+void TdmSPEDPIS::AbrirItensNota(long long handle) {
+  sqlDadosC170.Close();
+  sqlDadosC170.SetSQL(
+      "SELECT I.*, P.COD_NATUREZA AS COD_NATUREZA FROM TNOTAITEM I LEFT JOIN PRODUTOS P ON P.ID = I.FK_PRODUTO"
+      " WHERE I.TNOTA = :HANDLE ORDER BY I.NORDEMITEM, I.HANDLE");
+  sqlDadosC170.ParamByName("HANDLE").SetAsInteger(handle);
+  sqlDadosC170.Open();
+}
+
+void TdmSPEDPIS::AbrirGruposNFCe(int empresa, long long coo, const std::string& serial) {
+  sqlDadosC175.Close();
+  sqlDadosC175.SetSQL(std::string(
+                          "SELECT P.CODIGOCFOP AS CODIGOCFOP, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
+                          " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ, SUM(I.VALOR_LIQ) AS VL_OPR,"
+                          " SUM(COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0)) AS VL_DESC"
+                          " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+                          " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO"
+                          " WHERE C.COO = :COO AND C.SERIAL = :SERIAL AND C.ID_CONTRIBUINTE = :EMPRESA AND") +
+                      kNFCe + " AND" + kItemValido +
+                      " GROUP BY P.PIS_CST, P.CODIGOCFOP, P.COFINS_ALIQ, P.COFINS_CST, P.PIS_ALIQ"
+                      " ORDER BY P.CODIGOCFOP, P.PIS_CST, P.COFINS_CST, P.PIS_ALIQ, P.COFINS_ALIQ");
+  sqlDadosC175.ParamByName("COO").SetAsInteger(coo);
+  sqlDadosC175.ParamByName("SERIAL").SetAsString(serial);
+  sqlDadosC175.ParamByName("EMPRESA").SetAsInteger(empresa);
+  sqlDadosC175.Open();
+}
+
+void TdmSPEDPIS::AbrirECFs(const TPeriodo& p) {
+  Abrir(sqlDadosC400,
+        std::string("SELECT DISTINCT '2D' AS MODELO, E.MODELO AS ECF_MODELO, E.SERIAL AS SERIAL,"
+                    " E.ECF_CAIXA AS ECF_CAIXA FROM ECF E WHERE E.SERIAL IN (SELECT C.SERIAL FROM CF_CUPOM C"
+                    " WHERE") +
+            kCupons + " AND COALESCE(C.ECF_TIPO, '') <> 'NFC-E') ORDER BY E.SERIAL",
+        p);
+}
+
+void TdmSPEDPIS::AbrirReducoes(const TPeriodo& p, const std::string& serial) {
+  sqlDadosC405.Close();
+  sqlDadosC405.SetSQL(
+      "SELECT SERIAL, DATA_MOVIMENTO, CRO, CRZ, COO_FINAL, GT_FINAL, VENDABRUTA FROM CF_RZ"
+      " WHERE SERIAL = :SERIAL AND DATA_MOVIMENTO >= :M1 AND DATA_MOVIMENTO < :M2 ORDER BY DATA_MOVIMENTO");
+  sqlDadosC405.ParamByName("SERIAL").SetAsString(serial);
+  Periodo(sqlDadosC405, p.Inicio, p.Fim);
+  sqlDadosC405.Open();
+}
+
+void TdmSPEDPIS::AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empresa, const std::string& serial,
+                                    rtl::TDateTime dia) {
+  const std::string t(tributo);
+  q.Close();
+  q.SetSQL("SELECT P." + t + "_CST AS CST, P." + t + "_ALIQ AS ALIQ, P." + t +
+           "_ALIQPROD AS ALIQPROD, P.ID AS ID, SUM(I.VALOR_LIQ) AS VALOR_ITEM"
+           " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+           " JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO"
+           " WHERE C.SERIAL = :SERIAL AND C.ID_CONTRIBUINTE = :EMPRESA AND C.DATA_MOVIMENTO >= :M1"
+           " AND C.DATA_MOVIMENTO < :M2 AND COALESCE(C.ECF_TIPO, '') <> 'NFC-E' AND" +
+           std::string(kItemValido) + " GROUP BY P." + t + "_CST, P." + t + "_ALIQ, P." + t +
+           "_ALIQPROD, P.ID ORDER BY P.ID");
+  q.ParamByName("SERIAL").SetAsString(serial);
+  q.ParamByName("EMPRESA").SetAsInteger(empresa);
+  Periodo(q, dia, dia);
+  q.Open();
+}
+
+void TdmSPEDPIS::AbrirLinhasPis(int empresa, const std::string& serial, rtl::TDateTime dia) {
+  AbrirLinhasReducao(sqlDadosC481, "PIS", empresa, serial, dia);
+}
+
+void TdmSPEDPIS::AbrirLinhasCofins(int empresa, const std::string& serial, rtl::TDateTime dia) {
+  AbrirLinhasReducao(sqlDadosC485, "COFINS", empresa, serial, dia);
+}
+
+std::string TdmSPEDPIS::BuscarContaBloco(const std::string& bloco, const std::string& natureza) {
+  const auto chave = std::make_pair(bloco, natureza);
+  if (const auto achada = contas_.find(chave); achada != contas_.end()) return achada->second;
+  return contas_.emplace(chave, screens::BuscarContaBloco(conexao_, bloco, natureza)).first->second;
+}
+
+std::string DigitosOuZero(const std::string& texto) {
+  if (rtl::Trim(texto).empty()) return "0";
+  return rtl::OnlyDigits(texto);
+}
+
+}  // namespace taxfiles::contribuicoes_dados

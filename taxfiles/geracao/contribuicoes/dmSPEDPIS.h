@@ -1,0 +1,76 @@
+#pragma once
+// The datasets both EFD-Contribuições routes read (the writer route of the
+// tax-files screen and the library route), with their statements: the
+// registrations the period's documents reference, the documents, their
+// items, the consumer invoices' tax groups and the fiscal printers'
+// reductions. Every statement takes the company and the period (the whole
+// last day included) as parameters.
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/db/CustomConnection.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/DateTime.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
+
+namespace taxfiles::contribuicoes_dados {
+
+struct TPeriodo {
+  int Empresa = 0;
+  rtl::TDateTime Inicio, Fim;
+};
+
+class TdmSPEDPIS {
+public:
+  explicit TdmSPEDPIS(db::TCustomConnection& conexao);
+
+  db::TQuery Contribuinte, Contabilista;
+  db::TQuery sqlClientes, sqlUnidades, sqlProdutos, sqlCFOP, sqlContas;
+  db::TQuery sqlDadosC100, sqlDadosC170, sqlDadosC175, sqlDadosC400, sqlDadosC405, sqlDadosC481, sqlDadosC485;
+
+  // The company record and the accountant (the first one registered).
+  void AbrirEmpresa(int empresa);
+  // Block 0: participants of the notes, units and items of the notes and
+  // coupons, natures of the notes' products, accounts set up for a file.
+  void AbrirClientes(const TPeriodo& p);
+  void AbrirUnidades(const TPeriodo& p);
+  void AbrirProdutos(const TPeriodo& p);
+  void AbrirNaturezas(const TPeriodo& p);
+  void AbrirContas();
+  // Block C: notes and authorised consumer invoices, one row each. The
+  // consumer invoices' ICMS (IcmsCupom) is read with them.
+  void AbrirDocumentos(const TPeriodo& p);
+  // The ICMS base and amount of a consumer invoice of the documents opened,
+  // by the same rule as the other tax files (TIcmsCupom); null for one
+  // without taxed items.
+  const screens::TIcmsCupom* IcmsCupom(long long coo, const std::string& serial) const;
+  void AbrirItensNota(long long handle);
+  // A consumer invoice's items summed per product tax setting and CFOP,
+  // cancelled items left out.
+  void AbrirGruposNFCe(int empresa, long long coo, const std::string& serial);
+  // Fiscal printers (registered printers with coupons in the period), their
+  // reductions, and a reduction day's PIS and COFINS lines.
+  void AbrirECFs(const TPeriodo& p);
+  void AbrirReducoes(const TPeriodo& p, const std::string& serial);
+  void AbrirLinhasPis(int empresa, const std::string& serial, rtl::TDateTime dia);
+  void AbrirLinhasCofins(int empresa, const std::string& serial, rtl::TDateTime dia);
+
+  // The account set up for a record ("C170") and a nature ("Crédito",
+  // "Débito"), looked up once a run; empty when there is none.
+  std::string BuscarContaBloco(const std::string& bloco, const std::string& natureza);
+
+private:
+  void AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empresa, const std::string& serial,
+                          rtl::TDateTime dia);
+
+  db::TCustomConnection& conexao_;
+  std::map<std::pair<std::string, std::string>, std::string> contas_;
+  std::map<std::pair<long long, std::string>, screens::TIcmsCupom> icmsCupons_;
+};
+
+// The digits of a text; "0" for a blank one (the library route's rule).
+std::string DigitosOuZero(const std::string& texto);
+
+}  // namespace taxfiles::contribuicoes_dados

@@ -1,0 +1,166 @@
+#include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
+#include "taxfiles/geracao/contribuicoes/AtualizacaoImpostos.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
+#include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
+#include "taxfiles/geracao/contribuicoes/tests/MesPosto.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
+#include "tests/TestSupport.h"
+
+namespace taxfiles::contribuicoes_dados {
+namespace {
+
+class GeracaoContribuicoesTest : public MesPostoTest {
+protected:
+  void TearDown() override {
+    dados_.reset();
+    MesPostoTest::TearDown();
+  }
+  TOpcoesContribuicoes Opcoes(rtl::TDateTime inicio = Inicio(), rtl::TDateTime fim = Fim()) const {
+    TOpcoesContribuicoes o;
+    o.Inicio = inicio;
+    o.Fim = fim;
+    o.Atividade = 2;  // trade
+    o.IncidenciaTributaria = 0;
+    return o;
+  }
+  std::string Gerar(const TOpcoesContribuicoes& o) {
+    if (!dados_) dados_ = std::make_unique<TdmSPEDPIS>(Dm().RESTDataBase);
+    TStatusGeracao status{[this](const std::string& l) { linhas_.push_back(l); },
+                          [this](const std::string& l) { progresso_ = l; }};
+    return GerarContribuicoes(*dados_, sped_, 1, TempFolder(), o, status);
+  }
+
+  std::unique_ptr<TdmSPEDPIS> dados_;
+  contribuicoes::TFiscSPEDPisCofins sped_;
+  std::vector<std::string> linhas_;
+  std::string progresso_;
+};
+
+TEST_F(GeracaoContribuicoesTest, TheSeededMonthPassesTheLineChecksWithHandComputedFigures) {
+  AtualizarImpostosNotas(Dm(), 1, Inicio(), Fim());
+  const std::string arquivo = Gerar(Opcoes());
+
+  EXPECT_EQ(std::filesystem::path(arquivo).filename().string(),
+            "SPEDContribuicao_POSTO AGUIA LTDA_01032024_31032024.txt");
+  const TLinhasSped f(arquivo);
+  testing_support::CheckSpedFrame(f.Linhas());
+  EXPECT_EQ(f["0000"].at(0)[1], "006");
+  EXPECT_EQ(f["0000"].at(0)[13], "2");
+  ASSERT_EQ(f.Conta("0150"), 3u);
+  EXPECT_EQ(f["0150"][2][6], "110042490114");
+  EXPECT_EQ(f["0200"][0][6], "00");
+  EXPECT_EQ(f["0200"][1][6], "07");
+  EXPECT_EQ(f["0200"][1][11], "17,50");
+  EXPECT_EQ(f["0500"][0][2], "01");
+  EXPECT_EQ(f["0500"][0][3], "A");
+  EXPECT_EQ(f["C010"].at(0)[2], "2");
+
+  ASSERT_EQ(f.Conta("C100"), 5u);  // the note never authorised is none
+  EXPECT_EQ(f["C100"][0][16], "9");  // NF-e without freight
+  EXPECT_EQ(f["C100"][0][12], "0");  // paid in cash
+  EXPECT_EQ(f["C100"][2][5], "02");
+  EXPECT_EQ(f["C100"][2][3], "");
+  EXPECT_EQ(f["C100"][3][11], "118,00");
+  EXPECT_EQ(f["C100"][3][15], "120,00");
+  EXPECT_EQ(f["C100"][3][16], "9");
+  // The authorised sale as stored and the rewritten purchase.
+  ASSERT_EQ(f.Conta("C170"), 2u);
+  EXPECT_EQ(f["C170"][0][25], "50,00");
+  EXPECT_EQ(f["C170"][0][26], "1,6500");
+  EXPECT_EQ(f["C170"][0][27], "");  // a percent code carries no quantity base
+  EXPECT_EQ(f["C170"][0][29], "0,83");
+  EXPECT_EQ(f["C170"][0][36], "3.1.01");
+  EXPECT_EQ(f["C170"][1][24], "70");
+  EXPECT_EQ(f["C170"][1][9], "061");
+  EXPECT_EQ(f["C170"][1][36], "1.1.01");
+  ASSERT_EQ(f.Conta("C175"), 2u);
+  EXPECT_EQ(f["C175"][0][2], "58,00");
+  EXPECT_EQ(f["C175"][0][5], "58,00");
+  EXPECT_EQ(f["C175"][0][9], "0,96");
+  EXPECT_EQ(f["C175"][0][11], "58,00");
+  EXPECT_EQ(f["C175"][0][15], "4,41");
+  EXPECT_EQ(f["C175"][0][16], "3.1.01");
+  EXPECT_EQ(f.Conta("C400"), 0u);
+  for (const char* vazio : {"A001", "D001", "F001", "1001", "P001"}) EXPECT_EQ(f[vazio].at(0)[1], "1") << vazio;
+
+  // Block M assessed from the file's own revenue lines, recomputed here from them:
+  // the bases of CST 01 by rate, each rate's contribution rounded to the cent.
+  EXPECT_EQ(f["M001"].at(0)[1], "0");
+  ASSERT_EQ(f.Conta("M200"), 1u);
+  ASSERT_EQ(f.Conta("M600"), 1u);
+  const auto numero = [](std::string t) {
+    std::erase(t, '.');
+    std::replace(t.begin(), t.end(), ',', '.');
+    return t.empty() ? 0.0 : std::stod(t);
+  };
+  std::map<double, double> bases;  // PIS rate -> base
+  for (const auto& i : f["C170"])
+    if (i[24] == "01") bases[numero(i[26])] += numero(i[25]);
+  for (const auto& g : f["C175"])
+    if (g[4] == "01") bases[numero(g[6])] += numero(g[5]);
+  ASSERT_FALSE(bases.empty());
+  long long devido = 0;
+  for (const auto& [aliquota, base] : bases) devido += std::llround(base * aliquota);
+  EXPECT_EQ(f.Conta("M210"), bases.size());
+  EXPECT_EQ(std::llround(numero(f["M200"][0][1]) * 100), devido);  // VL_TOT_CONT_NC_PER
+  long long porCodigo = 0;
+  for (const auto& m : f["M210"]) porCodigo += std::llround(numero(m[15]) * 100);
+  EXPECT_EQ(porCodigo, devido);
+  EXPECT_EQ(f["M200"][0][12], f["M200"][0][7]);  // all of it non-cumulative and payable
+  EXPECT_EQ(f.Conta("I001"), 1u);  // from 2014 on
+
+  EXPECT_EQ(linhas_.front(), "Início da Geração do Arquivo...");
+  EXPECT_EQ(linhas_.back(), "Arquivo Gerado...");
+  EXPECT_EQ(progresso_, "Inserindo (5 de 5)...");
+}
+
+TEST_F(GeracaoContribuicoesTest, APeriodWithoutDocumentsHasTheCompanyAndEmptyBlocks) {
+  const TLinhasSped f(Gerar(Opcoes(rtl::TDateTime::EncodeDate(2024, 6, 1), rtl::TDateTime::EncodeDate(2024, 6, 30))));
+  testing_support::CheckSpedFrame(f.Linhas());
+  for (const char* r : {"0000", "0001", "0100", "0110", "0140", "C001", "C010", "C990", "M200", "M600"})
+    EXPECT_EQ(f.Conta(r), 1u) << r;
+  EXPECT_EQ(f["M200"][0][12], "0,00");  // nothing due
+  EXPECT_EQ(f.Conta("0500"), 2u);
+  EXPECT_EQ(f.Conta("0150") + f.Conta("0200") + f.Conta("C100"), 0u);
+}
+
+TEST_F(GeracaoContribuicoesTest, TwoRunsLeaveTwoWholeFiles) {
+  const std::string marco = Gerar(Opcoes());
+  const std::string abril = Gerar(Opcoes(rtl::TDateTime::EncodeDate(2024, 4, 1), rtl::TDateTime::EncodeDate(2024, 4, 30)));
+  EXPECT_NE(marco, abril);
+  testing_support::CheckSpedFrame(TLinhasSped(marco).Linhas());
+  const TLinhasSped f(abril);
+  testing_support::CheckSpedFrame(f.Linhas());
+  EXPECT_EQ(f.Conta("C100"), 1u);  // note 6
+}
+
+// A run that stops names the record and the document, and the file of the
+// name keeps what the run before wrote.
+TEST_F(GeracaoContribuicoesTest, AStoppedRunLeavesTheFileBeforeIt) {
+  if (Engine() != db::TEngine::SQLite) GTEST_SKIP() << "a NUMERIC(18,4) column refuses an amount beyond the money range";
+  const std::string arquivo = Gerar(Opcoes());
+  const std::string antes = testing_support::ReadFile(arquivo);
+  Sql("UPDATE TNOTA SET NTVNF = 1e20 WHERE HANDLE = 1");
+  try {
+    Gerar(Opcoes());
+    ADD_FAILURE() << "written";
+  } catch (const screens::EGeracaoInterrompida& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Registro C100 da NF-e de saída ", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(testing_support::ReadFile(arquivo), antes);
+  for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(arquivo).parent_path()))
+    EXPECT_EQ(f.path().string().find(".txt.tmp"), std::string::npos) << f.path();
+}
+
+}  // namespace
+}  // namespace taxfiles::contribuicoes_dados

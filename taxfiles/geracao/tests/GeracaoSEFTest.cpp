@@ -1,0 +1,238 @@
+// The SEF II / eDoc file of the seeded month: the ICMS book's documents and
+// their CFOP shares, the fuel book, the inventory and the registrations the
+// blocks reference, checked line by line and against the hand-computed
+// figures of the month.
+
+#include "taxfiles/geracao/GeracaoSEF.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Params.h"
+#include "taxfiles/sef/FiscSEF2.h"
+#include "taxfiles/sef/tests/SefTestSupport.h"
+#include "tests/fiscal/MesPosto.h"
+#include "tests/TestSupport.h"
+#include "tests/sped/SpedFileCheck.h"
+
+namespace taxfiles::screens {
+namespace {
+
+namespace mes = testing_fiscal::mes_posto;
+using testing_support::SpedNumber;
+using testing_support::SpedRecords;
+using Linhas = std::vector<std::string>;
+
+class GeracaoSEFTest : public testing_fiscal::MesPostoTest {
+protected:
+  TOpcoesSEF Opcoes() const {
+    TOpcoesSEF o;
+    o.Empresa = mes::kEmpresa;
+    o.DtIni = mes::Inicio();
+    o.DtFim = mes::Fim();
+    o.Pasta = TempFolder();
+    return o;
+  }
+  Linhas Gerar(const TOpcoesSEF& o) {
+    TGeracaoSEF geracao(Conn(), o);
+    arquivo_ = geracao.Gerar(sef_);
+    const Linhas linhas = testing_support::SpedFileLines(arquivo_);
+    testing_support::CheckSpedFrame(linhas);
+    sef::CheckLayout(linhas);
+    return linhas;
+  }
+  static std::set<std::string> Campo(const Linhas& linhas, const char* registro, std::size_t campo) {
+    std::set<std::string> valores;
+    for (const auto& r : SpedRecords(linhas, registro)) valores.insert(r.at(campo));
+    return valores;
+  }
+
+  sef::TFiscSEF2 sef_;
+  std::string arquivo_;
+};
+
+// One E020 per document and, under it, one E025 per CFOP and rate with the
+// items' sums: the month's hand-computed shares; cancelled and denied
+// documents by their identification only.
+TEST_F(GeracaoSEFTest, OLivroDeApuracaoTemUmaParcelaPorCfopDeCadaDocumento) {
+  TOpcoesSEF o = Opcoes();
+  o.BlocoE = true;
+  const Linhas linhas = Gerar(o);
+  EXPECT_EQ(std::filesystem::path(arquivo_).filename().string(), "SEF_01032024_31032024.txt");
+
+  struct Soma {
+    double operacao = 0, base = 0, icms = 0, aliquota = 0;
+  };
+  std::map<std::pair<std::string, std::string>, Soma> esperado, escrito;
+  for (const auto& r : mes::kResumos) {
+    if (std::string(r.documento) == "5001") continue;  // issued in February
+    auto& s = esperado[{r.documento, r.cfop}];
+    s.operacao += r.operacao, s.base += r.base, s.icms += r.icms, s.aliquota = r.aliquota;
+  }
+  std::map<std::string, std::vector<std::string>> documentos;
+  std::string documento;
+  for (const auto& l : linhas) {
+    const auto f = testing_support::SpedFields(l);
+    if (f.at(0) == "E020") {
+      documento = f.at(7);
+      documentos[documento] = f;
+    } else if (f.at(0) == "E025") {
+      auto& s = escrito[{documento, f.at(3)}];
+      s.operacao += SpedNumber(f.at(1)), s.base += SpedNumber(f.at(4)), s.icms += SpedNumber(f.at(6));
+      s.aliquota = SpedNumber(f.at(5));
+    }
+  }
+  ASSERT_EQ(escrito.size(), esperado.size());
+  for (const auto& [chave, s] : esperado) {
+    SCOPED_TRACE(chave.first + " " + chave.second);
+    const Soma& e = escrito[chave];
+    EXPECT_DOUBLE_EQ(e.operacao, s.operacao);
+    EXPECT_DOUBLE_EQ(e.base, s.base);
+    EXPECT_DOUBLE_EQ(e.icms, s.icms);
+    EXPECT_DOUBLE_EQ(e.aliquota, s.aliquota);
+  }
+  // 7001 and NF-e 101 to 104, NFC-e 501 to 504.
+  EXPECT_EQ(documentos.size(), 9u);
+  EXPECT_EQ(documentos.at("101").at(15), "170,00");
+  EXPECT_EQ(documentos.at("101").at(17), "100,00");
+  EXPECT_EQ(documentos.at("101").at(18), "18,00");
+  EXPECT_EQ(documentos.at("101").at(14), "1") << "on credit";
+  EXPECT_EQ(documentos.at("7001").at(1), "0") << "an entry";
+  EXPECT_EQ(documentos.at("7001").at(12), "EA10");
+  EXPECT_EQ(documentos.at("102").at(12), "SP10");
+  EXPECT_EQ(documentos.at("103").at(5), "90");
+  EXPECT_EQ(documentos.at("103").at(15), "0,00");
+  EXPECT_EQ(documentos.at("104").at(5), "80") << "denied";
+  EXPECT_EQ(documentos.at("504").at(5), "90");
+  EXPECT_EQ(documentos.at("502").at(4), "65");
+  EXPECT_EQ(documentos.at("502").at(3), "") << "no participant on a consumer invoice";
+  EXPECT_EQ(documentos.at("502").at(15), "40,00") << "the cancelled item left out";
+
+  // The registrations are what the blocks reference.
+  EXPECT_EQ(Campo(linhas, "0150", 1), (std::set<std::string>{"2", "3", "4"}));
+  EXPECT_TRUE(SpedRecords(linhas, "0200").empty());
+  EXPECT_EQ(Campo(linhas, "0400", 1), (std::set<std::string>{"1403", "5102", "5656"}));
+  const auto r0000 = SpedRecords(linhas, "0000").at(0);
+  EXPECT_EQ(r0000.at(13), "0");
+  EXPECT_EQ(r0000.at(14), "20");
+  const auto contador = SpedRecords(linhas, "0100").at(0);
+  EXPECT_EQ(contador.at(6).find_first_not_of("0123456789"), std::string::npos) << contador.at(6);
+}
+
+// The fuel book's days with their tanks, the fuel received into each tank
+// and the nozzle readings; the inventory from the lines written; every
+// registration the blocks reference.
+TEST_F(GeracaoSEFTest, LivroDeCombustiveisEInventario) {
+  TOpcoesSEF o = Opcoes();
+  o.BlocoF = true;
+  o.BlocoH = true;
+  const Linhas linhas = Gerar(o);
+
+  const auto dias = SpedRecords(linhas, "F215");
+  ASSERT_EQ(dias.size(), 3u) << "petrol on 1 and 2 March, diesel on 1 March";
+  EXPECT_EQ(dias.at(0).at(7), "16767,500") << "the closing stock";
+  EXPECT_EQ(dias.at(0).at(8), "2,500") << "the day's net loss";
+  EXPECT_EQ(dias.at(0).at(9), "");
+  EXPECT_EQ(SpedRecords(linhas, "F220").size(), 5u);
+  std::vector<std::string> volumes;
+  for (const auto& r : SpedRecords(linhas, "F225")) volumes.push_back(r.at(13));
+  EXPECT_EQ(volumes, (std::vector<std::string>{"6000,000", "4000,000", "5000,000"}));
+  EXPECT_EQ(SpedRecords(linhas, "F205").size(), 2u);
+  EXPECT_EQ(SpedRecords(linhas, "F210").size(), 2u);
+  EXPECT_FALSE(SpedRecords(linhas, "F230").empty());
+
+  // Lubricant 20 x 18.00 and soft drink (10 + 5) x 2.00 at cost; the fuels
+  // have no fuel-book page on 31 March, diesel's negative stock none at all.
+  const auto itens = SpedRecords(linhas, "H030");
+  ASSERT_EQ(itens.size(), 2u);
+  EXPECT_EQ(itens.at(0).at(6), "UN");
+  EXPECT_EQ(itens.at(0).at(9), "360,00");
+  EXPECT_EQ(itens.at(1).at(9), "30,00");
+  EXPECT_EQ(SpedRecords(linhas, "H020").at(0).at(3), "390,00");
+  EXPECT_EQ(SpedRecords(linhas, "H040").at(0).at(2), "390,00");
+  EXPECT_EQ(SpedRecords(linhas, "H050").at(0).at(2), "390,00");
+  EXPECT_EQ(Campo(linhas, "H060", 2), (std::set<std::string>{"360,00", "30,00"}));
+
+  EXPECT_EQ(Campo(linhas, "0150", 1), (std::set<std::string>{"Informante"}));
+  EXPECT_EQ(Campo(linhas, "0200", 1), (std::set<std::string>{"1", "2", "3", "4"}));
+}
+
+// The eDoc extract: block C with one C020 per note and one C300 per item; a
+// rectifying file says so.
+TEST_F(GeracaoSEFTest, ExtratoEDocTemUmItemPorLinhaDaNota) {
+  TOpcoesSEF o = Opcoes();
+  o.Conteudo = sef::TSEFIIConteudArquivo::caExtratodocfiscais;
+  o.Finalidade = sef::TSEFIICodFinalidade::raRetificado;
+  const Linhas linhas = Gerar(o);
+  const auto r0000 = SpedRecords(linhas, "0000").at(0);
+  EXPECT_EQ(r0000.at(13), "2");
+  EXPECT_EQ(r0000.at(14), "91");
+  EXPECT_EQ(SpedRecords(linhas, "C020").size(), 5u);
+  const auto itens = SpedRecords(linhas, "C300");
+  ASSERT_EQ(itens.size(), 5u) << "7001 and 101 with two items, 102 with one";
+  std::map<std::string, std::vector<std::string>> porCfop;
+  for (const auto& i : itens) porCfop[i.at(11)] = i;
+  EXPECT_EQ(porCfop.at("5102").at(8), "100,00");
+  EXPECT_EQ(porCfop.at("5102").at(13), "18,00");
+  EXPECT_EQ(porCfop.at("5102").at(14), "18,00");
+  EXPECT_EQ(porCfop.at("5102").at(10), "000");
+  EXPECT_EQ(Campo(linhas, "0200", 1), (std::set<std::string>{"2", "3", "4"}));
+  EXPECT_EQ(Campo(linhas, "0150", 1), (std::set<std::string>{"2", "3", "4"}));
+}
+
+// A fiscal printer's reduction: its sales per CFOP and rate from the day's
+// coupons of that printer, not a fixed rate.
+TEST_F(GeracaoSEFTest, ReducaoZComAliquotasDosItens) {
+  db::TParams dia;
+  dia.Add("DIA").SetAsDate(rtl::TDateTime::EncodeDate(2024, 3, 5));
+  Conn().ExecSQL(
+      "INSERT INTO CF_RZ (SERIAL, DATA_MOVIMENTO, CRO, CRZ, COO_INICIAL, COO_FINAL, GT_INICIAL, GT_FINAL, VENDABRUTA) "
+      "VALUES ('ECF01', :DIA, '1', 12, 2001, 2001, 1000, 1030, 30)",
+      dia);
+  Conn().ExecSQL(
+      "INSERT INTO CF_CUPOM (COO, SERIAL, ID_CONTRIBUINTE, DATA_MOVIMENTO, CANCELADO, ECF_TIPO) "
+      "VALUES (2001, 'ECF01', 1, :DIA, 'N', 'ECF')",
+      dia);
+  Conn().ExecSQL(
+      "INSERT INTO CF_CUPOM_ITEM (COO, SERIAL, ITEM, ID_PRODUTO, QTD, VALOR, VALOR_LIQ, ALIQ, CANCELADO) VALUES "
+      "(2001, 'ECF01', 1, 4, 4, 5, 20, 18, 'N'), (2001, 'ECF01', 2, 3, 1, 10, 10, 0, 'N')");
+  TOpcoesSEF o = Opcoes();
+  o.BlocoE = true;
+  const Linhas linhas = Gerar(o);
+  const auto z = SpedRecords(linhas, "E060");
+  ASSERT_EQ(z.size(), 1u);
+  EXPECT_EQ(z.at(0).at(16), "30,00");
+  EXPECT_EQ(z.at(0).at(17), "20,00");
+  EXPECT_EQ(z.at(0).at(18), "3,60");
+  const auto parcelas = SpedRecords(linhas, "E065");
+  ASSERT_EQ(parcelas.size(), 1u);
+  EXPECT_EQ(parcelas.at(0).at(1), "5102");
+  EXPECT_EQ(parcelas.at(0).at(3), "18,00");
+  EXPECT_EQ(parcelas.at(0).at(4), "3,60");
+}
+
+// A failed run (an output folder that cannot be made) leaves the writer
+// ready: the next run writes a whole file of its own, and so does a run for
+// another period.
+TEST_F(GeracaoSEFTest, CadaExecucaoEscreveSeuArquivo) {
+  TOpcoesSEF o = Opcoes();
+  o.Pasta = TempFolder() + "/FISCAL";
+  testing_support::WriteFile(o.Pasta, "não é uma pasta");
+  TGeracaoSEF falha(Conn(), o);
+  EXPECT_ANY_THROW(falha.Gerar(sef_));
+  o = Opcoes();
+  o.BlocoE = true;
+  const Linhas marco = Gerar(o);
+  o.DtIni = rtl::TDateTime::EncodeDate(2024, 2, 1);
+  o.DtFim = rtl::TDateTime::EncodeDate(2024, 2, 29);
+  const Linhas fevereiro = Gerar(o);
+  EXPECT_EQ(std::filesystem::path(arquivo_).filename().string(), "SEF_01022024_29022024.txt");
+  EXPECT_EQ(SpedRecords(fevereiro, "E020").size(), 1u) << "the fuel load issued on 29 February";
+  EXPECT_EQ(SpedRecords(marco, "E020").size(), 9u);
+}
+
+}  // namespace
+}  // namespace taxfiles::screens

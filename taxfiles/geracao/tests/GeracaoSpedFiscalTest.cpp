@@ -1,0 +1,348 @@
+#include "taxfiles/geracao/GeracaoSpedFiscal.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "taxfiles/efd/FiscSPEDFiscalException.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
+#include "tests/fiscal/MesPosto.h"
+#include "tests/TestSupport.h"
+#include "tests/sped/SpedFileCheck.h"
+
+namespace taxfiles::screens {
+namespace {
+
+namespace mes = testing_fiscal::mes_posto;
+using testing_support::SpedFileLines;
+using testing_support::SpedNumber;
+using testing_support::SpedRecords;
+using Registros = std::vector<std::vector<std::string>>;
+
+class GeracaoSpedFiscalTest : public testing_fiscal::MesPostoTest {
+protected:
+  TOpcoesSpedFiscal Opcoes() const {
+    TOpcoesSpedFiscal o;
+    o.Empresa = mes::kEmpresa;
+    o.DtIni = mes::Inicio();
+    o.DtFim = mes::Fim();
+    o.BlocoH = true;
+    o.DataInventario = mes::DataInventario();
+    o.ValorInventario = TValorInventario::PrecoCusto;
+    o.Pasta = TempFolder();
+    return o;
+  }
+
+  // Generates the file and reads it back, checking its frame line by line.
+  std::vector<std::string> Gerar(const TOpcoesSpedFiscal& opcoes) {
+    TGeracaoSpedFiscal geracao(Conn(), opcoes);
+    geracao.Status = [this](const std::string& linha) { status.push_back(linha); };
+    arquivo = geracao.Gerar();
+    verificacoes = geracao.Verificacoes();
+    auto linhas = SpedFileLines(arquivo);
+    testing_support::CheckSpedFrame(linhas);
+    testing_support::CheckSpedFieldCounts(linhas, testing_support::EfdIcmsIpiFieldCounts());
+    testing_support::CheckSpedOrderAndDecimals(linhas, "0BCDEGHK19", 2, testing_support::EfdIcmsIpiOwnDecimals());
+    return linhas;
+  }
+
+  static std::set<std::string> Campo(const Registros& registros, std::size_t campo) {
+    std::set<std::string> out;
+    for (const auto& r : registros) out.insert(r.at(campo));
+    return out;
+  }
+  static double Soma(const Registros& registros, std::size_t campo) {
+    double total = 0;
+    for (const auto& r : registros) total += SpedNumber(r.at(campo));
+    return total;
+  }
+
+  std::vector<std::string> status, verificacoes;
+  std::string arquivo;
+};
+
+// The whole month: every block in order, block 0 listing exactly what the
+// other blocks reference, the documents and their summaries, the ICMS
+// assessment, the inventory and the fuel book as computed by hand.
+TEST_F(GeracaoSpedFiscalTest, MesDoPostoConfereComOsNumerosCalculados) {
+  const auto linhas = Gerar(Opcoes());
+  EXPECT_EQ(std::filesystem::path(arquivo).filename().string(), "SpedFiscal_Auto Posto Trumo Ltda_01032024_31032024.txt");
+  EXPECT_EQ(linhas.front(),
+            "|0000|018|0|01032024|31032024|Auto Posto Trumo Ltda|11222333000181||PR|9012345663|4106902|123456||A|1|");
+
+  // An ad-valorem contribution has no rate in reais.
+  for (const auto& item : SpedRecords(linhas, "C170")) {
+    if (item[2] == "4") {
+      EXPECT_EQ((std::vector<std::string>{item[26], item[28], item[29]}),
+                (std::vector<std::string>{"1,6500", "", "3,30"}));
+    }
+  }
+
+  // Block 0: each participant, unit and item once, only the referenced ones.
+  const auto participantes = SpedRecords(linhas, "0150");
+  EXPECT_EQ(participantes.size(), static_cast<std::size_t>(mes::kParticipantes));
+  EXPECT_EQ(Campo(participantes, 1), (std::set<std::string>{"1", "2", "3", "4", "5"}));
+  for (const auto& p : participantes) {
+    if (p[1] == "4") {
+      EXPECT_EQ((std::vector<std::string>{p[4], p[5], p[6]}), (std::vector<std::string>{"", "52998224725", ""}));
+    } else if (p[1] == "2") {
+      EXPECT_EQ(p[6], "") << "IE exempt";
+    }
+  }
+  EXPECT_EQ(Campo(SpedRecords(linhas, "0190"), 1), (std::set<std::string>{"CX", "L", "UN"}));
+  EXPECT_EQ(Campo(SpedRecords(linhas, "0200"), 1), (std::set<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(SpedRecords(linhas, "0220"), (Registros{{"0220", "CX", "12,000000", ""}}));
+  EXPECT_EQ(Campo(SpedRecords(linhas, "0206"), 1), (std::set<std::string>{"320102001", "820101034"}));
+  EXPECT_EQ(SpedRecords(linhas, "0100").size(), 1u);
+
+  // Block C: the documents filed, each summary per CST, CFOP and rate, and
+  // each document's ICMS the sum of its summaries.
+  const auto documentos = SpedRecords(linhas, "C100");
+  EXPECT_EQ(documentos.size(), static_cast<std::size_t>(mes::kDocumentosC100));
+  std::map<std::string, std::string> situacao;
+  for (const auto& d : documentos) situacao[d[7]] = d[5];
+  EXPECT_EQ(situacao, (std::map<std::string, std::string>{{"5001", "00"}, {"7001", "00"}, {"101", "00"},
+                                                          {"102", "00"}, {"103", "02"}, {"104", "04"},
+                                                          {"501", "00"}, {"502", "00"}, {"503", "00"},
+                                                          {"504", "02"}}));
+  std::map<std::string, Registros> resumos;
+  std::map<std::string, double> icmsDocumento;
+  std::string atual;
+  for (const auto& linha : linhas) {
+    const auto f = testing_support::SpedFields(linha);
+    if (f[0] == "C100") atual = f[7], icmsDocumento[atual] = SpedNumber(f[21]);
+    if (f[0] == "C190") resumos[atual].push_back(f);
+  }
+  std::map<std::string, Registros> esperados;
+  for (const auto& r : mes::kResumos) {
+    char aliq[32], opr[32], bc[32], icms[32];
+    std::snprintf(aliq, sizeof aliq, "%.2f", r.aliquota);
+    std::snprintf(opr, sizeof opr, "%.2f", r.operacao);
+    std::snprintf(bc, sizeof bc, "%.2f", r.base);
+    std::snprintf(icms, sizeof icms, "%.2f", r.icms);
+    auto virgula = [](std::string s) { return s.replace(s.find('.'), 1, ","); };
+    esperados[r.documento].push_back({"C190", r.cst, r.cfop, virgula(aliq), virgula(opr), virgula(bc), virgula(icms),
+                                      "0,00", "0,00", "0,00", "0,00", ""});
+  }
+  for (auto& [documento, lista] : esperados) {
+    auto obtidos = resumos[documento];
+    std::sort(obtidos.begin(), obtidos.end());
+    std::sort(lista.begin(), lista.end());
+    EXPECT_EQ(obtidos, lista) << documento;
+    EXPECT_NEAR(icmsDocumento[documento], Soma(lista, 6), 0.001) << documento;
+  }
+  for (const char* semResumo : {"103", "104", "504"}) EXPECT_FALSE(resumos.count(semResumo)) << semResumo;
+  // The lubricant bought in boxes and the fuels with only their own tanks.
+  EXPECT_EQ(SpedRecords(linhas, "C171"),
+            (Registros{{"C171", "001", "6000,000"}, {"C171", "003", "4000,000"}, {"C171", "002", "5000,000"}}));
+
+  // Block E: the ICMS of the documents, a credit carried forward.
+  const auto apuracao = SpedRecords(linhas, "E110");
+  ASSERT_EQ(apuracao.size(), 1u);
+  EXPECT_DOUBLE_EQ(SpedNumber(apuracao[0][1]), mes::kDebitosIcms);
+  EXPECT_DOUBLE_EQ(SpedNumber(apuracao[0][5]), mes::kCreditosIcms);
+  EXPECT_DOUBLE_EQ(SpedNumber(apuracao[0][10]), 0);
+  EXPECT_DOUBLE_EQ(SpedNumber(apuracao[0][12]), 0);
+  EXPECT_DOUBLE_EQ(SpedNumber(apuracao[0][13]), mes::kSaldoCredorTransportar);
+
+  // Block H: the inventory total is the sum of its lines.
+  const auto inventario = SpedRecords(linhas, "H005");
+  ASSERT_EQ(inventario.size(), 1u);
+  const auto itens = SpedRecords(linhas, "H010");
+  EXPECT_EQ(itens.size(), static_cast<std::size_t>(mes::kItensInventario));
+  EXPECT_DOUBLE_EQ(SpedNumber(inventario[0][2]), mes::kInventarioCusto);
+  EXPECT_NEAR(Soma(itens, 5), mes::kInventarioCusto, 0.001);
+  EXPECT_EQ(inventario[0][3], "01");
+  // One line per item: the soft drink's two variants (6 + 4 in the store) and
+  // its warehouse stock (5) once.
+  Registros refrigerante;
+  for (const auto& h : itens)
+    if (h[1] == "4") refrigerante.push_back(h);
+  ASSERT_EQ(refrigerante.size(), 1u);
+  EXPECT_EQ((std::vector<std::string>{refrigerante[0][3], refrigerante[0][5]}),
+            (std::vector<std::string>{"15,000", "30,00"}));
+  for (const auto& h : SpedRecords(linhas, "H020")) {
+    if (h[1] == "000") {
+      EXPECT_EQ(h, (std::vector<std::string>{"H020", "000", "30,00", "5,40"}));
+    }
+  }
+
+  // Block 1: the fuel book per page, tank and nozzle, pumps and cards.
+  EXPECT_EQ(SpedRecords(linhas, "1010")[0][3], "S");
+  EXPECT_EQ(SpedRecords(linhas, "1010")[0][7], "S");
+  EXPECT_EQ(SpedRecords(linhas, "1300").size(), static_cast<std::size_t>(mes::kPaginasLmc));
+  EXPECT_EQ(SpedRecords(linhas, "1320").size(), static_cast<std::size_t>(mes::kBicosLmc));
+  std::vector<std::vector<double>> tanques;
+  for (const auto& t : SpedRecords(linhas, "1310")) {
+    std::vector<double> v;
+    for (std::size_t i = 2; i < t.size(); ++i) v.push_back(SpedNumber(t[i]));
+    tanques.push_back(v);
+  }
+  std::vector<std::vector<double>> tanquesEsperados;
+  for (const auto& t : mes::kTanques)
+    tanquesEsperados.push_back({t.abertura, t.entradas, t.disponivel, t.saidas, t.escritural, t.perda, t.ganho,
+                                t.fechamento});
+  EXPECT_EQ(tanques, tanquesEsperados);
+  for (const auto& p : SpedRecords(linhas, "1300")) {
+    if (p[1] == "2") {
+      EXPECT_EQ((std::vector<std::string>{p[3], p[8]}), (std::vector<std::string>{"0,000", "10,000"}));
+    }
+  }
+  EXPECT_EQ(SpedRecords(linhas, "1350").size(), 2u);
+  EXPECT_EQ(SpedRecords(linhas, "1360").size(), 3u);
+  EXPECT_EQ(SpedRecords(linhas, "1370").size(), 4u);
+  EXPECT_EQ(SpedRecords(linhas, "1601"), (Registros{{"1601", "5", "5", "0,00", "0,00", "335,00"}}));
+
+  EXPECT_EQ(verificacoes, std::vector<std::string>{}) << "the writer's record checks pass";
+  EXPECT_EQ(status.front(), "Início da Geração do Arquivo...");
+  EXPECT_EQ(status.back(), "Arquivo Gerado...");
+}
+
+// Options: without block C, H and 1 the lists of block 0 shrink to what the
+// remaining blocks reference; "zero ICMS on entries" clears the credits.
+TEST_F(GeracaoSpedFiscalTest, OpcoesDosBlocos) {
+  auto o = Opcoes();
+  o.BlocoC = o.BlocoH = o.Bloco1 = false;
+  o.Perfil = efd::TFiscIndPerfil::pfPerfilC;
+  auto linhas = Gerar(o);
+  EXPECT_TRUE(SpedRecords(linhas, "0150").empty());
+  EXPECT_TRUE(SpedRecords(linhas, "0200").empty());
+  EXPECT_EQ(SpedRecords(linhas, "0100").at(0).at(1), "Maria Contadora") << "0100 is filed under every profile";
+  EXPECT_EQ(SpedRecords(linhas, "C001"), (Registros{{"C001", "1"}}));
+  EXPECT_EQ(SpedRecords(linhas, "H001"), (Registros{{"H001", "1"}}));
+
+  o = Opcoes();
+  o.ZeraIcmsEntradas = true;
+  o.ValorInventario = TValorInventario::PrecoVenda;
+  linhas = Gerar(o);
+  const auto apuracao = SpedRecords(linhas, "E110");
+  EXPECT_DOUBLE_EQ(SpedNumber(apuracao[0][5]), 0);
+  EXPECT_DOUBLE_EQ(SpedNumber(apuracao[0][12]), mes::kDebitosIcms);
+  EXPECT_DOUBLE_EQ(SpedNumber(SpedRecords(linhas, "H005")[0][2]), mes::kInventarioVenda);
+  for (const auto& item : SpedRecords(linhas, "C170")) EXPECT_EQ(item[14], "0,00") << item[2];
+}
+
+// A company that is not a fuel station files no fuel book.
+TEST_F(GeracaoSpedFiscalTest, EmpresaSemPosto) {
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET RAMO = 1 WHERE ID = 1");
+  const auto linhas = Gerar(Opcoes());
+  EXPECT_EQ(SpedRecords(linhas, "1010")[0][3], "N");
+  EXPECT_TRUE(SpedRecords(linhas, "1300").empty());
+  EXPECT_TRUE(SpedRecords(linhas, "1350").empty());
+  EXPECT_EQ(SpedRecords(linhas, "1601").size(), 1u);
+}
+
+// A fresh data folder has no fiscal folder: the run makes it. One that
+// cannot be made (a file of that name) stops the run at block 0 and says why.
+TEST_F(GeracaoSpedFiscalTest, PastaFiscalCriadaQuandoFalta) {
+  auto o = Opcoes();
+  o.Pasta = TempFolder() + "/dados/FISCAL";
+  TGeracaoSpedFiscal geracao(Conn(), o);
+  const std::string arquivo = geracao.Gerar();
+  EXPECT_TRUE(std::filesystem::is_directory(o.Pasta));
+  testing_support::CheckSpedFrame(testing_support::SpedFileLines(arquivo));
+
+  o.Pasta = TempFolder() + "/bloqueada";
+  testing_support::WriteFile(o.Pasta, "não é uma pasta");
+  TGeracaoSpedFiscal bloqueada(Conn(), o);
+  std::vector<std::string> passos;
+  bloqueada.Status = [&](const std::string& l) { passos.push_back(l); };
+  try {
+    bloqueada.Gerar();
+    ADD_FAILURE() << "written into a file";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Não foi possível criar a pasta " + o.Pasta, 0), 0u) << e.what();
+  }
+  EXPECT_NE(passos.back(), "Arquivo Gerado...");
+}
+
+// A fuel station's 1010 declares fuel (IND_COMB "S"): a period without any
+// day of the fuel book gives no 1300, and the run says so among its checks.
+TEST_F(GeracaoSpedFiscalTest, PostoSemDiaDoLivroAvisa) {
+  auto o = Opcoes();
+  o.DtIni = rtl::TDateTime::EncodeDate(2024, 5, 1);
+  o.DtFim = rtl::TDateTime::EncodeDate(2024, 5, 31);
+  TGeracaoSpedFiscal geracao(Conn(), o);
+  const auto linhas = testing_support::SpedFileLines(geracao.Gerar());
+  EXPECT_EQ(SpedRecords(linhas, "1010")[0][3], "S");
+  EXPECT_TRUE(SpedRecords(linhas, "1300").empty());
+  ASSERT_EQ(geracao.Verificacoes().size(), 1u);
+  const std::string aviso = geracao.Verificacoes()[0];
+  EXPECT_EQ(aviso.rfind("Registro 1010: IND_COMB \"S\"", 0), 0u) << aviso;
+  EXPECT_NE(aviso.find("Gere o LMC"), std::string::npos) << aviso;
+
+  // A month with fuel-book days has nothing to say.
+  TGeracaoSpedFiscal marco(Conn(), Opcoes());
+  marco.Gerar();
+  EXPECT_TRUE(marco.Verificacoes().empty());
+}
+
+// A run that stops writes no file: the file of the name keeps what it held,
+// no temporary file stays, and the message names the record, the document
+// and the column (or the field and what to correct).
+TEST_F(GeracaoSpedFiscalTest, GeracaoInterrompidaNaoDeixaArquivoENomeiaOnde) {
+  struct Caso {
+    const char* dado;  // what makes the month unfit
+    const char* mensagem;
+    // An amount beyond the money range: SQLite keeps what a column is given,
+    // a PostgreSQL NUMERIC(18,4) column refuses it.
+    bool soSqlite = false;
+  };
+  const Caso casos[] = {
+      {"UPDATE TNOTA SET NTVNF = 1e20 WHERE NUMERONF = 101",
+       "Registro C100 da NF-e de saída 101 série 1: Valor '1E+20' inválido para o campo 'NTVNF'", true},
+      {"UPDATE TNOTAITEM SET NVLRBRUTOPRODUTO = -1e19 WHERE TNOTA = (SELECT HANDLE FROM TNOTA WHERE NUMERONF = 7001) "
+       "AND NORDEMITEM = 2",
+       "Registro C170 (item 2) da NF-e de entrada 7001 série 1: Valor '-1E+19' inválido para o campo "
+       "'NVLRBRUTOPRODUTO'",
+       true},
+      // A negative stock: refused, naming the tank and the day.
+      {"UPDATE LMC_ABERTURA SET QTD = -20 WHERE CODIGO_LMC = 3",
+       "Registro 1310 do LMC de 01/03/2024, tanque 2, campo ESTQ_ABERT: quantidade negativa (-20,000), que o leiaute "
+       "não aceita. Corrija o LMC do dia e gere o arquivo de novo."},
+      {"UPDATE PRODUTOS_MES SET QTD_ESTOQUE = -5 WHERE ID_PRODUTO = 2",
+       "Registro H010 do inventário de 31/03/2024, item 2, campo QTD: quantidade negativa (-5,000), que o leiaute não "
+       "aceita. Corrija o estoque do item nessa data e gere o arquivo de novo."},
+  };
+  for (const Caso& caso : casos) {
+    if (caso.soSqlite && Engine() != db::TEngine::SQLite) continue;
+    SCOPED_TRACE(caso.dado);
+    Conn().StartTransaction();
+    Conn().ExecSQL(caso.dado);
+    auto o = Opcoes();
+    o.Pasta = TempFolder() + "/FISCAL";
+    std::filesystem::create_directories(o.Pasta);
+    const std::string arquivo =
+        o.Pasta + "/" + NomeArquivoFiscal("SpedFiscal_", mes::kRazaoSocial, mes::Inicio(), mes::Fim());
+    testing_support::WriteFile(arquivo, "o arquivo do mês gerado antes\r\n");
+    TGeracaoSpedFiscal geracao(Conn(), o);
+    try {
+      geracao.Gerar();
+      ADD_FAILURE() << "written";
+    } catch (const EGeracaoInterrompida& e) {
+      EXPECT_EQ(std::string(e.what()), caso.mensagem);
+    }
+    Conn().Rollback();
+    EXPECT_EQ(testing_support::ReadFile(arquivo), "o arquivo do mês gerado antes\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(o.Pasta), {}), 1) << "a temporary file stayed";
+  }
+  // The month as it stands is written over the old file.
+  auto o = Opcoes();
+  o.Pasta = TempFolder() + "/FISCAL";
+  testing_support::CheckSpedFrame(SpedFileLines(TGeracaoSpedFiscal(Conn(), o).Gerar()));
+}
+
+TEST(ArquivosFiscais, NomeDoArquivoFicaNaPasta) {
+  const auto d1 = rtl::TDateTime::EncodeDate(2024, 5, 1), d2 = rtl::TDateTime::EncodeDate(2024, 5, 31);
+  EXPECT_EQ(NomeArquivoFiscal("SpedFiscal_", "Posto São João Ltda", d1, d2), "SpedFiscal_Posto São João Ltda_01052024_31052024.txt");
+  EXPECT_EQ(NomeArquivoFiscal("SEF_", "../A/B\\C:D*?\"<>|", d1, d2), "SEF_.._A_B_C_D_______01052024_31052024.txt");
+  EXPECT_EQ(SomenteNumeros("11.222.333/0001-81"), "11222333000181");
+}
+
+}  // namespace
+}  // namespace taxfiles::screens
