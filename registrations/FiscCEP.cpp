@@ -3,27 +3,12 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/net/Url.h"
 #include "platform/rtl/Strings.h"
 
 namespace registrations {
 
 namespace {
-
-std::string Escapar(const std::string& texto) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string saida;
-  for (unsigned char c : texto) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      saida += static_cast<char>(c);
-    } else {
-      saida += '%';
-      saida += hex[c >> 4];
-      saida += hex[c & 15];
-    }
-  }
-  return saida;
-}
 
 std::string TextoDoJson(const nlohmann::json& objeto, const char* nome) {
   const auto campo = objeto.find(nome);
@@ -36,8 +21,10 @@ std::string TextoDoJson(const nlohmann::json& objeto, const char* nome) {
 std::vector<TEnderecoCEP> TFiscCEP::Buscar(const std::string& cep) const {
   const std::string digitos = rtl::OnlyDigits(cep);
   if (digitos.size() != 8) return {};
-  const net::THttpResponse resposta = net::THttpClient(Opcoes).Get(
-      Url + "?auth=" + Escapar(ChaveAcesso) + "&formato=json&cep=" + digitos);
+  net::THttpRequest pedido;
+  pedido.Url = Url + "?auth=" + net::UrlEncode(ChaveAcesso) + "&formato=json&cep=" + digitos;
+  pedido.CarriesSecret = !ChaveAcesso.empty();
+  const net::THttpResponse resposta = net::THttpClient(Opcoes).Send(pedido);
   if (resposta.Status != 200)
     throw std::runtime_error("consulta de CEP respondeu " + std::to_string(resposta.Status));
   const nlohmann::json dados = nlohmann::json::parse(resposta.Body, nullptr, false);

@@ -31,7 +31,9 @@ public:
   net::THttpOptions Opcoes;
 
   // The addresses of the CEP (its digits; none for a text without eight).
-  // Raises net::ENetError when the service cannot be reached and
+  // The key travels in the address, so it goes to an https:// Url only.
+  // Raises net::ENetError when the service cannot be reached or the Url is
+  // not https:// while a key is set, and
   // std::runtime_error for an answer that is not the service's.
   std::vector<TEnderecoCEP> Buscar(const std::string& cep) const;
 };

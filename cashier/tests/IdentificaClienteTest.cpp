@@ -16,8 +16,11 @@
 #include "cashier/tests/DiaCaixa.h"
 #include "core/FormPesquisaPadrao.h"
 #include "core/InstallationSettings.h"
+#include "platform/net/NetError.h"
+#include "platform/net/tests/TestCertificates.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/ui/DataSetModel.h"
+#include "tests/TestSupport.h"
 #include "tests/lookup/ServidorConsultas.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -39,7 +42,9 @@ protected:
     dialogo_ = std::make_unique<TFormIdentificaCliente>(Dm());
     dialogo_->FiscCEP1.Url = servidor_.UrlCep();
     dialogo_->FiscCEP1.ChaveAcesso = kChave;
+    dialogo_->FiscCEP1.Opcoes.Tls.CaFile = cert_.CertFile.string();
     dialogo_->FiscIBGE1.Url = servidor_.UrlIbge();
+    dialogo_->FiscIBGE1.Opcoes.Tls.CaFile = cert_.CertFile.string();
     dialogo_->show();
   }
   void TearDown() override {
@@ -50,7 +55,11 @@ protected:
   TFormIdentificaCliente& D() { return *dialogo_; }
   std::string T(const QLineEdit* e) { return e->text().toStdString(); }
 
-  testing_lookup::ServidorConsultas servidor_{kChave};
+  testing_support::TempDir certificados_;
+  net::testing::TTestCertificate cert_ = net::testing::MakeSelfSigned(certificados_.Path(), "consultas", "localhost",
+                                                                      "DNS:localhost,IP:127.0.0.1");
+  testing_lookup::ServidorConsultas servidor_{
+      kChave, testing_lookup::CertificadoServidor{cert_.CertFile.string(), cert_.KeyFile.string()}};
   testing_ui::MessageRecorder mensagens_;
   std::unique_ptr<TFormIdentificaCliente> dialogo_;
 };
@@ -91,10 +100,44 @@ TEST_F(IdentificaClienteTest, AnUnresolvedPostalCodeOrARefusedKeyLeavesTheFields
   EXPECT_EQ(T(D().EditEndereco), "RUA DIGITADA");
   EXPECT_EQ(servidor_.Recusadas(), 1);
 
-  D().FiscCEP1.Url = "http://127.0.0.1:1/web_cep.php";  // nobody there
+  D().FiscCEP1.Url = "https://127.0.0.1:1/web_cep.php";  // nobody there
   D().EditCEPExit();
   EXPECT_EQ(T(D().EditEndereco), "RUA DIGITADA");
   EXPECT_TRUE(mensagens_.Messages().empty());
+}
+
+// The key travels in the address: a plain http:// service never receives it.
+TEST_F(IdentificaClienteTest, ThePostalCodeKeyNeverGoesToAPlainHttpAddress) {
+  testing_lookup::ServidorConsultas aberto(kChave);
+  aberto.Endereco("80010000", {"Rua", "XV de Novembro", "Centro", "Curitiba", "PR"});
+  aberto.Municipios("PR", {{4106902, "Curitiba"}});
+  D().FiscCEP1.Url = aberto.UrlCep();
+  ASSERT_EQ(D().FiscCEP1.Url.rfind("http://", 0), 0u);
+  try {
+    D().FiscCEP1.Buscar("80010000");
+    ADD_FAILURE() << "the key went over plain http";
+  } catch (const net::ENetError& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("não é https://"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find(kChave), std::string::npos) << msg;
+  }
+  D().EditEndereco->setText("RUA DIGITADA");
+  D().EditCEP->setText("80010000");
+  D().EditCEPExit();
+  EXPECT_EQ(T(D().EditEndereco), "RUA DIGITADA");
+  EXPECT_EQ(aberto.ConsultasCep(), 0);
+
+  // The municipality list carries no secret and may come over http; the
+  // postal-code service without a key too.
+  D().FiscIBGE1.Url = aberto.UrlIbge();
+  D().EditCidade->setText("CURITIBA");
+  D().EditUF->setText("PR");
+  D().EditUFExit();
+  EXPECT_EQ(T(D().EditCMun), "4106902");
+  D().FiscCEP1.ChaveAcesso.clear();
+  EXPECT_TRUE(D().FiscCEP1.Buscar("80010000").empty());  // the service refuses a request without its key
+  EXPECT_EQ(aberto.ConsultasCep(), 1);
+  EXPECT_EQ(aberto.Recusadas(), 1);
 }
 
 TEST_F(IdentificaClienteTest, OfTwoAddressesTheLastOneStays) {

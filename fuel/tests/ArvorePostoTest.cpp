@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <initializer_list>
 
-#include "cashier/GradeEdicao.h"
+#include "cashier/screens/GradeEdicao.h"
 #include "fuel/ArvorePosto.h"
 #include "fuel/screens/FormCadAutomacao.h"
 #include "registrations/tests/CadastroFixture.h"

@@ -51,10 +51,11 @@ std::string EnderecoVisivel(const std::string& url) {
 }
 
 // Credentials the request carries by itself (an Authorization header, a user
-// in the address, a client certificate), which plain http:// would show to
-// anyone on the way: such a request goes to https:// addresses only.
+// in the address, a client certificate, a secret its caller marks), which
+// plain http:// would show to anyone on the way: such a request goes to
+// https:// addresses only.
 bool HasOwnCredentials(const THttpRequest& request, const THttpOptions& options) {
-  if (!options.Certificate.Empty()) return true;
+  if (request.CarriesSecret || !options.Certificate.Empty()) return true;
   for (const auto& [nome, valor] : request.Headers) {
     std::string minusculo = nome;
     for (char& c : minusculo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

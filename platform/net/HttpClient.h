@@ -36,6 +36,9 @@ struct THttpRequest {
   std::string Url;             // http:// or https:// only
   THttpHeaders Headers;
   std::string Body;
+  // The address or the body holds a secret of the service's own protocol (an
+  // access key as a query parameter): like Authorization, https:// only.
+  bool CarriesSecret = false;
 };
 
 struct THttpResponse {

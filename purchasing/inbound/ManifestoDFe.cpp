@@ -76,6 +76,17 @@ void AvisarSemLoteNovo(const std::string& armazenado, const std::string& cnpj, c
         "Aviso");
 }
 
+// The documents of the batch that could not be read, each with its reason:
+// the batch is stored past them, so the user must know which ones they were.
+void AvisarIlegiveis(const nfe::TRetDistDFeInt& ret) {
+  std::string lista;
+  for (int i = 0; i < ret.docZip.Count(); ++i)
+    if (!ret.docZip.Items(i).Erro.empty()) lista += "\n" + ret.docZip.Items(i).Erro;
+  if (lista.empty()) return;
+  Aviso("Documentos do lote que não puderam ser lidos e não foram gravados (os demais foram):" + lista, "Atenção",
+        core::MessAtencao);
+}
+
 }  // namespace
 
 std::string StatusDoManifesto(int tipo) {
@@ -114,6 +125,7 @@ void TManifestoDFe::ListarManifesto(const std::string& UltNsu) {
       return;
     }
     GravarLote();
+    AvisarIlegiveis(ret);
     if (rtl::Trim(ret.ultNSU) == rtl::Trim(ret.maxNSU))
       Aviso("Este é o Último Lote de Registros Disponíveis Para Distribuição, Aguarde 1 Hora Para a Próxima Consulta.",
             "Aviso");

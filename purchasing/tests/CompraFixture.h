@@ -24,6 +24,15 @@ using invoicing_test::TColunas;
 inline constexpr const char* kFornecedor = "11444777000161";
 inline constexpr int kCaixa12 = 40;  // a product bought in boxes of 12 units
 
+// The distribution's summary of a note of the supplier, of the amount `valor`.
+inline std::string ResumoDoFornecedor(const std::string& chave, const char* valor = "1500.00") {
+  return std::string("<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>") + chave +
+         "</chNFe><CNPJ>" + kFornecedor + "</CNPJ><xNome>DISTRIBUIDORA TESTE LTDA</xNome><IE>9012345678</IE>"
+         "<dhEmi>2024-05-01T10:20:30-03:00</dhEmi><tpNF>1</tpNF><vNF>" + valor +
+         "</vNF><digVal>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</digVal><dhRecbto>2024-05-01T10:21:00-03:00</dhRecbto>"
+         "<nProt>135240000000001</nProt><cSitNFe>1</cSitNFe></resNFe>";
+}
+
 // What a test changes in the supplier's note before it is signed.
 using TAjusteNota = std::function<void(nfe::TNFe&)>;
 

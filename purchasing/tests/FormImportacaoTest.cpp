@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include <QTableWidget>
 
 #include "core/Exec.h"
+#include "nfe/model/ChaveAcesso.h"
 #include "nfe/services/TextoXml.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
@@ -279,6 +282,34 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   tela.Importar = [&](QWidget*, TImportacaoNFe& imp) { importadas.push_back(imp.Emitente.nNF); };
   tela.btnImportar->click();
   EXPECT_EQ(importadas, std::vector<int>{901});
+}
+
+// A document of the batch that cannot be read is named with its reason when
+// the screen downloads; the others are stored and listed.
+TEST_F(FormTelaManifestoTest, DocumentoIlegivelDoLoteEAvisadoComOMotivo) {
+  testing_ui::MessageRecorder mensagens;
+  const auto chave = [](int nNF) {
+    return nfe::MontarChaveAcesso(35, 1, nNF, 1, 12345678, 55, rtl::TDateTime::EncodeDateTime(2024, 5, 1, 10, 0, 0),
+                                  kFornecedor);
+  };
+  sefaz_.Distribuir("000000000000001", "resNFe_v1.01.xsd", ResumoDoFornecedor(chave(71)));
+  sefaz_.Distribuir("000000000000002", "resNFe_v1.01.xsd", ResumoDoFornecedor(chave(72), "99999999999999999999.00"));
+  sefaz_.Distribuir("000000000000003", "resNFe_v1.01.xsd", ResumoDoFornecedor(chave(73)));
+  NFE().ServidorNfe = true;
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  EXPECT_EQ(tela.TManifesto().RecordCount(), 2);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TMANIFESTO WHERE CHAVE = '" + chave(72) + "'"), 0);
+  const auto& vistas = mensagens.Messages();
+  const auto aviso = std::find_if(vistas.begin(), vistas.end(), [](const ui::MessageRequest& m) {
+    return m.text.find("não puderam ser lidos") != std::string::npos;
+  });
+  ASSERT_NE(aviso, vistas.end()) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(aviso->kind, core::MessAtencao);
+  EXPECT_NE(aviso->text.find("NSU 000000000000002"), std::string::npos) << aviso->text;
+  EXPECT_NE(aviso->text.find("vNF"), std::string::npos) << aviso->text;
+  EXPECT_EQ(aviso->text.find("NSU 000000000000001"), std::string::npos) << aviso->text;
+  EXPECT_EQ(aviso->text.find("NSU 000000000000003"), std::string::npos) << aviso->text;
 }
 
 }  // namespace

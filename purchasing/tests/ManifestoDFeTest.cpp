@@ -22,14 +22,6 @@ const char* const kIgual = "O Ultimo Lote Disponível no Sefaz é Igual ao Já G
 const char* const kUltimo = "Este é o Último Lote de Registros Disponíveis";
 const char* const kNenhumAinda = "A SEFAZ ainda não tem documentos emitidos contra o CNPJ ";
 
-std::string Resumo(const std::string& chave, const char* valor = "1500.00") {
-  return std::string("<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>") + chave +
-         "</chNFe><CNPJ>11444777000161</CNPJ><xNome>DISTRIBUIDORA TESTE LTDA</xNome><IE>9012345678</IE>"
-         "<dhEmi>2024-05-01T10:20:30-03:00</dhEmi><tpNF>1</tpNF><vNF>" + valor +
-         "</vNF><digVal>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</digVal><dhRecbto>2024-05-01T10:21:00-03:00</dhRecbto>"
-         "<nProt>135240000000001</nProt><cSitNFe>1</cSitNFe></resNFe>";
-}
-
 // Whether a message shown began with the text.
 bool Viu(const testing_ui::MessageRecorder& m, const std::string& inicio) {
   for (const std::string& t : m.Texts())
@@ -74,9 +66,9 @@ TEST_F(ManifestoDFeTest, LoteGravadoInteiroEResumoTrocadoPelaNotaCompleta) {
   const std::string completa = NotaDoFornecedor(987);
   const std::string k1 = nfe::ElementoXML(completa, "chNFe").substr(7, 44);
   const std::string k2 = Chave(987);
-  sefaz_.Distribuir("000000000000001", "resNFe_v1.01.xsd", Resumo(k1, "21.00"));
+  sefaz_.Distribuir("000000000000001", "resNFe_v1.01.xsd", ResumoDoFornecedor(k1, "21.00"));
   sefaz_.Distribuir("000000000000002", "procNFe_v4.00.xsd", nfe::RetirarDeclaracaoXML(completa));
-  sefaz_.Distribuir("000000000000003", "resNFe_v1.01.xsd", Resumo(k2));
+  sefaz_.Distribuir("000000000000003", "resNFe_v1.01.xsd", ResumoDoFornecedor(k2));
   M().ListarManifesto("0");
   EXPECT_TRUE(Viu(mensagens, kUltimo)) << testing::PrintToString(mensagens.Texts());
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDFE"), 1);
@@ -105,8 +97,8 @@ TEST_F(ManifestoDFeTest, LoteGravadoInteiroEResumoTrocadoPelaNotaCompleta) {
 TEST_F(ManifestoDFeTest, FalhaNoLoteNaoDeixaNadaDele) {
   testing_ui::MessageRecorder mensagens;
   const std::string k1 = Chave(11), k2 = Chave(12);
-  sefaz_.Distribuir("000000000000001", "resNFe_v1.01.xsd", Resumo(k1));
-  sefaz_.Distribuir("000000000000002", "resNFe_v1.01.xsd", Resumo(k2));
+  sefaz_.Distribuir("000000000000001", "resNFe_v1.01.xsd", ResumoDoFornecedor(k1));
+  sefaz_.Distribuir("000000000000002", "resNFe_v1.01.xsd", ResumoDoFornecedor(k2));
   RecusarInsercao("TMANIFESTO", "NEW.CHAVE = '" + k2 + "'");
   M().ListarManifesto("0");
   ASSERT_FALSE(mensagens.Texts().empty());
@@ -119,8 +111,8 @@ TEST_F(ManifestoDFeTest, FalhaNoLoteNaoDeixaNadaDele) {
 TEST_F(ManifestoDFeTest, EventosDoDestinatarioGravadosPelaChave) {
   testing_ui::MessageRecorder mensagens;
   const std::string k = Chave(55), outra = Chave(56);
-  sefaz_.Distribuir("000000000000001", "resNFe_v1.01.xsd", Resumo(k));
-  sefaz_.Distribuir("000000000000002", "resNFe_v1.01.xsd", Resumo(outra));
+  sefaz_.Distribuir("000000000000001", "resNFe_v1.01.xsd", ResumoDoFornecedor(k));
+  sefaz_.Distribuir("000000000000002", "resNFe_v1.01.xsd", ResumoDoFornecedor(outra));
   M().ListarManifesto("0");
   ASSERT_EQ(Inteiro("SELECT COUNT(*) FROM TMANIFESTO"), 2);
 

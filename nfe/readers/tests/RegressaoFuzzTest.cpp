@@ -1,10 +1,14 @@
 // Inputs on which the fuzz harnesses once failed, replayed through the same
-// code: each must end in a read or in the readers' own exception.
+// code: each must end in a read or in the readers' own exception. Those
+// named "recusada-" were once read as notes (cut short, no NF-e, another
+// namespace, prefixed, a DTD, too many items): the reader must refuse them.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/NFeR.h"
 #include "nfe/readers/fuzz/Alvos.h"
 #include "tests/TestSupport.h"
 
@@ -24,4 +28,19 @@ void Repetir(const char* pasta, void (*alvo)(std::string_view)) {
 }  // namespace
 
 TEST(RegressaoDoFuzz, EntradasXml) { Repetir("xml", nfe::fuzz::LerXml); }
+TEST(RegressaoDoFuzz, NotasQueONFeRRecusa) {
+  int casos = 0;
+  for (const auto& arquivo :
+       std::filesystem::directory_iterator(testing_support::SourceDir() / "nfe/readers/fuzz/regressao/xml")) {
+    if (arquivo.path().filename().string().rfind("recusada-", 0) != 0) continue;
+    SCOPED_TRACE(arquivo.path().filename().string());
+    nfe::TNFe nota;
+    nfe::TNFeR leitor(nota);
+    leitor.Leitor.Arquivo(testing_support::ReadFile(arquivo.path()));
+    EXPECT_THROW(leitor.LerXml(), nfe::EFiscDFeException);
+    ++casos;
+  }
+  EXPECT_GT(casos, 0);
+}
+
 TEST(RegressaoDoFuzz, EntradasTxt) { Repetir("txt", nfe::fuzz::LerTxt); }
