@@ -75,10 +75,21 @@ struct TGeracaoSpedFiscal::Documento {
     resumos.push_back({cst, cfop, aliquota, {}, {}, {}, {}, {}, {}});
     return resumos.back();
   }
+  Currency pisSt, cofinsSt;
+
   Currency Soma(Currency Resumo::*campo) const {
     Currency total;
     for (const auto& r : resumos) total += r.*campo;
     return total;
+  }
+  // The document's totals, as its summaries add them up.
+  template <class C100> void Totalizar(C100& c) const {
+    c.VL_BC_ICMS = Soma(&Resumo::base);
+    c.VL_ICMS = Soma(&Resumo::icms);
+    c.VL_BC_ICMS_ST = Soma(&Resumo::baseSt);
+    c.VL_ICMS_ST = Soma(&Resumo::icmsSt);
+    c.VL_PIS_ST = pisSt;
+    c.VL_COFINS_ST = cofinsSt;
   }
 };
 
@@ -528,7 +539,6 @@ void TGeracaoSpedFiscal::NotasEntrada() {
     Abrir(tanquesNota, tanquesNota.SQL());
 
     Documento doc;
-    Currency pisSt, cofinsSt;
     for (itens.First(); !itens.Eof(); itens.Next()) {
       posicao_.Registro("C170 (item " + Aparado(itens, "NORDEMITEM") + ")");
       const int produto = Inteiro(itens, "FK_PRODUTO");
@@ -588,15 +598,10 @@ void TGeracaoSpedFiscal::NotasEntrada() {
       g.operacao += i->VL_ITEM - i->VL_DESC + Dinheiro(itens, "NVFRETE") + Dinheiro(itens, "NVSEG") +
                     Dinheiro(itens, "NVOUTRAS") + Dinheiro(itens, "NICMS_VICMSST") + i->VL_IPI;
       g.base += base, g.icms += icms, g.baseSt += baseSt, g.icmsSt += icmsSt, g.ipi += i->VL_IPI;
-      pisSt += Dinheiro(itens, "NPISST_VPIS");
-      cofinsSt += Dinheiro(itens, "NCOFINSST_VCOFINS");
+      doc.pisSt += Dinheiro(itens, "NPISST_VPIS");
+      doc.cofinsSt += Dinheiro(itens, "NCOFINSST_VCOFINS");
     }
-    c->VL_BC_ICMS = doc.Soma(&Documento::Resumo::base);
-    c->VL_ICMS = doc.Soma(&Documento::Resumo::icms);
-    c->VL_BC_ICMS_ST = doc.Soma(&Documento::Resumo::baseSt);
-    c->VL_ICMS_ST = doc.Soma(&Documento::Resumo::icmsSt);
-    c->VL_PIS_ST = pisSt;
-    c->VL_COFINS_ST = cofinsSt;
+    doc.Totalizar(*c);
     Resumos(doc, true);
     Instalamento(pendentes, false);
   }
@@ -633,7 +638,6 @@ void TGeracaoSpedFiscal::NotasSaida() {
     itens.ParamByName("H").SetAsInteger(Inteiro(n, "HANDLE"));
     Abrir(itens, itens.SQL());
     Documento doc;
-    Currency pisSt, cofinsSt;
     for (itens.First(); !itens.Eof(); itens.Next()) {
       posicao_.Registro("C190 (item " + Aparado(itens, "NORDEMITEM") + ")");
       const Currency base = Dinheiro(itens, "NICMS_VBC"), icms = Dinheiro(itens, "NICMS_VLRICMS");
@@ -643,15 +647,10 @@ void TGeracaoSpedFiscal::NotasSaida() {
       g.operacao += Dinheiro(itens, "NVLRBRUTOPRODUTO") - Dinheiro(itens, "NDESC_VALOR") + Dinheiro(itens, "NVFRETE") +
                     Dinheiro(itens, "NVSEG") + Dinheiro(itens, "NVOUTRAS") + icmsSt + ipi;
       g.base += base, g.icms += icms, g.baseSt += Dinheiro(itens, "NICMS_VBCST"), g.icmsSt += icmsSt, g.ipi += ipi;
-      pisSt += Dinheiro(itens, "NPISST_VPIS");
-      cofinsSt += Dinheiro(itens, "NCOFINSST_VCOFINS");
+      doc.pisSt += Dinheiro(itens, "NPISST_VPIS");
+      doc.cofinsSt += Dinheiro(itens, "NCOFINSST_VCOFINS");
     }
-    c->VL_BC_ICMS = doc.Soma(&Documento::Resumo::base);
-    c->VL_ICMS = doc.Soma(&Documento::Resumo::icms);
-    c->VL_BC_ICMS_ST = doc.Soma(&Documento::Resumo::baseSt);
-    c->VL_ICMS_ST = doc.Soma(&Documento::Resumo::icmsSt);
-    c->VL_PIS_ST = pisSt;
-    c->VL_COFINS_ST = cofinsSt;
+    doc.Totalizar(*c);
     Resumos(doc, false);
     Instalamento(pendentes, false);
   }
