@@ -291,13 +291,14 @@ QString RotuloDoEditor(QWidget& editor) {
 
 }  // namespace
 
-void TFormCadPadrao::RotularColunas(db::TDataSet& lista) {
+void TFormCadPadrao::RotularColunas() {
   for (const TVinculo& vinculo : vinculos_) {
-    db::TField* campo = vinculo.Editor ? lista.FindField(vinculo.Campo) : nullptr;
+    db::TField* campo = vinculo.Editor ? SQLPesquisa.FindField(vinculo.Campo) : nullptr;
     if (!campo || !campo->DisplayLabel.empty()) continue;
     const QString rotulo = RotuloDoEditor(*vinculo.Editor).remove(QLatin1Char('&')).trimmed();
     if (!rotulo.isEmpty()) campo->DisplayLabel = rotulo.toStdString();
   }
+  GridPesquisa->TitulosMudaram();
 }
 
 void TFormCadPadrao::GravarVinculos() {
@@ -373,7 +374,7 @@ void TFormCadPadrao::btnPesquisaClick() { Pesquisa(); }
 
 void TFormCadPadrao::Pesquisa() {
   barra_.Pesquisar(SQLPesquisa);
-  RotularColunas(SQLPesquisa);
+  RotularColunas();
 }
 
 // ---------------------------------------------------------------- actions

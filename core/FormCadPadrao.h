@@ -153,7 +153,7 @@ private:
   void MontarRelatorio();
   void MostrarVinculos();
   // The list shows a bound column under the label its editor has on the form.
-  void RotularColunas(db::TDataSet& lista);
+  void RotularColunas();
   void GravarVinculos();
   void RestringirAoEscolhido();
 

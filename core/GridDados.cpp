@@ -80,4 +80,11 @@ void TGridDados::AplicarColunas() {
   if (model_->columnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
 }
 
+void TGridDados::TitulosMudaram() {
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (const db::TField* campo = model_->FieldOfColumn(c))
+      setColumnWidth(c, std::max(columnWidth(c), LarguraColuna(*campo, 0)));
+  if (model_->columnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+}
+
 }  // namespace core

@@ -33,6 +33,9 @@ public:
   };
   // Only these fields, in this order; empty: every visible field.
   void DefinirColunas(std::vector<TColuna> colunas);
+  // After the fields' titles changed: the header shows them, and no column
+  // is narrower than its title.
+  void TitulosMudaram();
 
 private:
   void AplicarColunas();
