@@ -7,10 +7,6 @@
 namespace ui {
 
 namespace {
-MessageHandler& MessageSlot() {
-  static MessageHandler handler;
-  return handler;
-}
 ModalHandler& ModalSlot() {
   static ModalHandler handler;
   return handler;
@@ -20,9 +16,6 @@ UrlHandler& UrlSlot() {
   return handler;
 }
 }  // namespace
-
-void SetMessageHandler(MessageHandler handler) { MessageSlot() = std::move(handler); }
-const MessageHandler& CurrentMessageHandler() { return MessageSlot(); }
 
 void SetModalHandler(ModalHandler handler) { ModalSlot() = std::move(handler); }
 const ModalHandler& CurrentModalHandler() { return ModalSlot(); }
@@ -40,11 +33,6 @@ bool OpenUrl(const std::string& url) {
   if (const UrlHandler& handler = UrlSlot()) return handler(url);
   return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
-
-ScopedMessageHandler::ScopedMessageHandler(MessageHandler handler) : previous_(MessageSlot()) {
-  MessageSlot() = std::move(handler);
-}
-ScopedMessageHandler::~ScopedMessageHandler() { MessageSlot() = std::move(previous_); }
 
 ScopedModalHandler::ScopedModalHandler(ModalHandler handler) : previous_(ModalSlot()) {
   ModalSlot() = std::move(handler);

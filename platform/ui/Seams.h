@@ -1,32 +1,17 @@
 #pragma once
 // Replaceable handlers through which the screens ask the user something, so
 // that tests can answer without a person. Production code never sets them.
+// The message box's handler is widget-free (platform/seams/Messages.h).
 
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "platform/seams/Messages.h"
 
 class QDialog;
 
 namespace ui {
-
-// What the program's message box was asked to show. `kind` is the caller's
-// message kind (core::TipoMensagem as an integer).
-struct MessageRequest {
-  std::string text;
-  std::string title;
-  std::vector<std::string> buttons;
-  int kind = 0;
-};
-
-// Answers a message box with the index of the pressed button (99: closed
-// without a button).
-using MessageHandler = std::function<int(const MessageRequest&)>;
-
-// An empty handler restores the real message box.
-void SetMessageHandler(MessageHandler handler);
-const MessageHandler& CurrentMessageHandler();
 
 // Answers the modal showing of a dialog with its result, or std::nullopt to
 // let the dialog run its own modal loop.
@@ -47,17 +32,6 @@ bool OpenUrl(const std::string& url);
 
 // Installs a handler for the lifetime of the object, then puts back the one
 // that was there before.
-class ScopedMessageHandler {
-public:
-  explicit ScopedMessageHandler(MessageHandler handler);
-  ~ScopedMessageHandler();
-  ScopedMessageHandler(const ScopedMessageHandler&) = delete;
-  ScopedMessageHandler& operator=(const ScopedMessageHandler&) = delete;
-
-private:
-  MessageHandler previous_;
-};
-
 class ScopedModalHandler {
 public:
   explicit ScopedModalHandler(ModalHandler handler);

@@ -1,15 +1,16 @@
 #pragma once
 // Helpers for display-free screen tests: the application object, a recorder
-// that answers the message box, and a handler that fills modal dialogs.
+// that answers the message box (tests/MessageRecorder.h), and a handler that
+// fills modal dialogs.
 
 #include <QApplication>
 #include <QDialog>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Seams.h"
+#include "tests/MessageRecorder.h"
 
 namespace testing_ui {
 
@@ -22,27 +23,6 @@ QApplication& App();
 // Types `texto` into a date editor (calendar or masked) as a user does: a
 // click at the end of its text, the keys, then the focus leaves it.
 void DigitarData(QWidget* editor, const QString& texto);
-
-// Records every message box and answers each with the next scripted answer
-// (0, the first button, once the script runs out).
-class MessageRecorder {
-public:
-  MessageRecorder();
-
-  void Script(std::vector<int> answers);
-  const std::vector<ui::MessageRequest>& Messages() const { return messages_; }
-  // The texts shown, in order.
-  std::vector<std::string> Texts() const;
-  bool Saw(const std::string& text) const;
-  // The kind (core::TipoMensagem) the first message with that text was
-  // shown with; -1 when none was.
-  int KindOf(const std::string& text) const;
-
-private:
-  std::vector<ui::MessageRequest> messages_;
-  std::deque<int> answers_;
-  ui::ScopedMessageHandler scope_;
-};
 
 // Answers modal dialogs by their class. A dialog no answer was registered for
 // fails the test and is answered as rejected, so a test never waits for a person.
