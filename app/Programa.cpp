@@ -25,6 +25,7 @@
 #include "fuel/dmPlanilha.h"
 #include "invoicing/FrmStatus.h"
 #include "invoicing/dmNFE.h"
+#include "platform/report/ReportScreens.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Idioma.h"
 #include "registrations/dmCadastros.h"
@@ -53,6 +54,8 @@ int Executar(int argc, char** argv, const QString& screenshot) {
     std::cerr << "As traduções do Qt para o português não foram encontradas em " << ui::PastaTraducoesQt()
               << " (pacote qt6-translations-l10n): os diálogos do sistema ficam em inglês.\n";
   if (!screenshot.isEmpty()) GrabScreenInto(screenshot);
+  // The screens that widget-free code asks through.
+  report::InstallReportScreens();
 
   auto modulo = std::make_unique<core::Tdm>();
   core::dm = modulo.get();

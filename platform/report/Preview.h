@@ -1,6 +1,7 @@
 #pragma once
 // The screen preview of a prepared report: a modal window with page
-// navigation, zoom and printing. Needs the program's QApplication.
+// navigation, zoom and printing, shown by the program's installed screens
+// (ScreenOutput.h); raises EReportError without them.
 
 #include <string>
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportScreens.h"
 #include "platform/report/detail/QtFont.h"
 #include "platform/ui/Seams.h"
 
@@ -173,7 +174,7 @@ void TPreviewDialog::Print() {
   TPrintOptions print = options_.Print;
   print.ShowDialog = true;
   try {
-    PrintReport(report_, print);
+    PrintOnPrinter(report_, print);
   } catch (const EReportError& e) {
     ui::MessageRequest request;
     request.text = std::string("Erro ao imprimir: ") + e.what();
@@ -213,7 +214,7 @@ bool TPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void ShowPreview(const TPreparedReport& report, const TPreviewOptions& options) {
+void ShowPreviewWindow(const TPreparedReport& report, const TPreviewOptions& options) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     throw EReportError("A visualização precisa da aplicação de telas");
   }

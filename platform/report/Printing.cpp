@@ -1,4 +1,4 @@
-#include "platform/report/Printing.h"
+#include "platform/report/ReportScreens.h"
 
 #include <QApplication>
 #include <QPageLayout>
@@ -27,7 +27,7 @@ QPageLayout PrinterLayoutOf(const TPreparedPage& page) {
 
 }  // namespace
 
-bool PrintReport(const TPreparedReport& report, const TPrintOptions& options) {
+bool PrintOnPrinter(const TPreparedReport& report, const TPrintOptions& options) {
   if (report.Pages.empty()) throw EReportError("O relatório não tem páginas");
   detail::EnsureGuiApplication();
   QPrinter printer(QPrinter::HighResolution);

@@ -1,5 +1,6 @@
 #pragma once
-// Prepared reports on a printer.
+// Prepared reports on a printer, through the program's installed screens
+// (ScreenOutput.h).
 
 #include <string>
 
@@ -19,7 +20,7 @@ struct TPrintOptions {
 };
 
 // False when the user cancelled the print dialog. Raises EReportError when
-// the printer does not exist or cannot start.
+// the printer does not exist or cannot start, or no screens are installed.
 bool PrintReport(const TPreparedReport& report, const TPrintOptions& options);
 
 }  // namespace report

@@ -1,0 +1,9 @@
+#include "platform/report/ReportScreens.h"
+
+#include "platform/report/ScreenOutput.h"
+
+namespace report {
+
+void InstallReportScreens() { SetScreenOutput({ShowPreviewWindow, PrintOnPrinter}); }
+
+}  // namespace report

@@ -1,0 +1,18 @@
+// The screens the program installs at its start, installed before the first
+// test: a test that reaches a preview, a printer or a dialog of a module
+// meets the program's own window, which it answers through the seams.
+#include <gtest/gtest.h>
+
+#include "platform/report/ReportScreens.h"
+
+namespace {
+
+class TTelasDoPrograma : public ::testing::Environment {
+public:
+  void SetUp() override { report::InstallReportScreens(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const telasDoPrograma =
+    ::testing::AddGlobalTestEnvironment(new TTelasDoPrograma);
+
+}  // namespace
