@@ -25,7 +25,7 @@
 #include "fuel/dmPlanilha.h"
 #include "invoicing/FrmStatus.h"
 #include "invoicing/dmNFE.h"
-#include "platform/report/ReportScreens.h"
+#include "platform/report/screens/ReportScreens.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Idioma.h"
 #include "registrations/dmCadastros.h"

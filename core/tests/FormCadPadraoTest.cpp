@@ -15,7 +15,7 @@
 #include "core/tests/DataModuleFixture.h"
 #include "core/tests/TeclaFixture.h"
 #include "tests/ui/ScreenTest.h"
-#include "platform/report/PreviewDialog.h"
+#include "platform/report/screens/PreviewDialog.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Tag.h"
 

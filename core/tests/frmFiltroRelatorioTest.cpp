@@ -17,7 +17,7 @@
 #include "core/frmFiltroRelatorio.h"
 #include "core/tests/DataModuleFixture.h"
 #include "tests/ui/ScreenTest.h"
-#include "platform/report/PreviewDialog.h"
+#include "platform/report/screens/PreviewDialog.h"
 #include "tests/TestSupport.h"
 
 namespace {

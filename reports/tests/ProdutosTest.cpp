@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "core/FormLogin.h"
-#include "platform/report/PreviewDialog.h"
+#include "platform/report/screens/PreviewDialog.h"
 #include "platform/ui/Seams.h"
 #include "reports/FrmRelProdutos.h"
 #include "reports/tests/RelatorioTeste.h"

@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 #include "core/tests/DataModuleFixture.h"
-#include "platform/report/PreviewDialog.h"
+#include "platform/report/screens/PreviewDialog.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/stock/FormDigitaInventario.h"
 #include "purchasing/stock/FormEscolheInventario.h"

@@ -9,7 +9,7 @@
 
 #include "core/FormPesquisaPadrao.h"
 #include "platform/rtl/Format.h"
-#include "platform/report/PreviewDialog.h"
+#include "platform/report/screens/PreviewDialog.h"
 #include "purchasing/tests/EstoqueFixture.h"
 #include "purchasing/transfers/FormOpTransf.h"
 #include "purchasing/transfers/TransferenciaEstoque.h"

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "platform/report/PreviewDialog.h"
+#include "platform/report/screens/PreviewDialog.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/tests/ReportTestSupport.h"

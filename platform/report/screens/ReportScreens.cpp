@@ -1,4 +1,4 @@
-#include "platform/report/ReportScreens.h"
+#include "platform/report/screens/ReportScreens.h"
 
 #include "platform/report/ScreenOutput.h"
 

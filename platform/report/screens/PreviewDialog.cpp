@@ -1,4 +1,4 @@
-#include "platform/report/PreviewDialog.h"
+#include "platform/report/screens/PreviewDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/report/ReportError.h"
-#include "platform/report/ReportScreens.h"
+#include "platform/report/screens/ReportScreens.h"
 #include "platform/report/detail/QtFont.h"
 #include "platform/ui/Seams.h"
 

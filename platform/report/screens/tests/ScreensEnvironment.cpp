@@ -2,7 +2,7 @@
 // in the program, which installs them at its start.
 #include <gtest/gtest.h>
 
-#include "platform/report/ReportScreens.h"
+#include "platform/report/screens/ReportScreens.h"
 
 namespace {
 
