@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/MenuScreens.h"
+#include "core/DialogosTela.h"
 #include "core/Exec.h"
 #include "core/FormBackground.h"
 #include "core/FormMenu.h"
@@ -56,6 +57,7 @@ int Executar(int argc, char** argv, const QString& screenshot) {
   if (!screenshot.isEmpty()) GrabScreenInto(screenshot);
   // The screens that widget-free code asks through.
   report::InstallReportScreens();
+  core::InstalarDialogos();
 
   auto modulo = std::make_unique<core::Tdm>();
   core::dm = modulo.get();

@@ -2,14 +2,13 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProgressBar>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/crypto/CryptoSupport.h"
+#include "core/Dialogos.h"
 #include "core/Exec.h"
-#include "core/FormSplash.h"
 #include "core/InstallationSettings.h"
 #include "core/TrocaPrograma.h"
 #include "core/dm.h"
@@ -206,23 +205,20 @@ std::string TAtualizacaoPrograma::VersaoOnline(const std::string& app) {
 }
 
 bool TAtualizacaoPrograma::Baixar(Tdm& dm, const std::string& remoto, const std::string& destino) {
-  QProgressBar* barra = dm.Splash() ? dm.Splash()->ProgressDownload : nullptr;
-  if (barra) barra->show();
+  ITelaInicio* barra = dm.Splash();
+  if (barra) barra->BarraDownload(true);
   try {
     std::filesystem::remove(destino);
     net::TFtpClient(ftp_).Download(remoto, destino, [&](std::uint64_t recebidos, std::uint64_t total) {
-      if (barra) {
-        barra->setMaximum(static_cast<int>(std::min<std::uint64_t>(total, INT32_MAX)));
-        barra->setValue(static_cast<int>(std::min<std::uint64_t>(recebidos, INT32_MAX)));
-      }
+      if (barra) barra->Download(recebidos, total);
       dm.SetStatus(TextoProgresso(recebidos, total));
     });
   } catch (const std::exception& e) {
-    if (barra) barra->hide();
+    if (barra) barra->BarraDownload(false);
     Erro(std::string("Erro ao baixar a atualização: ") + e.what());
     return false;
   }
-  if (barra) barra->hide();
+  if (barra) barra->BarraDownload(false);
   dm.SetStatus("Finalizado o Download...");
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <iostream>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +15,7 @@
 #include <QRegion>
 #include <QTextEdit>
 
-#include "core/FormMensagem.h"
+#include "core/Dialogos.h"
 #include "core/InstallationSettings.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
@@ -48,16 +50,12 @@ QString Utf8(const std::string& s) { return QString::fromStdString(s); }
 
 int TExec::ShowMess(const std::string& Mensagem, const std::string& Titulo,
                     const std::vector<std::string>& Botoes, TipoMensagem TipoMess) {
-  if (const ui::MessageHandler& handler = ui::CurrentMessageHandler())
-    return handler(ui::MessageRequest{Mensagem, Titulo, Botoes, static_cast<int>(TipoMess)});
-
-  TFormMensagem form;
-  form.MostrarIcone(TipoMess);
-  form.LabelTitulo->setText(Utf8(Titulo));
-  form.MemoMensagem->setPlainText(Utf8(Mensagem));
-  form.CriarBotoes(Botoes);
-  form.setResult(99);
-  return ui::ShowModal(form);
+  const ui::MessageRequest pedido{Mensagem, Titulo, Botoes, static_cast<int>(TipoMess)};
+  if (const ui::MessageHandler& handler = ui::CurrentMessageHandler()) return handler(pedido);
+  if (const auto& caixa = Dialogos().Mensagem) return caixa(pedido);
+  // No screen to show it on: the text still reaches whoever runs the program.
+  std::cerr << Titulo << ": " << Mensagem << '\n';
+  return 99;
 }
 
 void Aviso(const std::string& texto, TipoMensagem tipo) { TExec::ShowMess(texto, "Aviso", {"OK"}, tipo); }

@@ -1,17 +1,13 @@
 #include "core/dm.h"
 
-
-#include <QCoreApplication>
-#include <QProgressBar>
 #include <filesystem>
 #include <fstream>
 
 #include "core/AtualizacaoPrograma.h"
 #include "core/CredenciaisBoleto.h"
 #include "core/DadosReferencia.h"
+#include "core/Dialogos.h"
 #include "core/Exec.h"
-#include "core/FormAlias.h"
-#include "core/FormSplash.h"
 #include "core/InstallationSettings.h"
 #include "core/Parametros.h"
 #include "core/ProvedorBoleto.h"
@@ -22,7 +18,6 @@
 #include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
-#include "platform/ui/Seams.h"
 
 namespace core {
 
@@ -199,7 +194,7 @@ void Tdm::GravarSegredosPerfil(const std::string& senha, const std::string& apiS
 // ---------------------------------------------------------------- start-up
 
 void Tdm::SetStatus(const std::string& text) {
-  if (splash_) splash_->SetStatus(QString::fromStdString(text));
+  if (splash_) splash_->Status(text);
 }
 
 void Tdm::DataModuleCreate() {
@@ -229,9 +224,8 @@ void Tdm::DataModuleCreate() {
 }
 
 void Tdm::EscolherPerfil() {
-  TFormAlias escolha(*this);
-  ui::ShowModal(escolha);
-  FConfirma = escolha.FConfirma;
+  const auto& escolher = Dialogos().EscolherPerfil;
+  FConfirma = escolher && escolher(*this);
 }
 
 void Tdm::GravarDadosAdm() {
@@ -290,32 +284,21 @@ void Tdm::LerAtividade() {
     vFundoSplash = rtl::PathJoin(vCaminho, std::string("Imagens/") + kFundosSplash[atividade - 1]);
 }
 
-void Tdm::FecharSplash() {
-  if (!splash_) return;
-  splash_->hide();
-  splash_.reset();
-}
+void Tdm::FecharSplash() { splash_.reset(); }
 
 void Tdm::RodarSplash() {
-  splash_ = std::make_unique<TFormSplash>();
-  splash_->Configurar(vCaminhoLogo, vCorBase);
-  splash_->CarregarFundo(vFundoSplash);
-  splash_->show();
-  splash_->GCont->setMaximum(100);
-  splash_->GCont->setValue(0);
+  if (const auto& abrir = Dialogos().AbrirTelaInicio) splash_ = abrir(*this);
   SetStatus("Iniciando...");
   vNomeEstacao = TExec::NomePC();
 
   // The gauge moves as each step starts, so the splash lasts as long as the
   // start-up work and no longer.
   for (const int gauge : kPassosSplash) {
-    splash_->GCont->setValue(gauge);
-    QCoreApplication::processEvents();
+    if (splash_) splash_->Gauge(gauge);
     if (opcoes_.AntesDoPasso) opcoes_.AntesDoPasso(gauge);
     if (Passo(gauge) == Resultado::Para) return;
   }
-  splash_->GCont->setValue(100);
-  QCoreApplication::processEvents();
+  if (splash_) splash_->Gauge(100);
   FecharSplash();
   configGeralLeitura_.reset();
   InicializacaoConcluida = true;

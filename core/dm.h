@@ -1,7 +1,8 @@
 #pragma once
 // The main data module: the three connections, the state of the run, the
 // shared and scratch datasets, the company profiles and the start-up road
-// (DataModuleCreate). Holds no widget beyond the start-up's own screens.
+// (DataModuleCreate). Holds no widget: the start-up's profile chooser and
+// splash are the installed dialogs of core/Dialogos.h.
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,7 @@ class TFiscNFeDANFeESCPOS;
 
 namespace core {
 
-class TFormSplash;
+class ITelaInicio;
 class IProvedorBoleto;
 
 class Tdm {
@@ -265,7 +266,7 @@ public:
   // The splash's status text (shown at once); nothing while no splash is up.
   void SetStatus(const std::string& text);
   // The splash of the running start-up, else nullptr.
-  TFormSplash* Splash() const { return splash_.get(); }
+  ITelaInicio* Splash() const { return splash_.get(); }
 
   std::string ArquivoConfigGeral() const;
   std::string ArquivoParams() const;
@@ -304,7 +305,7 @@ private:
   bool terminar_ = false;
   std::unique_ptr<rtl::TIniFile> configGeral_;        // opened for writing at step 1
   std::unique_ptr<rtl::TIniFile> configGeralLeitura_;  // opened for reading at gauge 15
-  std::unique_ptr<TFormSplash> splash_;
+  std::unique_ptr<ITelaInicio> splash_;
   // The installation's update, chosen at gauge 45 unless a test set one.
   std::unique_ptr<IProgramUpdate> programUpdate_;
   std::shared_ptr<TSnapshotsEstoque> estoqueDiario_;  // shared by both threads' runs

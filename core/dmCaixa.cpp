@@ -1,20 +1,18 @@
 // Cashier openings (table CAIXA) and the nozzle lookups of the main data
 // module. An opening is open while DATA_FECHA is empty.
 
-#include <QInputDialog>
 #include <cstdint>
 #include <functional>
 
 #include "core/AberturaCaixa.h"
+#include "core/Dialogos.h"
 #include "core/Exec.h"
-#include "core/FormLogin.h"
 #include "core/dm.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/TransactionLock.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
-#include "platform/ui/Seams.h"
 
 namespace core {
 
@@ -42,16 +40,11 @@ bool NumeroBico(const std::string& vnrbico, long long& numero) {
   return rtl::TryStrToInt(rtl::Trim(vnrbico), numero);
 }
 
-// The platform's input dialog; a cancelled dialog keeps the preset.
+// Asked through the installed dialog; a cancelled dialog keeps the preset.
 std::string PerguntarSaldoInicial() {
-  const QString preset = QStringLiteral("0,00");
-  QInputDialog dialogo;
-  dialogo.setInputMode(QInputDialog::TextInput);
-  dialogo.setWindowTitle(QString::fromUtf8("Informe o saldo inicial do caixa"));
-  dialogo.setLabelText(QString::fromUtf8("saldo inicial do caixa"));
-  dialogo.setTextValue(preset);
-  const bool confirmado = ui::ShowModal(dialogo) == QDialog::Accepted;
-  return (confirmado ? dialogo.textValue() : preset).toStdString();
+  const std::string preset = "0,00";
+  const auto& perguntar = Dialogos().SaldoInicial;
+  return (perguntar ? perguntar(preset) : std::nullopt).value_or(preset);
 }
 
 // The lock of one user's openings: openings of different users never wait
@@ -62,10 +55,11 @@ std::int64_t TravaDaAbertura(int usuario) {
 
 // The cashier is opened for whoever logs in here; they become the current user.
 bool LoginCaixa(Tdm& modulo) {
-  TFormLogin login(modulo);
-  if (ui::ShowModal(login) != QDialog::Accepted) return false;
-  modulo.FIDUsuario = static_cast<int>(login.sqlUsuario.FieldByName("ID").AsInteger());
-  modulo.FNomeUsuario = login.sqlUsuario.FieldByName("NOMEUSUARIO").AsString();
+  const auto& login = Dialogos().Login;
+  const std::optional<TUsuarioLogado> usuario = login ? login(modulo) : std::nullopt;
+  if (!usuario) return false;
+  modulo.FIDUsuario = usuario->ID;
+  modulo.FNomeUsuario = usuario->NOMEUSUARIO;
   return true;
 }
 

@@ -2,10 +2,9 @@
 // numeric limits, and the supervisor release of a limit.
 
 #include "core/AcessoFuncoes.h"
+#include "core/Dialogos.h"
 #include "core/Exec.h"
-#include "core/FormLogin.h"
 #include "core/dm.h"
-#include "platform/ui/Seams.h"
 
 namespace core {
 
@@ -39,13 +38,14 @@ double Tdm::ValidaLiberacao(const std::string& vCampo, int vPerfil, int& FIDUsua
   const double proprio = acesso.LimitePerfil(vPerfil, vCampo);
   if (proprio > 0) return proprio;
 
-  TFormLogin login(*this);
-  if (ui::ShowModal(login) != QDialog::Accepted) return proprio;
-  FUsuarioLib = login.sqlUsuario.FieldByName("NOMEUSUARIO").AsString();
-  FIDUsuarioLib = static_cast<int>(login.sqlUsuario.FieldByName("ID").AsInteger());
-  const double supervisor = acesso.LimitePerfil(RetornaPerfilUsuario(FIDUsuarioLib), vCampo);
-  if (supervisor <= 0) TExec::ShowMess("Acesso negado!", "Aviso", {"OK"}, MessAviso);
-  return supervisor;
+  const auto& login = Dialogos().Login;
+  const std::optional<TUsuarioLogado> supervisor = login ? login(*this) : std::nullopt;
+  if (!supervisor) return proprio;
+  FUsuarioLib = supervisor->NOMEUSUARIO;
+  FIDUsuarioLib = supervisor->ID;
+  const double limite = acesso.LimitePerfil(RetornaPerfilUsuario(FIDUsuarioLib), vCampo);
+  if (limite <= 0) TExec::ShowMess("Acesso negado!", "Aviso", {"OK"}, MessAviso);
+  return limite;
 }
 
 }  // namespace core

@@ -3,13 +3,17 @@
 // meets the program's own window, which it answers through the seams.
 #include <gtest/gtest.h>
 
+#include "core/DialogosTela.h"
 #include "platform/report/screens/ReportScreens.h"
 
 namespace {
 
 class TTelasDoPrograma : public ::testing::Environment {
 public:
-  void SetUp() override { report::InstallReportScreens(); }
+  void SetUp() override {
+    report::InstallReportScreens();
+    core::InstalarDialogos();
+  }
 };
 
 [[maybe_unused]] ::testing::Environment* const telasDoPrograma =
