@@ -11,7 +11,7 @@
 #include "cashier/screens/FormRecebimento.h"
 #include "cashier/screens/FormRelCaixaPedidos.h"
 #include "cashier/screens/FormSangria.h"
-#include "core/FormParametros.h"
+#include "core/screens/base/FormParametros.h"
 #include "core/dm.h"
 #include "core/screens/FormCadEmpresa.h"
 #include "core/screens/FormCadLoja.h"

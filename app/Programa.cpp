@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/MenuScreens.h"
-#include "core/DialogosTela.h"
+#include "core/screens/base/DialogosTela.h"
 #include "core/Exec.h"
-#include "core/FormBackground.h"
-#include "core/FormMenu.h"
+#include "core/screens/base/FormBackground.h"
+#include "core/screens/base/FormMenu.h"
 #include "core/InstallationSettings.h"
 #include "core/dm.h"
 #include "core/screens/FormColorService.h"

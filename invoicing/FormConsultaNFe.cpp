@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/ActionManager.h"
+#include "core/screens/base/ActionManager.h"
 #include "core/Exec.h"
-#include "core/GridDados.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "danfe/report/FiscNFeDANFEFR.h"
 #include "danfe/report/Layouts.h"

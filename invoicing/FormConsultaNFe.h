@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "invoicing/ConsultaNFe.h"
 #include "invoicing/NovaNFe.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QLineEdit;
 class QStackedWidget;

@@ -3,7 +3,7 @@
 #include <QDateEdit>
 
 #include "core/Exec.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/dm.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/NFeDoPedido.h"

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/ActionManager.h"
+#include "core/screens/base/ActionManager.h"
 #include "core/Exec.h"
 #include "core/dm.h"
 #include "platform/db/Transaction.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/Exec.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/dm.h"
 #include "platform/db/Dialect.h"
 #include "platform/report/Band.h"

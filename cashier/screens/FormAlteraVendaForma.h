@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cashier/TrocaForma.h"
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QLabel;
 class QPushButton;

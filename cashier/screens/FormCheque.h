@@ -9,7 +9,7 @@
 
 #include "cashier/Cheques.h"
 #include "cashier/screens/PecasTela.h"
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/report/PreparedReport.h"
 
 class QCheckBox;

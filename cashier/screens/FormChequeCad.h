@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QLineEdit;
 class QPushButton;

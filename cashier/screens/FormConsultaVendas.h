@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 
 class QLabel;

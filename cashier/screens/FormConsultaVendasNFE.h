@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cashier/CuponsNFCe.h"
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 // field in turn, naming the first one missing.
 
 #include "cashier/TrocaForma.h"
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 
 class QComboBox;

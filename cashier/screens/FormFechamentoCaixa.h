@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QButtonGroup;
 class QDateEdit;

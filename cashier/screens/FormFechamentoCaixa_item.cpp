@@ -18,7 +18,7 @@
 #include "cashier/screens/PecasTela.h"
 #include "cashier/RelatorioConferencia.h"
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"

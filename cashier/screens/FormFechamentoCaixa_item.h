@@ -15,9 +15,9 @@
 
 #include "cashier/ConferenciaCaixa.h"
 #include "cashier/LeiturasCaixa.h"
-#include "core/FormPadrao.h"
-#include "core/FormaEmissao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormPadrao.h"
+#include "core/screens/base/FormaEmissao.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/report/ReportOutput.h"
 
 class QCheckBox;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cashier/HistoricoProduto.h"
-#include "core/FormPadrao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormPadrao.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/db/Query.h"
 
 class QDateEdit;

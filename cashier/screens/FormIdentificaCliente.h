@@ -14,7 +14,7 @@
 
 #include "registrations/FiscCEP.h"
 #include "registrations/FiscIBGE.h"
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QDateEdit;
 class QLabel;

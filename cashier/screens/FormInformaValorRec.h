@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cashier/RecebimentoContas.h"
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QComboBox;
 class QDateEdit;

@@ -3,7 +3,7 @@
 // refers to, in the invoice module's list; added by hand or imported from
 // the coupon selection, never twice (same number and series).
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QCheckBox;
 class QLineEdit;

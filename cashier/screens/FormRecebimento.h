@@ -9,7 +9,7 @@
 
 #include "cashier/RecebimentoContas.h"
 #include "cashier/Sangria.h"
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 #include "platform/report/PreparedReport.h"
 

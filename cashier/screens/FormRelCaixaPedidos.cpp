@@ -16,7 +16,7 @@
 #include "cashier/screens/ModeloEdicao.h"
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/Parametros.h"
 #include "core/dm.h"
 #include "platform/report/DataSetSource.h"

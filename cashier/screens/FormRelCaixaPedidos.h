@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frmFiltroRelatorio.h"
+#include "core/screens/base/frmFiltroRelatorio.h"
 
 class QCheckBox;
 class QDateEdit;

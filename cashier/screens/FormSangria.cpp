@@ -13,7 +13,7 @@
 #include "cashier/screens/PecasTela.h"
 #include "cashier/Sangria.h"
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"

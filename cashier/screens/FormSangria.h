@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/rtl/DateTime.h"
 
 class QComboBox;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cashier/screens/ModeloEdicao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 
 namespace cashier {
 

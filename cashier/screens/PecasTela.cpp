@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "core/Exec.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Seams.h"

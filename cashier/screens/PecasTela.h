@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Textos.h"
 

@@ -13,7 +13,7 @@
 #include "cashier/screens/FormFechamentoCaixa.h"
 #include "cashier/screens/FormFechamentoCaixa_item.h"
 #include "cashier/tests/DiaCaixa.h"
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/ui/DataSetModel.h"
 #include "tests/ui/ScreenTest.h"
 

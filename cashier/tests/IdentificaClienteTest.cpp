@@ -14,7 +14,7 @@
 #include "registrations/FiscIBGE.h"
 #include "cashier/screens/FormIdentificaCliente.h"
 #include "cashier/tests/DiaCaixa.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/InstallationSettings.h"
 #include "platform/net/NetError.h"
 #include "platform/net/tests/TestCertificates.h"

@@ -15,8 +15,8 @@
 #include "cashier/screens/FormIdentificaCliente.h"
 #include "cashier/ManutencaoCupom.h"
 #include "cashier/tests/FormasCupomFixture.h"
-#include "core/FormPesquisaPadrao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/ui/DataSetModel.h"
 #include "tests/ui/ScreenTest.h"
 

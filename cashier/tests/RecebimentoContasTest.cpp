@@ -13,7 +13,7 @@
 #include "cashier/RecebimentoContas.h"
 #include "cashier/Sangria.h"
 #include "cashier/tests/DiaCaixa.h"
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/report/ReportOutput.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 
-#include "core/TeclaVirtual.h"
+#include "core/screens/base/TeclaVirtual.h"
 #include "platform/db/Query.h"
 
 namespace core {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FormCadPadrao.h"
+#include "core/screens/base/FormCadPadrao.h"
 #include "registrations/FiscCEP.h"
 #include "registrations/FiscIBGE.h"
 

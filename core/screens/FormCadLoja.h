@@ -3,7 +3,7 @@
 // row (CONTRIBUINTE), with their identification and address, on the
 // record-editing base.
 
-#include "core/FormCadPadrao.h"
+#include "core/screens/base/FormCadPadrao.h"
 
 namespace registrations {
 class TdmCadastros;

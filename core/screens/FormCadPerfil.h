@@ -2,7 +2,7 @@
 // "Perfil de Usuário": the access profiles (PERFIL) with their discount,
 // surcharge and credit limits and their release and view flags.
 
-#include "core/FormCadPadrao.h"
+#include "core/screens/base/FormCadPadrao.h"
 
 namespace registrations {
 class TdmCadastros;

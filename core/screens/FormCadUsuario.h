@@ -7,7 +7,7 @@
 // typed password is stored as a new salted hash, an empty one keeps the
 // stored hash, and a new user needs one.
 
-#include "core/FormCadPadrao.h"
+#include "core/screens/base/FormCadPadrao.h"
 
 class QComboBox;
 

@@ -3,7 +3,7 @@
 // line, asked by the order item entry, which reads both after an OK result.
 // Created once at start-up and reused; nothing is reset between uses.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QLineEdit;
 class QPushButton;

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "platform/ui/EditorData.h"
 
 namespace core {

@@ -4,7 +4,7 @@
 // values before and after, or by the function's text. Every filter goes in
 // as a parameter.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 
 class QComboBox;

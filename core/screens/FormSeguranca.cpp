@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "core/screens/ArvoreFuncoes.h"
 #include "platform/db/Query.h"

@@ -4,7 +4,7 @@
 // a double click on a function flips it. Showing a profile creates its
 // missing permission rows, refused.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QComboBox;
 class QLabel;

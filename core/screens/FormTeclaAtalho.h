@@ -5,7 +5,7 @@
 // shortcut; a key already given to another function is refused.
 
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QLabel;
 class QPushButton;

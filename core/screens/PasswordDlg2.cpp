@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 
 namespace core {
 

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "registrations/screens/EditoresCadastro.h"
 
 class QCheckBox;

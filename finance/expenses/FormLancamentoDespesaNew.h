@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/FormNewCadPadrao.h"
+#include "core/screens/base/FormNewCadPadrao.h"
 #include "finance/expenses/Despesas.h"
 #include "registrations/screens/EditoresCadastro.h"
 

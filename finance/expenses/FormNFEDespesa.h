@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "finance/receivables/Duplicatas.h"
 #include "platform/rtl/DateTime.h"
 

@@ -12,8 +12,8 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
-#include "core/FormPesquisaPadrao.h"
-#include "core/FormaEmissao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
+#include "core/screens/base/FormaEmissao.h"
 #include "core/dm.h"
 #include "finance/receivables/PecasFinanceiro.h"
 #include "fuel/dmPlanilha.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 
 class QComboBox;

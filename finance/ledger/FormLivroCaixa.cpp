@@ -15,9 +15,9 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
-#include "core/FormaEmissao.h"
-#include "core/GridDados.h"
-#include "core/PecasCadastro.h"
+#include "core/screens/base/FormaEmissao.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "finance/receivables/PecasFinanceiro.h"
 #include "platform/report/ReportOutput.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "finance/ledger/LivroCaixa.h"
 
 class QComboBox;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/ClientDataSet.h"
 
 class QComboBox;

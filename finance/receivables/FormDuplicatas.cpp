@@ -15,7 +15,7 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "finance/receivables/Parcelamento.h"
 #include "finance/receivables/PecasFinanceiro.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "finance/receivables/Duplicatas.h"
 #include "platform/rtl/Currency.h"
 

@@ -20,7 +20,7 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
-#include "core/PecasCadastro.h"
+#include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "finance/receivables/PecasFinanceiro.h"
 #include "finance/sms/PlanilhaSMS.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "finance/sms/dmSMS.h"
 
 class QCheckBox;

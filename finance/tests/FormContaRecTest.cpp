@@ -17,10 +17,10 @@
 #include <deque>
 
 #include "core/Exec.h"
-#include "core/FormLogin.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormLogin.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "cashier/screens/FormRecebimento.h"
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/FormContaRec.h"

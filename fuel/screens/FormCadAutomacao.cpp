@@ -11,8 +11,8 @@
 #include "cashier/screens/GradeEdicao.h"
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
-#include "core/GridDados.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
 #include "fuel/ArvorePosto.h"
 #include "registrations/dmCadastros.h"
 

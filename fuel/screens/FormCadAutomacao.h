@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QLabel;
 class QProgressBar;

@@ -13,8 +13,8 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
-#include "core/GridDados.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
 #include "fuel/DMLMC.h"
 #include "cashier/screens/GradeEdicao.h"
 #include "cashier/screens/ModeloEdicao.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "core/FormPadrao.h"
-#include "core/FormaEmissao.h"
+#include "core/screens/base/FormPadrao.h"
+#include "core/screens/base/FormaEmissao.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/DateTime.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "fuel/MapaGas.h"
 #include "platform/db/Query.h"
 

@@ -8,7 +8,7 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "registrations/screens/EditoresCadastro.h"
 
 namespace fuel {

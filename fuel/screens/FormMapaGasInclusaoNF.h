@@ -2,7 +2,7 @@
 // "Inclusão de Entrada": one entry document of the LPG map typed by hand;
 // "Gravar" checks it and closes with OK, the map screen stores it.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "fuel/MapaGas.h"
 
 class QFormLayout;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 
 class QComboBox;

@@ -7,7 +7,7 @@
 
 #include "cashier/screens/GradeEdicao.h"
 #include "cashier/screens/PecasTela.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"

@@ -3,7 +3,7 @@
 // edited in the note's tank list; "Gravar" passes every row through the
 // list's rule (three-digit tank, the balance for costing set to the litres).
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QPushButton;
 

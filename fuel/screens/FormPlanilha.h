@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "fuel/dmPlanilha.h"
 #include "platform/report/PreparedReport.h"
 

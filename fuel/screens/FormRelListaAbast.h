@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/frmFiltroRelatorio.h"
+#include "core/screens/base/frmFiltroRelatorio.h"
 #include "fuel/RelatoriosAbastecimento.h"
 
 class QDateEdit;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frmFiltroRelatorio.h"
+#include "core/screens/base/frmFiltroRelatorio.h"
 #include "platform/report/PreparedReport.h"
 
 class QCheckBox;

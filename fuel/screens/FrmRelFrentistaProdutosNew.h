@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/frmFiltroRelatorio.h"
+#include "core/screens/base/frmFiltroRelatorio.h"
 #include "fuel/VendasFrentistas.h"
 
 class QCheckBox;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cashier/screens/PecasTela.h"
-#include "core/frmFiltroRelatorio.h"
+#include "core/screens/base/frmFiltroRelatorio.h"
 
 class QDateEdit;
 class QLineEdit;

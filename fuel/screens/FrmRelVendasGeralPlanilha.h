@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frmFiltroRelatorio.h"
+#include "core/screens/base/frmFiltroRelatorio.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/rtl/DateTime.h"
 

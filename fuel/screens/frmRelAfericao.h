@@ -1,7 +1,7 @@
 #pragma once
 // "Relatório de Aferições": the calibration pours of a period, per day.
 
-#include "core/frmFiltroRelatorio.h"
+#include "core/screens/base/frmFiltroRelatorio.h"
 
 class QDateEdit;
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/frmFiltroRelatorio.h"
+#include "core/screens/base/frmFiltroRelatorio.h"
 #include "fuel/Galonagem.h"
 #include "platform/report/PreparedReport.h"
 

@@ -14,7 +14,7 @@
 #include <QSpinBox>
 
 #include "cashier/screens/GradeEdicao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "fuel/screens/FormEditLMCNew.h"
 #include "fuel/screens/FormLMCNew.h"
 #include "fuel/tests/PostoLMC.h"

@@ -20,8 +20,8 @@
 
 #include "cashier/screens/FormImportaCaixa.h"
 #include "core/screens/FormEscolha.h"
-#include "core/FormLogin.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormLogin.h"
+#include "core/screens/base/GridDados.h"
 #include "core/PasswordHash.h"
 #include "fuel/screens/FormPlanilha.h"
 #include "fuel/tests/TurnoPlanilha.h"

@@ -15,7 +15,7 @@
 #include "fuel/screens/FormMapaGas.h"
 #include "fuel/screens/FormMapaGasInclusaoCF.h"
 #include "fuel/screens/FormMapaInclusao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "fuel/MapaGas.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportOutput.h"

@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QApplication>
 
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
 #include "cashier/screens/GradeEdicao.h"
 #include "fuel/screens/FormNotaTanque.h"

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/ActionManager.h"
+#include "core/screens/base/ActionManager.h"
 #include "core/dm.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/NovaNFe.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "cashier/screens/PecasTela.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Strings.h"
 

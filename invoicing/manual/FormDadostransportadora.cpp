@@ -12,7 +12,7 @@
 
 #include "core/Exec.h"
 #include "cashier/screens/PecasTela.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "invoicing/manual/FormItem.h"
 #include "invoicing/manual/NotaManual.h"

@@ -5,7 +5,7 @@
 // "Gravar" posts it and shares the freight over the items (their ICMS and
 // ICMS-ST computed again), "Fechar" drops what was typed.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "invoicing/manual/EditorNFe.h"
 
 class QComboBox;

@@ -15,8 +15,8 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
-#include "core/GridDados.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "finance/receivables/FormDuplicatas.h"
 #include "invoicing/dmNFE.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "invoicing/manual/CalculoNota.h"
 #include "invoicing/manual/EditorNFe.h"
 

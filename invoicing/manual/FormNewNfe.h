@@ -6,7 +6,7 @@
 // reaches the database here. With a head already in the copy (a note being
 // redone) "Avançar" changes that head; otherwise it creates one.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "invoicing/manual/EditorNFe.h"
 
 class QComboBox;

@@ -18,10 +18,10 @@
 
 #include "cashier/screens/FormIdentificaCliente.h"
 #include "cashier/ManutencaoCupom.h"
-#include "core/ActionManager.h"
+#include "core/screens/base/ActionManager.h"
 #include "core/Exec.h"
-#include "core/GridDados.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "invoicing/nfce/ConsultaNFCe.h"
 #include "invoicing/nfce/ExportacaoXMLNFCe.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "invoicing/nfce/PedidosNFCe.h"
 #include "platform/db/Query.h"
 

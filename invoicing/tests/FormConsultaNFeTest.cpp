@@ -12,7 +12,7 @@
 #include <QStackedWidget>
 #include <vector>
 
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "invoicing/ConsultaNFe.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/tests/NotaFixture.h"

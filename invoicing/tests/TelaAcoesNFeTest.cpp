@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "core/Exec.h"
-#include "core/FormLogin.h"
+#include "core/screens/base/FormLogin.h"
 #include "finance/provider/RespostaProvedor.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/tests/ProvedorFixture.h"

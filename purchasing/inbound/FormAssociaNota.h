@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 
 class QComboBox;

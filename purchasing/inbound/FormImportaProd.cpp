@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "fuel/screens/FormNotaTanque.h"
 #include "platform/db/ClientDataSet.h"

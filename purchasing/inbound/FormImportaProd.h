@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "purchasing/inbound/ImportacaoCompra.h"
 
 class QCheckBox;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "purchasing/inbound/ImportacaoNFe.h"
 
 class QCheckBox;

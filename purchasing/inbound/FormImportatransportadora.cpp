@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "finance/expenses/FormNFEDespesa.h"
 #include "finance/expenses/dmdespesas.h"

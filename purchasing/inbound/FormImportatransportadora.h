@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "finance/receivables/Duplicatas.h"
 #include "purchasing/inbound/ImportacaoNFe.h"
 

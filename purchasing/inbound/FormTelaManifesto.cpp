@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "invoicing/dmNFE.h"
 #include "platform/rtl/Strings.h"

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 
 #include "core/Exec.h"
-#include "core/GridDados.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/Parametros.h"
 #include "core/dm.h"
 #include "platform/report/ReportOutput.h"

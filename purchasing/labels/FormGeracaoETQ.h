@@ -3,7 +3,7 @@
 // printed in one of five layouts, four on the label printer (its settings
 // kept per station in params.ini) and one on A4 sheets.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 #include "platform/devices/FiscETQ.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 #include "sales/ProdutoPedido.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Strings.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "purchasing/stock/ContagemInventario.h"
 
 class QDoubleSpinBox;

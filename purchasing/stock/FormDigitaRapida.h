@@ -5,7 +5,7 @@
 // current product a bar code. Every change goes straight into PRODUTOS,
 // without audit or stock log.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QComboBox;
 class QLabel;

@@ -8,8 +8,8 @@
 #include <QToolButton>
 
 #include "core/Exec.h"
-#include "core/GridDados.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/db/Dialect.h"
 #include "platform/rtl/Strings.h"

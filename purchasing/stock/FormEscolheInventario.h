@@ -2,7 +2,7 @@
 // "Escolha o Inventário": the company's inventories, open or closed, of a
 // period and a title start; the chosen row's ID is the caller's choice.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/Query.h"
 
 class QDateEdit;

@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "core/PecasCadastro.h"
+#include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "cashier/screens/PecasTela.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/report/Preview.h"
 #include "platform/rtl/DateTime.h"

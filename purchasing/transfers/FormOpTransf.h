@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QButtonGroup;
 class QGroupBox;

@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "core/FormPesquisaPadrao.h"
-#include "core/PecasCadastro.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
+#include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "core/Exec.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSetModel.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"

@@ -6,8 +6,8 @@
 // has an ID other than 0 and a description, saves the row being changed
 // and closes. Opened by the sales reports' "Taxa Cartões".
 
-#include "core/FormPadrao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormPadrao.h"
+#include "core/screens/base/GridDados.h"
 
 class QLineEdit;
 class QPushButton;

@@ -16,9 +16,9 @@
 #include <cmath>
 
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/Parametros.h"
-#include "core/PecasCadastro.h"
+#include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Format.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FormNewCadPadrao.h"
+#include "core/screens/base/FormNewCadPadrao.h"
 #include "platform/db/Query.h"
 #include "registrations/ComandosCadastro.h"
 #include "registrations/screens/EditoresCadastro.h"

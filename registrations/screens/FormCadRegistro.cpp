@@ -14,7 +14,7 @@
 
 #include "core/AcaoMenu.h"
 #include "core/Exec.h"
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "core/dm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

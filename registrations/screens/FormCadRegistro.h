@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/Exec.h"
-#include "core/FormNewCadPadrao.h"
+#include "core/screens/base/FormNewCadPadrao.h"
 #include "platform/rtl/Variant.h"
 #include "registrations/ComandosCadastro.h"
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/MolduraTela.h"
-#include "core/PecasCadastro.h"
+#include "core/screens/base/MolduraTela.h"
+#include "core/screens/base/PecasCadastro.h"
 #include "platform/db/Query.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadRegistro.h"

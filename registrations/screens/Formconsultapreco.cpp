@@ -7,9 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/FormPesquisaPadrao.h"
-#include "core/MolduraTela.h"
-#include "core/PecasCadastro.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
+#include "core/screens/base/MolduraTela.h"
+#include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"

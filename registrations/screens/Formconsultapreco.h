@@ -19,8 +19,8 @@
 
 #include <memory>
 
-#include "core/FormPadrao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormPadrao.h"
+#include "core/screens/base/GridDados.h"
 #include "registrations/ConsultaProdutos.h"
 
 class QLabel;

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 
 #include "core/DadosReferencia.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/ui/DataSetModel.h"
 #include "registrations/screens/FormCadProdutoNew.h"
 #include "registrations/tests/CadastroFixture.h"

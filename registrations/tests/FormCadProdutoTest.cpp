@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/ui/DataSetModel.h"
 #include "registrations/ProdutoCadastro.h"
 #include "registrations/screens/FormCadProdutoNew.h"

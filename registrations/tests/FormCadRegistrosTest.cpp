@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/PasswordHash.h"
 #include "platform/ui/DataSetModel.h"
 #include "registrations/screens/EditoresCadastro.h"

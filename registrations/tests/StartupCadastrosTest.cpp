@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/tests/StartupFixture.h"
+#include "core/screens/base/tests/StartupFixture.h"
 #include "platform/db/Query.h"
 #include "registrations/dmCadastros.h"
 

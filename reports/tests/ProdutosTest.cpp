@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-#include "core/FormLogin.h"
+#include "core/screens/base/FormLogin.h"
 #include "platform/report/screens/PreviewDialog.h"
 #include "platform/ui/Seams.h"
 #include "reports/FrmRelProdutos.h"

@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "core/frmFiltroRelatorio.h"
+#include "core/screens/base/frmFiltroRelatorio.h"
 #include "platform/rtl/Strings.h"
 
 namespace reports_test {

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "cashier/screens/FormImportaCaixa.h"
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "reports/FrmRelVendasOS.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "sales/dmpedido.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "platform/ui/EditorData.h"
 
 namespace sales {

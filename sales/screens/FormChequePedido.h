@@ -4,7 +4,7 @@
 // checking anything (empty fields are stored empty); "X" and Esc close
 // without OK.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QDateEdit;
 class QLabel;

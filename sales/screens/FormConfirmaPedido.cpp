@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "core/Exec.h"
-#include "core/FormLogin.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/FormLogin.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/devices/FiscECF.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/FormPadrao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormPadrao.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
 #include "sales/CreditoPedido.h"

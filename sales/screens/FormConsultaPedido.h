@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "core/FormPadrao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormPadrao.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/rtl/Currency.h"
 #include "sales/CreditoPedido.h"
 #include "sales/ServidorNfe.h"

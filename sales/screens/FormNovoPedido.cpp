@@ -15,9 +15,9 @@
 
 #include "core/AcessoFuncoes.h"
 #include "core/Exec.h"
-#include "core/FormLogin.h"
-#include "core/MolduraTela.h"
-#include "core/PecasCadastro.h"
+#include "core/screens/base/FormLogin.h"
+#include "core/screens/base/MolduraTela.h"
+#include "core/screens/base/PecasCadastro.h"
 #include "core/Parametros.h"
 #include "core/dm.h"
 #include "platform/rtl/Format.h"

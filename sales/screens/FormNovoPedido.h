@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "core/FormPadrao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormPadrao.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
 #include "registrations/screens/EditoresCadastro.h"

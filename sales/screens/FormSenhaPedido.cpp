@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/PasswordHash.h"
 #include "platform/ui/Seams.h"
 #include "sales/screens/PecasPedido.h"

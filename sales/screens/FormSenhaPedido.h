@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/GridDados.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"

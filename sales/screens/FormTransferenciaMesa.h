@@ -3,7 +3,7 @@
 // (opened when it is not open); a table left without lines is closed as
 // cancelled.
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/db/ClientDataSet.h"
 
 class QCheckBox;

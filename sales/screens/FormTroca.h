@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "platform/rtl/Currency.h"
 
 class QLabel;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <deque>
 
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/report/PdfExport.h"
 #include "sales/CalculosPedido.h"
 #include "sales/Devolucao.h"

@@ -13,8 +13,8 @@
 #include <deque>
 
 #include "core/DadosReferencia.h"
-#include "core/FormLogin.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormLogin.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/devices/FiscECF.h"
 #include "platform/rtl/Format.h"
 #include "sales/CreditoPedido.h"

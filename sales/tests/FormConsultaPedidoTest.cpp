@@ -16,7 +16,7 @@
 #include <fstream>
 
 #include "core/Exec.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/devices/FiscECF.h"
 #include "platform/net/tests/LoopbackServer.h"
 #include "sales/GravacaoPedido.h"

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <deque>
 
-#include "core/FormPesquisaPadrao.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/rtl/Format.h"
 #include "registrations/screens/FormCadClienteNew.h"
 #include "sales/screens/FormNovoPedido2.h"

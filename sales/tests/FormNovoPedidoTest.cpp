@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <deque>
 
-#include "core/FormLogin.h"
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormLogin.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "registrations/screens/FormCadClienteNew.h"
 #include "registrations/screens/FormCadVendedorNew.h"
 #include "sales/screens/FormNovoPedido.h"

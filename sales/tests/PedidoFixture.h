@@ -9,7 +9,7 @@
 
 #include "sales/GravacaoPedido.h"
 
-#include "core/tests/AcessoFixture.h"
+#include "core/screens/base/tests/AcessoFixture.h"
 #include "platform/db/Query.h"
 #include "registrations/dmCadastros.h"
 #include "sales/dmpedido.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/FormParametros.h"
+#include "core/screens/base/FormParametros.h"
 #include "platform/rtl/IniFile.h"
 #include "sales/CalculosPedido.h"
 #include "sales/tests/PedidoFixture.h"

@@ -4,7 +4,7 @@
 
 #include <QToolButton>
 
-#include "core/Action.h"
+#include "core/screens/base/Action.h"
 
 namespace taxfiles::screens {
 

@@ -18,9 +18,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/ActionManager.h"
+#include "core/screens/base/ActionManager.h"
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/SystemInfo.h"

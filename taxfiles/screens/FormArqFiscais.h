@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "taxfiles/geracao/GeracaoSpedFiscal.h"
 
 class QCheckBox;

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/Exec.h"
-#include "core/MolduraTela.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Datas.h"

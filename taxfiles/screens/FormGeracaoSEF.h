@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "taxfiles/geracao/GeracaoSEF.h"
 
 class QButtonGroup;

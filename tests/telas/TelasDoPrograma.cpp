@@ -3,7 +3,7 @@
 // meets the program's own window, which it answers through the seams.
 #include <gtest/gtest.h>
 
-#include "core/DialogosTela.h"
+#include "core/screens/base/DialogosTela.h"
 #include "platform/report/screens/ReportScreens.h"
 
 namespace {

@@ -24,7 +24,7 @@
 
 #include "core/CredenciaisBoleto.h"
 #include "core/Exec.h"
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "core/InstallationSettings.h"
 #include "core/SegredosEmpresa.h"
 #include "core/dm.h"

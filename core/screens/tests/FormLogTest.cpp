@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/GridDados.h"
+#include "core/screens/base/GridDados.h"
 #include "core/screens/FormLog.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/Query.h"

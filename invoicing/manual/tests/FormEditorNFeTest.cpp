@@ -13,7 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "core/ActionManager.h"
+#include "core/screens/base/ActionManager.h"
 #include "core/Exec.h"
 #include "invoicing/FormConsultaNFe.h"
 #include "invoicing/manual/EditorNaTelaNFe.h"

@@ -18,8 +18,8 @@
 
 #include "cashier/screens/FormIdentificaCliente.h"
 #include "core/Exec.h"
-#include "core/FormLogin.h"
-#include "core/GridDados.h"
+#include "core/screens/base/FormLogin.h"
+#include "core/screens/base/GridDados.h"
 #include "invoicing/nfce/ExportacaoXMLNFCe.h"
 #include "invoicing/nfce/FormConsultaNFCE.h"
 #include "invoicing/nfce/tests/CupomFixture.h"

@@ -11,7 +11,7 @@
 #include <QSignalBlocker>
 #include <deque>
 
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/rtl/Format.h"
 #include "purchasing/orders/FormCompras.h"
 #include "purchasing/orders/FormComprasItem.h"

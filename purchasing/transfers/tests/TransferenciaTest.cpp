@@ -7,7 +7,7 @@
 
 #include <QLabel>
 
-#include "core/FormPesquisaPadrao.h"
+#include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/rtl/Format.h"
 #include "platform/report/screens/PreviewDialog.h"
 #include "purchasing/tests/EstoqueFixture.h"

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "core/FormPadrao.h"
+#include "core/screens/base/FormPadrao.h"
 #include "taxfiles/geracao/contribuicoes/GeracaoBiblioteca.h"
 
 namespace taxfiles::contribuicoes_dados {

@@ -16,9 +16,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "core/Action.h"
+#include "core/screens/base/Action.h"
 #include "core/Exec.h"
-#include "core/FormLogin.h"
+#include "core/screens/base/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/Query.h"
 #include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"

@@ -14,7 +14,7 @@
 #include <QToolButton>
 
 #include "core/Exec.h"
-#include "core/FormLogin.h"
+#include "core/screens/base/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
 #include "taxfiles/screens/FormGeracaoSEF.h"
 #include "taxfiles/sef/tests/SefTestSupport.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Exec.h"
-#include "core/FormLogin.h"
+#include "core/screens/base/FormLogin.h"
 #include "platform/ui/InputQuery.h"
 #include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
 #include "taxfiles/geracao/contribuicoes/tests/MesPosto.h"
