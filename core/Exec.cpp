@@ -2,47 +2,19 @@
 
 #include <malloc.h>
 
+#include <QCoreApplication>
+#include <QString>
 #include <iostream>
-
-#include <QAbstractSpinBox>
-#include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPainterPath>
-#include <QPlainTextEdit>
-#include <QRegion>
-#include <QTextEdit>
 
 #include "core/Dialogos.h"
 #include "core/InstallationSettings.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
-#include "platform/ui/Seams.h"
-#include "platform/ui/Tag.h"
 #include "platform/crypto/CryptoSupport.h"
 
 namespace core {
 
 namespace {
-
-// Applies TExec::ApenasNumeros to the keys typed into an edit box.
-class FiltroApenasNumeros : public QObject {
-public:
-  using QObject::QObject;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    // Shortcuts (copy, paste, select all) and navigation keys are not typed text.
-    if (key->text().isEmpty() || (key->modifiers() & Qt::ControlModifier)) return false;
-    QChar c = key->text().front();
-    TExec::ApenasNumeros(watched, c);
-    return c.isNull();
-  }
-};
 
 QString Utf8(const std::string& s) { return QString::fromStdString(s); }
 
@@ -70,15 +42,6 @@ std::string TExec::AjustaEsquerda(const std::string& value, int Space, char Cara
 
 std::string TExec::AjustaDireita(const std::string& value, int Space, char Caracter) {
   return rtl::PadRight(value, static_cast<std::size_t>(std::max(Space, 0)), Caracter);
-}
-
-void TExec::ApenasNumeros(QObject* /*Sender*/, QChar& Key) {
-  const bool digito = Key >= QLatin1Char('0') && Key <= QLatin1Char('9');
-  if (!digito && Key != QChar(0x08)) Key = QChar();
-}
-
-void TExec::ApenasNumeros(QWidget* edit) {
-  if (edit) edit->installEventFilter(new FiltroApenasNumeros(edit));
 }
 
 std::string TExec::RemoveCaractesresEspeciais(const std::string& valor) {
@@ -115,32 +78,6 @@ std::string TExec::RetiraAcento(const std::string& sValor) {
     if (i >= 0) c = semAcento[i];
   }
   return s.toStdString();
-}
-
-void TExec::ArredondaComponentes(QWidget* Control) {
-  if (!Control) return;
-  QPainterPath path;
-  path.addRoundedRect(QRectF(Control->rect()), 10, 10);
-  Control->setMask(QRegion(path.toFillPolygon().toPolygon()));
-  if (auto* edit = qobject_cast<QLineEdit*>(Control)) edit->setTextMargins(5, 5, 5, 5);
-  Control->update();
-}
-
-void TExec::Controle(bool value, QWidget* Formulario, int Tag, const QColor& cor) {
-  if (!Formulario) return;
-  for (QWidget* w : Formulario->findChildren<QWidget*>()) {
-    if (ui::TagOf(w) != Tag) continue;
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(value);
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setReadOnly(value);
-    else if (auto* t = qobject_cast<QTextEdit*>(w)) t->setReadOnly(value);
-    else if (auto* d = qobject_cast<QAbstractSpinBox*>(w)) d->setReadOnly(value);
-    else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEnabled(!value);
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, cor);
-    pal.setColor(QPalette::Window, cor);
-    w->setPalette(pal);
-  }
 }
 
 std::string TExec::NomePC() { return rtl::ComputerName(); }

@@ -1,15 +1,11 @@
 #pragma once
 // The program's utility routines: the one message box, text padding and
-// formatting, key filters, control shaping, the station name and the
-// ConfigGeral.ini scrambler.
+// formatting, the station name and the ConfigGeral.ini scrambler. No
+// widget: the message box is an installed dialog (core/Dialogos.h); the key
+// rule and control shaping of the screens are in platform/ui/Controles.h.
 
-#include <QChar>
-#include <QColor>
 #include <string>
 #include <vector>
-
-class QObject;
-class QWidget;
 
 namespace core {
 
@@ -30,24 +26,10 @@ public:
   static std::string AjustaEsquerda(const std::string& value, int Space, char Caracter);
   static std::string AjustaDireita(const std::string& value, int Space, char Caracter);
 
-  // Key-press rule of the digit-only edits: digits and backspace pass, any
-  // other key becomes no key (a null character).
-  static void ApenasNumeros(QObject* Sender, QChar& Key);
-  // Makes an edit box apply that rule to every key typed into it.
-  static void ApenasNumeros(QWidget* edit);
-
   static std::string RemoveCaractesresEspeciais(const std::string& valor);
   // 99.999.999/9999-99 for 14 characters, 999.999.999-99 for 11, else empty.
   static std::string Formata_CNPJ_CPF(const std::string& Texto);
   static std::string RetiraAcento(const std::string& sValor);
-
-  // Rounded corners (20 x 20 ellipses); an edit box also gets its text 5
-  // pixels inside its frame.
-  static void ArredondaComponentes(QWidget* Control);
-
-  // Locks (value true) or unlocks the edit controls of the form that carry
-  // the tag, and paints them with `cor`.
-  static void Controle(bool value, QWidget* Formulario, int Tag, const QColor& cor);
 
   static std::string NomePC();
 

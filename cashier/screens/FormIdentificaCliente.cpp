@@ -18,6 +18,7 @@
 #include "core/dm.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
 
@@ -70,7 +71,7 @@ TFormIdentificaCliente::TFormIdentificaCliente(core::Tdm& dm, QWidget* parent) :
   corpo->setContentsMargins(10, 10, 10, 10);
   auto* cliente = new QGridLayout();
   EditCNPJ = Editor(this, "EditCNPJ");
-  core::TExec::ApenasNumeros(EditCNPJ);
+  ui::ApenasNumeros(EditCNPJ);
   EditNome = Editor(this, "EditNome");
   btnPesquisaCliente = NovoBotao(this, "...", "btnPesquisaCliente");
   cliente->addWidget(new QLabel(QStringLiteral("CPF/CNPJ"), this), 0, 0);

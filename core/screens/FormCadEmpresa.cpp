@@ -29,6 +29,7 @@
 #include "nfe/services/AjudaConfiguracao.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/Tag.h"
 #include "platform/ui/Textos.h"
 #include "platform/validation/FiscValidador.h"
@@ -241,7 +242,7 @@ QLineEdit* TFormCadEmpresa::Texto(QWidget* pagina, const char* rotulo, const cha
   auto* editor = new QLineEdit(pagina);
   editor->setObjectName(QStringLiteral("Edit") + QString::fromUtf8(coluna));
   ui::SetTag(editor, kTagEdicao);
-  if (digitos) TExec::ApenasNumeros(editor);
+  if (digitos) ui::ApenasNumeros(editor);
   Linha(pagina, QString::fromUtf8(rotulo), editor);
   VincularCampo(editor, coluna);
   editores_[coluna] = editor;

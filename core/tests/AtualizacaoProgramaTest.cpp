@@ -11,7 +11,7 @@
 #include "core/tests/DataModuleFixture.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
-#include "tests/ui/ScreenTest.h"
+#include "tests/MessageRecorder.h"
 #include "tests/update/ServidorAtualizacao.h"
 
 namespace {
@@ -46,7 +46,6 @@ class AtualizacaoProgramaTest : public DataModuleTest {
 protected:
   void SetUp() override {
     DataModuleTest::SetUp();
-    testing_ui::App();
     servidor_ = std::make_unique<ServidorAtualizacao>(TempFolder());
     pasta_ = rtl::PathJoin(TempFolder(), "programa");
     fs::create_directories(pasta_);

@@ -6,7 +6,6 @@
 
 #include "core/SnapshotsEstoque.h"
 #include "core/tests/DataModuleFixture.h"
-#include "tests/ui/ScreenTest.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

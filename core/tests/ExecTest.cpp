@@ -1,15 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTest>
-#include <QWidget>
-
 #include "core/Exec.h"
-#include "platform/ui/Tag.h"
-#include "tests/ui/ScreenTest.h"
 
 using core::TExec;
 
@@ -48,64 +39,4 @@ TEST(TExecText, RetiraAcentoUsesItsTableOnly) {
   // Circumflex a and e are not in the table.
   EXPECT_EQ(TExec::RetiraAcento("âêÂÊ"), "âêÂÊ");
   EXPECT_EQ(TExec::RetiraAcento("plain 123"), "plain 123");
-}
-
-TEST(TExecKeys, ApenasNumerosRule) {
-  for (QChar key : {QChar('0'), QChar('5'), QChar('9'), QChar(0x08)}) {
-    QChar k = key;
-    TExec::ApenasNumeros(nullptr, k);
-    EXPECT_EQ(k, key);
-  }
-  for (QChar key : {QChar('a'), QChar(' '), QChar('-'), QChar(0x00E7)}) {
-    QChar k = key;
-    TExec::ApenasNumeros(nullptr, k);
-    EXPECT_TRUE(k.isNull()) << static_cast<int>(key.unicode());
-  }
-}
-
-TEST(TExecKeys, ApenasNumerosOnAnEditKeepsOnlyDigits) {
-  testing_ui::App();
-  QLineEdit edit;
-  TExec::ApenasNumeros(&edit);
-  QTest::keyClicks(&edit, "12a3-4 5");
-  EXPECT_EQ(edit.text(), "12345");
-  QTest::keyClick(&edit, Qt::Key_Backspace);
-  EXPECT_EQ(edit.text(), "1234");
-}
-
-TEST(TExecControls, ArredondaComponentesCutsTheCorners) {
-  testing_ui::App();
-  QLineEdit edit;
-  edit.resize(100, 30);
-  TExec::ArredondaComponentes(&edit);
-  const QRegion mask = edit.mask();
-  EXPECT_FALSE(mask.contains(QPoint(0, 0)));
-  EXPECT_FALSE(mask.contains(QPoint(99, 29)));
-  EXPECT_TRUE(mask.contains(QPoint(50, 15)));
-  EXPECT_TRUE(mask.contains(QPoint(0, 15)));
-  EXPECT_EQ(edit.textMargins(), QMargins(5, 5, 5, 5));
-}
-
-TEST(TExecControls, ControleLocksOnlyTheTaggedControls) {
-  testing_ui::App();
-  QWidget form;
-  auto* tagged = new QLineEdit(&form);
-  auto* memo = new QPlainTextEdit(&form);
-  auto* combo = new QComboBox(&form);
-  auto* other = new QLineEdit(&form);
-  for (QWidget* w : {static_cast<QWidget*>(tagged), static_cast<QWidget*>(memo),
-                     static_cast<QWidget*>(combo)})
-    ui::SetTag(w, 7);
-  ui::SetTag(other, 3);
-
-  TExec::Controle(true, &form, 7, Qt::yellow);
-  EXPECT_TRUE(tagged->isReadOnly());
-  EXPECT_TRUE(memo->isReadOnly());
-  EXPECT_FALSE(combo->isEnabled());
-  EXPECT_FALSE(other->isReadOnly());
-  EXPECT_EQ(tagged->palette().color(QPalette::Base), QColor(Qt::yellow));
-
-  TExec::Controle(false, &form, 7, Qt::white);
-  EXPECT_FALSE(tagged->isReadOnly());
-  EXPECT_TRUE(combo->isEnabled());
 }

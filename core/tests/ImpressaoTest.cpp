@@ -11,7 +11,7 @@
 #include "platform/devices/PosPrinterException.h"
 #include "platform/rtl/IniFile.h"
 #include "tests/TestSupport.h"
-#include "tests/ui/ScreenTest.h"
+#include "tests/MessageRecorder.h"
 
 namespace {
 
@@ -47,7 +47,6 @@ private:
 class ImpressaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    testing_ui::App();
     modulo_ = std::make_unique<core::Tdm>();
     modulo_->vCaminho = pasta_.Path().string();  // params.ini of the test
   }

@@ -12,6 +12,7 @@
 #include "core/dm.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
 #include "registrations/screens/EditoresCadastro.h"
@@ -55,7 +56,7 @@ TFormConsultaCompras::TFormConsultaCompras(core::Tdm& dm, QWidget* parent)
 
   auto* filtro = new QHBoxLayout();
   CodProd = NovoEditor(this, "CodProd");
-  core::TExec::ApenasNumeros(CodProd);
+  ui::ApenasNumeros(CodProd);
   btnPesquisaProduto = NovoBotao(this, QStringLiteral("F2"), "btnPesquisaProduto");
   NomeProduto = NovoEditor(this, "NomeProduto");
   NomeProduto->setReadOnly(true);

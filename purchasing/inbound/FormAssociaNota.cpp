@@ -14,6 +14,7 @@
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "purchasing/inbound/PecasTela.h"
 
@@ -45,7 +46,7 @@ TFormAssociaNota::TFormAssociaNota(core::Tdm& dm, QWidget* parent)
   dt1 = Campo(this, "dt1", form, "Data Emissão inicial");
   dt2 = Campo(this, "dt2", form, "Data Emissão Final");
   EditCliente2 = Campo(this, "EditCliente2", form, "Cliente");
-  core::TExec::ApenasNumeros(EditCliente2);
+  ui::ApenasNumeros(EditCliente2);
   PesquisaChave = Campo(this, "PesquisaChave", form, "Chave da Nota");
   moldura.Layout->addLayout(form);
   auto* botoes = new QHBoxLayout();

@@ -14,6 +14,7 @@
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
@@ -59,7 +60,7 @@ TFormImportar::TFormImportar(core::Tdm& dm, TImportacaoNFe& importacao, QWidget*
   EditProtocolo->setReadOnly(true);
   EditNumero = Campo(this, "EditNumero", form, "Número NF");
   editSerie = Campo(this, "editSerie", form, "Série NF");
-  for (QLineEdit* e : {editChave, EditNumero, editSerie}) core::TExec::ApenasNumeros(e);
+  for (QLineEdit* e : {editChave, EditNumero, editSerie}) ui::ApenasNumeros(e);
   moldura.Layout->addLayout(form);
   btnNext = new QPushButton(this);
   btnNext->setObjectName(QStringLiteral("btnNext"));

@@ -13,6 +13,7 @@
 #include "core/dm.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/orders/FormComprasItem.h"
@@ -43,7 +44,7 @@ TFormCompras::TFormCompras(core::Tdm& dm, sales::Tdmpedido& pedido, QWidget* par
   pData2 = registrations::NovaData(this);
   pData2->setObjectName(QStringLiteral("pData2"));
   pNumero = sales::NovoEditor(this, "pNumero");
-  core::TExec::ApenasNumeros(pNumero);
+  ui::ApenasNumeros(pNumero);
   filtro->addWidget(sales::NovoRotulo(this, QStringLiteral("Data Inicial")));
   filtro->addWidget(pData);
   filtro->addWidget(sales::NovoRotulo(this, QStringLiteral("Data Final")));

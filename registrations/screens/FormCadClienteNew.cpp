@@ -23,6 +23,7 @@
 #include "platform/db/Connection.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/validation/FiscValidador.h"
 #include "registrations/RegrasCadastro.h"
@@ -112,7 +113,7 @@ TFormCadClienteNew::TFormCadClienteNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   setObjectName("FormCadClienteNew");
   vCNPJREP = core::TParametros(dm.ArquivoParams()).Texto(core::parametros::CNPJREP);
   Linha("DATA_CAD")->setReadOnly(true);
-  for (const char* digitos : {"CPF_CNPJ", "CEP", "IM"}) core::TExec::ApenasNumeros(Linha(digitos));
+  for (const char* digitos : {"CPF_CNPJ", "CEP", "IM"}) ui::ApenasNumeros(Linha(digitos));
 
   // The data page's editors of the screen's own.
   auto* dados = qobject_cast<QFormLayout*>(pcCadastro->widget(TabDados)->layout());

@@ -22,6 +22,7 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Tag.h"
 #include "platform/ui/Textos.h"
@@ -186,7 +187,7 @@ void TFormCadPadrao::dsDadosDataChange() {
   Ac_Incluir->setEnabled(!edicao);
   Ac_Editar->setEnabled(!edicao);
   Ac_Excluir->setEnabled(!edicao);
-  TExec::Controle(!edicao, this, kTagEdicao, edicao ? QColor(Qt::white) : kCorBloqueado);
+  ui::Controle(!edicao, this, kTagEdicao, edicao ? QColor(Qt::white) : kCorBloqueado);
 }
 
 // ---------------------------------------------------------------- bound editors

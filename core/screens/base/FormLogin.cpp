@@ -21,6 +21,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Controles.h"
 
 namespace core {
 
@@ -186,9 +187,9 @@ void TFormLogin::FormShow() {
     texto.setColor(QPalette::WindowText, CorTexto());
     rotulo->setPalette(texto);
   }
-  TExec::ArredondaComponentes(this);
-  TExec::ArredondaComponentes(btnCancelar);
-  TExec::ArredondaComponentes(btnEntrar);
+  ui::ArredondaComponentes(this);
+  ui::ArredondaComponentes(btnCancelar);
+  ui::ArredondaComponentes(btnEntrar);
   edtUsuario->setFocus();
 }
 

@@ -26,6 +26,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/Seams.h"
 
 namespace core {
@@ -407,7 +408,7 @@ void TFormMenu::FormShow() {
   dm_.vLoginWidth = width();
   LabelTitulo->setText(windowTitle());
   AplicarCores();
-  TExec::ArredondaComponentes(PanelLogo);
+  ui::ArredondaComponentes(PanelLogo);
   spMenu->hide();
   spSubMenu->hide();
 

@@ -1,0 +1,72 @@
+#include "platform/ui/Controles.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QRegion>
+#include <QTextEdit>
+
+#include "platform/ui/Tag.h"
+
+namespace ui {
+
+namespace {
+
+// Applies ApenasNumeros to the keys typed into an edit box.
+class FiltroApenasNumeros : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Shortcuts (copy, paste, select all) and navigation keys are not typed text.
+    if (key->text().isEmpty() || (key->modifiers() & Qt::ControlModifier)) return false;
+    QChar c = key->text().front();
+    ApenasNumeros(watched, c);
+    return c.isNull();
+  }
+};
+
+}  // namespace
+
+void ApenasNumeros(QObject* /*Sender*/, QChar& Key) {
+  const bool digito = Key >= QLatin1Char('0') && Key <= QLatin1Char('9');
+  if (!digito && Key != QChar(0x08)) Key = QChar();
+}
+
+void ApenasNumeros(QWidget* edit) {
+  if (edit) edit->installEventFilter(new FiltroApenasNumeros(edit));
+}
+
+void ArredondaComponentes(QWidget* Control) {
+  if (!Control) return;
+  QPainterPath path;
+  path.addRoundedRect(QRectF(Control->rect()), 10, 10);
+  Control->setMask(QRegion(path.toFillPolygon().toPolygon()));
+  if (auto* edit = qobject_cast<QLineEdit*>(Control)) edit->setTextMargins(5, 5, 5, 5);
+  Control->update();
+}
+
+void Controle(bool value, QWidget* Formulario, int Tag, const QColor& cor) {
+  if (!Formulario) return;
+  for (QWidget* w : Formulario->findChildren<QWidget*>()) {
+    if (TagOf(w) != Tag) continue;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(value);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setReadOnly(value);
+    else if (auto* t = qobject_cast<QTextEdit*>(w)) t->setReadOnly(value);
+    else if (auto* d = qobject_cast<QAbstractSpinBox*>(w)) d->setReadOnly(value);
+    else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEnabled(!value);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, cor);
+    pal.setColor(QPalette::Window, cor);
+    w->setPalette(pal);
+  }
+}
+
+}  // namespace ui
