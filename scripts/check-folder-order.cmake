@@ -14,7 +14,10 @@
 #  - in the business folders whose modules and screens are apart (below),
 #    a module (a source outside screens/ and tests/) includes no Qt Widgets
 #    header (when QT_INCLUDE_DIRS names Qt's folders), nothing of platform/ui
-#    and no screen.
+#    and no screen;
+#  - no module library links Qt Widgets, directly or through its links (when
+#    MODULE_LINKS names the file the configuration writes, one line per
+#    module that does: see trumo_write_module_links in cmake/Trumo.cmake).
 # Every C++ source of the checkout must belong to a listed folder.
 
 cmake_minimum_required(VERSION 3.25)
@@ -33,7 +36,7 @@ list(FILTER folders EXCLUDE REGEX "^$")
 
 set(fiscal_regex "^(nfe/.*|danfe|taxfiles/(common|efd|contribuicoes|sef))$")
 set(first_business core)
-set(apart_regex "^(registrations|sales|cashier|fuel|taxfiles/geracao)$")
+set(apart_regex "^(core|registrations|sales|cashier|fuel|taxfiles/geracao)$")
 # QT_INCLUDE_DIRS: Qt's include folders, "|" between them; the widget headers
 # are the names in its QtWidgets folder.
 string(REPLACE "|" ";" include_dirs "${QT_INCLUDE_DIRS}")
@@ -165,6 +168,13 @@ foreach(source IN LISTS sources)
     endif()
   endforeach()
 endforeach()
+
+if(MODULE_LINKS)
+  file(STRINGS ${MODULE_LINKS} widget_links)
+  foreach(chain IN LISTS widget_links)
+    fail("a module links Qt Widgets: ${chain}")
+  endforeach()
+endif()
 
 if(errors)
   message(FATAL_ERROR "The sources break the folder order:\n${errors}")
