@@ -48,6 +48,9 @@ function(trumo_tests name)
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
   endif()
   _trumo_common(${exe})
+  # The tests' own code is optimised for debugging: -Og costs about half the
+  # compile time of -O2, and the libraries they test keep -O2.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   # One label per test: gtest_discover_tests cannot carry list-valued
   # properties. ctest -L takes a regular expression, so "ctest -L db" selects
   # every "<name>_db" label and "ctest -L core" every "core*" one.
