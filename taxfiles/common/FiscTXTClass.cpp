@@ -320,8 +320,18 @@ int TFiscTXTClass::AddLine(std::string_view line, bool addDelimiter, bool clean)
 
 // ------------------------------------------------------------------ reports
 
-void TFiscTXTClass::Reporta(std::string message) const {
+std::string TFiscTXTClass::DocumentoEscrito() const {
+  return documento_ && nomeDocumento_ ? nomeDocumento_(*this, *documento_) : std::string();
+}
+
+void TFiscTXTClass::Reporta(std::string message, bool nomeia) const {
   if (!OnError) return;
+  if (nomeia && documento_) {
+    // A check's own message: the document it belongs to goes first, without
+    // the preposition its name begins with ("NF-e 123 série 1: ...").
+    if (const std::string documento = DocumentoEscrito(); !documento.empty())
+      message = documento.substr(documento.find(' ') + 1) + ": " + message;
+  }
   if (rapido_) {
     retidos_.push_back(std::move(message));
   } else {
@@ -337,11 +347,12 @@ void TFiscTXTClass::Relata(const TCampo* campo, const std::string& texto) const 
   }
   std::string message = "Registro ";
   message += campo->Registro;
+  if (const std::string documento = DocumentoEscrito(); !documento.empty()) (message += ' ') += documento;
   message += ", campo ";
   message += campo->Nome;
   message += ": ";
   message += texto;
-  Reporta(std::move(message));
+  Reporta(std::move(message), false);
 }
 
 void TFiscTXTClass::ComecaLinhaRapida() const {
@@ -604,6 +615,10 @@ std::string TFiscTXTClass::VDFill(const rtl::Variant& Value, int Decimal, const 
 
 void TFiscTXTClass::Check(bool Condicao, const std::string& Msg) const {
   if (!Condicao && OnError) Reporta(Msg);
+}
+
+void TFiscTXTClass::CheckNomeado(bool condicao, const std::string& msg) const {
+  if (!condicao && OnError) Reporta(msg, false);
 }
 
 void TFiscTXTClass::Check(bool Condicao, const std::string& Msg,

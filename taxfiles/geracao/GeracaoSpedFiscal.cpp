@@ -697,6 +697,7 @@ void TGeracaoSpedFiscal::CuponsNfce() {
     c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
     c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
     c->COD_MOD = "65";
+    c->CUPOM = coo;
     c->SER = Aparado(q, "SERIENFCE");
     c->NUM_DOC = Aparado(q, "NUMERONFCE");
     c->CHV_NFE = ChaveNfce(Texto(q, "CHAVENFCE"));

@@ -49,6 +49,7 @@ struct Record {
   bool pairMessages = false;  // parent-check=chain: the message names each record and its parent
   std::string ind;                        // open record: its own indicator field instead of IND_MOV
   bool treeAlways = false;                // open record: children written whatever the indicator
+  std::string doc;                        // routine naming the document the record and its children belong to
   std::string hooks;                      // "", own, list, line, on
   std::string newName;                    // name of the New operation; "-" for none
   std::string locate, locatePosText, locatePosCode;
@@ -259,6 +260,7 @@ Table Parse(const std::string& file) {
         else if (o == "tree=always") r.treeAlways = true;
         else if (o.rfind("gate=", 0) == 0) r.gate = ParseGate(o.substr(5), table, file, line);
         else if (o.rfind("hooks=", 0) == 0) r.hooks = o.substr(6);
+        else if (o.rfind("doc=", 0) == 0) r.doc = o.substr(4);
         else if (o == "locate=manual") r.locateManual = true;
         else if (o.rfind("locate=", 0) == 0) r.locate = o.substr(7);
         else if (o.rfind("locate-pos=", 0) == 0) {
@@ -284,6 +286,8 @@ Table Parse(const std::string& file) {
       if (r.resume && (!r.hooks.empty() || r.filter || !r.gate.Empty()))
         Fail(file, line, "a resumed list takes no hooks, filter or gate");
       if (r.optional && r.place != Place::Single) Fail(file, line, "optional is for single records");
+      if (!r.doc.empty() && (r.resume || r.place == Place::Open || r.place == Place::Close))
+        Fail(file, line, "doc is for records written one by one");
       if ((!r.ind.empty() || r.treeAlways) && r.place != Place::Open) Fail(file, line, "ind and tree are for opening records");
       if (r.filterParent && (r.parent.empty() || r.parent == "block")) Fail(file, line, "filter=parent needs a parent record");
       if (r.place == Place::Single || r.place == Place::List) {
@@ -720,6 +724,9 @@ std::string Generator::Header(const Block& b) {
   for (const auto& code : b.records) {
     const Record& r = R(code);
     if (r.check) hand() << "  void CheckRegistro" << code << "(" << Cls(code) << "& r);\n";
+    if (!r.doc.empty())
+      hand() << "  // How the reports name the document of " << code << " (\"da NF-e 123 série 1\").\n"
+             << "  std::string " << r.doc << "(const " << Cls(code) << "& r) const;\n";
     if (r.filter && r.filterParent) {
       hand() << "  bool EscreveRegistro" << code << "(const " << Cls(r.parent) << "& parent, const " << Cls(code)
              << "& r) const;\n";
@@ -787,6 +794,14 @@ std::string Generator::Header(const Block& b) {
 
 void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& ind) {
   const bool perLine = r.hooks == "line" || r.hooks == "own";
+  if (!r.doc.empty()) {
+    // The reports made while the record and its children are written name it.
+    o << ind << "const taxfiles::TFiscTXTClass::TDocumentoEscrito documento(*this, r, "
+      << "[](const taxfiles::TFiscTXTClass& b, const taxfiles::TRegistro& x) {\n"
+      << ind << "  return static_cast<const " << BlockCls(b) << "&>(b)." << r.doc << "(static_cast<const "
+      << Cls(r.code) << "&>(x));\n"
+      << ind << "});\n";
+  }
   if (perLine) o << ind << "RunHook(OnBeforeWriteRegistro" << r.code << ");\n";
   if (r.check) o << ind << "CheckRegistro" << r.code << "(r);\n";
   o << ind << "std::string& line = NovaLinha();\n"
@@ -796,7 +811,6 @@ void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r
   o << ind << "EmitLine(" << r.index << ", line, " << (r.hooks.empty() ? "true" : "!OnWriteRegistro" + r.code) << ");\n";
   for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
   if (perLine) o << ind << "RunHook(OnAfterWriteRegistro" << r.code << ");\n";
-  (void)b;
 }
 
 // A list that the block writes in several calls: each call writes the records

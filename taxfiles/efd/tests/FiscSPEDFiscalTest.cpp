@@ -225,8 +225,8 @@ TEST_F(FiscSPEDFiscalTest, TextsNeverBreakTheirLines) {
     EXPECT_EQ(reported("Registro 0000, campo COD_MUN: o valor \"35503080\" não cabe nas 7 posições do campo e foi "
                        "mantido inteiro."),
               1);
-    EXPECT_EQ(reported("Registro 0150, campo NOME: o texto \"CLIENTE | EXTERIOR\" contém o delimitador \"|\", que o "
-                       "arquivo não comporta; o campo foi deixado vazio."),
+    EXPECT_EQ(reported("Registro 0150 do participante C2 - CLIENTE | EXTERIOR, campo NOME: o texto \"CLIENTE | "
+                       "EXTERIOR\" contém o delimitador \"|\", que o arquivo não comporta; o campo foi deixado vazio."),
               replace ? 0 : 1);
   }
 }

@@ -33,6 +33,8 @@ rtl::Currency Moeda(const db::TField& f) {
   return f.IsNull() ? rtl::Currency() : rtl::Currency::FromDouble(f.AsFloat());
 }
 rtl::Variant Numero(const db::TField& f) { return f.IsNull() ? rtl::Variant() : rtl::Variant(f.AsFloat()); }
+// A number field's value for the sign check: 0 for an empty one.
+double Valor(const rtl::Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); }
 
 class TGeracao {
 public:
@@ -241,6 +243,8 @@ void TGeracao::Documento() {
   x->IND_EMIT = saida ? TFiscEmitente::edEmissaoPropria : TFiscEmitente::edTerceiros;
   x->COD_PART = valido ? d.FieldByName("FK_CLIENTE").AsString() : std::string();
   x->COD_MOD = modelo.empty() ? "0" : modelo;
+  // A coupon's HANDLE is its number (COO).
+  if (modelo == "65") x->CUPOM = rtl::Trim(d.FieldByName("HANDLE").AsString());
   x->COD_SIT = PeloCodigo(situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
   x->SER = d.FieldByName("NSERIE").AsString();
   x->NUM_DOC = d.FieldByName("NUMERONF").AsString();
@@ -275,6 +279,12 @@ void TGeracao::Documento() {
       x->VL_BC_ICMS = icms ? icms->Base() : rtl::Currency();
       x->VL_ICMS = icms ? icms->Icms() : rtl::Currency();
     }
+    screens::ConfereNaoNegativos(
+        {{"VL_DOC", x->VL_DOC.ToDouble()}, {"VL_DESC", x->VL_DESC.ToDouble()}, {"VL_MERC", x->VL_MERC.ToDouble()},
+         {"VL_FRT", x->VL_FRT.ToDouble()}, {"VL_SEG", x->VL_SEG.ToDouble()}, {"VL_OUT_DA", x->VL_OUT_DA.ToDouble()},
+         {"VL_BC_ICMS", x->VL_BC_ICMS.ToDouble()}, {"VL_ICMS", x->VL_ICMS.ToDouble()},
+         {"VL_BC_ICMS_ST", x->VL_BC_ICMS_ST.ToDouble()}, {"VL_ICMS_ST", x->VL_ICMS_ST.ToDouble()},
+         {"VL_IPI", x->VL_IPI.ToDouble()}, {"VL_PIS", x->VL_PIS.ToDouble()}, {"VL_COFINS", x->VL_COFINS.ToDouble()}});
   }
   if (!valido) return;
   const long long handle = d.FieldByName("HANDLE").AsInteger();
@@ -331,6 +341,14 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
     x->ALIQ_COFINS_R = Numero(f("NCOFINS_ALIQPROD"));
     x->VL_COFINS = Numero(f("NCOFINS_VLRCOFINS"));
     x->COD_CTA = dados_.BuscarContaBloco("C170", natureza);
+    screens::ConfereNaoNegativos(
+        {{"QTD", Valor(x->QTD)}, {"VL_ITEM", x->VL_ITEM.ToDouble()}, {"VL_DESC", x->VL_DESC.ToDouble()},
+         {"VL_BC_ICMS", x->VL_BC_ICMS.ToDouble()}, {"VL_ICMS", x->VL_ICMS.ToDouble()},
+         {"VL_BC_ICMS_ST", x->VL_BC_ICMS_ST.ToDouble()}, {"VL_ICMS_ST", x->VL_ICMS_ST.ToDouble()},
+         {"VL_BC_IPI", x->VL_BC_IPI.ToDouble()}, {"VL_IPI", x->VL_IPI.ToDouble()}, {"VL_BC_PIS", Valor(x->VL_BC_PIS)},
+         {"QUANT_BC_PIS", Valor(x->QUANT_BC_PIS)}, {"VL_PIS", Valor(x->VL_PIS)},
+         {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"QUANT_BC_COFINS", Valor(x->QUANT_BC_COFINS)},
+         {"VL_COFINS", Valor(x->VL_COFINS)}});
     apuracao_.Soma(documento, *x);
   }
 }
@@ -353,6 +371,9 @@ void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
     x->ALIQ_COFINS = t.AliqCofins;
     x->VL_COFINS = t.VlCofins;
     x->COD_CTA = dados_.BuscarContaBloco("C175", "Crédito");
+    screens::ConfereNaoNegativos({{"VL_OPR", Valor(x->VL_OPR)}, {"VL_DESC", Valor(x->VL_DESC)},
+                                  {"VL_BC_PIS", Valor(x->VL_BC_PIS)}, {"VL_PIS", Valor(x->VL_PIS)},
+                                  {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"VL_COFINS", Valor(x->VL_COFINS)}});
     apuracao_.Soma(*x);
   }
 }
