@@ -126,6 +126,7 @@ void TGeracaoSEF::Abrir(db::TQuery& q, const std::string& sql) const {
 std::string TGeracaoSEF::Gerar(TFiscSEF2& sef) {
   sef_ = &sef;
   refs_ = std::make_unique<Referencias>();
+  const TCacheDaGeracao cache(conexao_);
   try {
     Executar();
   } catch (const std::exception& e) {

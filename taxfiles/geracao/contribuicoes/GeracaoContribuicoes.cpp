@@ -221,7 +221,8 @@ void TGeracao::BlocoC() {
   const int n = dados_.sqlDadosC100.RecordCount();
   int i = 0;
   for (db::TDataSet& d = dados_.sqlDadosC100; !d.Eof(); d.Next()) {
-    if (status_.Progresso) status_.Progresso("Inserindo (" + std::to_string(++i) + " de " + std::to_string(n) + ")...");
+    if (status_.Progresso && screens::PassoDeProgresso(++i, n))
+      status_.Progresso("Inserindo (" + std::to_string(i) + " de " + std::to_string(n) + ")...");
     Documento();
   }
   Onde.Limpa();
@@ -354,8 +355,8 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
 }
 
 void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  dados_.AbrirGruposNFCe(periodo_.Empresa, coo, serial);
-  for (db::TDataSet& g = dados_.sqlDadosC175; !g.Eof(); g.Next()) {
+  db::TDataSet& g = dados_.sqlDadosC175;
+  for (int n = dados_.GruposNFCe(coo, serial); n > 0; --n, g.Next()) {
     const TGrupoNFCe t = LerGrupoNFCe(g);
     Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
@@ -397,6 +398,7 @@ void TGeracao::BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::f
 std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const std::string& pasta,
                                const TOpcoesContribuicoes& opcoes, const TStatusGeracao& status) {
   TGeracao g(dados, sped, empresa, opcoes, status);
+  const screens::TCacheDaGeracao cache(dados.Conexao());
   std::string arquivo;
   try {
     // Every run starts from a writer as new, so the file named at the end is the one written.
