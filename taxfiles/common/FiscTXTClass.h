@@ -227,7 +227,11 @@ private:
   // The layout's checks of a field as written (the text after the delimiter).
   void ConfereCampo(std::string_view written, const TCampo* campo) const;
   void Delimita(std::string& line) const {
-    line += Delimitador;
+    if (Delimitador.size() == 1) {
+      line.push_back(Delimitador.front());
+    } else {
+      line += Delimitador;
+    }
     ++campos_;
   }
   // nomeia: the message is prefixed with the standing document, if any.
