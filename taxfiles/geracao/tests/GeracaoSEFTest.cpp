@@ -276,10 +276,9 @@ TEST_F(GeracaoSEFTest, ValoresNegativosParamENomeiamODocumento) {
 
   Linhas avisos;
   sef_.SetOnError([&avisos](const std::string& m) { avisos.push_back(m); });
-  Conn().ExecSQL("UPDATE TNOTA SET NSERIE = '1234' WHERE NUMERONF = 101");
+  Conn().ExecSQL("UPDATE TNOTAITEM SET CUNIDADECOMERCIAL = NULL WHERE TNOTA = 11 AND NORDEMITEM = 2");
   TGeracaoSEF(Conn(), extrato).Gerar(sef_);
-  const char* const aviso = "Registro C020 da NF-e de saída 101 série 1234, campo SER: o valor \"1234\" não cabe nas 3 "
-                            "posições do campo e foi mantido inteiro.";
+  const char* const aviso = "Registro C300 da NF-e de saída 101 série 1, campo UNID: campo obrigatório não informado.";
   EXPECT_EQ(std::count(avisos.begin(), avisos.end(), aviso), 1) << testing::PrintToString(avisos);
 }
 
