@@ -32,8 +32,6 @@ bool Numero(const QString& texto, long long& valor) {
   return ok;
 }
 
-rtl::TDateTime DataDe(const QDate& data) { return rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()); }
-
 TRelatorioGerencial::TRelatorioGerencial(core::Tdm& dm, QWidget* parent) : TfrmFiltroRelatorio(dm, parent) {
   linhasFiltro_ = new QVBoxLayout(pFiltro);
   LayoutFiltro = NovaLinhaFiltro();

@@ -12,6 +12,7 @@
 #include "platform/report/Group.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Datas.h"
 
 class QDate;
 class QDateEdit;
@@ -42,7 +43,7 @@ struct TColuna {
 // ESCAPE '\').
 std::string LikeInicio(const std::string& texto);
 
-rtl::TDateTime DataDe(const QDate& data);
+using ui::DataDe;
 // A typed whole number; false for anything else.
 bool Numero(const QString& texto, long long& valor);
 

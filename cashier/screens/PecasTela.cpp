@@ -1,7 +1,5 @@
 #include "cashier/screens/PecasTela.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <exception>
 
 #include "core/Exec.h"
@@ -14,17 +12,6 @@
 #include "platform/ui/DataSetModel.h"
 
 namespace cashier {
-
-QPushButton* NovoBotao(QWidget* pai, const char* texto, const char* nome) {
-  auto* botao = new QPushButton(QString::fromUtf8(texto), pai);
-  botao->setObjectName(QString::fromUtf8(nome));
-  botao->setAutoDefault(false);
-  return botao;
-}
-
-rtl::TDateTime DataDe(const QDate& data) {
-  return data.isValid() ? rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()) : rtl::TDateTime();
-}
 
 core::TGridDados* NovaGrade(QWidget* pai, db::TDataSet& dados, const char* nome,
                             std::vector<core::TGridDados::TColuna> colunas) {

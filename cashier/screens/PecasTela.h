@@ -1,8 +1,8 @@
 #pragma once
-// Small pieces the cashier screens share: a named button, a read-only grid
-// over a dataset with its columns, the footer of a list (sum and count),
-// the theme colour of the underline panels and the error box of a failed
-// operation.
+// Small pieces the cashier screens share: a read-only grid over a dataset
+// with its columns, the footer of a list (sum and count), the theme colour of
+// the underline panels, the error box of a failed operation and the people
+// and product searches (the named button and the date come from platform/ui).
 
 #include <QColor>
 #include <QDate>
@@ -13,6 +13,8 @@
 
 #include "core/screens/base/GridDados.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/Datas.h"
+#include "platform/ui/Pecas.h"
 #include "platform/ui/Textos.h"
 
 class QLabel;
@@ -31,12 +33,9 @@ class TDataSetModel;
 
 namespace cashier {
 
+using ui::DataDe;
+using ui::NovoBotao;
 using ui::Q;
-
-// A date edit's day; an invalid date gives the empty date (0).
-rtl::TDateTime DataDe(const QDate& data);
-
-QPushButton* NovoBotao(QWidget* pai, const char* texto, const char* nome);
 
 // A grid over `dados` showing `colunas`; the model belongs to the grid.
 core::TGridDados* NovaGrade(QWidget* pai, db::TDataSet& dados, const char* nome,

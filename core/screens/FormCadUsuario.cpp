@@ -8,6 +8,7 @@
 #include "core/PasswordHash.h"
 #include "core/dm.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/Tag.h"
 #include "registrations/RegrasCadastro.h"
 #include "registrations/dmCadastros.h"
@@ -40,7 +41,7 @@ TFormCadUsuario::TFormCadUsuario(Tdm& dm, registrations::TdmCadastros& cad, QWid
   cbxVendedor = NovaLista(pnlCadastro, "cbxVendedor");
   EditLogin = new QLineEdit(pnlCadastro);
   EditLogin->setObjectName("EditLogin");
-  DigitarMaiusculas(EditLogin);  // the login screen types names in upper case
+  ui::DigitarMaiusculas(EditLogin);  // the login screen types names in upper case
   EditSenha = new QLineEdit(pnlCadastro);
   EditSenha->setObjectName("EditSenha");
   EditSenha->setEchoMode(QLineEdit::Password);

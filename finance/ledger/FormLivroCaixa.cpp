@@ -22,6 +22,7 @@
 #include "finance/receivables/PecasFinanceiro.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
 
@@ -68,7 +69,7 @@ TFormLivroCaixa::TFormLivroCaixa(core::Tdm& dm, QWidget* parent) : TFormPadrao(d
   for (QSpinBox* s : {EditMes, EditAno}) s->setRange(-999999, 999999);
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  core::DigitarMaiusculas(Edit1);
+  ui::DigitarMaiusculas(Edit1);
   for (QWidget* w : std::initializer_list<QWidget*>{new QLabel(QStringLiteral("Mês"), this), EditMes,
                                                     new QLabel(QStringLiteral("Ano"), this), EditAno,
                                                     new QLabel(QStringLiteral("Pesquisar"), this), Edit1})

@@ -26,6 +26,7 @@
 #include "finance/sms/PlanilhaSMS.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/Seams.h"
 
 namespace finance {
@@ -64,8 +65,8 @@ TFormEnviarSMS::TFormEnviarSMS(core::Tdm& dm, TdmSMS& sms, QWidget* parent) : TF
   editmes->setInputMask(QStringLiteral("99/99;_"));
   EditBairro = Texto(this, "EditBairro");
   EditCidade = Texto(this, "EditCidade");
-  core::DigitarMaiusculas(EditBairro);
-  core::DigitarMaiusculas(EditCidade);
+  ui::DigitarMaiusculas(EditBairro);
+  ui::DigitarMaiusculas(EditCidade);
   chkInativo = new QCheckBox(QStringLiteral("Mostrar Inativos"), this);
   chkInativo->setObjectName(QStringLiteral("chkInativo"));
   auto* codigos = new QHBoxLayout;

@@ -31,6 +31,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
 #include "registrations/dmCadastros.h"
@@ -686,7 +687,7 @@ void TFormItem::CarregaProduto(long long idProduto, const std::string& idGrade, 
   const auto texto = [&](const char* coluna, const std::string& v) { i.FieldByName(coluna).SetAsString(v); };
   const auto numero = [&](const char* coluna, double v) { i.FieldByName(coluna).SetAsFloat(v); };
   if (Entrada() && idFator > 0) {
-    const auto resposta = registrations::PerguntarTexto(this, QStringLiteral("Informe a quantidade"),
+    const auto resposta = ui::PerguntarTexto(this, QStringLiteral("Informe a quantidade"),
                                                         QStringLiteral("Informe a quantidade"), QStringLiteral("1"));
     if (!resposta) {
       Editor("FK_PRODUTO")->setFocus();

@@ -14,6 +14,7 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/FormWait.h"
+#include "platform/ui/InputQuery.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
 
@@ -37,7 +38,7 @@ bool TItensCupons::Executar(QWidget* pai) {
   const cashier::TCuponsDaNota cupons = cashier::AbrirNotaCupom(
       editor_.Dm, pai, nota.cdsCupomREF, static_cast<int>(NumeroDaColuna(nota.cdsNota, "FK_CLIENTE")));
   if (!cupons.Gravar || nota.cdsCupomREF.IsEmpty()) return false;
-  const auto resposta = registrations::PerguntarTexto(pai, QStringLiteral("Informe o CFOP dos produtos"),
+  const auto resposta = ui::PerguntarTexto(pai, QStringLiteral("Informe o CFOP dos produtos"),
                                                       QStringLiteral("Informe o CFOP dos produtos"));
   if (!resposta || rtl::Trim(*resposta).empty()) {
     Aviso("Favor informar CFOP.");

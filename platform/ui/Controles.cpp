@@ -43,6 +43,16 @@ void ApenasNumeros(QWidget* edit) {
   if (edit) edit->installEventFilter(new FiltroApenasNumeros(edit));
 }
 
+void DigitarMaiusculas(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& digitado) {
+    const QString maiusculo = digitado.toUpper();
+    if (maiusculo == digitado) return;
+    const int cursor = edit->cursorPosition();
+    edit->setText(maiusculo);
+    edit->setCursorPosition(cursor);
+  });
+}
+
 void ArredondaComponentes(QWidget* Control) {
   if (!Control) return;
   QPainterPath path;

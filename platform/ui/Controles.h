@@ -1,9 +1,11 @@
 #pragma once
 // Shaping and locking the controls of a screen: the digit-only key rule of
-// the edits, rounded corners, and the lock of a tagged group of edits.
+// the edits, upper-case typing, rounded corners, and the lock of a tagged
+// group of edits.
 
 class QChar;
 class QColor;
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -14,6 +16,9 @@ namespace ui {
 void ApenasNumeros(QObject* Sender, QChar& Key);
 // Makes an edit box apply that rule to every key typed into it.
 void ApenasNumeros(QWidget* edit);
+
+// What is typed into the edit comes out in upper case, the cursor where it was.
+void DigitarMaiusculas(QLineEdit* edit);
 
 // Rounded corners (20 x 20 ellipses); an edit box also gets its text 5
 // pixels inside its frame.

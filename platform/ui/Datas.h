@@ -7,6 +7,9 @@
 
 namespace ui {
 
+// A date editor's day. An editor without a valid date is refused: this
+// raises std::invalid_argument ("Data inválida"), which the program shows
+// while the screen keeps what was typed; it never becomes the empty date.
 inline rtl::TDateTime DataDe(const QDate& data) {
   return rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day());
 }

@@ -17,4 +17,11 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value, Q
   return true;
 }
 
+std::optional<std::string> PerguntarTexto(QWidget* pai, const QString& titulo, const QString& rotulo,
+                                          const QString& padrao) {
+  QString texto = padrao;
+  if (!InputQuery(titulo, rotulo, texto, pai)) return std::nullopt;
+  return texto.toStdString();
+}
+
 }  // namespace ui

@@ -60,9 +60,9 @@ TFormGeracaoETQ::TFormGeracaoETQ(core::Tdm& dm, QWidget* parent)
   rbEAN = new QRadioButton(QStringLiteral("EAN"), this);
   cbxGrupoGeral = Escolha(this, "cbxGrupoGeral", {});
   cbxGrupo = Escolha(this, "cbxGrupo", {});
-  lblPesquisa = NovoRotulo(this, "lblPesquisa", "Descriçâo");
+  lblPesquisa = NovoRotulo(this, "Descriçâo", "lblPesquisa");
   eDITprODUTO = NovoTexto(this, "eDITprODUTO");
-  auto* pesquisa = NovaLinha({NovoRotulo(this, nullptr, "Pesquisar Por:"), rbGrupo, rbDescricao, rbEAN,
+  auto* pesquisa = NovaLinha({NovoRotulo(this, "Pesquisar Por:"), rbGrupo, rbDescricao, rbEAN,
                               cbxGrupoGeral, cbxGrupo, lblPesquisa, eDITprODUTO});
   moldura.Layout->addLayout(pesquisa);
   cxGrid2 = new core::TGridDados(new ui::TDataSetModel(&sqlProdutos, this), "cxGrid2", this);
@@ -92,7 +92,7 @@ TFormGeracaoETQ::TFormGeracaoETQ(core::Tdm& dm, QWidget* parent)
   edtMargem = Campo(this, "edtMargem");
   edtVelocidade = Campo(this, "edtVelocidade");
   edtAvanco = Campo(this, "edtAvanco");
-  lblImpressora = NovoRotulo(this, "lblImpressora");
+  lblImpressora = NovoRotulo(this, QString(), "lblImpressora");
   auto* impressora = new QGridLayout();
   const std::pair<const char*, QWidget*> campos[] = {
       {"Tipo de Impressão", cxComboBox1}, {"Nº Copias", eCopias},         {"Porta:", cbxPorta},
@@ -101,7 +101,7 @@ TFormGeracaoETQ::TFormGeracaoETQ(core::Tdm& dm, QWidget* parent)
       {"BackFeed:", cbxBackFeed},         {"Pag.codigo", cbxPaginaCodigo}, {"Origem:", cbxOrigem}};
   int i = 0;
   for (const auto& [rotulo, campo] : campos) {
-    impressora->addWidget(NovoRotulo(this, nullptr, rotulo), 0, i);
+    impressora->addWidget(NovoRotulo(this, rotulo), 0, i);
     impressora->addWidget(campo, 1, i++);
   }
   impressora->addWidget(AdvGlowButton3, 1, i);

@@ -29,12 +29,12 @@ TFormDigitaInventario::TFormDigitaInventario(core::Tdm& dm, QWidget* parent)
   LabelTitulo = moldura.Titulo;
 
   auto* cabecalho = new QHBoxLayout();
-  LabelNumero = NovoRotulo(this, "LabelNumero");
-  LabelData = NovoRotulo(this, "LabelData");
-  LabelTituloInventario = NovoRotulo(this, "LabelTituloInventario");
+  LabelNumero = NovoRotulo(this, QString(), "LabelNumero");
+  LabelData = NovoRotulo(this, QString(), "LabelData");
+  LabelTituloInventario = NovoRotulo(this, QString(), "LabelTituloInventario");
   for (auto [legenda, valor] : {std::pair{"Número do Inventário:", LabelNumero}, {"Data Abertura", LabelData},
                                 {"Titulo do Inventário:", LabelTituloInventario}}) {
-    cabecalho->addWidget(NovoRotulo(this, nullptr, legenda));
+    cabecalho->addWidget(NovoRotulo(this, legenda));
     cabecalho->addWidget(valor);
   }
   cabecalho->addStretch();
@@ -50,19 +50,19 @@ TFormDigitaInventario::TFormDigitaInventario(core::Tdm& dm, QWidget* parent)
   EditEstoque->setButtonSymbols(QAbstractSpinBox::NoButtons);
   EditIDGrupo = NovoTexto(this, "EditIDGrupo");
   EditIDSubGrupo = NovoTexto(this, "EditIDSubGrupo");
-  LabelGrupo = NovoRotulo(this, "LabelGrupo");
-  LabelSubGrupo = NovoRotulo(this, "LabelSubGrupo");
+  LabelGrupo = NovoRotulo(this, QString(), "LabelGrupo");
+  LabelSubGrupo = NovoRotulo(this, QString(), "LabelSubGrupo");
   SpeedButton2 = NovoBotaoPesquisa(this, "SpeedButton2");
   SpeedButton3 = NovoBotaoPesquisa(this, "SpeedButton3");
-  campos->addWidget(NovoRotulo(this, nullptr, "Código de Barras/Código"), 0, 0);
+  campos->addWidget(NovoRotulo(this, "Código de Barras/Código"), 0, 0);
   campos->addWidget(EditCodigo, 1, 0);
-  campos->addWidget(NovoRotulo(this, nullptr, "Descriçâo"), 0, 1);
+  campos->addWidget(NovoRotulo(this, "Descriçâo"), 0, 1);
   campos->addWidget(eDITprODUTO, 1, 1);
-  campos->addWidget(NovoRotulo(this, nullptr, "Estoque"), 0, 2);
+  campos->addWidget(NovoRotulo(this, "Estoque"), 0, 2);
   campos->addWidget(EditEstoque, 1, 2);
-  campos->addWidget(NovoRotulo(this, nullptr, "Grupo"), 2, 0);
+  campos->addWidget(NovoRotulo(this, "Grupo"), 2, 0);
   campos->addLayout(NovaLinha({EditIDGrupo, SpeedButton2, LabelGrupo}), 3, 0);
-  campos->addWidget(NovoRotulo(this, nullptr, "Sub-Grupo"), 2, 1);
+  campos->addWidget(NovoRotulo(this, "Sub-Grupo"), 2, 1);
   campos->addLayout(NovaLinha({EditIDSubGrupo, SpeedButton3, LabelSubGrupo}), 3, 1);
   moldura.Layout->addLayout(campos);
 

@@ -50,7 +50,7 @@ TFormDigitaRapida::TFormDigitaRapida(core::Tdm& dm, registrations::TdmCadastros&
                                                       {"Código de Barras", EditBarras}};
   int coluna = 0;
   for (const auto& [rotulo, campo] : rotulos) {
-    campos->addWidget(NovoRotulo(this, nullptr, rotulo), 0, coluna);
+    campos->addWidget(NovoRotulo(this, rotulo), 0, coluna);
     campos->addWidget(campo, 1, coluna++);
   }
   moldura.Layout->addLayout(campos);

@@ -42,8 +42,8 @@ TFormEscolheInventario::TFormEscolheInventario(core::Tdm& dm, QWidget* parent)
   D2 = NovaData(this, "D2");
   EditTitulo = NovoTexto(this, "EditTitulo");
   SpeedButton2 = NovoBotaoPesquisa(this, "SpeedButton2");
-  auto* filtro = NovaLinha({NovoRotulo(this, nullptr, "Data Inicial"), D1, NovoRotulo(this, nullptr, "Data Final"), D2,
-                            NovoRotulo(this, nullptr, "Título do Inventário"), EditTitulo, SpeedButton2});
+  auto* filtro = NovaLinha({NovoRotulo(this, "Data Inicial"), D1, NovoRotulo(this, "Data Final"), D2,
+                            NovoRotulo(this, "Título do Inventário"), EditTitulo, SpeedButton2});
   moldura.Layout->addLayout(filtro);
   cxGrid1 = new core::TGridDados(new ui::TDataSetModel(&sqlInventarios, this), "cxGrid1", this);
   moldura.Layout->addWidget(cxGrid1, 1);

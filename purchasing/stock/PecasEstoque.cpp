@@ -3,36 +3,22 @@
 #include <QComboBox>
 #include <optional>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 
 #include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Controles.h"
 
 namespace purchasing {
-
-QLabel* NovoRotulo(QWidget* pai, const char* nome, const char* texto) {
-  auto* rotulo = new QLabel(QString::fromUtf8(texto), pai);
-  if (nome) rotulo->setObjectName(QString::fromUtf8(nome));
-  return rotulo;
-}
 
 QLineEdit* NovoTexto(QWidget* pai, const char* nome) {
   auto* campo = new QLineEdit(pai);
   campo->setObjectName(QString::fromUtf8(nome));
-  core::DigitarMaiusculas(campo);
+  ui::DigitarMaiusculas(campo);
   return campo;
-}
-
-QPushButton* NovoBotao(QWidget* pai, const char* texto, const char* nome) {
-  auto* botao = new QPushButton(QString::fromUtf8(texto), pai);
-  botao->setObjectName(QString::fromUtf8(nome));
-  botao->setAutoDefault(false);
-  return botao;
 }
 
 QToolButton* NovoBotaoPesquisa(QWidget* pai, const char* nome) {

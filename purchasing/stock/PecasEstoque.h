@@ -1,10 +1,13 @@
 #pragma once
-// Small pieces the stock and label screens share: named labels, upper-case
-// text fields, buttons, a row of widgets, and an editable grid.
+// Small pieces the stock and label screens share: upper-case text fields,
+// the search button, a row of widgets, an editable grid and the group
+// lists (named labels and buttons come from platform/ui).
 
 #include <QString>
 #include <initializer_list>
 #include <string>
+
+#include "platform/ui/Pecas.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -21,11 +24,10 @@ class Tdm;
 
 namespace purchasing {
 
-// A label; `nome` may be null for a plain caption.
-QLabel* NovoRotulo(QWidget* pai, const char* nome, const char* texto = "");
+using ui::NovoBotao;
+using ui::NovoRotulo;
 // A text field that types in upper case.
 QLineEdit* NovoTexto(QWidget* pai, const char* nome);
-QPushButton* NovoBotao(QWidget* pai, const char* texto, const char* nome);
 // The small search button beside a code ("Efetuar Pesquisa").
 QToolButton* NovoBotaoPesquisa(QWidget* pai, const char* nome);
 QHBoxLayout* NovaLinha(std::initializer_list<QWidget*> widgets);

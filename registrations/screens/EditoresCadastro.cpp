@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
@@ -49,7 +50,7 @@ std::string CodigoDoItem(const QString& item, int tamanho) {
 
 QLineEdit* NovoTexto(QWidget* pai, bool maiusculas) {
   auto* edit = new QLineEdit(pai);
-  if (maiusculas) core::DigitarMaiusculas(edit);
+  if (maiusculas) ui::DigitarMaiusculas(edit);
   return edit;
 }
 
@@ -205,7 +206,7 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
   campo.Edit->setObjectName(QStringLiteral("Edit") + nome);
   campo.Edit->setMaximumWidth(140);
   campo.Edit->setReadOnly(somenteLeitura);
-  core::DigitarMaiusculas(campo.Edit);
+  ui::DigitarMaiusculas(campo.Edit);
   campo.Botao = new QToolButton(campo.Painel);
   campo.Botao->setObjectName(QStringLiteral("btn") + nome);
   campo.Botao->setIcon(campo.Painel->style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -249,13 +250,6 @@ bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<T
   const bool escolhido = ui::ShowModal(dialogo) == QDialog::Accepted && !consulta.IsEmpty();
   dialogo.dsPesquisa->SetDataSet(nullptr);
   return escolhido;
-}
-
-std::optional<std::string> PerguntarTexto(QWidget* pai, const QString& titulo, const QString& rotulo,
-                                          const QString& padrao) {
-  QString texto = padrao;
-  if (!ui::InputQuery(titulo, rotulo, texto, pai)) return std::nullopt;
-  return texto.toStdString();
 }
 
 }  // namespace registrations

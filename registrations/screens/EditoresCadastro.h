@@ -98,8 +98,5 @@ using TIncluirRegistro = std::function<std::optional<std::int64_t>(QWidget* pai)
 bool PesquisarNoDialogo(core::Tdm& dm, db::TQuery& consulta, const std::vector<TCampoDialogo>& campos,
                         const QString& titulo, bool maximizado = false, const TIncluirRegistro& incluir = {});
 
-// Asks for a text in an input dialog; nullopt when it was closed without OK.
-std::optional<std::string> PerguntarTexto(QWidget* pai, const QString& titulo, const QString& rotulo,
-                                          const QString& padrao = {});
 
 }  // namespace registrations

@@ -15,6 +15,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
 #include "registrations/EstoqueProduto.h"
 #include "registrations/ProdutoCadastro.h"
@@ -298,7 +299,7 @@ void TFormCadProdutoNew::CompInserir() {
                           QStringLiteral("Pesquisa Produtos")))
     return;
   double quantidade = 1;
-  if (auto resposta = PerguntarTexto(this, QString::fromUtf8("Informe a quantidade na composição"),
+  if (auto resposta = ui::PerguntarTexto(this, QString::fromUtf8("Informe a quantidade na composição"),
                                      QString::fromUtf8("Quantidade na Composição"), QStringLiteral("1")))
     quantidade = rtl::StrToFloatDef(rtl::Trim(*resposta), 1);
   try {
@@ -482,7 +483,7 @@ void TFormCadProdutoNew::SimilarInserir() {
                            {"NCM"}},
                           QStringLiteral("Pesquisa de Produtos")))
     return;
-  const std::string obs = PerguntarTexto(this, QString::fromUtf8("Informe a Observação"), QStringLiteral("Obs:"))
+  const std::string obs = ui::PerguntarTexto(this, QString::fromUtf8("Informe a Observação"), QStringLiteral("Obs:"))
                               .value_or(std::string());
   try {
     Inserir(cad_.qryProdSimilarI, "PRODUTOS_SIMILAR",

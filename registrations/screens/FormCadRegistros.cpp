@@ -16,6 +16,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/InputQuery.h"
 #include "registrations/dmCadastros.h"
 
 namespace registrations {
@@ -653,10 +654,10 @@ void TFormCadPlanos_ContaNew::AntesDeAlterarChave(const rtl::Variant& antiga, co
 }
 
 void TFormCadPlanos_ContaNew::btnIPIClick() {
-  auto bloco = PerguntarTexto(this, QStringLiteral("Informe o bloco do SPED"), QStringLiteral("Informe o bloco do SPED"));
+  auto bloco = ui::PerguntarTexto(this, QStringLiteral("Informe o bloco do SPED"), QStringLiteral("Informe o bloco do SPED"));
   if (!bloco || rtl::Trim(*bloco).empty()) return;
   const QString pergunta = QStringLiteral("Informe o TIPO do SPED\n\r 0 - Contribuições\n\r1 - Fiscal");
-  auto tipo = PerguntarTexto(this, pergunta, pergunta);
+  auto tipo = ui::PerguntarTexto(this, pergunta, pergunta);
   if (!tipo || rtl::Trim(*tipo).empty()) return;
   long long tipoSped = 0;
   if (!rtl::TryStrToInt(rtl::Trim(*tipo), tipoSped) || (tipoSped != 0 && tipoSped != 1)) {

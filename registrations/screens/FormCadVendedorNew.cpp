@@ -10,6 +10,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/InputQuery.h"
 #include "registrations/dmCadastros.h"
 
 namespace registrations {
@@ -189,7 +190,7 @@ void TFormCadVendedorNew::CartaoCancelar() {
   const std::string numero = Cartoes.Lista.FieldByName("Cartao").AsString();
   if (!Pergunta("Confirma cancelamento do cartão " + numero + "?", "Perguta", {"SIM", "NÃO"})) return;
   const auto motivo =
-      PerguntarTexto(this, QStringLiteral("Informe o motivo do cancelamento"), QStringLiteral("Motivo:"));
+      ui::PerguntarTexto(this, QStringLiteral("Informe o motivo do cancelamento"), QStringLiteral("Motivo:"));
   if (!motivo) {
     Atencao("Preencha o motivo do cancelamento");
     return;

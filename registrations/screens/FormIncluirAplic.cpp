@@ -11,6 +11,7 @@
 #include "core/screens/base/MolduraTela.h"
 #include "core/screens/base/PecasCadastro.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Controles.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadRegistro.h"
 
@@ -33,7 +34,7 @@ TFormIncluirAplic::TFormIncluirAplic(TdmCadastros& cad, QWidget* parent) : QDial
   cbxVeiculo->setCurrentIndex(-1);
   EdDescricao = new QLineEdit(this);
   EdDescricao->setObjectName("EdDescricao");
-  core::DigitarMaiusculas(EdDescricao);
+  ui::DigitarMaiusculas(EdDescricao);
   campos->addRow(QStringLiteral("Veiculo"), cbxVeiculo);
   campos->addRow(QString::fromUtf8("Descrição"), EdDescricao);
   moldura.Layout->addLayout(campos);

@@ -12,6 +12,7 @@
 #include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 
 namespace registrations {
@@ -38,11 +39,11 @@ TFormconsultapreco::TFormconsultapreco(core::Tdm& dm, QWidget* parent)
   EditBarras = new QLineEdit(this);
   EditBarras->setObjectName("EditBarras");
   EditBarras->setPlaceholderText(QString::fromUtf8("Código de Barras/Referência"));
-  core::DigitarMaiusculas(EditBarras);
+  ui::DigitarMaiusculas(EditBarras);
   EditNome = new QLineEdit(this);
   EditNome->setObjectName("EditNome");
   EditNome->setPlaceholderText(QString::fromUtf8("Descrição"));
-  core::DigitarMaiusculas(EditNome);
+  ui::DigitarMaiusculas(EditNome);
   edicoes->addWidget(EditBarras, 1);
   edicoes->addWidget(EditNome, 2);
   moldura.Layout->addLayout(edicoes);

@@ -24,6 +24,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
 #include "platform/ui/Seams.h"
@@ -259,7 +260,7 @@ void TFormConsultaPedido::MontarTela() {
   cbxPesquisa = new QComboBox(this);
   cbxPesquisa->setObjectName(QStringLiteral("cbxPesquisa"));
   txtPesquisa = NovoEditor(this, "txtPesquisa");
-  core::DigitarMaiusculas(txtPesquisa);
+  ui::DigitarMaiusculas(txtPesquisa);
   connect(txtPesquisa, &QLineEdit::returnPressed, this, &TFormConsultaPedido::Pesquisar);
   auto* btnPesquisar = new QToolButton(this);
   btnPesquisar->setObjectName(QStringLiteral("btnPesquisar"));

@@ -22,6 +22,7 @@
 #include "core/dm.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
@@ -82,7 +83,7 @@ private:
 };
 
 QLineEdit* Maiusculo(QLineEdit* editor) {
-  core::DigitarMaiusculas(editor);
+  ui::DigitarMaiusculas(editor);
   return editor;
 }
 

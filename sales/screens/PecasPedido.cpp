@@ -1,11 +1,11 @@
 #include "sales/screens/PecasPedido.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "core/Exec.h"
 #include "core/dm.h"
+#include "platform/ui/InputQuery.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/EditoresCadastro.h"
 #include "registrations/screens/FormCadClienteNew.h"
@@ -29,9 +29,7 @@ std::optional<std::int64_t> IncluirCliente(core::Tdm& dm, QWidget* pai, const st
 }
 
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome) {
-  auto* botao = new QPushButton(texto, pai);
-  botao->setObjectName(QString::fromUtf8(nome));
-  botao->setAutoDefault(false);
+  QPushButton* botao = ui::NovoBotao(pai, texto, nome);
   botao->setFocusPolicy(Qt::NoFocus);
   return botao;
 }
@@ -40,12 +38,6 @@ QLineEdit* NovoEditor(QWidget* pai, const char* nome) {
   auto* editor = new QLineEdit(pai);
   editor->setObjectName(QString::fromUtf8(nome));
   return editor;
-}
-
-QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome) {
-  auto* rotulo = new QLabel(texto, pai);
-  if (nome) rotulo->setObjectName(QString::fromUtf8(nome));
-  return rotulo;
 }
 
 void Sucesso(const std::string& texto) { core::Aviso(texto, core::MessConfirma); }
@@ -60,7 +52,7 @@ bool Confirma(const std::string& texto) { return Pergunta(texto, {"SIM", "NÃO"}
 
 std::optional<std::string> Perguntar(QWidget* pai, const std::string& titulo, const std::string& rotulo,
                                      const std::string& padrao) {
-  return registrations::PerguntarTexto(pai, Q(titulo), Q(rotulo), Q(padrao));
+  return ui::PerguntarTexto(pai, Q(titulo), Q(rotulo), Q(padrao));
 }
 
 bool EscolherGrade(core::Tdm& dm, TProdutosPedido& produtos, TProdutoPedido& produto, bool maximizada) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Exec.h"
+#include "platform/ui/Pecas.h"
 #include "platform/ui/Textos.h"
 
 class QLabel;
@@ -28,9 +29,11 @@ class TProdutosPedido;
 using ui::Q;
 using ui::S;
 
+// The order screens' buttons take no focus, so that typing stays in the
+// item editor.
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome);
 QLineEdit* NovoEditor(QWidget* pai, const char* nome);
-QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome = nullptr);
+using ui::NovoRotulo;
 
 // The message box: "Aviso" (OK), "Erro" (OK, error icon) and the questions;
 // Pergunta gives the index of the button pressed (99: closed without one).
@@ -43,7 +46,7 @@ int Pergunta(const std::string& texto, const std::vector<std::string>& botoes,
 // "SIM" / "NÃO"; true for "SIM".
 bool Confirma(const std::string& texto);
 
-// The platform's input box; nullopt when closed without OK.
+// The platform's input box (ui::PerguntarTexto); nullopt when closed without OK.
 std::optional<std::string> Perguntar(QWidget* pai, const std::string& titulo, const std::string& rotulo,
                                      const std::string& padrao = {});
 

@@ -28,6 +28,7 @@
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Controles.h"
 #include "platform/ui/Seams.h"
+#include "platform/ui/Textos.h"
 
 namespace core {
 
@@ -38,8 +39,6 @@ constexpr int kIntervaloMemoria = 600000;
 constexpr int kIntervaloClima = 7200000;
 constexpr int kLarguraMenu = 220;
 constexpr int kLarguraSubMenu = 300;
-
-QString Texto(const std::string& texto) { return QString::fromStdString(texto); }
 
 QLabel* Rotulo(const char* nome, QWidget* pai, int tamanho = 14, bool negrito = false) {
   auto* rotulo = new QLabel(pai);
@@ -76,7 +75,7 @@ QPixmap FiguraUsuario(int lado) {
 }
 
 QString SemQuebras(const std::string& texto) {
-  return Texto(rtl::ReplaceAll(texto, "\r\n", " "));
+  return ui::Q(rtl::ReplaceAll(texto, "\r\n", " "));
 }
 
 // Buttons go before the closing stretch of their list.
@@ -445,18 +444,18 @@ bool TFormMenu::Entrar() {
   dm_.xPerfil = static_cast<int>(usuario.FieldByName("ID_PERFIL").AsInteger());
   dm_.FNomePerfil = usuario.FieldByName("DESCRICAO").AsString();
   AbrirContribuinte();
-  LabelEmpresa->setText(Texto(sqlContribuinte.FieldByName("NOMEFANTASIA").AsString()));
+  LabelEmpresa->setText(ui::Q(sqlContribuinte.FieldByName("NOMEFANTASIA").AsString()));
   dm_.Log("USUÁRIO ENTROU NO SISTEMA", 0, dm_.FIDUsuario, dm_.FNomeUsuario);
   FPerfil = dm_.xPerfil;
-  LabelUsuario->setText(QStringLiteral("Olá! ") + Texto(dm_.FNomeUsuario));
-  LabelPerfil->setText(QStringLiteral("Perfil: ") + Texto(dm_.FNomePerfil));
+  LabelUsuario->setText(QStringLiteral("Olá! ") + ui::Q(dm_.FNomeUsuario));
+  LabelPerfil->setText(QStringLiteral("Perfil: ") + ui::Q(dm_.FNomePerfil));
   const db::ConnectionParams& conexao = dm_.Conexao.Params();
   LabelServer->setText(QStringLiteral("Servidor: ") +
-                       Texto(conexao.Engine == db::TEngine::SQLite ? conexao.Description()
+                       ui::Q(conexao.Engine == db::TEngine::SQLite ? conexao.Description()
                                                                   : conexao.Host));
   const std::optional<std::string> boleto =
       servicos_.ConectaGerencianet ? servicos_.ConectaGerencianet() : std::nullopt;
-  if (boleto) LabelBoleto->setText(Texto(*boleto));
+  if (boleto) LabelBoleto->setText(ui::Q(*boleto));
   LabelBoleto->setVisible(boleto.has_value());
   TimerClimaTimer();
   return true;
@@ -468,7 +467,7 @@ void TFormMenu::AplicarAlteracao(bool empresa) {
   if (!sqlContribuinte.Active()) return;
   if (empresa) {
     AbrirContribuinte();
-    LabelEmpresa->setText(Texto(sqlContribuinte.FieldByName("NOMEFANTASIA").AsString()));
+    LabelEmpresa->setText(ui::Q(sqlContribuinte.FieldByName("NOMEFANTASIA").AsString()));
     TimerClimaTimer();
     // The NF-e status follows the company's NF-e page as soon as it is saved.
     VerificarCertificado();
@@ -493,10 +492,10 @@ void TFormMenu::CarregarFundo() {
       !dm_.vFundoEstacao.empty() && std::filesystem::exists(dm_.vFundoEstacao) ? dm_.vFundoEstacao
                                                                               : dm_.vFundoSplash;
   QPixmap figura;
-  if (!fundo.empty()) figura.load(Texto(fundo));
+  if (!fundo.empty()) figura.load(ui::Q(fundo));
   ImageFundo->setPixmap(figura);
   QPixmap logo;
-  if (!dm_.vCaminhoLogo.empty() && logo.load(Texto(dm_.vCaminhoLogo)))
+  if (!dm_.vCaminhoLogo.empty() && logo.load(ui::Q(dm_.vCaminhoLogo)))
     ImageLogo->setPixmap(
         logo.scaled(QSize(158, 70), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
@@ -540,7 +539,7 @@ void TFormMenu::AplicarRegras(const TParametros& parametros) {
   const bool pedido = dm_.TelaPedido;
 
   const std::string mesa = rtl::Trim(sqlContribuinte.FieldByName("TIPO_RESTAURANTE").AsString());
-  if (!mesa.empty()) Acao("actMesa")->setText(Texto(mesa));
+  if (!mesa.empty()) Acao("actMesa")->setText(ui::Q(mesa));
 
   for (const TAcaoMenu& definicao : AcoesMenu()) {
     TAction* acao = Acao(definicao.Nome);
@@ -645,7 +644,7 @@ void TFormMenu::btnBoletosClick() {
 
 void TFormMenu::btnAjudaClick() {
   // A help program that is not installed is not reported.
-  QProcess::startDetached(Texto(rtl::PathJoin(dm_.vCaminho, "Suporte/Ajuda.exe")), {});
+  QProcess::startDetached(ui::Q(rtl::PathJoin(dm_.vCaminho, "Suporte/Ajuda.exe")), {});
 }
 
 void TFormMenu::ExportarBalanca() {
@@ -712,8 +711,8 @@ void TFormMenu::StatusNFe() {
 
 void TFormMenu::TimerDataHoraTimer() {
   const rtl::TDateTime agora = Agora();
-  LabelHora->setText(Texto(rtl::FormatDateTime("hh:mm", agora)));
-  LabelData->setText(Texto(rtl::FormatDateTime("dddd, dd/mm/yyyy", agora)));
+  LabelHora->setText(ui::Q(rtl::FormatDateTime("hh:mm", agora)));
+  LabelData->setText(ui::Q(rtl::FormatDateTime("dddd, dd/mm/yyyy", agora)));
 }
 
 void TFormMenu::TimerMemoriaTimer() { TExec::TrimAppMemorySize(); }
@@ -722,7 +721,7 @@ void TFormMenu::TimerClimaTimer() {
   if (!sqlContribuinte.Active() || sqlContribuinte.IsEmpty()) return;
   const std::string cidade = sqlContribuinte.FieldByName("CIDADE").AsString();
   const std::string uf = sqlContribuinte.FieldByName("UF").AsString();
-  LabelCidade->setText(cidade.empty() && uf.empty() ? QString() : Texto(cidade + " - " + uf));
+  LabelCidade->setText(cidade.empty() && uf.empty() ? QString() : ui::Q(cidade + " - " + uf));
 }
 
 void TFormMenu::FormCloseQuery(bool& CanClose) {

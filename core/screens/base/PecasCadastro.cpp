@@ -1,4 +1,5 @@
 #include "core/screens/base/PecasCadastro.h"
+#include "platform/ui/Controles.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -89,20 +90,10 @@ TBarraPesquisa NovaBarraPesquisa(QWidget* pagina, const QString& dicaBotao, std:
 
   // Typed text is upper case, as the stored registrations are.
   QLineEdit* texto = barra.Texto;
-  DigitarMaiusculas(texto);
+  ui::DigitarMaiusculas(texto);
   QObject::connect(texto, &QLineEdit::returnPressed, pagina, pesquisar);
   QObject::connect(barra.Linhas, &QComboBox::currentIndexChanged, pagina, std::move(pesquisar));
   return barra;
-}
-
-void DigitarMaiusculas(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& digitado) {
-    const QString maiusculo = digitado.toUpper();
-    if (maiusculo == digitado) return;
-    const int cursor = edit->cursorPosition();
-    edit->setText(maiusculo);
-    edit->setCursorPosition(cursor);
-  });
 }
 
 void TBarraPesquisa::Definir(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem) {

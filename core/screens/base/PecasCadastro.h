@@ -108,9 +108,6 @@ private:
   TPesquisaCadastro pesquisa_;
 };
 
-// What is typed into the edit comes out in upper case.
-void DigitarMaiusculas(QLineEdit* edit);
-
 // Builds the bar's controls on `pagina`; Enter in the text and a change of
 // the row limit run `pesquisar`.
 TBarraPesquisa NovaBarraPesquisa(QWidget* pagina, const QString& dicaBotao, std::function<void()> pesquisar);

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
+#include <stdexcept>
 
+#include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -112,6 +114,16 @@ TEST_F(EditorDataTest, ASecondClickPlacesTheCursorWhereItFalls) {
   QTest::keyClick(mascara_, Qt::Key_Backspace);
   QTest::keyClicks(mascara_, "5");
   EXPECT_EQ(mascara_->text(), "16/12/2025");
+}
+
+// An editor's date reaches the data layer as the same day; one that holds no
+// valid date is refused, never read as the empty date (30/12/1899) that
+// would silently widen a period or date a record in 1899.
+TEST(DataDe, AnEditorWithoutAValidDateIsRefused) {
+  EXPECT_EQ(ui::DataDe(QDate(2024, 2, 29)), rtl::TDateTime::EncodeDate(2024, 2, 29));
+  EXPECT_EQ(ui::QDataDe(ui::DataDe(QDate(2026, 12, 31))), QDate(2026, 12, 31));
+  for (const QDate& invalida : {QDate(), QDate(2025, 2, 29), QDate(2025, 13, 1)})
+    EXPECT_THROW(ui::DataDe(invalida), std::invalid_argument) << invalida.toString().toStdString();
 }
 
 }  // namespace
