@@ -123,92 +123,12 @@ std::optional<std::vector<sales::TParcela>> ParcelasDoDialogo(core::Tdm& dm, QWi
   return parcelas;
 }
 
-}  // namespace
-
-core::TMenuServices MenuServices(core::Tdm& dm) {
-  core::TMenuServices servicos;
-  if (invoicing::dmNFE) servicos.NFe = std::make_shared<invoicing::TNFeStatusMenu>(*invoicing::dmNFE);
-  servicos.Telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+// The screens of core: the parameters, the log, the shortcut keys and the administration screens.
+void RegistrarCore(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
+  telas["actParametros"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormParametros>(dm, menu);
   };
-  servicos.Telas["actCaixas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    return std::make_unique<cashier::TFormFechamentoCaixa>(dm, menu);
-  };
-  servicos.Telas["actLMC"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    if (!fuel::DMLMC) return nullptr;
-    return std::make_unique<fuel::TFormLMCNew>(dm, *fuel::DMLMC, menu);
-  };
-  for (auto [acao, tipo] : {std::pair{"actNFeSaida", invoicing::TTipoNotaFiltro::Saida},
-                            std::pair{"actNFeEntrada", invoicing::TTipoNotaFiltro::Entrada}})
-    servicos.Telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
-      if (!invoicing::dmNFE) return nullptr;
-      auto tela = std::make_unique<invoicing::TFormConsultaNFe>(dm, *invoicing::dmNFE, menu);
-      tela->DefinirTipoNota(tipo);
-      tela->ImportarManifesto = [&dm](QWidget* pai) {
-        purchasing::TFormTelaManifesto manifesto(dm, *invoicing::dmNFE, pai);
-        ui::ShowModal(manifesto);
-      };
-      invoicing::manual::LigarEditorNFe(*tela, dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
-      return tela;
-    };
-  servicos.Telas["actNFeInutilizacao"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    if (!invoicing::dmNFE) return nullptr;
-    return std::make_unique<invoicing::TFormInutilizar>(dm, *invoicing::dmNFE, menu);
-  };
-  servicos.Telas["actNFeManifesto"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    if (!invoicing::dmNFE) return nullptr;
-    return std::make_unique<purchasing::TFormTelaManifesto>(dm, *invoicing::dmNFE, menu);
-  };
-  servicos.Telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    if (!finance::dmBoleto) return nullptr;
-    auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
-    tela->SetTelasRecebimento(finance::TFormContaRec::RecebimentoDoCaixa(dm),
-                              [&dm](QWidget* pai, const std::string& cliente) {
-                                cashier::TFormConsultaRecebimento consulta(dm, pai);
-                                consulta.IDCliente = cliente;
-                                ui::ShowModal(consulta);
-                              });
-    return tela;
-  };
-  servicos.Telas["actContasPagar"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    if (!finance::dmdespesas || !registrations::dmCadastros) return nullptr;
-    return std::make_unique<finance::TFormLancamentoDespesaNew>(dm, *finance::dmdespesas,
-                                                                *registrations::dmCadastros, menu);
-  };
-  servicos.Telas["actLivroCaixa"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    return std::make_unique<finance::TFormLivroCaixa>(dm, menu);
-  };
-  servicos.Telas["actInfFinanceira"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    return std::make_unique<finance::TFormInfFinanceira>(dm, menu);
-  };
-  servicos.Telas["actEnvioSMS"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    if (!finance::dmSMS) return nullptr;
-    return std::make_unique<finance::TFormEnviarSMS>(dm, *finance::dmSMS, menu);
-  };
-  servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
-  servicos.Telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    if (!fuel::dmplanilha) return nullptr;
-    auto tela = std::make_unique<fuel::TFormPlanilha>(dm, *fuel::dmplanilha, menu);
-    tela->AbrirRelTransferencias = [&dm](QWidget* pai) {
-      reports::TFrmRelProdutosTransf relatorio(dm, pai);
-      ui::ShowModal(relatorio);
-    };
-    tela->AbrirRelMovimentoEstoque = [&dm](QWidget* pai) {
-      reports::TFrmRelEstoqueContabil relatorio(dm, pai);
-      relatorio.opRef->setCurrentIndex(1);  // the worksheet's sales
-      ui::ShowModal(relatorio);
-    };
-    tela->AbrirMovimentoFinanceiro = [&dm](QWidget* pai) {
-      finance::TFormLancamentoFinanceiro lancamento(dm, *fuel::dmplanilha, pai);
-      ui::ShowModal(lancamento);
-    };
-    return tela;
-  };
-  servicos.Telas["actRelVendasFrentistas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    return std::make_unique<fuel::TFrmRelFrentistaProdutosNew>(dm, menu);
-  };
-  using namespace registrations;
-  auto& telas = servicos.Telas;
   telas["actLog"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     return std::make_unique<core::TFormLog>(dm, menu);
   };
@@ -220,6 +140,12 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actUsuarios"] = Cadastro<core::TFormCadUsuario>(dm);
   telas["actPerfilUsuario"] = Cadastro<core::TFormCadPerfil>(dm);
   telas["actFuncoesUsuario"] = Cadastro<core::TFormSeguranca>(dm);
+}
+
+// The screens of registrations: the registries, products and people.
+void RegistrarRegistrations(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
+  using namespace registrations;
   telas["actClassificacaoFiscal"] = Cadastro<TFormCadClassFiscalNew>(dm);
   telas["actProdutos"] = Cadastro<TFormCadProdutoNew>(dm);
   TFormCadProdutoNew::ImprimirTransferencia = [&dm](QWidget*, std::int64_t transferencia) {
@@ -254,13 +180,6 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actUnidades"] = Cadastro<TFormCadUnidadesNew>(dm);
   telas["actFatorConversao"] = Cadastro<TFormCadFatorNew>(dm);
   telas["actContas"] = Cadastro<TFormCadContasNew>(dm);
-  telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
-  telas["actMapaGas"] = Cadastro<fuel::TFormMapaGas>(dm);
-  telas["actArvorePosto"] = Cadastro<fuel::TFormCadAutomacao>(dm);
-  telas["actRelGalonagem"] = Relatorio<fuel::TfrmRelGalonagem>(dm);
-  telas["actRelAfericoes"] = Relatorio<fuel::TfrmRelAfericao>(dm);
-  telas["actRelVendasCombustiveisDia"] = Relatorio<fuel::TFrmRelVendasCombDia>(dm);
-  telas["actRelListaAbastecimentos"] = Relatorio<fuel::TFormRelListaAbast>(dm);
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
@@ -271,67 +190,181 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
       tela->FTipo_cad = tipo;
       return tela;
     };
-  // The order desk, one per order type.
+}
+
+// What the order desk opens of the other folders.
+void LigarBalcao(core::Tdm& dm, sales::TFormConsultaPedido& tela) {
+  tela.MarcarServidorNfe = [](bool ok, const std::string& falha) {
+    if (!invoicing::dmNFE) return;
+    invoicing::dmNFE->ServidorNfe = ok;
+    invoicing::dmNFE->MotivoSemServico = falha;
+  };
+  tela.AbrirSangria = [&dm](QWidget* desk) {
+    cashier::TFormSangria sangria(dm, desk);
+    sangria.pOperacao = "P";
+    return ui::ShowModal(sangria) == QDialog::Accepted;
+  };
+  tela.GerarNFe = [&dm](QWidget* desk, long long id, const std::string& tipoPedido) {
+    if (!invoicing::dmNFE) return;
+    invoicing::GerarNFeDoPedido(desk, dm, *invoicing::dmNFE, id, tipoPedido, [](invoicing::TFormConsultaNFe& nfe) {
+      invoicing::manual::LigarEditorNFe(nfe, *core::dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
+      ui::ShowModal(nfe);
+    });
+  };
+  tela.AbrirDespesa = [&dm](QWidget* desk, std::int64_t caixa) -> std::optional<rtl::Currency> {
+    if (!finance::dmdespesas || !registrations::dmCadastros) return std::nullopt;
+    finance::TFormLancamentoDespesaNew despesa(dm, *finance::dmdespesas, *registrations::dmCadastros, desk);
+    despesa.Flag_pedido = "S";
+    despesa.FID_CAIXA = static_cast<int>(caixa);
+    despesa.FUsaECF = sales::dmpedido->FUsaECF;
+    if (ui::ShowModal(despesa) != QDialog::Accepted || !despesa.ValorGravado) return std::nullopt;
+    return rtl::Currency::FromDouble(*despesa.ValorGravado);
+  };
+  tela.AbrirRelCaixa = [&dm](QWidget* desk, const std::string& tipoPedido) {
+    cashier::TFormRelCaixaPedidos relatorio(dm, desk);
+    relatorio.pTipoPedido = tipoPedido;
+    ui::ShowModal(relatorio);
+  };
+  tela.AbrirRelVendas = [&dm](QWidget* desk) {
+    reports::TFrmRelVendasOS relatorio(dm, desk);
+    ui::ShowModal(relatorio);
+  };
+  tela.AbrirRelComissao = [&dm](QWidget* desk) {
+    reports::TFrmRelComissaoOS relatorio(dm, desk);
+    ui::ShowModal(relatorio);
+  };
+  tela.AbrirRecebimento = [&dm](QWidget* desk, std::int64_t cliente) {
+    cashier::TFormRecebimento recebimento(dm, desk);
+    recebimento.IDCliente = std::to_string(cliente);
+    ui::ShowModal(recebimento);
+  };
+  tela.EscolherParcelas = [&dm](QWidget* closing, rtl::Currency valor, std::int64_t cliente) {
+    return ParcelasDoDialogo(dm, closing, valor, cliente);
+  };
+}
+
+// The screens of sales: the order desk, one per order type.
+void RegistrarSales(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
   for (auto [acao, tipo] : {std::pair{"actOrdemServico", "O"}, {"actDAV", "D"}, {"actPreVenda", "P"}, {"actMesa", "R"}})
     telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
       if (!sales::dmpedido) return nullptr;
       auto tela = std::make_unique<sales::TFormConsultaPedido>(dm, *sales::dmpedido, menu);
       tela->pTipoPedido = tipo;
-      tela->MarcarServidorNfe = [](bool ok, const std::string& falha) {
-        if (!invoicing::dmNFE) return;
-        invoicing::dmNFE->ServidorNfe = ok;
-        invoicing::dmNFE->MotivoSemServico = falha;
-      };
-      tela->AbrirSangria = [&dm](QWidget* desk) {
-        cashier::TFormSangria sangria(dm, desk);
-        sangria.pOperacao = "P";
-        return ui::ShowModal(sangria) == QDialog::Accepted;
-      };
-      tela->GerarNFe = [&dm](QWidget* desk, long long id, const std::string& tipoPedido) {
-        if (!invoicing::dmNFE) return;
-        invoicing::GerarNFeDoPedido(desk, dm, *invoicing::dmNFE, id, tipoPedido, [](invoicing::TFormConsultaNFe& nfe) {
-          invoicing::manual::LigarEditorNFe(nfe, *core::dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
-          ui::ShowModal(nfe);
-        });
-      };
-      tela->AbrirDespesa = [&dm](QWidget* desk, std::int64_t caixa) -> std::optional<rtl::Currency> {
-        if (!finance::dmdespesas || !registrations::dmCadastros) return std::nullopt;
-        finance::TFormLancamentoDespesaNew despesa(dm, *finance::dmdespesas, *registrations::dmCadastros, desk);
-        despesa.Flag_pedido = "S";
-        despesa.FID_CAIXA = static_cast<int>(caixa);
-        despesa.FUsaECF = sales::dmpedido->FUsaECF;
-        if (ui::ShowModal(despesa) != QDialog::Accepted || !despesa.ValorGravado) return std::nullopt;
-        return rtl::Currency::FromDouble(*despesa.ValorGravado);
-      };
-      tela->AbrirRelCaixa = [&dm](QWidget* desk, const std::string& tipoPedido) {
-        cashier::TFormRelCaixaPedidos relatorio(dm, desk);
-        relatorio.pTipoPedido = tipoPedido;
-        ui::ShowModal(relatorio);
-      };
-      tela->AbrirRelVendas = [&dm](QWidget* desk) {
-        reports::TFrmRelVendasOS relatorio(dm, desk);
-        ui::ShowModal(relatorio);
-      };
-      tela->AbrirRelComissao = [&dm](QWidget* desk) {
-        reports::TFrmRelComissaoOS relatorio(dm, desk);
-        ui::ShowModal(relatorio);
-      };
-      tela->AbrirRecebimento = [&dm](QWidget* desk, std::int64_t cliente) {
-        cashier::TFormRecebimento recebimento(dm, desk);
-        recebimento.IDCliente = std::to_string(cliente);
-        ui::ShowModal(recebimento);
-      };
-      tela->EscolherParcelas = [&dm](QWidget* closing, rtl::Currency valor, std::int64_t cliente) {
-        return ParcelasDoDialogo(dm, closing, valor, cliente);
-      };
+      LigarBalcao(dm, *tela);
       return tela;
     };
+}
+
+// The screens of cashier: the conference and the cheques.
+void RegistrarCashier(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
+  telas["actCaixas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<cashier::TFormFechamentoCaixa>(dm, menu);
+  };
+  telas["actCheques"] = Cadastro<cashier::TFormCheque>(dm);
+  cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
+    return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
+  };
+}
+
+// The screens of fuel: the fuel book, the worksheet, the LPG map, the station tree and their reports.
+void RegistrarFuel(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
+  telas["actLMC"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!fuel::DMLMC) return nullptr;
+    return std::make_unique<fuel::TFormLMCNew>(dm, *fuel::DMLMC, menu);
+  };
+  telas["actPlanilha"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!fuel::dmplanilha) return nullptr;
+    auto tela = std::make_unique<fuel::TFormPlanilha>(dm, *fuel::dmplanilha, menu);
+    tela->AbrirRelTransferencias = [&dm](QWidget* pai) {
+      reports::TFrmRelProdutosTransf relatorio(dm, pai);
+      ui::ShowModal(relatorio);
+    };
+    tela->AbrirRelMovimentoEstoque = [&dm](QWidget* pai) {
+      reports::TFrmRelEstoqueContabil relatorio(dm, pai);
+      relatorio.opRef->setCurrentIndex(1);  // the worksheet's sales
+      ui::ShowModal(relatorio);
+    };
+    tela->AbrirMovimentoFinanceiro = [&dm](QWidget* pai) {
+      finance::TFormLancamentoFinanceiro lancamento(dm, *fuel::dmplanilha, pai);
+      ui::ShowModal(lancamento);
+    };
+    return tela;
+  };
+  telas["actRelVendasFrentistas"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<fuel::TFrmRelFrentistaProdutosNew>(dm, menu);
+  };
+  telas["actMapaGas"] = Cadastro<fuel::TFormMapaGas>(dm);
+  telas["actArvorePosto"] = Cadastro<fuel::TFormCadAutomacao>(dm);
+  telas["actRelGalonagem"] = Relatorio<fuel::TfrmRelGalonagem>(dm);
+  telas["actRelAfericoes"] = Relatorio<fuel::TfrmRelAfericao>(dm);
+  telas["actRelVendasCombustiveisDia"] = Relatorio<fuel::TFrmRelVendasCombDia>(dm);
+  telas["actRelListaAbastecimentos"] = Relatorio<fuel::TFormRelListaAbast>(dm);
+}
+
+// The screens of finance: receivables, payables, the cash book, SMS and the payment provider.
+void RegistrarFinance(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
+  telas["actContasReceber"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmBoleto) return nullptr;
+    auto tela = std::make_unique<finance::TFormContaRec>(dm, *finance::dmBoleto, menu);
+    tela->SetTelasRecebimento(finance::TFormContaRec::RecebimentoDoCaixa(dm),
+                              [&dm](QWidget* pai, const std::string& cliente) {
+                                cashier::TFormConsultaRecebimento consulta(dm, pai);
+                                consulta.IDCliente = cliente;
+                                ui::ShowModal(consulta);
+                              });
+    return tela;
+  };
+  telas["actContasPagar"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmdespesas || !registrations::dmCadastros) return nullptr;
+    return std::make_unique<finance::TFormLancamentoDespesaNew>(dm, *finance::dmdespesas,
+                                                                *registrations::dmCadastros, menu);
+  };
+  telas["actLivroCaixa"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormLivroCaixa>(dm, menu);
+  };
+  telas["actInfFinanceira"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<finance::TFormInfFinanceira>(dm, menu);
+  };
+  telas["actEnvioSMS"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!finance::dmSMS) return nullptr;
+    return std::make_unique<finance::TFormEnviarSMS>(dm, *finance::dmSMS, menu);
+  };
+  servicos.ConectaGerencianet = [&dm] { return dm.ConectaGerencianet(); };
+}
+
+// The screens of invoicing: the NF-e lists, the number voiding and the status check.
+void RegistrarInvoicing(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
+  if (invoicing::dmNFE) servicos.NFe = std::make_shared<invoicing::TNFeStatusMenu>(*invoicing::dmNFE);
+  for (auto [acao, tipo] : {std::pair{"actNFeSaida", invoicing::TTipoNotaFiltro::Saida},
+                            std::pair{"actNFeEntrada", invoicing::TTipoNotaFiltro::Entrada}})
+    telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {
+      if (!invoicing::dmNFE) return nullptr;
+      auto tela = std::make_unique<invoicing::TFormConsultaNFe>(dm, *invoicing::dmNFE, menu);
+      tela->DefinirTipoNota(tipo);
+      tela->ImportarManifesto = [&dm](QWidget* pai) {
+        purchasing::TFormTelaManifesto manifesto(dm, *invoicing::dmNFE, pai);
+        ui::ShowModal(manifesto);
+      };
+      invoicing::manual::LigarEditorNFe(*tela, dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
+      return tela;
+    };
+  telas["actNFeInutilizacao"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!invoicing::dmNFE) return nullptr;
+    return std::make_unique<invoicing::TFormInutilizar>(dm, *invoicing::dmNFE, menu);
+  };
+}
+
+// The screens of reports: the management reports and the inventory list.
+void RegistrarReports(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
   telas["actRelVendasFPG"] = Relatorio<reports::TFormRelVendasPorFPG>(dm);
   telas["actRelVendasFPGSimples"] = Relatorio<reports::TFormRelVendasPorFPGSimples>(dm);
   telas["actRelVendasOperador"] = Relatorio<reports::TfrmRelVendasPorOP>(dm);
-  telas["actSpedPisCofis"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    return std::make_unique<taxfiles::contribuicoes_dados::TFormGeracao>(dm, menu);
-  };
   telas["actRelCartoesDetalhados"] = Relatorio<reports::TFrmRelCartoes>(dm);
   telas["actRelCartoesSimples"] = Relatorio<reports::TFrmRelCartoesSimples>(dm);
   telas["actRelVendasClienteSimples"] = Relatorio<reports::TFrmRelClientesSimples>(dm);
@@ -349,24 +382,41 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
   telas["actRelComprasDetalhadas"] = Relatorio<reports::TFrmRelComprasDetalhadas>(dm);
   telas["actRelDespesas"] = Relatorio<reports::TFrmRelDespesas>(dm);
   telas["actRelTransferencias"] = Relatorio<reports::TFrmRelProdutosTransf>(dm);
+  telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
+    tela->ModoInventario();
+    return tela;
+  };
+}
+
+// The screens of purchasing: the manifest, purchase orders, transfers, stock typing, XML recovery and labels.
+void RegistrarPurchasing(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
+  telas["actNFeManifesto"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    if (!invoicing::dmNFE) return nullptr;
+    return std::make_unique<purchasing::TFormTelaManifesto>(dm, *invoicing::dmNFE, menu);
+  };
   telas["actListaCompras"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!sales::dmpedido) return nullptr;
     return std::make_unique<purchasing::TFormCompras>(dm, *sales::dmpedido, menu);
   };
   telas["actTransferirMercadoria"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     if (!sales::dmpedido) return nullptr;
-    return std::make_unique<purchasing::TFormOpTransf>(dm, *dmCadastros, *sales::dmpedido, menu);
-  };
-  telas["actInventario"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
-    auto tela = std::make_unique<reports::TFrmRelProdutos>(dm, menu);
-    tela->ModoInventario();
-    return tela;
+    return std::make_unique<purchasing::TFormOpTransf>(dm, *registrations::dmCadastros, *sales::dmpedido, menu);
   };
   telas["actDigitacaoEstoque"] = Cadastro<purchasing::TFormDigitaRapida>(dm);
   telas["actRecuperarXML"] = Relatorio<purchasing::TFrmImportaXML>(dm);
   telas["actEtiquetas"] = Relatorio<purchasing::TFormGeracaoETQ>(dm);
   reports::TFrmRelProdutos::DigitarInventario = purchasing::DigitarInventario;
   reports::TFrmRelProdutos::EscolherInventario = purchasing::EscolherInventario;
+}
+
+// The screens of taxfiles: the tax files.
+void RegistrarTaxfiles(core::Tdm& dm, core::TMenuServices& servicos) {
+  auto& telas = servicos.Telas;
+  telas["actSpedPisCofis"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
+    return std::make_unique<taxfiles::contribuicoes_dados::TFormGeracao>(dm, menu);
+  };
   telas["btnArquivosFiscais"] = [&dm](QWidget* menu) -> std::unique_ptr<QDialog> {
     auto tela = std::make_unique<taxfiles::screens::TFormArqFiscais>(dm, menu);
     tela->AbrirConsultaNFCE = [&dm](QWidget* pai) {
@@ -389,8 +439,14 @@ core::TMenuServices MenuServices(core::Tdm& dm) {
     };
     return tela;
   };
-  cashier::TFormFechamentoCaixa::RelatorioFaltas = [](core::Tdm& dados, QWidget* pai) -> std::unique_ptr<QDialog> {
-    return std::make_unique<reports::TFrmRelSobraFalta>(dados, pai);
-  };
+}
+
+}  // namespace
+
+core::TMenuServices MenuServices(core::Tdm& dm) {
+  core::TMenuServices servicos;
+  for (auto registrar : {RegistrarCore, RegistrarRegistrations, RegistrarSales, RegistrarCashier, RegistrarFuel,
+                         RegistrarFinance, RegistrarInvoicing, RegistrarReports, RegistrarPurchasing, RegistrarTaxfiles})
+    registrar(dm, servicos);
   return servicos;
 }
