@@ -81,10 +81,13 @@ void TGridDados::AplicarColunas() {
 }
 
 void TGridDados::TitulosMudaram() {
+  if (model_->columnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+  // A long text (a name, an address) may still be cut; a CNPJ or a date is not.
+  const int limite = 40 * fontMetrics().averageCharWidth();
   for (int c = 0; c < model_->columnCount(); ++c)
     if (const db::TField* campo = model_->FieldOfColumn(c))
-      setColumnWidth(c, std::max(columnWidth(c), LarguraColuna(*campo, 0)));
-  if (model_->columnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+      setColumnWidth(c, std::max({columnWidth(c), LarguraColuna(*campo, 0), horizontalHeader()->sectionSizeHint(c),
+                                  std::min(sizeHintForColumn(c), limite)}));
 }
 
 }  // namespace core

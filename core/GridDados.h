@@ -33,8 +33,9 @@ public:
   };
   // Only these fields, in this order; empty: every visible field.
   void DefinirColunas(std::vector<TColuna> colunas);
-  // After the fields' titles changed: the header shows them, and no column
-  // is narrower than its title.
+  // After the fields' titles or the rows changed: the header shows the
+  // titles, and no column is narrower than its title or than its texts
+  // (up to 40 characters).
   void TitulosMudaram();
 
 private:
