@@ -320,6 +320,25 @@ TEST_F(FormCadEmpresaTest, LookupFailuresAreShownAndChangeNothing) {
   EXPECT_EQ(Linha(*tela, "ENDERECO")->text(), QStringLiteral("RUA ANTIGA"));
 }
 
+// A new installation has no look-up service: leaving the CEP says so once,
+// and the address is typed by hand; the record's own CEP is not looked up.
+TEST_F(FormCadEmpresaTest, AMissingLookupServiceIsToldOnce) {
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET CEP = '80010000', ENDERECO = 'RUA GUARDADA' WHERE ID = 1");
+  Cad().HUBDEVClient.Url.clear();
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  tela->EditCEPExit();
+  EXPECT_TRUE(mensagens_.Messages().empty()) << Ultima();
+  for (const char* cep : {"01310100", "01310100", "80020310"}) {
+    tela->EditCEP->setText(cep);
+    tela->EditCEPExit();
+  }
+  ASSERT_EQ(mensagens_.Messages().size(), 1u);
+  EXPECT_NE(Ultima().find("URL_HUBDEV"), std::string::npos) << Ultima();
+  EXPECT_NE(Ultima().find("Preencha o endereço à mão"), std::string::npos) << Ultima();
+  EXPECT_EQ(Linha(*tela, "ENDERECO")->text(), QStringLiteral("RUA GUARDADA"));
+}
+
 // A failed company look-up says why, so the user knows what to do.
 TEST_F(FormCadEmpresaTest, AFailedCnpjLookupSaysWhy) {
   servidor_->RespostaHubDev("CNPJ", kCnpjNovo, R"({"return":"OK","result":{"nome":"POSTO NOVO"}})");
