@@ -4,6 +4,12 @@
 // pickers, and the variants' codes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QScrollBar>
+
+#include <QScrollArea>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -99,6 +105,24 @@ protected:
     return f.UltimoID.value_or(0);
   }
 };
+
+// The long "DADOS" page scrolls to reach the prices; the page menu stays in
+// sight, so that "FISCAL" is one click away wherever the form was scrolled.
+TEST_F(FormCadProdutoTest, ThePageMenuStaysInSightWhenThePageScrolls) {
+  auto f = Abrir();
+  f->resize(900, 600);
+  f->Ac_Incluir->trigger();
+  QApplication::processEvents();
+  auto* rolagem = f->findChild<QScrollArea*>();
+  ASSERT_NE(rolagem, nullptr);
+  ASSERT_GT(rolagem->verticalScrollBar()->maximum(), 0) << "the page fits: nothing to check";
+  QPushButton* fiscal = f->BotoesMenu.at(1);
+  const QPoint antes = fiscal->mapTo(f.get(), QPoint(0, 0));
+  rolagem->verticalScrollBar()->setValue(rolagem->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_EQ(fiscal->mapTo(f.get(), QPoint(0, 0)), antes) << "the menu scrolled away with the page";
+  EXPECT_TRUE(fiscal->isVisible());
+}
 
 TEST_F(FormCadProdutoTest, SaveChecksRunInOrder) {
   auto f = Abrir();
