@@ -82,6 +82,10 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
                              {"VALOR_VENDA", "Preço", 12},
                              {"ESTOQUE", "Estoque", 10},
                              {"EAN", "Cód. Barras", 16}});
+  SQLPesquisa.AfterOpen = [](db::TDataSet& ds) {
+    if (db::TField* preco = ds.FindField("VALOR_VENDA")) preco->DisplayFormat = "###,###,##0.00";
+    if (db::TField* estoque = ds.FindField("ESTOQUE")) estoque->DisplayFormat = "###,###,##0.###";
+  };
   GridVales->installEventFilter(this);
 
   cbxSituacao = NovaLista(tbQuery, {QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")});

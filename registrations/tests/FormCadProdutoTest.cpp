@@ -124,6 +124,21 @@ TEST_F(FormCadProdutoTest, ThePageMenuStaysInSightWhenThePageScrolls) {
   EXPECT_TRUE(fiscal->isVisible());
 }
 
+// The list shows the price as money and the stock without trailing zeros.
+TEST_F(FormCadProdutoTest, TheListShowsThePriceAsMoney) {
+  auto f = Abrir();
+  const std::int64_t id = Incluir(*f);
+  Conn().ExecSQL("UPDATE PRODUTOS SET VALOR_VENDA = 1234.5, ESTOQUE = 9869.5 WHERE ID = " + std::to_string(id));
+  Buscar(*f, 1, QString::number(id));
+  QAbstractItemModel* m = f->GridVales->model();
+  ASSERT_EQ(m->rowCount(), 1);
+  const auto celula = [&](const char* campo) {
+    return m->data(m->index(0, f->GridVales->Modelo()->ColumnOfField(campo))).toString().toStdString();
+  };
+  EXPECT_EQ(celula("VALOR_VENDA"), "1.234,50");
+  EXPECT_EQ(celula("ESTOQUE"), "9.869,5");
+}
+
 TEST_F(FormCadProdutoTest, SaveChecksRunInOrder) {
   auto f = Abrir();
   f->Ac_Incluir->trigger();
