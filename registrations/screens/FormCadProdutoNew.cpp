@@ -83,7 +83,8 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
                              {"ESTOQUE", "Estoque", 10},
                              {"EAN", "Cód. Barras", 16}});
   SQLPesquisa.AfterOpen = [](db::TDataSet& ds) {
-    if (db::TField* preco = ds.FindField("VALOR_VENDA")) preco->DisplayFormat = "###,###,##0.00";
+    // Fuel prices carry a third decimal.
+    if (db::TField* preco = ds.FindField("VALOR_VENDA")) preco->DisplayFormat = "###,###,##0.00#";
     if (db::TField* estoque = ds.FindField("ESTOQUE")) estoque->DisplayFormat = "###,###,##0.###";
   };
   GridVales->installEventFilter(this);

@@ -124,7 +124,8 @@ TEST_F(FormCadProdutoTest, ThePageMenuStaysInSightWhenThePageScrolls) {
   EXPECT_TRUE(fiscal->isVisible());
 }
 
-// The list shows the price as money and the stock without trailing zeros.
+// The list shows the price as money (a fuel's with its third decimal) and
+// the stock without trailing zeros.
 TEST_F(FormCadProdutoTest, TheListShowsThePriceAsMoney) {
   auto f = Abrir();
   const std::int64_t id = Incluir(*f);
@@ -137,6 +138,9 @@ TEST_F(FormCadProdutoTest, TheListShowsThePriceAsMoney) {
   };
   EXPECT_EQ(celula("VALOR_VENDA"), "1.234,50");
   EXPECT_EQ(celula("ESTOQUE"), "9.869,5");
+  Conn().ExecSQL("UPDATE PRODUTOS SET VALOR_VENDA = 6.199 WHERE ID = " + std::to_string(id));
+  Buscar(*f, 1, QString::number(id));
+  EXPECT_EQ(celula("VALOR_VENDA"), "6,199") << "a fuel price keeps its third decimal";
 }
 
 TEST_F(FormCadProdutoTest, SaveChecksRunInOrder) {
