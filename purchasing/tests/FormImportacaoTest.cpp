@@ -157,6 +157,37 @@ TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssoci
   EXPECT_DOUBLE_EQ(imp.Tanque[0].QTD, 6000);
 }
 
+// The instalments show as money, and a value typed as the grid shows it
+// ("1.234,56") is stored as typed; a text that is no amount is refused, not
+// stored as 0.
+TEST_F(FormImportacaoTest, AsDuplicatasMostramEAceitamValoresComoODinheiro) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer telas;
+  TImportacaoNFe imp = NotaComFiltro(805);
+  Produtos(telas);
+  std::string mostrado;
+  bool recusou = false;
+  telas.On<TFormImportatransportadora>([&](TFormImportatransportadora& d) {
+    d.show();
+    mostrado = d.gridDuplicatas->item(0, 2)->text().toStdString();
+    d.gridDuplicatas->item(0, 2)->setText(QStringLiteral("cinquenta"));
+    d.btnNext->click();
+    recusou = d.isVisible() && mensagens.Saw("O valor da duplicata 001 não é um valor: \"cinquenta\". Informe-o como "
+                                             "1.234,56.");
+    d.gridDuplicatas->item(0, 2)->setText(QStringLiteral("1.057,00"));
+    d.btnNext->click();
+    return d.result();
+  });
+  TFormImportar passo(Dm(), imp);
+  passo.show();
+  passo.DtNota->setText(QStringLiteral("18/03/2024"));
+  passo.btnNext->click();
+  EXPECT_EQ(mostrado, "57,00");
+  EXPECT_TRUE(recusou) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(passo.result(), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+  EXPECT_DOUBLE_EQ(Real("SELECT NVALOR FROM TNOTADUPLICATA"), 1057.0);
+}
+
 TEST_F(FormImportacaoTest, GravacaoQueFalhaMantemOAssistenteAberto) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer telas;
