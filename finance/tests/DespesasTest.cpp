@@ -416,3 +416,25 @@ TEST_F(DespesasTest, TheNoteDialogFeedsTheInstalmentDialogsExpenses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Over the import's dialogs the expense dialog has its title bar; with no
+// expense registered, refusing to go on says where to register one.
+TEST_F(DespesasTest, TheNoteDialogIsTitledAndSaysWhereExpensesAreRegistered) {
+  Conn().ExecSQL("DELETE FROM DESPESAS");
+  finance::TFormNFEDespesa d(Dm(), *despesas);
+  d.show();
+  d.AguardarAcoes();
+  auto* titulo = d.findChild<QLabel*>("LabelCaption");
+  ASSERT_NE(titulo, nullptr);
+  EXPECT_EQ(titulo->text(), QStringLiteral("Lançamento de Despesas"));
+  EXPECT_EQ(d.cbxDespesa->count(), 0);
+  d.btnExportarClick();
+  EXPECT_TRUE(mensagens.Saw(
+      "Favor informar a despesa. Nenhuma despesa está cadastrada: cadastre-as em Cadastros → Grupo Despesas."))
+      << testing::PrintToString(mensagens.Texts());
+  EXPECT_NE(d.result(), QDialog::Accepted);
+}
+
+}  // namespace
