@@ -43,7 +43,9 @@ void TGridDados::SeguirCursor(int linha) {
 }
 
 int TGridDados::LarguraColuna(const db::TField& campo, int caracteres) const {
-  int largura = caracteres > 0 ? caracteres * fontMetrics().averageCharWidth() + 12 : 0;
+  // Codes, documents and amounts are digits, wider than the average letter.
+  const int caractere = std::max(fontMetrics().averageCharWidth(), fontMetrics().horizontalAdvance(QLatin1Char('0')));
+  int largura = caracteres > 0 ? caracteres * caractere + 12 : 0;
   // Never narrower than the column's title, nor than a whole date.
   largura = std::max(largura, horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromStdString(campo.Label())) + 16);
   const db::TFieldType tipo = campo.DataType();
