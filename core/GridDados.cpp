@@ -73,7 +73,8 @@ void TGridDados::AplicarColunas() {
       if (!coluna.Titulo.empty()) campo->DisplayLabel = coluna.Titulo;
       const int largura = coluna.Largura > 0 ? coluna.Largura : campo->DisplayWidth;
       setColumnWidth(logica, largura > 0 ? LarguraColuna(*campo, largura)
-                                         : std::max(cabecalho->defaultSectionSize(), LarguraColuna(*campo, 0)));
+                                         : std::max({cabecalho->defaultSectionSize(), LarguraColuna(*campo, 0),
+                                                     LarguraConteudo(logica)}));
     }
     setColumnHidden(logica, false);
     cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
@@ -82,14 +83,17 @@ void TGridDados::AplicarColunas() {
   if (model_->columnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
 }
 
+int TGridDados::LarguraConteudo(int coluna) const {
+  // A long text (a name, an address) may still be cut; a CNPJ or a date is not.
+  return std::min(sizeHintForColumn(coluna), 40 * fontMetrics().averageCharWidth());
+}
+
 void TGridDados::TitulosMudaram() {
   if (model_->columnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
-  // A long text (a name, an address) may still be cut; a CNPJ or a date is not.
-  const int limite = 40 * fontMetrics().averageCharWidth();
   for (int c = 0; c < model_->columnCount(); ++c)
     if (const db::TField* campo = model_->FieldOfColumn(c))
       setColumnWidth(c, std::max({columnWidth(c), LarguraColuna(*campo, 0), horizontalHeader()->sectionSizeHint(c),
-                                  std::min(sizeHintForColumn(c), limite)}));
+                                  LarguraConteudo(c)}));
 }
 
 }  // namespace core

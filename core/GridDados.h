@@ -42,6 +42,8 @@ private:
   void AplicarColunas();
   // The width of a column of `caracteres` characters of the field.
   int LarguraColuna(const db::TField& campo, int caracteres) const;
+  // What the column's texts need, up to 40 characters.
+  int LarguraConteudo(int coluna) const;
   void SeguirCursor(int linha);
 
   ui::TDataSetModel* model_;
