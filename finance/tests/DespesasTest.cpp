@@ -459,10 +459,13 @@ TEST_F(DespesasTest, TheListShowsWholeReferencesAndGroups) {
   QTableView* grade = t->GridVales;
   QAbstractItemModel* m = grade->model();
   ASSERT_GE(m->rowCount(), 1);
+  // The current row is drawn bold.
+  QFont negrito = grade->font();
+  negrito.setBold(true);
   for (const char* campo : {"REFERENCIA", "GRUPO"}) {
     const int c = t->GridVales->Modelo()->ColumnOfField(campo);
     const QString texto = m->data(m->index(0, c)).toString();
-    EXPECT_GE(grade->columnWidth(c), grade->fontMetrics().horizontalAdvance(texto)) << texto.toStdString();
+    EXPECT_GE(grade->columnWidth(c), QFontMetrics(negrito).horizontalAdvance(texto)) << texto.toStdString();
   }
 }
 
