@@ -6,6 +6,7 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 
 namespace fuel {
@@ -29,7 +30,7 @@ TFiltroPeriodo MontarFiltroPeriodo(QWidget* pFiltro) {
   return f;
 }
 
-rtl::TDateTime DataDoFiltro(const QDateEdit* data) { return cashier::DataDe(data->date()); }
+rtl::TDateTime DataDoFiltro(const QDateEdit* data) { return ui::DataDe(data->date()); }
 
 std::string TextoDoFiltro(const QDateEdit* data) { return rtl::DateToStr(DataDoFiltro(data)); }
 

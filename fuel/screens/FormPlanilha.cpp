@@ -36,6 +36,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "sales/dmpedido.h"
@@ -444,7 +445,7 @@ void TFormPlanilha::IncluirMovimentoClick() {
   const int escolha = core::TExec::ShowMess("Escolha uma operação.", "Pergunta", {"IMPORTAR", "MANUAL"},
                                             core::MessPergunta);
   core::TFormEscolha turno(this);
-  const auto data = [&turno] { return cashier::DataDe(turno.Data->date()); };
+  const auto data = [&turno] { return ui::DataDe(turno.Data->date()); };
   const auto nomeTurno = [&turno] { return turno.cbxTurno->currentText().toStdString(); };
   if (escolha == 0) {
     cashier::TFormImportaCaixa importa(dm_, this);

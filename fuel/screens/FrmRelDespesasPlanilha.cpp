@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 
 namespace fuel {
@@ -127,8 +128,8 @@ TFiltroDespesas TFrmRelDespesasPlanilha::Filtro() const {
     f.ContaTexto = cbxConta->currentText().toStdString();
   }
   if (chkPeriodo->isChecked()) {
-    f.Data1 = cashier::DataDe(Data1->date());
-    f.Data2 = cashier::DataDe(data2->date());
+    f.Data1 = ui::DataDe(Data1->date());
+    f.Data2 = ui::DataDe(data2->date());
   }
   f.Descricao = EditDescricao->text().toStdString();
   return f;

@@ -15,6 +15,7 @@
 #include "cashier/Sangria.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 
@@ -124,8 +125,8 @@ std::vector<TFrentistaConf> TFrmRelFrentistaProdutosNew::Frentistas() const {
 
 TFiltroFrentistas TFrmRelFrentistaProdutosNew::Filtro() const {
   TFiltroFrentistas f;
-  f.Data1 = cashier::DataDe(Data1->date());
-  f.Data2 = cashier::DataDe(data2->date());
+  f.Data1 = ui::DataDe(Data1->date());
+  f.Data2 = ui::DataDe(data2->date());
   f.HoraI = EditHoraI->text().toStdString();
   f.HoraF = EditHoraF->text().toStdString();
   f.Detalhado = opRel->currentIndex() == 1;

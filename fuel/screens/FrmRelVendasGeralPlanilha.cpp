@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
@@ -257,7 +258,7 @@ void TFrmRelVendasGeralPlanilha::TaxaCartoesClick() {
 }
 
 void TFrmRelVendasGeralPlanilha::ImprimirRelatorio() {
-  const rtl::TDateTime d1 = cashier::DataDe(Data1->date()), d2 = cashier::DataDe(data2->date());
+  const rtl::TDateTime d1 = ui::DataDe(Data1->date()), d2 = ui::DataDe(data2->date());
   QrTitulo->Text = "Relatório de Lucro  de " + rtl::DateToStr(d1) + " até " + rtl::DateToStr(d2);
   report::TPreparedReport paginas = PrepararLucro(LerLucro(dm_, d1, d2), d1, d2);
   EnviarPaginas(paginas);
