@@ -146,11 +146,7 @@ TFormNovoPedido::TFormNovoPedido(core::Tdm& dm, Tdmpedido& pedido, QWidget* pare
   ajustes_->LiberarDesconto = [this](Currency valor, Currency total) { return LiberarDesconto(valor, total); };
 }
 
-TFormNovoPedido::~TFormNovoPedido() {
-  // A form destroyed while shown hides in the dialog's destructor, when this
-  // form's part is gone: the product editor's loss of focus must not reach it.
-  editBarras->disconnect(this);
-}
+TFormNovoPedido::~TFormNovoPedido() = default;
 
 void TFormNovoPedido::MontarCabecalho(QWidget* pai, QVBoxLayout* corpo) {
   QHBoxLayout* linha = nullptr;
