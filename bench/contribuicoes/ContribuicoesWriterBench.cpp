@@ -1,15 +1,23 @@
 // Writing speed of the EFD-Contribuições file: block C of 100,000 notes with
 // one item each (about 200,000 lines), filled and written in portions of
 // 1,000 notes as a month is read from the database, so that memory stays
-// bounded by one portion.
+// bounded by one portion. Beside it, in the same iteration, the raw speed of
+// writing the same bytes through one buffered stream (times are the thread's
+// CPU time):
+//   component_ms  the component writing its lines (the portions and block 9;
+//                 filling the records is not counted)
+//   raw_ms        the file's lines written through one buffered stream
+//   raw_share     raw_ms / component_ms (the goal is at least 0.5)
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
+#include "bench/ThreadCpuTime.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 
 namespace {
@@ -63,6 +71,8 @@ void AddNota(TBloco_C& c, int i) {
 void BM_BlocoCEmPorcoes(benchmark::State& state) {
   std::int64_t lines = 0;
   const auto file = scratch.path / "contribuicoes.txt";
+  const auto raw = scratch.path / "raw.txt";
+  double component = 0, baseline = 0;
   for (auto _ : state) {
     TFiscSPEDPisCofins sped;
     sped.SetPath(scratch.path.string());
@@ -71,23 +81,49 @@ void BM_BlocoCEmPorcoes(benchmark::State& state) {
     sped.SetDT_FIN(rtl::TDateTime::EncodeDate(2024, 3, 31));
     sped.IniciaGeracao();
     sped.Bloco_0.Registro0000New()->COD_VER = TFiscCodVer::vlVersao320;
-    sped.WriteBloco_A(true);
+    double writing = 0;
+    const auto timed = [&writing](auto&& write) {
+      const double start = bench::ThreadCpuSeconds();
+      write();
+      writing += bench::ThreadCpuSeconds() - start;
+    };
+    timed([&] { sped.WriteBloco_A(true); });
     auto& c = sped.Bloco_C;
     c.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
     c.RegistroC010New()->CNPJ = "11222333000181";
     for (int i = 0; i < kNotas; ++i) {
       AddNota(c, i);
-      if ((i + 1) % kPorcao == 0) sped.WriteBloco_C(false);
+      if ((i + 1) % kPorcao == 0) timed([&] { sped.WriteBloco_C(false); });
     }
-    sped.WriteBloco_9();
+    timed([&] { sped.WriteBloco_9(); });
+
+    // The same bytes, line by line, through one buffered stream.
     state.PauseTiming();
-    lines = 0;
-    std::ifstream in(file, std::ios::binary);
-    for (std::string line; std::getline(in, line);) ++lines;
+    std::vector<std::string> written;
+    {
+      std::ifstream in(file, std::ios::binary);
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        written.push_back(std::move(line));
+      }
+    }
     state.ResumeTiming();
+    const double rawStart = bench::ThreadCpuSeconds();
+    {
+      std::ofstream out(raw, std::ios::binary | std::ios::trunc);
+      for (const auto& line : written) out << line << "\r\n";
+    }
+    baseline += (bench::ThreadCpuSeconds() - rawStart) * 1e3;
+    component += writing * 1e3;
+    lines = static_cast<std::int64_t>(written.size());
+    if (std::filesystem::file_size(raw) != std::filesystem::file_size(file)) state.SkipWithError("raw write differs");
   }
+  const double n = static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * lines);
   state.counters["lines"] = static_cast<double>(lines);
+  state.counters["component_ms"] = component / n;
+  state.counters["raw_ms"] = baseline / n;
+  state.counters["raw_share"] = baseline / component;
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
 BENCHMARK(BM_BlocoCEmPorcoes)->Unit(benchmark::kMillisecond)->Iterations(3);

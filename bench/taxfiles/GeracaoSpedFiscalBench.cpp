@@ -1,17 +1,36 @@
-// The EFD ICMS/IPI file of a busy month from the database: the seeded month
-// of the fuel station plus 100,000 authorised NFC-e of three items each
-// (300,000 coupon items) on an SQLite file, generated whole (blocks 0 to 9).
-// Reports the time of one generation and the coupon items per second.
+// The tax files of a busy month from the database: the seeded month of the
+// fuel station plus 100,000 authorised NFC-e of three items each (300,000
+// coupon items) on an SQLite file, each file generated whole, beside its
+// floor measured in the same iteration: the rows the file is made of read
+// with one plain SQLite statement (every column of every row), and the
+// file's bytes written raw through one buffered stream.
+//
+// Counters (times are the thread's CPU time, so that other work on the
+// machine counts less; the _parede ones are wall times):
+//   geracao_ms, piso_ms   the generation and its floor, per iteration
+//   razao                 geracao_ms / piso_ms (the goal is at most 1.5)
+//   razao_parede          the same ratio of wall times
+//   progresso             progress lines the generation gave (the screen's gauge)
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
+#include "bench/ThreadCpuTime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/geracao/GeracaoSpedFiscal.h"
+#include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 #include "tests/TestSupport.h"
 #include "tests/fiscal/MesPosto.h"
 
@@ -84,28 +103,118 @@ db::ConnectionParams Banco() {
   return params;
 }
 
+// The coupon items of the month with their coupon and product: the rows
+// both files are made of (the notes of the month are a handful).
+constexpr const char* kLinhasDoMes =
+    "SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, C.DATAHORA, "
+    "C.PROTOCOLONFCECANCEL, C.CANCELADO, I.ITEM, I.VALOR_LIQ, I.DESCONTO, I.ALIQ, I.CANCELADO, P.ICMS_ORIG, "
+    "P.ICMS_CST, P.ICMS_ALIQ, P.CODIGOCFOP, P.PIS_CST, P.PIS_ALIQ, P.COFINS_CST, P.COFINS_ALIQ FROM CF_CUPOM C "
+    "JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO "
+    "WHERE C.ID_CONTRIBUINTE = 1 AND C.DATA_MOVIMENTO >= '2024-03-01' AND C.DATA_MOVIMENTO < '2024-04-01'";
+
+struct Tempos {
+  double cpu = 0, parede = 0;
+};
+
+Tempos Medir(const std::function<void()>& trabalho) {
+  const double cpu = bench::ThreadCpuSeconds();
+  const auto parede = std::chrono::steady_clock::now();
+  trabalho();
+  return {(bench::ThreadCpuSeconds() - cpu) * 1e3,
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - parede).count()};
+}
+
+// The floor: every column of kLinhasDoMes read by the bare SQLite calls,
+// then `conteudo` written to `saida` through one buffered stream.
+Tempos Piso(const std::string& banco, const std::string& conteudo, const std::filesystem::path& saida) {
+  return Medir([&] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(banco.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      throw std::runtime_error("open");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, kLinhasDoMes, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error("prepare");
+    std::size_t lidos = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+        if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+          lidos += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
+        } else {
+          lidos += static_cast<std::size_t>(sqlite3_column_double(st, c) != 0);
+        }
+      }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(lidos);
+    std::ofstream out(saida, std::ios::binary | std::ios::trunc);
+    out.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+  });
+}
+
+std::string Conteudo(const std::string& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `gerar` (which returns the file it wrote and counts its progress
+// lines) against its floor each iteration and reports both.
+void Comparar(benchmark::State& state, const std::function<std::string(int& progresso)>& gerar) {
+  testing_support::TempDir saida;
+  Tempos geracao, piso;
+  std::uintmax_t bytes = 0;
+  int progresso = 0;
+  for (auto _ : state) {
+    std::string arquivo;
+    const Tempos g = Medir([&] { arquivo = gerar(progresso); });
+    const Tempos p = Piso(Banco().Database, Conteudo(arquivo), saida.Path() / "bruto.txt");
+    geracao.cpu += g.cpu, geracao.parede += g.parede, piso.cpu += p.cpu, piso.parede += p.parede;
+    bytes = std::filesystem::file_size(arquivo);
+    state.SetIterationTime(g.parede / 1e3);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["geracao_ms"] = geracao.cpu / n;
+  state.counters["piso_ms"] = piso.cpu / n;
+  state.counters["razao"] = geracao.cpu / piso.cpu;
+  state.counters["razao_parede"] = geracao.parede / piso.parede;
+  state.counters["progresso"] = progresso / n;
+  state.counters["itens_cupom"] = kCupons * kItensPorCupom;
+  state.counters["bytes_arquivo"] = static_cast<double>(bytes);
+}
+
 void BM_GeracaoSpedFiscalMes(benchmark::State& state) {
   db::TConnection conn(Banco());
   conn.Open();
-  testing_support::TempDir saida;
+  testing_support::TempDir pasta;
   taxfiles::screens::TOpcoesSpedFiscal opcoes;
   opcoes.Empresa = mes::kEmpresa;
   opcoes.DtIni = mes::Inicio();
   opcoes.DtFim = mes::Fim();
   opcoes.BlocoH = true;
   opcoes.DataInventario = mes::DataInventario();
-  opcoes.Pasta = saida.Path().string();
-  std::uintmax_t bytes = 0;
-  for (auto _ : state) {
+  opcoes.Pasta = pasta.Path().string();
+  Comparar(state, [&](int& progresso) {
     taxfiles::screens::TGeracaoSpedFiscal geracao(conn, opcoes);
-    const std::string arquivo = geracao.Gerar();
-    bytes = std::filesystem::file_size(arquivo);
-  }
-  state.counters["itens_cupom"] = kCupons * kItensPorCupom;
-  state.counters["itens/s"] =
-      benchmark::Counter(static_cast<double>(kCupons) * kItensPorCupom, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["bytes_arquivo"] = static_cast<double>(bytes);
+    geracao.Progresso = [&progresso](const std::string&) { ++progresso; };
+    return geracao.Gerar();
+  });
 }
-BENCHMARK(BM_GeracaoSpedFiscalMes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_GeracaoSpedFiscalMes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_GeracaoContribuicoesMes(benchmark::State& state) {
+  db::TConnection conn(Banco());
+  conn.Open();
+  testing_support::TempDir pasta;
+  taxfiles::contribuicoes_dados::TOpcoesContribuicoes opcoes;
+  opcoes.Inicio = mes::Inicio();
+  opcoes.Fim = mes::Fim();
+  Comparar(state, [&](int& progresso) {
+    taxfiles::contribuicoes_dados::TdmSPEDPIS dados(conn);
+    taxfiles::contribuicoes::TFiscSPEDPisCofins sped;
+    taxfiles::contribuicoes_dados::TStatusGeracao status{{}, [&progresso](const std::string&) { ++progresso; }};
+    return taxfiles::contribuicoes_dados::GerarContribuicoes(dados, sped, mes::kEmpresa, pasta.Path().string(),
+                                                             opcoes, status);
+  });
+}
+BENCHMARK(BM_GeracaoContribuicoesMes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace

@@ -82,31 +82,72 @@ void TFiscSPED::Count(int type, std::string_view reg) {
   }
 }
 
+std::string NomeDocumentoFiscal(std::string_view modelo, std::string_view numero, std::string_view serie,
+                                std::string_view sentido, std::string_view cupom) {
+  // Without its number a document is not found by its name.
+  if (numero.empty()) return {};
+  std::string nome;
+  if (modelo == "55") {
+    nome = "da NF-e";
+  } else if (modelo == "65") {
+    nome = "da NFC-e";
+  } else if (modelo == "57") {
+    nome = "do CT-e";
+  } else if (modelo == "59") {
+    nome = "do CF-e SAT";
+  } else if (modelo == "NFS-e") {
+    nome = "da NFS-e";
+  } else if (modelo.empty()) {
+    nome = "do documento";
+  } else {
+    (nome = "do documento modelo ") += modelo;
+  }
+  if (!sentido.empty()) (nome += ' ') += sentido;
+  (nome += ' ') += numero;
+  if (!serie.empty()) (nome += " série ") += serie;
+  if (!cupom.empty()) ((nome += " (cupom ") += cupom) += ')';
+  return nome;
+}
+
+std::string NomeParticipante(std::string_view codigo, std::string_view nome) {
+  if (codigo.empty()) return {};
+  std::string texto = "do participante ";
+  texto += codigo;
+  if (!nome.empty()) (texto += " - ") += nome;
+  return texto;
+}
+
+std::string NomeItem(std::string_view codigo) { return codigo.empty() ? std::string() : "do item " + std::string(codigo); }
+
 void TFiscSPED::ConfereParticipante(const std::string& codPart, const std::string& nome, const std::string& cnpj,
                                     const std::string& cpf, int codMun, bool brasil, std::string& ie,
                                     std::string_view uf) const {
   if (!brasil) return;
   const std::string quem = "participante " + codPart + " - " + nome;
-  Check(codMun != 0, "Registro 0150, campo COD_MUN: o " + quem + " não tem município; o campo fica vazio.");
-  Check(!cnpj.empty() || !cpf.empty(), "Registro 0150, campos CNPJ e CPF: o " + quem + " não tem CNPJ nem CPF.");
+  CheckNomeado(codMun != 0, "Registro 0150, campo COD_MUN: o " + quem + " não tem município; o campo fica vazio.");
+  CheckNomeado(!cnpj.empty() || !cpf.empty(), "Registro 0150, campos CNPJ e CPF: o " + quem + " não tem CNPJ nem CPF.");
   const std::string_view estado = uf.empty() ? UFDoMunicipio(codMun) : uf;
   if (ie.empty() || estado.empty() || ConferirIE(ie, estado)) return;
-  Check(false, "Registro 0150, campo IE: a inscrição estadual \"" + ie + "\" do " + quem + " não confere com a UF " +
+  CheckNomeado(false, "Registro 0150, campo IE: a inscrição estadual \"" + ie + "\" do " + quem + " não confere com a UF " +
                    std::string(estado) + "; o campo fica vazio.");
   ie.clear();
 }
 
+namespace {
+
+// The masks of 0 to 10 decimals, made once (FieldMask runs for every number of a file).
+const std::string kSemMascara;
+const std::array<std::string, 11> kMascaras = [] {
+  std::array<std::string, 11> masks;
+  for (std::size_t d = 0; d < masks.size(); ++d) masks[d] = d == 0 ? "#0" : "#0." + std::string(d, '0');
+  return masks;
+}();
+
+}  // namespace
+
 const std::string& TFiscSPED::FieldMask(int decimals) const {
-  static const std::string kNone;
-  static const auto kMasks = [] {
-    std::array<std::string, 11> masks;
-    for (std::size_t d = 0; d < masks.size(); ++d) {
-      masks[d] = d == 0 ? "#0" : "#0." + std::string(d, '0');
-    }
-    return masks;
-  }();
-  if (CurMascara.empty() || CurMascara == "#") return kNone;
-  return kMasks[static_cast<std::size_t>(std::clamp(decimals, 0, 10))];
+  if (CurMascara.empty() || (CurMascara.size() == 1 && CurMascara.front() == '#')) return kSemMascara;
+  return kMascaras[static_cast<std::size_t>(std::clamp(decimals, 0, 10))];
 }
 
 }  // namespace taxfiles

@@ -26,6 +26,17 @@ struct TRecordCount {
   int Count = 0;
 };
 
+// How the writers' reports name what a record belongs to, with the
+// preposition ("Registro C170 da NF-e de saída 123 série 1, campo ...").
+// A fiscal document by its model, number and series: "da NF-e 123 série 1",
+// "da NFC-e 45 série 2 (cupom 678)"; `sentido` ("de entrada", "de saída")
+// follows the kind of document, `cupom` is the sale an NFC-e was made for.
+std::string NomeDocumentoFiscal(std::string_view modelo, std::string_view numero, std::string_view serie,
+                                std::string_view sentido = {}, std::string_view cupom = {});
+// A registry entry: "do participante 7 - POSTO CENTRAL", "do item 12".
+std::string NomeParticipante(std::string_view codigo, std::string_view nome);
+std::string NomeItem(std::string_view codigo);
+
 class TFiscSPED : public TFiscTXTClass {
 public:
   rtl::TDateTime DT_INI;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -177,6 +178,78 @@ int SimpleMaskDecimals(std::string_view mask) {
 
 constexpr double kPowers10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
+// The digits of `n` written backwards ending at `end`; the first digit's place.
+char* DigitsBefore(char* end, std::uint64_t n) {
+  do {
+    *--end = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return end;
+}
+
+// An amount held in ten-thousandths written with `decimals` (0 to 4) of
+// them, rounded half away from zero: rtl::AppendScaled for the scale of
+// money, the form of most of a file's fields, with constant divisors.
+void AppendTenThousandths(std::string& line, std::int64_t scaled, int decimals, char separator) {
+  const bool negative = scaled < 0;
+  std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  switch (decimals) {
+    case 0: m = (m + 5000) / 10000; break;
+    case 1: m = (m + 500) / 1000; break;
+    case 2: m = (m + 50) / 100; break;
+    case 3: m = (m + 5) / 10; break;
+    default: break;
+  }
+  const bool sign = negative && m != 0;
+  char buffer[32];
+  char* const end = buffer + sizeof buffer;
+  char* p = end;
+  if (decimals > 0) {
+    for (int i = 0; i < decimals; ++i, m /= 10) *--p = static_cast<char>('0' + m % 10);
+    *--p = separator;
+  }
+  p = DigitsBefore(p, m);
+  if (sign) *--p = '-';
+  line.append(p, static_cast<std::size_t>(end - p));
+}
+
+// A number with `decimals` places and a decimal comma, as rtl::AppendFixed
+// writes it: the usual value, exactly some r / 10^decimals (18, 12.5, 0.25),
+// by its integer r; any other by rtl::AppendFixed itself.
+void AppendDecimal(std::string& line, double value, int decimals) {
+  if (decimals <= 6 && std::fabs(value) < 1e9 && value != 0) {
+    const double power = kPowers10[decimals];
+    const double r = std::nearbyint(value * power);
+    if (r / power == value) {
+      std::uint64_t m = static_cast<std::uint64_t>(std::fabs(r));
+      char buffer[32];
+      char* const end = buffer + sizeof buffer;
+      char* p = end;
+      if (decimals > 0) {
+        for (int i = 0; i < decimals; ++i, m /= 10) *--p = static_cast<char>('0' + m % 10);
+        *--p = ',';
+      }
+      p = DigitsBefore(p, m);
+      if (r < 0) *--p = '-';
+      line.append(p, static_cast<std::size_t>(end - p));
+      return;
+    }
+  }
+  rtl::AppendFixed(line, value, decimals, ',');
+}
+
+// ddmmyyyy of a date from year 1000 to 9999, as rtl::FormatDateTime writes it.
+bool AppendDdMmYyyy(std::string& line, rtl::TDateTime value) {
+  const rtl::DateParts d = value.DecodeDate();
+  if (d.year < 1000 || d.year > 9999) return false;
+  const char text[8] = {static_cast<char>('0' + d.day / 10),   static_cast<char>('0' + d.day % 10),
+                        static_cast<char>('0' + d.month / 10), static_cast<char>('0' + d.month % 10),
+                        static_cast<char>('0' + d.year / 1000), static_cast<char>('0' + d.year / 100 % 10),
+                        static_cast<char>('0' + d.year / 10 % 10), static_cast<char>('0' + d.year % 10)};
+  line.append(text, sizeof text);
+  return true;
+}
+
 // Every control character becomes one blank.
 std::string WithoutControls(std::string_view s) {
   std::string out;
@@ -320,8 +393,18 @@ int TFiscTXTClass::AddLine(std::string_view line, bool addDelimiter, bool clean)
 
 // ------------------------------------------------------------------ reports
 
-void TFiscTXTClass::Reporta(std::string message) const {
+std::string TFiscTXTClass::DocumentoEscrito() const {
+  return documento_ && nomeDocumento_ ? nomeDocumento_(*this, *documento_) : std::string();
+}
+
+void TFiscTXTClass::Reporta(std::string message, bool nomeia) const {
   if (!OnError) return;
+  if (nomeia && documento_) {
+    // A check's own message: the document it belongs to goes first, without
+    // the preposition its name begins with ("NF-e 123 série 1: ...").
+    if (const std::string documento = DocumentoEscrito(); !documento.empty())
+      message = documento.substr(documento.find(' ') + 1) + ": " + message;
+  }
   if (rapido_) {
     retidos_.push_back(std::move(message));
   } else {
@@ -337,11 +420,12 @@ void TFiscTXTClass::Relata(const TCampo* campo, const std::string& texto) const 
   }
   std::string message = "Registro ";
   message += campo->Registro;
+  if (const std::string documento = DocumentoEscrito(); !documento.empty()) (message += ' ') += documento;
   message += ", campo ";
   message += campo->Nome;
   message += ": ";
   message += texto;
-  Reporta(std::move(message));
+  Reporta(std::move(message), false);
 }
 
 void TFiscTXTClass::ComecaLinhaRapida() const {
@@ -464,7 +548,9 @@ void TFiscTXTClass::PutInt(std::string& line, std::int64_t value, int size, bool
     ConfereCampo({}, campo);
     return;
   }
-  PutText(line, std::to_string(value), size, false, fill, campo);
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  PutText(line, std::string_view(digits, static_cast<std::size_t>(written - digits)), size, false, fill, campo);
 }
 
 void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int decimal, bool nulo, char fill,
@@ -475,7 +561,7 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
     ConfereCampo({}, campo);
     return;
   }
-  if (!mask.empty() && mask != "#") {
+  if (!mask.empty() && !(mask.size() == 1 && mask.front() == '#')) {
     // Fixed point first (ties to even), as money is held; at least the four
     // decimals of the currency type, more when the mask asks for them.
     const int decimals = SimpleMaskDecimals(mask);
@@ -483,7 +569,9 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
     const double scale = scaleDigits < 13 ? kPowers10[scaleDigits] : std::pow(10.0, scaleDigits);
     const double scaled = std::nearbyint(value * scale);
     Delimita(line);
-    if (decimals >= 0 && std::fabs(scaled) < 1e15) {
+    if (decimals >= 0 && decimals <= 4 && scaleDigits == 4 && std::fabs(scaled) < 1e15) {
+      AppendTenThousandths(line, static_cast<std::int64_t>(scaled), decimals, ',');
+    } else if (decimals >= 0 && std::fabs(scaled) < 1e15) {
       // The amount is scaled / 10^scaleDigits exactly; written as the mask would.
       rtl::AppendScaled(line, static_cast<std::int64_t>(scaled), scaleDigits, decimals, ',');
     } else {
@@ -509,6 +597,7 @@ void TFiscTXTClass::PutDate(std::string& line, rtl::TDateTime value, const std::
     ConfereCampo({}, campo);
     return;
   }
+  if ((&mask == &kMascaraData || mask == kMascaraData) && AppendDdMmYyyy(line, value)) return;
   line += rtl::FormatDateTime(mask, value);
 }
 
@@ -519,7 +608,7 @@ void TFiscTXTClass::PutDecimal(std::string& line, double value, int decimal, boo
     ConfereCampo({}, campo);
     return;
   }
-  rtl::AppendFixed(line, value, decimal < 1 ? 0 : decimal, ',');
+  AppendDecimal(line, value, decimal < 1 ? 0 : decimal);
 }
 
 void TFiscTXTClass::PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
@@ -604,6 +693,10 @@ std::string TFiscTXTClass::VDFill(const rtl::Variant& Value, int Decimal, const 
 
 void TFiscTXTClass::Check(bool Condicao, const std::string& Msg) const {
   if (!Condicao && OnError) Reporta(Msg);
+}
+
+void TFiscTXTClass::CheckNomeado(bool condicao, const std::string& msg) const {
+  if (!condicao && OnError) Reporta(msg, false);
 }
 
 void TFiscTXTClass::Check(bool Condicao, const std::string& Msg,

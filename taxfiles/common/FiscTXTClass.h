@@ -24,6 +24,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 #include "taxfiles/common/FiscTXTClassErro.h"
+#include "taxfiles/common/Registro.h"
 
 namespace taxfiles {
 
@@ -111,6 +112,36 @@ public:
 
   static std::string Format(std::string_view Msg, std::initializer_list<std::string_view> Fmt);
 
+  // The document (or registry entry) whose records are being written, as the
+  // reports name it, beginning with its preposition: "da NF-e de saída 123
+  // série 1", "do participante 7 - POSTO" (empty: nothing names it). While
+  // one stands, a field's report reads "Registro C170 da NF-e ..., campo
+  // VL_ITEM: ..." and a check's message begins "NF-e ... série 1: ". It is
+  // given as the record and the routine that names it, so that naming costs
+  // nothing until something is reported.
+  using TNomeDocumento = std::string (*)(const TFiscTXTClass& bloco, const TRegistro& registro);
+  class TDocumentoEscrito {
+  public:
+    TDocumentoEscrito(const TFiscTXTClass& bloco, const TRegistro& registro, TNomeDocumento nome)
+        : bloco_(bloco), anterior_(bloco.documento_), nomeAnterior_(bloco.nomeDocumento_) {
+      bloco.documento_ = &registro;
+      bloco.nomeDocumento_ = nome;
+    }
+    ~TDocumentoEscrito() {
+      bloco_.documento_ = anterior_;
+      bloco_.nomeDocumento_ = nomeAnterior_;
+    }
+    TDocumentoEscrito(const TDocumentoEscrito&) = delete;
+    TDocumentoEscrito& operator=(const TDocumentoEscrito&) = delete;
+
+  private:
+    const TFiscTXTClass& bloco_;
+    const TRegistro* anterior_;
+    TNomeDocumento nomeAnterior_;
+  };
+  // The standing document's name ("da NF-e 123 série 1"); empty when none stands.
+  std::string DocumentoEscrito() const;
+
 protected:
   // The same fills appending the delimiter and the field to a line under
   // construction; the generated line builders use these.
@@ -165,8 +196,11 @@ protected:
   // `clean`: the line is known to hold no control character.
   int AddLine(std::string_view line, bool addDelimiter, bool clean = false);
 
-  // Reports a finding about a field, prefixed with its record and name.
+  // Reports a finding about a field, prefixed with its record, the standing
+  // document and the field's name.
   [[gnu::cold]] void Relata(const TCampo* campo, const std::string& texto) const;
+  // A check's message that names its record and document itself.
+  void CheckNomeado(bool condicao, const std::string& msg) const;
 
   // A line built in one go: the fills leave the search for control
   // characters and delimiters inside values to one look at the whole line,
@@ -193,10 +227,15 @@ private:
   // The layout's checks of a field as written (the text after the delimiter).
   void ConfereCampo(std::string_view written, const TCampo* campo) const;
   void Delimita(std::string& line) const {
-    line += Delimitador;
+    if (Delimitador.size() == 1) {
+      line.push_back(Delimitador.front());
+    } else {
+      line += Delimitador;
+    }
     ++campos_;
   }
-  void Reporta(std::string message) const;
+  // nomeia: the message is prefixed with the standing document, if any.
+  void Reporta(std::string message, bool nomeia = true) const;
   bool Finite(double value, const TCampo* campo) const;
 
   int linhasBuffer_ = 0;
@@ -214,6 +253,9 @@ private:
   mutable char delimitador1_ = 0;  // the one-byte delimiter of that line
   mutable int campos_ = 0;
   mutable std::vector<std::string> retidos_;
+  // The standing document (TDocumentoEscrito).
+  mutable const TRegistro* documento_ = nullptr;
+  mutable TNomeDocumento nomeDocumento_ = nullptr;
 };
 
 }  // namespace taxfiles

@@ -23,4 +23,8 @@ void TBloco_A::CheckRegistroA100(TRegistroA100& r) {
   r.IND_PGTO = TFiscIndPgto::tpNenhum;
 }
 
+std::string TBloco_A::DocumentoA100(const TRegistroA100& r) const {
+  return NomeDocumentoFiscal("NFS-e", r.NUM_DOC, r.SER);
+}
+
 }  // namespace taxfiles::contribuicoes

@@ -65,4 +65,20 @@ bool TBloco_C::AliquotaCofinsPorST(const TRegistroC870& r) const {
   return r.CST_COFINS == TFiscCstCofins::stcofinsValorAliquotaPorST;
 }
 
+std::string TBloco_C::DocumentoC100(const TRegistroC100& r) const {
+  // The direction is told for the notes, which the user finds apart.
+  const bool nota = r.COD_MOD == "55" || r.COD_MOD == "01";
+  return NomeDocumentoFiscal(r.COD_MOD, r.NUM_DOC, r.SER,
+                             !nota ? "" : r.IND_OPER == TFiscIndTipoOper::tpEntradaAquisicao ? "de entrada" : "de saída",
+                             r.CUPOM);
+}
+
+std::string TBloco_C::DocumentoC500(const TRegistroC500& r) const {
+  return NomeDocumentoFiscal(r.COD_MOD, std::to_string(r.NUM_DOC), r.SER);
+}
+
+std::string TBloco_C::DocumentoC800(const TRegistroC800& r) const {
+  return NomeDocumentoFiscal(r.COD_MOD, std::to_string(r.NUM_CFE), {});
+}
+
 }  // namespace taxfiles::contribuicoes

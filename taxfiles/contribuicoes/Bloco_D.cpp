@@ -67,4 +67,8 @@ void TBloco_D::CheckRegistroD600(TRegistroD600& r) {
   Check(ModeloValido(r.COD_MOD, kModelosComunicacao), "(D-600) O Modelo do Documento \"%s\" é inválido!", {r.COD_MOD});
 }
 
+std::string TBloco_D::DocumentoD100(const TRegistroD100& r) const {
+  return NomeDocumentoFiscal(r.COD_MOD, r.NUM_DOC, r.SER);
+}
+
 }  // namespace taxfiles::contribuicoes

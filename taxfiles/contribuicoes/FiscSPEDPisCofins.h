@@ -97,6 +97,8 @@ private:
   void CopiaPeriodo() override;
   // Blocks A, C, D, F, I, M, P and 1 start without data until a caller fills them.
   void MarcaBlocosSemDados();
+  // The gate of block P (the table's component lines).
+  bool BlocoPDevido() const;
 };
 
 }  // namespace taxfiles::contribuicoes

@@ -121,4 +121,8 @@ bool TRegistro0150List::LocalizaRegistro(std::string_view Value) const {
   return false;
 }
 
+std::string TBloco_0::Documento0150(const TRegistro0150& r) const { return NomeParticipante(r.COD_PART, r.NOME); }
+
+std::string TBloco_0::Documento0200(const TRegistro0200& r) const { return NomeItem(r.COD_ITEM); }
+
 }  // namespace taxfiles::efd

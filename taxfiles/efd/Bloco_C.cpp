@@ -349,4 +349,18 @@ void TBloco_C::CheckRegistroC800(TRegistroC800& r) {
 bool TBloco_C::EscreveRegistroC815(const TRegistroC815& r) const { return Preenchido(r); }
 bool TBloco_C::EscreveRegistroC880(const TRegistroC880& r) const { return Preenchido(r); }
 
+std::string TBloco_C::DocumentoC100(const TRegistroC100& r) const {
+  // The direction is told for the notes, which the user finds apart.
+  const bool nota = r.COD_MOD == "55" || r.COD_MOD == "01";
+  return NomeDocumentoFiscal(r.COD_MOD, r.NUM_DOC, r.SER,
+                             !nota ? "" : r.IND_OPER == TFiscIndOper::tpEntradaAquisicao ? "de entrada" : "de saída",
+                             r.CUPOM);
+}
+
+std::string TBloco_C::DocumentoC500(const TRegistroC500& r) const {
+  return NomeDocumentoFiscal(r.COD_MOD, r.NUM_DOC, r.SER);
+}
+
+std::string TBloco_C::DocumentoC800(const TRegistroC800& r) const { return NomeDocumentoFiscal(r.COD_MOD, r.NUM_CFE, {}); }
+
 }  // namespace taxfiles::efd

@@ -88,4 +88,8 @@ void TBloco_D::CheckRegistroD700(TRegistroD700& r) {
         {situacao, "[00, 08]"});
 }
 
+std::string TBloco_D::DocumentoD100(const TRegistroD100& r) const {
+  return NomeDocumentoFiscal(r.COD_MOD, r.NUM_DOC, r.SER);
+}
+
 }  // namespace taxfiles::efd

@@ -22,4 +22,6 @@ std::string TBloco_H::FieldH005_MOT_INV(const TRegistroH005& r) const {
   return LFill(FromTable(kCodes, Ordinal(r.MOT_INV)), 0, false, '0', &CampoH005_MOT_INV);
 }
 
+std::string TBloco_H::DocumentoH010(const TRegistroH010& r) const { return NomeItem(r.COD_ITEM); }
+
 }  // namespace taxfiles::efd

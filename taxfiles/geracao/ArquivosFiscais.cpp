@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Format.h"
@@ -53,6 +54,28 @@ double Numero(const db::TQuery& q, std::string_view campo) { return q.FieldByNam
 rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsCurrency(); }
 int Inteiro(const db::TQuery& q, std::string_view campo) { return static_cast<int>(q.FieldByName(campo).AsInteger()); }
 rtl::TDateTime Data(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsDateTime(); }
+
+bool PassoDeProgresso(int n, int total) {
+  const int passo = std::max(1, total / 100);
+  return n == 1 || n == total || n % passo == 0;
+}
+
+TCacheDaGeracao::TCacheDaGeracao(db::TCustomConnection& conexao) {
+  db::TConnection& c = conexao.StatementConnection();
+  if (c.Engine() != db::TEngine::SQLite) return;
+  anterior_ = c.ExecScalar("PRAGMA cache_size");
+  c.ExecSQL("PRAGMA cache_size = -65536");
+  conexao_ = &c;
+}
+
+TCacheDaGeracao::~TCacheDaGeracao() {
+  if (!conexao_) return;
+  try {
+    conexao_->ExecSQL("PRAGMA cache_size = " + std::to_string(anterior_.AsInteger()));
+  } catch (const std::exception&) {
+    // A connection lost meanwhile has no cache to give back.
+  }
+}
 
 void TPosicaoGeracao::Interrompe(const std::exception& falha) const {
   if (dynamic_cast<const EGeracaoInterrompida*>(&falha) || registro_.empty()) throw;

@@ -12,8 +12,10 @@
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 
 namespace db {
+class TConnection;
 class TCustomConnection;
 class TQuery;
 }  // namespace db
@@ -55,6 +57,27 @@ double Numero(const db::TQuery& q, std::string_view campo);
 rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo);
 int Inteiro(const db::TQuery& q, std::string_view campo);
 rtl::TDateTime Data(const db::TQuery& q, std::string_view campo);
+
+// Whether the n-th of `total` steps shows in the progress line: the first,
+// the last and one per percent, enough to see a long list move without
+// redrawing the screen for every document.
+bool PassoDeProgresso(int n, int total);
+
+// While a generation runs, an SQLite connection keeps up to 64 MB of the
+// file's pages in memory (the engine's default of 2 MB holds a small share
+// of a busy month, which the generation reads more than once); its own
+// setting comes back afterwards. Nothing changes on PostgreSQL.
+class TCacheDaGeracao {
+public:
+  explicit TCacheDaGeracao(db::TCustomConnection& conexao);
+  ~TCacheDaGeracao();
+  TCacheDaGeracao(const TCacheDaGeracao&) = delete;
+  TCacheDaGeracao& operator=(const TCacheDaGeracao&) = delete;
+
+private:
+  db::TConnection* conexao_ = nullptr;
+  rtl::Variant anterior_;
+};
 
 // A generation stopped: the file is not written, and the message says where
 // and why.

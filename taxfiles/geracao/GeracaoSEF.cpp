@@ -126,6 +126,7 @@ void TGeracaoSEF::Abrir(db::TQuery& q, const std::string& sql) const {
 std::string TGeracaoSEF::Gerar(TFiscSEF2& sef) {
   sef_ = &sef;
   refs_ = std::make_unique<Referencias>();
+  const TCacheDaGeracao cache(conexao_);
   try {
     Executar();
   } catch (const std::exception& e) {
@@ -223,6 +224,12 @@ void TGeracaoSEF::BlocoC() {
     d->VL_BC_ST = Dinheiro(n, "NTVBCICMSST");
     d->VL_ICMS_ST = Dinheiro(n, "NTICMSST");
     d->VL_IPI = Dinheiro(n, "NTVIPI");
+    ConfereNaoNegativos({{"VL_DOC", d->VL_DOC.ToDouble()}, {"VL_DESC", d->VL_DESC.ToDouble()},
+                         {"VL_MERC", d->VL_MERC.ToDouble()}, {"VL_FRT", d->VL_FRT.ToDouble()},
+                         {"VL_SEG", d->VL_SEG.ToDouble()}, {"VL_OUT_DA", d->VL_OUT_DA.ToDouble()},
+                         {"VL_BC_ICMS", d->VL_BC_ICMS.ToDouble()}, {"VL_ICMS", d->VL_ICMS.ToDouble()},
+                         {"VL_BC_ST", d->VL_BC_ST.ToDouble()}, {"VL_ICMS_ST", d->VL_ICMS_ST.ToDouble()},
+                         {"VL_IPI", d->VL_IPI.ToDouble()}});
     // One C300 per item of the note.
     itens.SetSQL("SELECT I.*, P.NCM FROM TNOTAITEM I LEFT JOIN PRODUTOS P ON P.ID = I.FK_PRODUTO "
                  "WHERE I.ID_CONTRIBUINTE = :E AND I.TNOTA = :H ORDER BY I.NORDEMITEM");
@@ -251,6 +258,11 @@ void TGeracaoSEF::BlocoC() {
       i->VL_BC_IPI = Dinheiro(itens, "NIPITRIB_VLRBC");
       i->ALIQ_IPI = Numero(itens, "NIPITRIB_PIPI");
       i->VL_IPI_I = Dinheiro(itens, "NIPITRIB_VIPI");
+      ConfereNaoNegativos({{"QTD", i->QTD}, {"VL_UNIT", i->VL_UNIT.ToDouble()}, {"VL_DESC_I", i->VL_DESC_I.ToDouble()},
+                           {"VL_ITEM", i->VL_ITEM.ToDouble()}, {"VL_BC_ICMS_I", i->VL_BC_ICMS_I.ToDouble()},
+                           {"VL_ICMS_I", i->VL_ICMS_I.ToDouble()}, {"VL_BC_ST_I", i->VL_BC_ST_I.ToDouble()},
+                           {"VL_ICMS_ST_I", i->VL_ICMS_ST_I.ToDouble()}, {"VL_BC_IPI", i->VL_BC_IPI.ToDouble()},
+                           {"VL_IPI_I", i->VL_IPI_I.ToDouble()}});
       if (d->COD_NAT.empty()) d->COD_NAT = Aparado(itens, "CCFOP");
     }
     if (!d->COD_NAT.empty()) refs_->naturezas.insert(d->COD_NAT);
@@ -267,7 +279,11 @@ void TGeracaoSEF::BlocoE() {
   e.RegistroE001New()->IND_DAD = TSEFIIIndConteudoDocumento::idDocEntrSaiAjuste;
   // The document and its shares per CFOP and rate, as E020 and its E025.
   const auto lancar = [this, &e](TRegistroSEFE020& d, const std::vector<Parcela>& parcelas) {
+    ConfereNaoNegativos({{"VL_CONT", d.VL_CONT}, {"VL_ICMS_ST", d.VL_ICMS_ST}, {"VL_IPI", d.VL_IPI}});
+    posicao_.Registro("E025");
     for (const auto& p : parcelas) {
+      ConfereNaoNegativos({{"VL_CONT_P", p.operacao.ToDouble()}, {"VL_BC_ICMS_P", p.base.ToDouble()},
+                           {"VL_ICMS_P", p.icms.ToDouble()}});
       auto* x = e.RegistroE025New();
       x->VL_CONT_P = p.operacao.ToDouble();
       x->CFOP = p.cfop;
@@ -326,6 +342,7 @@ void TGeracaoSEF::BlocoE() {
     d->IND_OPER = TIndiceOperacao::SefioSaida;
     d->IND_EMIT = TIndiceEmissao::SefiePropria;
     d->COD_MOD = TSEFIIDocFiscalReferenciado::SrefNFCe;
+    d->CUPOM = coo;
     d->SER = Aparado(n, "SERIENFCE");
     d->NUM_DOC = Inteiro(n, "NUMERONFCE");
     d->CHV_NFE = ChaveNfce(Texto(n, "CHAVENFCE"));

@@ -27,10 +27,16 @@ constexpr int kDocumentosPorParcela = 5000;
 constexpr const char* kNotasPeriodo =
     "N.ID_CONTRIBUINTE = :E AND N.DDATAENTSAIDA >= :D1 AND N.DDATAENTSAIDA < :D2";
 constexpr const char* kCuponsPeriodo = "C.ID_CONTRIBUINTE = :E AND C.DATA_MOVIMENTO >= :D1 AND C.DATA_MOVIMENTO < :D2";
+// The period's authorised consumer invoices (cancelled ones too).
+constexpr const char* kCuponsNfce =
+    "C.ID_CONTRIBUINTE = :E AND C.DATA_MOVIMENTO >= :D1 AND C.DATA_MOVIMENTO < :D2 AND COALESCE(C.NUMERONFCE, 0) <> 0 "
+    "AND COALESCE(C.CHAVENFCE, '') <> '' AND COALESCE(C.PROTOCOLONFCE, '') <> ''";
 // A coupon paid (also) by card: the tender's card kind is set and its text
 // begins "CARTA".
+// (It names the brand row B's coupon, so that it is looked at only for the
+// coupons that have one.)
 constexpr const char* kCupomComCartao =
-    "EXISTS (SELECT 1 FROM CF_CUPOM_FPG F WHERE F.COO = C.COO AND F.SERIAL = C.SERIAL AND F.TIPO_CART <> '0' AND "
+    "EXISTS (SELECT 1 FROM CF_CUPOM_FPG F WHERE F.COO = B.COO AND F.SERIAL = B.SERIAL AND F.TIPO_CART <> '0' AND "
     "SUBSTR(F.DESCRICAO, 1, 5) = 'CARTA')";
 // An outgoing note is filed when it was authorised, cancelled or denied.
 constexpr const char* kSaidaArquivada =
@@ -120,9 +126,7 @@ void TGeracaoSpedFiscal::Linha(const std::string& texto) const {
 }
 
 void TGeracaoSpedFiscal::Avanco(const std::string& prefixo, int n, int total) const {
-  // One line per percent is enough to see a long list move.
-  const int passo = std::max(1, total / 100);
-  if (Progresso && (n == 1 || n == total || n % passo == 0))
+  if (Progresso && PassoDeProgresso(n, total))
     Progresso(prefixo + std::to_string(n) + " de " + std::to_string(total) + ")...");
 }
 
@@ -136,6 +140,7 @@ void TGeracaoSpedFiscal::Abrir(db::TQuery& q, const std::string& sql) const {
 }
 
 std::string TGeracaoSpedFiscal::Gerar() {
+  const TCacheDaGeracao cache(conexao_);
   try {
     GerarFiscalBloco0();
     GerarFiscalBlocoB();
@@ -658,37 +663,41 @@ void TGeracaoSpedFiscal::NotasSaida() {
 }
 
 void TGeracaoSpedFiscal::CuponsNfce() {
-  // One row per coupon and tax group of its items that were not cancelled.
+  // The coupons in the file's order, and apart, their items that were not
+  // cancelled summed per coupon and tax group: sorting the narrow group rows
+  // alone costs a fraction of sorting them with every coupon column.
   db::TQuery q(conexao_, "SqlNFCE");
   Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, ") +
                "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO, (SELECT F.INDICE FROM CF_CUPOM_FPG F WHERE F.COO = "
-               "C.COO AND F.SERIAL = C.SERIAL ORDER BY F.ITEM LIMIT 1) AS INDICE, P.ICMS_ORIG, P.ICMS_CST, "
-               "P.CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, SUM(I.VALOR_LIQ) AS TOTAL, "
-               "SUM(I.DESCONTO) AS DESCONTO FROM CF_CUPOM C LEFT JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND "
-               "I.SERIAL = C.SERIAL AND COALESCE(I.CANCELADO, 'N') <> 'S' LEFT JOIN PRODUTOS P ON P.ID = "
-               "I.ID_PRODUTO WHERE " +
-               kCuponsPeriodo +
-               " AND COALESCE(C.NUMERONFCE, 0) <> 0 AND COALESCE(C.CHAVENFCE, '') <> '' AND "
-               "COALESCE(C.PROTOCOLONFCE, '') <> '' GROUP BY C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, "
-               "C.CHAVENFCE, C.DATA_MOVIMENTO, C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO, P.ICMS_ORIG, "
-               "P.ICMS_CST, P.CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) ORDER BY C.CANCELADO, C.DATA_MOVIMENTO, "
-               "C.COO, C.NUMERONFCE, C.SERIAL");
+               "C.COO AND F.SERIAL = C.SERIAL ORDER BY F.ITEM LIMIT 1) AS INDICE FROM CF_CUPOM C WHERE " +
+               kCuponsNfce + " ORDER BY C.CANCELADO, C.DATA_MOVIMENTO, C.COO, C.NUMERONFCE, C.SERIAL");
   if (q.IsEmpty()) {
     Linha("Sem NFC-e...");
     return;
   }
   Linha("Registrando NFC-e...");
-  int cupons = 0;
+  db::TQuery grupos(conexao_, "SqlNFCEGrupos");
+  Abrir(grupos, std::string("SELECT C.COO, C.SERIAL, P.ICMS_ORIG, P.ICMS_CST, P.CODIGOCFOP, COALESCE(I.ALIQ, ") +
+                    "P.ICMS_ALIQ) AS ALIQ, SUM(I.VALOR_LIQ) AS TOTAL, SUM(I.DESCONTO) AS DESCONTO FROM CF_CUPOM C "
+                    "JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL LEFT JOIN PRODUTOS P ON P.ID = "
+                    "I.ID_PRODUTO WHERE " +
+                    kCuponsNfce +
+                    " AND COALESCE(I.CANCELADO, 'N') <> 'S' GROUP BY C.COO, C.SERIAL, P.ICMS_ORIG, P.ICMS_CST, "
+                    "P.CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) ORDER BY C.COO, C.SERIAL, P.ICMS_ORIG, P.ICMS_CST, "
+                    "P.CODIGOCFOP, 6");
+  // Each coupon's first group row (1-based) and its number of groups.
+  std::map<std::pair<std::string, std::string>, std::pair<int, int>> gruposDoCupom;
   {
-    std::pair<std::string, std::string> anterior;
-    for (q.First(); !q.Eof(); q.Next()) {
-      std::pair<std::string, std::string> chave{Texto(q, "COO"), Texto(q, "SERIAL")};
-      if (cupons == 0 || chave != anterior) ++cupons, anterior = std::move(chave);
+    int linha = 0;
+    for (grupos.First(); !grupos.Eof(); grupos.Next()) {
+      auto& g = gruposDoCupom[{Texto(grupos, "COO"), Texto(grupos, "SERIAL")}];
+      if (g.second++ == 0) g.first = linha + 1;
+      ++linha;
     }
   }
+  const int cupons = q.RecordCount();
   int numero = 0, pendentes = 0;
-  q.First();
-  while (!q.Eof()) {
+  for (q.First(); !q.Eof(); q.Next()) {
     Avanco("Inserindo NFCE (", ++numero, cupons);
     const std::string coo = Texto(q, "COO"), serial = Texto(q, "SERIAL");
     posicao_.Documento("C100", "NFC-e " + Aparado(q, "NUMERONFCE") + " série " + Aparado(q, "SERIENFCE") + " (cupom " +
@@ -697,6 +706,7 @@ void TGeracaoSpedFiscal::CuponsNfce() {
     c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
     c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
     c->COD_MOD = "65";
+    c->CUPOM = coo;
     c->SER = Aparado(q, "SERIENFCE");
     c->NUM_DOC = Aparado(q, "NUMERONFCE");
     c->CHV_NFE = ChaveNfce(Texto(q, "CHAVENFCE"));
@@ -710,12 +720,15 @@ void TGeracaoSpedFiscal::CuponsNfce() {
     }
     TIcmsCupom icms;
     Currency total, desconto;
-    for (; !q.Eof() && Texto(q, "COO") == coo && Texto(q, "SERIAL") == serial; q.Next()) {
-      if (cancelado || q.FieldByName("TOTAL").IsNull()) continue;
-      const Currency valor = Dinheiro(q, "TOTAL");
-      icms.Soma(CstIcms(Texto(q, "ICMS_ORIG"), Texto(q, "ICMS_CST")), Aparado(q, "CODIGOCFOP"), Numero(q, "ALIQ"), valor);
+    const auto g = cancelado ? gruposDoCupom.end() : gruposDoCupom.find({coo, serial});
+    if (g != gruposDoCupom.end()) grupos.SetRecNo(g->second.first);
+    for (int n = g == gruposDoCupom.end() ? 0 : g->second.second; n > 0; --n, grupos.Next()) {
+      if (grupos.FieldByName("TOTAL").IsNull()) continue;
+      const Currency valor = Dinheiro(grupos, "TOTAL");
+      icms.Soma(CstIcms(Texto(grupos, "ICMS_ORIG"), Texto(grupos, "ICMS_CST")), Aparado(grupos, "CODIGOCFOP"),
+                Numero(grupos, "ALIQ"), valor);
       total += valor;
-      desconto += Dinheiro(q, "DESCONTO");
+      desconto += Dinheiro(grupos, "DESCONTO");
     }
     if (!cancelado) {
       Documento doc;

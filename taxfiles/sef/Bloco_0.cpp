@@ -21,4 +21,8 @@ void TBloco_0::CheckRegistro0150(TRegistroSEF0150& r) {
                       rtl::Trim(r.UF));
 }
 
+std::string TBloco_0::Documento0150(const TRegistroSEF0150& r) const { return NomeParticipante(r.COD_PART, r.NOME); }
+
+std::string TBloco_0::Documento0200(const TRegistroSEF0200& r) const { return NomeItem(r.COD_ITEM); }
+
 }  // namespace taxfiles::sef

@@ -37,55 +37,7 @@ void TFiscSEF2::FinalizaGeracao() {
   Encerra();
 }
 
-template <class Write>
-void TFiscSEF2::WriteWholeBlock(taxfiles::TFiscSPED& bloco, Write write) {
-  if (bloco.Gravado) return;
-  ExigeInicio();
-  WriteBlock(bloco, true, write);
-}
-
-void TFiscSEF2::WriteBloco_0() {
-  WriteWholeBlock(Bloco_0, [this] {
-    Bloco_0.WriteRegistro0000();
-    Bloco_0.WriteRegistro0001();
-    Bloco_0.WriteRegistro0990();
-  });
-}
-
-void TFiscSEF2::WriteBloco_E() {
-  WriteWholeBlock(Bloco_E, [this] {
-    Bloco_E.WriteRegistroE001();
-    Bloco_E.WriteRegistroE990();
-  });
-}
-
-void TFiscSEF2::WriteBloco_F() {
-  WriteWholeBlock(Bloco_F, [this] {
-    Bloco_F.WriteRegistroF001();
-    Bloco_F.WriteRegistroF990();
-  });
-}
-
-void TFiscSEF2::WriteBloco_H() {
-  WriteWholeBlock(Bloco_H, [this] {
-    Bloco_H.WriteRegistroH001();
-    Bloco_H.WriteRegistroH990();
-  });
-}
-
-void TFiscSEF2::WriteBloco_C(bool FechaBloco) {
-  if (Bloco_C.Gravado) return;
-  WriteBloco_0();
-  WritePortion(
-      Bloco_C, FechaBloco, Bloco_C.RegistroC001->IND_DAD == TSEFIIIndicadorConteudo::icSemConteudo,
-      [this] { Bloco_C.WriteRegistroC001(); }, [this] { Bloco_C.WriteRegistroC990(); });
-}
-
-void TFiscSEF2::WriteBloco_9() {
-  if (Bloco_9.Gravado) return;
-  ExigeInicio();
-  WriteBloco9();
-  Bloco_9.Gravado = true;
-}
+// The block writes (WriteBloco_0 ... WriteBloco_9) are generated from the
+// table's component lines (Arquivo.gen.cpp).
 
 }  // namespace taxfiles::sef

@@ -58,8 +58,6 @@ private:
   // The period should be one whole month, not in the future; a mismatch is
   // reported through OnError, not refused.
   void ChecagemInicial() override;
-  template <class Write>
-  void WriteWholeBlock(taxfiles::TFiscSPED& bloco, Write write);
 };
 
 }  // namespace taxfiles::sef

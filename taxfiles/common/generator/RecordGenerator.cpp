@@ -7,6 +7,9 @@
 //
 //   RecordGenerator <table> <output folder> <include prefix> <block>...
 //
+// A table with a "component" line also gets Arquivo.gen.cpp: the file
+// component's WriteBloco_<x> operations, in the order of its "write" lines.
+//
 // The blocks named on the command line must be exactly the blocks of the
 // table, so that the build knows every file it produces.
 
@@ -49,6 +52,7 @@ struct Record {
   bool pairMessages = false;  // parent-check=chain: the message names each record and its parent
   std::string ind;                        // open record: its own indicator field instead of IND_MOV
   bool treeAlways = false;                // open record: children written whatever the indicator
+  std::string doc;                        // routine naming the document the record and its children belong to
   std::string hooks;                      // "", own, list, line, on
   std::string newName;                    // name of the New operation; "-" for none
   std::string locate, locatePosText, locatePosCode;
@@ -70,7 +74,23 @@ struct Block {
   std::string base = "taxfiles::TFiscSPED";  // a hand-written base derives from it
 };
 
+// A block as the file component writes it (a "write" line).
+struct BlockWrite {
+  std::string block;
+  enum class Mode { Whole, Portions, Closing } mode = Mode::Whole;
+  std::vector<std::string> gate;  // conditions on the component (DT_INI(), hook routines)
+  int line = 0;
+};
+
+struct Component {
+  std::string cls, header;
+  bool chained = false;  // each block writes the ones before it first
+  std::string end;       // routine run once block 9 is written
+  std::vector<BlockWrite> writes;
+};
+
 struct Table {
+  Component component;
   std::string ns, exceptionClass, exceptionHeader;
   std::vector<std::string> includes;
   std::string openBase, movEnum, movMember = "imComDados", movEmpty = "imSemDados";
@@ -195,6 +215,35 @@ Table Parse(const std::string& file) {
       table.ns = tokens[1];
       table.exceptionClass = tokens[2];
       table.exceptionHeader = tokens[3];
+    } else if (key == "component") {
+      if (tokens.size() < 4 || (tokens[3] != "chained" && tokens[3] != "apart"))
+        Fail(file, line, "component <class> <header> chained|apart [end=<routine>]");
+      table.component.cls = tokens[1];
+      table.component.header = tokens[2];
+      table.component.chained = tokens[3] == "chained";
+      for (std::size_t i = 4; i < tokens.size(); ++i) {
+        if (tokens[i].rfind("end=", 0) != 0) Fail(file, line, "unknown component option " + tokens[i]);
+        table.component.end = tokens[i].substr(4);
+      }
+    } else if (key == "write") {
+      if (table.component.cls.empty()) Fail(file, line, "write before the component line");
+      if (tokens.size() < 3) Fail(file, line, "write <block> whole|portions|closing [gate=<cond>]");
+      BlockWrite w;
+      w.block = tokens[1];
+      w.line = line;
+      if (tokens[2] == "whole") w.mode = BlockWrite::Mode::Whole;
+      else if (tokens[2] == "portions") w.mode = BlockWrite::Mode::Portions;
+      else if (tokens[2] == "closing") w.mode = BlockWrite::Mode::Closing;
+      else Fail(file, line, "whole, portions or closing");
+      for (std::size_t i = 3; i < tokens.size(); ++i) {
+        if (tokens[i].rfind("gate=", 0) != 0) Fail(file, line, "unknown write option " + tokens[i]);
+        // The component's own period and routines.
+        for (std::string term : ParseGate(tokens[i].substr(5), table, file, line).terms) {
+          if (term.rfind("DT_INI ", 0) == 0) term.replace(0, 6, "DT_INI()");
+          w.gate.push_back(term);
+        }
+      }
+      table.component.writes.push_back(w);
     } else if (key == "include") {
       table.includes.push_back(tokens.at(1));
     } else if (key == "open") {
@@ -259,6 +308,7 @@ Table Parse(const std::string& file) {
         else if (o == "tree=always") r.treeAlways = true;
         else if (o.rfind("gate=", 0) == 0) r.gate = ParseGate(o.substr(5), table, file, line);
         else if (o.rfind("hooks=", 0) == 0) r.hooks = o.substr(6);
+        else if (o.rfind("doc=", 0) == 0) r.doc = o.substr(4);
         else if (o == "locate=manual") r.locateManual = true;
         else if (o.rfind("locate=", 0) == 0) r.locate = o.substr(7);
         else if (o.rfind("locate-pos=", 0) == 0) {
@@ -284,6 +334,8 @@ Table Parse(const std::string& file) {
       if (r.resume && (!r.hooks.empty() || r.filter || !r.gate.Empty()))
         Fail(file, line, "a resumed list takes no hooks, filter or gate");
       if (r.optional && r.place != Place::Single) Fail(file, line, "optional is for single records");
+      if (!r.doc.empty() && (r.resume || r.place == Place::Open || r.place == Place::Close))
+        Fail(file, line, "doc is for records written one by one");
       if ((!r.ind.empty() || r.treeAlways) && r.place != Place::Open) Fail(file, line, "ind and tree are for opening records");
       if (r.filterParent && (r.parent.empty() || r.parent == "block")) Fail(file, line, "filter=parent needs a parent record");
       if (r.place == Place::Single || r.place == Place::List) {
@@ -352,6 +404,8 @@ public:
 
   std::string Header(const Block& b);
   std::string Source(const Block& b);
+  // The file component's WriteBloco_<x> operations.
+  std::string ComponentSource();
 
 private:
   const Record& R(const std::string& code) const { return t_.records.at(code); }
@@ -720,6 +774,9 @@ std::string Generator::Header(const Block& b) {
   for (const auto& code : b.records) {
     const Record& r = R(code);
     if (r.check) hand() << "  void CheckRegistro" << code << "(" << Cls(code) << "& r);\n";
+    if (!r.doc.empty())
+      hand() << "  // How the reports name the document of " << code << " (\"da NF-e 123 série 1\").\n"
+             << "  std::string " << r.doc << "(const " << Cls(code) << "& r) const;\n";
     if (r.filter && r.filterParent) {
       hand() << "  bool EscreveRegistro" << code << "(const " << Cls(r.parent) << "& parent, const " << Cls(code)
              << "& r) const;\n";
@@ -787,6 +844,14 @@ std::string Generator::Header(const Block& b) {
 
 void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& ind) {
   const bool perLine = r.hooks == "line" || r.hooks == "own";
+  if (!r.doc.empty()) {
+    // The reports made while the record and its children are written name it.
+    o << ind << "const taxfiles::TFiscTXTClass::TDocumentoEscrito documento(*this, r, "
+      << "[](const taxfiles::TFiscTXTClass& b, const taxfiles::TRegistro& x) {\n"
+      << ind << "  return static_cast<const " << BlockCls(b) << "&>(b)." << r.doc << "(static_cast<const "
+      << Cls(r.code) << "&>(x));\n"
+      << ind << "});\n";
+  }
   if (perLine) o << ind << "RunHook(OnBeforeWriteRegistro" << r.code << ");\n";
   if (r.check) o << ind << "CheckRegistro" << r.code << "(r);\n";
   o << ind << "std::string& line = NovaLinha();\n"
@@ -796,7 +861,6 @@ void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r
   o << ind << "EmitLine(" << r.index << ", line, " << (r.hooks.empty() ? "true" : "!OnWriteRegistro" + r.code) << ");\n";
   for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
   if (perLine) o << ind << "RunHook(OnAfterWriteRegistro" << r.code << ");\n";
-  (void)b;
 }
 
 // A list that the block writes in several calls: each call writes the records
@@ -1076,6 +1140,73 @@ std::string Generator::Source(const Block& b) {
   return o.str();
 }
 
+std::string Generator::ComponentSource() {
+  const Component& c = t_.component;
+  std::ostringstream o;
+  o << "// Generated from " << file_.substr(file_.find_last_of('/') + 1)
+    << " by the record generator; edit the table, not this file.\n\n#include \"" << c.header << "\"\n\nnamespace "
+    << t_.ns << " {\n\n";
+  const auto blockOf = [&](const BlockWrite& w) -> const Block& {
+    for (const auto& b : t_.blocks)
+      if (b.name == w.block) return b;
+    Fail(file_, w.line, "no block " + w.block);
+  };
+  // A call of another block's write, as its form takes it.
+  const auto call = [](const BlockWrite& w) {
+    return "WriteBloco_" + w.block + (w.mode == BlockWrite::Mode::Portions ? "(true)" : "()");
+  };
+  for (std::size_t i = 0; i < c.writes.size(); ++i) {
+    const BlockWrite& w = c.writes[i];
+    const Block& b = blockOf(w);
+    const std::string bloco = "Bloco_" + w.block;
+    const bool portions = w.mode == BlockWrite::Mode::Portions;
+    o << "void " << c.cls << "::WriteBloco_" << w.block << "(" << (portions ? "bool FechaBloco" : "") << ") {\n  if ("
+      << bloco << ".Gravado) return;\n";
+    // What must be written before: the block before it (chained), or the
+    // file's beginning; a block in portions follows the first block.
+    if (c.chained && i > 0) {
+      o << "  " << call(c.writes[i - 1]) << ";\n";
+    } else if (portions && i > 0) {
+      o << "  " << call(c.writes[0]) << ";\n";
+    } else {
+      o << "  ExigeInicio();\n";
+    }
+    if (w.mode == BlockWrite::Mode::Closing) {
+      o << "  WriteBloco9();\n  " << bloco << ".Gravado = true;\n";
+      if (!c.end.empty()) o << "  " << c.end << "();\n";
+      o << "}\n\n";
+      continue;
+    }
+    const Record* open = OpenOf(b);
+    if (!open) Fail(file_, w.line, "block " + w.block + " has no opening record");
+    const Record* close = nullptr;
+    std::vector<std::string> frame;  // the block's own records in table order
+    for (const auto& code : b.records) {
+      const Record& r = R(code);
+      if (r.place == Place::Close) close = &r;
+      if (r.place == Place::Open || r.place == Place::Close || (r.place == Place::Own && r.in.empty()))
+        frame.push_back(code);
+    }
+    if (!close) Fail(file_, w.line, "block " + w.block + " has no closing record");
+    if (portions) {
+      std::string indField = open->ind.empty() ? "IND_MOV" : open->ind, indEnum = t_.movEnum;
+      for (const auto& f : open->fields)
+        if (f.name == open->ind) indEnum = f.type;
+      o << "  WritePortion(\n      " << bloco << ", FechaBloco, " << bloco << ".Registro" << open->code << "->" << indField
+        << " == " << indEnum << "::" << t_.movEmpty << ",\n      [this] { " << bloco << ".WriteRegistro" << open->code
+        << "(); }, [this] { " << bloco << ".WriteRegistro" << close->code << "(); });\n}\n\n";
+      continue;
+    }
+    std::string gate;
+    for (const auto& term : w.gate) gate += (gate.empty() ? "" : " && ") + term;
+    o << "  WriteBlock(" << bloco << ", " << (gate.empty() ? "true" : gate) << ", [this] {\n";
+    for (const auto& code : frame) o << "    " << bloco << ".WriteRegistro" << code << "();\n";
+    o << "  });\n}\n\n";
+  }
+  o << "}  // namespace " << t_.ns << "\n";
+  return o.str();
+}
+
 // Always rewritten: the build runs the generator only when its inputs change.
 void Write(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -1101,6 +1232,7 @@ int main(int argc, char** argv) {
       Write(out + "/Bloco_" + b.name + ".h", gen.Header(b));
       Write(out + "/Bloco_" + b.name + ".gen.cpp", gen.Source(b));
     }
+    if (!table.component.cls.empty()) Write(out + "/Arquivo.gen.cpp", gen.ComponentSource());
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

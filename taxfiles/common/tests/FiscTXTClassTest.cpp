@@ -1,5 +1,6 @@
 #include "taxfiles/common/FiscTXTClass.h"
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Format.h"
 #include "tests/TestSupport.h"
 
 namespace taxfiles {
@@ -220,6 +222,40 @@ TEST_F(FiscTXTClassTest, DateFields) {
   EXPECT_EQ(txt.LFill(rtl::TDateTime(0.0), "ddmmyyyy", true), "|");
   EXPECT_EQ(txt.LFill(rtl::TDateTime::EncodeDate(2024, 3, 1)), "|01032024");
   EXPECT_EQ(txt.LFill(rtl::TDateTime(0.0), "ddmmyyyy", false), "|30121899");
+}
+
+// The fields are written by short paths of their own for the usual masks;
+// they agree with the general formatting on every value they take.
+TEST_F(FiscTXTClassTest, UsualAmountsAndDatesAgreeWithTheGeneralFormatting) {
+  for (const char* mask : {"#0", "#0.0", "#0.00", "#0.000", "#0.0000"}) {
+    txt.CurMascara = mask;
+    for (double value : {0.0, 0.005, -0.005, 0.015, -0.004, 1.005, 2.675, -2.675, 12.5, 99.995, 1234.56789,
+                         -1e10 / 3, 987654321.12345, 0.00005, -0.00005, 9e10}) {
+      SCOPED_TRACE(std::string(mask) + " " + std::to_string(value));
+      const double scaled = std::nearbyint(value * 1e4);
+      std::string expected = "|";
+      rtl::AppendScaled(expected, static_cast<std::int64_t>(scaled), 4, static_cast<int>(std::string(mask).size()) - 3 < 0
+                                                                            ? 0
+                                                                            : static_cast<int>(std::string(mask).size()) - 3,
+                        ',');
+      EXPECT_EQ(txt.LFill(value, 0, 2), expected);
+    }
+  }
+  for (int decimals : {0, 1, 2, 3, 5, 6, 8}) {
+    for (double value : {18.0, 12.5, -12.5, 0.25, 1.1, 0.1 + 0.2, 2.675, 1e-7, -3.0, 999999999.5, 1e9, 123.456789,
+                         0.0, -0.0, 7.0 / 3}) {
+      std::string expected = "|";
+      rtl::AppendFixed(expected, value, decimals, ',');
+      EXPECT_EQ(txt.DFill(value, decimals), expected) << value << " " << decimals;
+    }
+  }
+  for (double day = -600000; day < 2958465; day += 997.37) {
+    const rtl::TDateTime value(day);
+    EXPECT_EQ(txt.LFill(value, "ddmmyyyy", false), "|" + rtl::FormatDateTime("ddmmyyyy", value)) << day;
+  }
+  for (double day : {45352.0, 45352.9999999, 45352.99999999999, -1.5, 2958465.0})
+    EXPECT_EQ(txt.LFill(rtl::TDateTime(day), "ddmmyyyy", false), "|" + rtl::FormatDateTime("ddmmyyyy", rtl::TDateTime(day)))
+        << day;
 }
 
 TEST_F(FiscTXTClassTest, VariantNumberFields) {

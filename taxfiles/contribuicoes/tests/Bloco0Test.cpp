@@ -231,8 +231,10 @@ TEST_F(Bloco0Test, Checks) {
          p->CNPJ = "1";
          p->CPF = "2";
        },
-       {"(0-0150) P1-, o CNPJ \"1\" digitado é inválido!", "(0-0150) P1-, o CPF \"2\" digitado é inválido!",
-        "(0-0150) O nome do participante é obrigatório!"}},
+       // Each names the participant it belongs to.
+       {"participante P1: (0-0150) P1-, o CNPJ \"1\" digitado é inválido!",
+        "participante P1: (0-0150) P1-, o CPF \"2\" digitado é inválido!",
+        "participante P1: (0-0150) O nome do participante é obrigatório!"}},
       {[this] {
          b0.Registro0140New();
          b0.Registro0200New()->COD_GEN = "7";
@@ -258,7 +260,7 @@ TEST_F(Bloco0Test, Checks) {
     // The block's own checks; the layout's marks are tested on their own.
     std::vector<std::string> own;
     std::copy_if(errors.begin(), errors.end(), std::back_inserter(own),
-                 [](const std::string& m) { return m.starts_with("(0-"); });
+                 [](const std::string& m) { return m.find("(0-") != std::string::npos; });
     EXPECT_EQ(own, c.messages);
     EXPECT_GE(lines.size(), 2u);  // the lines are written all the same
   }
@@ -274,7 +276,7 @@ TEST_F(Bloco0Test, TheLayoutsRequiredFieldsAndLongestTextsAreReported) {
   p->DESCR_ITEM = "GASOLINA COMUM";  // and no unit
   const auto lines = Write0001();
   const auto has = [this](const std::string& m) { return std::count(errors.begin(), errors.end(), m); };
-  EXPECT_EQ(has("Registro 0200, campo UNID_INV: campo obrigatório não informado."), 1);
+  EXPECT_EQ(has("Registro 0200 do item 10, campo UNID_INV: campo obrigatório não informado."), 1);
   EXPECT_EQ(has("Registro 0190, campo UNID: o texto tem 7 caracteres, mais que os 6 do leiaute."), 1);
   EXPECT_EQ(has("Registro 0140, campo CNPJ: campo obrigatório não informado."), 1);
   EXPECT_EQ(has("Registro 0200, campo COD_ITEM: campo obrigatório não informado."), 0);

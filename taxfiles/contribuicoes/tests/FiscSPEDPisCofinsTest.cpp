@@ -13,6 +13,7 @@
 
 #include "tests/Money.h"
 #include "tests/TestSupport.h"
+#include "tests/sped/SpedArquivoTest.h"
 #include "tests/sped/SpedFileCheck.h"
 
 namespace taxfiles::contribuicoes {
@@ -37,22 +38,9 @@ std::vector<std::string> Codes(const std::vector<std::string>& lines) {
   return regs;
 }
 
-class FiscSPEDPisCofinsTest : public ::testing::Test {
+class FiscSPEDPisCofinsTest : public testing_support::SpedArquivoTest<TFiscSPEDPisCofins> {
 protected:
-  FiscSPEDPisCofinsTest() {
-    sped.SetOnError([this](const std::string& m) { errors.push_back(m); });
-    sped.SetPath(dir.Path().string());
-    sped.SetArquivo("contribuicoes.txt");
-    SetPeriod(2024, 3);
-  }
-
-  void SetPeriod(int year, int month) {
-    const auto first = rtl::TDateTime::EncodeDate(year, month, 1);
-    sped.SetDT_INI(first);
-    sped.SetDT_FIN(first.EndOfMonth());
-  }
-
-  std::string File() const { return dir.File("contribuicoes.txt"); }
+  FiscSPEDPisCofinsTest() : SpedArquivoTest("contribuicoes.txt") {}
 
   // Block 0 as the tax-files screen fills it for the station: company,
   // accountant, regime, the establishment with two participants, two units,
@@ -256,9 +244,7 @@ protected:
     sped.WriteBloco_9();
   }
 
-  TempDir dir;
-  TFiscSPEDPisCofins sped;
-  std::vector<std::string> errors;
+  TFiscSPEDPisCofins& sped = componente;
 };
 
 TEST_F(FiscSPEDPisCofinsTest, AMonthOfTheFuelStation) {

@@ -198,7 +198,8 @@ TEST_F(Bloco0Test, AParticipantWithoutMunicipalityOrDocumentIsReported) {
   Write();
   EXPECT_EQ(LinesOf("0150"), std::vector<std::string>{"|0150|8|\u0141\u00F3d\u017A|02496||||9999999||R||||"});
   EXPECT_NE(std::find(errors.begin(), errors.end(),
-                      "Registro 0150, campo NOME: o texto \"\u0141\u00F3d\u017A\" tem caracteres que o arquivo "
+                      "Registro 0150 do participante 8 - \u0141\u00F3d\u017A, campo NOME: o texto "
+                      "\"\u0141\u00F3d\u017A\" tem caracteres que o arquivo "
                       "(Latin-1) não comporta, gravados como \"?\"."),
             errors.end());
 }

@@ -349,7 +349,8 @@ TEST_F(BlocoCTest, FieldFormatsOfTheLayout) {
   EXPECT_NE(LineOf("C170").find("||1,65|"), std::string::npos) << LineOf("C170");
   EXPECT_EQ(LineOf("C171"), "|C171|1234|0,000|");  // reported, not cut into another tank
   EXPECT_NE(std::find(errors.begin(), errors.end(),
-                      "Registro C171, campo NUM_TANQUE: o valor \"1234\" não cabe nas 3 posições do campo e foi "
+                      "Registro C171 da NF-e de saída 123 série 1, campo NUM_TANQUE: o valor \"1234\" não cabe "
+                      "nas 3 posições do campo e foi "
                       "mantido inteiro."),
             errors.end());
 }
@@ -432,7 +433,8 @@ TEST_F(BlocoCTest, ElectronicCoupons) {
   std::vector<std::string> dates;
   for (const auto& m : errors)
     if (m.find("DT_DOC") != std::string::npos) dates.push_back(m);
-  EXPECT_EQ(dates, (std::vector<std::string>{"Registro C800, campo DT_DOC: campo obrigatório não informado.",
+  EXPECT_EQ(dates, (std::vector<std::string>{"Registro C800 do CF-e SAT 2, campo DT_DOC: campo obrigatório não "
+                                             "informado.",
                                              "Registro C860, campo DT_DOC: campo obrigatório não informado."}));
 }
 
@@ -512,7 +514,7 @@ TEST_F(BlocoCTest, EveryCheckReportsAndStillWrites) {
          d->SER = "1";
          d->NUM_DOC = "77";
        },
-       "(C-C100) Nota: 77\r\n         Série: 1\r\n         Emitida no dia: 01/03/2024\r\n         Modelo: 55\r\n"
+       "NF-e de saída 77 série 1: (C-C100) Nota: 77\r\n         Série: 1\r\n         Emitida no dia: 01/03/2024\r\n         Modelo: 55\r\n"
        "         ChaveNF: \r\n"},
       {"NF-e inutilizada sem chave", P::pfPerfilA, "SP", 2024,
        [&](TBloco_C& c) {

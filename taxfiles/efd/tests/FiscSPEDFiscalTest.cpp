@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/TestSupport.h"
+#include "tests/sped/SpedArquivoTest.h"
 #include "tests/sped/SpedFileCheck.h"
 
 namespace taxfiles::efd {
@@ -25,22 +26,9 @@ using testing_support::SpedFileLines;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-class FiscSPEDFiscalTest : public ::testing::Test {
+class FiscSPEDFiscalTest : public testing_support::SpedArquivoTest<TFiscSPEDFiscal> {
 protected:
-  FiscSPEDFiscalTest() {
-    sped.SetOnError([this](const std::string& m) { errors.push_back(m); });
-    sped.SetPath(dir.Path().string());
-    sped.SetArquivo("efd.txt");
-    SetPeriod(2024, 3);
-  }
-
-  void SetPeriod(int year, int month) {
-    const auto first = rtl::TDateTime::EncodeDate(year, month, 1);
-    sped.SetDT_INI(first);
-    sped.SetDT_FIN(first.EndOfMonth());
-  }
-
-  std::string File() const { return dir.File("efd.txt"); }
+  FiscSPEDFiscalTest() : SpedArquivoTest("efd.txt") {}
 
   // A small fuel station: company, accountant, two participants, two units
   // and two items, the other blocks empty.
@@ -125,9 +113,7 @@ protected:
     sped.WriteBloco_9();
   }
 
-  TempDir dir;
-  TFiscSPEDFiscal sped;
-  std::vector<std::string> errors;
+  TFiscSPEDFiscal& sped = componente;
 };
 
 const std::vector<std::string> kEmptyBlocks = {
@@ -225,8 +211,8 @@ TEST_F(FiscSPEDFiscalTest, TextsNeverBreakTheirLines) {
     EXPECT_EQ(reported("Registro 0000, campo COD_MUN: o valor \"35503080\" não cabe nas 7 posições do campo e foi "
                        "mantido inteiro."),
               1);
-    EXPECT_EQ(reported("Registro 0150, campo NOME: o texto \"CLIENTE | EXTERIOR\" contém o delimitador \"|\", que o "
-                       "arquivo não comporta; o campo foi deixado vazio."),
+    EXPECT_EQ(reported("Registro 0150 do participante C2 - CLIENTE | EXTERIOR, campo NOME: o texto \"CLIENTE | "
+                       "EXTERIOR\" contém o delimitador \"|\", que o arquivo não comporta; o campo foi deixado vazio."),
               replace ? 0 : 1);
   }
 }

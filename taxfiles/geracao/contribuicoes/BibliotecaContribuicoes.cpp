@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "taxfiles/contribuicoes/ApuracaoContribuicoes.h"
+#include "taxfiles/common/FiscSPED.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
 
@@ -235,6 +236,7 @@ std::int32_t TBibliotecaContribuicoes::Inicia_SPED(const char* pasta, const char
   erros_ = 0;
   apuracao_ = std::make_unique<TApuracaoContribuicoes>(TFiscCodIncTrib::codEscrOpIncAmbos);
   documento_ = nullptr;
+  documentoNome_.clear();
   const std::filesystem::path dir(pasta ? rtl::Latin1ToUtf8(pasta) : std::string());
   const std::filesystem::path dirErros(pastaErros ? rtl::Latin1ToUtf8(pastaErros) : dir.string());
   std::error_code ec;
@@ -275,8 +277,23 @@ std::int32_t TBibliotecaContribuicoes::Registro(const std::string& registro, con
   } catch (const std::exception& e) {
     errosDoRegistro_.push_back(e.what());
   }
-  for (const std::string& m : errosDoRegistro_) Erro("Registro " + registro + ": " + m);
+  const std::string onde = Onde(registro, campos);
+  for (const std::string& m : errosDoRegistro_) Erro("Registro " + registro + (onde.empty() ? "" : " " + onde) + ": " + m);
   return errosDoRegistro_.empty() ? 0 : -1;
+}
+
+std::string TBibliotecaContribuicoes::Onde(const std::string& registro, const std::vector<const char*>& campos) {
+  const TCampos c(campos);
+  if (registro == "0150") return NomeParticipante(c.Texto(0), c.Texto(1));
+  if (registro == "0200") return NomeItem(c.Texto(0));
+  if (registro == "C100") {
+    const std::string modelo = c.Texto(3);
+    const bool nota = modelo == "55" || modelo == "01";
+    documentoNome_ = NomeDocumentoFiscal(modelo, c.Texto(6), c.Texto(5),
+                                         !nota ? "" : c.Texto(0) == "0" ? "de entrada" : "de saída");
+  }
+  if (registro == "C100" || registro == "C170" || registro == "C175") return documentoNome_;
+  return {};
 }
 
 void TBibliotecaContribuicoes::Executar(const std::string& r, const std::vector<const char*>& campos) {

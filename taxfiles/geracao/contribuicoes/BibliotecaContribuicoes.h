@@ -52,10 +52,15 @@ public:
 private:
   void Executar(const std::string& registro, const std::vector<const char*>& campos);
   void Erro(const std::string& mensagem);
+  // What the call's record belongs to, as its erro.txt lines name it
+  // ("da NF-e de saída 12 série 1", "do participante 7 - POSTO"); empty
+  // for the records of no document.
+  std::string Onde(const std::string& registro, const std::vector<const char*>& campos);
 
   std::unique_ptr<contribuicoes::TFiscSPEDPisCofins> sped_;
   std::unique_ptr<contribuicoes::TApuracaoContribuicoes> apuracao_;
   const contribuicoes::TRegistroC100* documento_ = nullptr;  // the C100 whose C170 come
+  std::string documentoNome_;  // the name of the C100 whose records come
   std::string arquivoErros_;
   std::vector<std::string> errosDoRegistro_;
   int erros_ = 0;

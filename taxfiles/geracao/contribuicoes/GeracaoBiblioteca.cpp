@@ -73,6 +73,7 @@ TResultadoGeracao TGeracaoBiblioteca::Gerar(const TOpcoesGeracao& opcoes) {
   FErro = false;
   opcoes_ = opcoes;
   periodo_ = {empresa_, opcoes.DataInicial, opcoes.DataFinal};
+  const screens::TCacheDaGeracao cache(dados_.Conexao());
   const std::filesystem::path pasta(pasta_);
   TResultadoGeracao r;
   r.ArquivoErros = std::filesystem::absolute(pasta / "erro.txt").string();
@@ -265,8 +266,8 @@ void TGeracaoBiblioteca::GerarItensNota(long long handle, const std::string& nat
 }
 
 void TGeracaoBiblioteca::GerarGruposNFCe(long long coo, const std::string& serial) {
-  dados_.AbrirGruposNFCe(empresa_, coo, serial);
-  for (db::TDataSet& g = dados_.sqlDadosC175; !g.Eof(); g.Next()) {
+  db::TDataSet& g = dados_.sqlDadosC175;
+  for (int n = dados_.GruposNFCe(coo, serial); n > 0; --n, g.Next()) {
     try {
       const TGrupoNFCe x = LerGrupoNFCe(g);
       Chamar("C175", {x.Cfop, Dinheiro(x.VlOpr), Dinheiro(x.VlDesc), x.CstPis, Dinheiro(x.BasePis),

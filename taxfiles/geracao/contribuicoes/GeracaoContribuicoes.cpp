@@ -33,6 +33,8 @@ rtl::Currency Moeda(const db::TField& f) {
   return f.IsNull() ? rtl::Currency() : rtl::Currency::FromDouble(f.AsFloat());
 }
 rtl::Variant Numero(const db::TField& f) { return f.IsNull() ? rtl::Variant() : rtl::Variant(f.AsFloat()); }
+// A number field's value for the sign check: 0 for an empty one.
+double Valor(const rtl::Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); }
 
 class TGeracao {
 public:
@@ -219,7 +221,8 @@ void TGeracao::BlocoC() {
   const int n = dados_.sqlDadosC100.RecordCount();
   int i = 0;
   for (db::TDataSet& d = dados_.sqlDadosC100; !d.Eof(); d.Next()) {
-    if (status_.Progresso) status_.Progresso("Inserindo (" + std::to_string(++i) + " de " + std::to_string(n) + ")...");
+    if (status_.Progresso && screens::PassoDeProgresso(++i, n))
+      status_.Progresso("Inserindo (" + std::to_string(i) + " de " + std::to_string(n) + ")...");
     Documento();
   }
   Onde.Limpa();
@@ -241,6 +244,8 @@ void TGeracao::Documento() {
   x->IND_EMIT = saida ? TFiscEmitente::edEmissaoPropria : TFiscEmitente::edTerceiros;
   x->COD_PART = valido ? d.FieldByName("FK_CLIENTE").AsString() : std::string();
   x->COD_MOD = modelo.empty() ? "0" : modelo;
+  // A coupon's HANDLE is its number (COO).
+  if (modelo == "65") x->CUPOM = rtl::Trim(d.FieldByName("HANDLE").AsString());
   x->COD_SIT = PeloCodigo(situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
   x->SER = d.FieldByName("NSERIE").AsString();
   x->NUM_DOC = d.FieldByName("NUMERONF").AsString();
@@ -275,6 +280,12 @@ void TGeracao::Documento() {
       x->VL_BC_ICMS = icms ? icms->Base() : rtl::Currency();
       x->VL_ICMS = icms ? icms->Icms() : rtl::Currency();
     }
+    screens::ConfereNaoNegativos(
+        {{"VL_DOC", x->VL_DOC.ToDouble()}, {"VL_DESC", x->VL_DESC.ToDouble()}, {"VL_MERC", x->VL_MERC.ToDouble()},
+         {"VL_FRT", x->VL_FRT.ToDouble()}, {"VL_SEG", x->VL_SEG.ToDouble()}, {"VL_OUT_DA", x->VL_OUT_DA.ToDouble()},
+         {"VL_BC_ICMS", x->VL_BC_ICMS.ToDouble()}, {"VL_ICMS", x->VL_ICMS.ToDouble()},
+         {"VL_BC_ICMS_ST", x->VL_BC_ICMS_ST.ToDouble()}, {"VL_ICMS_ST", x->VL_ICMS_ST.ToDouble()},
+         {"VL_IPI", x->VL_IPI.ToDouble()}, {"VL_PIS", x->VL_PIS.ToDouble()}, {"VL_COFINS", x->VL_COFINS.ToDouble()}});
   }
   if (!valido) return;
   const long long handle = d.FieldByName("HANDLE").AsInteger();
@@ -331,13 +342,21 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
     x->ALIQ_COFINS_R = Numero(f("NCOFINS_ALIQPROD"));
     x->VL_COFINS = Numero(f("NCOFINS_VLRCOFINS"));
     x->COD_CTA = dados_.BuscarContaBloco("C170", natureza);
+    screens::ConfereNaoNegativos(
+        {{"QTD", Valor(x->QTD)}, {"VL_ITEM", x->VL_ITEM.ToDouble()}, {"VL_DESC", x->VL_DESC.ToDouble()},
+         {"VL_BC_ICMS", x->VL_BC_ICMS.ToDouble()}, {"VL_ICMS", x->VL_ICMS.ToDouble()},
+         {"VL_BC_ICMS_ST", x->VL_BC_ICMS_ST.ToDouble()}, {"VL_ICMS_ST", x->VL_ICMS_ST.ToDouble()},
+         {"VL_BC_IPI", x->VL_BC_IPI.ToDouble()}, {"VL_IPI", x->VL_IPI.ToDouble()}, {"VL_BC_PIS", Valor(x->VL_BC_PIS)},
+         {"QUANT_BC_PIS", Valor(x->QUANT_BC_PIS)}, {"VL_PIS", Valor(x->VL_PIS)},
+         {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"QUANT_BC_COFINS", Valor(x->QUANT_BC_COFINS)},
+         {"VL_COFINS", Valor(x->VL_COFINS)}});
     apuracao_.Soma(documento, *x);
   }
 }
 
 void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  dados_.AbrirGruposNFCe(periodo_.Empresa, coo, serial);
-  for (db::TDataSet& g = dados_.sqlDadosC175; !g.Eof(); g.Next()) {
+  db::TDataSet& g = dados_.sqlDadosC175;
+  for (int n = dados_.GruposNFCe(coo, serial); n > 0; --n, g.Next()) {
     const TGrupoNFCe t = LerGrupoNFCe(g);
     Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
@@ -353,6 +372,9 @@ void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
     x->ALIQ_COFINS = t.AliqCofins;
     x->VL_COFINS = t.VlCofins;
     x->COD_CTA = dados_.BuscarContaBloco("C175", "Crédito");
+    screens::ConfereNaoNegativos({{"VL_OPR", Valor(x->VL_OPR)}, {"VL_DESC", Valor(x->VL_DESC)},
+                                  {"VL_BC_PIS", Valor(x->VL_BC_PIS)}, {"VL_PIS", Valor(x->VL_PIS)},
+                                  {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"VL_COFINS", Valor(x->VL_COFINS)}});
     apuracao_.Soma(*x);
   }
 }
@@ -376,6 +398,7 @@ void TGeracao::BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::f
 std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const std::string& pasta,
                                const TOpcoesContribuicoes& opcoes, const TStatusGeracao& status) {
   TGeracao g(dados, sped, empresa, opcoes, status);
+  const screens::TCacheDaGeracao cache(dados.Conexao());
   std::string arquivo;
   try {
     // Every run starts from a writer as new, so the file named at the end is the one written.

@@ -174,6 +174,7 @@ void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
             kCupons + " AND" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S'" +
             " GROUP BY C.COO, C.SERIAL, P.ICMS_ORIG, P.ICMS_CST, P.CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ)",
         p);
+  AbrirGruposNFCe(p);
   icmsCupons_.clear();
   for (grupos.First(); !grupos.Eof(); grupos.Next()) {
     if (grupos.FieldByName("TOTAL").IsNull()) continue;
@@ -198,22 +199,35 @@ void TdmSPEDPIS::AbrirItensNota(long long handle) {
   sqlDadosC170.Open();
 }
 
-void TdmSPEDPIS::AbrirGruposNFCe(int empresa, long long coo, const std::string& serial) {
-  sqlDadosC175.Close();
-  sqlDadosC175.SetSQL(std::string(
-                          "SELECT P.CODIGOCFOP AS CODIGOCFOP, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
-                          " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ, SUM(I.VALOR_LIQ) AS VL_OPR,"
-                          " SUM(COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0)) AS VL_DESC"
-                          " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
-                          " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO"
-                          " WHERE C.COO = :COO AND C.SERIAL = :SERIAL AND C.ID_CONTRIBUINTE = :EMPRESA AND") +
-                      kNFCe + " AND" + kItemValido +
-                      " GROUP BY P.PIS_CST, P.CODIGOCFOP, P.COFINS_ALIQ, P.COFINS_CST, P.PIS_ALIQ"
-                      " ORDER BY P.CODIGOCFOP, P.PIS_CST, P.COFINS_CST, P.PIS_ALIQ, P.COFINS_ALIQ");
-  sqlDadosC175.ParamByName("COO").SetAsInteger(coo);
-  sqlDadosC175.ParamByName("SERIAL").SetAsString(serial);
-  sqlDadosC175.ParamByName("EMPRESA").SetAsInteger(empresa);
-  sqlDadosC175.Open();
+void TdmSPEDPIS::AbrirGruposNFCe(const TPeriodo& p) {
+  // Every consumer invoice's groups in one statement (one per invoice made a
+  // long month wait on 100,000 statements), each invoice's rows together.
+  Abrir(sqlDadosC175,
+        std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.CODIGOCFOP AS CODIGOCFOP, P.PIS_CST AS PIS_CST,"
+                    " P.PIS_ALIQ AS PIS_ALIQ, P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ,"
+                    " SUM(I.VALOR_LIQ) AS VL_OPR, SUM(COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0)) AS VL_DESC"
+                    " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+                    " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE") +
+            kCupons + " AND" + kNFCe + " AND" + kItemValido +
+            " GROUP BY C.COO, C.SERIAL, P.PIS_CST, P.CODIGOCFOP, P.COFINS_ALIQ, P.COFINS_CST, P.PIS_ALIQ"
+            " ORDER BY C.COO, C.SERIAL, P.CODIGOCFOP, P.PIS_CST, P.COFINS_CST, P.PIS_ALIQ, P.COFINS_ALIQ",
+        p);
+  gruposNFCe_.clear();
+  int linha = 0;
+  for (sqlDadosC175.First(); !sqlDadosC175.Eof(); sqlDadosC175.Next()) {
+    auto& g = gruposNFCe_[{sqlDadosC175.FieldByName("COO").AsInteger(),
+                           rtl::Trim(sqlDadosC175.FieldByName("SERIAL").AsString())}];
+    if (g.second == 0) g.first = linha + 1;
+    ++g.second;
+    ++linha;
+  }
+}
+
+int TdmSPEDPIS::GruposNFCe(long long coo, const std::string& serial) {
+  const auto g = gruposNFCe_.find({coo, rtl::Trim(serial)});
+  if (g == gruposNFCe_.end()) return 0;
+  sqlDadosC175.SetRecNo(g->second.first);
+  return g->second.second;
 }
 
 void TdmSPEDPIS::AbrirECFs(const TPeriodo& p) {

@@ -25,6 +25,7 @@ struct TPeriodo {
 class TdmSPEDPIS {
 public:
   explicit TdmSPEDPIS(db::TCustomConnection& conexao);
+  db::TCustomConnection& Conexao() const { return conexao_; }
 
   db::TQuery Contribuinte, Contabilista;
   db::TQuery sqlClientes, sqlUnidades, sqlProdutos, sqlCFOP, sqlContas;
@@ -47,9 +48,10 @@ public:
   // without taxed items.
   const screens::TIcmsCupom* IcmsCupom(long long coo, const std::string& serial) const;
   void AbrirItensNota(long long handle);
-  // A consumer invoice's items summed per product tax setting and CFOP,
-  // cancelled items left out.
-  void AbrirGruposNFCe(int empresa, long long coo, const std::string& serial);
+  // A consumer invoice of the documents opened: its items summed per product
+  // tax setting and CFOP, cancelled items left out. Puts sqlDadosC175 on the
+  // first of its groups and returns how many follow (0: none).
+  int GruposNFCe(long long coo, const std::string& serial);
   // Fiscal printers (registered printers with coupons in the period), their
   // reductions, and a reduction day's PIS and COFINS lines.
   void AbrirECFs(const TPeriodo& p);
@@ -62,12 +64,16 @@ public:
   std::string BuscarContaBloco(const std::string& bloco, const std::string& natureza);
 
 private:
+  // Every consumer invoice's groups of the period (GruposNFCe).
+  void AbrirGruposNFCe(const TPeriodo& p);
   void AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empresa, const std::string& serial,
                           rtl::TDateTime dia);
 
   db::TCustomConnection& conexao_;
   std::map<std::pair<std::string, std::string>, std::string> contas_;
   std::map<std::pair<long long, std::string>, screens::TIcmsCupom> icmsCupons_;
+  // Each consumer invoice's first row in sqlDadosC175 (1-based) and its number of rows.
+  std::map<std::pair<long long, std::string>, std::pair<int, int>> gruposNFCe_;
 };
 
 // The digits of a text; "0" for a blank one (the library route's rule).

@@ -5,6 +5,7 @@
 
 #include "taxfiles/geracao/GeracaoSEF.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -232,6 +233,53 @@ TEST_F(GeracaoSEFTest, CadaExecucaoEscreveSeuArquivo) {
   EXPECT_EQ(std::filesystem::path(arquivo_).filename().string(), "SEF_01022024_29022024.txt");
   EXPECT_EQ(SpedRecords(fevereiro, "E020").size(), 1u) << "the fuel load issued on 29 February";
   EXPECT_EQ(SpedRecords(marco, "E020").size(), 9u);
+}
+
+// Negative amounts and quantities of a document, which the layout does not
+// take, stop the run naming the record, the document and the field; the
+// writer's own reports name their document too.
+TEST_F(GeracaoSEFTest, ValoresNegativosParamENomeiamODocumento) {
+  struct Caso {
+    const char* dado;
+    const char* mensagem;
+    bool extrato = false;  // the notes' items are in the extract's block C
+  };
+  const Caso casos[] = {
+      {"UPDATE TNOTA SET NTVFRETE = -1 WHERE NUMERONF = 101",
+       "Registro C020 da NF-e 101 série 1: campo VL_FRT: valor negativo (-1,00), que o leiaute não aceita. Corrija o "
+       "documento e gere o arquivo de novo.",
+       true},
+      {"UPDATE TNOTAITEM SET NQTDECOMERCIALIZADA = -2 WHERE TNOTA = 11 AND NORDEMITEM = 2",
+       "Registro C300 (item 2) da NF-e 101 série 1: campo QTD: valor negativo (-2,00), que o leiaute não aceita. "
+       "Corrija o documento e gere o arquivo de novo.",
+       true},
+      {"UPDATE CF_CUPOM_ITEM SET VALOR_LIQ = -40 WHERE COO = 1002 AND SERIAL = 'NFCE01' AND ITEM = 2",
+       "Registro E020 da NFC-e 502 série 1 (cupom 1002): campo VL_CONT: valor negativo (-30,00), que o leiaute não "
+       "aceita. Corrija o documento e gere o arquivo de novo."},
+  };
+  TOpcoesSEF livro = Opcoes(), extrato = Opcoes();
+  livro.BlocoE = true;
+  extrato.Conteudo = sef::TSEFIIConteudArquivo::caExtratodocfiscais;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.dado);
+    Conn().StartTransaction();
+    Conn().ExecSQL(caso.dado);
+    const TOpcoesSEF& o = caso.extrato ? extrato : livro;
+    try {
+      TGeracaoSEF(Conn(), o).Gerar(sef_);
+      ADD_FAILURE() << "written";
+    } catch (const EGeracaoInterrompida& e) {
+      EXPECT_EQ(std::string(e.what()), caso.mensagem);
+    }
+    Conn().Rollback();
+  }
+
+  Linhas avisos;
+  sef_.SetOnError([&avisos](const std::string& m) { avisos.push_back(m); });
+  Conn().ExecSQL("UPDATE TNOTAITEM SET CUNIDADECOMERCIAL = NULL WHERE TNOTA = 11 AND NORDEMITEM = 2");
+  TGeracaoSEF(Conn(), extrato).Gerar(sef_);
+  const char* const aviso = "Registro C300 da NF-e de saída 101 série 1, campo UNID: campo obrigatório não informado.";
+  EXPECT_EQ(std::count(avisos.begin(), avisos.end(), aviso), 1) << testing::PrintToString(avisos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "taxfiles/geracao/GeracaoSpedFiscal.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -280,6 +281,26 @@ TEST_F(GeracaoSpedFiscalTest, PostoSemDiaDoLivroAvisa) {
   TGeracaoSpedFiscal marco(Conn(), Opcoes());
   marco.Gerar();
   EXPECT_TRUE(marco.Verificacoes().empty());
+}
+
+// The writer's own reports (a field too long, a required field empty, a code
+// of the wrong size) name what they belong to, as a stopped run does: the
+// note with its series, the NFC-e with its coupon, the item of a
+// registration record.
+TEST_F(GeracaoSpedFiscalTest, AvisosDoEscritorNomeiamODocumento) {
+  Conn().ExecSQL("UPDATE CF_CUPOM SET NUMERONFCE = 1234567890 WHERE COO = 1002 AND SERIAL = 'NFCE01'");
+  Conn().ExecSQL("UPDATE TNOTAITEM SET CCFOP = '51020' WHERE TNOTA = 11 AND NORDEMITEM = 1");
+  Conn().ExecSQL("UPDATE PRODUTOS SET UNIDADE = NULL WHERE ID = 4");
+  TGeracaoSpedFiscal geracao(Conn(), Opcoes());
+  geracao.Gerar();
+  const auto& avisos = geracao.Verificacoes();
+  for (const char* aviso :
+       {"Registro C100 da NFC-e 1234567890 série 1 (cupom 1002), campo NUM_DOC: o texto tem 10 caracteres, mais que "
+        "os 9 do leiaute.",
+        "Registro C190 da NF-e de saída 101 série 1, campo CFOP: o valor \"51020\" não cabe nas 4 posições do campo e "
+        "foi mantido inteiro.",
+        "Registro 0200 do item 4, campo UNID_INV: campo obrigatório não informado."})
+    EXPECT_EQ(std::count(avisos.begin(), avisos.end(), aviso), 1) << aviso << testing::PrintToString(avisos);
 }
 
 // A run that stops writes no file: the file of the name keeps what it held,

@@ -1,5 +1,6 @@
 #include "taxfiles/screens/contribuicoes/FormGeracao.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/geracao/contribuicoes/AtualizacaoImpostos.h"
 
 namespace taxfiles::contribuicoes_dados {
@@ -230,8 +232,12 @@ void TFormGeracao::cxButton1Click() {
     };
     geracao.AvisarErroItem = [](const std::string& m) { Aviso(m, "Atenção", core::MessAtencao); };
     geracao.Progresso = [this](int posicao, int maximo) {
+      // The gauge moves a step per percent, and the window is redrawn with
+      // it, so that a long month shows its progress without slowing down.
+      if (!screens::PassoDeProgresso(posicao, maximo)) return;
       ProgressB->setMaximum(std::max(maximo, 1));
       ProgressB->setValue(posicao);
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     ProgressB->setValue(0);
     const TResultadoGeracao r = geracao.Gerar(Opcoes());

@@ -137,12 +137,13 @@ TEST_F(SefBloco0Test, ChildrenInTheirOrderWithTheirCodes) {
                        "|0990|13|",
                    }));
   const auto reported = [&errors](const std::string& m) { return std::count(errors.begin(), errors.end(), m); };
-  EXPECT_EQ(reported("Registro 0200, campo COD_GEN: o valor \"271\" não cabe nas 2 posições do campo e foi mantido "
-                     "inteiro."),
+  EXPECT_EQ(reported("Registro 0200 do item 3, campo COD_GEN: o valor \"271\" não cabe nas 2 posições do campo e "
+                     "foi mantido inteiro."),
             1);
   // The layout's required fields left empty are reported, and written all the same.
-  EXPECT_EQ(reported("Registro 0150, campo NOME: campo obrigatório não informado."), 1);
-  EXPECT_EQ(reported("Registro 0200, campo DESCR_ITEM: campo obrigatório não informado."), 2);
+  EXPECT_EQ(reported("Registro 0150 do participante 13, campo NOME: campo obrigatório não informado."), 1);
+  EXPECT_EQ(reported("Registro 0200 do item 2, campo DESCR_ITEM: campo obrigatório não informado."), 1);
+  EXPECT_EQ(reported("Registro 0200 do item 3, campo DESCR_ITEM: campo obrigatório não informado."), 1);
   EXPECT_EQ(reported("Registro 0150, campo COD_PART: campo obrigatório não informado."), 0);
   EXPECT_EQ(reported("Registro 0150, campo COD_MUN: o participante 13 -  não tem município; o campo fica vazio."), 1);
   EXPECT_EQ(reported("Registro 0150, campos CNPJ e CPF: o participante 13 -  não tem CNPJ nem CPF."), 1);

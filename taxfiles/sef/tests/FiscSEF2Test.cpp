@@ -15,6 +15,7 @@
 #include "taxfiles/sef/tests/SefTestSupport.h"
 #include "tests/Money.h"
 #include "tests/TestSupport.h"
+#include "tests/sped/SpedArquivoTest.h"
 #include "tests/sped/SpedFileCheck.h"
 
 namespace taxfiles::sef {
@@ -60,18 +61,9 @@ Lines LinesOf(const Lines& lines, const std::string& reg) {
   return out;
 }
 
-class FiscSEF2Test : public ::testing::Test {
+class FiscSEF2Test : public testing_support::SpedArquivoTest<TFiscSEF2> {
 protected:
-  FiscSEF2Test() {
-    sef.SetOnError([this](const std::string& m) { errors.push_back(m); });
-    sef.SetPath(dir.Path().string());
-    sef.SetArquivo("SEF_01032024_31032024.txt");
-    sef.SetDT_INI(Dia(1));
-    sef.SetDT_FIN(Dia(31));
-  }
-
-  std::string File() const { return dir.File("SEF_01032024_31032024.txt"); }
-  Lines FileLines() const { return SpedFileLines(File()); }
+  FiscSEF2Test() : SpedArquivoTest("SEF_01032024_31032024.txt") {}
   // The lines written so far of a file block 9 has not yet closed.
   Lines LinesInProgress() const { return SpedFileLines(testing_support::SpedFileInProgress(File())); }
 
@@ -393,9 +385,7 @@ protected:
     sef.WriteBloco_C(true);
   }
 
-  TempDir dir;
-  TFiscSEF2 sef;
-  Lines errors;
+  TFiscSEF2& sef = componente;
 };
 
 TEST_F(FiscSEF2Test, TheStationsMonth) {

@@ -217,6 +217,8 @@ TEST_F(GeracaoBibliotecaTest, AnItemTheLibraryRefusesIsListedAndFailsTheRun) {
   const TResultadoGeracao r = Gerar(lib, Opcoes());
   EXPECT_EQ(r.Situacao, TResultadoGeracao::ComErro);
   EXPECT_NE(Ler(Arquivo("erro.txt")).find("Registro C170"), std::string::npos);
+  EXPECT_NE(Ler(Arquivo("erro.txt")).find("da NF-e de sa\xED" "da 1001 s\xE9" "rie 1"), std::string::npos)
+      << Ler(Arquivo("erro.txt"));
 }
 
 TEST_F(GeracaoBibliotecaTest, AFailedStartOrAnAbandonedReceiptStopsTheRun) {

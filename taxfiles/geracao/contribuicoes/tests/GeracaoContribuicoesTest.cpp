@@ -162,5 +162,63 @@ TEST_F(GeracaoContribuicoesTest, AStoppedRunLeavesTheFileBeforeIt) {
     EXPECT_EQ(f.path().string().find(".txt.tmp"), std::string::npos) << f.path();
 }
 
+// Negative amounts and quantities, which the layout does not take, stop the
+// run naming the record, the document and the field; the old file stays.
+TEST_F(GeracaoContribuicoesTest, NegativeAmountsStopTheRunNamingTheDocument) {
+  struct Case {
+    const char* sql;
+    const char* undo;  // the generation reads through a connection of its own: no transaction to roll back
+    const char* message;
+  };
+  const Case cases[] = {
+      {"UPDATE TNOTA SET NTVFRETE = -1 WHERE HANDLE = 1", "UPDATE TNOTA SET NTVFRETE = 0 WHERE HANDLE = 1",
+       "Registro C100 da NF-e de saída 1001 série 1: campo VL_FRT: valor negativo (-1,00), que o leiaute não aceita. "
+       "Corrija o documento e gere o arquivo de novo."},
+      {"UPDATE TNOTAITEM SET NVLRBRUTOPRODUTO = -NVLRBRUTOPRODUTO WHERE HANDLE = 11",
+       "UPDATE TNOTAITEM SET NVLRBRUTOPRODUTO = -NVLRBRUTOPRODUTO WHERE HANDLE = 11",
+       "Registro C170 (item 1) da NF-e de saída 1001 série 1: campo VL_ITEM: valor negativo (-50,00), que o leiaute "
+       "não aceita. Corrija o documento e gere o arquivo de novo."},
+      {"UPDATE TNOTAITEM SET NQTDECOMERCIALIZADA = -NQTDECOMERCIALIZADA WHERE HANDLE = 11",
+       "UPDATE TNOTAITEM SET NQTDECOMERCIALIZADA = -NQTDECOMERCIALIZADA WHERE HANDLE = 11",
+       "Registro C170 (item 1) da NF-e de saída 1001 série 1: campo QTD: valor negativo (-2,00), que o leiaute não "
+       "aceita. Corrija o documento e gere o arquivo de novo."},
+      {"UPDATE CF_CUPOM_ITEM SET VALOR_LIQ = -100 WHERE COO = 100 AND ITEM = 1",
+       "UPDATE CF_CUPOM_ITEM SET VALOR_LIQ = 60 WHERE COO = 100 AND ITEM = 1",
+       "Registro C100 da NFC-e 100 série 1: campo VL_DOC: valor negativo (-42,00), que o leiaute não aceita. "
+       "Corrija o documento e gere o arquivo de novo."},
+  };
+  const std::string arquivo = Gerar(Opcoes());
+  const std::string antes = testing_support::ReadFile(arquivo);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Sql(c.sql);
+    try {
+      Gerar(Opcoes());
+      ADD_FAILURE() << "written";
+    } catch (const screens::EGeracaoInterrompida& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    Sql(c.undo);
+    EXPECT_EQ(testing_support::ReadFile(arquivo), antes);
+  }
+  EXPECT_EQ(testing_support::ReadFile(Gerar(Opcoes())), antes) << "the month as seeded again";
+}
+
+// The writer's own reports name the document they belong to: an NFC-e with
+// its coupon, a note with its series.
+TEST_F(GeracaoContribuicoesTest, TheWritersReportsNameTheirDocument) {
+  std::vector<std::string> avisos;
+  sped_.SetOnError([&avisos](const std::string& m) { avisos.push_back(m); });
+  Sql("UPDATE CF_CUPOM SET NUMERONFCE = 1234567890 WHERE COO = 100");
+  Sql("UPDATE TNOTAITEM SET CCFOP = '51020' WHERE HANDLE = 11");
+  Gerar(Opcoes());
+  for (const char* aviso :
+       {"Registro C100 da NFC-e 1234567890 série 1 (cupom 100), campo NUM_DOC: o texto tem 10 caracteres, mais que "
+        "os 9 do leiaute.",
+        "Registro C170 da NF-e de saída 1001 série 1, campo CFOP: o valor \"51020\" não cabe nas 4 posições do campo "
+        "e foi mantido inteiro."})
+    EXPECT_EQ(std::count(avisos.begin(), avisos.end(), aviso), 1) << aviso;
+}
+
 }  // namespace
 }  // namespace taxfiles::contribuicoes_dados

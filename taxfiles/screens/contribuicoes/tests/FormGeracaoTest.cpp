@@ -1,5 +1,6 @@
 #include "taxfiles/screens/contribuicoes/FormGeracao.h"
 
+#include <QProgressBar>
 #include <QUrl>
 #include <filesystem>
 #include <memory>
@@ -60,7 +61,14 @@ TEST_F(FormGeracaoTest, TheDefaultsMakeAnOriginalFileWithoutApportionment) {
 
   t.cbx0110_3->setCurrentIndex(1);
   ui::ScopedUrlHandler urls([](const std::string&) { return true; });
+  // The gauge moves while the file is generated, a step at a time through
+  // each list (units, natures, participants, items, documents).
+  std::vector<int> passos;
+  QObject::connect(t.ProgressB, &QProgressBar::valueChanged, [&passos](int v) { passos.push_back(v); });
   t.cxButton1->click();
+  int avancos = 0;
+  for (std::size_t i = 1; i < passos.size(); ++i) avancos += passos[i] > passos[i - 1];
+  EXPECT_GE(avancos, 5) << testing::PrintToString(passos);
 
   // The month's petrol revenue (CST 04) gives M410/M810 without the
   // nature-of-revenue code the layout requires: listed in erro.txt.
