@@ -571,12 +571,8 @@ void Tdm::Alterado(TAlteracao alteracao) {
 
 void Tdm::AbrirTabelas() {
   forma_pag.CreateDataSet();
-  QryECF.Open();
-  Bicos.Open();
-  sqlAbastec.Open();
-  sqlCidade.Close();
-  sqlCidade.SetSQL("SELECT CIDADE, CODMUN FROM CIDADE ORDER BY CIDADE");
-  sqlCidade.Open();
+  // The printers, nozzles, pending fuellings and cities are read where they
+  // are used; the start reads none of them.
   Contribuinte.Open();
 }
 

@@ -455,8 +455,7 @@ void TdmCadastros::LigarEventos() {
 
 void TdmCadastros::DataModuleCreate() {
   CarregaTabelaIBPT();
-  for (db::TDataSet* ds : std::initializer_list<db::TDataSet*>{
-           &Contribuinte, &LOJA, &DEPOSITO, &PERFIL, &USUARIO, &GRUPOSGERAL, &TIPOS_CLIENTE, &Grupos})
+  for (db::TDataSet* ds : std::initializer_list<db::TDataSet*>{&Contribuinte, &LOJA, &DEPOSITO, &PERFIL, &USUARIO})
     ds->Open();
 
   // Open on no product and no customer until one is asked for.
@@ -464,13 +463,14 @@ void TdmCadastros::DataModuleCreate() {
   // The database numbers new products.
   Produtos.FieldByName("ID").ReadOnly = true;
 
+  // The details of the (empty) product and customer tables: no rows either.
   for (db::TTable* t : {&Clientes, &CLIENTES_VEICULO, &CLIENTES_OCORENCIA, &TNOTADUPLICATA, &NOTA_CREDITO,
-                        &VENDEDOR, &CARTAO_ID, &TABELA_PRECO, &TIPOS_PAG,
-                        &VEICULOS, &FICHA, &FICHA_ITEM, &produtos_ficha, &produtos_transf,
-                        &PRODUTOS_DEPOSITO, &PRODUTOS_COMP, &PRODUTOS_GRADE, &PRODUTOS_APLIC,
-                        &PRODUTOS_SIMILAR, &CONTABILISTA, &UNIDADES, &CF_BANDEIRA, &FATOR,
-                        &Cheques_local, &CONTAS, &TCFOP, &PLANO_CONTAS, &PLANO_CONTAS_CONFIG})
+                        &produtos_ficha, &produtos_transf, &PRODUTOS_DEPOSITO, &PRODUTOS_COMP, &PRODUTOS_GRADE,
+                        &PRODUTOS_APLIC, &PRODUTOS_SIMILAR})
     t->Open();
+  // The other registries (cheques, accounts, CFOPs, the chart of accounts,
+  // sellers, units, groups ...) are read by the screens and rules that use them,
+  // when they use them: a start reads none of their rows.
 }
 
 bool TdmCadastros::AbrirProduto(std::int64_t id) { return AbrirNaLinha(Produtos, "ID_PRODUTO", id); }

@@ -50,20 +50,24 @@ bool BuscaIndexavel(const std::string& texto) {
          texto.find_first_of("%_\\") == std::string::npos;
 }
 
-// The lowest id of the active products whose columns contain the text :T
-// (":N" its length, ":P" the pattern): the equal values through each
-// column's index, the longer ones through the index on its length, the least
-// id taken over those few rows (an aggregate over the table itself would
-// walk it in id order).
-std::string MenorIdQueContem(const std::vector<const char*>& colunas) {
+// The condition of the active product of least id whose columns contain the
+// text :T (":P" the pattern): the equal values through each column's index,
+// the longer ones through the index on its length, the least id taken over
+// those few rows (an aggregate over the table itself would walk it in id
+// order). One statement, so a scanned code is one round trip. The length is
+// written as a number, not bound: a server's plan kept for the statement
+// then knows from the index's statistics how few values are longer, and is
+// used instead of planning each look-up again.
+std::string MenorIdQueContem(const std::vector<const char*>& colunas, std::size_t tamanho) {
   std::string ramos;
   for (const char* coluna : colunas) {
     const std::string c = std::string("Q.") + coluna;
-    for (const std::string& condicao : {c + " = :T", "LENGTH(" + c + ") > :N AND " + c + " LIKE :P"})
+    for (const std::string& condicao :
+         {c + " = :T", "LENGTH(" + c + ") > " + std::to_string(tamanho) + " AND " + c + " LIKE :P"})
       ramos += std::string(ramos.empty() ? "" : " UNION ALL ") + "SELECT Q.ID FROM PRODUTOS Q WHERE " + condicao +
                " AND COALESCE(Q.INATIVO, 'N') <> 'S'";
   }
-  return "SELECT MIN(C.ID) FROM (" + ramos + ") C";
+  return "P.ID = (SELECT MIN(C.ID) FROM (" + ramos + ") C)";
 }
 
 }  // namespace
@@ -73,19 +77,29 @@ int TipoDoProduto(const std::string& tipo) {
   return rtl::TryStrToInt(rtl::Trim(tipo), numero) ? static_cast<int>(numero) : kTipoPeca;
 }
 
+TProdutosPedido::TProdutosPedido(db::TCustomConnection& conexao) : conexao_(conexao) {}
+
+TProdutosPedido::~TProdutosPedido() = default;
+
 bool TProdutosPedido::Abrir(const std::string& sql, const db::TParamValues& parametros) {
-  qry_.Close();
-  qry_.SetSQL(sql + " ORDER BY P.ID");
-  for (const auto& [nome, valor] : parametros) qry_.ParamByName(nome).SetValue(valor);
-  qry_.Open();
-  return !qry_.IsEmpty();
+  std::unique_ptr<db::TQuery>& consulta = consultas_[sql];
+  if (!consulta) {
+    consulta = std::make_unique<db::TQuery>(conexao_, "QryProduto");
+    consulta->SetSQL(sql + " ORDER BY P.ID");
+    consulta->Prepare();
+  }
+  qry_ = consulta.get();
+  qry_->Close();
+  for (const auto& [nome, valor] : parametros) qry_->ParamByName(nome).SetValue(valor);
+  qry_->Open();
+  return !qry_->IsEmpty();
 }
 
 TProdutoPedido TProdutosPedido::Atual(bool porBarras) const {
-  const auto texto = [this](const char* campo) { return qry_.FieldByName(campo).AsString(); };
-  const auto moeda = [this](const char* campo) { return qry_.FieldByName(campo).AsCurrency(); };
-  const auto real = [this](const char* campo) { return qry_.FieldByName(campo).AsFloat(); };
-  const auto inteiro = [this](const char* campo) { return qry_.FieldByName(campo).AsInteger(); };
+  const auto texto = [this](const char* campo) { return qry_->FieldByName(campo).AsString(); };
+  const auto moeda = [this](const char* campo) { return qry_->FieldByName(campo).AsCurrency(); };
+  const auto real = [this](const char* campo) { return qry_->FieldByName(campo).AsFloat(); };
+  const auto inteiro = [this](const char* campo) { return qry_->FieldByName(campo).AsInteger(); };
   TProdutoPedido p;
   p.ID = inteiro("ID");
   p.EAN = texto("EAN");
@@ -107,7 +121,7 @@ TProdutoPedido TProdutosPedido::Atual(bool porBarras) const {
   p.DT_GARANTIA = static_cast<int>(inteiro("DT_GARANTIA"));
   p.ID_VENDEDOR = inteiro("ID_VENDEDOR");
   p.PorBarras = porBarras;
-  if (!qry_.FieldByName("G_ID_GRADE").IsNull()) {
+  if (!qry_->FieldByName("G_ID_GRADE").IsNull()) {
     p.PorGrade = true;
     p.ID_GRADE = texto("G_ID_GRADE");
     p.DESC_GRADE = texto("G_DESCRICAO");
@@ -131,21 +145,17 @@ bool TProdutosPedido::AbrirQueContem(const std::string& texto, bool referencia) 
   }
   const std::vector<const char*> colunas =
       referencia ? std::vector<const char*>{"EAN", "REFERENCIA"} : std::vector<const char*>{"EAN"};
-  const rtl::Variant id = qry_.Connection().StatementConnection().ExecScalar(
-      MenorIdQueContem(colunas),
-      {{"T", texto}, {"N", static_cast<std::int64_t>(rtl::Utf8Length(texto))}, {"P", "%" + texto + "%"}});
-  return !id.IsNull() && AbrirPorId(id.AsInteger());
+  return Abrir(std::string(kProduto) + MenorIdQueContem(colunas, rtl::Utf8Length(texto)),
+               {{"T", texto}, {"P", "%" + texto + "%"}});
 }
 
-// One statement for every look-up by id, so that the dataset keeps its
-// prepared fields from one look-up to the next.
 bool TProdutosPedido::AbrirPorId(std::int64_t id) {
   return Abrir(std::string(kProduto) + "P.ID = :ID", {{"ID", id}});
 }
 
 std::optional<TProdutoPedido> TProdutosPedido::PorBarrasOuReferencia(const std::string& texto, bool referencia) {
   if (!AbrirQueContem(texto, referencia)) return std::nullopt;
-  return Atual(!referencia || qry_.FieldByName("REFERENCIA").AsString().empty());
+  return Atual(!referencia || qry_->FieldByName("REFERENCIA").AsString().empty());
 }
 
 std::optional<TProdutoPedido> TProdutosPedido::Localizar(const std::string& texto, bool lista) {

@@ -13,6 +13,8 @@
 // bar code.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,8 +58,12 @@ int TipoDoProduto(const std::string& tipo);
 
 class TProdutosPedido {
 public:
-  // `direta`: the product lookups (the main data module's QryProduto).
-  explicit TProdutosPedido(db::TQuery& direta) : qry_(direta) {}
+  // The look-ups run on `conexao` through statements of their own, each
+  // kept prepared while this object lives (a scanned code is one round trip).
+  explicit TProdutosPedido(db::TCustomConnection& conexao);
+  ~TProdutosPedido();
+  TProdutosPedido(const TProdutosPedido&) = delete;
+  TProdutosPedido& operator=(const TProdutosPedido&) = delete;
 
   // The resolution of a code; nullopt when nothing is found. A database
   // failure of the product-code or bar-code reading counts as not found.
@@ -84,7 +90,8 @@ public:
   static rtl::Currency PrecoDeposito(db::TCustomConnection& conexao, std::int64_t produto, int deposito);
 
 private:
-  bool Abrir(const std::string& condicao, const db::TParamValues& parametros);
+  // Opens the prepared statement of `sql` (ordered by id) on the parameters.
+  bool Abrir(const std::string& sql, const db::TParamValues& parametros);
   // Opens the first active product (by id) whose bar code, or reference with
   // `referencia`, contains the text.
   bool AbrirQueContem(const std::string& texto, bool referencia);
@@ -94,7 +101,9 @@ private:
   std::optional<TProdutoPedido> PorBarrasOuReferencia(const std::string& texto, bool referencia);
   std::optional<TProdutoPedido> Localizar(const std::string& texto, bool lista);
 
-  db::TQuery& qry_;
+  db::TCustomConnection& conexao_;
+  std::map<std::string, std::unique_ptr<db::TQuery>> consultas_;  // by statement
+  db::TQuery* qry_ = nullptr;  // the last one opened
 };
 
 }  // namespace sales

@@ -1,21 +1,24 @@
-// The program's start, from a new process to the login screen (offscreen),
-// on a data folder with 100,000 products against the same start on a fresh
-// data folder, both measured in the same run: the processor time of the
-// start's own thread up to the login (`razao`: what the user waits for,
+// The program's start, from a new process through the login to the menu
+// (offscreen), on a data folder with 100,000 products against the same start
+// on a fresh data folder, both measured in the same run: the processor time
+// of the start's own thread up to the menu (`razao`: what the user waits for,
 // whatever else the machine runs), of the whole process with the background
-// work the start sets off (the day's stock snapshot: `razao_processo`), the
-// elapsed time (`razao_parede`) and the memory held at the login
-// (`razao_memoria`, resident set).
+// work the start sets off (the day's stock snapshot, the menu's actions:
+// `razao_processo`), the elapsed time (`razao_parede`) and the memory held at
+// the menu (`razao_memoria`, resident set).
 //
 // Each start is this executable run again with --inicio-filho: it runs the
-// program's own road (app::Executar), answers the profile choice, and at the
-// login writes its figures to a file and ends.
+// program's own road (app::Executar), answers the profile choice, logs in as
+// the administrator on the login screen, and once the menu has done its
+// showing writes its figures to a file and ends.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +46,7 @@ namespace {
 
 constexpr const char* kFilho = "--inicio-filho";
 constexpr const char* kSenha = "bench-inicio";
-constexpr int kLimiteSegundos = 300;  // a start that never reaches the login
+constexpr int kLimiteSegundos = 300;  // a start that never reaches the menu
 
 struct TMedida {
   double Cpu = 0;     // s, the start's thread
@@ -66,7 +69,14 @@ double RssKb() {
   return 0;
 }
 
-// The child: the program's start up to its login screen.
+void Medir(const char* arquivo) {
+  const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID), processo = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  std::ofstream(arquivo) << cpu << " " << processo << " " << RssKb() << "\n";
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+// The child: the program's start up to its menu after the login.
 int Filho(const char* arquivo) {
   alarm(kLimiteSegundos);
   ui::ScopedMessageHandler mensagens([](const ui::MessageRequest& m) {
@@ -79,11 +89,18 @@ int Filho(const char* arquivo) {
         if (painel->text().toStdString() == core::EmbeddedSetup::kEmpresa) painel->click();
       return perfil->result();
     }
-    if (dynamic_cast<core::TFormLogin*>(&tela)) {
-      const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID), processo = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-      std::ofstream(arquivo) << cpu << " " << processo << " " << RssKb() << "\n";
-      std::fflush(nullptr);
-      _exit(0);
+    if (auto* login = dynamic_cast<core::TFormLogin*>(&tela)) {
+      login->show();
+      login->edtUsuario->setText(QString::fromUtf8(core::EmbeddedSetup::kAdministrador));
+      login->edtSenha->setText(QString::fromUtf8(kSenha));
+      login->btnEntrarClick();
+      if (login->result() != QDialog::Accepted) {
+        std::cerr << "o login não entrou\n";
+        _exit(2);
+      }
+      // The menu ends its showing before the loop takes this.
+      QTimer::singleShot(0, [arquivo] { Medir(arquivo); });
+      return login->result();
     }
     return std::nullopt;
   });
@@ -91,7 +108,7 @@ int Filho(const char* arquivo) {
   char* argv[] = {nome, nullptr};
   int argc = 1;
   app::Executar(argc, argv, {});
-  return 1;  // the loop ended without a login
+  return 1;  // the loop ended without reaching the menu
 }
 
 // A data folder made as --init-embedded makes it.
@@ -139,7 +156,7 @@ TMedida Iniciar(const Pasta& pasta) {
   m.Parede = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   std::ifstream lido(resultado);
   if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || !(lido >> m.Cpu >> m.Processo >> m.RssKb))
-    throw std::runtime_error("the start did not reach the login screen");
+    throw std::runtime_error("the start did not reach the menu");
   return m;
 }
 

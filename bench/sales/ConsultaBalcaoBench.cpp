@@ -106,11 +106,10 @@ std::int64_t Abrir(db::TQuery& q, const std::string& sql, const std::string& tex
 void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
   db::TConnection conn(TheBase().Params());
   conn.Open();
-  db::TQuery produto(conn, "QryProduto");
   db::TQuery exata(conn, "exata");
   db::TQuery antes(conn, "antes");
   db::TQuery pesquisa(conn, "pesquisa");
-  sales::TProdutosPedido produtos(produto);
+  sales::TProdutosPedido produtos(conn);
   const std::vector<std::string> digitados = {"C", "CA", "CAB", "CABO", "CABO V", "O", "OL", "OLEO",
                                               "F", "FI", "FIL", "FILTRO", "FILTRO A", "REF-9"};
 

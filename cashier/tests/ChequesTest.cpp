@@ -163,6 +163,8 @@ TEST_F(ChequesTest, ScreenMarksAsksAndPrints) {
     pedido.FileName = pdf;
     report::SendPrepared(r, pedido);
   };
+  // The start reads no cheque: the screen reads the rows it lists.
+  EXPECT_FALSE(Cad().Cheques_local.Active());
   tela.show();
   EXPECT_EQ(Cad().Cheques_local.RecordCount(), 3);  // the open ones
   tela.ckMarcaTodosClick();                         // 1 and 2 were marked, 5 was not

@@ -94,8 +94,10 @@ TEST_F(StartupTest, CompleteStartWritesTheProfileAndOpensEverything) {
   EXPECT_TRUE(modulo->FAuditoria);
   EXPECT_TRUE(modulo->Contribuinte.Active());
   EXPECT_FALSE(modulo->Contribuinte.IsEmpty());
-  EXPECT_TRUE(modulo->Bicos.Active());
-  EXPECT_TRUE(modulo->sqlCidade.Active());
+  // Nothing else is read whole at start.
+  for (const db::TDataSet* ds : std::initializer_list<const db::TDataSet*>{
+           &modulo->QryECF, &modulo->Bicos, &modulo->sqlAbastec, &modulo->sqlCidade})
+    EXPECT_FALSE(ds->Active()) << ds->Name();
   EXPECT_TRUE(modulo->forma_pag.Active());
   EXPECT_EQ(modulo->Splash(), nullptr);
   const double days = modulo->sqlDataHojedata().AsDateTime() - rtl::TDateTime::Today();

@@ -64,6 +64,7 @@ Tdmdespesas::Tdmdespesas(core::Tdm& dm)
   };
   preparar(DESPESAS, "DESPESAS", "CODIGO", "DESCRICAO", "CODIGO");
   preparar(DESPESAS_MOVIMENTO, "DESPESAS_MOVIMENTO", "ID", "DATA, ID", "ID");
+  DESPESAS_MOVIMENTO.SetFilterSQL("ID IS NULL");  // the key is never null: no stored row
   DESPESAS_MOVIMENTO.SetFieldType("DATA", db::TFieldType::Date);
   DESPESAS_MOVIMENTO.SetFieldType("DATA_PAG", db::TFieldType::Date);
   preparar(DESPESAS_RATEIO, "DESPESAS_RATEIO", "COD_CC;COD_DESPESA", "COD_CC", "COD_CC");
@@ -82,7 +83,11 @@ Tdmdespesas::Tdmdespesas(core::Tdm& dm)
 Tdmdespesas::~Tdmdespesas() = default;
 
 void Tdmdespesas::DataModuleCreate() {
-  for (db::TTable* t : {&DESPESAS, &DESPESAS_MOVIMENTO, &DESPESAS_RATEIO, &CentroCusto}) t->Open();
+  // The payables table takes the rows written through it (the audited path
+  // of an imported note's instalments), never the whole registry; the
+  // shares open on the settlement list's payable (none yet).
+  DESPESAS_MOVIMENTO.Open();
+  DESPESAS_RATEIO.Open();
 }
 
 int Tdmdespesas::Gravar(const TLancamentoDespesa& d, bool inclusao, int idCaixa, const std::string& flagPedido) {

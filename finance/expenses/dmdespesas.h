@@ -37,7 +37,8 @@ public:
 
   core::Tdm& Dm() const { return dm_; }
 
-  // Opens the four direct tables (they stay open for the run).
+  // Opens DESPESAS_MOVIMENTO (on the rows written through it this run) and
+  // DESPESAS_RATEIO; DESPESAS and CentroCusto open where they are used.
   void DataModuleCreate();
 
   // DESPESAS_RATEIO is the detail of the settlement list: it shows the

@@ -94,8 +94,8 @@ rtl::Variant TConnection::ExecScalar(const std::string& sql, const TParams& para
   detail::ParsedSql parsed = detail::ParseSql(sql, params_.Engine);
   auto positional = Positional(parsed, params);
   detail::ResultSet result = s.Prepare(parsed, false)->Query(positional, {});
-  if (result.rows.empty() || result.rows.front().empty()) return {};
-  return result.rows.front().front();
+  if (result.rows.empty() || result.columns.empty()) return {};
+  return detail::ToVariant(result.rows.front()[0]);
 }
 
 }  // namespace db

@@ -10,12 +10,6 @@
 
 namespace db {
 
-struct TDataSet::Record {
-  std::uint64_t id = 0;
-  detail::Row values;
-  bool calcValid = false;
-};
-
 namespace {
 
 const rtl::Variant kNull;
@@ -199,22 +193,36 @@ void TDataSet::AddRow(TValues values) {
 }
 
 void TDataSet::AdoptRows(detail::ResultSet& result) {
+  if (static_cast<int>(result.columns.size()) != dataFieldCount_) Fail("o resultado não tem os campos abertos");
   arenas_.push_back(result.arena);
   records_.reserve(records_.size() + result.rows.size());
   Record* record = result.rows.empty() ? nullptr : NewRecords(result.rows.size());
-  for (detail::Row& row : result.rows) {
-    row.resize(fields_.size());  // room for the calculated fields
+  for (const detail::Cell* row : result.rows) {
     record->id = nextId_++;
-    record->values = std::move(row);
+    record->cells = row;
     records_.push_back(record++);
   }
   result.rows.clear();
 }
 
+TDataSet::TValues& TDataSet::Values(const Record& stored) const {
+  auto& record = const_cast<Record&>(stored);
+  if (record.cells) {
+    record.values.reserve(fields_.size());
+    for (int i = 0; i < dataFieldCount_; ++i) record.values.push_back(detail::ToVariant(record.cells[i]));
+    record.values.resize(fields_.size());  // room for the calculated fields
+    record.cells = nullptr;
+  }
+  return record.values;
+}
+
 std::vector<std::span<const rtl::Variant>> TDataSet::StoredRows() const {
   std::vector<std::span<const rtl::Variant>> rows;
   rows.reserve(records_.size());
-  for (const Record* r : records_) rows.emplace_back(r->values.data(), r->values.size());
+  for (const Record* r : records_) {
+    const TValues& values = Values(*r);
+    rows.emplace_back(values.data(), values.size());
+  }
   return rows;
 }
 
@@ -235,7 +243,7 @@ void TDataSet::ReplaceRowsWith(const std::function<void()>& fill, const std::vec
   Record* current = CurrentRecord();
   std::vector<rtl::Variant> key;
   if (current)
-    for (int k : keyFields) key.push_back(current->values[k]);
+    for (int k : keyFields) key.push_back(Values(*current)[k]);
   int position = cursor_;
   ClearRows();
   fill();
@@ -245,7 +253,7 @@ void TDataSet::ReplaceRowsWith(const std::function<void()>& fill, const std::vec
     for (int i = 0; i < static_cast<int>(view_.size()) && found < 0; ++i) {
       bool same = true;
       for (std::size_t k = 0; k < keyFields.size() && same; ++k)
-        same = view_[i]->values[keyFields[k]] == key[k];
+        same = Values(*view_[i])[keyFields[k]] == key[k];
       if (same) found = i;
     }
   }
@@ -255,10 +263,6 @@ void TDataSet::ReplaceRowsWith(const std::function<void()>& fill, const std::vec
   Notify([&](TDataSetListener& l) { l.RowsReset(*this); });
 }
 
-TDataSet::Record* TDataSet::CurrentRecord() const {
-  if (cursor_ < 0 || cursor_ >= static_cast<int>(view_.size())) return nullptr;
-  return view_[cursor_];
-}
 
 // ---------------------------------------------------------------- field values
 
@@ -266,14 +270,17 @@ const rtl::Variant& TDataSet::CurrentValue(const TField& field) const {
   CheckActive();
   if (field.index_ < 0)
     Fail("o campo '" + field.FieldName() + "' não faz parte do resultado aberto");
-  const Record* record = active_;
-  if (!record) record = (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert)
-                            ? buffer_.get()
-                            : CurrentRecord();
+  const Record* record = ReadRecord();
   if (!record) return kNull;
   if (field.Calculated()) EnsureCalculated(const_cast<Record&>(*record));
-  return record->values[field.index_];
+  else if (record->cells) {
+    // Valid until the field is read again, as AsString's text.
+    field.cell_ = detail::ToVariant(record->cells[field.index_]);
+    return field.cell_;
+  }
+  return Values(*record)[field.index_];
 }
+
 
 rtl::Variant TDataSet::CurrentOldValue(const TField& field) const {
   CheckActive();
@@ -281,7 +288,7 @@ rtl::Variant TDataSet::CurrentOldValue(const TField& field) const {
   if (state_ == TDataSetState::Edit && !active_ && editing_) {
     if (field.index_ < 0) Fail("o campo '" + field.FieldName() + "' não faz parte do resultado aberto");
     if (field.Calculated()) EnsureCalculated(*editing_);
-    return editing_->values[field.index_];
+    return Values(*editing_)[field.index_];
   }
   return CurrentValue(field);
 }
@@ -293,7 +300,7 @@ void TDataSet::AssignValue(TField& field, rtl::Variant value) {
   if (field.Calculated()) {
     if (!inCalc_ || !active_)
       Fail("o campo calculado '" + field.FieldName() + "' só recebe valor em OnCalcFields");
-    const_cast<Record*>(active_)->values[field.index_] = std::move(value);
+    Values(*active_)[field.index_] = std::move(value);
     return;
   }
   if (inCalc_) Fail("OnCalcFields não pode alterar o campo '" + field.FieldName() + "'");
@@ -315,7 +322,8 @@ void TDataSet::EnsureCalculated(Record& record) const {
 }
 
 void TDataSet::RunCalc(Record& record) const {
-  for (TField* calc : calcFields_) record.values[calc->index_] = rtl::Variant();
+  TValues& values = Values(record);
+  for (TField* calc : calcFields_) values[calc->index_] = rtl::Variant();
   Restore<const Record*> active(active_, &record);
   Restore<bool> calc(inCalc_, true);
   OnCalcFields(const_cast<TDataSet&>(*this));
@@ -331,7 +339,7 @@ bool TDataSet::PassesFilter(Record& record) const {
 
 bool TDataSet::Less(const Record& a, const Record& b) const {
   for (auto [field, descending] : sortKeys_) {
-    int c = CompareValues(a.values[field], b.values[field]);
+    int c = CompareValues(Values(a)[field], Values(b)[field]);
     if (c != 0) return descending ? c > 0 : c < 0;
   }
   return false;
@@ -377,6 +385,7 @@ void TDataSet::Notify(F&& call) {
     pendingReset_ = true;
     return;
   }
+  if (listeners_.empty()) return;
   std::vector<TDataSetListener*> listeners = listeners_;
   for (TDataSetListener* l : listeners) call(*l);
 }
@@ -550,6 +559,7 @@ void TDataSet::Edit() {
   }
   Fire(BeforeEdit);
   editing_ = CurrentRecord();
+  Values(*editing_);
   buffer_ = std::make_unique<Record>(*editing_);
   assigned_.assign(fields_.size(), false);
   modified_ = false;
@@ -674,14 +684,15 @@ void TDataSet::Delete() {
   Fire(BeforeDelete);
   {
     std::unique_ptr<TWriteUnit> unit = OnDeleteWritten ? BeginWriteUnit() : nullptr;
-    DoDelete(TValues(current->values.begin(), current->values.begin() + dataFieldCount_));
+    const TValues& values = Values(*current);
+    DoDelete(TValues(values.begin(), values.begin() + dataFieldCount_));
     Fire(OnDeleteWritten);
     if (unit) unit->Commit();
   }
   int position = cursor_;
   view_.erase(view_.begin() + position);
   records_.erase(std::find(records_.begin(), records_.end(), current));
-  current->values = detail::Row();  // the record stays in the pool until the rows are cleared
+  current->values = TValues();  // the record stays in the pool until the rows are cleared
   cursor_ = view_.empty() ? -1 : std::min(position, static_cast<int>(view_.size()) - 1);
   bof_ = eof_ = view_.empty();
   Notify([&](TDataSetListener& l) { l.RowDeleted(*this, position); });
@@ -703,7 +714,7 @@ bool TDataSet::Matches(const Record& record, const std::vector<int>& fields,
   for (std::size_t k = 0; k < fields.size(); ++k) {
     const TField& field = *fields_[fields[k]];
     if (field.Calculated()) EnsureCalculated(const_cast<Record&>(record));
-    const rtl::Variant& have = record.values[fields[k]];
+    const rtl::Variant& have = Values(record)[fields[k]];
     const rtl::Variant& want = values[k];
     if (have.IsNull() || want.IsNull()) {
       if (have.IsNull() != want.IsNull()) return false;
@@ -756,7 +767,7 @@ rtl::Variant TDataSet::Lookup(std::string_view keyFields, const std::vector<rtl:
   for (Record* r : view_)
     if (Matches(*r, fields, keyValues, {})) {
       if (result.Calculated()) EnsureCalculated(*r);
-      return r->values[result.Index()];
+      return Values(*r)[result.Index()];
     }
   return {};
 }

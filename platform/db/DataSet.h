@@ -28,6 +28,7 @@ namespace db {
 class TDataSetListener;
 
 namespace detail {
+struct Cell;
 struct ResultSet;
 class RowArena;
 }
@@ -223,14 +224,42 @@ protected:
 
 private:
   friend class TField;
-  struct Record;
+  // A record of fetched rows keeps its cells (in the result's arena) until
+  // its values are needed as variants (Values); any other record holds values.
+  struct Record {
+    std::uint64_t id = 0;
+    const detail::Cell* cells = nullptr;
+    TValues values;
+    bool calcValid = false;
+  };
 
   // Field access on the record the fields currently read.
   const rtl::Variant& CurrentValue(const TField& field) const;
+  // The cells of the record a data field reads when that record is a fetched
+  // row still in its cells; null otherwise (read CurrentValue then). Inline:
+  // every getter asks.
+  const detail::Cell* CurrentCells(const TField& field) const {
+    if (static_cast<unsigned>(field.Index()) >= static_cast<unsigned>(dataFieldCount_)) return nullptr;
+    if (!active_ && state_ == TDataSetState::Browse)  // the common case: a row read while browsing
+      return static_cast<std::size_t>(cursor_) < view_.size() ? view_[static_cast<std::size_t>(cursor_)]->cells
+                                                              : nullptr;
+    if (state_ == TDataSetState::Inactive) return nullptr;
+    const Record* record = ReadRecord();
+    return record ? record->cells : nullptr;
+  }
   rtl::Variant CurrentOldValue(const TField& field) const;
   void AssignValue(TField& field, rtl::Variant value);
 
-  Record* CurrentRecord() const;
+  Record* CurrentRecord() const {
+    return cursor_ < 0 || cursor_ >= static_cast<int>(view_.size()) ? nullptr : view_[cursor_];
+  }
+  // What the fields read: active_, the edit buffer or the current row.
+  const Record* ReadRecord() const {
+    if (active_) return active_;
+    return state_ == TDataSetState::Edit || state_ == TDataSetState::Insert ? buffer_.get() : CurrentRecord();
+  }
+  // The record's values as variants; a fetched row turns into them here.
+  TValues& Values(const Record& record) const;
   void EnsureCalculated(Record& record) const;
   void RunCalc(Record& record) const;
   void RebuildView();

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/detail/Rows.h"
 #include "platform/db/detail/Values.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -11,11 +12,36 @@ namespace db {
 TField::TField(TDataSet& dataSet, std::string name, TFieldType type, int size, TFieldKind kind)
     : dataSet_(&dataSet), name_(std::move(name)), type_(type), size_(size), kind_(kind) {}
 
-rtl::Variant TField::Value() const { return dataSet_->CurrentValue(*this); }
+// The getters read a fetched row's cell in place when it holds what they
+// give (or null); any other value goes through the variant, as before.
+const detail::Cell* TField::Cell(const TField& field) {
+  const detail::Cell* cells = field.dataSet_->CurrentCells(field);
+  return cells ? cells + field.index_ : nullptr;
+}
+
+rtl::Variant TField::Value() const {
+  if (const detail::Cell* cell = Cell(*this)) return detail::ToVariant(*cell);
+  return dataSet_->CurrentValue(*this);
+}
+
+bool TField::IsNull() const {
+  if (const detail::Cell* cell = Cell(*this)) return cell->IsNull();
+  return dataSet_->CurrentValue(*this).IsNull();
+}
 
 rtl::Variant TField::OldValue() const { return dataSet_->CurrentOldValue(*this); }
 
 const std::string& TField::AsString() const {
+  if (const detail::Cell* cell = Cell(*this)) {
+    if (cell->type == rtl::VarType::Text) {
+      text_.assign(cell->Text());
+      return text_;
+    }
+    if (cell->IsNull()) {
+      text_.clear();
+      return text_;
+    }
+  }
   const rtl::Variant& v = dataSet_->CurrentValue(*this);
   if (const std::string* s = v.Get<std::string>()) return *s;
   if (v.IsNull()) text_.clear();
@@ -43,18 +69,34 @@ auto Converting(const TField& field, const rtl::Variant& v, F&& convert) -> decl
 }  // namespace
 
 std::int64_t TField::AsInteger() const {
+  if (const detail::Cell* cell = Cell(*this)) {
+    if (cell->type == rtl::VarType::Integer) return cell->integer;
+    if (cell->IsNull()) return 0;
+  }
   return Converting(*this, dataSet_->CurrentValue(*this), [](const rtl::Variant& v) { return v.AsInteger(); });
 }
 
 double TField::AsFloat() const {
+  if (const detail::Cell* cell = Cell(*this)) {
+    if (cell->type == rtl::VarType::Float) return cell->real;
+    if (cell->IsNull()) return 0;
+  }
   return Converting(*this, dataSet_->CurrentValue(*this), [](const rtl::Variant& v) { return v.AsFloat(); });
 }
 
 rtl::Currency TField::AsCurrency() const {
+  if (const detail::Cell* cell = Cell(*this)) {
+    if (cell->type == rtl::VarType::Currency) return cell->AsCurrency();
+    if (cell->IsNull()) return {};
+  }
   return Converting(*this, dataSet_->CurrentValue(*this), [](const rtl::Variant& v) { return v.AsCurrency(); });
 }
 
 rtl::TDateTime TField::AsDateTime() const {
+  if (const detail::Cell* cell = Cell(*this)) {
+    if (cell->type == rtl::VarType::DateTime) return cell->AsDateTime();
+    if (cell->IsNull()) return {};
+  }
   const rtl::Variant& v = dataSet_->CurrentValue(*this);
   if (const std::string* s = v.Get<std::string>()) {
     if (auto iso = detail::ParseIsoDateTime(*s)) return *iso;
@@ -65,6 +107,10 @@ rtl::TDateTime TField::AsDateTime() const {
 }
 
 bool TField::AsBoolean() const {
+  if (const detail::Cell* cell = Cell(*this)) {
+    if (cell->type == rtl::VarType::Boolean) return cell->boolean;
+    if (cell->IsNull()) return false;
+  }
   const rtl::Variant& v = dataSet_->CurrentValue(*this);
   if (const std::string* s = v.Get<std::string>())
     if (auto b = detail::ParseBoolean(*s)) return *b;

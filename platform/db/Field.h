@@ -16,6 +16,9 @@
 namespace db {
 
 class TDataSet;
+namespace detail {
+struct Cell;
+}
 
 enum class TFieldKind { Data, Calculated };
 
@@ -53,12 +56,12 @@ public:
   // The value before the current Edit (null while inserting); the current
   // value when the dataset is browsing.
   rtl::Variant OldValue() const;
-  bool IsNull() const { return Value().IsNull(); }
+  bool IsNull() const;
 
   // Getters convert like rtl::Variant (null reads as 0, "", false, date 0);
   // a string field also reads ISO dates ("yyyy-mm-dd[ hh:nn:ss]").
-  // AsString copies nothing: the text stays valid until the field is read
-  // again or its row changes; keep a copy to hold it longer.
+  // AsString's text stays valid until the field is read again or its row
+  // changes; keep a copy to hold it longer.
   const std::string& AsString() const;
   std::int64_t AsInteger() const;
   double AsFloat() const;
@@ -88,6 +91,8 @@ public:
 
 private:
   friend class TDataSet;
+  // The fetched cell this field reads, if any.
+  static const detail::Cell* Cell(const TField& field);
   TField(TDataSet& dataSet, std::string name, TFieldType type, int size, TFieldKind kind);
 
   TDataSet* dataSet_;
@@ -97,7 +102,8 @@ private:
   TFieldKind kind_;
   int index_ = -1;   // -1: not part of the open structure
   bool inUpdate_ = true;
-  mutable std::string text_;  // AsString of a value that is not text
+  mutable std::string text_;     // AsString of a value that is not text, or of a cell
+  mutable rtl::Variant cell_;    // the value of a fetched cell, read as a variant
 };
 
 }  // namespace db

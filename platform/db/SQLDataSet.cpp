@@ -280,8 +280,8 @@ void TSQLDataSet::DoPost(TUpdateKind kind, const TValues& oldValues, TValues& ne
   detail::ResultSet result = conn.Session().Prepare(parsed, false)->Query(positional, {});
   rowsAffected_ = static_cast<std::int64_t>(result.rows.size());
   if (!result.rows.empty())
-    for (std::size_t k = 0; k < keys.size() && k < result.rows[0].size(); ++k)
-      newValues[keys[k]] = Fields(keys[k]).Coerce(result.rows[0][k]);
+    for (std::size_t k = 0; k < keys.size() && k < result.columns.size(); ++k)
+      newValues[keys[k]] = Fields(keys[k]).Coerce(detail::ToVariant(result.rows[0][k]));
 }
 
 namespace {

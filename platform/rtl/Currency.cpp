@@ -18,7 +18,9 @@ Currency Currency::FromDouble(double value) {
   // going through text.
   if (std::fabs(value) < 1e11) {
     const double x = value * Scale;
-    const double whole = std::floor(x);
+    // floor by a conversion, exact below 2^53 (a library call otherwise).
+    double whole = static_cast<double>(static_cast<std::int64_t>(x));
+    if (whole > x) whole -= 1;
     const double fraction = x - whole;
     if (std::fabs(fraction - 0.5) > std::fabs(x) * 1e-13 + 1e-9)
       return FromScaled(static_cast<std::int64_t>(fraction < 0.5 ? whole : whole + 1));

@@ -36,7 +36,7 @@ bool LerValor(const std::string& texto, double& valor) {
 }  // namespace
 
 TFormComprasItem::TFormComprasItem(core::Tdm& dm, sales::Tdmpedido& pedido, QWidget* parent)
-    : core::TFormPadrao(dm, parent), pedido_(pedido), produtos_(dm.QryProduto), pesquisa_(dm.Conexao, "sqlConsulta") {
+    : core::TFormPadrao(dm, parent), pedido_(pedido), produtos_(dm.Conexao), pesquisa_(dm.Conexao, "sqlConsulta") {
   const core::TMoldura moldura =
       core::MontarMoldura(*this, "FormComprasItem", {980, 620}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Lançamento de Itens"));

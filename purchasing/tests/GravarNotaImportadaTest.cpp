@@ -120,7 +120,9 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
     EXPECT_EQ(std::string(e.what()), "Erro ao importar a nota: Não foi possível importar. Nota fiscal já existe no sistema");
   }
   EXPECT_EQ(Contar("TNOTA"), 1);
-  EXPECT_EQ(despesas.DESPESAS_MOVIMENTO.RecordCount(), 2);
+  EXPECT_EQ(Contar("DESPESAS_MOVIMENTO"), 2);
+  // The payables table, read again after the refusal, holds no row of it.
+  EXPECT_EQ(despesas.DESPESAS_MOVIMENTO.RecordCount(), 0);
 }
 
 // Average cost weighted by the quantities: what was in stock at its average,

@@ -427,6 +427,7 @@ TEST_F(RegrasCadastroTest, ANewPriceTableListsEveryProductAtItsSalePrice) {
                  "(101, 'OLEO', 40, NULL), (102, 'VELHO', 9.9, 'S')");
   Cad().DataModuleCreate();
   db::TTable& tabelas = Cad().TABELA_PRECO;
+  tabelas.Open();
   tabelas.Append();
   tabelas.FieldByName("DESCRICAO").SetAsString("ATACADO");
   tabelas.Post();
@@ -456,7 +457,9 @@ TEST_F(RegrasCadastroTest, ASheetFieldReachesEveryProductAndEmptyFieldsAreDroppe
   Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, ID_FICHA) VALUES (101, 'PNEU', 1), (102, 'OLEO', 2)");
   Conn().ExecSQL("INSERT INTO FICHA (ID, DESCRICAO) VALUES (101, 'PNEUS')");
   Cad().DataModuleCreate();
+  Cad().FICHA.Open();
   db::TTable& campos = Cad().FICHA_ITEM;
+  campos.Open();
   for (int vez = 0; vez < 2; ++vez) {
     campos.Append();
     campos.FieldByName("ID_FICHA").SetAsInteger(101);
@@ -523,6 +526,7 @@ TEST_F(RegrasCadastroTest, NozzleMillionsLpgMonthAndChequeDate) {
   EXPECT_DOUBLE_EQ(Valor("SELECT QTD_MES FROM MAPA_GAS").AsFloat(), 169.5);
   EXPECT_EQ(CountAudit("TABELA = 'MAPA_GAS' AND CHAVE = 'MES/ANO: 5/2025' AND CAMPO = 'QTD_MES'"), 1);
 
+  Cad().Cheques_local.Open();
   Cad().Cheques_local.Append();
   EXPECT_EQ(Cad().Cheques_local.FieldByName("DATA_CAD").AsDateTime(), Hoje());
   Cad().Cheques_local.Cancel();

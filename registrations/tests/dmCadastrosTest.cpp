@@ -48,7 +48,7 @@ protected:
   std::unique_ptr<TdmCadastros> cad_;
 };
 
-TEST_F(dmCadastrosTest, OpensEveryTableOnAFreshDatabaseWithTheCompanyRecord) {
+TEST_F(dmCadastrosTest, OpensTheCompanyRecordAndNoRegistryWholeOnAFreshDatabase) {
   Cad().DataModuleCreate();
   EXPECT_TRUE(mensagens_.Messages().empty());
   EXPECT_EQ(Cad().Contribuinte.FieldByName("ID").AsInteger(), 3);
@@ -61,20 +61,25 @@ TEST_F(dmCadastrosTest, OpensEveryTableOnAFreshDatabaseWithTheCompanyRecord) {
   EXPECT_TRUE(Cad().Clientes.Active());
   EXPECT_TRUE(Cad().Clientes.IsEmpty()) << "nor a customer";
 
-  for (db::TTable* t : {&Cad().DEPOSITO, &Cad().USUARIO, &Cad().GRUPOSGERAL, &Cad().TIPOS_CLIENTE,
-                        &Cad().Grupos, &Cad().Clientes, &Cad().CLIENTES_VEICULO, &Cad().CLIENTES_OCORENCIA,
-                        &Cad().TNOTADUPLICATA, &Cad().NOTA_CREDITO, &Cad().VENDEDOR, &Cad().CARTAO_ID,
-                        &Cad().TABELA_PRECO, &Cad().TIPOS_PAG,
-                        &Cad().VEICULOS, &Cad().FICHA, &Cad().FICHA_ITEM, &Cad().produtos_ficha,
-                        &Cad().produtos_transf, &Cad().PRODUTOS_DEPOSITO, &Cad().PRODUTOS_COMP,
-                        &Cad().PRODUTOS_GRADE, &Cad().PRODUTOS_APLIC, &Cad().PRODUTOS_SIMILAR,
+  for (db::TTable* t : {&Cad().DEPOSITO, &Cad().USUARIO, &Cad().Clientes, &Cad().CLIENTES_VEICULO,
+                        &Cad().CLIENTES_OCORENCIA, &Cad().TNOTADUPLICATA, &Cad().NOTA_CREDITO,
+                        &Cad().produtos_ficha, &Cad().produtos_transf, &Cad().PRODUTOS_DEPOSITO,
+                        &Cad().PRODUTOS_COMP, &Cad().PRODUTOS_GRADE, &Cad().PRODUTOS_APLIC,
+                        &Cad().PRODUTOS_SIMILAR}) {
+    EXPECT_TRUE(t->Active()) << t->Name();
+    if (t != &Cad().DEPOSITO && t != &Cad().USUARIO) {
+      EXPECT_TRUE(t->IsEmpty()) << t->Name();
+    }
+  }
+  // Opened by the screens and rules that use them (the station tables each
+  // time the station tree opens, the cheques by the cheque screen's filter).
+  for (db::TTable* t : {&Cad().TABELA_PRODUTO, &Cad().MAPA_GAS, &Cad().MAPA_GAS_ENTRADA, &Cad().MAPA_GAS_SAIDA,
+                        &Cad().ProdutosRapida, &Cad().TANQUES, &Cad().BOMBAS, &Cad().BICOS, &Cad().GRUPOSGERAL,
+                        &Cad().TIPOS_CLIENTE, &Cad().Grupos, &Cad().VENDEDOR, &Cad().CARTAO_ID,
+                        &Cad().TABELA_PRECO, &Cad().TIPOS_PAG, &Cad().VEICULOS, &Cad().FICHA, &Cad().FICHA_ITEM,
                         &Cad().CONTABILISTA, &Cad().UNIDADES, &Cad().CF_BANDEIRA, &Cad().FATOR,
                         &Cad().Cheques_local, &Cad().CONTAS, &Cad().TCFOP, &Cad().PLANO_CONTAS,
                         &Cad().PLANO_CONTAS_CONFIG})
-    EXPECT_TRUE(t->Active()) << t->Name();
-  // Opened by the screens that use them (the station tables each time the station tree opens).
-  for (db::TTable* t : {&Cad().TABELA_PRODUTO, &Cad().MAPA_GAS, &Cad().MAPA_GAS_ENTRADA,
-                        &Cad().MAPA_GAS_SAIDA, &Cad().ProdutosRapida, &Cad().TANQUES, &Cad().BOMBAS, &Cad().BICOS})
     EXPECT_FALSE(t->Active()) << t->Name();
 }
 

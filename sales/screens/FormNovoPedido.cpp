@@ -130,7 +130,7 @@ TFormNovoPedido::TFormNovoPedido(core::Tdm& dm, Tdmpedido& pedido, QWidget* pare
       sqlAplicacoes(dm.Conexao, "sqlAplicacoes"),
       sqlSimilares(dm.Conexao, "sqlSimilares"),
       pedido_(pedido),
-      produtos_(dm.QryProduto) {
+      produtos_(dm.Conexao) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormNovoPedido", {1180, 720}, [this] { close(); });
   setWindowTitle(QString::fromUtf8("Lançamento de Itens"));
   LabelTitulo = moldura.Titulo;

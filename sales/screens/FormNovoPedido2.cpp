@@ -33,7 +33,7 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
       sqlProdutos(dm.Conexao, "sqlProdutos"),
       sqlBuscaClientes(dm.Conexao, "sqlBuscaClientes"),
       pedido_(pedido),
-      produtos_(dm.QryProduto) {
+      produtos_(dm.Conexao) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormNovoPedido2", {960, 600}, [this] { reject(); });
   setWindowTitle(QString::fromUtf8("Lançamento"));
   LabelTitulo = moldura.Titulo;

@@ -16,7 +16,7 @@ using rtl::Currency;
 
 class ProdutoPedidoTest : public PedidoFixture {
 protected:
-  sales::TProdutosPedido Produtos() { return sales::TProdutosPedido(Dm().QryProduto); }
+  sales::TProdutosPedido Produtos() { return sales::TProdutosPedido(Dm().Conexao); }
 };
 
 TEST_F(ProdutoPedidoTest, CodeCascade) {
@@ -120,6 +120,13 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
   }
   for (const long long codigo : {unidade, ean8}) EXPECT_EQ(p.Localizar(std::to_string(codigo))->ID, codigo);
   EXPECT_FALSE(p.Localizar("7899999999999"));
+
+  // The statements stay prepared between look-ups; what they find does not.
+  Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S' WHERE ID = :ID", {{"ID", caixa}});
+  EXPECT_EQ(p.Localizar("7891000000013")->ID, unidade);
+  const long long novo = NovoProduto("NOVO", 5, "7899999999999");
+  ASSERT_TRUE(p.Localizar("7899999999999"));
+  EXPECT_EQ(p.Localizar("7899999999999")->ID, novo);
 }
 
 TEST_F(ProdutoPedidoTest, KindOfAProduct) {

@@ -337,25 +337,31 @@ ResultSet PostgresStatement::Query(const std::vector<const TParam*>& params,
   int rows = PQntuples(result);
   out.rows.reserve(rows);
   for (int r = 0; r < rows; ++r) {
-    Row& row = out.NewRow(count);
+    Cell* row = out.NewRow();
     for (int c = 0; c < count; ++c) {
-      rtl::Variant& value = row.emplace_back();
       if (PQgetisnull(result, r, c)) continue;
       const char* text = PQgetvalue(result, r, c);
       int length = PQgetlength(result, r, c);
       const TFieldDef& def = out.columns[c];
+      Cell& cell = row[c];
       if (bytea[c]) {
-        rtl::Blob bytes = DecodeBytea(text, length);
-        if (def.DataType == TFieldType::Blob) value = std::move(bytes);
-        else value = std::string(bytes.begin(), bytes.end());
+        const rtl::Blob bytes = DecodeBytea(text, length);
+        const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (def.DataType == TFieldType::Blob) out.SetBlob(cell, view);
+        else out.SetText(cell, view);
         continue;
       }
       std::string_view view(text, static_cast<std::size_t>(length));
+      if (def.DataType == TFieldType::String || def.DataType == TFieldType::Memo ||
+          def.DataType == TFieldType::Unknown) {
+        out.SetText(cell, view);
+        continue;
+      }
       auto read = FromEngineText(view, def.DataType);
       if (!read)
         throw EDatabaseError("Valor '" + std::string(view.substr(0, 60)) + "' da coluna " + def.Name +
                              " não é do tipo " + std::string(FieldTypeName(def.DataType)));
-      value = std::move(*read);
+      out.SetValue(cell, *read);
     }
   }
   return out;

@@ -1,12 +1,17 @@
 #pragma once
-// A fetched result and its row storage. The rows of one fetch take their values
-// from one arena, a few large blocks instead of an allocation per row; the
-// dataset that keeps the rows keeps the arena until it lets them go. A row
-// copied (an edit buffer) or made otherwise takes ordinary heap memory.
+// A fetched result and its row storage. A fetched row is a run of compact
+// cells in the result's arena: numbers, dates and booleans in the cell, the
+// bytes of a text or blob in the arena beside it. A fetch so takes a few
+// large blocks instead of a value (and a text) per cell, and gives them back
+// at once. The dataset that keeps the rows keeps the arena until it lets
+// them go; it turns a row into variants only where one is needed (an edit,
+// a sort, a search).
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
-#include <new>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/FieldDef.h"
@@ -31,58 +36,74 @@ public:
     return blocks_.back().get() + at;
   }
 
+  // A copy of the bytes that lives as long as the arena.
+  const char* Copy(std::string_view bytes) {
+    if (bytes.empty()) return "";
+    char* copy = static_cast<char*>(Allocate(bytes.size(), 1));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    return copy;
+  }
+
 private:
   static constexpr std::size_t kBlock = 256 * 1024;
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::size_t size_ = 0, used_ = 0;
 };
 
-// An allocator from an arena (memory given back with the arena) or, without
-// one, from the heap.
-template <class T>
-class RowAllocator {
-public:
-  using value_type = T;
-  using propagate_on_container_copy_assignment = std::true_type;
-  using propagate_on_container_move_assignment = std::true_type;
-  using propagate_on_container_swap = std::true_type;
+// One value of a fetched row: the variant alternative it stands for, and
+// its payload (a currency as its scaled integer, a date as its day number;
+// a text or blob points into the arena).
+struct Cell {
+  rtl::VarType type = rtl::VarType::Null;
+  std::uint32_t size = 0;  // bytes of a text or blob
+  union {
+    std::int64_t integer = 0;
+    double real;
+    bool boolean;
+    const char* bytes;
+  };
 
-  RowAllocator() noexcept = default;
-  explicit RowAllocator(RowArena* arena) noexcept : arena_(arena) {}
-  template <class U>
-  RowAllocator(const RowAllocator<U>& other) noexcept : arena_(other.Arena()) {}
-
-  T* allocate(std::size_t n) {
-    if (arena_) return static_cast<T*>(arena_->Allocate(n * sizeof(T), alignof(T)));
-    return static_cast<T*>(::operator new(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t) noexcept {
-    if (!arena_) ::operator delete(p);
-  }
-  // A copy of a row lives on its own.
-  RowAllocator select_on_container_copy_construction() const noexcept { return {}; }
-
-  RowArena* Arena() const noexcept { return arena_; }
-  friend bool operator==(const RowAllocator& a, const RowAllocator& b) noexcept { return a.arena_ == b.arena_; }
-
-private:
-  RowArena* arena_ = nullptr;
+  bool IsNull() const { return type == rtl::VarType::Null; }
+  std::string_view Text() const { return {bytes, size}; }  // of a text or blob
+  rtl::Currency AsCurrency() const { return rtl::Currency::FromScaled(integer); }
+  rtl::TDateTime AsDateTime() const { return rtl::TDateTime(real); }
 };
+static_assert(sizeof(Cell) == 16);
 
-using Row = std::vector<rtl::Variant, RowAllocator<rtl::Variant>>;
+// The variant a cell stands for.
+rtl::Variant ToVariant(const Cell& cell);
 
 struct ResultSet {
   std::vector<TFieldDef> columns;  // names in upper case, types decided
   std::shared_ptr<RowArena> arena = std::make_shared<RowArena>();
-  std::vector<Row> rows;
+  std::vector<Cell*> rows;  // each columns.size() cells, in the arena
 
-  // A new empty row with room for `count` values in the arena: the values
-  // are built in place, one push_back each.
-  Row& NewRow(std::size_t count) {
-    Row& row = rows.emplace_back(RowAllocator<rtl::Variant>(arena.get()));
-    row.reserve(count);
+  // A new row of null cells.
+  Cell* NewRow() {
+    const std::size_t count = columns.size();
+    auto* row = static_cast<Cell*>(arena->Allocate(count * sizeof(Cell), alignof(Cell)));
+    std::uninitialized_default_construct_n(row, count);
+    rows.push_back(row);
     return row;
   }
+
+  void SetInteger(Cell& cell, std::int64_t value) const { Set(cell, rtl::VarType::Integer).integer = value; }
+  void SetFloat(Cell& cell, double value) const { Set(cell, rtl::VarType::Float).real = value; }
+  void SetCurrency(Cell& cell, rtl::Currency value) const { Set(cell, rtl::VarType::Currency).integer = value.Scaled(); }
+  void SetDateTime(Cell& cell, rtl::TDateTime value) const { Set(cell, rtl::VarType::DateTime).real = value.Value(); }
+  void SetBoolean(Cell& cell, bool value) const { Set(cell, rtl::VarType::Boolean).boolean = value; }
+  // Texts and blobs are copied into the arena.
+  void SetText(Cell& cell, std::string_view text) const { SetBytes(cell, rtl::VarType::Text, text); }
+  void SetBlob(Cell& cell, std::string_view bytes) const { SetBytes(cell, rtl::VarType::Blob, bytes); }
+  void SetValue(Cell& cell, const rtl::Variant& value) const;
+
+private:
+  static Cell& Set(Cell& cell, rtl::VarType type) {
+    cell.type = type;
+    cell.size = 0;
+    return cell;
+  }
+  void SetBytes(Cell& cell, rtl::VarType type, std::string_view bytes) const;
 };
 
 }  // namespace db::detail

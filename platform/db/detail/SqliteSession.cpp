@@ -63,18 +63,24 @@ void LowerFunction(sqlite3_context* c, int n, sqlite3_value** v) { CaseFunction(
 // Julian day numbers (SQLite's numeric dates) to days since 1899-12-30.
 rtl::TDateTime FromJulian(double julian) { return rtl::TDateTime(julian - 2415018.5); }
 
-rtl::Variant Natural(sqlite3_stmt* stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return static_cast<long long>(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
-    case SQLITE_TEXT:
-      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                         static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-    case SQLITE_BLOB: {
-      const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
-      return rtl::Blob(data, data + sqlite3_column_bytes(stmt, column));
+std::string_view Bytes(sqlite3_value* value) {
+  const char* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+  return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
+// A stored value as it is stored (a column that declares no type).
+void Natural(sqlite3_stmt* stmt, int column, ResultSet& result, Cell& cell) {
+  sqlite3_value* value = sqlite3_column_value(stmt, column);
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: result.SetInteger(cell, sqlite3_value_int64(value)); return;
+    case SQLITE_FLOAT: result.SetFloat(cell, sqlite3_value_double(value)); return;
+    case SQLITE_TEXT: {
+      const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      result.SetText(cell, std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value))));
+      return;
     }
-    default: return {};
+    case SQLITE_BLOB: result.SetBlob(cell, Bytes(value)); return;
+    default: return;
   }
 }
 
@@ -132,40 +138,57 @@ rtl::Variant FromNumber(double d, TFieldType type) {
 }
 
 // A stored value read with the column's declared type, whatever its storage
-// class. The column's value is taken once and read as what it holds.
-rtl::Variant Typed(sqlite3_stmt* stmt, int column, const TFieldDef& def) {
-  const TFieldType type = def.DataType;
+// class. The column's value is taken once and read as what it holds; the
+// common pairs go straight into the cell.
+void Typed(sqlite3_stmt* stmt, int column, TFieldType type, ResultSet& result, Cell& cell) {
   sqlite3_value* value = sqlite3_column_value(stmt, column);
   switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return FromNumber(static_cast<std::int64_t>(sqlite3_value_int64(value)), type);
-    case SQLITE_FLOAT: return FromNumber(sqlite3_value_double(value), type);
+    case SQLITE_NULL: return;
+    case SQLITE_INTEGER: {
+      const std::int64_t i = sqlite3_value_int64(value);
+      if (type == TFieldType::Integer) result.SetInteger(cell, i);
+      else result.SetValue(cell, FromNumber(i, type));
+      return;
+    }
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_value_double(value);
+      if (type == TFieldType::Float) result.SetFloat(cell, d);
+      else result.SetValue(cell, FromNumber(d, type));
+      return;
+    }
     default: break;
   }
-  const char* bytes = static_cast<const char*>(sqlite3_value_blob(value));
-  std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
+  const std::string_view text = Bytes(value);
   switch (type) {
     case TFieldType::String:
-    case TFieldType::Memo: return std::string(text);
-    case TFieldType::Blob: return rtl::Blob(text.begin(), text.end());
+    case TFieldType::Memo: result.SetText(cell, text); return;
+    case TFieldType::Blob: result.SetBlob(cell, text); return;
     case TFieldType::Date:
       // The stored form of a date: parsed where it lies.
       if (text.size() == 10)
-        if (auto date = ParseIsoDateTime(text)) return *date;
+        if (auto date = ParseIsoDateTime(text)) {
+          result.SetDateTime(cell, *date);
+          return;
+        }
       break;
     default: break;
   }
-  if (TrimmedBlanks(text).empty()) return {};
-  if (auto v = FromEngineText(text, type)) return std::move(*v);
-  throw EDatabaseError("Valor '" + std::string(text.substr(0, 60)) + "' da coluna " + def.Name +
-                       " não é do tipo " + std::string(FieldTypeName(type)));
+  if (TrimmedBlanks(text).empty()) return;
+  if (auto v = FromEngineText(text, type)) {
+    result.SetValue(cell, *v);
+    return;
+  }
+  throw EDatabaseError("Valor '" + std::string(text.substr(0, 60)) + "' da coluna " +
+                       result.columns[static_cast<std::size_t>(column)].Name + " não é do tipo " +
+                       std::string(FieldTypeName(type)));
 }
 
 // The type of a column that declares none, from the values it holds.
-void SettleColumn(std::vector<Row>& rows, std::size_t column, TFieldDef& def) {
+void SettleColumn(ResultSet& result, std::size_t column) {
+  TFieldDef& def = result.columns[column];
   bool ints = false, floats = false, texts = false, blobs = false;
-  for (const auto& row : rows) {
-    switch (row[column].Type()) {
+  for (const Cell* row : result.rows) {
+    switch (row[column].type) {
       case rtl::VarType::Integer: ints = true; break;
       case rtl::VarType::Float: floats = true; break;
       case rtl::VarType::Text: texts = true; break;
@@ -178,15 +201,15 @@ void SettleColumn(std::vector<Row>& rows, std::size_t column, TFieldDef& def) {
   else if (floats) def.DataType = TFieldType::Float;
   else if (ints) def.DataType = TFieldType::Integer;
   else def.DataType = TFieldType::String;
-  for (auto& row : rows) {
-    rtl::Variant& v = row[column];
+  for (Cell* row : result.rows) {
+    Cell& v = row[column];
     if (v.IsNull()) continue;
-    if (def.DataType == TFieldType::Float && v.Get<std::int64_t>())
-      v = static_cast<double>(*v.Get<std::int64_t>());
-    else if (def.DataType == TFieldType::String && !v.Get<std::string>()) {
-      if (const rtl::Blob* b = v.Get<rtl::Blob>()) v = std::string(b->begin(), b->end());
-      else if (const std::int64_t* i = v.Get<std::int64_t>()) v = std::to_string(*i);
-      else if (const double* d = v.Get<double>()) v = FormatDouble(*d);
+    if (def.DataType == TFieldType::Float && v.type == rtl::VarType::Integer)
+      result.SetFloat(v, static_cast<double>(v.integer));
+    else if (def.DataType == TFieldType::String && v.type != rtl::VarType::Text) {
+      if (v.type == rtl::VarType::Blob) v.type = rtl::VarType::Text;  // the same bytes
+      else if (v.type == rtl::VarType::Integer) result.SetText(v, std::to_string(v.integer));
+      else if (v.type == rtl::VarType::Float) result.SetText(v, FormatDouble(v.real));
     }
   }
 }
@@ -396,16 +419,19 @@ ResultSet SqliteStatement::Query(const std::vector<const TParam*>& params,
         column.DataType = o.type;
         column.Size = o.size;
       }
-  std::vector<bool> settle(count);
-  for (int c = 0; c < count; ++c) settle[c] = result.columns[c].DataType == TFieldType::Unknown;
+  // The declared types; Unknown: read as stored, then settled.
+  std::vector<TFieldType> types(static_cast<std::size_t>(count));
+  for (int c = 0; c < count; ++c) types[c] = result.columns[c].DataType;
   while (Step()) {
-    Row& row = result.NewRow(count);
-    for (int c = 0; c < count; ++c)
-      row.push_back(settle[c] ? Natural(stmt_, c) : Typed(stmt_, c, result.columns[c]));
+    Cell* row = result.NewRow();
+    for (int c = 0; c < count; ++c) {
+      if (types[c] == TFieldType::Unknown) Natural(stmt_, c, result, row[c]);
+      else Typed(stmt_, c, types[c], result, row[c]);
+    }
   }
   sqlite3_reset(stmt_);
   for (int c = 0; c < count; ++c)
-    if (settle[c]) SettleColumn(result.rows, c, result.columns[c]);
+    if (types[c] == TFieldType::Unknown) SettleColumn(result, static_cast<std::size_t>(c));
   return result;
 }
 

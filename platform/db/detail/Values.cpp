@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/detail/Rows.h"
 
 namespace db::detail {
 
@@ -131,7 +135,24 @@ std::optional<rtl::TDateTime> ParseIsoTime(std::string_view text) {
   return rtl::TDateTime::EncodeTime(h, n, s, ms);
 }
 
+// "yyyy-mm-dd" as a date: the stored form of every date column, read
+// without the general path.
+std::optional<rtl::TDateTime> ParseIsoDate(std::string_view t) {
+  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
+  const auto digit = [&t](std::size_t i) { return static_cast<unsigned char>(t[i] - '0'); };
+  const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+  const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+  if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9)) return std::nullopt;
+  const int y = static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
+  const int m = static_cast<int>(m0 * 10 + m1), d = static_cast<int>(d0 * 10 + d1);
+  rtl::TDateTime date;
+  if (!rtl::TDateTime::TryEncodeDate(y, m, d, date)) return std::nullopt;
+  return date;
+}
+
 std::optional<rtl::TDateTime> ParseIsoDateTime(std::string_view text) {
+  if (text.size() == 10)
+    if (auto date = ParseIsoDate(text)) return date;
   text = Trimmed(text);
   int y = 0, m = 0, d = 0;
   if (text.size() < 10 || !Digits(text, 0, 4, y) || text[4] != '-' || !Digits(text, 5, 2, m) ||
@@ -243,6 +264,50 @@ rtl::VarType StorageType(TFieldType type) {
     case TFieldType::Unknown: return rtl::VarType::Null;
   }
   return rtl::VarType::Null;
+}
+
+// ---------------------------------------------------------------- cells
+
+rtl::Variant ToVariant(const Cell& cell) {
+  switch (cell.type) {
+    case rtl::VarType::Null: return {};
+    case rtl::VarType::Integer: return static_cast<long long>(cell.integer);
+    case rtl::VarType::Float: return cell.real;
+    case rtl::VarType::Currency: return cell.AsCurrency();
+    case rtl::VarType::Text: return std::string(cell.Text());
+    case rtl::VarType::DateTime: return cell.AsDateTime();
+    case rtl::VarType::Boolean: return cell.boolean;
+    case rtl::VarType::Blob: {
+      const std::string_view bytes = cell.Text();
+      return rtl::Blob(bytes.begin(), bytes.end());
+    }
+  }
+  return {};
+}
+
+void ResultSet::SetBytes(Cell& cell, rtl::VarType type, std::string_view bytes) const {
+  if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+    throw EDatabaseError("Valor grande demais para ser lido (" + std::to_string(bytes.size()) + " bytes)");
+  cell.type = type;
+  cell.size = static_cast<std::uint32_t>(bytes.size());
+  cell.bytes = arena->Copy(bytes);
+}
+
+void ResultSet::SetValue(Cell& cell, const rtl::Variant& value) const {
+  switch (value.Type()) {
+    case rtl::VarType::Null: cell = Cell(); return;
+    case rtl::VarType::Integer: SetInteger(cell, *value.Get<std::int64_t>()); return;
+    case rtl::VarType::Float: SetFloat(cell, *value.Get<double>()); return;
+    case rtl::VarType::Currency: SetCurrency(cell, *value.Get<rtl::Currency>()); return;
+    case rtl::VarType::Text: SetText(cell, *value.Get<std::string>()); return;
+    case rtl::VarType::DateTime: SetDateTime(cell, *value.Get<rtl::TDateTime>()); return;
+    case rtl::VarType::Boolean: SetBoolean(cell, *value.Get<bool>()); return;
+    case rtl::VarType::Blob: {
+      const rtl::Blob& blob = *value.Get<rtl::Blob>();
+      SetBlob(cell, std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+      return;
+    }
+  }
 }
 
 }  // namespace db::detail

@@ -236,6 +236,74 @@ TEST_F(QueryTest, SqliteDynamicTypesReadWithTheDeclaredType) {
   EXPECT_FALSE(bad.Active());
 }
 
+// A fetched row is kept compact until something needs its values as
+// variants: every way of reading it gives the same values, before and after.
+TEST_F(QueryTest, FetchedRowsReadTheSameThroughEveryPath) {
+  const std::string longo = "UM NOME BEM MAIS LONGO QUE QUINZE LETRAS, ACENTUADO: AÇÃO";
+  TQuery ins(Conn(), "ins");
+  ins.SetSQL("INSERT INTO TESTE (ID, NOME, VALOR, QTD, DATA, ATIVO, FOTO) VALUES (:ID, :NOME, :VALOR, :QTD, :DATA, :ATIVO, :FOTO)");
+  for (int id = 1; id <= 3; ++id) {
+    ins.ParamByName("ID").SetAsInteger(id);
+    ins.ParamByName("NOME").SetAsString(id == 2 ? longo : "N" + std::to_string(id));
+    ins.ParamByName("VALOR").SetAsCurrency(Currency::FromScaled(12345 * id));
+    ins.ParamByName("QTD").SetAsFloat(id / 4.0);
+    ins.ParamByName("DATA").SetAsDate(TDateTime::EncodeDate(2024, 2, 27) + id);
+    ins.ParamByName("ATIVO").SetAsBoolean(id != 2);
+    ins.ParamByName("FOTO").SetAsBlob({static_cast<std::uint8_t>(id), 0, 255});
+    ins.ExecSQL();
+  }
+  Conn().ExecSQL("INSERT INTO TESTE (ID) VALUES (4)");  // every other column null
+
+  TQuery q(Conn(), "sqlTeste");
+  q.SetSQL("SELECT ID, NOME, VALOR, QTD, DATA, ATIVO, FOTO FROM TESTE ORDER BY ID");
+  q.Open();
+  const auto linha = [&q] {
+    std::vector<Variant> valores;
+    for (int i = 0; i < q.FieldCount(); ++i) valores.push_back(q.Fields(i).Value());
+    return valores;
+  };
+  std::vector<std::vector<Variant>> lidas;
+  for (q.First(); !q.Eof(); q.Next()) lidas.push_back(linha());
+  ASSERT_EQ(lidas.size(), 4U);
+  EXPECT_EQ(lidas[1][1], Variant(longo));
+  EXPECT_EQ(lidas[1][2], Variant(Currency::FromScaled(24690)));
+  EXPECT_EQ(lidas[2][3], Variant(0.75));
+  EXPECT_EQ(lidas[0][4], Variant(TDateTime::EncodeDate(2024, 2, 28)));
+  EXPECT_EQ(lidas[1][4], Variant(TDateTime::EncodeDate(2024, 2, 29)));
+  EXPECT_EQ(lidas[1][5], Variant(false));
+  EXPECT_EQ(lidas[2][6], Variant(rtl::Blob{3, 0, 255}));
+  for (const Variant& v : lidas[3]) EXPECT_TRUE(v == lidas[3][0] || v.IsNull());
+
+  // The getters and the views of the grids.
+  q.First();
+  q.Next();
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), longo);
+  EXPECT_EQ(q.FieldByName("VALOR").AsCurrency(), Currency::FromScaled(24690));
+  EXPECT_EQ(q.FieldByName("VALOR").AsString(), Variant(Currency::FromScaled(24690)).AsString());
+  EXPECT_EQ(q.FieldByName("ID").AsString(), "2");
+  EXPECT_EQ(q.FieldByName("DATA").AsString(), "29/02/2024");
+  EXPECT_DOUBLE_EQ(q.FieldByName("QTD").AsFloat(), 0.5);
+  EXPECT_FALSE(q.FieldByName("ATIVO").AsBoolean());
+  EXPECT_EQ(q.FieldByName("FOTO").AsBlob(), (rtl::Blob{2, 0, 255}));
+  for (int r = 0; r < 4; ++r)
+    for (int f = 0; f < q.FieldCount(); ++f) EXPECT_EQ(q.RowValue(r, f), lidas[r][f]) << r << "," << f;
+
+  // Searching, sorting and editing turn rows into variants: the same values.
+  ASSERT_TRUE(q.Locate("NOME", {Variant(longo)}));
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 2);
+  EXPECT_EQ(q.Lookup("ID", {Variant(3)}, "VALOR"), lidas[2][2]);
+  q.SetIndexFieldNames("VALOR DESC");
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 2) << "the cursor stays on its row";
+  q.First();
+  EXPECT_EQ(linha(), lidas[2]);
+  q.SetIndexFieldNames("");
+  q.First();
+  for (const auto& esperada : lidas) {
+    EXPECT_EQ(linha(), esperada);
+    q.Next();
+  }
+}
+
 TEST_F(QueryTest, ResultTypesOfTheEngineAndNamesInUpperCase) {
   Conn().ExecSQL("INSERT INTO TESTE (ID, NOME, OBS, VALOR, QTD, ATIVO, FOTO) VALUES (:ID, :N, :O, :V, :Q, :A, :F)",
                  {{"ID", 1}, {"N", "nome"}, {"O", "texto longo"}, {"V", Currency::FromInt(5)}, {"Q", 1.25},
