@@ -9,6 +9,17 @@ namespace cashier {
 
 namespace {
 constexpr double kAltura = 4.6;
+// A line's band: bold, and alone (only its first text: it takes the whole
+// width, so that an address, a registration or a long name is not cut at
+// the first column).
+constexpr int kNegrito = 1, kSozinho = 2;
+}  // namespace
+
+int TLinhasRelatorio::Estilo(std::size_t linha) const {
+  const std::vector<std::string>& textos = linhas_[linha];
+  bool sozinho = true;
+  for (std::size_t i = 1; i < textos.size(); ++i) sozinho = sozinho && textos[i].empty();
+  return (negrito_[linha] ? kNegrito : 0) | (sozinho ? kSozinho : 0);
 }
 
 TLinhasRelatorio::TLinhasRelatorio(std::vector<double> larguras, report::TOrientation orientacao)
@@ -23,28 +34,32 @@ void TLinhasRelatorio::Linha(std::vector<std::string> textos, bool negrito) {
 void TLinhasRelatorio::Preparar(report::TPreparedReport& destino, const std::vector<std::string>& rodape) const {
   std::vector<std::string> campos;
   for (std::size_t i = 0; i < larguras_.size(); ++i) campos.push_back("C" + std::to_string(i));
-  campos.push_back("NEGRITO");
+  campos.push_back("ESTILO");
   auto fonte = std::make_unique<report::TMemoryDataSource>(campos);
   for (std::size_t l = 0; l < linhas_.size(); ++l) {
     std::vector<rtl::Variant> valores;
     for (const std::string& t : linhas_[l]) valores.emplace_back(t);
-    valores.emplace_back(negrito_[l] ? 1 : 0);
+    valores.emplace_back(Estilo(l));
     fonte->AddRow(valores);
   }
+  double inteira = 0;
+  for (double l : larguras_) inteira += l;
   report::TReport rel;
   rel.Page = report::TPageSetup::A4(orientacao_);
   rel.Page.Margins = {10, 10, 10, 10};
   rel.AddDataSet("LINHAS", std::move(fonte));
   report::TSection& secao = rel.AddSection("LINHAS");
-  for (int negrito : {0, 1}) {
+  for (int estilo = 0; estilo < 4; ++estilo) {
+    const bool negrito = (estilo & kNegrito) != 0, sozinho = (estilo & kSozinho) != 0;
     report::TBand& b = secao.Detail.AddChild();
     b.Height = kAltura;
-    b.PrintWhen = "NEGRITO = " + std::to_string(negrito);
+    b.PrintWhen = "ESTILO = " + std::to_string(estilo);
     double x = 0;
-    for (std::size_t i = 0; i < larguras_.size(); ++i) {
-      report::TFieldElement& f = b.AddField({x, 0, larguras_[i], kAltura}, "C" + std::to_string(i));
+    for (std::size_t i = 0; i < (sozinho ? 1 : larguras_.size()); ++i) {
+      report::TFieldElement& f =
+          b.AddField({x, 0, sozinho ? inteira : larguras_[i], kAltura}, "C" + std::to_string(i));
       f.Font.Size = 8;
-      f.Font.Bold = negrito == 1;
+      f.Font.Bold = negrito;
       if (i > 0) f.HAlign = report::THAlign::Right;
       x += larguras_[i];
     }

@@ -1,8 +1,9 @@
 #pragma once
 // A printout made of lines: each line a text per column (the first column
 // left-aligned, the others right-aligned), bold or not, over a fixed set of
-// column widths; for the receipts and worksheet listings whose layout is a
-// sequence of sections with their heads, rows and totals.
+// column widths; a line of one text takes the whole width. For the receipts
+// and worksheet listings whose layout is a sequence of sections with their
+// heads, rows and totals.
 
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
   report::TPreparedReport Preparar(const std::vector<std::string>& rodape = {}) const;
 
 private:
+  int Estilo(std::size_t linha) const;
+
   std::vector<double> larguras_;
   report::TOrientation orientacao_;
   std::vector<std::vector<std::string>> linhas_;

@@ -270,7 +270,9 @@ std::string TituloRecibo(std::int64_t numero, bool segundaVia) {
 }
 
 std::string DocumentoTitulo(const std::string& cupom, const std::string& nota) {
-  return !cupom.empty() ? "CF: " + cupom : "NFe:" + nota;
+  if (!cupom.empty()) return "CF: " + cupom;
+  // A desk voucher or a charge launched by hand comes from no note.
+  return rtl::Trim(nota).empty() ? std::string() : "NFe:" + nota;
 }
 
 TReciboRecebimento ConcluirRecebimento(core::Tdm& dm, const TRecebimento& r) {

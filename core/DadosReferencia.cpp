@@ -1,6 +1,9 @@
 #include "core/DadosReferencia.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/db/Connection.h"
@@ -55,6 +58,11 @@ constexpr TUnidade kUnidades[] = {
 constexpr const char* kFormasPagamento[] = {
     "DINHEIRO", "CHEQUE", "CARTÃO DE CRÉDITO", "CARTÃO DE DÉBITO", "VALE", "NOTA CREDITO", "PIX", "BOLETO", "OUTROS",
 };
+// The cash drawer's account (the first, id 1: deposited cheques leave it) and
+// the forms received into it, so that cash and cheques reach the cash book
+// from the first day; cards, Pix and boletos go to a bank account the user adds.
+constexpr const char* kContaCaixa = "CAIXA";
+constexpr const char* kFormasDoCaixa[] = {"DINHEIRO", "CHEQUE"};
 struct TBandeira {
   int Id;
   const char* Descricao;
@@ -154,10 +162,20 @@ void SemearCadastros(db::TConnection& conexao) {
     for (const TUnidade& u : kUnidades) linhas.push_back({u.Unidade, u.Descricao});
     db::InsertRows(conexao, "UNIDADES", {"UNIDADE", "DESCRICAO"}, linhas);
   }
+  rtl::Variant caixa;  // the account seeded now, if any
+  if (Vazia(conexao, "CONTAS")) {
+    db::InsertRows(conexao, "CONTAS", {"DESCRICAO"}, {{kContaCaixa}});
+    caixa = conexao.ExecScalar("SELECT MIN(ID) FROM CONTAS");
+  }
   if (Vazia(conexao, "TIPOS_PAG")) {
     std::vector<std::vector<rtl::Variant>> linhas;
-    for (const char* f : kFormasPagamento) linhas.push_back({f});
-    db::InsertRows(conexao, "TIPOS_PAG", {"DESCRICAO"}, linhas);
+    for (const char* f : kFormasPagamento) {
+      const bool doCaixa = std::find_if(std::begin(kFormasDoCaixa), std::end(kFormasDoCaixa), [f](const char* c) {
+                             return std::string_view(c) == f;
+                           }) != std::end(kFormasDoCaixa);
+      linhas.push_back({f, doCaixa ? caixa : rtl::Variant()});
+    }
+    db::InsertRows(conexao, "TIPOS_PAG", {"DESCRICAO", "ID_CONTA"}, linhas);
   }
   if (Vazia(conexao, "CF_BANDEIRA")) {
     std::vector<std::vector<rtl::Variant>> linhas;

@@ -34,8 +34,11 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    // Shortcuts (copy, paste, select all) and navigation keys are not typed text.
-    if (key->text().isEmpty() || (key->modifiers() & Qt::ControlModifier)) return false;
+    // Shortcuts (copy, paste, select all), navigation keys and control keys
+    // (Tab, Enter, Escape, Backspace) are not typed text: they must reach the edit.
+    if (key->text().isEmpty() || !key->text().front().isPrint() ||
+        (key->modifiers() & Qt::ControlModifier))
+      return false;
     QChar c = key->text().front();
     TExec::ApenasNumeros(watched, c);
     return c.isNull();

@@ -62,6 +62,14 @@ public:
     painter->restore();
   }
 
+  // Measured as the selected row is drawn (bold), so that a column sized to
+  // its texts does not cut the current row.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opcao(option);
+    opcao.font.setBold(true);
+    return QStyledItemDelegate::sizeHint(opcao, index);
+  }
+
 private:
   QColor base_, texto_;
 };

@@ -43,7 +43,9 @@ void TGridDados::SeguirCursor(int linha) {
 }
 
 int TGridDados::LarguraColuna(const db::TField& campo, int caracteres) const {
-  int largura = caracteres > 0 ? caracteres * fontMetrics().averageCharWidth() + 12 : 0;
+  // Codes, documents and amounts are digits, wider than the average letter.
+  const int caractere = std::max(fontMetrics().averageCharWidth(), fontMetrics().horizontalAdvance(QLatin1Char('0')));
+  int largura = caracteres > 0 ? caracteres * caractere + 12 : 0;
   // Never narrower than the column's title, nor than a whole date.
   largura = std::max(largura, horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromStdString(campo.Label())) + 16);
   const db::TFieldType tipo = campo.DataType();
@@ -71,7 +73,8 @@ void TGridDados::AplicarColunas() {
       if (!coluna.Titulo.empty()) campo->DisplayLabel = coluna.Titulo;
       const int largura = coluna.Largura > 0 ? coluna.Largura : campo->DisplayWidth;
       setColumnWidth(logica, largura > 0 ? LarguraColuna(*campo, largura)
-                                         : std::max(cabecalho->defaultSectionSize(), LarguraColuna(*campo, 0)));
+                                         : std::max({cabecalho->defaultSectionSize(), LarguraColuna(*campo, 0),
+                                                     LarguraConteudo(logica)}));
     }
     setColumnHidden(logica, false);
     cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
@@ -80,11 +83,17 @@ void TGridDados::AplicarColunas() {
   if (model_->columnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
 }
 
+int TGridDados::LarguraConteudo(int coluna) const {
+  // A long text (a name, an address) may still be cut; a CNPJ or a date is not.
+  return std::min(sizeHintForColumn(coluna), 40 * fontMetrics().averageCharWidth());
+}
+
 void TGridDados::TitulosMudaram() {
+  if (model_->columnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
   for (int c = 0; c < model_->columnCount(); ++c)
     if (const db::TField* campo = model_->FieldOfColumn(c))
-      setColumnWidth(c, std::max(columnWidth(c), LarguraColuna(*campo, 0)));
-  if (model_->columnCount() > 0) emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+      setColumnWidth(c, std::max({columnWidth(c), LarguraColuna(*campo, 0), horizontalHeader()->sectionSizeHint(c),
+                                  LarguraConteudo(c)}));
 }
 
 }  // namespace core

@@ -33,14 +33,17 @@ public:
   };
   // Only these fields, in this order; empty: every visible field.
   void DefinirColunas(std::vector<TColuna> colunas);
-  // After the fields' titles changed: the header shows them, and no column
-  // is narrower than its title.
+  // After the fields' titles or the rows changed: the header shows the
+  // titles, and no column is narrower than its title or than its texts
+  // (up to 40 characters).
   void TitulosMudaram();
 
 private:
   void AplicarColunas();
   // The width of a column of `caracteres` characters of the field.
   int LarguraColuna(const db::TField& campo, int caracteres) const;
+  // What the column's texts need, up to 40 characters.
+  int LarguraConteudo(int coluna) const;
   void SeguirCursor(int linha);
 
   ui::TDataSetModel* model_;

@@ -101,11 +101,23 @@ std::string Campo(const db::TDataSet& ds, const char* nome) {
   return f ? f->AsString() : std::string();
 }
 
+// "street, number - district - city/state - CEP", leaving out what the
+// company has not filled (no dangling separators).
+std::string Endereco(const TEmpresaLMC& e) {
+  const auto juntar = [](const std::vector<std::string>& partes, const char* separador) {
+    std::vector<std::string> cheias;
+    for (const std::string& p : partes)
+      if (!rtl::Trim(p).empty()) cheias.push_back(rtl::Trim(p));
+    return rtl::Join(cheias, separador);
+  };
+  return juntar({juntar({e.ENDERECO, e.NUMERO}, ", "), e.BAIRRO, juntar({e.CIDADE, e.UF}, "/"), e.CEP}, " - ");
+}
+
 void Pagina(TLinhas& l, const TEmpresaLMC& e, const TPaginaLMC& p, const std::string& observacao) {
   const TTotaisLMC& t = p.Totais;
   l.Linha("LIVRO DE MOVIMENTAÇÃO DE COMBUSTÍVEIS (LMC)", {"", "", "", "", "Folha Nº", std::to_string(p.FOLHA)}, true);
   l.Linha(e.RAZAOSOCIAL);
-  l.Linha(e.ENDERECO + ", " + e.NUMERO + " - " + e.BAIRRO + " - " + e.CIDADE + "/" + e.UF + " - " + e.CEP);
+  l.Linha(Endereco(e));
   l.Linha("CNPJ " + e.CNPJ + "   IE " + e.IE);
   l.Branco();
   l.Linha("1) Produto: " + p.PRODUTOTUDO, {"", "", "", "", "2) Data", rtl::DateToStr(p.DATA)}, true);

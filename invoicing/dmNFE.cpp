@@ -145,6 +145,14 @@ bool TdmNFE::LerConfiguracao() {
     erroConfiguracao_ = std::string("Configuração da NF-e não carregada: ") + e.what();
     return false;
   }
+  // A new installation's first row has only a name: there is nothing to
+  // check yet, only the company to register.
+  if (rtl::Trim(empresa.FieldByName("CNPJ").AsString()).empty() &&
+      rtl::Trim(empresa.FieldByName("UF").AsString()).empty()) {
+    configurado_ = false;
+    erroConfiguracao_ = kEmpresaNaoCadastrada;
+    return false;
+  }
 
   nfe::TConfiguracoesNFe& conf = FiscNFe1.Configuracoes();
   // Each step on its own: one bad value is reported without hiding the others.

@@ -42,6 +42,12 @@ struct TContatoRespTec {
   std::string CNPJ, xContato, email, fone;
 };
 
+// The settings' message while the company row has neither CNPJ nor UF (a new
+// installation): what to do, not which check failed.
+inline constexpr const char* kEmpresaNaoCadastrada =
+    "Empresa ainda não cadastrada: informe CNPJ, endereço e UF da empresa em Configurações → Empresa "
+    "para emitir NF-e.";
+
 class TdmNFE {
 public:
   TdmNFE(core::Tdm& dm, registrations::TdmCadastros& cadastros);

@@ -257,6 +257,11 @@ public:
   // Why the last lookup gave "Erro", in words for the user (no settings, no
   // access key, no network, refused); empty after an "OK".
   std::string HubDevMotivo;
+  // Whether the look-up service has its address and access key; without them
+  // a screen says so once and lets the address be typed.
+  bool HubDevConfigurado() const { return !HUBDEVClient.Url.empty() && !HUBDEVClient.Token.empty(); }
+  static constexpr const char* kSemConsultaCEP =
+      "\r\nPreencha o endereço à mão: este aviso não se repete enquanto a tela estiver aberta.";
 
   // Every query dataset of the module (direct queries and REST families).
   std::vector<db::TQuery*> Consultas();

@@ -200,6 +200,14 @@ report::TTextElement& Celula(report::TTextElement& e, const TColuna& c, bool neg
   return e;
 }
 
+// A group's heading (a supplier with its note's date, number and total) may be
+// longer than the page is wide: it goes on in a second line instead of being cut.
+void CabecalhoInteiro(report::TTextElement& e) {
+  e.Font.Bold = true;
+  e.WordWrap = true;
+  e.AutoStretch = true;
+}
+
 }  // namespace
 
 void TRelatorioGerencial::Somas(const TLayout& layout, report::TBand& banda, const std::string& titulo) {
@@ -247,7 +255,7 @@ void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
   if (!layout.Grupo.empty()) {
     grupo_->Expression = layout.Grupo;
     grupo_->Header.Height = kAltura + 1;
-    grupo_->Header.AddExpression({0, 0.5, Largura(), kAltura}, layout.CabecalhoGrupo).Font.Bold = true;
+    CabecalhoInteiro(grupo_->Header.AddExpression({0, 0.5, Largura(), kAltura}, layout.CabecalhoGrupo));
     if (!layout.RodapeGrupo.empty()) Somas(layout, grupo_->Footer, layout.RodapeGrupo);
   }
   ppReport1.Summary = report::TBand();
@@ -258,7 +266,7 @@ void TRelatorioGerencial::MontarGrupoExterno(const TLayout& layout, const std::s
                                              const std::string& cabecalho, const std::string& rodape) {
   externo_->Expression = grupo;
   externo_->Header.Height = kAltura + 2;
-  externo_->Header.AddExpression({0, 1, Largura(), kAltura}, cabecalho).Font.Bold = true;
+  CabecalhoInteiro(externo_->Header.AddExpression({0, 1, Largura(), kAltura}, cabecalho));
   Somas(layout, externo_->Footer, rodape);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/InputQuery.h"
+#include "registrations/screens/EditoresCadastro.h"
 #include "platform/ui/Seams.h"
 #include "sales/screens/FormChequePedido.h"
 
@@ -83,17 +84,9 @@ bool TFormAlteraVendaForma::ColherVale(TDadosVale& vale) {
   clientes.SetSQL(
       "SELECT RAZAOSOCIAL, ID, DIAS, CPF_CNPJ FROM CLIENTES WHERE TIPO_CAD = 1 AND COALESCE(INATIVO, 'N') <> 'S' "
       "ORDER BY RAZAOSOCIAL");
-  clientes.Open();
-  bool escolhido = false;
-  {
-    core::TFormPesquisaPadrao pesquisa(dm_, this);
-    pesquisa.dsPesquisa->SetDataSet(&clientes);
-    pesquisa.ListaField().Add(&clientes.FieldByName("RAZAOSOCIAL"));
-    pesquisa.ListaField().Add(&clientes.FieldByName("ID"));
-    pesquisa.setWindowTitle(QStringLiteral("Pesquisa de Clientes"));
-    escolhido = ui::ShowModal(pesquisa) == QDialog::Accepted && !clientes.IsEmpty();
-  }
-  if (!escolhido) return false;
+  if (!registrations::PesquisarNoDialogo(dm_, clientes, {{"RAZAOSOCIAL", "Nome", 40}, {"ID", "Código", 8}},
+                                         QStringLiteral("Pesquisa de Clientes")))
+    return false;
   vale.IdCliente = static_cast<int>(clientes.FieldByName("ID").AsInteger());
   vale.RazaoSocial = clientes.FieldByName("RAZAOSOCIAL").AsString();
   vale.CpfCnpj = clientes.FieldByName("CPF_CNPJ").AsString();

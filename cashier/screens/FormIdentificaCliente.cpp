@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <utility>
+#include <vector>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,12 +50,17 @@ QLineEdit* Editor(QWidget* pai, const char* nome) {
 std::string Texto(const QLineEdit* editor) { return editor->text().toStdString(); }
 bool Vazio(const QLineEdit* editor) { return rtl::Trim(Texto(editor)).empty(); }
 
-// Shows the search dialog over `dados` with the searchable fields; true when a row was chosen.
+// Shows the search dialog over `dados` with the searchable fields (name and
+// title); true when a row was chosen.
 bool Pesquisar(core::Tdm& dm, QWidget* pai, db::TDataSet& dados, const char* titulo,
-               const std::vector<const char*>& campos) {
+               const std::vector<std::pair<const char*, const char*>>& campos) {
   core::TFormPesquisaPadrao pesquisa(dm, pai);
   pesquisa.dsPesquisa->SetDataSet(&dados);
-  for (const char* campo : campos) pesquisa.ListaField().Add(&dados.FieldByName(campo));
+  for (const auto& [campo, rotulo] : campos) {
+    db::TField& f = dados.FieldByName(campo);
+    f.DisplayLabel = rotulo;
+    pesquisa.ListaField().Add(&f);
+  }
   pesquisa.setWindowTitle(QString::fromUtf8(titulo));
   return ui::ShowModal(pesquisa) == QDialog::Accepted && !dados.IsEmpty();
 }
@@ -204,9 +211,10 @@ void TFormIdentificaCliente::btnPesquisaClienteClick() {
         "DIA_VENC, DIAS FROM CLIENTES WHERE TIPO_CAD IN (1, 4, 5, 7) AND COALESCE(INATIVO, 'N') <> 'S' "
         "ORDER BY RAZAOSOCIAL");
     clientes.Open();
-    clientes.FieldByName("RAZAOSOCIAL").DisplayLabel = "NOME/RAZÃO SOCIAL";
     clientes.FieldByName("RAZAOSOCIAL").DisplayWidth = 50;
-    if (Pesquisar(dm_, this, clientes, "Pesquisa de Clientes", {"RAZAOSOCIAL", "ID", "CPF_CNPJ", "DIA_VENC"})) {
+    if (Pesquisar(dm_, this, clientes, "Pesquisa de Clientes",
+                  {{"RAZAOSOCIAL", "NOME/RAZÃO SOCIAL"}, {"ID", "Código"}, {"CPF_CNPJ", "CPF/CNPJ"},
+                   {"DIA_VENC", "Dia Venc."}})) {
       const auto campo = [&clientes](const char* nome) { return Q(clientes.FieldByName(nome).AsString()); };
       EditCNPJ->setText(campo("CPF_CNPJ"));
       EditNome->setText(campo("RAZAOSOCIAL"));
@@ -243,7 +251,7 @@ void TFormIdentificaCliente::OferecerVeiculos() {
     return;
   }
   EditPlaca->setEnabled(false);
-  if (Pesquisar(dm_, this, veiculos, "Pesquisa de Veiculos", {"PLACA", "MARCA", "MODELO", "ANO"}))
+  if (Pesquisar(dm_, this, veiculos, "Pesquisa de Veiculos", {{"PLACA", "Placa"}, {"MARCA", "Marca"}, {"MODELO", "Modelo"}, {"ANO", "Ano"}}))
     EditPlaca->setText(Q(veiculos.FieldByName("PLACA").AsString()));
 }
 
@@ -253,7 +261,7 @@ void TFormIdentificaCliente::btnCMunClick() {
     cidades.Close();
     cidades.SetSQL("SELECT CIDADE, CODMUN FROM CIDADE ORDER BY CIDADE");
     cidades.Open();
-    if (Pesquisar(dm_, this, cidades, "Pesquisa de Cidade", {"CIDADE", "CODMUN"})) {
+    if (Pesquisar(dm_, this, cidades, "Pesquisa de Cidade", {{"CIDADE", "Cidade"}, {"CODMUN", "Cód. IBGE"}})) {
       EditCMun->setText(QString::number(cidades.FieldByName("CODMUN").AsInteger()));
       EditCidade->setText(Q(cidades.FieldByName("CIDADE").AsString()));
       EditPlaca->setFocus();

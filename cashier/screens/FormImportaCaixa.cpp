@@ -123,6 +123,7 @@ void TFormImportaCaixa::FiltrarClick() {
   q.SetSQL(sql + " ORDER BY CAIXA.DATA, USUARIO.NOMEUSUARIO, CAIXA.ID");
   q.Params() = p;
   q.Open();
+  q.FieldByName("SALDO_INICIAL").DisplayFormat = "###,###,##0.00";
 }
 
 std::vector<int> TFormImportaCaixa::Selecionados() const {

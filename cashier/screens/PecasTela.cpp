@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
+#include "registrations/screens/EditoresCadastro.h"
 
 namespace cashier {
 
@@ -79,13 +80,9 @@ std::optional<TPessoaEscolhida> PesquisarPessoa(core::Tdm& dm, QWidget* pai, int
   pessoas.SetSQL(std::string("SELECT ID, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = :TIPO_CAD") +
                  (soAtivas ? " AND COALESCE(INATIVO, 'N') <> 'S'" : "") + " ORDER BY RAZAOSOCIAL");
   pessoas.ParamByName("TIPO_CAD").SetAsInteger(tipoCad);
-  pessoas.Open();
-  core::TFormPesquisaPadrao pesquisa(dm, pai);
-  pesquisa.dsPesquisa->SetDataSet(&pessoas);
-  pesquisa.ListaField().Add(&pessoas.FieldByName("RAZAOSOCIAL"));
-  pesquisa.ListaField().Add(&pessoas.FieldByName("ID"));
-  pesquisa.setWindowTitle(QString::fromStdString(titulo));
-  if (ui::ShowModal(pesquisa) != QDialog::Accepted || pessoas.IsEmpty()) return std::nullopt;
+  if (!registrations::PesquisarNoDialogo(dm, pessoas, {{"RAZAOSOCIAL", "Nome", 40}, {"ID", "Código", 8}},
+                                         QString::fromStdString(titulo)))
+    return std::nullopt;
   return TPessoaEscolhida{static_cast<int>(pessoas.FieldByName("ID").AsInteger()),
                           pessoas.FieldByName("RAZAOSOCIAL").AsString()};
 }

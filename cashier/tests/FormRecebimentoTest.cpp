@@ -309,10 +309,16 @@ TEST_F(FormRecebimentoTest, OpeningsPickerAndImport) {
   tela.ConfirmarClick();
   EXPECT_TRUE(mensagens_.Saw("Favor selecionar pelo menos 1 recebimento."));
 
+  Sql("UPDATE CAIXA SET SALDO_INICIAL = 500 WHERE ID = 10");
   tela.EditNumeroInicial->setText("10");
   tela.EditNumeroFinal->setText("11");
   tela.FiltrarClick();
   ASSERT_EQ(Dm().sqlCaixa.RecordCount(), 2);
+  {
+    QAbstractItemModel* m = tela.gCaixas->model();
+    const int coluna = tela.gCaixas->Modelo()->ColumnOfField("SALDO_INICIAL");
+    EXPECT_EQ(m->data(m->index(0, coluna)).toString(), QStringLiteral("500,00")) << "the opening shows as money";
+  }
   auto* selecao = tela.gCaixas->selectionModel();
   selecao->clearSelection();
   selecao->select(tela.gCaixas->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);

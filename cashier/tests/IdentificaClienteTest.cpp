@@ -183,10 +183,11 @@ TEST_F(IdentificaClienteTest, ACustomerWithVehiclesLocksThePlateToTheirs) {
   Sql("INSERT INTO CLIENTES_VEICULO (ID_CLIENTE, PLACA, MARCA) VALUES (40, 'AAA1B11', 'VW')");
   Sql("INSERT INTO CLIENTES_VEICULO (ID_CLIENTE, PLACA, MARCA) VALUES (40, 'BBB2C22', 'FIAT')");
   testing_ui::ModalAnswerer dialogos;
-  std::vector<std::string> pesquisas;
+  std::vector<std::string> pesquisas, titulos;
   std::string escolher = "FROTA SA";
   dialogos.On<core::TFormPesquisaPadrao>([&](core::TFormPesquisaPadrao& p) {
     pesquisas.push_back(p.windowTitle().toStdString());
+    for (int i = 0; i < p.ListaField().Count(); ++i) titulos.push_back(p.ListaField().Items(i)->Label());
     db::TDataSet& dados = *p.dsPesquisa->DataSet();
     if (p.windowTitle() == "Pesquisa de Veiculos") return int(dados.Locate("PLACA", {"BBB2C22"}) ? 1 : 0);
     if (escolher.empty()) return int(QDialog::Rejected);
@@ -195,6 +196,9 @@ TEST_F(IdentificaClienteTest, ACustomerWithVehiclesLocksThePlateToTheirs) {
 
   D().btnPesquisaClienteClick();
   EXPECT_EQ(pesquisas, (std::vector<std::string>{"Pesquisa de Clientes", "Pesquisa de Veiculos"}));
+  EXPECT_EQ(titulos, (std::vector<std::string>{"NOME/RAZÃO SOCIAL", "Código", "CPF/CNPJ", "Dia Venc.", "Placa",
+                                               "Marca", "Modelo", "Ano"}))
+      << "titles, not column names";
   EXPECT_EQ(D().FIDCliente, 40);
   EXPECT_EQ(D().FDIAS, 28);
   EXPECT_EQ(T(D().EditNome), "FROTA SA");

@@ -7,6 +7,7 @@
 
 #include <future>
 #include <thread>
+#include <variant>
 
 #include "cashier/screens/FormConsultaRecebimento.h"
 #include "cashier/screens/FormRecebimento.h"
@@ -14,6 +15,7 @@
 #include "cashier/Sangria.h"
 #include "cashier/tests/DiaCaixa.h"
 #include "core/GridDados.h"
+#include "platform/report/PreparedReport.h"
 #include "platform/report/ReportOutput.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
@@ -99,7 +101,7 @@ TEST_F(RecebimentoContasTest, DiscountSpreadInCentsOverTitlesAndTenders) {
   EXPECT_EQ(recibo.Nome, "TRANSPORTES X");
   ASSERT_EQ(recibo.Titulos.size(), 2u);
   EXPECT_EQ(recibo.Titulos[0].DOC, "CF: 345");
-  EXPECT_EQ(recibo.Titulos[1].DOC, "NFe:");
+  EXPECT_EQ(recibo.Titulos[1].DOC, "") << "a title of no note is not labelled as one";
   EXPECT_DOUBLE_EQ(recibo.Titulos[0].Valor, 54);
   EXPECT_DOUBLE_EQ(recibo.Titulos[1].Valor, 36);
   EXPECT_DOUBLE_EQ(recibo.Titulos[0].DESCONTO + recibo.Titulos[1].DESCONTO, 10);
@@ -310,6 +312,44 @@ TEST_F(RecebimentoContasTest, SecondCopyShowsWhatTheOriginalShowed) {
   ASSERT_EQ(copia.Pagamentos.size(), 2u);
   EXPECT_EQ(copia.Pagamentos[1].Descricao, "DINHEIRO");
   EXPECT_DOUBLE_EQ(copia.Pagamentos[1].Valor, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// The company's registrations and a long customer name print whole: a line
+// of one text spans the page instead of the first column's 50 mm.
+TEST_F(RecebimentoContasTest, TheReceiptPrintsLongLinesWhole) {
+  testing_ui::App();
+  cashier::TEmpresaRecibo empresa;
+  empresa.RazaoSocial = "AUTO POSTO PERCURSO COMERCIO DE COMBUSTIVEIS E LUBRIFICANTES LTDA";
+  empresa.Endereco = "AVENIDA DOS BANDEIRANTES";
+  empresa.Numero = "12500";
+  empresa.Complemento = "QUADRA 7 LOTE 3";
+  empresa.Cnpj = "11.444.777/0001-61";
+  empresa.Ie = "110.042.490.114";
+  cashier::TReciboRecebimento recibo;
+  recibo.Numero = 7;
+  recibo.Cnpj = "11222333000181";
+  recibo.Nome = "TRANSPORTADORA E DISTRIBUIDORA DE COMBUSTIVEIS DO VALE DO PARAIBA LTDA";
+  recibo.Titulos.push_back({"", "", "VL9", 50, 0, 50, rtl::TDateTime::EncodeDate(2027, 1, 15)});
+  report::TPreparedReport impresso = cashier::PrepararRecibo(empresa, recibo);
+  // The PDF keeps a clipped text whole, so the widths are read where it is drawn.
+  std::vector<std::string> cortados;
+  for (const report::TPreparedItem& item : impresso.Pages.at(0).Items) {
+    const auto* t = std::get_if<report::TPreparedText>(&item);
+    if (!t || t->Lines.empty()) continue;
+    for (const char* longo : {"AUTO POSTO", "AVENIDA", "CNPJ:", "TRANSPORTADORA"})
+      if (t->Lines[0].Text.rfind(longo, 0) == 0 && t->Bounds.Width < 180) cortados.push_back(t->Lines[0].Text);
+  }
+  EXPECT_TRUE(cortados.empty()) << "drawn in the first column only: " << cortados.front();
+  const std::string texto = TextoRecibo(impresso, TempFolder() + "/longo.pdf");
+  for (const std::string& parte : std::vector<std::string>{empresa.RazaoSocial, "CNPJ: 11.444.777/0001-61 Insc. 110.042.490.114",
+                                   "AVENIDA DOS BANDEIRANTES, 12500 QUADRA 7 LOTE 3",
+                                   "11222333000181-" + recibo.Nome})
+    EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
+  EXPECT_EQ(texto.find("NFe:"), std::string::npos) << "a desk voucher is no note\n" << texto;
 }
 
 }  // namespace

@@ -605,6 +605,7 @@ void TFormCadEmpresa::DadosMostrados() {
   }
   MostrarValoresNaoOferecidos();
   MostrarContador();
+  cepConsultado_ = rtl::Trim(EditCEP->text().toStdString());  // the record's own address
 }
 
 void TFormCadEmpresa::MostrarContador() {
@@ -755,10 +756,18 @@ void TFormCadEmpresa::BuscarDadosCNPJ(const std::string& cnpj) {
 
 void TFormCadEmpresa::EditCEPExit() {
   const std::string cep = rtl::Trim(EditCEP->text().toStdString());
-  if (!Editando() || cep.empty()) return;
+  if (cep.empty()) cepConsultado_.clear();  // typed again, it is looked up again
+  // Leaving the field again neither repeats a failure nor overwrites an
+  // address corrected by hand.
+  if (!Editando() || cep.empty() || cep == cepConsultado_) return;
+  cepConsultado_ = cep;
   try {
+    if (!cad_.HubDevConfigurado() && semConsultaAvisada_) return;
     if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK") {
-      TExec::ShowMess("Erro ao consultar CEP: " + cad_.HubDevMotivo, "Erro", {"OK"}, MessError);
+      const bool semServico = !cad_.HubDevConfigurado();
+      semConsultaAvisada_ = semServico;
+      TExec::ShowMess("Erro ao consultar CEP: " + cad_.HubDevMotivo + (semServico ? cad_.kSemConsultaCEP : ""),
+                      "Erro", {"OK"}, MessError);
       return;
     }
     for (auto [coluna, campo] : {std::pair{"ENDERECO", "logradouro"}, {"BAIRRO", "bairro"},

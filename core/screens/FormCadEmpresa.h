@@ -155,6 +155,8 @@ private:
   std::map<std::string, TEditorSegredo*> segredos_;
   std::vector<std::pair<QWidget*, std::string>> contador_;  // accountant editors and columns
   std::vector<QComboBox*> listasNFe_;  // the NF-e lists that keep values they no longer offer
+  std::string cepConsultado_;          // the CEP whose address the editors show
+  bool semConsultaAvisada_ = false;    // the missing look-up service was told
 };
 
 }  // namespace core

@@ -89,6 +89,13 @@ TEST_F(DadosReferenciaTest, UmaBaseNovaRecebeAsTabelasOficiaisEOsPrimeirosCadast
     }
   }
 
+  // The cash drawer's account, with the forms paid into it: a first day's
+  // cash and cheques reach the cash book; deposited cheques leave account 1.
+  EXPECT_EQ(Lista("SELECT ID || ' ' || DESCRICAO FROM CONTAS"), (std::set<std::string>{"1 CAIXA"}));
+  EXPECT_EQ(Lista("SELECT DESCRICAO FROM TIPOS_PAG WHERE ID_CONTA = 1"),
+            (std::set<std::string>{"DINHEIRO", "CHEQUE"}));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TIPOS_PAG WHERE ID_CONTA IS NOT NULL"), 2);
+
   EXPECT_EQ(Texto("SELECT CDESCRICAO FROM TCFOP WHERE CFOP = 5102"),
             "Venda de mercadoria adquirida ou recebida de terceiros");
   EXPECT_EQ(Contar("SELECT BATIVO FROM TCFOP WHERE CFOP = 5102"), 1);
@@ -232,11 +239,14 @@ TEST_F(DadosReferenciaTest, UmaCopiaMaisNovaIncluiEAtualizaENuncaApagaOQueEstaEm
 TEST_F(DadosReferenciaTest, OsPrimeirosCadastrosSoEntramNosCadastrosVazios) {
   Conn().ExecSQL("INSERT INTO UNIDADES (UNIDADE, DESCRICAO) VALUES ('UND', 'UNIDADE DO USUARIO')");
   Conn().ExecSQL("INSERT INTO TIPOS_PAG (DESCRICAO) VALUES ('A VISTA')");
+  Conn().ExecSQL("INSERT INTO CONTAS (DESCRICAO) VALUES ('BANCO DO USUARIO')");
 
   EXPECT_TRUE(AtualizarDadosReferencia(Conn(), kAntigas).Cadastros);
 
   EXPECT_EQ(Lista("SELECT UNIDADE FROM UNIDADES"), (std::set<std::string>{"UND"}));
   EXPECT_EQ(Lista("SELECT DESCRICAO FROM TIPOS_PAG"), (std::set<std::string>{"A VISTA"}));
+  EXPECT_EQ(Lista("SELECT DESCRICAO FROM CONTAS"), (std::set<std::string>{"BANCO DO USUARIO"}));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TIPOS_PAG WHERE ID_CONTA IS NOT NULL"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA"), 8);
 }
 

@@ -73,6 +73,31 @@ TEST(TExecKeys, ApenasNumerosOnAnEditKeepsOnlyDigits) {
   EXPECT_EQ(edit.text(), "1234");
 }
 
+// The company's "CPF / CNPJ" asks its look-up question when the field is left:
+// Tab and Enter must leave a digit-only edit as they leave any other.
+TEST(TExecKeys, ApenasNumerosLetsTabAndEnterThrough) {
+  testing_ui::App();
+  QWidget janela;
+  auto* digitos = new QLineEdit(&janela);
+  auto* seguinte = new QLineEdit(&janela);
+  seguinte->move(0, 40);
+  TExec::ApenasNumeros(digitos);
+  int enter = 0;
+  QObject::connect(digitos, &QLineEdit::returnPressed, [&] { ++enter; });
+  janela.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+  digitos->setFocus();
+  QTest::keyClicks(digitos, "123");
+  QTest::keyClick(digitos, Qt::Key_Return);
+  QTest::keyClick(digitos, Qt::Key_Enter);
+  EXPECT_EQ(enter, 2);
+  QTest::keyClick(digitos, Qt::Key_Tab);
+  EXPECT_TRUE(seguinte->hasFocus()) << "Tab stayed in the digit-only edit";
+  QTest::keyClick(seguinte, Qt::Key_Backtab);
+  EXPECT_TRUE(digitos->hasFocus());
+  EXPECT_EQ(digitos->text(), "123");
+}
+
 TEST(TExecControls, ArredondaComponentesCutsTheCorners) {
   testing_ui::App();
   QLineEdit edit;

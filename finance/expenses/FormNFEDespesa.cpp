@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/Exec.h"
+#include "core/MolduraTela.h"
 #include "core/dm.h"
 #include "finance/expenses/Despesas.h"
 #include "finance/expenses/dmdespesas.h"
@@ -40,9 +41,13 @@ void Encher(QComboBox* lista, db::TQuery& q) {
 
 TFormNFEDespesa::TFormNFEDespesa(core::Tdm& dm, Tdmdespesas& despesas, QWidget* parent)
     : TFormPadrao(dm, parent), despesas_(despesas) {
-  setObjectName(QStringLiteral("FormNFEDespesa"));
   setWindowTitle(QStringLiteral("Lançamento de Despesas"));
-  auto* layout = new QVBoxLayout(this);
+  // Framed and titled like the other dialogs: it opens over the import's.
+  const core::TMoldura moldura = core::MontarMoldura(*this, "FormNFEDespesa", {380, 220}, [this] { reject(); });
+  moldura.Titulo->setText(windowTitle());
+  auto* layout = new QVBoxLayout;
+  layout->setContentsMargins(10, 8, 10, 10);
+  moldura.Layout->addLayout(layout, 1);
   auto* campos = new QFormLayout;
   cbxDespesa = Lista(this, "cbxDespesa");
   cbxForma = Lista(this, "cbxForma");
@@ -82,7 +87,9 @@ void TFormNFEDespesa::CarregarListas() {
 }
 
 void TFormNFEDespesa::btnExportarClick() {
-  const std::string recusa = ValidarNFEDespesa(CodigoDespesa(), Forma(), DataPagamento());
+  std::string recusa = ValidarNFEDespesa(CodigoDespesa(), Forma(), DataPagamento());
+  if (CodigoDespesa() == 0 && cbxDespesa->count() == 0)
+    recusa += " Nenhuma despesa está cadastrada: cadastre-as em Cadastros → Grupo Despesas.";
   if (!recusa.empty()) {
     core::TExec::ShowMess(recusa, "Aviso", {"OK"}, core::MessAtencao);
     (CodigoDespesa() == 0 ? cbxDespesa : cbxForma)->setFocus();

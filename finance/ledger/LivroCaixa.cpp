@@ -40,6 +40,7 @@ TLivroCaixa::TLivroCaixa(core::Tdm& dm)
       "FROM LIVROCAIXA L JOIN CONTAS C ON C.ID = L.ID_CONTA "
       "WHERE L.DATA < :ATE AND L.OPERACAO IN ('ENTRADA', 'SAÍDA') GROUP BY C.ID, C.DESCRICAO ORDER BY C.ID");
   sqlSaldo.SetFieldType("SALDO", db::TFieldType::Float);
+  sqlSaldo.AfterOpen = [](db::TDataSet& ds) { ds.FieldByName("SALDO").DisplayFormat = "###,###,##0.00"; };
   sqlRelatorio_.SetSQL("SELECT L.*, C.DESCRICAO FROM LIVROCAIXA L LEFT JOIN CONTAS C ON C.ID = L.ID_CONTA WHERE " +
                        d.DatePart(db::TDatePart::Month, "L.DATA") + " = :MES AND " +
                        d.DatePart(db::TDatePart::Year, "L.DATA") +

@@ -27,6 +27,15 @@ void CriarDuplicatas(db::TClientDataSet& lista) {
   lista.CreateDataSet();
   lista.FieldByName("DVENCIMENTO").DisplayFormat = "dd/mm/yyyy";
   lista.FieldByName("NVALOR").DisplayFormat = "###,###,##0.00";
+  // A grid over the list shows the instalment's number, due date, value,
+  // account and boleto flag; the other columns are for the caller.
+  for (int c = 0; c < lista.FieldCount(); ++c) lista.Fields(c).Visible = false;
+  for (const auto& [coluna, titulo] : {std::pair{"CNUMERO", "Número"}, {"DVENCIMENTO", "Vencimento"},
+                                       {"NVALOR", "Valor"}, {"CONTA", "Conta"}, {"GERA_BOLETO", "Gera Boleto"}}) {
+    db::TField& campo = lista.FieldByName(coluna);
+    campo.DisplayLabel = titulo;
+    campo.Visible = true;
+  }
 }
 
 }  // namespace finance

@@ -17,7 +17,8 @@ namespace finance {
 
 // Opens `lista` empty with the instalment columns: CNUMERO, DVENCIMENTO,
 // NVALOR, TBANCO, IMPRESSAO, CONTA, FK_CLIENTE, ID_FORNECEDOR, NOME,
-// COD_DESPESA, GRUPO, TIPO, ID_CONTA, DATA_PAG, COD_TIPO, GERA_BOLETO.
+// COD_DESPESA, GRUPO, TIPO, ID_CONTA, DATA_PAG, COD_TIPO, GERA_BOLETO; a grid
+// shows "Número", "Vencimento", "Valor", "Conta" and "Gera Boleto".
 void CriarDuplicatas(db::TClientDataSet& lista);
 
 // What the dialog uses of the note being split (the invoice module's cdsNota).

@@ -36,6 +36,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "registrations/screens/EditoresCadastro.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
@@ -397,12 +398,10 @@ void TFormContaRec::imgBuscaCliClick() {
   clientes.SetSQL(
       "SELECT RAZAOSOCIAL, CPF_CNPJ, ID FROM CLIENTES WHERE TIPO_CAD = 1 AND COALESCE(INATIVO, '') <> 'S' "
       "ORDER BY RAZAOSOCIAL");
-  clientes.Open();
-  core::TFormPesquisaPadrao pesquisa(dm_, this);
-  pesquisa.dsPesquisa->SetDataSet(&clientes);
-  for (const char* campo : {"RAZAOSOCIAL", "CPF_CNPJ", "ID"}) pesquisa.ListaField().Add(&clientes.FieldByName(campo));
-  pesquisa.setWindowTitle(QStringLiteral("Pesquisa de Clientes"));
-  if (ui::ShowModal(pesquisa) != QDialog::Accepted || clientes.IsEmpty()) return;
+  if (!registrations::PesquisarNoDialogo(dm_, clientes,
+                                         {{"RAZAOSOCIAL", "Nome", 40}, {"CPF_CNPJ", "CPF/CNPJ", 18}, {"ID", "Código", 8}},
+                                         QStringLiteral("Pesquisa de Clientes")))
+    return;
   EditCliente->setText(Q(clientes.FieldByName("RAZAOSOCIAL").AsString()));
   IDCliente = clientes.FieldByName("ID").AsString();
   // The lists show the chosen customer's debts only, so that receiving and

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QTableView>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <tuple>
@@ -16,7 +18,9 @@
 #include "finance/expenses/Despesas.h"
 #include "finance/expenses/FormBaixaV.h"
 #include "finance/expenses/FormLancamentoDespesaNew.h"
+#include "core/GridDados.h"
 #include "finance/expenses/FormNFEDespesa.h"
+#include "platform/ui/DataSetModel.h"
 #include "finance/expenses/dmdespesas.h"
 #include "finance/receivables/PecasFinanceiro.h"
 #include "registrations/dmCadastros.h"
@@ -413,6 +417,56 @@ TEST_F(DespesasTest, TheNoteDialogFeedsTheInstalmentDialogsExpenses) {
   gravar = false;
   d.setResult(QDialog::Rejected);
   EXPECT_FALSE(finance::EscolherDespesa(d));
+}
+
+}  // namespace
+
+namespace {
+
+// Over the import's dialogs the expense dialog has its title bar; with no
+// expense registered, refusing to go on says where to register one.
+TEST_F(DespesasTest, TheNoteDialogIsTitledAndSaysWhereExpensesAreRegistered) {
+  Conn().ExecSQL("DELETE FROM DESPESAS");
+  finance::TFormNFEDespesa d(Dm(), *despesas);
+  d.show();
+  d.AguardarAcoes();
+  auto* titulo = d.findChild<QLabel*>("LabelCaption");
+  ASSERT_NE(titulo, nullptr);
+  EXPECT_EQ(titulo->text(), QStringLiteral("Lançamento de Despesas"));
+  EXPECT_EQ(d.cbxDespesa->count(), 0);
+  d.btnExportarClick();
+  EXPECT_TRUE(mensagens.Saw(
+      "Favor informar a despesa. Nenhuma despesa está cadastrada: cadastre-as em Cadastros → Grupo Despesas."))
+      << testing::PrintToString(mensagens.Texts());
+  EXPECT_NE(d.result(), QDialog::Accepted);
+}
+
+}  // namespace
+
+namespace {
+
+// The list's columns fit their texts (up to 40 characters): a reference or a
+// group is read whole without widening the column by hand.
+TEST_F(DespesasTest, TheListShowsWholeReferencesAndGroups) {
+  auto t = Tela();
+  t->Ac_Incluir->trigger();
+  Preencher(*t, "CONTA DE LUZ DE DEZEMBRO");
+  t->cbxGrupo->setCurrentIndex(t->cbxGrupo->findText(QStringLiteral("MERCADORIAS")));
+  t->Ac_Salvar->trigger();
+  ASSERT_FALSE(t->Editando()) << testing::PrintToString(mensagens.Texts());
+  finance::MostrarData(*t->dt1, TDateTime::EncodeDate(2025, 3, 1));
+  t->btnPesquisa->click();
+  QTableView* grade = t->GridVales;
+  QAbstractItemModel* m = grade->model();
+  ASSERT_GE(m->rowCount(), 1);
+  // The current row is drawn bold.
+  QFont negrito = grade->font();
+  negrito.setBold(true);
+  for (const char* campo : {"REFERENCIA", "GRUPO"}) {
+    const int c = t->GridVales->Modelo()->ColumnOfField(campo);
+    const QString texto = m->data(m->index(0, c)).toString();
+    EXPECT_GE(grade->columnWidth(c), QFontMetrics(negrito).horizontalAdvance(texto)) << texto.toStdString();
+  }
 }
 
 }  // namespace

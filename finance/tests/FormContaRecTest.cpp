@@ -165,14 +165,16 @@ TEST_F(FormContaRecTest, ThePickOffersActiveCustomersAndTheListsKeepPartlyPaidVo
   Conn().ExecSQL(
       "INSERT INTO TNOTADUPLICATA (HANDLE, CNUMERO, DVENCIMENTO, NVALOR, SALDO, TIPO, FK_CLIENTE, DATA_DISPENSA) "
       "VALUES (11, '02', '2025-03-10', 80, 0, 'E', 41, '2025-03-06')");
-  std::vector<std::string> oferecidos;
-  prompts.On<core::TFormPesquisaPadrao>([&oferecidos](core::TFormPesquisaPadrao& d) {
+  std::vector<std::string> oferecidos, titulos;
+  prompts.On<core::TFormPesquisaPadrao>([&oferecidos, &titulos](core::TFormPesquisaPadrao& d) {
+    for (int i = 0; i < d.ListaField().Count(); ++i) titulos.push_back(d.ListaField().Items(i)->Label());
     db::TDataSet* ds = d.dsPesquisa->DataSet();
     for (ds->First(); !ds->Eof(); ds->Next()) oferecidos.push_back(ds->FieldByName("RAZAOSOCIAL").AsString());
     return ds->Locate("ID", {41}) ? int(QDialog::Accepted) : int(QDialog::Rejected);
   });
   tela->imgBuscaCliClick();
   EXPECT_EQ(oferecidos, (std::vector<std::string>{"JOAO SOUZA", "MARIA DA SILVA"}));
+  EXPECT_EQ(titulos, (std::vector<std::string>{"Nome", "CPF/CNPJ", "Código"})) << "titles, not column names";
   EXPECT_EQ(tela->IDCliente, "41");
   EXPECT_EQ(tela->EditCliente->text(), QStringLiteral("JOAO SOUZA"));
   EXPECT_EQ(Vales(), 1) << "a partly paid voucher is still owed";

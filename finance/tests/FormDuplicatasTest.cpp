@@ -71,6 +71,24 @@ TEST_F(FormDuplicatasTest, OpensOnTheServersDateAndTheNotesEntry) {
   EXPECT_FALSE(dialogo->chkcontas->isEnabled());
 }
 
+// The grid heads the instalment's columns in words and shows no other column;
+// an account registered while the program runs is offered the next time.
+TEST_F(FormDuplicatasTest, TheGridShowsTheInstalmentColumnsAndTheListTheAccountsOfNow) {
+  dialogo->QtdParc->setValue(2);
+  QAbstractItemModel* modelo = dialogo->Grid->model();
+  std::vector<std::string> titulos;
+  for (int c = 0; c < modelo->columnCount(); ++c)
+    if (!dialogo->Grid->isColumnHidden(c))
+      titulos.push_back(modelo->headerData(c, Qt::Horizontal).toString().toStdString());
+  EXPECT_EQ(titulos, (std::vector<std::string>{"Número", "Vencimento", "Valor", "Conta", "Gera Boleto"}));
+
+  dialogo->hide();
+  Conn().ExecSQL("INSERT INTO CONTAS (ID, DESCRICAO, CONTA) VALUES (6, 'SICOOB', '777')");
+  dialogo->show();
+  EXPECT_EQ(dialogo->conta->count(), 4);
+  EXPECT_GE(dialogo->conta->findText(QStringLiteral("SICOOB")), 0);
+}
+
 TEST_F(FormDuplicatasTest, OnlyTheCountRegeneratesTheRoundedList) {
   Data(dialogo->Venc, TDateTime::EncodeDate(2025, 3, 10));
   dialogo->conta->setCurrentIndex(1);

@@ -12,7 +12,9 @@
 
 #include "core/tests/DataModuleFixture.h"
 #include "finance/ledger/FormLivroCaixa.h"
+#include "core/GridDados.h"
 #include "finance/receivables/PecasFinanceiro.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/Format.h"
@@ -87,6 +89,10 @@ TEST_F(LivroCaixaTest, TheMonthsDaysAndTheBalancesAtTheEndOfEachDay) {
   EXPECT_EQ(Dm().LIVROCAIXA.RecordCount(), 1);
   livro.sqlMov.Next();
   EXPECT_EQ(Saldos(livro), (V{"BANCO A=70,00", "CAIXA B=50,00"}));
+  // The balances grid shows money.
+  QAbstractItemModel* saldos = t->gSaldo->model();
+  const int coluna = static_cast<ui::TDataSetModel*>(saldos)->ColumnOfField("SALDO");
+  EXPECT_EQ(saldos->data(saldos->index(1, coluna)).toString(), QStringLiteral("50,00"));
   // The day's movements by operation: the entry before the exit.
   EXPECT_EQ(Dm().LIVROCAIXA.RecordCount(), 2);
   Dm().LIVROCAIXA.First();

@@ -131,6 +131,7 @@ TEST_F(FormLMCNewTest, ThePrintedBookAndItsTerms) {
         "7.089,00", "1.020,00"})
     EXPECT_NE(livro.find(esperado), std::string::npos) << esperado << "\n" << livro;
   EXPECT_EQ(livro.find("ETANOL"), std::string::npos) << "only the chosen fuel";
+  EXPECT_NE(livro.find("RUA A, 100 - CENTRO - CURITIBA/PR - 80000-000"), std::string::npos) << livro;
   // Page numbers: Folha Nº 1 to 3, one per printed page.
   for (int pagina = 1; pagina <= 3; ++pagina) {
     const std::string texto = testing_support::PdfText(pdf_, pagina);
@@ -263,6 +264,21 @@ TEST_F(FormLMCNewTest, ImprimirLivroPrintsTheChosenFuelWhateverWasLoadedLast) {
   EXPECT_NE(livro.find("1-GASOLINA COMUM"), std::string::npos);
   EXPECT_EQ(livro.find("ETANOL"), std::string::npos) << livro;
   EXPECT_NE(livro.find("9) Fechamento Físico"), std::string::npos) << livro;
+}
+
+// A company without CEP or district prints its address without dangling dashes.
+TEST_F(FormLMCNewTest, TheAddressLeavesOutWhatTheCompanyHasNot) {
+  Sql("UPDATE CONTRIBUINTE SET CEP = NULL, BAIRRO = ''");
+  Lmc().GerarPaginas(Marco(1), 1, 3, 2024);
+  Tela().btnImpressao->click();
+  Tela().cbxProduto->setCurrentIndex(Tela().cbxProduto->findText("GASOLINA COMUM"));
+  Tela().btnPesquisarImpressao->click();
+  mensagens_.Script({2});
+  Tela().btnImprimirLivro->click();
+  const std::string livro = Impresso();
+  EXPECT_NE(livro.find("RUA A, 100 - CURITIBA/PR\n"), std::string::npos) << livro;
+  EXPECT_EQ(livro.find(" - \n"), std::string::npos) << livro;
+  EXPECT_EQ(livro.find("-  -"), std::string::npos) << livro;
 }
 
 }  // namespace

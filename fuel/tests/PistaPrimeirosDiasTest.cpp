@@ -720,13 +720,16 @@ TEST_F(PistaPrimeirosDiasTest, TheLpgMapsDistributorSearchIsTitledForDistributor
   fuel::TFormMapaInclusao tela(Dm(), Cad(), 2025);
   tela.show();
   QString titulo;
+  std::vector<std::string> colunas;
   testing_ui::ModalAnswerer pesquisa;
-  pesquisa.On<core::TFormPesquisaPadrao>([&titulo](core::TFormPesquisaPadrao& p) {
+  pesquisa.On<core::TFormPesquisaPadrao>([&titulo, &colunas](core::TFormPesquisaPadrao& p) {
     titulo = p.windowTitle();
+    for (int i = 0; i < p.ListaField().Count(); ++i) colunas.push_back(p.ListaField().Items(i)->Label());
     return int(QDialog::Rejected);
   });
   tela.btnClienteClick();
   EXPECT_EQ(titulo, QString("Pesquisa de Distribuidoras"));
+  EXPECT_EQ(colunas, (std::vector<std::string>{"Nome", "Código"})) << "titles, not column names";
 }
 
 TEST_F(PistaPrimeirosDiasTest, TheOpeningsListShowsTheConferenceJustSaved) {

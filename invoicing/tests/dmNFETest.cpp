@@ -79,6 +79,23 @@ TEST_F(DmNFETest, ValorInvalidoBloqueiaNFe) {
   }
 }
 
+// A new installation's company row has only its name: the status bar says to
+// register the company, not that an empty UF is invalid. Once a CNPJ or a UF
+// is there, each bad value is named again.
+TEST_F(DmNFETest, EmpresaAindaNaoCadastradaDizOQueFazer) {
+  Empresa({{"CNPJ", rtl::Variant()}, {"UF", rtl::Variant()}});
+  EXPECT_FALSE(NFE().Configurado());
+  EXPECT_EQ(NFE().ErroConfiguracao(), invoicing::kEmpresaNaoCadastrada);
+  EXPECT_NE(NFE().ErroConfiguracao().find("Configurações → Empresa"), std::string::npos);
+  EXPECT_THROW(NFE().ExigirConfiguracao(), nfe::EFiscDFeException);
+
+  Empresa({{"CNPJ", "11222333000181"}});
+  EXPECT_FALSE(NFE().Configurado());
+  EXPECT_NE(NFE().ErroConfiguracao().find("UF inválida"), std::string::npos) << NFE().ErroConfiguracao();
+  Empresa({{"UF", "SP"}});
+  EXPECT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
+}
+
 // The company screen's save reaches the module at once (a new installation
 // fills the NF-e page after the start): what is sent next takes it. Another
 // company saved on that screen leaves the run's settings alone.

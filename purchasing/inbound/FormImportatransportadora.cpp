@@ -127,7 +127,9 @@ void TFormImportatransportadora::FormShow() {
     numero->setFlags(numero->flags() & ~Qt::ItemIsEditable);
     gridDuplicatas->setItem(static_cast<int>(i), 0, numero);
     gridDuplicatas->setItem(static_cast<int>(i), 1, new QTableWidgetItem(Q(rtl::FormatDateTime("dd/mm/yyyy", d.dVenc))));
-    gridDuplicatas->setItem(static_cast<int>(i), 2, new QTableWidgetItem(QString::number(d.vDup, 'f', 2)));
+    auto* valor = new QTableWidgetItem(Q(rtl::FormatFloat("###,###,##0.00", d.vDup)));
+    valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gridDuplicatas->setItem(static_cast<int>(i), 2, valor);
   }
 }
 
@@ -140,7 +142,7 @@ void TFormImportatransportadora::chkcontasClick() {
   if (!despesa_) chkcontas->setChecked(false);
 }
 
-void TFormImportatransportadora::LerTela() {
+bool TFormImportatransportadora::LerTela() {
   TEmitenteImportacao& e = imp_.Emitente;
   e.CNPJCPF_TRANSP = Aparado(editCNPJCPF_TRANSP);
   e.IE_TRANSP = Aparado(editIE_TRANSP);
@@ -151,14 +153,22 @@ void TFormImportatransportadora::LerTela() {
   for (std::size_t i = 0; i < imp_.Dup.size(); ++i) {
     const QDate d = QDate::fromString(gridDuplicatas->item(static_cast<int>(i), 1)->text(), QStringLiteral("dd/MM/yyyy"));
     if (d.isValid()) imp_.Dup[i].dVenc = rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day());
-    QString valor = gridDuplicatas->item(static_cast<int>(i), 2)->text().trimmed();
-    valor.replace(QLatin1Char(','), QLatin1Char('.'));
-    imp_.Dup[i].vDup = valor.toDouble();
+    // Typed as the grid shows it ("1.234,56"); a text that is no amount is
+    // refused, never read as 0 (an instalment of 0 is not stored).
+    const std::string valor = gridDuplicatas->item(static_cast<int>(i), 2)->text().trimmed().toStdString();
+    if (!rtl::TryStrToFloat(valor, imp_.Dup[i].vDup)) {
+      core::TExec::ShowMess("O valor da duplicata " + imp_.Dup[i].nDup + " não é um valor: \"" + valor +
+                                "\". Informe-o como 1.234,56.",
+                            "Aviso", {"OK"}, core::MessAviso);
+      gridDuplicatas->setCurrentCell(static_cast<int>(i), 2);
+      return false;
+    }
   }
+  return true;
 }
 
 bool TFormImportatransportadora::Finalizar(int substituida) {
-  LerTela();
+  if (!LerTela()) return false;
   TEmitenteImportacao& e = imp_.Emitente;
   if (btnNext->text() == QStringLiteral("Finalizar Importação")) {
     if (e.cMunTransp == 0) e.cMunTransp = dm_.RetornaFK_CIDADE_NOME(e.xMun_TRANSP);

@@ -54,7 +54,9 @@ public:
   std::function<std::optional<int>(QWidget* pai, bool garantia)> EscolherNota;
 
 private:
-  void LerTela();
+  // The typed carrier and instalments into the note; false, after its
+  // message, when an instalment's value is no amount.
+  bool LerTela();
   bool Finalizar(int substituida);
 
   TImportacaoNFe& imp_;

@@ -75,21 +75,38 @@ TFormTelaManifesto::TFormTelaManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QW
                                                "SpeedButton1");
   setWindowTitle(QStringLiteral("Manifesto de Documentos Fiscais"));
   moldura.Titulo->setText(windowTitle());
-  auto* filtros = new QHBoxLayout();
+  // The screen's body keeps the margins and spacing of the other screens
+  // (the frame's layout is flush with its edge).
+  auto* corpo = new QVBoxLayout();
+  corpo->setContentsMargins(10, 8, 10, 10);
+  corpo->setSpacing(8);
+  moldura.Layout->addLayout(corpo, 1);
+  const auto linha = [corpo] {
+    auto* l = new QHBoxLayout();
+    l->setSpacing(6);
+    corpo->addLayout(l);
+    return l;
+  };
+  QHBoxLayout* filtros = linha();
   filtros->addWidget(new QLabel(QStringLiteral("Filtro pelo período:"), this));
   dtInicio = new ui::TDateEdit(QDate::currentDate(), this);
   dtInicio->setObjectName(QStringLiteral("dtInicio"));
   dtFinal = new ui::TDateEdit(QDate::currentDate(), this);
   dtFinal->setObjectName(QStringLiteral("dtFinal"));
+  for (QDateEdit* d : {dtInicio, dtFinal}) {
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  }
   filtros->addWidget(dtInicio);
+  filtros->addWidget(new QLabel(QStringLiteral("a"), this));
   filtros->addWidget(dtFinal);
+  filtros->addSpacing(16);
   filtros->addWidget(new QLabel(QStringLiteral("Filtro por Chave ou Número:"), this));
   editChaveNumero = new QLineEdit(this);
   editChaveNumero->setObjectName(QStringLiteral("editChaveNumero"));
   filtros->addWidget(editChaveNumero, 1);
   btnCarregaNotas = Botao(this, "btnCarregaNotas", "Consultar Notas", filtros);
-  moldura.Layout->addLayout(filtros);
-  auto* status = new QHBoxLayout();
+  QHBoxLayout* status = linha();
   status->addWidget(new QLabel(QStringLiteral("Filtro: Status da Nota"), this));
   btnNaoManifestadas = Botao(this, "btnNaoManifestadas", "Não Manifestadas", status);
   btnFManifestadas = Botao(this, "btnFManifestadas", "Manifestadas", status);
@@ -97,11 +114,10 @@ TFormTelaManifesto::TFormTelaManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QW
   btnFDesconhecidas = Botao(this, "btnFDesconhecidas", "Desconhecidas", status);
   btnFNaoRealizadas = Botao(this, "btnFNaoRealizadas", "Não Realizadas", status);
   status->addStretch();
-  moldura.Layout->addLayout(status);
   modelo_ = std::make_unique<ui::TDataSetModel>(&lista_);
   DBCtrlGrid1 = new TCartoesManifesto(modelo_.get(), this);
-  moldura.Layout->addWidget(DBCtrlGrid1, 1);
-  auto* acoes = new QHBoxLayout();
+  corpo->addWidget(DBCtrlGrid1, 1);
+  QHBoxLayout* acoes = linha();
   btnManifestar = Botao(this, "btnManifestar", "Manifestar", acoes);
   btnCiencia = Botao(this, "btnCiencia", "Ciencia", acoes);
   btnDesconhece = Botao(this, "btnDesconhece", "Desconhecer", acoes);
@@ -109,7 +125,6 @@ TFormTelaManifesto::TFormTelaManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QW
   acoes->addStretch();
   btnImportar = Botao(this, "btnImportar", "Download XML", acoes);
   btnImportarMa = Botao(this, "btnImportarMa", "Importar XML", acoes);
-  moldura.Layout->addLayout(acoes);
 
   connect(btnCarregaNotas, &QPushButton::clicked, this, [this] {
     ConsultarManifestos();

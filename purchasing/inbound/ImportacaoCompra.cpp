@@ -485,7 +485,10 @@ void AtualizarProdutos(db::TConnection& c, const TImportacaoNFe& imp, const TOpc
     codigo("EAN", ultimo->cEAN);
     codigo("EX_TIPI", ultimo->EXTIPI);
     if (ultimoComCusto && !op.NaoAtualizaCusto) {
-      const double medio = q.FieldByName("VALOR_CUSTO_MEDIO").AsFloat();
+      // The stock on hand at its average; a product registered by hand has
+      // only the cost typed with it, which then stands for that average.
+      const double medio = q.FieldByName("VALOR_CUSTO_MEDIO").AsFloat() > 0 ? q.FieldByName("VALOR_CUSTO_MEDIO").AsFloat()
+                                                                              : q.FieldByName("VALOR_CUSTO").AsFloat();
       const double novoMedio = estoque > 0 && medio > 0
                                    ? (medio * estoque + valorCusto) / (estoque + quantidadeCusto)
                                    : valorCusto / quantidadeCusto;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -39,6 +40,11 @@ TFormDigitaRapida::TFormDigitaRapida(core::Tdm& dm, registrations::TdmCadastros&
                                                      "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Digitação Rápida de Produto"));
   LabelTitulo = moldura.Titulo;
+  // The body keeps the other screens' margins (the frame is flush with its edge).
+  auto* corpo = new QVBoxLayout();
+  corpo->setContentsMargins(10, 8, 10, 10);
+  corpo->setSpacing(8);
+  moldura.Layout->addLayout(corpo, 1);
   cbxGrupoGeral = NovaEscolha(this, "cbxGrupoGeral");
   cbxGrupo = NovaEscolha(this, "cbxGrupo");
   eDITprODUTO = NovoTexto(this, "eDITprODUTO");
@@ -53,14 +59,14 @@ TFormDigitaRapida::TFormDigitaRapida(core::Tdm& dm, registrations::TdmCadastros&
     campos->addWidget(NovoRotulo(this, nullptr, rotulo), 0, coluna);
     campos->addWidget(campo, 1, coluna++);
   }
-  moldura.Layout->addLayout(campos);
+  corpo->addLayout(campos);
 
   auto* modelo = new ui::TDataSetModel(&Produtos(), this);
   modelo->SetEditableFields({"EAN", "DESCRICAO", "ID_GRUPO_GERAL", "ID_GRUPO", "VALOR_VENDA", "VALOR_CUSTO", "ESTOQUE",
                              "QTD_DEPOSITO", "QTD_REPOSICAO", "INATIVO", "NCM", "CODIGO_CEST"});
   GridProdutos = new core::TGridDados(modelo, "GridProdutos", this);
   PermitirEdicao(*GridProdutos);
-  moldura.Layout->addWidget(GridProdutos, 1);
+  corpo->addWidget(GridProdutos, 1);
 
   connect(eDITprODUTO, &QLineEdit::textChanged, this, &TFormDigitaRapida::eDITprODUTOChange);
   connect(cbxGrupoGeral, &QComboBox::activated, this, [this] {
@@ -84,6 +90,11 @@ void TFormDigitaRapida::FormShow() {
   CarregarSubGrupos(dm_, cbxGrupoGeral, cbxGrupo);
   Produtos().Close();
   Produtos().Open();
+  // Prices and costs as money (a fuel's with its third decimal), stocks
+  // without trailing zeros.
+  for (const char* preco : {"VALOR_VENDA", "VALOR_CUSTO"}) Produtos().FieldByName(preco).DisplayFormat = "###,###,##0.00#";
+  for (const char* estoque : {"ESTOQUE", "QTD_DEPOSITO", "QTD_REPOSICAO"})
+    Produtos().FieldByName(estoque).DisplayFormat = "###,###,##0.###";
   GridProdutos->DefinirColunas({{"ID", "Cód.", 6},
                                 {"EAN", "Cód. Barras", 14},
                                 {"DESCRICAO", "Descrição", 40},

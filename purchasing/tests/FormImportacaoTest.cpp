@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QLabel>
+
 #include <algorithm>
 
 #include <QCheckBox>
@@ -153,6 +157,37 @@ TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssoci
   EXPECT_DOUBLE_EQ(imp.Tanque[0].QTD, 6000);
 }
 
+// The instalments show as money, and a value typed as the grid shows it
+// ("1.234,56") is stored as typed; a text that is no amount is refused, not
+// stored as 0.
+TEST_F(FormImportacaoTest, AsDuplicatasMostramEAceitamValoresComoODinheiro) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer telas;
+  TImportacaoNFe imp = NotaComFiltro(805);
+  Produtos(telas);
+  std::string mostrado;
+  bool recusou = false;
+  telas.On<TFormImportatransportadora>([&](TFormImportatransportadora& d) {
+    d.show();
+    mostrado = d.gridDuplicatas->item(0, 2)->text().toStdString();
+    d.gridDuplicatas->item(0, 2)->setText(QStringLiteral("cinquenta"));
+    d.btnNext->click();
+    recusou = d.isVisible() && mensagens.Saw("O valor da duplicata 001 não é um valor: \"cinquenta\". Informe-o como "
+                                             "1.234,56.");
+    d.gridDuplicatas->item(0, 2)->setText(QStringLiteral("1.057,00"));
+    d.btnNext->click();
+    return d.result();
+  });
+  TFormImportar passo(Dm(), imp);
+  passo.show();
+  passo.DtNota->setText(QStringLiteral("18/03/2024"));
+  passo.btnNext->click();
+  EXPECT_EQ(mostrado, "57,00");
+  EXPECT_TRUE(recusou) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(passo.result(), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+  EXPECT_DOUBLE_EQ(Real("SELECT NVALOR FROM TNOTADUPLICATA"), 1057.0);
+}
+
 TEST_F(FormImportacaoTest, GravacaoQueFalhaMantemOAssistenteAberto) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer telas;
@@ -282,6 +317,34 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   tela.Importar = [&](QWidget*, TImportacaoNFe& imp) { importadas.push_back(imp.Emitente.nNF); };
   tela.btnImportar->click();
   EXPECT_EQ(importadas, std::vector<int>{901});
+}
+
+// Laid out like the other screens: margins around the body, labels apart
+// from their editors, buttons apart from each other, calendar date editors.
+TEST_F(FormTelaManifestoTest, TheScreenHasMarginsSpacingAndCalendarDates) {
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  QApplication::processEvents();
+  for (QDateEdit* d : {static_cast<QDateEdit*>(tela.dtInicio), static_cast<QDateEdit*>(tela.dtFinal)}) {
+    EXPECT_TRUE(d->calendarPopup()) << d->objectName().toStdString();
+    EXPECT_EQ(d->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+  }
+  const auto caixa = [&tela](QWidget* w) { return QRect(w->mapTo(&tela, QPoint(0, 0)), w->size()); };
+  QLabel* periodo = nullptr;
+  for (QLabel* l : tela.findChildren<QLabel*>())
+    if (l->text() == QStringLiteral("Filtro pelo período:")) periodo = l;
+  ASSERT_NE(periodo, nullptr);
+  EXPECT_GE(caixa(periodo).left(), 8) << "no margin at the left edge";
+  EXPECT_GE(caixa(tela.dtInicio).left() - caixa(periodo).right(), 5) << "the label touches the date";
+  const std::vector<QPushButton*> linhas[] = {
+      {tela.btnNaoManifestadas, tela.btnFManifestadas, tela.btnFCientes, tela.btnFDesconhecidas,
+       tela.btnFNaoRealizadas},
+      {tela.btnManifestar, tela.btnCiencia, tela.btnDesconhece, tela.btnNaoRalizado}};
+  for (const auto& botoes : linhas)
+    for (std::size_t i = 1; i < botoes.size(); ++i)
+      EXPECT_GE(caixa(botoes[i]).left() - caixa(botoes[i - 1]).right(), 5)
+          << botoes[i - 1]->text().toStdString() << " glued to " << botoes[i]->text().toStdString();
+  EXPECT_GE(tela.height() - caixa(tela.btnManifestar).bottom(), 8) << "no margin at the bottom";
 }
 
 // A document of the batch that cannot be read is named with its reason when

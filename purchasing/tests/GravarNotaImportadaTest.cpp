@@ -125,20 +125,22 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
   EXPECT_EQ(despesas.DESPESAS_MOVIMENTO.RecordCount(), 0);
 }
 
-// Average cost weighted by the quantities: what was in stock at its average,
-// plus what arrives at its cost; no stock or no average: the new cost.
+// Average cost weighted by the quantities: what was in stock at its average
+// (without one, at the cost it was registered with), plus what arrives at its
+// cost; no stock or no cost at all: the new cost.
 TEST_F(GravarNotaImportadaTest, CustoMedioPonderadoPelaQuantidade) {
   Inserir("CLIENTES", {{"ID", 77}, {"TIPO_CAD", 2}, {"PESSOA", "J"}, {"CPF_CNPJ", "11.444.777/0001-61"},
                        {"RAZAOSOCIAL", "DISTRIBUIDORA ANTIGA"}, {"UF", "PR"}});
   SeguirChaves("CLIENTES");
   struct Caso {
-    double estoque, medio, esperado;
-  } casos[] = {{24, 1.0, (24 * 1.0 + 120 * 1.5) / 144}, {0, 1.0, 1.5}, {24, 0, 1.5}, {-6, 2.0, 1.5},
-               {120, 2.5, 2.0}};
+    double estoque, medio, custo, esperado;
+  } casos[] = {{24, 1.0, 1.2, (24 * 1.0 + 120 * 1.5) / 144}, {0, 1.0, 1.2, 1.5},
+               {24, 0, 1.2, (24 * 1.2 + 120 * 1.5) / 144}, {24, 0, 0, 1.5}, {-6, 2.0, 1.2, 1.5},
+               {120, 2.5, 1.2, 2.0}};
   int numero = 600;
   for (const Caso& c : casos) {
-    Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = :E, VALOR_CUSTO_MEDIO = :M, VALOR_CUSTO = 1.2 WHERE ID = :ID",
-                   {{"E", c.estoque}, {"M", c.medio}, {"ID", kCaixa12}});
+    Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = :E, VALOR_CUSTO_MEDIO = :M, VALOR_CUSTO = :C WHERE ID = :ID",
+                   {{"E", c.estoque}, {"M", c.medio}, {"C", c.custo}, {"ID", kCaixa12}});
     // 10 boxes of 12 bottles for 180.00: 120 bottles at 1.50.
     const std::string xml = NotaDoFornecedor(++numero, [](nfe::TNFe& n) {
       n.Det.Clear();
@@ -154,7 +156,7 @@ TEST_F(GravarNotaImportadaTest, CustoMedioPonderadoPelaQuantidade) {
     EXPECT_NEAR(Real("SELECT VALOR_CUSTO_MEDIO FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.esperado, 1e-4)
         << c.estoque << " at " << c.medio;
     EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.estoque);
-    EXPECT_DOUBLE_EQ(Real("SELECT VALOR_CUSTO_ANT FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), 1.2);
+    EXPECT_DOUBLE_EQ(Real("SELECT VALOR_CUSTO_ANT FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.custo);
     EXPECT_DOUBLE_EQ(Real("SELECT VALOR_CUSTO FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), 1.5);
   }
   // Refreshed, never duplicated, and stored as digits.

@@ -62,20 +62,25 @@ TFormOpTransf::TFormOpTransf(core::Tdm& dm, registrations::TdmCadastros& cad, sa
       core::MontarMoldura(*this, "FormOpTransf", {520, 360}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Transferências de Produtos"));
   LabelTitulo = moldura.Titulo;
+  // The body keeps the other screens' margins (the frame's layout is flush).
+  auto* corpo = new QVBoxLayout();
+  corpo->setContentsMargins(10, 8, 10, 10);
+  corpo->setSpacing(6);
+  moldura.Layout->addLayout(corpo, 1);
   auto* grupos = new QHBoxLayout();
   OpOrigem = Grupo(this, "OpOrigem", QStringLiteral("Origem"), kOrigensTransf, origens_);
   OpDestino = Grupo(this, "OpDestino", QStringLiteral("Destino"), kDestinosTransf, destinos_);
   grupos->addWidget(OpOrigem);
   grupos->addWidget(OpDestino);
-  moldura.Layout->addLayout(grupos);
+  corpo->addLayout(grupos);
   Label1 = sales::NovoRotulo(this, QStringLiteral("..."), "Label1");
-  moldura.Layout->addWidget(Label1);
+  corpo->addWidget(Label1);
   auto* botoes = new QHBoxLayout();
   btnConfirmar = sales::NovoBotao(this, QStringLiteral("CONFIRMAR"), "AdvGlowButton2");
   btnCancelar = sales::NovoBotao(this, QStringLiteral("CANCELAR"), "AdvGlowButton6");
   botoes->addWidget(btnConfirmar);
   botoes->addWidget(btnCancelar);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
   connect(destinos_, &QButtonGroup::idClicked, this, [this] { OpDestinoClick(); });
   connect(btnConfirmar, &QPushButton::clicked, this, [this] { ConfirmarClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });

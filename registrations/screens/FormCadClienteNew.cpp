@@ -304,6 +304,7 @@ void TFormCadClienteNew::LimpaCampos() {
   sqlNotaCredito.Close();
   cad_.qryClienteVeiculo.Close();
   cad_.qryClienteOcorrencia.Close();
+  cepConsultado_.clear();
   cbxPessoaChange();  // a new person starts exempt
 }
 
@@ -324,6 +325,7 @@ void TFormCadClienteNew::CarregaCampos() {
   };
   buscar(Tabela, "TABELA_PRECO", c.FieldByName("TABELA").AsString());
   buscar(TipoCliente, "TIPOS_CLIENTE", c.FieldByName("ID_TIPO").AsString());
+  cepConsultado_ = Aparado(Linha("CEP"));  // the record's own address
   const rtl::Currency total = cad_.Regras().DebitoEmAberto(FTipo_cad, Registro());
   PorDecimal(EditSaldoDevedor, total.ToDouble(), 3);
   PorDecimal(EditSaldoDisponivel, (c.FieldByName("LIMITE").AsCurrency() - total).ToDouble(), 3);
@@ -459,10 +461,17 @@ void TFormCadClienteNew::BuscarDadosCPF(const std::string& nascimento) {
 
 void TFormCadClienteNew::EditCEPExit() {
   const std::string cep = Aparado(Linha("CEP"));
-  if (!Editando() || cep.empty()) return;
+  if (cep.empty()) cepConsultado_.clear();  // typed again, it is looked up again
+  // Leaving the field again neither repeats a failure nor overwrites an
+  // address corrected by hand.
+  if (!Editando() || cep.empty() || cep == cepConsultado_) return;
+  cepConsultado_ = cep;
   try {
+    if (!cad_.HubDevConfigurado() && semConsultaAvisada_) return;
     if (cad_.HubDevConsulta(cep, "CEP", "", "") != "OK") {
-      Erro("Erro ao consultar CEP: " + cad_.HubDevMotivo);
+      const bool semServico = !cad_.HubDevConfigurado();
+      semConsultaAvisada_ = semServico;
+      Erro("Erro ao consultar CEP: " + cad_.HubDevMotivo + (semServico ? cad_.kSemConsultaCEP : ""));
       return;
     }
     for (auto [coluna, campo] : {std::pair{"ENDERECO", "logradouro"}, {"BAIRRO", "bairro"},

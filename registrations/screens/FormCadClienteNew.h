@@ -101,6 +101,8 @@ private:
   std::string Resposta(const char* campo) const;
   void AbrirListas();
   bool VeiculoDuplicado(const std::string& placa, const std::string& exceto);
+  std::string cepConsultado_;        // the CEP whose address the editors show
+  bool semConsultaAvisada_ = false;  // the missing look-up service was told
 };
 
 // The vehicles of a customer as the order screens pick one: the caller opens

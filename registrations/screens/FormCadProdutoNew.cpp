@@ -82,6 +82,11 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
                              {"VALOR_VENDA", "Preço", 12},
                              {"ESTOQUE", "Estoque", 10},
                              {"EAN", "Cód. Barras", 16}});
+  SQLPesquisa.AfterOpen = [](db::TDataSet& ds) {
+    // Fuel prices carry a third decimal.
+    if (db::TField* preco = ds.FindField("VALOR_VENDA")) preco->DisplayFormat = "###,###,##0.00#";
+    if (db::TField* estoque = ds.FindField("ESTOQUE")) estoque->DisplayFormat = "###,###,##0.###";
+  };
   GridVales->installEventFilter(this);
 
   cbxSituacao = NovaLista(tbQuery, {QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")});
@@ -89,17 +94,18 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   cbxSituacao->setCurrentIndex(0);
   LayoutPesquisa()->insertWidget(LayoutPesquisa()->count() - 1, cbxSituacao);
 
-  // The pages scroll when the screen is smaller than they need.
-  auto* moldura = new QVBoxLayout(pnlCadastro);
+  // The pages scroll when the screen is smaller than they need; their menu
+  // stays in sight beside them.
+  auto* moldura = new QHBoxLayout(pnlCadastro);
   moldura->setContentsMargins(0, 0, 0, 0);
+  auto* menu = new QVBoxLayout();
+  moldura->addLayout(menu);
   rolagem_ = new QScrollArea(pnlCadastro);
   rolagem_->setWidgetResizable(true);
   rolagem_->setFrameShape(QFrame::NoFrame);
   auto* conteudo = new QWidget(rolagem_);
   rolagem_->setWidget(conteudo);
-  moldura->addWidget(rolagem_);
-  auto* corpo = new QHBoxLayout(conteudo);
-  auto* menu = new QVBoxLayout();
+  moldura->addWidget(rolagem_, 1);
   pcProduto = new QTabWidget(pnlCadastro);
   pcProduto->setObjectName("pcProduto");
   pcProduto->tabBar()->hide();
@@ -116,8 +122,7 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
     BotoesMenu.push_back(botao);
   }
   menu->addStretch(1);
-  corpo->addLayout(menu);
-  auto* edicao = new QVBoxLayout();
+  auto* edicao = new QVBoxLayout(conteudo);
   edicao->addWidget(pcProduto, 1);
   pnlHistorico = new QWidget(pnlCadastro);
   pnlHistorico->setObjectName("pnlHistorico");
@@ -133,7 +138,6 @@ TFormCadProdutoNew::TFormCadProdutoNew(core::Tdm& dm, TdmCadastros& cad, QWidget
     connect(botao, &QPushButton::clicked, this, [this, abrir = abrir] { AbrirHistorico(*abrir); });
   }
   edicao->addWidget(pnlHistorico);
-  corpo->addLayout(edicao, 1);
   LigarCodigos();
 
   connect(cbxTipo, &QComboBox::currentIndexChanged, this, [this] { cbxTipoChange(); });

@@ -130,6 +130,44 @@ TEST_F(FormCadClienteConsultaTest, LeavingThePostalCodeFillsTheAddress) {
   EXPECT_TRUE(mensagens_.Messages().empty());
 }
 
+// The address is looked up once per CEP typed: leaving the field again keeps
+// what was corrected by hand; another CEP is looked up again.
+TEST_F(FormCadClienteConsultaTest, LeavingThePostalCodeAgainKeepsTheCorrectedAddress) {
+  auto f = Incluindo("F");
+  f->Linha("CEP")->setText("80020310");
+  f->EditCEPExit();
+  ASSERT_EQ(Texto(*f, "BAIRRO"), "CENTRO");
+  f->Linha("BAIRRO")->setText("CENTRO HISTORICO");
+  f->EditCEPExit();
+  EXPECT_EQ(Texto(*f, "BAIRRO"), "CENTRO HISTORICO");
+  EXPECT_EQ(Consultas(), 1u);
+  f->Linha("CEP")->clear();
+  f->EditCEPExit();
+  f->Linha("CEP")->setText("80020310");
+  f->EditCEPExit();
+  EXPECT_EQ(Texto(*f, "BAIRRO"), "CENTRO") << "typed again, it is looked up again";
+  EXPECT_EQ(Consultas(), 2u);
+  EXPECT_TRUE(mensagens_.Messages().empty());
+}
+
+// Without the look-up service the screen says so once, with what to do, and
+// then lets the address be typed: no message on each leaving nor on each customer.
+TEST_F(FormCadClienteConsultaTest, AMissingLookupServiceIsToldOnce) {
+  Cad().HUBDEVClient.Url.clear();
+  auto f = Incluindo("F");
+  for (const char* cep : {"80020310", "80020310", "01310100"}) {
+    f->Linha("CEP")->setText(cep);
+    f->EditCEPExit();
+  }
+  f->Ac_IncluirExecute();
+  f->Linha("CEP")->setText("80010000");
+  f->EditCEPExit();
+  ASSERT_EQ(mensagens_.Messages().size(), 1u);
+  EXPECT_NE(Ultima().find("URL_HUBDEV"), std::string::npos) << Ultima();
+  EXPECT_NE(Ultima().find("Preencha o endereço à mão"), std::string::npos) << Ultima();
+  EXPECT_EQ(Consultas(), 0u);
+}
+
 // Each failure names the lookup and says why, and the typed data stays.
 TEST_F(FormCadClienteConsultaTest, AFailedLookupSaysWhyAndKeepsWhatWasTyped) {
   const std::string endereco = servidor_->UrlHubDev();

@@ -4,6 +4,12 @@
 // pickers, and the variants' codes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QScrollBar>
+
+#include <QScrollArea>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -99,6 +105,43 @@ protected:
     return f.UltimoID.value_or(0);
   }
 };
+
+// The long "DADOS" page scrolls to reach the prices; the page menu stays in
+// sight, so that "FISCAL" is one click away wherever the form was scrolled.
+TEST_F(FormCadProdutoTest, ThePageMenuStaysInSightWhenThePageScrolls) {
+  auto f = Abrir();
+  f->resize(900, 600);
+  f->Ac_Incluir->trigger();
+  QApplication::processEvents();
+  auto* rolagem = f->findChild<QScrollArea*>();
+  ASSERT_NE(rolagem, nullptr);
+  ASSERT_GT(rolagem->verticalScrollBar()->maximum(), 0) << "the page fits: nothing to check";
+  QPushButton* fiscal = f->BotoesMenu.at(1);
+  const QPoint antes = fiscal->mapTo(f.get(), QPoint(0, 0));
+  rolagem->verticalScrollBar()->setValue(rolagem->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_EQ(fiscal->mapTo(f.get(), QPoint(0, 0)), antes) << "the menu scrolled away with the page";
+  EXPECT_TRUE(fiscal->isVisible());
+}
+
+// The list shows the price as money (a fuel's with its third decimal) and
+// the stock without trailing zeros.
+TEST_F(FormCadProdutoTest, TheListShowsThePriceAsMoney) {
+  auto f = Abrir();
+  const std::int64_t id = Incluir(*f);
+  Conn().ExecSQL("UPDATE PRODUTOS SET VALOR_VENDA = 1234.5, ESTOQUE = 9869.5 WHERE ID = " + std::to_string(id));
+  Buscar(*f, 1, QString::number(id));
+  QAbstractItemModel* m = f->GridVales->model();
+  ASSERT_EQ(m->rowCount(), 1);
+  const auto celula = [&](const char* campo) {
+    return m->data(m->index(0, f->GridVales->Modelo()->ColumnOfField(campo))).toString().toStdString();
+  };
+  EXPECT_EQ(celula("VALOR_VENDA"), "1.234,50");
+  EXPECT_EQ(celula("ESTOQUE"), "9.869,5");
+  Conn().ExecSQL("UPDATE PRODUTOS SET VALOR_VENDA = 6.199 WHERE ID = " + std::to_string(id));
+  Buscar(*f, 1, QString::number(id));
+  EXPECT_EQ(celula("VALOR_VENDA"), "6,199") << "a fuel price keeps its third decimal";
+}
 
 TEST_F(FormCadProdutoTest, SaveChecksRunInOrder) {
   auto f = Abrir();

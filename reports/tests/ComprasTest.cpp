@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <variant>
+
+#include "platform/report/PreparedReport.h"
 #include "reports/FrmRelComprasDetalhadas.h"
 #include "reports/FrmRelComprasSimples.h"
 #include "reports/FrmRelProdutosTransf.h"
@@ -97,6 +100,29 @@ TEST_F(ComprasTest, DetailedNotesCountOnceWithTheirItemsCosts) {
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
   EXPECT_EQ(Coluna(planilha, "CDESCRICAOPRODUTO"), (Textos{"ADITIVO", "DIESEL S10", "GASOLINA C"}));
   EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL"), 30000);
+}
+
+// A note's heading longer than the page goes on in a second line: the note's
+// total is read, not cut at the right margin.
+TEST_F(ComprasTest, ALongNoteHeadingWrapsInsteadOfBeingCut) {
+  Executar("UPDATE CLIENTES SET RAZAOSOCIAL = 'DISTRIBUIDORA SUL DE COMBUSTIVEIS E LUBRIFICANTES LTDA' WHERE ID = 1");
+  auto tela = Abrir<reports::TFrmRelComprasDetalhadas>();
+  tela->btnExportarPDF->click();
+  ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
+  const report::TPreparedReport paginas = tela->ppReport1.Prepare();
+  int cabecalhos = 0;
+  for (const report::TPreparedPage& pagina : paginas.Pages)
+    for (const report::TPreparedItem& item : pagina.Items) {
+      const auto* t = std::get_if<report::TPreparedText>(&item);
+      if (!t || t->Lines.empty() || t->Lines[0].Text.rfind("DISTRIBUIDORA SUL DE", 0) != 0) continue;
+      ++cabecalhos;
+      std::string texto;
+      for (const report::TPreparedLine& l : t->Lines) texto += l.Text + " ";
+      EXPECT_GE(t->Lines.size(), 2u) << texto;
+      EXPECT_NE(texto.find("Total NF:"), std::string::npos) << texto;
+      EXPECT_GE(t->Bounds.Height, 2 * (t->Ascent + t->Descent)) << "the band grows with the second line";
+    }
+  EXPECT_EQ(cabecalhos, 2) << "notes 101 and 102";
 }
 
 TEST_F(ComprasTest, TransfersByOriginAndDestination) {

@@ -37,6 +37,12 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormNovoPedido2", {960, 600}, [this] { reject(); });
   setWindowTitle(QString::fromUtf8("Lançamento"));
   LabelTitulo = moldura.Titulo;
+  // The body keeps the other screens' margins and spacing (the frame's
+  // layout is flush with its edge and spaces nothing).
+  auto* corpo = new QVBoxLayout();
+  corpo->setContentsMargins(10, 8, 10, 10);
+  corpo->setSpacing(6);
+  moldura.Layout->addLayout(corpo, 1);
 
   PanelCliente = new QWidget(this);
   PanelCliente->setObjectName(QStringLiteral("PanelCliente"));
@@ -68,7 +74,7 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
   GridClientes->hide();
   painel->addWidget(GridClientes);
   PanelCliente->hide();
-  moldura.Layout->addWidget(PanelCliente);
+  corpo->addWidget(PanelCliente);
 
   auto* codigo = new QHBoxLayout();
   editBarras = NovoEditor(this, "editBarras");
@@ -76,7 +82,7 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
   codigo->addWidget(NovoRotulo(this, QString::fromUtf8("Código")));
   codigo->addWidget(editBarras, 1);
   codigo->addWidget(LabelProduto, 2);
-  moldura.Layout->addLayout(codigo);
+  corpo->addLayout(codigo);
   GridProdutos = new core::TGridDados(new ui::TDataSetModel(&sqlProdutos, this), "GridProdutos", this);
   GridProdutos->DefinirColunas({{"ID", "Código", 8}, {"ID_GRADE", "Grade", 12}, {"nome", "Descrição", 40},
                                 {"REFERENCIA", "Referência", 16}, {"LOCALIZACAO", "Localização", 12},
@@ -84,7 +90,7 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
                                 {"estoque", "Estoque", 8}});
   GridProdutos->setMaximumHeight(200);
   GridProdutos->hide();
-  moldura.Layout->addWidget(GridProdutos);
+  corpo->addWidget(GridProdutos);
 
   Grid = new core::TGridDados(new ui::TDataSetModel(&pedido_.cdsItem, this), "Grid", this);
   Grid->DefinirColunas({{"ITEM", "Item", 5},
@@ -95,7 +101,7 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
                         {"TOTAL", "Total", 10},
                         {"CANCELADO", "Canc.", 5}});
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  moldura.Layout->addWidget(Grid, 1);
+  corpo->addWidget(Grid, 1);
 
   auto* rodape = new QHBoxLayout();
   LabelTotal = NovoRotulo(this, QStringLiteral("0,00"), "LabelTotal");
@@ -110,7 +116,7 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
   for (QPushButton* b : {btnValor, btnDesconto, btnAcrescimo}) rodape->addWidget(b);
   rodape->addWidget(btnOK);
   rodape->addWidget(btnSair);
-  moldura.Layout->addLayout(rodape);
+  corpo->addLayout(rodape);
 
   connect(EditCliente, &QLineEdit::editingFinished, this, &TFormNovoPedido2::EditClienteExit);
   connect(btnPesquisaCliente, &QPushButton::clicked, this, &TFormNovoPedido2::btnPesquisaClienteClick);

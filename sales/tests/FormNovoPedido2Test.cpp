@@ -244,3 +244,23 @@ TEST_F(FormNovoPedido2Test, VariantsLiveSearchAndCustomers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entry screen (also the stock transfer's) keeps margins and spacing:
+// the labels are apart from their fields and the buttons from each other.
+TEST_F(FormNovoPedido2Test, TheScreenHasMarginsAndSpacing) {
+  Mostrar();
+  const auto caixa = [this](QWidget* w) { return QRect(w->mapTo(tela_.get(), QPoint(0, 0)), w->size()); };
+  EXPECT_GE(caixa(tela_->editBarras).left(), 8 + 20) << "no margin before the \"Código\" label";
+  EXPECT_GE(caixa(tela_->Grid).left(), 8);
+  EXPECT_GE(tela_->width() - caixa(tela_->Grid).right(), 8);
+  const std::vector<QPushButton*> botoes = {tela_->btnValor, tela_->btnDesconto, tela_->btnAcrescimo, tela_->btnOK,
+                                            tela_->btnSair};
+  for (std::size_t i = 1; i < botoes.size(); ++i)
+    EXPECT_GE(caixa(botoes[i]).left() - caixa(botoes[i - 1]).right(), 4)
+        << botoes[i - 1]->text().toStdString() << " glued to " << botoes[i]->text().toStdString();
+  EXPECT_GE(tela_->height() - caixa(tela_->btnOK).bottom(), 8);
+}
+
+}  // namespace

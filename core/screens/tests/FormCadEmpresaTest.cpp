@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -104,6 +106,27 @@ TEST_F(FormCadEmpresaTest, OpensOnTheListOfCompanies) {
   tela->Ac_Editar->trigger();
   EXPECT_TRUE(tela->Editando());
   EXPECT_EQ(Cad().Contribuinte.FieldByName("ID").AsInteger(), 1);
+}
+
+// A registration list shows a whole CNPJ or CPF and whole titles: the header
+// is bold and a 14-digit CNPJ is wider than the grid's default column.
+TEST_F(FormCadEmpresaTest, TheListShowsWholeDocumentsAndTitles) {
+  NovaEmpresa("FILIAL COM UM NOME BEM COMPRIDO DE POSTO", "52998224725");
+  auto tela = Abrir();
+  QApplication::processEvents();
+  QTableView* grade = tela->GridPesquisa;
+  QAbstractItemModel* m = grade->model();
+  ASSERT_EQ(m->rowCount(), 2);
+  for (int c = 0; c < m->columnCount(); ++c) {
+    if (grade->isColumnHidden(c)) continue;
+    const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_GE(grade->columnWidth(c), grade->horizontalHeader()->sectionSizeHint(c)) << titulo.toStdString();
+    if (titulo != QStringLiteral("CPF / CNPJ")) continue;
+    for (int linha = 0; linha < m->rowCount(); ++linha) {
+      const QString documento = m->data(m->index(linha, c)).toString();
+      EXPECT_GE(grade->columnWidth(c), grade->fontMetrics().horizontalAdvance(documento) + 6) << documento.toStdString();
+    }
+  }
 }
 
 // "Ramo da Empresa" decides the station's menus: it is on the first page
@@ -295,6 +318,25 @@ TEST_F(FormCadEmpresaTest, LookupFailuresAreShownAndChangeNothing) {
   tela->EditCEPExit();
   EXPECT_EQ(Ultima(), "Erro ao consultar CEP: o serviço de consulta recusou o pedido: Não encontrado");
   EXPECT_EQ(Linha(*tela, "ENDERECO")->text(), QStringLiteral("RUA ANTIGA"));
+}
+
+// A new installation has no look-up service: leaving the CEP says so once,
+// and the address is typed by hand; the record's own CEP is not looked up.
+TEST_F(FormCadEmpresaTest, AMissingLookupServiceIsToldOnce) {
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET CEP = '80010000', ENDERECO = 'RUA GUARDADA' WHERE ID = 1");
+  Cad().HUBDEVClient.Url.clear();
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  tela->EditCEPExit();
+  EXPECT_TRUE(mensagens_.Messages().empty()) << Ultima();
+  for (const char* cep : {"01310100", "01310100", "80020310"}) {
+    tela->EditCEP->setText(cep);
+    tela->EditCEPExit();
+  }
+  ASSERT_EQ(mensagens_.Messages().size(), 1u);
+  EXPECT_NE(Ultima().find("URL_HUBDEV"), std::string::npos) << Ultima();
+  EXPECT_NE(Ultima().find("Preencha o endereço à mão"), std::string::npos) << Ultima();
+  EXPECT_EQ(Linha(*tela, "ENDERECO")->text(), QStringLiteral("RUA GUARDADA"));
 }
 
 // A failed company look-up says why, so the user knows what to do.

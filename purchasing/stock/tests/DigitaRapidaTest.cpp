@@ -13,6 +13,8 @@
 #include "platform/ui/Seams.h"
 #include "purchasing/stock/FormDigitaRapida.h"
 #include "registrations/dmCadastros.h"
+#include "core/GridDados.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
@@ -66,6 +68,26 @@ protected:
   std::unique_ptr<registrations::TdmCadastros> cad;
   std::unique_ptr<purchasing::TFormDigitaRapida> tela;
 };
+
+// Prices show as money (a fuel's third decimal kept), stocks without zeros,
+// and a whole EAN-13 fits its column.
+TEST_F(DigitaRapidaTest, TheGridShowsMoneyAndWholeBarCodes) {
+  Conn().ExecSQL("UPDATE PRODUTOS SET EAN = '7891234567895', VALOR_VENDA = 17.5, VALOR_CUSTO = 6.199, ESTOQUE = 9.5 "
+                 "WHERE ID = 1");
+  tela->close();
+  tela = Abrir();
+  auto* grade = tela->GridProdutos;
+  QAbstractItemModel* m = grade->model();
+  const auto coluna = [&](const char* campo) { return grade->Modelo()->ColumnOfField(campo); };
+  int linha = -1;
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (m->data(m->index(r, coluna("ID"))).toInt() == 1) linha = r;
+  ASSERT_GE(linha, 0);
+  EXPECT_EQ(m->data(m->index(linha, coluna("VALOR_VENDA"))).toString(), QStringLiteral("17,50"));
+  EXPECT_EQ(m->data(m->index(linha, coluna("VALOR_CUSTO"))).toString(), QStringLiteral("6,199"));
+  EXPECT_EQ(m->data(m->index(linha, coluna("ESTOQUE"))).toString(), QStringLiteral("9,5"));
+  EXPECT_GE(grade->columnWidth(coluna("EAN")), grade->fontMetrics().horizontalAdvance(QStringLiteral("7891234567895")) + 6);
+}
 
 TEST_F(DigitaRapidaTest, TheFilterReadsTheProductsOfTheDescriptionGroupAndSubgroup) {
   EXPECT_EQ(Linhas(), 3);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include "core/FormPesquisaPadrao.h"
 #include "platform/rtl/Format.h"
@@ -197,6 +200,22 @@ TEST_F(TransferenciaTest, AFailureHalfwayLeavesNothingAndGivesTheNumberBack) {
   EXPECT_EQ(Numerador(), antes);
   EXPECT_EQ(Estoques(camisa_), "1/10/0");
   EXPECT_DOUBLE_EQ(Grade("DEPOSITO"), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The origin and destination boxes and the buttons sit inside margins.
+TEST_F(TransferenciaTest, TheChoiceHasMargins) {
+  purchasing::TFormOpTransf tela(Dm(), Cad(), Pedido());
+  tela.show();
+  QApplication::processEvents();
+  const auto caixa = [&tela](QWidget* w) { return QRect(w->mapTo(&tela, QPoint(0, 0)), w->size()); };
+  EXPECT_GE(caixa(tela.OpOrigem).left(), 8);
+  EXPECT_GE(tela.width() - caixa(tela.OpDestino).right(), 8);
+  EXPECT_GE(tela.height() - caixa(tela.btnConfirmar).bottom(), 8);
+  EXPECT_GE(caixa(tela.btnCancelar).left() - caixa(tela.btnConfirmar).right(), 4);
 }
 
 }  // namespace
