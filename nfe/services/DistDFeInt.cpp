@@ -2,6 +2,7 @@
 
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/ConferenciaXml.h"
 #include "nfe/readers/ConversoesLeitura.h"
 #include "nfe/services/Compactacao.h"
 #include "nfe/services/LeituraRespostas.h"
@@ -138,7 +139,9 @@ bool TRetDistDFeInt::LerXml() {
 }
 
 void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const std::string& documento) {
-  if (Recusado(documento)) throw EFiscDFeException("documento com DTD ou entidades recusado.");
+  // The tag reader would take a document cut short for a partial one, or
+  // find none of its groups and keep nothing: refuse it with the reason.
+  leitura::ConferirXml(documento, 1);
   TLeitor l;
   l.Arquivo(documento);
   const std::string T_ = tpDFe;

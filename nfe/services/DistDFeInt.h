@@ -159,8 +159,8 @@ public:
   std::string tpDFe;
 
   // False without the answer element. A document that cannot be unpacked
-  // (a payload over the limit too) or read is kept with its Erro, and the
-  // others are read all the same. An unknown schema raises EFiscDFeException;
+  // (a payload over the limit too), is not whole well-formed XML, or cannot
+  // be read is kept with its Erro, and the others are read all the same. An unknown schema raises EFiscDFeException;
   // the documents read before stay in docZip.
   bool LerXml();
   bool LerXMLFromFile(const std::string& CaminhoArquivo);

@@ -45,7 +45,12 @@ TFormPadrao::TFormPadrao(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
   qApp->installEventFilter(this);
 }
 
-TFormPadrao::~TFormPadrao() { PararRegistro(); }
+TFormPadrao::~TFormPadrao() {
+  PararRegistro();
+  // ~QDialog hides a form destroyed while shown, when the screen's own part
+  // is gone: the control that loses the focus then must not reach it.
+  for (QObject* filho : findChildren<QObject*>()) filho->disconnect(this);
+}
 
 void TFormPadrao::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -2,9 +2,9 @@
 // the documents of a batch expanded, named by their key or event id and
 // saved inside the download folder; a document whose key would leave the
 // folder is not saved; a document that cannot be read (one that expands
-// beyond the cap, an amount out of range) is reported and the others of its
-// batch are saved; the NSU goes out with its 15 digits; the free request
-// reaches only hosts of the services table.
+// beyond the cap, an amount out of range, one cut short) is reported and the
+// others of its batch are saved; the NSU goes out with its 15 digits; the
+// free request reaches only hosts of the services table.
 
 #include <gtest/gtest.h>
 
@@ -81,17 +81,21 @@ TEST_F(Distribuicao, DocumentoIlegivelNaoCustaOsOutrosDoLote) {
   enorme.insert(enorme.find("</resNFe>"), std::string(kLimiteDocZip + 1, ' '));
   std::string foraDaMoeda = ResumoDaNota(MontarChaveAcesso(35, 1, 5503, 1, 12345678, 55, kDataHoraTeste, "11444777000161"));
   foraDaMoeda.replace(foraDaMoeda.find("1500.00"), 7, "99999999999999999999.00");
+  // Cut short inside <vNF>: the tag reader would take it for a summary with no key.
+  std::string cortado = ResumoDaNota(MontarChaveAcesso(35, 1, 5505, 1, 12345678, 55, kDataHoraTeste, "11444777000161"));
+  cortado.resize(cortado.find("<vNF>") + 7);
   const std::string chave = MontarChaveAcesso(35, 1, 5504, 1, 12345678, 55, kDataHoraTeste, "11444777000161");
   sefaz_.Distribuir("000000000000201", "resNFe_v1.01.xsd", enorme);
   sefaz_.Distribuir("000000000000202", "resNFe_v1.01.xsd", foraDaMoeda);
-  sefaz_.Distribuir("000000000000203", "resNFe_v1.01.xsd", ResumoDaNota(chave));
+  sefaz_.Distribuir("000000000000203", "resNFe_v1.01.xsd", cortado);
+  sefaz_.Distribuir("000000000000204", "resNFe_v1.01.xsd", ResumoDaNota(chave));
   std::vector<std::string> log;
   nfe_.OnGerarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
   ASSERT_TRUE(nfe_.DistribuicaoDFePorUltNSU(35, "11222333000181", "200"));
 
   const TRetDistDFeInt& ret = nfe_.WebServices().DistribuicaoDFe().retDistDFeInt();
-  ASSERT_EQ(ret.docZip.Count(), 3);
-  for (int i : {0, 1}) {
+  ASSERT_EQ(ret.docZip.Count(), 4);
+  for (int i : {0, 1, 2}) {
     const TdocZipCollectionItem& ruim = ret.docZip.Items(i);
     SCOPED_TRACE(ruim.NSU);
     EXPECT_TRUE(Contem(ruim.Erro, "NSU " + ruim.NSU)) << ruim.Erro;
@@ -101,7 +105,8 @@ TEST_F(Distribuicao, DocumentoIlegivelNaoCustaOsOutrosDoLote) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return Contem(l, ruim.Erro); }));
   }
   EXPECT_TRUE(Contem(ret.docZip.Items(1).Erro, "vNF")) << ret.docZip.Items(1).Erro;
-  EXPECT_TRUE(ret.docZip.Items(2).Erro.empty());
+  EXPECT_TRUE(Contem(ret.docZip.Items(2).Erro, "mal formado ou incompleto")) << ret.docZip.Items(2).Erro;
+  EXPECT_TRUE(ret.docZip.Items(3).Erro.empty());
   const auto& salvos = nfe_.WebServices().DistribuicaoDFe().ListaArqs();
   ASSERT_EQ(salvos.size(), 1u);
   EXPECT_EQ(fs::path(salvos.front()).filename().string(), chave + "-resNFe.xml");

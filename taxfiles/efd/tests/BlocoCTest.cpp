@@ -417,14 +417,14 @@ TEST_F(BlocoCTest, ElectronicCoupons) {
   c.RegistroC810New();                           // untouched: no C815
   auto* dia = c.RegistroC860New();
   dia->RegistroC870.New();
-  Write();
+  Write();  // frees the records: only the lines are read from here on
   EXPECT_EQ(LinesOf("C800"),
             (std::vector<std::string>{
+                // The cancelled coupon's PIS of 1,50 is not written.
                 Line("C800", {"59", "02", "000001", "", "", "", "", "", "900001234", "CFE1", "", "", "", "", "", ""}),
                 Line("C800", {"59", "00", "000002", "", "0,00", "0,50", "", "", "900001234", "CFE2", "0,00", "0,00",
                               "0,00", "0,00", "", ""}),
             }));
-  EXPECT_TRUE(cancelado->VL_PIS.IsNull());
   EXPECT_EQ(LinesOf("C815").size(), 1u);
   EXPECT_EQ(c.RegistroC810Count(), 2);
   EXPECT_EQ(c.RegistroC815Count(), 1);

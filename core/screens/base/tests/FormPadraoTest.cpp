@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -114,6 +115,25 @@ TEST_F(FormPadraoTest, ShowingRegistersEveryTaggedActionOnce) {
   EXPECT_EQ(tela.FActionmanagerPadrao, tela.Gerenciador);
   EXPECT_EQ(tela.FActionmanagerCopy.size(), 3u) << "a second showing makes no second copy";
   EXPECT_TRUE(tela.Vender->isEnabled());
+}
+
+TEST_F(FormPadraoTest, AFormDestroyedWhileShownRunsNoHandlerOfItsFocusedEditor) {
+  int saidas = 0;
+  {
+    auto tela = std::make_unique<TelaTeste>(Modulo());
+    auto* editor = new QLineEdit(tela.get());
+    QObject::connect(editor, &QLineEdit::editingFinished, tela.get(), [&saidas, t = tela.get()] {
+      ++saidas;
+      ++t->vendas;  // a screen's handler reads its own part
+    });
+    tela->show();
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    editor->setFocus();
+    ASSERT_TRUE(editor->hasFocus());
+    QTest::keyClicks(editor, "7891");  // typed and not yet left
+  }
+  EXPECT_EQ(saidas, 0);
 }
 
 TEST_F(FormPadraoTest, StoredShortcutsReplaceTheScreensOwn) {
