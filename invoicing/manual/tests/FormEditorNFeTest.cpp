@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
 
 #include "core/screens/base/ActionManager.h"
 #include "core/Exec.h"
@@ -398,7 +400,12 @@ TEST_F(EditorNFeTest, NovaNotaDaTelaDeNFeAteAutorizada) {
   invoicing::TFormConsultaNFe tela(Dm(), NFE());
   tela.DefinirTipoNota(invoicing::TTipoNotaFiltro::Saida);
   LigarEditorNFe(tela, Dm(), NFE(), nullptr, nullptr);
-  tela.findChild<core::TAction*>("actNovaNota")->Execute();
+  tela.FormShow();
+  // With no note yet the list page is the one shown: the button is there.
+  auto* nova = tela.Paginas->currentWidget()->findChild<QToolButton*>("btnNovaNota");
+  ASSERT_NE(nova, nullptr);
+  ASSERT_TRUE(nova->isEnabled());
+  nova->click();
 
   const auto coluna = [&](const char* c) { return Conn().ExecScalar(std::string("SELECT ") + c + " FROM TNOTA").AsString(); };
   EXPECT_EQ(coluna("FLAG_RETORNO"), "P") << coluna("MSG_RETORNO");
