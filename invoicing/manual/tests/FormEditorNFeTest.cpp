@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -172,6 +173,18 @@ TEST_F(EditorNFeTest, CabecalhoDeEntradaGuardaAChaveEOProtocolo) {
   EXPECT_EQ(Nota("CCHAVENFE"), std::string(44, '5'));
   EXPECT_EQ(Nota("CPROTOCOLO"), "135240000000009");
   EXPECT_EQ(Nota("REFNFE"), "<null>");
+}
+
+// The item screen fits a 1280 x 800 display: the tax lists' long texts do
+// not widen their boxes, and every long text is whole in the open list.
+TEST_F(EditorNFeTest, TelaDeItensCabeNaTela) {
+  TFormItem t(*editor_);
+  EXPECT_LE(t.minimumSizeHint().width(), 1280);
+  EXPECT_LE(t.minimumSizeHint().height(), 800);
+  for (QComboBox* c : t.findChildren<QComboBox*>()) {
+    if (c->count() == 0) continue;
+    EXPECT_GE(c->view()->minimumWidth(), c->view()->sizeHintForColumn(0)) << c->objectName().toStdString();
+  }
 }
 
 TEST_F(EditorNFeTest, ItensCalculadosNumeradosERemovidos) {
