@@ -358,6 +358,18 @@ TFormInfFinanceira::TFormInfFinanceira(core::Tdm& dm, QWidget* parent)
                                   {"SALDO", "Saldo Devedor"},
                                   {"N_CUPOM", "Cupom"}});
   layout->addWidget(gReceitas, 1);
+  // Amounts as money and days as days, whatever the database returns.
+  const auto formatos = [](std::vector<const char*> datas, std::vector<const char*> valores) {
+    return [datas, valores](db::TDataSet& ds) {
+      for (const char* f : datas)
+        if (db::TField* campo = ds.FindField(f)) campo->DisplayFormat = "dd/mm/yyyy";
+      for (const char* f : valores)
+        if (db::TField* campo = ds.FindField(f)) campo->DisplayFormat = "###,###,##0.00";
+    };
+  };
+  sqldespesa.AfterOpen = formatos({"DATA"}, {"VALOR"});
+  sqlReceita.AfterOpen = formatos({"DATA_VENDA", "DVENCIMENTO"}, {"NVALOR", "SALDO"});
+  for (const char* f : {"DATA_VENDA", "DVENCIMENTO"}) sqlReceita.SetFieldType(f, db::TFieldType::Date);
   auto* fechar = cashier::NovoBotao(this, "X", "SpeedButton1");
   connect(fechar, &QPushButton::clicked, this, &QDialog::close);
   layout->addWidget(fechar, 0, Qt::AlignRight);
