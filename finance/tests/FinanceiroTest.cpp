@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -158,6 +159,9 @@ TEST_F(FinanceiroTest, ThePanelListsWhatIsDueTodayOrEarlierAndStillOpen) {
   EXPECT_EQ(celula(*painel.gReceitas, "Vencimento"), dia);
   EXPECT_EQ(celula(*painel.gReceitas, "Valor Original"), "100,00");
   EXPECT_EQ(celula(*painel.gReceitas, "Saldo Devedor"), "100,00");
+  // Every column of both lists is seen whole without scrolling sideways.
+  for (core::TGridDados* grade : {painel.gDespesas, painel.gReceitas})
+    EXPECT_LE(grade->horizontalHeader()->length(), grade->viewport()->width()) << grade->objectName().toStdString();
 }
 
 }  // namespace
