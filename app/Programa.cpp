@@ -17,7 +17,7 @@
 #include "core/screens/FormColorService.h"
 #include "core/screens/FormEscolha.h"
 #include "core/screens/PasswordDlg2.h"
-#include "finance/expenses/FormNFEDespesa.h"
+#include "finance/expenses/screens/FormNFEDespesa.h"
 #include "finance/expenses/dmdespesas.h"
 #include "finance/provider/GerenciaNet.h"
 #include "finance/provider/dmBoleto.h"

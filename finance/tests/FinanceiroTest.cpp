@@ -9,8 +9,8 @@
 #include <QLineEdit>
 
 #include "core/tests/DataModuleFixture.h"
-#include "finance/ledger/FormLancamentoFinanceiro.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/ledger/screens/FormLancamentoFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "fuel/dmPlanilha.h"
 #include "platform/rtl/Format.h"
 #include "tests/ui/ScreenTest.h"

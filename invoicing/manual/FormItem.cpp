@@ -18,7 +18,7 @@
 #include "core/screens/base/GridDados.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
-#include "finance/receivables/FormDuplicatas.h"
+#include "finance/receivables/screens/FormDuplicatas.h"
 #include "invoicing/dmNFE.h"
 #include "invoicing/manual/FormDadosAdicionais.h"
 #include "invoicing/manual/FormDadostransportadora.h"

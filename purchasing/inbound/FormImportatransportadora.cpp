@@ -14,7 +14,7 @@
 #include "core/Exec.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
-#include "finance/expenses/FormNFEDespesa.h"
+#include "finance/expenses/screens/FormNFEDespesa.h"
 #include "finance/expenses/dmdespesas.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"

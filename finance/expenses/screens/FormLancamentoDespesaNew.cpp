@@ -1,4 +1,4 @@
-#include "finance/expenses/FormLancamentoDespesaNew.h"
+#include "finance/expenses/screens/FormLancamentoDespesaNew.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -16,10 +16,10 @@
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
 #include "core/dm.h"
-#include "finance/expenses/FormBaixaV.h"
-#include "finance/expenses/PecasDespesas.h"
+#include "finance/expenses/screens/FormBaixaV.h"
+#include "finance/expenses/screens/PecasDespesas.h"
 #include "finance/expenses/dmdespesas.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Seams.h"

@@ -1,4 +1,4 @@
-#include "finance/sms/FormEnviarSMS.h"
+#include "finance/sms/screens/FormEnviarSMS.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +22,7 @@
 #include "core/Exec.h"
 #include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "finance/sms/PlanilhaSMS.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"

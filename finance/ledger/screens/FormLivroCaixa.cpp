@@ -1,4 +1,4 @@
-#include "finance/ledger/FormLivroCaixa.h"
+#include "finance/ledger/screens/FormLivroCaixa.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -19,7 +19,7 @@
 #include "core/screens/base/GridDados.h"
 #include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Controles.h"

@@ -1,4 +1,4 @@
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "finance/ledger/FormLancamentoFinanceiro.h"
+#include "finance/ledger/screens/FormLancamentoFinanceiro.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -15,7 +15,7 @@
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/screens/base/FormaEmissao.h"
 #include "core/dm.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "fuel/dmPlanilha.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/DataSetSource.h"

@@ -1,4 +1,4 @@
-#include "finance/expenses/PecasDespesas.h"
+#include "finance/expenses/screens/PecasDespesas.h"
 
 #include <QLineEdit>
 #include <cstdint>

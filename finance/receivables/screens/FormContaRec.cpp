@@ -1,4 +1,4 @@
-#include "finance/receivables/FormContaRec.h"
+#include "finance/receivables/screens/FormContaRec.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,7 +27,7 @@
 #include "finance/provider/RespostaProvedor.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/Duplicatas.h"
-#include "finance/receivables/FormDuplicatas.h"
+#include "finance/receivables/screens/FormDuplicatas.h"
 #include "finance/receivables/ReciboAvulso.h"
 #include "finance/receivables/Recebiveis.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "finance/expenses/FormNFEDespesa.h"
+#include "finance/expenses/screens/FormNFEDespesa.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,7 +12,7 @@
 #include "core/dm.h"
 #include "finance/expenses/Despesas.h"
 #include "finance/expenses/dmdespesas.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "platform/ui/Seams.h"
 
 namespace finance {

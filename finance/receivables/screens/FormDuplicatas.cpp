@@ -1,4 +1,4 @@
-#include "finance/receivables/FormDuplicatas.h"
+#include "finance/receivables/screens/FormDuplicatas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +18,7 @@
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "finance/receivables/Parcelamento.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
