@@ -24,7 +24,7 @@
 #include "finance/sms/dmSMS.h"
 #include "fuel/DMLMC.h"
 #include "fuel/dmPlanilha.h"
-#include "invoicing/FrmStatus.h"
+#include "invoicing/screens/FrmStatus.h"
 #include "invoicing/dmNFE.h"
 #include "platform/report/screens/ReportScreens.h"
 #include "platform/ui/Application.h"

@@ -1,4 +1,4 @@
-#include "invoicing/manual/GravacaoNota.h"
+#include "invoicing/manual/screens/GravacaoNota.h"
 
 #include <algorithm>
 #include <exception>
@@ -15,7 +15,7 @@
 #include "invoicing/LinhaDados.h"
 #include "invoicing/dmNFE.h"
 #include "invoicing/manual/BoletosNFe.h"
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/manual/screens/NotaManual.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Insert.h"
 #include "platform/db/Query.h"

@@ -7,7 +7,7 @@
 // redone) "Avançar" changes that head; otherwise it creates one.
 
 #include "core/screens/base/FormPadrao.h"
-#include "invoicing/manual/EditorNFe.h"
+#include "invoicing/manual/screens/EditorNFe.h"
 
 class QComboBox;
 class QLabel;

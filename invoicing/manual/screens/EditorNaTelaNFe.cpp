@@ -1,4 +1,4 @@
-#include "invoicing/manual/EditorNaTelaNFe.h"
+#include "invoicing/manual/screens/EditorNaTelaNFe.h"
 
 #include <algorithm>
 #include <map>
@@ -11,12 +11,12 @@
 
 #include "core/screens/base/ActionManager.h"
 #include "core/dm.h"
-#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/NovaNFe.h"
 #include "invoicing/dmNFE.h"
-#include "invoicing/manual/FormItem.h"
-#include "invoicing/manual/FormNewNfe.h"
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/manual/screens/FormItem.h"
+#include "invoicing/manual/screens/FormNewNfe.h"
+#include "invoicing/manual/screens/NotaManual.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Seams.h"

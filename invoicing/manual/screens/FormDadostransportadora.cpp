@@ -1,4 +1,4 @@
-#include "invoicing/manual/FormDadostransportadora.h"
+#include "invoicing/manual/screens/FormDadostransportadora.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -14,8 +14,8 @@
 #include "cashier/screens/PecasTela.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
-#include "invoicing/manual/FormItem.h"
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/manual/screens/FormItem.h"
+#include "invoicing/manual/screens/NotaManual.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"

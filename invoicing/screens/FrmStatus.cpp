@@ -1,4 +1,4 @@
-#include "invoicing/FrmStatus.h"
+#include "invoicing/screens/FrmStatus.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "invoicing/manual/FormDadosAdicionais.h"
+#include "invoicing/manual/screens/FormDadosAdicionais.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

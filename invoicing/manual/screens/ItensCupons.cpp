@@ -1,4 +1,4 @@
-#include "invoicing/manual/ItensCupons.h"
+#include "invoicing/manual/screens/ItensCupons.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "invoicing/LinhaDados.h"
 #include "invoicing/dmNFE.h"
 #include "invoicing/manual/CalculoNota.h"
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/manual/screens/NotaManual.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"

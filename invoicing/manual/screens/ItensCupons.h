@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "invoicing/manual/EditorNFe.h"
+#include "invoicing/manual/screens/EditorNFe.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "invoicing/FormInutilizar.h"
+#include "invoicing/screens/FormInutilizar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

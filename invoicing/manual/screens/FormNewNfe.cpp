@@ -1,4 +1,4 @@
-#include "invoicing/manual/FormNewNfe.h"
+#include "invoicing/manual/screens/FormNewNfe.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,8 +17,8 @@
 #include "core/dm.h"
 #include "fuel/screens/FormNotaTanque.h"
 #include "invoicing/dmNFE.h"
-#include "invoicing/manual/FormItem.h"
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/manual/screens/FormItem.h"
+#include "invoicing/manual/screens/NotaManual.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"

@@ -6,7 +6,7 @@
 // ICMS-ST computed again), "Fechar" drops what was typed.
 
 #include "core/screens/base/FormPadrao.h"
-#include "invoicing/manual/EditorNFe.h"
+#include "invoicing/manual/screens/EditorNFe.h"
 
 class QComboBox;
 class QLabel;

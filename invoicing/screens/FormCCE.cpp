@@ -1,4 +1,4 @@
-#include "invoicing/FormCCE.h"
+#include "invoicing/screens/FormCCE.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,11 +1,11 @@
-#include "invoicing/NFeDoPedidoTela.h"
+#include "invoicing/screens/NFeDoPedidoTela.h"
 
 #include <QDateEdit>
 
 #include "core/Exec.h"
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/dm.h"
-#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/NFeDoPedido.h"
 #include "invoicing/dmNFE.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/manual/screens/NotaManual.h"
 
 #include <utility>
 

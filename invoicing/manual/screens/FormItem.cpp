@@ -1,4 +1,4 @@
-#include "invoicing/manual/FormItem.h"
+#include "invoicing/manual/screens/FormItem.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,11 +20,11 @@
 #include "core/dm.h"
 #include "finance/receivables/screens/FormDuplicatas.h"
 #include "invoicing/dmNFE.h"
-#include "invoicing/manual/FormDadosAdicionais.h"
-#include "invoicing/manual/FormDadostransportadora.h"
-#include "invoicing/manual/GravacaoNota.h"
-#include "invoicing/manual/ItensCupons.h"
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/manual/screens/FormDadosAdicionais.h"
+#include "invoicing/manual/screens/FormDadostransportadora.h"
+#include "invoicing/manual/screens/GravacaoNota.h"
+#include "invoicing/manual/screens/ItensCupons.h"
+#include "invoicing/manual/screens/NotaManual.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"

@@ -13,7 +13,7 @@
 
 #include "core/screens/base/FormPadrao.h"
 #include "invoicing/manual/CalculoNota.h"
-#include "invoicing/manual/EditorNFe.h"
+#include "invoicing/manual/screens/EditorNFe.h"
 
 class QComboBox;
 class QGroupBox;

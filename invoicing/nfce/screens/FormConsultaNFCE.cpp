@@ -1,4 +1,4 @@
-#include "invoicing/nfce/FormConsultaNFCE.h"
+#include "invoicing/nfce/screens/FormConsultaNFCE.h"
 
 #include <QCheckBox>
 #include <QComboBox>

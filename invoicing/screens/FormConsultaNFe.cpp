@@ -1,4 +1,4 @@
-#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/screens/FormConsultaNFe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +30,7 @@
 #include "invoicing/EmailNFe.h"
 #include "invoicing/EnvioNFe.h"
 #include "invoicing/ExclusaoNFe.h"
-#include "invoicing/FormCCE.h"
+#include "invoicing/screens/FormCCE.h"
 #include "invoicing/LinhaDados.h"
 #include "invoicing/RecuperacaoNFe.h"
 #include "invoicing/RegrasNota.h"
