@@ -1,4 +1,4 @@
-#include "purchasing/inbound/FormImportatransportadora.h"
+#include "purchasing/inbound/screens/FormImportatransportadora.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -20,9 +20,9 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
-#include "purchasing/inbound/FormAssociaNota.h"
+#include "purchasing/inbound/screens/FormAssociaNota.h"
 #include "purchasing/inbound/ImportacaoCompra.h"
-#include "purchasing/inbound/PecasTela.h"
+#include "purchasing/inbound/screens/PecasTela.h"
 
 namespace purchasing {
 

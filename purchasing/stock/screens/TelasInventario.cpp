@@ -1,8 +1,8 @@
-#include "purchasing/stock/TelasInventario.h"
+#include "purchasing/stock/screens/TelasInventario.h"
 
 #include "platform/ui/Seams.h"
-#include "purchasing/stock/FormDigitaInventario.h"
-#include "purchasing/stock/FormEscolheInventario.h"
+#include "purchasing/stock/screens/FormDigitaInventario.h"
+#include "purchasing/stock/screens/FormEscolheInventario.h"
 
 namespace purchasing {
 

@@ -1,4 +1,4 @@
-#include "purchasing/stock/FormEscolheInventario.h"
+#include "purchasing/stock/screens/FormEscolheInventario.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
-#include "purchasing/stock/PecasEstoque.h"
+#include "purchasing/stock/screens/PecasEstoque.h"
 
 namespace purchasing {
 

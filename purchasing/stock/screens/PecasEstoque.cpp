@@ -1,4 +1,4 @@
-#include "purchasing/stock/PecasEstoque.h"
+#include "purchasing/stock/screens/PecasEstoque.h"
 
 #include <QComboBox>
 #include <optional>

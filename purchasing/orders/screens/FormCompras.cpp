@@ -1,4 +1,4 @@
-#include "purchasing/orders/FormCompras.h"
+#include "purchasing/orders/screens/FormCompras.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -16,7 +16,7 @@
 #include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
-#include "purchasing/orders/FormComprasItem.h"
+#include "purchasing/orders/screens/FormComprasItem.h"
 #include "purchasing/orders/PedidoCompra.h"
 #include "registrations/screens/EditoresCadastro.h"
 #include "sales/dmpedido.h"

@@ -1,4 +1,4 @@
-#include "purchasing/labels/FormGeracaoETQ.h"
+#include "purchasing/labels/screens/FormGeracaoETQ.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,7 +18,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "purchasing/labels/Etiquetas.h"
-#include "purchasing/stock/PecasEstoque.h"
+#include "purchasing/stock/screens/PecasEstoque.h"
 
 namespace purchasing {
 

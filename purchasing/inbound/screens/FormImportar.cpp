@@ -1,4 +1,4 @@
-#include "purchasing/inbound/FormImportar.h"
+#include "purchasing/inbound/screens/FormImportar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,9 +18,9 @@
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
-#include "purchasing/inbound/FormImportaProd.h"
+#include "purchasing/inbound/screens/FormImportaProd.h"
 #include "purchasing/inbound/ImportacaoCompra.h"
-#include "purchasing/inbound/PecasTela.h"
+#include "purchasing/inbound/screens/PecasTela.h"
 
 namespace purchasing {
 

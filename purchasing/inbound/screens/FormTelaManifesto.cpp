@@ -1,4 +1,4 @@
-#include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/inbound/screens/FormTelaManifesto.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -17,11 +17,11 @@
 #include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
-#include "purchasing/inbound/CartoesManifesto.h"
-#include "purchasing/inbound/FormImportar.h"
+#include "purchasing/inbound/screens/CartoesManifesto.h"
+#include "purchasing/inbound/screens/FormImportar.h"
 // After the NF-e headers: Qt's "emit" keyword would clash with a field of theirs.
 #include "core/Exec.h"
-#include "purchasing/inbound/PecasTela.h"
+#include "purchasing/inbound/screens/PecasTela.h"
 
 namespace purchasing {
 

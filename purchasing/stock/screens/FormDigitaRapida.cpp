@@ -1,4 +1,4 @@
-#include "purchasing/stock/FormDigitaRapida.h"
+#include "purchasing/stock/screens/FormDigitaRapida.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,7 +15,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/InputQuery.h"
-#include "purchasing/stock/PecasEstoque.h"
+#include "purchasing/stock/screens/PecasEstoque.h"
 #include "registrations/dmCadastros.h"
 
 namespace purchasing {

@@ -1,4 +1,4 @@
-#include "purchasing/inbound/FormAssociaNota.h"
+#include "purchasing/inbound/screens/FormAssociaNota.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,7 +16,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
-#include "purchasing/inbound/PecasTela.h"
+#include "purchasing/inbound/screens/PecasTela.h"
 
 namespace purchasing {
 

@@ -1,4 +1,4 @@
-#include "purchasing/orders/FormComprasItem.h"
+#include "purchasing/orders/screens/FormComprasItem.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

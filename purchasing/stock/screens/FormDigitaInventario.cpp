@@ -1,4 +1,4 @@
-#include "purchasing/stock/FormDigitaInventario.h"
+#include "purchasing/stock/screens/FormDigitaInventario.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -15,7 +15,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
-#include "purchasing/stock/PecasEstoque.h"
+#include "purchasing/stock/screens/PecasEstoque.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FiltroGrupos.h"
 

@@ -1,4 +1,4 @@
-#include "purchasing/inbound/CartoesManifesto.h"
+#include "purchasing/inbound/screens/CartoesManifesto.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

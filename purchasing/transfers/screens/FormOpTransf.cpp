@@ -1,4 +1,4 @@
-#include "purchasing/transfers/FormOpTransf.h"
+#include "purchasing/transfers/screens/FormOpTransf.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

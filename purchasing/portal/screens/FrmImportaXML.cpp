@@ -1,4 +1,4 @@
-#include "purchasing/portal/FrmImportaXML.h"
+#include "purchasing/portal/screens/FrmImportaXML.h"
 
 #include <QGridLayout>
 #include <QLabel>

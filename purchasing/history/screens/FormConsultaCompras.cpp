@@ -1,4 +1,4 @@
-#include "purchasing/history/FormConsultaCompras.h"
+#include "purchasing/history/screens/FormConsultaCompras.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "purchasing/inbound/FormImportaProd.h"
+#include "purchasing/inbound/screens/FormImportaProd.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +20,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/ui/Seams.h"
-#include "purchasing/inbound/FormImportatransportadora.h"
-#include "purchasing/inbound/PecasTela.h"
+#include "purchasing/inbound/screens/FormImportatransportadora.h"
+#include "purchasing/inbound/screens/PecasTela.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FormCadProdutoNew.h"
 #include "registrations/screens/Formconsultapreco.h"
