@@ -18,7 +18,7 @@
 #include "purchasing/stock/screens/FormDigitaInventario.h"
 #include "purchasing/stock/screens/FormEscolheInventario.h"
 #include "purchasing/stock/screens/TelasInventario.h"
-#include "reports/FrmRelProdutos.h"
+#include "reports/screens/FrmRelProdutos.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
