@@ -11,8 +11,8 @@
 
 #include "core/screens/base/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
-#include "finance/ledger/FormLancamentoFinanceiro.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/ledger/screens/FormLancamentoFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "fuel/dmPlanilha.h"
 #include "platform/rtl/Format.h"
 #include "tests/ui/ScreenTest.h"

@@ -14,7 +14,7 @@
 
 #include "core/screens/base/GridDados.h"
 #include "invoicing/ConsultaNFe.h"
-#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "platform/ui/DataSetModel.h"
 

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "invoicing/FormInutilizar.h"
+#include "invoicing/screens/FormInutilizar.h"
 #include "invoicing/InutilizacaoNFe.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"

@@ -17,7 +17,7 @@
 #include "finance/provider/RespostaProvedor.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/tests/ProvedorFixture.h"
-#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/tests/SefazFixture.h"
 #include "platform/ui/Seams.h"
 #include "tests/smtp/ServidorSmtp.h"

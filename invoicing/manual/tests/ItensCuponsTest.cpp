@@ -8,8 +8,8 @@
 #include <QInputDialog>
 
 #include "cashier/screens/FormNotaCupom.h"
-#include "invoicing/manual/ItensCupons.h"
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/manual/screens/ItensCupons.h"
+#include "invoicing/manual/screens/NotaManual.h"
 #include "invoicing/tests/NotaFixture.h"
 
 using namespace invoicing_test;

@@ -16,10 +16,10 @@
 #include "core/tests/DataModuleFixture.h"
 #include "platform/report/screens/PreviewDialog.h"
 #include "platform/ui/Seams.h"
-#include "purchasing/stock/FormDigitaInventario.h"
-#include "purchasing/stock/FormEscolheInventario.h"
-#include "purchasing/stock/TelasInventario.h"
-#include "reports/FrmRelProdutos.h"
+#include "purchasing/stock/screens/FormDigitaInventario.h"
+#include "purchasing/stock/screens/FormEscolheInventario.h"
+#include "purchasing/stock/screens/TelasInventario.h"
+#include "reports/screens/FrmRelProdutos.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
