@@ -33,6 +33,12 @@ std::string CondicaoSituacao(TSituacaoFiltro s) {
   return {};
 }
 
+// The list's note totals as money.
+void AbrirLista(db::TQuery& lista) {
+  lista.Open();
+  if (db::TField* total = lista.FindField("NTVNF")) total->DisplayFormat = "###,###,##0.00";
+}
+
 }  // namespace
 
 void PesquisarNFe(db::TQuery& lista, const TFiltroNFe& f) {
@@ -42,7 +48,7 @@ void PesquisarNFe(db::TQuery& lista, const TFiltroNFe& f) {
     lista.Close();
     lista.SetSQL(sql + " AND TNOTA.HANDLE = :HANDLE");
     lista.ParamByName("HANDLE").SetValue(*f.Handle);
-    lista.Open();
+    AbrirLista(lista);
     return;
   }
   if (f.dt1 && f.dt2) {
@@ -77,7 +83,7 @@ void PesquisarNFe(db::TQuery& lista, const TFiltroNFe& f) {
   lista.Close();
   lista.SetSQL(sql);
   for (const auto& [nome, valor] : params) lista.ParamByName(nome).SetValue(valor);
-  lista.Open();
+  AbrirLista(lista);
 }
 
 TEstadoAcoesNFe EstadoAcoesNFe(const TNotaAcoes& n) {
