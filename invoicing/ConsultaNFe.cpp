@@ -103,7 +103,11 @@ TEstadoAcoesNFe EstadoAcoesNFe(const TNotaAcoes& n) {
 std::string MotivoSemEnvio(const TNotaAcoes& n, const std::string& motivoSemServico) {
   if (EstadoAcoesNFe(n).Enviar) return {};
   if (n.Protocolo) return "Nota já autorizada: não há o que enviar.";
-  return "Envio indisponível: " +
+  return ServicoIndisponivel("Envio", motivoSemServico);
+}
+
+std::string ServicoIndisponivel(const std::string& acao, const std::string& motivoSemServico) {
+  return acao + " indisponível: " +
          (motivoSemServico.empty()
               ? std::string("o serviço da NF-e não foi confirmado nesta estação. Veja \"Status NF-e\" na tela "
                             "principal (certificado e ambiente em Configurações → Empresa).")
