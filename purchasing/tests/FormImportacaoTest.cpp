@@ -43,6 +43,10 @@ namespace {
 
 class FormImportacaoTest : public CompraTest {
 protected:
+  void SetUp() override {
+    testing_ui::App();
+    CompraTest::SetUp();
+  }
   // A note of the lubricant and a new filter, with a carrier not registered yet.
   TImportacaoNFe NotaComFiltro(int nNF) {
     return Carregar(NotaDoFornecedor(nNF, [](nfe::TNFe& n) {
@@ -244,6 +248,7 @@ TEST_F(FormImportacaoTest, SeletorDeNotasSoOfereceEntradasSemProtocoloParaSubsti
 class FormTelaManifestoTest : public CompraTest {
 protected:
   void SetUp() override {
+    testing_ui::App();
     CompraTest::SetUp();
     if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
     NFE().FiscNFe1.Configuracoes().WebServices().Params = sefaz_.Servicos("NFe_SP_H");

@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QLocale>
 
-#include "platform/rtl/Format.h"
-#include "platform/rtl/Strings.h"
 #include "platform/ui/EditorData.h"
 
 namespace finance {
@@ -14,14 +12,6 @@ QLineEdit* NovaData(QWidget* pai, const char* nome) {
   auto* edit = new ui::TMaskedDateEdit(pai);
   edit->setObjectName(QString::fromUtf8(nome));
   return edit;
-}
-
-bool LerData(const QLineEdit& edit, rtl::TDateTime& data) {
-  return rtl::TryStrToDate(rtl::Trim(edit.text().toStdString()), data);
-}
-
-void MostrarData(QLineEdit& edit, rtl::TDateTime data) {
-  edit.setText(data.IsZero() ? QString() : QString::fromStdString(rtl::DateToStr(data)));
 }
 
 QDoubleSpinBox* NovoValor(QWidget* pai, const char* nome) {

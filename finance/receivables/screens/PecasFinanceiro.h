@@ -6,18 +6,18 @@
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/EditorData.h"
 
 class QDoubleSpinBox;
-class QLineEdit;
 class QWidget;
 
 namespace finance {
 
 QLineEdit* NovaData(QWidget* pai, const char* nome);
-// False when the mask is empty or holds no real date.
-bool LerData(const QLineEdit& edit, rtl::TDateTime& data);
-// A zero date empties the mask.
-void MostrarData(QLineEdit& edit, rtl::TDateTime data);
+// Its date, false when the mask is empty or holds no real date; a zero date
+// empties the mask.
+using ui::LerData;
+using ui::MostrarData;
 
 // An amount of 0 or more, with a decimal comma.
 QDoubleSpinBox* NovoValor(QWidget* pai, const char* nome);

@@ -28,6 +28,7 @@
 #include "invoicing/tests/NotaFixture.h"
 #include "platform/rtl/Format.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "tests/ui/ScreenTest.h"
 
 using namespace invoicing_test;
 using namespace invoicing::manual;
@@ -44,6 +45,7 @@ void Digitar(QWidget* campo, const std::string& texto) {
 class EditorNFeTest : public NotaTest {
 protected:
   void SetUp() override {
+    testing_ui::App();
     NotaTest::SetUp();
     Conn().ExecSQL(
         "UPDATE PRODUTOS SET VALOR_VENDA = 12.5, ICMS_ALIQ = 18, ICMS_CST = '00', ICMS_ORIG = '0', ICMS_MODBC = '3', "

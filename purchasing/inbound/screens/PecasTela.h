@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/ui/Pecas.h"
+
 namespace purchasing {
 
 // A button added to `layout`.
@@ -18,8 +20,7 @@ inline QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, QLa
 
 // A line editor added to `form` under its label.
 inline QLineEdit* Campo(QWidget* pai, const char* nome, QFormLayout* form, const char* rotulo) {
-  auto* e = new QLineEdit(pai);
-  e->setObjectName(QString::fromLatin1(nome));
+  QLineEdit* e = ui::NovoEditor(pai, nome);
   form->addRow(QString::fromUtf8(rotulo), e);
   return e;
 }

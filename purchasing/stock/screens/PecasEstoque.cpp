@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTableView>
-#include <QToolButton>
 
 #include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
@@ -15,18 +14,9 @@
 namespace purchasing {
 
 QLineEdit* NovoTexto(QWidget* pai, const char* nome) {
-  auto* campo = new QLineEdit(pai);
-  campo->setObjectName(QString::fromUtf8(nome));
+  QLineEdit* campo = ui::NovoEditor(pai, nome);
   ui::DigitarMaiusculas(campo);
   return campo;
-}
-
-QToolButton* NovoBotaoPesquisa(QWidget* pai, const char* nome) {
-  auto* botao = new QToolButton(pai);
-  botao->setObjectName(QString::fromUtf8(nome));
-  botao->setText(QStringLiteral("..."));
-  botao->setToolTip(QStringLiteral("Efetuar Pesquisa"));
-  return botao;
 }
 
 QHBoxLayout* NovaLinha(std::initializer_list<QWidget*> widgets) {

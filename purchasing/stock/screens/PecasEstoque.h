@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the stock and label screens share: upper-case text fields,
-// the search button, a row of widgets, an editable grid and the group
-// lists (named labels and buttons come from platform/ui).
+// a row of widgets, an editable grid and the group lists (named labels and
+// buttons and the search button come from platform/ui).
 
 #include <QString>
 #include <initializer_list>
@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QToolButton;
 class QWidget;
 
 namespace core {
@@ -25,11 +24,10 @@ class Tdm;
 namespace purchasing {
 
 using ui::NovoBotao;
+using ui::NovoBotaoPesquisa;
 using ui::NovoRotulo;
 // A text field that types in upper case.
 QLineEdit* NovoTexto(QWidget* pai, const char* nome);
-// The small search button beside a code ("Efetuar Pesquisa").
-QToolButton* NovoBotaoPesquisa(QWidget* pai, const char* nome);
 QHBoxLayout* NovaLinha(std::initializer_list<QWidget*> widgets);
 // The cells of the model's editable fields open an editor on a key or a double click.
 void PermitirEdicao(QTableView& grade);
