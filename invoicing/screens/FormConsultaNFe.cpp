@@ -207,6 +207,7 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
                             std::pair{actImprimirLista, "btnImprimir"}})
     acoes->addWidget(Botao(pagina, acao, nome));
   acoes->addStretch();
+  botoesLista_ = acoes;
   layout->addLayout(acoes);
 
   auto* modelo = new ui::TDataSetModel(&dmNFE_.sqlConsultaNota, this);
@@ -443,8 +444,9 @@ void TFormConsultaNFe::ReabrirNaNota(int handle) {
   if (dmNFE_.sqlConsultaNota.Locate("HANDLE", {handle})) dsPesquisaDataChange();
 }
 
-void TFormConsultaNFe::AdicionarBotao(core::TAction* acao, const char* nome) {
-  static_cast<QVBoxLayout*>(botoesDetalhe_)->insertWidget(0, Botao(Paginas->widget(1), acao, nome));
+void TFormConsultaNFe::AdicionarBotao(core::TAction* acao, const char* nome, TPagina pagina) {
+  const bool lista = pagina == TPagina::Lista;
+  (lista ? botoesLista_ : botoesDetalhe_)->insertWidget(0, Botao(Paginas->widget(lista ? 0 : 1), acao, nome));
 }
 
 void TFormConsultaNFe::btnNotaClick() {

@@ -14,7 +14,7 @@
 
 class QComboBox;
 class QLabel;
-class QLayout;
+class QBoxLayout;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
@@ -109,8 +109,10 @@ public:
   void btnGarantiaClick();
   // The customer picker of the filter (F2 in EditCliente2).
   void Image6Click();
-  // A button of another module's action among the detail page's buttons.
-  void AdicionarBotao(core::TAction* acao, const char* nome);
+  // A button of another module's action, first among the buttons of the list
+  // page (an action that needs no note, as a new one) or of the detail page.
+  enum class TPagina { Lista, Detalhe };
+  void AdicionarBotao(core::TAction* acao, const char* nome, TPagina pagina);
 
   // ---- list page
   QStackedWidget* Paginas;
@@ -152,7 +154,8 @@ private:
   void GerarDanfe();
 
   TdmNFE& dmNFE_;
-  QLayout* botoesDetalhe_ = nullptr;
+  QBoxLayout* botoesLista_ = nullptr;
+  QBoxLayout* botoesDetalhe_ = nullptr;
   std::unique_ptr<TdmEnviarNFE> dmEnviarNFE_;
   std::unique_ptr<TEnvioNFe> envio_;
 };

@@ -333,6 +333,8 @@ TFormInfFinanceira::TFormInfFinanceira(core::Tdm& dm, QWidget* parent)
     : TFormPadrao(dm, parent), sqldespesa(dm.RESTDataBase, "sqldespesa"), sqlReceita(dm.RESTDataBase, "sqlReceita") {
   setObjectName(QStringLiteral("FormInfFinanceira"));
   setWindowTitle(QStringLiteral("Informações Financeiras"));
+  // Wide enough for every column of both lists.
+  resize(1120, 620);
   sqldespesa.SetSQL("SELECT * FROM DESPESAS_MOVIMENTO WHERE DATA <= :HOJE AND DATA_PAG IS NULL ORDER BY DATA, ID");
   sqldespesa.SetFieldType("DATA", db::TFieldType::Date);
   sqlReceita.SetSQL(
@@ -341,23 +343,35 @@ TFormInfFinanceira::TFormInfFinanceira(core::Tdm& dm, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Contas à Pagar do Dia / Vencidas"), this));
   gDespesas = cashier::NovaGrade(this, sqldespesa, "gDespesas",
-                                 {{"ID", "Código"},
-                                  {"NOME", "Fornecedor"},
-                                  {"DATA", "Vencimento"},
-                                  {"VALOR", "Valor"},
-                                  {"REFERENCIA", "Referência"},
-                                  {"GRUPO", "Grupo"}});
+                                 {{"ID", "Código", 8},
+                                  {"NOME", "Fornecedor", 40},
+                                  {"DATA", "Vencimento", 11},
+                                  {"VALOR", "Valor", 13},
+                                  {"REFERENCIA", "Referência", 30},
+                                  {"GRUPO", "Grupo", 20}});
   layout->addWidget(gDespesas, 1);
   layout->addWidget(new QLabel(QStringLiteral("Contas à Receber do Dia / Vencidas"), this));
   gReceitas = cashier::NovaGrade(this, sqlReceita, "gReceitas",
-                                 {{"CNUMERO", "Numero"},
-                                  {"RAZAOSOCIAL", "Cliente"},
-                                  {"DATA_VENDA", "Data Venda"},
-                                  {"DVENCIMENTO", "Vencimento"},
-                                  {"NVALOR", "Valor Original"},
-                                  {"SALDO", "Saldo Devedor"},
-                                  {"N_CUPOM", "Cupom"}});
+                                 {{"CNUMERO", "Numero", 12},
+                                  {"RAZAOSOCIAL", "Cliente", 40},
+                                  {"DATA_VENDA", "Data Venda", 11},
+                                  {"DVENCIMENTO", "Vencimento", 11},
+                                  {"NVALOR", "Valor Original", 14},
+                                  {"SALDO", "Saldo Devedor", 14},
+                                  {"N_CUPOM", "Cupom", 10}});
   layout->addWidget(gReceitas, 1);
+  // Amounts as money and days as days, whatever the database returns.
+  const auto formatos = [](std::vector<const char*> datas, std::vector<const char*> valores) {
+    return [datas, valores](db::TDataSet& ds) {
+      for (const char* f : datas)
+        if (db::TField* campo = ds.FindField(f)) campo->DisplayFormat = "dd/mm/yyyy";
+      for (const char* f : valores)
+        if (db::TField* campo = ds.FindField(f)) campo->DisplayFormat = "###,###,##0.00";
+    };
+  };
+  sqldespesa.AfterOpen = formatos({"DATA"}, {"VALOR"});
+  sqlReceita.AfterOpen = formatos({"DATA_VENDA", "DVENCIMENTO"}, {"NVALOR", "SALDO"});
+  for (const char* f : {"DATA_VENDA", "DVENCIMENTO"}) sqlReceita.SetFieldType(f, db::TFieldType::Date);
   auto* fechar = cashier::NovoBotao(this, "X", "SpeedButton1");
   connect(fechar, &QPushButton::clicked, this, &QDialog::close);
   layout->addWidget(fechar, 0, Qt::AlignRight);

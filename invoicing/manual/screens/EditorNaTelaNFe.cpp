@@ -129,8 +129,8 @@ void LigarEditorNFe(TFormConsultaNFe& tela, core::Tdm& dm, TdmNFE& dmNFE, financ
                                       [&tela, &dm, &dmNFE, boleto, despesas](core::TAction&) {
                                         AlterarItens(tela, dm, dmNFE, boleto, despesas);
                                       });
-  tela.AdicionarBotao(alterar, "btnAlterarItens");
-  tela.AdicionarBotao(nova, "btnNovaNota");
+  tela.AdicionarBotao(alterar, "btnAlterarItens", TFormConsultaNFe::TPagina::Detalhe);
+  tela.AdicionarBotao(nova, "btnNovaNota", TFormConsultaNFe::TPagina::Lista);
   tela.AbrirEditorNFe = [&tela, &dm, &dmNFE, boleto, despesas](QWidget*, const TNovaNFe& refeita) {
     RefazerNota(tela, dm, dmNFE, boleto, despesas, refeita);
   };

@@ -1,5 +1,6 @@
 #include "invoicing/manual/screens/FormItem.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -147,6 +148,11 @@ TFormItem::TFormItem(TEditorNFe& editor, QWidget* parent)
       core::MontarMoldura(*this, "FormItem", {1200, 760}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QStringLiteral("Itens da Nota Fiscal"));
   moldura.Titulo->setText(windowTitle());
+  // The body keeps the other screens' margins (the frame is flush with its edge).
+  auto* janela = new QVBoxLayout();
+  janela->setContentsMargins(10, 8, 10, 10);
+  janela->setSpacing(6);
+  moldura.Layout->addLayout(janela, 1);
 
   auto* topo = new QHBoxLayout();
   const auto botao = [this](QBoxLayout* barra, const char* nome, const char* texto) {
@@ -162,7 +168,7 @@ TFormItem::TFormItem(TEditorNFe& editor, QWidget* parent)
   btnTransporte->setVisible(false);
   btnDuplicatas->setVisible(false);
   topo->addStretch();
-  moldura.Layout->addLayout(topo);
+  janela->addLayout(topo);
 
   auto* corpo = new QHBoxLayout();
   auto* esquerda = new QVBoxLayout();
@@ -184,7 +190,7 @@ TFormItem::TFormItem(TEditorNFe& editor, QWidget* parent)
   direita->addWidget(CriarDados());
   direita->addWidget(CriarImpostos(), 1);
   corpo->addLayout(direita, 3);
-  moldura.Layout->addLayout(corpo, 1);
+  janela->addLayout(corpo, 1);
 
   auto* baixo = new QHBoxLayout();
   btnItem = botao(baixo, "btnItem", "&Inserir Item");
@@ -194,7 +200,7 @@ TFormItem::TFormItem(TEditorNFe& editor, QWidget* parent)
   btnCancelar = botao(baixo, "btnCancelar", "Cancelar");
   btnconfirmar = botao(baixo, "btnconfirmar", "Confirmar (F3)");
   btnVoltar = botao(baixo, "btnVoltar", "Voltar");
-  moldura.Layout->addLayout(baixo);
+  janela->addLayout(baixo);
 
   connect(btnItem, &QPushButton::clicked, this, [this] { btnItemClick(); });
   connect(btnDesfazer, &QPushButton::clicked, this, [this] { btnDesfazerClick(); });
@@ -243,6 +249,11 @@ QComboBox* TFormItem::CampoLista(QWidget* pai, const std::string& coluna, const 
     c->addItem(texto);
     codigos.push_back(codigo);
   }
+  // The lists' long texts (CST, reasons) are read whole in the open list;
+  // the box itself is as wide as its column, so the screen fits the display.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(8);
+  c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + 2 * c->view()->frameWidth());
   campos_.push_back({c, coluna, -1, codigos});
   connect(c, qOverload<int>(&QComboBox::activated), this, [this, coluna](int) { CampoSaiu(coluna); });
   return c;
@@ -273,23 +284,25 @@ QWidget* TFormItem::CriarDados() {
   estoque->setObjectName("EstoqueFiscal");
   estoque->setReadOnly(true);
 
+  // Names of any length keep to their cells instead of widening the screen.
+  for (QLabel* nome : {NomeProduto, DescricaoCFOP}) nome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   g->addWidget(rotulo("Cód. Produto"), 0, 0);
   g->addWidget(CampoNumero(grupo, "FK_PRODUTO", 0), 0, 1);
   g->addWidget(btnProduto, 0, 2);
   g->addWidget(NomeProduto, 0, 3, 1, 3);
-  g->addWidget(btnModificarProduto, 0, 6);
-  g->addWidget(rotulo("Estoque Fiscal"), 0, 7);
-  g->addWidget(estoque, 0, 8);
   g->addWidget(rotulo("Cód. CFOP"), 1, 0);
   g->addWidget(CampoTexto(grupo, "CCFOP"), 1, 1);
   g->addWidget(btnCFOP, 1, 2);
-  g->addWidget(DescricaoCFOP, 1, 3, 1, 6);
+  g->addWidget(DescricaoCFOP, 1, 3, 1, 3);
+  // Three label and field pairs a row, the fields sharing the width.
+  constexpr int kColunas = 6;
+  for (int c = 1; c < kColunas; c += 2) g->setColumnStretch(c, 1);
   int linha = 2, coluna = 0;
   const auto par = [&](const char* texto, QWidget* w) {
     g->addWidget(rotulo(texto), linha, coluna);
     g->addWidget(w, linha, coluna + 1);
     coluna += 2;
-    if (coluna >= 8) {
+    if (coluna >= kColunas) {
       coluna = 0;
       ++linha;
     }
@@ -308,6 +321,12 @@ QWidget* TFormItem::CriarDados() {
   par("Valor Desconto", CampoNumero(grupo, "NDESC_VALOR", 2));
   par("Outras Despesas", CampoNumero(grupo, "NVOUTRAS", 2));
   par("Total Líquido", CampoNumero(grupo, "TOTAL_LIQUIDO", 2, true));
+  auto* produto = new QHBoxLayout();
+  produto->addWidget(btnModificarProduto);
+  produto->addStretch();
+  produto->addWidget(rotulo("Estoque Fiscal"));
+  produto->addWidget(estoque);
+  g->addLayout(produto, linha + 1, 0, 1, kColunas);
   return grupo;
 }
 

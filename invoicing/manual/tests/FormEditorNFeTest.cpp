@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
 
 #include "core/screens/base/ActionManager.h"
 #include "core/Exec.h"
@@ -172,6 +175,18 @@ TEST_F(EditorNFeTest, CabecalhoDeEntradaGuardaAChaveEOProtocolo) {
   EXPECT_EQ(Nota("CCHAVENFE"), std::string(44, '5'));
   EXPECT_EQ(Nota("CPROTOCOLO"), "135240000000009");
   EXPECT_EQ(Nota("REFNFE"), "<null>");
+}
+
+// The item screen fits a 1280 x 800 display: the tax lists' long texts do
+// not widen their boxes, and every long text is whole in the open list.
+TEST_F(EditorNFeTest, TelaDeItensCabeNaTela) {
+  TFormItem t(*editor_);
+  EXPECT_LE(t.minimumSizeHint().width(), 1280);
+  EXPECT_LE(t.minimumSizeHint().height(), 800);
+  for (QComboBox* c : t.findChildren<QComboBox*>()) {
+    if (c->count() == 0) continue;
+    EXPECT_GE(c->view()->minimumWidth(), c->view()->sizeHintForColumn(0)) << c->objectName().toStdString();
+  }
 }
 
 TEST_F(EditorNFeTest, ItensCalculadosNumeradosERemovidos) {
@@ -400,7 +415,12 @@ TEST_F(EditorNFeTest, NovaNotaDaTelaDeNFeAteAutorizada) {
   invoicing::TFormConsultaNFe tela(Dm(), NFE());
   tela.DefinirTipoNota(invoicing::TTipoNotaFiltro::Saida);
   LigarEditorNFe(tela, Dm(), NFE(), nullptr, nullptr);
-  tela.findChild<core::TAction*>("actNovaNota")->Execute();
+  tela.FormShow();
+  // With no note yet the list page is the one shown: the button is there.
+  auto* nova = tela.Paginas->currentWidget()->findChild<QToolButton*>("btnNovaNota");
+  ASSERT_NE(nova, nullptr);
+  ASSERT_TRUE(nova->isEnabled());
+  nova->click();
 
   const auto coluna = [&](const char* c) { return Conn().ExecScalar(std::string("SELECT ") + c + " FROM TNOTA").AsString(); };
   EXPECT_EQ(coluna("FLAG_RETORNO"), "P") << coluna("MSG_RETORNO");

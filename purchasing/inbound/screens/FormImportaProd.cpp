@@ -16,6 +16,7 @@
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "fuel/screens/FormNotaTanque.h"
+#include "nfe/model/ValidadoresDFe.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
@@ -160,7 +161,7 @@ TFormImportaProd::TFormImportaProd(core::Tdm& dm, TImportacaoNFe& importacao, QW
     if (!registrations::dmCadastros) return std::nullopt;
     registrations::TFormCadProdutoNew cadastro(dm_, *registrations::dmCadastros, pai);
     cadastro.TNota = "S";
-    cadastro.vEAN = item.cEAN;
+    cadastro.vEAN = nfe::GTINDoItem(item.cEAN);
     cadastro.vNCM = item.NCM;
     cadastro.vDESCRICAO = item.xProd;
     ui::ShowModal(cadastro);

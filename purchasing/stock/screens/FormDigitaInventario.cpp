@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "core/Exec.h"
 #include "core/screens/base/GridDados.h"
@@ -27,8 +28,14 @@ TFormDigitaInventario::TFormDigitaInventario(core::Tdm& dm, QWidget* parent)
                                                      "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Digitação de Inventário"));
   LabelTitulo = moldura.Titulo;
+  // The body keeps the other screens' margins (the frame is flush with its edge).
+  auto* corpo = new QVBoxLayout();
+  corpo->setContentsMargins(10, 8, 10, 10);
+  corpo->setSpacing(6);
+  moldura.Layout->addLayout(corpo, 1);
 
   auto* cabecalho = new QHBoxLayout();
+  cabecalho->setSpacing(6);
   LabelNumero = NovoRotulo(this, QString(), "LabelNumero");
   LabelData = NovoRotulo(this, QString(), "LabelData");
   LabelTituloInventario = NovoRotulo(this, QString(), "LabelTituloInventario");
@@ -36,9 +43,10 @@ TFormDigitaInventario::TFormDigitaInventario(core::Tdm& dm, QWidget* parent)
                                 {"Titulo do Inventário:", LabelTituloInventario}}) {
     cabecalho->addWidget(NovoRotulo(this, legenda));
     cabecalho->addWidget(valor);
+    cabecalho->addSpacing(18);
   }
   cabecalho->addStretch();
-  moldura.Layout->addLayout(cabecalho);
+  corpo->addLayout(cabecalho);
 
   auto* campos = new QGridLayout();
   EditCodigo = NovoTexto(this, "EditCodigo");
@@ -64,19 +72,19 @@ TFormDigitaInventario::TFormDigitaInventario(core::Tdm& dm, QWidget* parent)
   campos->addLayout(NovaLinha({EditIDGrupo, SpeedButton2, LabelGrupo}), 3, 0);
   campos->addWidget(NovoRotulo(this, "Sub-Grupo"), 2, 1);
   campos->addLayout(NovaLinha({EditIDSubGrupo, SpeedButton3, LabelSubGrupo}), 3, 1);
-  moldura.Layout->addLayout(campos);
+  corpo->addLayout(campos);
 
   auto* modelo = new ui::TDataSetModel(&Contagem.INVENTARIO_ITEM, this);
   modelo->SetEditableFields({"VALOR_CUSTO", "VALOR_VENDA", "QTD_ATUAL"});
   GridProdutos = new core::TGridDados(modelo, "GridProdutos", this);
   PermitirEdicao(*GridProdutos);
-  moldura.Layout->addWidget(GridProdutos, 1);
+  corpo->addWidget(GridProdutos, 1);
 
   btnExportar = NovoBotao(this, "Gravar", "btnExportar");
   btnFechar = NovoBotao(this, "Fechar", "btnFechar");
   auto* botoes = NovaLinha({btnExportar, btnFechar});
   botoes->insertStretch(0);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
 
   connect(EditCodigo, &QLineEdit::returnPressed, this, &TFormDigitaInventario::EditCodigoKeyPress);
   connect(eDITprODUTO, &QLineEdit::returnPressed, this, &TFormDigitaInventario::eDITprODUTOKeyPress);
@@ -111,8 +119,12 @@ void TFormDigitaInventario::FormShow() {
                                 {"SALDO", "Saldo", 10},
                                 {"TOTAL", "Total Custo", 12},
                                 {"TOTALVENDA", "Total Venda", 12}});
-  for (const char* campo : {"TOTAL", "TOTALVENDA"})
-    Contagem.INVENTARIO_ITEM.FieldByName(campo).DisplayFormat = "###,###,##0.00";
+  db::TDataSet& itens = Contagem.INVENTARIO_ITEM;
+  for (const char* campo : {"TOTAL", "TOTALVENDA"}) itens.FieldByName(campo).DisplayFormat = "###,###,##0.00";
+  // Prices as money (a third decimal when the price has one), stocks without trailing zeros.
+  for (const char* preco : {"VALOR_CUSTO", "VALOR_VENDA"}) itens.FieldByName(preco).DisplayFormat = "###,###,##0.00#";
+  for (const std::string& quantidade : {Contagem.Estoque().ColunaItem, std::string("QTD_ATUAL"), std::string("SALDO")})
+    if (db::TField* campo = itens.FindField(quantidade)) campo->DisplayFormat = "###,###,##0.###";
   EditCodigo->setFocus();
 }
 
@@ -152,8 +164,10 @@ void TFormDigitaInventario::EditEstoqueKeyPress() {
     return;
   }
   EditEstoque->setValue(0);
+  // Its text selected, so that the next code typed or scanned replaces it.
   QLineEdit* proximo = eDITprODUTO->text().isEmpty() ? EditCodigo : eDITprODUTO;
   proximo->setFocus();
+  proximo->selectAll();
 }
 
 void TFormDigitaInventario::EditIDGrupoExit() {
