@@ -102,22 +102,30 @@ std::optional<TVendedorPedido> VendedorDoPedido(db::TCustomConnection& conexao, 
                          consulta.FieldByName("SENHA").AsString()};
 }
 
-void AbrirAplicacoes(db::TQuery& consulta, std::int64_t produto) {
+namespace {
+
+// Opens `consulta` on `sql` for the product of parameter ID.
+void AbrirDoProduto(db::TQuery& consulta, const char* sql, std::int64_t produto) {
   consulta.Close();
-  consulta.SetSQL(
-      "SELECT COALESCE(V.MARCA, '') || '-' || COALESCE(V.MODELO, '') AS MARCA_MODELO, A.DESCRICAO "
-      "FROM PRODUTOS_APLIC A LEFT JOIN VEICULOS V ON V.ID = A.ID_VEICULO WHERE A.ID_PRODUTO = :ID");
+  consulta.SetSQL(sql);
   consulta.ParamByName("ID").SetAsInteger(produto);
   consulta.Open();
 }
 
+}  // namespace
+
+void AbrirAplicacoes(db::TQuery& consulta, std::int64_t produto) {
+  AbrirDoProduto(consulta,
+                 "SELECT COALESCE(V.MARCA, '') || '-' || COALESCE(V.MODELO, '') AS MARCA_MODELO, A.DESCRICAO "
+                 "FROM PRODUTOS_APLIC A LEFT JOIN VEICULOS V ON V.ID = A.ID_VEICULO WHERE A.ID_PRODUTO = :ID",
+                 produto);
+}
+
 void AbrirSimilares(db::TQuery& consulta, std::int64_t produto) {
-  consulta.Close();
-  consulta.SetSQL(
-      "SELECT P.ID, P.REFERENCIA, P.DESCRICAO, P.VALOR_VENDA, P.ESTOQUE FROM PRODUTOS_SIMILAR S "
-      "INNER JOIN PRODUTOS P ON P.ID = S.ID_SIMILAR WHERE S.ID_PRODUTO = :ID");
-  consulta.ParamByName("ID").SetAsInteger(produto);
-  consulta.Open();
+  AbrirDoProduto(consulta,
+                 "SELECT P.ID, P.REFERENCIA, P.DESCRICAO, P.VALOR_VENDA, P.ESTOQUE FROM PRODUTOS_SIMILAR S "
+                 "INNER JOIN PRODUTOS P ON P.ID = S.ID_SIMILAR WHERE S.ID_PRODUTO = :ID",
+                 produto);
 }
 
 void PrepararPrecos(db::TQuery& consulta) {
