@@ -11,8 +11,17 @@ namespace {
 
 using Atributos = std::vector<std::pair<std::string_view, std::string_view>>;
 
-constexpr bool Letra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-constexpr bool DoNome(unsigned char c) { return Letra(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+// Names are ASCII: 1 where one may start, 2 where it goes on.
+constexpr std::array<unsigned char, 256> kNome = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const bool letra = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    t[c] = letra ? 3 : ((c >= '0' && c <= '9') || c == '.' || c == '-') ? 2 : 0;
+  }
+  return t;
+}();
+constexpr bool Letra(unsigned char c) { return (kNome[c] & 1) != 0; }
+constexpr bool DoNome(unsigned char c) { return (kNome[c] & 2) != 0; }
 
 // Bytes of text that are not copied as they stand: markup, references, what
 // C14N writes as a reference, what XML forbids, and the start of a multi-byte
