@@ -118,16 +118,35 @@ bool IgualSemCaixa(std::string_view a, std::string_view b) {
          });
 }
 
+// An absolute URI (C14N refuses relative namespace names) of the plain URI
+// characters.
+bool NamespaceAbsoluto(std::string_view ns) {
+  static constexpr std::string_view kOutros = "-._~:/?#[]@!$'()*+,;=%";
+  std::size_t esquema = 0;
+  while (esquema < ns.size() && (Letra(static_cast<unsigned char>(ns[esquema])) ||
+                                 (esquema > 0 && (DoNome(static_cast<unsigned char>(ns[esquema])) ||
+                                                  ns[esquema] == '+'))))
+    ++esquema;
+  if (esquema == 0 || esquema >= ns.size() || ns[esquema] != ':' || ns[0] == '_') return false;
+  return std::all_of(ns.begin(), ns.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x80 && DoNome(b)) || kOutros.find(c) != std::string_view::npos;
+  });
+}
+
 // What comes before the document element leaves its canonical form alone:
-// an optional UTF-8 declaration, then only plain tags and text (no DTD,
-// comment, processing instruction, prefixed namespace, xml: attribute to
-// inherit, or an earlier element of the document element's name).
+// an optional XML 1.0 declaration in UTF-8, then only plain tags and text (no
+// DTD, comment, processing instruction, reference, prefixed namespace, xml:
+// attribute to inherit, or an earlier element of the document element's name).
 bool PrefixoSimples(std::string_view prefixo, std::string_view docElement) {
   if (prefixo.starts_with("\xEF\xBB\xBF")) prefixo.remove_prefix(3);
   if (prefixo.starts_with("<?xml")) {
     const std::size_t fim = prefixo.find("?>");
     if (fim == std::string_view::npos) return false;
     const std::string_view declaracao = prefixo.substr(0, fim);
+    if (declaracao.find("version=\"1.0\"") == std::string_view::npos &&
+        declaracao.find("version='1.0'") == std::string_view::npos)
+      return false;
     const std::size_t enc = declaracao.find("encoding=");
     if (enc != std::string_view::npos) {
       const std::string_view valor = declaracao.substr(enc + 9);
@@ -138,6 +157,7 @@ bool PrefixoSimples(std::string_view prefixo, std::string_view docElement) {
     prefixo.remove_prefix(fim + 2);
   }
   if (prefixo.find("<!") != std::string_view::npos || prefixo.find("<?") != std::string_view::npos ||
+      prefixo.find('&') != std::string_view::npos ||
       prefixo.find("xml:") != std::string_view::npos || prefixo.find("xmlns:") != std::string_view::npos)
     return false;
   for (std::size_t p = prefixo.find('<'); p != std::string_view::npos; p = prefixo.find('<', p + 1)) {
@@ -225,8 +245,9 @@ std::optional<TElementoCanonico> ElementoCanonicoDoTexto(std::string_view xml, s
   const char* const fim = xml.data() + xml.size();
   const char* p = xml.data() + doc + abreDoc.size();
   const char* fimNs = FimDoValor(p, fim);
-  if (fimNs == nullptr || fimNs == p || fim - fimNs < 2 || fimNs[1] != '>') return std::nullopt;
+  if (fimNs == nullptr || fim - fimNs < 2 || fimNs[1] != '>') return std::nullopt;
   const std::string_view ns(p, static_cast<std::size_t>(fimNs - p));
+  if (!NamespaceAbsoluto(ns)) return std::nullopt;
   p = fimNs + 2;
 
   // The signed element's start tag: its attributes in canonical order.

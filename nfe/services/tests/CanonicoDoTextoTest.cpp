@@ -124,6 +124,9 @@ std::vector<CasoCanonico> CasosCanonicos() {
       {"ComPrefixo", NotaCom("<x:a xmlns:x=\"urn:x\">1</x:a>"), false},
       {"OutraNFeAntes",
        "<lote><NFe><infNFe Id=\"NFe0\"><a>0</a></infNFe></NFe>" + NotaCom("<a>1</a>") + "</lote>", false},
+      {"Versao11", "<?xml version=\"1.1\"?>" + NotaCom("<a>1</a>"), false},
+      {"NamespaceRelativo", "<NFe xmlns=\"nfe\"><infNFe Id=\"NFe1\"><a>1</a></infNFe></NFe>", false},
+      {"ReferenciaAntes", "<lote><x>&amp;</x>" + NotaCom("<a>1</a>") + "</lote>", false},
       {"SemId", "<NFe xmlns=\"urn:n\"><infNFe versao=\"4.00\"><a>1</a></infNFe></NFe>", false},
   };
 }
