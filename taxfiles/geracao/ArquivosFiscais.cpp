@@ -169,6 +169,85 @@ void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double al
   if (!Monofasico(codigo) && taxa.Scaled() != 0) g->base += valor;
 }
 
+namespace {
+
+// One group of an invoice's items: its key as the statement gave it and its sums.
+struct GrupoDeItens {
+  rtl::Variant origem, cst, cfop, aliquota;
+  rtl::Currency total, desconto;
+  bool comValor = false;
+};
+
+// The place of a value in ORDER BY: empty, number, text.
+int Classe(const rtl::Variant& v, bool vaziosPrimeiro) {
+  switch (v.Type()) {
+    case rtl::VarType::Null: return vaziosPrimeiro ? 0 : 3;
+    case rtl::VarType::Integer:
+    case rtl::VarType::Float:
+    case rtl::VarType::Currency:
+    case rtl::VarType::Boolean: return 1;
+    default: return 2;
+  }
+}
+
+int Compara(const rtl::Variant& a, const rtl::Variant& b, bool vaziosPrimeiro) {
+  const int ca = Classe(a, vaziosPrimeiro), cb = Classe(b, vaziosPrimeiro);
+  if (ca != cb) return ca < cb ? -1 : 1;
+  if (ca == 1) {
+    const double x = a.AsFloat(), y = b.AsFloat();
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (ca == 2) return a.AsString().compare(b.AsString());
+  return 0;
+}
+
+int Compara(const GrupoDeItens& a, const GrupoDeItens& b, bool vaziosPrimeiro) {
+  for (auto campo : {&GrupoDeItens::origem, &GrupoDeItens::cst, &GrupoDeItens::cfop, &GrupoDeItens::aliquota})
+    if (const int c = Compara(a.*campo, b.*campo, vaziosPrimeiro); c != 0) return c;
+  return 0;
+}
+
+}  // namespace
+
+TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
+  const db::TField &coo = itens.FieldByName("COO"), &serial = itens.FieldByName("SERIAL");
+  const db::TField &origem = itens.FieldByName("ICMS_ORIG"), &cst = itens.FieldByName("ICMS_CST");
+  const db::TField &cfop = itens.FieldByName("CODIGOCFOP"), &aliquota = itens.FieldByName("ALIQ");
+  const db::TField &valor = itens.FieldByName("VALOR_LIQ"), &desconto = itens.FieldByName("DESCONTO");
+  std::unordered_map<Chave, std::vector<GrupoDeItens>, Espalha> grupos;
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    GrupoDeItens item{origem.Value(), cst.Value(), cfop.Value(), aliquota.Value(), {}, {}, false};
+    auto& doCupom = grupos[Chave{coo.AsInteger(), serial.AsString()}];
+    auto g = std::find_if(doCupom.begin(), doCupom.end(),
+                          [&](const GrupoDeItens& x) { return Compara(x, item, vaziosPrimeiro) == 0; });
+    if (g == doCupom.end()) g = doCupom.insert(doCupom.end(), std::move(item));
+    if (!valor.IsNull()) {
+      g->total += valor.AsCurrency();
+      g->comValor = true;
+    }
+    g->desconto += desconto.AsCurrency();
+  }
+  cupons_.reserve(grupos.size());
+  for (auto& [chave, doCupom] : grupos) {
+    std::sort(doCupom.begin(), doCupom.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
+      return Compara(a, b, vaziosPrimeiro) < 0;
+    });
+    Cupom& c = cupons_[chave];
+    for (const auto& g : doCupom) {
+      if (!g.comValor) continue;
+      c.icms.Soma(CstIcms(g.origem.AsString(), g.cst.AsString()), rtl::Trim(g.cfop.AsString()), g.aliquota.AsFloat(),
+                  g.total);
+      c.total += g.total;
+      c.desconto += g.desconto;
+    }
+  }
+}
+
+const TIcmsDosCupons::Cupom* TIcmsDosCupons::Procura(std::int64_t coo, const std::string& serial) const {
+  const auto c = cupons_.find(Chave{coo, serial});
+  return c == cupons_.end() ? nullptr : &c->second;
+}
+
 rtl::Currency TIcmsCupom::Base() const {
   rtl::Currency total;
   for (const auto& g : grupos_) total += g.base;

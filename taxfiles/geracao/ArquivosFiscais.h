@@ -3,10 +3,13 @@
 // and file name, the account configured for a record, field readers, digit
 // and punctuation cleaning, and the ICMS codes and rates the files agree on.
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -185,6 +188,40 @@ public:
 
 private:
   std::vector<Grupo> grupos_;
+};
+
+// The ICMS of a period's consumer invoices from one plain statement over
+// their items, summed here rather than grouped and sorted by the database
+// (which cost a month of 300,000 items most of its time). `itens` is open on
+// a statement giving, for each item that counts, COO, SERIAL, ICMS_ORIG,
+// ICMS_CST, CODIGOCFOP, ALIQ, VALOR_LIQ and DESCONTO, in any order. Each
+// invoice's items are summed per ICMS_ORIG, ICMS_CST, CODIGOCFOP and ALIQ as
+// GROUP BY would, and its groups are taken in the order of that key as
+// ORDER BY would give it: empty values first (`vaziosPrimeiro`, SQLite) or
+// last (PostgreSQL), numbers before texts, numbers by value, texts byte by
+// byte. A group whose items have no value is left out.
+class TIcmsDosCupons {
+public:
+  struct Cupom {
+    TIcmsCupom icms;
+    rtl::Currency total, desconto;  // of its items (net values and their discounts)
+  };
+  TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro);
+  // The invoice's sums; nullptr when none of its items counted.
+  const Cupom* Procura(std::int64_t coo, const std::string& serial) const;
+
+private:
+  struct Chave {
+    std::int64_t coo;
+    std::string serial;
+    bool operator==(const Chave&) const = default;
+  };
+  struct Espalha {
+    std::size_t operator()(const Chave& c) const {
+      return std::hash<std::int64_t>()(c.coo) * 31 + std::hash<std::string>()(c.serial);
+    }
+  };
+  std::unordered_map<Chave, Cupom, Espalha> cupons_;
 };
 
 // The text of a tank or nozzle number, for matching integers and texts alike.
