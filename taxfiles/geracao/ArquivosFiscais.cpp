@@ -197,7 +197,10 @@ int Compara(const rtl::Variant& a, const rtl::Variant& b, bool vaziosPrimeiro) {
     const double x = a.AsFloat(), y = b.AsFloat();
     return x < y ? -1 : x > y ? 1 : 0;
   }
-  if (ca == 2) return a.AsString().compare(b.AsString());
+  if (ca == 2) {
+    const std::string *x = a.Get<std::string>(), *y = b.Get<std::string>();
+    return x && y ? x->compare(*y) : a.AsString().compare(b.AsString());
+  }
   return 0;
 }
 
@@ -215,12 +218,20 @@ TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
   const db::TField &cfop = itens.FieldByName("CODIGOCFOP"), &aliquota = itens.FieldByName("ALIQ");
   const db::TField &valor = itens.FieldByName("VALOR_LIQ"), &desconto = itens.FieldByName("DESCONTO");
   std::unordered_map<Chave, std::vector<GrupoDeItens>, Espalha> grupos;
+  // A coupon's items usually come together: the last coupon's groups are at hand.
+  std::vector<GrupoDeItens>* doCupom = nullptr;
+  Chave atual{0, {}};
   for (itens.First(); !itens.Eof(); itens.Next()) {
+    const std::int64_t numero = coo.AsInteger();
+    if (const std::string& s = serial.AsString(); !doCupom || numero != atual.coo || s != atual.serial) {
+      atual = Chave{numero, s};
+      doCupom = &grupos[atual];
+      doCupom->reserve(4);
+    }
     GrupoDeItens item{origem.Value(), cst.Value(), cfop.Value(), aliquota.Value(), {}, {}, false};
-    auto& doCupom = grupos[Chave{coo.AsInteger(), serial.AsString()}];
-    auto g = std::find_if(doCupom.begin(), doCupom.end(),
+    auto g = std::find_if(doCupom->begin(), doCupom->end(),
                           [&](const GrupoDeItens& x) { return Compara(x, item, vaziosPrimeiro) == 0; });
-    if (g == doCupom.end()) g = doCupom.insert(doCupom.end(), std::move(item));
+    if (g == doCupom->end()) g = doCupom->insert(doCupom->end(), std::move(item));
     if (!valor.IsNull()) {
       g->total += valor.AsCurrency();
       g->comValor = true;
@@ -228,12 +239,12 @@ TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
     g->desconto += desconto.AsCurrency();
   }
   cupons_.reserve(grupos.size());
-  for (auto& [chave, doCupom] : grupos) {
-    std::sort(doCupom.begin(), doCupom.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
+  for (auto& [chave, seus] : grupos) {
+    std::sort(seus.begin(), seus.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
       return Compara(a, b, vaziosPrimeiro) < 0;
     });
     Cupom& c = cupons_[chave];
-    for (const auto& g : doCupom) {
+    for (const auto& g : seus) {
       if (!g.comValor) continue;
       c.icms.Soma(CstIcms(g.origem.AsString(), g.cst.AsString()), rtl::Trim(g.cfop.AsString()), g.aliquota.AsFloat(),
                   g.total);
@@ -243,9 +254,9 @@ TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
   }
 }
 
-const TIcmsDosCupons::Cupom* TIcmsDosCupons::Procura(std::int64_t coo, const std::string& serial) const {
+const TIcmsDosCupons::Cupom& TIcmsDosCupons::Do(std::int64_t coo, const std::string& serial) const {
   const auto c = cupons_.find(Chave{coo, serial});
-  return c == cupons_.end() ? nullptr : &c->second;
+  return c == cupons_.end() ? semItens_ : c->second;
 }
 
 rtl::Currency TIcmsCupom::Base() const {

@@ -207,8 +207,8 @@ public:
     rtl::Currency total, desconto;  // of its items (net values and their discounts)
   };
   TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro);
-  // The invoice's sums; nullptr when none of its items counted.
-  const Cupom* Procura(std::int64_t coo, const std::string& serial) const;
+  // The invoice's sums; all zero when none of its items counted.
+  const Cupom& Do(std::int64_t coo, const std::string& serial) const;
 
 private:
   struct Chave {
@@ -222,6 +222,7 @@ private:
     }
   };
   std::unordered_map<Chave, Cupom, Espalha> cupons_;
+  Cupom semItens_;
 };
 
 // The text of a tank or nozzle number, for matching integers and texts alike.

@@ -701,8 +701,7 @@ void TGeracaoSpedFiscal::CuponsNfce() {
       c->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
     }
     if (!cancelado) {
-      const TIcmsDosCupons::Cupom* somas = somasDosCupons.Procura(q.FieldByName("COO").AsInteger(), serial);
-      const TIcmsDosCupons::Cupom cupom = somas ? *somas : TIcmsDosCupons::Cupom();
+      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.FieldByName("COO").AsInteger(), serial);
       Documento doc;
       for (const auto& g : cupom.icms.Grupos())
         doc.resumos.push_back({g.cst, g.cfop, g.aliquota, g.operacao, g.base, g.Icms(), {}, {}, {}});

@@ -276,9 +276,10 @@ void TGeracao::Documento() {
     x->VL_COFINS = Moeda(d.FieldByName("NTVCOFINS"));
     if (modelo == "65") {
       // The coupon's own ICMS, as the other tax files state it.
-      const screens::TIcmsCupom* icms = dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
-      x->VL_BC_ICMS = icms ? icms->Base() : rtl::Currency();
-      x->VL_ICMS = icms ? icms->Icms() : rtl::Currency();
+      const screens::TIcmsCupom& icms =
+          dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+      x->VL_BC_ICMS = icms.Base();
+      x->VL_ICMS = icms.Icms();
     }
     screens::ConfereNaoNegativos(
         {{"VL_DOC", x->VL_DOC.ToDouble()}, {"VL_DESC", x->VL_DESC.ToDouble()}, {"VL_MERC", x->VL_MERC.ToDouble()},
