@@ -61,6 +61,10 @@ rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo);
 int Inteiro(const db::TQuery& q, std::string_view campo);
 rtl::TDateTime Data(const db::TQuery& q, std::string_view campo);
 
+// Documents handed to a writer per block C instalment, so that memory
+// holds one portion of a long month at a time.
+constexpr int kDocumentosPorParcela = 5000;
+
 // Whether the n-th of `total` steps shows in the progress line: the first,
 // the last and one per percent, enough to see a long list move without
 // redrawing the screen for every document.

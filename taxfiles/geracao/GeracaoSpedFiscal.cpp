@@ -20,10 +20,6 @@ using rtl::Currency;
 
 namespace {
 
-// Documents handed to the writer per block C instalment, so that memory
-// holds one portion of a long month at a time.
-constexpr int kDocumentosPorParcela = 5000;
-
 // The company and period conditions every statement of a run shares.
 constexpr const char* kNotasPeriodo =
     "N.ID_CONTRIBUINTE = :E AND N.DDATAENTSAIDA >= :D1 AND N.DDATAENTSAIDA < :D2";

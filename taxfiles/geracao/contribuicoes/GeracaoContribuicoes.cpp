@@ -224,6 +224,10 @@ void TGeracao::BlocoC() {
     if (status_.Progresso && screens::PassoDeProgresso(++i, n))
       status_.Progresso("Inserindo (" + std::to_string(i) + " de " + std::to_string(n) + ")...");
     Documento();
+    if (i % screens::kDocumentosPorParcela == 0) {
+      Onde.Limpa();  // a failure to write is the file's, not a document's
+      sped_.WriteBloco_C(false);
+    }
   }
   Onde.Limpa();
   sped_.WriteBloco_C(true);
