@@ -73,6 +73,14 @@ public:
     return conteudo_;
   }
 
+  // Empties Conteudo (what a whole write leaves for the caller to clear),
+  // without splitting the lines out first.
+  void LimpaConteudo() {
+    conteudo_.clear();
+    pendente_.clear();
+    pendentes_ = 0;
+  }
+
   // Appends Conteudo to NomeArquivo (creating it when missing). Conteudo is
   // cleared only when LinhasBuffer is above 0.
   void WriteBuffer();

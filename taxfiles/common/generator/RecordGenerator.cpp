@@ -903,7 +903,7 @@ std::string Generator::Source(const Block& b) {
     return -1;
   }() << ") { CriaRegistros(); }\n\n"
        << cls << "::~" << cls << "() = default;\n\n"
-       << "void " << cls << "::LimpaRegistros() {\n  Conteudo().clear();\n  CriaRegistros();\n}\n\n"
+       << "void " << cls << "::LimpaRegistros() {\n  LimpaConteudo();\n  CriaRegistros();\n}\n\n"
        << "void " << cls << "::CriaRegistros() {\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);
