@@ -583,6 +583,23 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
   }
 }
 
+void TFiscTXTClass::PutMoney(std::string& line, rtl::Currency value, int size, int decimal, bool nulo, char fill,
+                             const std::string& mascara, const TCampo* campo) const {
+  // The usual form, as PutNumber writes it: a mask of up to four decimals.
+  const std::string& mask = mascara.empty() ? CurMascara : mascara;
+  const int decimals = mask.empty() || (mask.size() == 1 && mask.front() == '#') ? -1 : SimpleMaskDecimals(mask);
+  if (decimals < 0 || decimals > 4 || std::llabs(value.Scaled()) >= 1'000'000'000'000'000) {
+    PutNumber(line, value.ToDouble(), size, decimal, nulo, fill, mascara, campo);
+    return;
+  }
+  Delimita(line);
+  if (nulo && value.Scaled() == 0) {
+    ConfereCampo({}, campo);
+    return;
+  }
+  AppendTenThousandths(line, value.Scaled(), decimals, ',');
+}
+
 void TFiscTXTClass::PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
                             const TCampo* campo) const {
   Delimita(line);
