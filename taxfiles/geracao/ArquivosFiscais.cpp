@@ -212,46 +212,80 @@ int Compara(const GrupoDeItens& a, const GrupoDeItens& b, bool vaziosPrimeiro) {
 
 }  // namespace
 
+struct TIcmsDosCupons::Colunas {
+  explicit Colunas(const db::TQuery& q)
+      : coo(q.FieldByName("COO")), serial(q.FieldByName("SERIAL")), origem(q.FieldByName("ICMS_ORIG")),
+        cst(q.FieldByName("ICMS_CST")), cfop(q.FieldByName("CODIGOCFOP")), aliquota(q.FieldByName("ALIQ")),
+        valor(q.FieldByName("VALOR_LIQ")), desconto(q.FieldByName("DESCONTO")) {}
+  const db::TField &coo, &serial, &origem, &cst, &cfop, &aliquota, &valor, &desconto;
+};
+
+namespace {
+
+// Adds the current item to its group among one coupon's.
+void SomaItem(std::vector<GrupoDeItens>& grupos, const TIcmsDosCupons::Colunas& c, bool vaziosPrimeiro) {
+  GrupoDeItens item{c.origem.Value(), c.cst.Value(), c.cfop.Value(), c.aliquota.Value(), {}, {}, false};
+  auto g = std::find_if(grupos.begin(), grupos.end(),
+                        [&](const GrupoDeItens& x) { return Compara(x, item, vaziosPrimeiro) == 0; });
+  if (g == grupos.end()) g = grupos.insert(grupos.end(), std::move(item));
+  if (!c.valor.IsNull()) {
+    g->total += c.valor.AsCurrency();
+    g->comValor = true;
+  }
+  g->desconto += c.desconto.AsCurrency();
+}
+
+// One coupon's sums from its groups, taken in the order of their key.
+void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool vaziosPrimeiro) {
+  std::sort(grupos.begin(), grupos.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
+    return Compara(a, b, vaziosPrimeiro) < 0;
+  });
+  for (const auto& g : grupos) {
+    if (!g.comValor) continue;
+    cupom.icms.Soma(CstIcms(g.origem.AsString(), g.cst.AsString()), rtl::Trim(g.cfop.AsString()),
+                    g.aliquota.AsFloat(), g.total);
+    cupom.total += g.total;
+    cupom.desconto += g.desconto;
+  }
+}
+
+}  // namespace
+
 TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
-  const db::TField &coo = itens.FieldByName("COO"), &serial = itens.FieldByName("SERIAL");
-  const db::TField &origem = itens.FieldByName("ICMS_ORIG"), &cst = itens.FieldByName("ICMS_CST");
-  const db::TField &cfop = itens.FieldByName("CODIGOCFOP"), &aliquota = itens.FieldByName("ALIQ");
-  const db::TField &valor = itens.FieldByName("VALOR_LIQ"), &desconto = itens.FieldByName("DESCONTO");
+  const Colunas colunas(itens);
+  // Each coupon's items usually come together, and are summed as the next
+  // coupon begins; a coupon met again later sends the rows through the map.
+  if (SomaSeguidos(itens, colunas, vaziosPrimeiro)) return;
+  cupons_.clear();
   std::unordered_map<Chave, std::vector<GrupoDeItens>, Espalha> grupos;
-  // A coupon's items usually come together: the last coupon's groups are at hand.
-  std::vector<GrupoDeItens>* doCupom = nullptr;
-  Chave atual{0, {}};
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    const std::int64_t numero = coo.AsInteger();
-    if (const std::string& s = serial.AsString(); !doCupom || numero != atual.coo || s != atual.serial) {
-      atual = Chave{numero, s};
-      doCupom = &grupos[atual];
-      doCupom->reserve(4);
-    }
-    GrupoDeItens item{origem.Value(), cst.Value(), cfop.Value(), aliquota.Value(), {}, {}, false};
-    auto g = std::find_if(doCupom->begin(), doCupom->end(),
-                          [&](const GrupoDeItens& x) { return Compara(x, item, vaziosPrimeiro) == 0; });
-    if (g == doCupom->end()) g = doCupom->insert(doCupom->end(), std::move(item));
-    if (!valor.IsNull()) {
-      g->total += valor.AsCurrency();
-      g->comValor = true;
-    }
-    g->desconto += desconto.AsCurrency();
-  }
+  for (itens.First(); !itens.Eof(); itens.Next())
+    SomaItem(grupos[Chave{colunas.coo.AsInteger(), colunas.serial.AsString()}], colunas, vaziosPrimeiro);
   cupons_.reserve(grupos.size());
-  for (auto& [chave, seus] : grupos) {
-    std::sort(seus.begin(), seus.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
-      return Compara(a, b, vaziosPrimeiro) < 0;
-    });
-    Cupom& c = cupons_[chave];
-    for (const auto& g : seus) {
-      if (!g.comValor) continue;
-      c.icms.Soma(CstIcms(g.origem.AsString(), g.cst.AsString()), rtl::Trim(g.cfop.AsString()), g.aliquota.AsFloat(),
-                  g.total);
-      c.total += g.total;
-      c.desconto += g.desconto;
+  for (auto& [chave, seus] : grupos) Fecha(seus, cupons_[chave], vaziosPrimeiro);
+}
+
+bool TIcmsDosCupons::SomaSeguidos(db::TQuery& itens, const TIcmsDosCupons::Colunas& colunas, bool vaziosPrimeiro) {
+  std::vector<GrupoDeItens> doCupom;
+  Chave atual{0, {}};
+  bool aberto = false;
+  const auto fecha = [&] {
+    if (!aberto) return true;
+    const auto [c, novo] = cupons_.try_emplace(atual);
+    if (!novo) return false;
+    Fecha(doCupom, c->second, vaziosPrimeiro);
+    doCupom.clear();
+    return true;
+  };
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    const std::int64_t numero = colunas.coo.AsInteger();
+    if (const std::string& s = colunas.serial.AsString(); !aberto || numero != atual.coo || s != atual.serial) {
+      if (!fecha()) return false;
+      atual = Chave{numero, s};
+      aberto = true;
     }
+    SomaItem(doCupom, colunas, vaziosPrimeiro);
   }
+  return fecha();
 }
 
 const TIcmsDosCupons::Cupom& TIcmsDosCupons::Do(std::int64_t coo, const std::string& serial) const {

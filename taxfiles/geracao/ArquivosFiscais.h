@@ -213,6 +213,8 @@ public:
   TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro);
   // The invoice's sums; all zero when none of its items counted.
   const Cupom& Do(std::int64_t coo, const std::string& serial) const;
+  // The statement's columns, as the sums read them.
+  struct Colunas;
 
 private:
   struct Chave {
@@ -225,6 +227,9 @@ private:
       return std::hash<std::int64_t>()(c.coo) * 31 + std::hash<std::string>()(c.serial);
     }
   };
+  // Sums the rows when each coupon's come together; false when one comes again later.
+  bool SomaSeguidos(db::TQuery& itens, const Colunas& colunas, bool vaziosPrimeiro);
+
   std::unordered_map<Chave, Cupom, Espalha> cupons_;
   Cupom semItens_;
 };
