@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Insert.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Strings.h"
 
@@ -17,13 +18,9 @@ const std::string& Nome(const std::string& nome) {
 }
 
 std::string TextoInsercao(const std::string& tabela, const TColunasValores& colunas) {
-  std::vector<std::string> nomes, parametros;
-  for (const auto& [coluna, valor] : colunas) {
-    nomes.push_back(Nome(coluna));
-    parametros.push_back(":" + coluna);
-  }
-  return "INSERT INTO " + Nome(tabela) + " (" + rtl::Join(nomes, ", ") + ") VALUES (" +
-         rtl::Join(parametros, ", ") + ")";
+  std::vector<std::string> nomes;
+  for (const auto& [coluna, valor] : colunas) nomes.push_back(Nome(coluna));
+  return db::InsertSql(Nome(tabela), nomes);
 }
 
 void Parametros(db::TQuery& comando, const TColunasValores& valores, const std::string& sufixo = "") {

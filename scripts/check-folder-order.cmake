@@ -36,7 +36,7 @@ list(FILTER folders EXCLUDE REGEX "^$")
 
 set(fiscal_regex "^(nfe/.*|danfe|taxfiles/(common|efd|contribuicoes|sef))$")
 set(first_business core)
-set(apart_regex "^(core|registrations|sales|cashier|fuel|taxfiles/geracao)$")
+set(apart_regex "^(core|registrations|sales|cashier|fuel|finance|invoicing|reports|purchasing|taxfiles/geracao)$")
 # QT_INCLUDE_DIRS: Qt's include folders, "|" between them; the widget headers
 # are the names in its QtWidgets folder.
 string(REPLACE "|" ";" include_dirs "${QT_INCLUDE_DIRS}")

@@ -47,7 +47,7 @@
 #include "core/screens/EditorSegredo.h"
 #include "finance/expenses/dmdespesas.h"
 #include "fuel/DMLMC.h"
-#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/services/ConfiguracoesNFe.h"

@@ -16,7 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/ui/Seams.h"
-#include "reports/FrmRelVendasGeral.h"
+#include "reports/screens/FrmRelVendasGeral.h"
 #include "tests/TestSupport.h"
 
 namespace {

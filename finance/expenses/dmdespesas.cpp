@@ -1,7 +1,12 @@
 #include "finance/expenses/dmdespesas.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "core/dm.h"
 #include "registrations/DetailLink.h"
+#include "platform/db/Insert.h"
 #include "platform/db/Transaction.h"
 
 namespace finance {
@@ -16,12 +21,7 @@ constexpr const char* kColunas[] = {"DATA",         "VALOR",         "REFERENCIA
                                     "COD_CTA",      "NUMERO_NFE",    "SERIE_NFE",  "CHAVE_NFE",   "ID_CONTRIBUINTE"};
 
 std::string Insercao() {
-  std::string colunas, valores;
-  for (const char* c : kColunas) {
-    colunas += (colunas.empty() ? "" : ", ") + std::string(c);
-    valores += (valores.empty() ? ":" : ", :") + std::string(c);
-  }
-  return "INSERT INTO DESPESAS_MOVIMENTO (" + colunas + ") VALUES (" + valores + ")";
+  return db::InsertSql("DESPESAS_MOVIMENTO", std::vector<std::string>(std::begin(kColunas), std::end(kColunas)));
 }
 
 std::string Alteracao() {

@@ -16,13 +16,13 @@
 
 #include "core/tests/DataModuleFixture.h"
 #include "finance/expenses/Despesas.h"
-#include "finance/expenses/FormBaixaV.h"
-#include "finance/expenses/FormLancamentoDespesaNew.h"
+#include "finance/expenses/screens/FormBaixaV.h"
+#include "finance/expenses/screens/FormLancamentoDespesaNew.h"
 #include "core/screens/base/GridDados.h"
-#include "finance/expenses/FormNFEDespesa.h"
+#include "finance/expenses/screens/FormNFEDespesa.h"
 #include "platform/ui/DataSetModel.h"
 #include "finance/expenses/dmdespesas.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "registrations/dmCadastros.h"
 #include "tests/ui/ScreenTest.h"
 

@@ -5,12 +5,14 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/screens/base/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
-#include "finance/ledger/FormLancamentoFinanceiro.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/ledger/screens/FormLancamentoFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "fuel/dmPlanilha.h"
 #include "platform/rtl/Format.h"
 #include "tests/ui/ScreenTest.h"
@@ -143,6 +145,23 @@ TEST_F(FinanceiroTest, ThePanelListsWhatIsDueTodayOrEarlierAndStillOpen) {
   ASSERT_EQ(painel.sqlReceita.RecordCount(), 1);
   EXPECT_EQ(painel.sqlReceita.FieldByName("CNUMERO").AsString(), "HOJE");
   EXPECT_EQ(painel.sqlReceita.FieldByName("RAZAOSOCIAL").AsString(), "CLIENTE");
+  // Money and days as the grids show them.
+  const std::string dia = rtl::FormatDateTime("dd/mm/yyyy", hoje);
+  const auto celula = [](core::TGridDados& grade, const char* titulo) {
+    const QAbstractItemModel& m = *grade.model();
+    for (int c = 0; c < m.columnCount(); ++c)
+      if (!grade.isColumnHidden(c) && m.headerData(c, Qt::Horizontal).toString() == QString::fromUtf8(titulo))
+        return m.index(0, c).data().toString().toStdString();
+    return std::string("<no column>");
+  };
+  EXPECT_EQ(celula(*painel.gDespesas, "Vencimento"), rtl::FormatDateTime("dd/mm/yyyy", hoje.IncMonth(-1)));
+  EXPECT_EQ(celula(*painel.gDespesas, "Valor"), "10,00");
+  EXPECT_EQ(celula(*painel.gReceitas, "Vencimento"), dia);
+  EXPECT_EQ(celula(*painel.gReceitas, "Valor Original"), "100,00");
+  EXPECT_EQ(celula(*painel.gReceitas, "Saldo Devedor"), "100,00");
+  // Every column of both lists is seen whole without scrolling sideways.
+  for (core::TGridDados* grade : {painel.gDespesas, painel.gReceitas})
+    EXPECT_LE(grade->horizontalHeader()->length(), grade->viewport()->width()) << grade->objectName().toStdString();
 }
 
 }  // namespace

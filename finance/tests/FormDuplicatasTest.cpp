@@ -14,7 +14,7 @@
 #include <QToolButton>
 
 #include "core/tests/DataModuleFixture.h"
-#include "finance/receivables/FormDuplicatas.h"
+#include "finance/receivables/screens/FormDuplicatas.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"

@@ -11,9 +11,9 @@
 #include <QSpinBox>
 
 #include "core/tests/DataModuleFixture.h"
-#include "finance/ledger/FormLivroCaixa.h"
+#include "finance/ledger/screens/FormLivroCaixa.h"
 #include "core/screens/base/GridDados.h"
-#include "finance/receivables/PecasFinanceiro.h"
+#include "finance/receivables/screens/PecasFinanceiro.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/Report.h"

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "core/tests/DataModuleFixture.h"
-#include "finance/sms/FormEnviarSMS.h"
+#include "finance/sms/screens/FormEnviarSMS.h"
 #include "finance/sms/PlanilhaSMS.h"
 #include "platform/crypto/SecretCipher.h"
 #include "finance/sms/dmSMS.h"

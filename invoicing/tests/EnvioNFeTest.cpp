@@ -15,13 +15,14 @@
 #include "invoicing/CartaCorrecaoNFe.h"
 #include "invoicing/EnvioNFe.h"
 #include "invoicing/ExclusaoNFe.h"
-#include "invoicing/FormCCE.h"
-#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/screens/FormCCE.h"
+#include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/tests/SefazFixture.h"
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/tests/NotaTeste.h"
 #include "nfe/services/tests/Xmlsec.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "tests/ui/ScreenTest.h"
 
 using namespace invoicing;
 using namespace invoicing_test;
@@ -29,7 +30,14 @@ using testing_sefaz::TFalha;
 
 namespace {
 
-using EnvioNFeTest = NotaSefazTest;
+// The sending, also through its screens (the application object first).
+class EnvioNFeTest : public NotaSefazTest {
+protected:
+  void SetUp() override {
+    testing_ui::App();
+    NotaSefazTest::SetUp();
+  }
+};
 
 TEST_F(EnvioNFeTest, AutorizadaGuardaONFeProcInteiroEBaixaOEstoqueUmaVez) {
   const TEnvioNota r = Enviar1();

@@ -14,9 +14,10 @@
 
 #include "core/screens/base/GridDados.h"
 #include "invoicing/ConsultaNFe.h"
-#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "platform/ui/DataSetModel.h"
+#include "tests/ui/ScreenTest.h"
 
 using namespace invoicing;
 using namespace invoicing_test;
@@ -28,6 +29,7 @@ rtl::TDateTime Dia(int d, int h = 10) { return rtl::TDateTime::EncodeDateTime(20
 class ConsultaNFeTest : public NotaTest {
 protected:
   void SetUp() override {
+    testing_ui::App();
     NotaTest::SetUp();
     Nota(1, kConsumidorSP, {{"MSG_RETORNO", "Rejeição: Uso Denegado do emitente"}, {"DDATAEMIT", Dia(1)}});
     Nota(2, kConsumidorSP, {{"CPROTOCOLO", ""}, {"DDATAEMIT", Dia(2)}});  // no reply text

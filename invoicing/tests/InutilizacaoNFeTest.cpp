@@ -7,10 +7,11 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "invoicing/FormInutilizar.h"
+#include "invoicing/screens/FormInutilizar.h"
 #include "invoicing/InutilizacaoNFe.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "tests/ui/ScreenTest.h"
 
 using namespace invoicing;
 using namespace invoicing_test;
@@ -20,6 +21,7 @@ namespace {
 class InutilizacaoNFeTest : public NotaTest {
 protected:
   void SetUp() override {
+    testing_ui::App();
     NotaTest::SetUp();
     if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
     nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();

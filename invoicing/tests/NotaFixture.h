@@ -16,7 +16,6 @@
 #include "registrations/dmCadastros.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
-#include "tests/ui/ScreenTest.h"
 
 namespace invoicing_test {
 
@@ -30,7 +29,6 @@ enum Produto { kOleo = 10, kDieselS10 = 20, kGasolina = 30 };
 class NotaTest : public DataModuleTest {
 protected:
   void SetUp() override {
-    testing_ui::App();
     DataModuleTest::SetUp();
     SemearEmpresa();
     SemearCadastros();

@@ -17,10 +17,11 @@
 #include "finance/provider/RespostaProvedor.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/tests/ProvedorFixture.h"
-#include "invoicing/FormConsultaNFe.h"
+#include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/tests/SefazFixture.h"
 #include "platform/ui/Seams.h"
 #include "tests/smtp/ServidorSmtp.h"
+#include "tests/ui/ScreenTest.h"
 
 using namespace invoicing;
 using namespace invoicing_test;
@@ -38,6 +39,7 @@ public:
 class TelaAcoesNFeTest : public NotaSefazTest {
 protected:
   void SetUp() override {
+    testing_ui::App();
     NotaSefazTest::SetUp();
     if (IsSkipped()) return;
     ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");

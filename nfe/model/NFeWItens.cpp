@@ -14,7 +14,6 @@ namespace {
 
 using T = TdfTipoCampo;
 
-constexpr const char* kSemGTIN = "SEM GTIN";
 constexpr const char* kProdutoHomologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr int kANPGLP = 210203001;
 const rtl::Currency kCem = rtl::Currency::FromInt(100);

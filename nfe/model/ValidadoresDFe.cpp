@@ -173,4 +173,9 @@ std::string ValidarGTIN(std::string_view GTIN) {
   return codigo[n - 1] - '0' == digito ? std::string() : "GTIN inválido: dígito verificador não confere";
 }
 
+std::string GTINDoItem(std::string_view cEAN) {
+  std::string codigo = rtl::Trim(cEAN);
+  return rtl::UpperCase(codigo) == kSemGTIN ? std::string() : codigo;
+}
+
 }  // namespace nfe

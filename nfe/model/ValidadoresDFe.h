@@ -27,6 +27,11 @@ bool TextoSoDeDigitos(std::string_view texto);
 // GTIN-8, 12, 13 or 14 with its mod-10 check digit; the reason it fails, or
 // empty when the code is valid.
 std::string ValidarGTIN(std::string_view GTIN);
+// What a note's item carries in place of a GTIN when it has none.
+inline constexpr std::string_view kSemGTIN = "SEM GTIN";
+// A note item's GTIN as a bar code to keep: trimmed, and empty for "SEM GTIN"
+// (in any case), which says that the item has none.
+std::string GTINDoItem(std::string_view cEAN);
 
 // Mod-11 check digit with the weights 2 to 9 from the right; 0 for the remainders 0 and 1.
 int DigitoModulo11(std::string_view digitos);

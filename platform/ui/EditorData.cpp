@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+
 namespace ui {
 
 namespace {
@@ -110,6 +113,14 @@ void TMaskedDateEdit::mousePressEvent(QMouseEvent* event) {
   if (!entrouPeloMouse_) return;
   entrouPeloMouse_ = false;
   IrParaOInicio();
+}
+
+bool LerData(const QLineEdit& editor, rtl::TDateTime& data) {
+  return rtl::TryStrToDate(rtl::Trim(editor.text().toStdString()), data);
+}
+
+void MostrarData(QLineEdit& editor, rtl::TDateTime data) {
+  editor.setText(data.IsZero() ? QString() : QString::fromStdString(rtl::DateToStr(data)));
 }
 
 }  // namespace ui

@@ -10,6 +10,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
+#include "platform/rtl/DateTime.h"
+
 namespace ui {
 
 class TDateEdit : public QDateEdit {
@@ -51,5 +53,11 @@ private:
 
   bool entrouPeloMouse_ = false;
 };
+
+// The date of a masked editor (or any line editor holding dd/mm/yyyy): false
+// when it is empty or holds no real date.
+bool LerData(const QLineEdit& editor, rtl::TDateTime& data);
+// Shows `data` in the editor; a zero date empties it.
+void MostrarData(QLineEdit& editor, rtl::TDateTime data);
 
 }  // namespace ui

@@ -4,7 +4,9 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace ui {
@@ -14,5 +16,9 @@ namespace ui {
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome);
 // A label; `nome` may be null for a plain caption.
 QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome = nullptr);
+// A line editor named `nome`.
+QLineEdit* NovoEditor(QWidget* pai, const char* nome);
+// The small search button beside a code ("...", "Efetuar Pesquisa").
+QToolButton* NovoBotaoPesquisa(QWidget* pai, const char* nome);
 
 }  // namespace ui

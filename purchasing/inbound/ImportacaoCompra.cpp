@@ -7,6 +7,7 @@
 #include "core/Numerador.h"
 #include "core/dm.h"
 #include "finance/expenses/dmdespesas.h"
+#include "nfe/model/ValidadoresDFe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Insert.h"
 #include "platform/db/Query.h"
@@ -482,7 +483,7 @@ void AtualizarProdutos(db::TConnection& c, const TImportacaoNFe& imp, const TOpc
       }
     };
     codigo("NCM", ultimo->NCM);
-    codigo("EAN", ultimo->cEAN);
+    codigo("EAN", nfe::GTINDoItem(ultimo->cEAN));  // "SEM GTIN" is no bar code
     codigo("EX_TIPI", ultimo->EXTIPI);
     if (ultimoComCusto && !op.NaoAtualizaCusto) {
       // The stock on hand at its average; a product registered by hand has

@@ -26,12 +26,12 @@
 #include "nfe/services/TextoXml.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
-#include "purchasing/inbound/FormAssociaNota.h"
-#include "purchasing/inbound/FormImportaProd.h"
-#include "purchasing/inbound/FormImportar.h"
-#include "purchasing/inbound/FormImportatransportadora.h"
-#include "purchasing/inbound/CartoesManifesto.h"
-#include "purchasing/inbound/FormTelaManifesto.h"
+#include "purchasing/inbound/screens/FormAssociaNota.h"
+#include "purchasing/inbound/screens/FormImportaProd.h"
+#include "purchasing/inbound/screens/FormImportar.h"
+#include "purchasing/inbound/screens/FormImportatransportadora.h"
+#include "purchasing/inbound/screens/CartoesManifesto.h"
+#include "purchasing/inbound/screens/FormTelaManifesto.h"
 #include "purchasing/tests/CompraFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"
 #include "tests/ui/ScreenTest.h"
@@ -43,6 +43,10 @@ namespace {
 
 class FormImportacaoTest : public CompraTest {
 protected:
+  void SetUp() override {
+    testing_ui::App();
+    CompraTest::SetUp();
+  }
   // A note of the lubricant and a new filter, with a carrier not registered yet.
   TImportacaoNFe NotaComFiltro(int nNF) {
     return Carregar(NotaDoFornecedor(nNF, [](nfe::TNFe& n) {
@@ -244,6 +248,7 @@ TEST_F(FormImportacaoTest, SeletorDeNotasSoOfereceEntradasSemProtocoloParaSubsti
 class FormTelaManifestoTest : public CompraTest {
 protected:
   void SetUp() override {
+    testing_ui::App();
     CompraTest::SetUp();
     if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
     NFE().FiscNFe1.Configuracoes().WebServices().Params = sefaz_.Servicos("NFe_SP_H");

@@ -166,6 +166,31 @@ TEST_F(GravarNotaImportadaTest, CustoMedioPonderadoPelaQuantidade) {
   EXPECT_EQ(Texto("SELECT UF FROM CLIENTES WHERE ID = 77"), "PR");
 }
 
+// A product without a bar code takes the item's GTIN, never the "SEM GTIN"
+// that a note writes for an item without one; a bar code it has stays.
+TEST_F(GravarNotaImportadaTest, SemGTINNaoViraCodigoDeBarrasDoProduto) {
+  struct Caso {
+    const char* antes;
+    const char* gtin;
+    const char* depois;
+  } casos[] = {{"", "", ""}, {"", "sem gtin", ""}, {"", "7891000315507", "7891000315507"},
+               {"7891000100103", "7891000315507", "7891000100103"}};
+  int numero = 700;
+  for (const Caso& c : casos) {
+    Conn().ExecSQL("UPDATE PRODUTOS SET EAN = :E WHERE ID = :ID", {{"E", c.antes}, {"ID", kCaixa12}});
+    const std::string xml = NotaDoFornecedor(++numero, [&](nfe::TNFe& n) {
+      n.Det.Clear();
+      ItemComprado(n, "AG-12", "AGUA MINERAL CX 12", 10, 18.0).Prod.cEAN = c.gtin;
+      Fechar(n);
+    });
+    TImportacaoNFe imp = Preparar(xml, {kCaixa12});
+    TPassoProdutos(Conn(), imp).Avancar();
+    GravarNotaImportada(Conn(), imp, Opcoes());
+    EXPECT_EQ(Texto("SELECT COALESCE(EAN, '') FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.depois)
+        << "'" << c.gtin << "' over '" << c.antes << "'";
+  }
+}
+
 TEST_F(GravarNotaImportadaTest, FalhaNoMeioDaGravacaoNaoDeixaNada) {
   const std::string xml = NotaDoFornecedor(701, [](nfe::TNFe& n) { Fechar(n, {{"1", 10.5}, {"2", 10.5}}); });
   TImportacaoNFe imp = Preparar(xml, {invoicing_test::kOleo});

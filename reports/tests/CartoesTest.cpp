@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "reports/FrmRelCartoesSimples.h"
+#include "reports/screens/FrmRelCartoesSimples.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

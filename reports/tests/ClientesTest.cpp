@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "reports/FrmRelClientesDetalhado.h"
+#include "reports/screens/FrmRelClientesDetalhado.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "reports/FrmRelComissaoOS.h"
+#include "reports/screens/FrmRelComissaoOS.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

@@ -10,9 +10,9 @@
 #include <variant>
 
 #include "platform/report/PreparedReport.h"
-#include "reports/FrmRelComprasDetalhadas.h"
-#include "reports/FrmRelComprasSimples.h"
-#include "reports/FrmRelProdutosTransf.h"
+#include "reports/screens/FrmRelComprasDetalhadas.h"
+#include "reports/screens/FrmRelComprasSimples.h"
+#include "reports/screens/FrmRelProdutosTransf.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "reports/FrmRelDespesas.h"
+#include "reports/screens/FrmRelDespesas.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 
-#include "reports/FrmRelEstoqueContabil.h"
+#include "reports/screens/FrmRelEstoqueContabil.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

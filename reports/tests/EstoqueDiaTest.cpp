@@ -7,7 +7,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 
-#include "reports/FrmRelEstoqueDia.h"
+#include "reports/screens/FrmRelEstoqueDia.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 
-#include "reports/FrmRelMapaResumo.h"
+#include "reports/screens/FrmRelMapaResumo.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 
-#include "reports/FrmRelNfce.h"
+#include "reports/screens/FrmRelNfce.h"
 #include "platform/ui/DataSetModel.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"

@@ -15,7 +15,7 @@
 #include "core/screens/base/FormLogin.h"
 #include "platform/report/screens/PreviewDialog.h"
 #include "platform/ui/Seams.h"
-#include "reports/FrmRelProdutos.h"
+#include "reports/screens/FrmRelProdutos.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

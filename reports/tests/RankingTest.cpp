@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "reports/FrmRelVendasGrupoProd.h"
+#include "reports/screens/FrmRelVendasGrupoProd.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reports/RelatorioGerencial.h"
+#include "reports/screens/RelatorioGerencial.h"
 
 TEST(LikeInicio, TheUsersWildcardsMatchThemselves) {
   const std::pair<const char*, const char*> casos[] = {

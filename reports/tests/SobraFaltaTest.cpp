@@ -4,7 +4,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 
-#include "reports/FrmRelSobraFalta.h"
+#include "reports/screens/FrmRelSobraFalta.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

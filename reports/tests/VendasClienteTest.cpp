@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "reports/FrmRelVendasCliente.h"
+#include "reports/screens/FrmRelVendasCliente.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

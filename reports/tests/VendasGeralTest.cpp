@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "core/Exec.h"
-#include "reports/FrmRelVendasGeral.h"
+#include "reports/screens/FrmRelVendasGeral.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

@@ -11,7 +11,7 @@
 
 #include "cashier/screens/FormImportaCaixa.h"
 #include "core/screens/base/GridDados.h"
-#include "reports/FrmRelVendasOS.h"
+#include "reports/screens/FrmRelVendasOS.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "sales/dmpedido.h"
 #include "tests/TestSupport.h"

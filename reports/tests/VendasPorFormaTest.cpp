@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "reports/FormRelVendasPorFPG.h"
-#include "reports/FormRelVendasPorFPGSimples.h"
-#include "reports/frmRelVendasPorOP.h"
+#include "reports/screens/FormRelVendasPorFPG.h"
+#include "reports/screens/FormRelVendasPorFPGSimples.h"
+#include "reports/screens/frmRelVendasPorOP.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
 

@@ -32,6 +32,7 @@
 #include "registrations/screens/FormCadClienteNew.h"
 #include "registrations/screens/Formconsultapreco.h"
 #include "sales/CalculosPedido.h"
+#include "sales/ConsultasPedido.h"
 #include "sales/GravacaoPedido.h"
 #include "sales/ImpressosPedido.h"
 #include "sales/dmpedido.h"
@@ -400,12 +401,9 @@ void TFormNovoPedido::CarregarCabecalho(const db::TDataSet& cabecalho) {
 }
 
 void TFormNovoPedido::PrepararTipo() {
-  db::TQuery empresa(dm_.RESTDataBase);
-  empresa.SetSQL("SELECT RAMO, TIPO_RESTAURANTE FROM CONTRIBUINTE WHERE ID = :ID");
-  empresa.ParamByName("ID").SetAsInteger(dm_.EmpresaAtual());
-  empresa.Open();
-  ramo_ = static_cast<int>(empresa.FieldByName("RAMO").AsInteger());
-  tipoRestaurante_ = empresa.FieldByName("TIPO_RESTAURANTE").AsString();
+  const TEmpresaPedido empresa = EmpresaDoPedido(dm_.RESTDataBase, dm_.EmpresaAtual());
+  ramo_ = empresa.Ramo;
+  tipoRestaurante_ = empresa.TipoRestaurante;
 
   const bool veiculo = ServicoOuOficina();
   PanelVeiculo->setVisible(veiculo);
@@ -423,12 +421,8 @@ void TFormNovoPedido::PrepararTipo() {
     const QSignalBlocker bloqueio(cbxVeiculo);
     cbxVeiculo->clear();
     cbxVeiculo->addItem(QString(), 0);
-    db::TQuery veiculos(dm_.RESTDataBase);
-    veiculos.SetSQL("SELECT ID, MARCA, MODELO FROM VEICULOS ORDER BY MARCA, MODELO");
-    veiculos.Open();
-    for (veiculos.First(); !veiculos.Eof(); veiculos.Next())
-      cbxVeiculo->addItem(Q(veiculos.FieldByName("MARCA").AsString() + " - " + veiculos.FieldByName("MODELO").AsString()),
-                          static_cast<qlonglong>(veiculos.FieldByName("ID").AsInteger()));
+    for (const TModeloVeiculo& modelo : ModelosDeVeiculo(dm_.RESTDataBase))
+      cbxVeiculo->addItem(Q(modelo.Marca + " - " + modelo.Modelo), static_cast<qlonglong>(modelo.ID));
   }
   if (pTipoPedido == "R") {
     LabelVendedor->setText(QString::fromUtf8("Garçom"));
@@ -456,16 +450,11 @@ void TFormNovoPedido::CarregarMesa() {
     return;
   }
   pOperacao = "A";
-  db::TQuery cabecalho(dm_.RESTDataBase);
-  cabecalho.SetSQL("SELECT ID_CLIENTE, OBS FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO");
-  cabecalho.ParamByName("ID").SetAsInteger(FID);
-  cabecalho.ParamByName("TIPO").SetAsString(pTipoPedido);
-  cabecalho.Open();
-  if (cabecalho.IsEmpty()) return;
-  const long long cliente = cabecalho.FieldByName("ID_CLIENTE").AsInteger();
-  EditCliente->setText(cliente > 0 ? QString::number(cliente) : QString());
+  const std::optional<TPedidoAberto> cabecalho = PedidoAberto(dm_.RESTDataBase, FID, pTipoPedido);
+  if (!cabecalho) return;
+  EditCliente->setText(cabecalho->Cliente > 0 ? QString::number(cabecalho->Cliente) : QString());
   EditClienteExit();
-  EditOBS->setText(Q(cabecalho.FieldByName("OBS").AsString()));
+  EditOBS->setText(Q(cabecalho->Obs));
 }
 
 void TFormNovoPedido::CarregarItens() {
@@ -541,17 +530,14 @@ void TFormNovoPedido::EditClienteExit() {
     NomeCliente->clear();
     return;
   }
-  db::TQuery sqlClientes(dm_.RESTDataBase, "sqlClientes");
-  sqlClientes.SetSQL("SELECT ID, RAZAOSOCIAL FROM CLIENTES WHERE ID = :ID AND TIPO_CAD = 1");
-  sqlClientes.ParamByName("ID").SetAsInteger(rtl::StrToIntDef(codigo, 0));
-  sqlClientes.Open();
-  if (sqlClientes.IsEmpty()) {
+  const std::optional<TClientePedido> cliente = ClienteDoPedido(dm_.RESTDataBase, rtl::StrToIntDef(codigo, 0));
+  if (!cliente) {
     Aviso("Código do cliente não encontrado!");
     EditCliente->setFocus();
     return;
   }
-  NomeCliente->setText(Q(sqlClientes.FieldByName("RAZAOSOCIAL").AsString()));
-  AplicarVeiculos(sqlClientes.FieldByName("ID").AsInteger());
+  NomeCliente->setText(Q(cliente->Nome));
+  AplicarVeiculos(cliente->ID);
   if (isVisible() && Vendedor() < 1 && VendedorDisponivel()) EditVendedor->setFocus();
 }
 
@@ -584,9 +570,7 @@ void TFormNovoPedido::PreencherVeiculo(const db::TDataSet& veiculo) {
 
 void TFormNovoPedido::btnPesquisaClienteClick() {
   db::TQuery clientes(dm_.RESTDataBase, "sqlClientes");
-  clientes.SetSQL(
-      "SELECT RAZAOSOCIAL, CPF_CNPJ, ID FROM CLIENTES WHERE TIPO_CAD = 1 AND COALESCE(INATIVO, 'N') <> 'S' "
-      "ORDER BY RAZAOSOCIAL");
+  PrepararPesquisaClientes(clientes);
   pesquisandoCliente_ = true;
   const bool escolhido = registrations::PesquisarNoDialogo(
       dm_, clientes, {{"RAZAOSOCIAL", "Nome", 40}, {"CPF_CNPJ", "CPF/CNPJ", 18}, {"ID", "Código", 8}},
@@ -609,12 +593,7 @@ void TFormNovoPedido::NomeClienteChange() {
     GridClientes->hide();
     return;
   }
-  sqlBuscaClientes.Close();
-  sqlBuscaClientes.SetSQL(
-      "SELECT ID, CPF_CNPJ, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 1 AND COALESCE(INATIVO, 'N') <> 'S' "
-      "AND UPPER(RAZAOSOCIAL) LIKE :NOME ORDER BY RAZAOSOCIAL");
-  sqlBuscaClientes.ParamByName("NOME").SetAsString(rtl::UpperCase(texto) + "%");
-  sqlBuscaClientes.Open();
+  BuscarClientesPorNome(sqlBuscaClientes, texto);
   GridClientes->setVisible(!sqlBuscaClientes.IsEmpty());
 }
 
@@ -630,11 +609,10 @@ void TFormNovoPedido::btnCadastrarClienteClick() {
   const std::optional<std::string> documento = Perguntar(this, "DIGITE O CPF/CNPJ", "DIGITE O CPF/CNPJ");
   if (!documento) return;
   const std::string numero = core::TExec::RemoveCaractesresEspeciais(*documento);
-  const rtl::Variant existente = dm_.Conexao.ExecScalar(
-      "SELECT ID FROM CLIENTES WHERE TIPO_CAD = 1 AND (CPF_CNPJ = :N OR CPF_CNPJ = :F) ORDER BY ID",
-      {{"N", numero}, {"F", core::TExec::Formata_CNPJ_CPF(numero)}});
-  if (!existente.IsNull()) {
-    EditCliente->setText(QString::number(existente.AsInteger()));
+  const std::optional<std::int64_t> existente =
+      ClientePorDocumento(dm_.Conexao, numero, core::TExec::Formata_CNPJ_CPF(numero));
+  if (existente) {
+    EditCliente->setText(QString::number(*existente));
     EditClienteExit();
     return;
   }
@@ -671,28 +649,17 @@ void TFormNovoPedido::btnSalvarVeiculoClick() {
     Aviso("Favor Informar Cliente");
     return;
   }
-  db::TQuery dono(dm_.RESTDataBase);
-  dono.SetSQL(
-      "SELECT V.ID_CLIENTE, C.RAZAOSOCIAL FROM CLIENTES_VEICULO V LEFT JOIN CLIENTES C ON C.ID = V.ID_CLIENTE "
-      "WHERE UPPER(V.PLACA) = UPPER(:PLACA)");
-  dono.ParamByName("PLACA").SetAsString(placa);
-  dono.Open();
+  const std::optional<TDonoVeiculo> dono = DonoDoVeiculo(dm_.RESTDataBase, placa);
   db::TConnection& conexao = dm_.RESTDataBase.StatementConnection();
-  if (dono.IsEmpty()) {
-    conexao.ExecSQL(
-        "INSERT INTO CLIENTES_VEICULO (PLACA, ANO, MARCA, MODELO, ID_CLIENTE) VALUES (:PLACA, :ANO, :MARCA, "
-        ":MODELO, :ID_CLIENTE)",
-        {{"PLACA", placa}, {"ANO", S(EditAno->text())}, {"MARCA", S(EditMarca->text())},
-         {"MODELO", S(EditModelo->text())}, {"ID_CLIENTE", Cliente()}});
+  if (!dono) {
+    CadastrarVeiculo(conexao, {placa, S(EditAno->text()), S(EditMarca->text()), S(EditModelo->text()), Cliente()});
     Sucesso("Veiculo Cadastrado com Sucesso");
-  } else if (dono.FieldByName("ID_CLIENTE").AsInteger() == Cliente()) {
+  } else if (dono->Cliente == Cliente()) {
     Aviso("Veiculo Já Cadastrado Para Este Cliente");
-  } else if (core::TExec::ShowMess("Veículo Já Cadastrado Para o Cliente: " +
-                                       dono.FieldByName("RAZAOSOCIAL").AsString() +
+  } else if (core::TExec::ShowMess("Veículo Já Cadastrado Para o Cliente: " + dono->Nome +
                                        " Deseja Alterar Para o Cliente Selecionado?",
                                    "Aviso", {"Sim", "Não"}, core::MessPergunta) == 0) {
-    conexao.ExecSQL("UPDATE CLIENTES_VEICULO SET ID_CLIENTE = :ID_CLIENTE WHERE UPPER(PLACA) = UPPER(:PLACA)",
-                    {{"ID_CLIENTE", Cliente()}, {"PLACA", placa}});
+    TransferirVeiculo(conexao, placa, Cliente());
     Sucesso("Veiculo Atualizado com Sucesso");
   }
 }
@@ -719,18 +686,15 @@ void TFormNovoPedido::EditVendedorExit() {
     NomeVendedor->clear();
     return;
   }
-  db::TQuery vendedor(dm_.RESTDataBase);
-  vendedor.SetSQL("SELECT ID, NOME, SENHA FROM VENDEDOR WHERE ID = :ID");
-  vendedor.ParamByName("ID").SetAsInteger(rtl::StrToIntDef(codigo, 0));
-  vendedor.Open();
-  if (vendedor.IsEmpty()) {
+  const std::optional<TVendedorPedido> vendedor = VendedorDoPedido(dm_.RESTDataBase, rtl::StrToIntDef(codigo, 0));
+  if (!vendedor) {
     Aviso("Código do vendedor não encontrado!");
     EditVendedor->clear();
     NomeVendedor->clear();
     if (VendedorDisponivel()) EditVendedor->setFocus();
     return;
   }
-  const std::string senha = vendedor.FieldByName("SENHA").AsString();
+  const std::string& senha = vendedor->Senha;
   if (!senha.empty()) {
     const TSenhaDigitada resultado = PedirSenhaVendedor(dm_, this, senha);
     if (resultado != TSenhaDigitada::Correta) {
@@ -741,7 +705,7 @@ void TFormNovoPedido::EditVendedorExit() {
     }
     editBarras->setFocus();
   }
-  TomarVendedor(vendedor.FieldByName("ID").AsInteger(), vendedor.FieldByName("NOME").AsString());
+  TomarVendedor(vendedor->ID, vendedor->Nome);
 }
 
 void TFormNovoPedido::btnVendedorClick() {
@@ -820,18 +784,8 @@ void TFormNovoPedido::editBarrasChange() {
 void TFormNovoPedido::MostrarAplicacoes() {
   if (!PanelAplicacao->isVisibleTo(this) || !sqlProdutos.Active() || sqlProdutos.IsEmpty()) return;
   const std::int64_t produto = sqlProdutos.FieldByName("ID").AsInteger();
-  sqlAplicacoes.Close();
-  sqlAplicacoes.SetSQL(
-      "SELECT COALESCE(V.MARCA, '') || '-' || COALESCE(V.MODELO, '') AS MARCA_MODELO, A.DESCRICAO "
-      "FROM PRODUTOS_APLIC A LEFT JOIN VEICULOS V ON V.ID = A.ID_VEICULO WHERE A.ID_PRODUTO = :ID");
-  sqlAplicacoes.ParamByName("ID").SetAsInteger(produto);
-  sqlAplicacoes.Open();
-  sqlSimilares.Close();
-  sqlSimilares.SetSQL(
-      "SELECT P.ID, P.REFERENCIA, P.DESCRICAO, P.VALOR_VENDA, P.ESTOQUE FROM PRODUTOS_SIMILAR S "
-      "INNER JOIN PRODUTOS P ON P.ID = S.ID_SIMILAR WHERE S.ID_PRODUTO = :ID");
-  sqlSimilares.ParamByName("ID").SetAsInteger(produto);
-  sqlSimilares.Open();
+  AbrirAplicacoes(sqlAplicacoes, produto);
+  AbrirSimilares(sqlSimilares, produto);
 }
 
 void TFormNovoPedido::LimparCodigo() {
@@ -1165,17 +1119,13 @@ void TFormNovoPedido::AtualizarPrecos() {
   db::TClientDataSet& itens = pedido_.cdsItem;
   const db::TBookmark atual = itens.GetBookmark();
   db::TQuery& precos = dm_.QryProduto;
-  precos.Close();
-  precos.SetSQL("SELECT VALOR_VENDA, VL_ATACADO FROM PRODUTOS WHERE ID = :ID");
+  PrepararPrecos(precos);
   itens.DisableControls();
   for (itens.First(); !itens.Eof(); itens.Next()) {
     if (itens.FieldByName("CANCELADO").AsString() != "N") continue;
-    precos.Close();
-    precos.ParamByName("ID").SetAsInteger(itens.FieldByName("ID_PRODUTO").AsInteger());
-    precos.Open();
-    Currency valor = precos.FieldByName("VALOR_VENDA").AsCurrency();
-    const Currency atacado = precos.FieldByName("VL_ATACADO").AsCurrency();
-    if (OpPreco->currentIndex() == 1 && atacado > Currency()) valor = atacado;
+    const TPrecosProduto produto = PrecosDoProduto(precos, itens.FieldByName("ID_PRODUTO").AsInteger());
+    const bool atacado = OpPreco->currentIndex() == 1 && produto.Atacado > Currency();
+    const Currency valor = atacado ? produto.Atacado : produto.Venda;
     itens.Edit();
     itens.FieldByName("VALOR").SetAsCurrency(valor);
     MarcarAlterado();

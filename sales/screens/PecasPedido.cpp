@@ -34,11 +34,6 @@ QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome) {
   return botao;
 }
 
-QLineEdit* NovoEditor(QWidget* pai, const char* nome) {
-  auto* editor = new QLineEdit(pai);
-  editor->setObjectName(QString::fromUtf8(nome));
-  return editor;
-}
 
 void Sucesso(const std::string& texto) { core::Aviso(texto, core::MessConfirma); }
 

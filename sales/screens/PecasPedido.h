@@ -32,7 +32,7 @@ using ui::S;
 // The order screens' buttons take no focus, so that typing stays in the
 // item editor.
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome);
-QLineEdit* NovoEditor(QWidget* pai, const char* nome);
+using ui::NovoEditor;
 using ui::NovoRotulo;
 
 // The message box: "Aviso" (OK), "Erro" (OK, error icon) and the questions;

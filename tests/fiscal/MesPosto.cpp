@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Insert.h"
 
 namespace testing_fiscal {
 namespace {
@@ -19,18 +20,17 @@ public:
   explicit Semeador(db::TConnection& conn) : conn_(conn) {}
 
   void operator()(const std::string& tabela, Colunas colunas) {
-    std::string nomes, valores;
+    std::vector<std::string> nomes;
     db::TParams params;
     for (const auto& [coluna, valor] : colunas) {
-      nomes += (nomes.empty() ? "" : ", ") + coluna;
-      valores += (valores.empty() ? ":" : ", :") + coluna;
+      nomes.push_back(coluna);
       // A day without a time goes in as a date, as the program's screens
       // write DATE columns.
       const auto* data = valor.Get<TDateTime>();
       if (data != nullptr && data->TimeOnly().IsZero()) params.Add(coluna).SetAsDate(*data);
       else params.Add(coluna).SetValue(valor);
     }
-    conn_.ExecSQL("INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")", params);
+    conn_.ExecSQL(db::InsertSql(tabela, nomes), params);
   }
 
 private:

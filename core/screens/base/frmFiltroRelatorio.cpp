@@ -50,7 +50,11 @@ TfrmFiltroRelatorio::TfrmFiltroRelatorio(Tdm& dm, QWidget* parent)
       MontarMoldura(*this, "frmFiltroRelatorio", {1000, 640}, [this] { btnFecharClick(); }, "btnFecharTela");
   LabelTitulo = moldura.Titulo;
   btnFecharTela = moldura.Fechar;
-  QVBoxLayout* layout = moldura.Layout;
+  // The body keeps the other screens' margins (the frame is flush with its edge).
+  auto* layout = new QVBoxLayout();
+  layout->setContentsMargins(10, 8, 10, 10);
+  layout->setSpacing(6);
+  moldura.Layout->addLayout(layout, 1);
 
   pFiltro = new QWidget(this);
   pFiltro->setObjectName("pFiltro");
@@ -74,7 +78,6 @@ TfrmFiltroRelatorio::TfrmFiltroRelatorio(Tdm& dm, QWidget* parent)
   layout->addWidget(sbStatusGrid);
 
   auto* botoes = new QHBoxLayout();
-  botoes->setContentsMargins(8, 6, 8, 8);
   btnImprimir = NovoBotao(this, "btnImprimir", "Imprimir", "Imprimir as informações.");
   btnVisualizar = NovoBotao(this, "btnVisualizar", "Visualizar", "Visulaizar impressão");
   btnExportarPDF = NovoBotao(this, "btnExportarPDF", "Exportar PDF", "Exportação dos registros");

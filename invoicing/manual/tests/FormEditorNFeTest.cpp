@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -12,19 +13,22 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
 
 #include "core/screens/base/ActionManager.h"
 #include "core/Exec.h"
-#include "invoicing/FormConsultaNFe.h"
-#include "invoicing/manual/EditorNaTelaNFe.h"
-#include "invoicing/manual/FormDadosAdicionais.h"
-#include "invoicing/manual/FormDadostransportadora.h"
-#include "invoicing/manual/FormItem.h"
-#include "invoicing/manual/FormNewNfe.h"
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/screens/FormConsultaNFe.h"
+#include "invoicing/manual/screens/EditorNaTelaNFe.h"
+#include "invoicing/manual/screens/FormDadosAdicionais.h"
+#include "invoicing/manual/screens/FormDadostransportadora.h"
+#include "invoicing/manual/screens/FormItem.h"
+#include "invoicing/manual/screens/FormNewNfe.h"
+#include "invoicing/manual/screens/NotaManual.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "platform/rtl/Format.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "tests/ui/ScreenTest.h"
 
 using namespace invoicing_test;
 using namespace invoicing::manual;
@@ -41,6 +45,7 @@ void Digitar(QWidget* campo, const std::string& texto) {
 class EditorNFeTest : public NotaTest {
 protected:
   void SetUp() override {
+    testing_ui::App();
     NotaTest::SetUp();
     Conn().ExecSQL(
         "UPDATE PRODUTOS SET VALOR_VENDA = 12.5, ICMS_ALIQ = 18, ICMS_CST = '00', ICMS_ORIG = '0', ICMS_MODBC = '3', "
@@ -170,6 +175,18 @@ TEST_F(EditorNFeTest, CabecalhoDeEntradaGuardaAChaveEOProtocolo) {
   EXPECT_EQ(Nota("CCHAVENFE"), std::string(44, '5'));
   EXPECT_EQ(Nota("CPROTOCOLO"), "135240000000009");
   EXPECT_EQ(Nota("REFNFE"), "<null>");
+}
+
+// The item screen fits a 1280 x 800 display: the tax lists' long texts do
+// not widen their boxes, and every long text is whole in the open list.
+TEST_F(EditorNFeTest, TelaDeItensCabeNaTela) {
+  TFormItem t(*editor_);
+  EXPECT_LE(t.minimumSizeHint().width(), 1280);
+  EXPECT_LE(t.minimumSizeHint().height(), 800);
+  for (QComboBox* c : t.findChildren<QComboBox*>()) {
+    if (c->count() == 0) continue;
+    EXPECT_GE(c->view()->minimumWidth(), c->view()->sizeHintForColumn(0)) << c->objectName().toStdString();
+  }
 }
 
 TEST_F(EditorNFeTest, ItensCalculadosNumeradosERemovidos) {
@@ -398,7 +415,12 @@ TEST_F(EditorNFeTest, NovaNotaDaTelaDeNFeAteAutorizada) {
   invoicing::TFormConsultaNFe tela(Dm(), NFE());
   tela.DefinirTipoNota(invoicing::TTipoNotaFiltro::Saida);
   LigarEditorNFe(tela, Dm(), NFE(), nullptr, nullptr);
-  tela.findChild<core::TAction*>("actNovaNota")->Execute();
+  tela.FormShow();
+  // With no note yet the list page is the one shown: the button is there.
+  auto* nova = tela.Paginas->currentWidget()->findChild<QToolButton*>("btnNovaNota");
+  ASSERT_NE(nova, nullptr);
+  ASSERT_TRUE(nova->isEnabled());
+  nova->click();
 
   const auto coluna = [&](const char* c) { return Conn().ExecScalar(std::string("SELECT ") + c + " FROM TNOTA").AsString(); };
   EXPECT_EQ(coluna("FLAG_RETORNO"), "P") << coluna("MSG_RETORNO");

@@ -8,9 +8,10 @@
 #include <QInputDialog>
 
 #include "cashier/screens/FormNotaCupom.h"
-#include "invoicing/manual/ItensCupons.h"
-#include "invoicing/manual/NotaManual.h"
+#include "invoicing/manual/screens/ItensCupons.h"
+#include "invoicing/manual/screens/NotaManual.h"
 #include "invoicing/tests/NotaFixture.h"
+#include "tests/ui/ScreenTest.h"
 
 using namespace invoicing_test;
 using namespace invoicing::manual;
@@ -20,6 +21,7 @@ namespace {
 class ItensCuponsTest : public NotaTest {
 protected:
   void SetUp() override {
+    testing_ui::App();
     NotaTest::SetUp();
     Conn().ExecSQL("UPDATE PRODUTOS SET ICMS_ALIQ = 12, ICMS_CST = '00', ICMS_ORIG = '0', UNIDADE = 'LT' WHERE ID = :ID",
                    {{"ID", kDieselS10}});

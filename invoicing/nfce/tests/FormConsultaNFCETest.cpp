@@ -21,7 +21,7 @@
 #include "core/screens/base/FormLogin.h"
 #include "core/screens/base/GridDados.h"
 #include "invoicing/nfce/ExportacaoXMLNFCe.h"
-#include "invoicing/nfce/FormConsultaNFCE.h"
+#include "invoicing/nfce/screens/FormConsultaNFCE.h"
 #include "invoicing/nfce/tests/CupomFixture.h"
 #include "nfe/model/ValidadorSchema.h"
 

@@ -144,4 +144,11 @@ TEST(Validadores, GTIN) {
   for (const auto& c : casos) EXPECT_EQ(ValidarGTIN(c.codigo), c.motivo) << c.codigo;
 }
 
+TEST(Validadores, GTINDoItemComoCodigoDeBarras) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"7891000315507", "7891000315507"}, {" 7891000315507 ", "7891000315507"}, {"SEM GTIN", ""},
+      {" sem gtin ", ""}, {"", ""}, {"SEM GTIN 1", "SEM GTIN 1"}};
+  for (const auto& [item, codigo] : casos) EXPECT_EQ(GTINDoItem(item), codigo) << item;
+}
+
 }  // namespace

@@ -126,4 +126,31 @@ TEST(DataDe, AnEditorWithoutAValidDateIsRefused) {
     EXPECT_THROW(ui::DataDe(invalida), std::invalid_argument) << invalida.toString().toStdString();
 }
 
+// The masked editor's text read as a date and a date shown in it: an empty
+// or impossible text is no date, and a zero date empties the editor.
+TEST(DataDaMascaraTest, LeEMostraADataDoTexto) {
+  testing_ui::App();
+  ui::TMaskedDateEdit editor;
+  struct Caso {
+    const char* texto;
+    bool data;
+  };
+  for (const Caso& caso : {Caso{"16/12/2026", true}, Caso{" 01/02/2024 ", true}, Caso{"", false},
+                           Caso{"  /  /    ", false}, Caso{"31/02/2026", false}}) {
+    editor.setText(QString::fromUtf8(caso.texto));
+    rtl::TDateTime lida;
+    EXPECT_EQ(ui::LerData(editor, lida), caso.data) << caso.texto;
+  }
+  editor.setText(QStringLiteral("16/12/2026"));
+  rtl::TDateTime lida;
+  ASSERT_TRUE(ui::LerData(editor, lida));
+  EXPECT_EQ(lida, rtl::TDateTime::EncodeDate(2026, 12, 16));
+
+  ui::MostrarData(editor, rtl::TDateTime::EncodeDate(2024, 3, 5));
+  ASSERT_TRUE(ui::LerData(editor, lida));
+  EXPECT_EQ(lida, rtl::TDateTime::EncodeDate(2024, 3, 5));
+  ui::MostrarData(editor, rtl::TDateTime());
+  EXPECT_FALSE(ui::LerData(editor, lida));
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
-#include "purchasing/history/FormConsultaCompras.h"
+#include "purchasing/history/screens/FormConsultaCompras.h"
 #include "purchasing/tests/EstoqueFixture.h"
 #include "registrations/screens/EditoresCadastro.h"
 #include "tests/ui/ScreenTest.h"

@@ -14,7 +14,7 @@
 #include "core/tests/DataModuleFixture.h"
 #include "platform/report/PdfExport.h"
 #include "purchasing/labels/Etiquetas.h"
-#include "purchasing/labels/FormGeracaoETQ.h"
+#include "purchasing/labels/screens/FormGeracaoETQ.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 

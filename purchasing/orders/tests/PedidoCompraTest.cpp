@@ -13,8 +13,8 @@
 
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/rtl/Format.h"
-#include "purchasing/orders/FormCompras.h"
-#include "purchasing/orders/FormComprasItem.h"
+#include "purchasing/orders/screens/FormCompras.h"
+#include "purchasing/orders/screens/FormComprasItem.h"
 #include "purchasing/orders/PedidoCompra.h"
 #include "purchasing/tests/EstoqueFixture.h"
 #include "registrations/screens/EditoresCadastro.h"

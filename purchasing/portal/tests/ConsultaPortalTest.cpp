@@ -15,7 +15,7 @@
 #include "core/tests/DataModuleFixture.h"
 #include "platform/net/tests/TestCertificates.h"
 #include "purchasing/portal/ConsultaPortal.h"
-#include "purchasing/portal/FrmImportaXML.h"
+#include "purchasing/portal/screens/FrmImportaXML.h"
 #include "purchasing/portal/tests/PaginaPortal.h"
 #include "tests/TestSupport.h"
 #include "tests/portal/ServidorPortal.h"

@@ -11,7 +11,7 @@
 
 #include "core/tests/DataModuleFixture.h"
 #include "platform/ui/Seams.h"
-#include "purchasing/stock/FormDigitaRapida.h"
+#include "purchasing/stock/screens/FormDigitaRapida.h"
 #include "registrations/dmCadastros.h"
 #include "core/screens/base/GridDados.h"
 #include "platform/ui/DataSetModel.h"

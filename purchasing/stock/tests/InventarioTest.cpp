@@ -12,13 +12,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/screens/base/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/report/screens/PreviewDialog.h"
 #include "platform/ui/Seams.h"
-#include "purchasing/stock/FormDigitaInventario.h"
-#include "purchasing/stock/FormEscolheInventario.h"
-#include "purchasing/stock/TelasInventario.h"
-#include "reports/FrmRelProdutos.h"
+#include "purchasing/stock/screens/FormDigitaInventario.h"
+#include "purchasing/stock/screens/FormEscolheInventario.h"
+#include "purchasing/stock/screens/TelasInventario.h"
+#include "reports/screens/FrmRelProdutos.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
@@ -150,6 +151,31 @@ TEST_F(InventarioTest, AWarehouseCountAdjustsTheWarehouseBuckets) {
   EXPECT_DOUBLE_EQ(Valor("SELECT DEPOSITO FROM PRODUTOS_GRADE WHERE ID_PRODUTO = 4 AND ID_GRADE = 'G'"), 4);
   EXPECT_DOUBLE_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS_GRADE WHERE ID_PRODUTO = 4 AND ID_GRADE = 'G'"), 3);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS_TRANSF WHERE DESTINO = 'DEPÓSITO'"), 2);
+}
+
+// After a count the code typed stays selected, so the next code scanned
+// replaces it; prices show as money and stocks without trailing zeros.
+TEST_F(InventarioTest, TheNextCodeReplacesTheLastAndTheGridShowsMoneyAndStocks) {
+  Inventario(24, "estoque");
+  auto tela = Digitar(24);
+  Contar(*tela, "7891000000011", 9);
+  EXPECT_EQ(tela->EditCodigo->text(), "1");
+  EXPECT_EQ(tela->EditCodigo->selectedText(), "1");
+  ASSERT_TRUE(tela->Contagem.LocalizarProduto("1"));
+  const auto celula = [&](const char* titulo) {
+    const QAbstractItemModel& m = *tela->GridProdutos->model();
+    const int linha = tela->GridProdutos->currentIndex().row();
+    for (int c = 0; c < m.columnCount(); ++c)
+      if (!tela->GridProdutos->isColumnHidden(c) && m.headerData(c, Qt::Horizontal).toString() == QString::fromUtf8(titulo))
+        return m.index(linha, c).data().toString().toStdString();
+    return std::string("<no column>");
+  };
+  EXPECT_EQ(celula("Vlr. Custo"), "1,50");
+  EXPECT_EQ(celula("Vlr. Venda"), "3,00");
+  EXPECT_EQ(celula("Estoque Ant."), "10");
+  EXPECT_EQ(celula("Qtd. Atual"), "9");
+  EXPECT_EQ(celula("Saldo"), "-1");
+  EXPECT_EQ(celula("Total Custo"), "-1,50");
 }
 
 TEST_F(InventarioTest, CodesThatAreNoItemOfTheInventoryAreNotFound) {

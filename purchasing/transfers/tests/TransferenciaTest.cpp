@@ -14,7 +14,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/report/screens/PreviewDialog.h"
 #include "purchasing/tests/EstoqueFixture.h"
-#include "purchasing/transfers/FormOpTransf.h"
+#include "purchasing/transfers/screens/FormOpTransf.h"
 #include "purchasing/transfers/TransferenciaEstoque.h"
 #include "sales/screens/FormNovoPedido2.h"
 #include "tests/ui/ScreenTest.h"

@@ -241,4 +241,19 @@ TEST_F(frmFiltroRelatorioTest, PrintButtonsAreEnabledTogether) {
   EXPECT_TRUE(form->btnGrafico->isEnabled());
 }
 
+// The filter panel, the grid and the buttons keep a margin from the frame's
+// edge; only the title bar runs edge to edge.
+TEST_F(frmFiltroRelatorioTest, TheBodyKeepsAMarginFromTheFrame) {
+  auto form = Abrir();
+  QApplication::processEvents();
+  for (QWidget* w : {form->pFiltro, static_cast<QWidget*>(form->gDados), static_cast<QWidget*>(form->btnImprimir),
+                     static_cast<QWidget*>(form->btnFechar)}) {
+    const QRect r(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+    EXPECT_GE(r.left(), 8) << w->objectName().toStdString();
+    EXPECT_LE(r.right(), form->width() - 9) << w->objectName().toStdString();
+  }
+  const QRect botao(form->btnFechar->mapTo(form.get(), QPoint(0, 0)), form->btnFechar->size());
+  EXPECT_LE(botao.bottom(), form->height() - 9);
+}
+
 }  // namespace

@@ -1,0 +1,269 @@
+#include "invoicing/screens/FormInutilizar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/screens/base/ActionManager.h"
+#include "core/Exec.h"
+#include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
+#include "core/dm.h"
+#include "invoicing/InutilizacaoNFe.h"
+#include "invoicing/dmNFE.h"
+#include "nfe/services/InutNFe.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/ui/DataSetModel.h"
+#include "registrations/dmCadastros.h"
+
+namespace invoicing {
+
+namespace {
+
+QLineEdit* CampoEditavel(QWidget* pai, const char* nome) {
+  auto* e = new QLineEdit(pai);
+  e->setObjectName(nome);
+  return e;
+}
+
+QToolButton* BotaoDaAcao(QWidget* pai, core::TAction* acao) {
+  auto* b = new QToolButton(pai);
+  b->setObjectName(QStringLiteral("btn") + acao->objectName().mid(3));
+  b->setDefaultAction(acao);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  return b;
+}
+
+// The edits and the columns they stand for.
+struct TCampoInutilizar {
+  QLineEdit* TFormInutilizar::*edit;
+  const char* coluna;
+  bool numero;
+};
+constexpr TCampoInutilizar kCampos[] = {
+    {&TFormInutilizar::edtAno, "ANO", true},
+    {&TFormInutilizar::edtModelo, "MODELO", true},
+    {&TFormInutilizar::edtSerie, "SERIE", true},
+    {&TFormInutilizar::edtNumeroInicial, "NUMERO_INICIAL", true},
+    {&TFormInutilizar::edtNumeroFinal, "NUMERO_FINAL", true},
+    {&TFormInutilizar::edtJustificativa, "JUSTIFICATIVA", false},
+};
+
+std::string TextoDaColuna(const db::TDataSet& ds, const char* coluna) {
+  const db::TField& f = ds.FieldByName(coluna);
+  return f.IsNull() ? std::string() : f.AsString();
+}
+
+}  // namespace
+
+TFormInutilizar::TFormInutilizar(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent)
+    : TFormPadrao(dm, parent), dmNFE_(dmNFE) {
+  const core::TMoldura moldura =
+      core::MontarMoldura(*this, "FormInutilizar", {900, 560}, [this] { reject(); }, "SpeedButton1");
+  setWindowTitle(QString::fromUtf8("Inutilização de NF-e"));
+  moldura.Titulo->setText(windowTitle());
+
+  auto* gerenciador = new core::TActionManager(this);
+  FActionmanagerPadrao = gerenciador;
+  const auto acao = [&](const char* nome, const char* caption, int tag, void (TFormInutilizar::*f)()) {
+    return gerenciador->Add(nome, QString::fromUtf8(caption), tag, 9, [this, f](core::TAction&) { (this->*f)(); });
+  };
+  actNovo = acao("actNovo", "&Novo", kTagNovo, &TFormInutilizar::btnNovoClick);
+  actAlterar = acao("actAlterar", "&Alterar", kTagAlterar, &TFormInutilizar::btnAlterarClick);
+  actSalvar = acao("actSalvar", "&Salvar", kTagSalvar, &TFormInutilizar::btnSalvarClick);
+  actCancelar = acao("actCancelar", "&Cancel", kTagCancelar, &TFormInutilizar::btnCancelarClick);
+  actExcluir = acao("actExcluir", "&Excluir", kTagExcluir, &TFormInutilizar::btnExcluirClick);
+  actInutilizar = acao("actInutilizar", "&Inutilizar", kTagInutilizar, &TFormInutilizar::btnInutilizarClick);
+  actComprovante = acao("actComprovante", "Comprovante", kTagComprovante, &TFormInutilizar::btnComprovanteCancClick);
+
+  auto* corpo = new QHBoxLayout();
+  auto* menu = new QVBoxLayout();
+  for (core::TAction* a : {actNovo, actAlterar, actSalvar, actCancelar, actExcluir, actInutilizar, actComprovante})
+    menu->addWidget(BotaoDaAcao(this, a));
+  menu->addStretch();
+  corpo->addLayout(menu);
+
+  Paginas = new QStackedWidget(this);
+  Paginas->setObjectName("PageControl1");
+  auto* modelo = new ui::TDataSetModel(&dmNFE_.Inutilizar, this);
+  Grid = new core::TGridDados(modelo, "DBGrid1", this);
+  Grid->DefinirColunas({{"ANO", "Ano", 6}, {"MODELO", "Modelo", 6}, {"SERIE", "Série", 6},
+                        {"NUMERO_INICIAL", "Número Inicial", 12}, {"NUMERO_FINAL", "Número Final", 12},
+                        {"JUSTIFICATIVA", "Justificativa", 40}, {"PROTOCOLO", "Protocolo", 18}});
+  connect(modelo, &ui::TDataSetModel::CurrentRowMoved, this, [this](int) { dsInutilizarDataChange(); });
+  connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
+    CarregarCampos();
+    Paginas->setCurrentIndex(1);
+  });
+  Paginas->addWidget(Grid);
+
+  auto* detalhe = new QWidget(this);
+  detalhe->setObjectName("Detalhe");
+  auto* campos = new QGridLayout(detalhe);
+  edtAno = CampoEditavel(detalhe, "edtAno");
+  edtModelo = CampoEditavel(detalhe, "edtModelo");
+  edtSerie = CampoEditavel(detalhe, "edtSerie");
+  edtNumeroInicial = CampoEditavel(detalhe, "edtNumeroInicial");
+  edtNumeroFinal = CampoEditavel(detalhe, "edtNumeroFinal");
+  edtJustificativa = CampoEditavel(detalhe, "edtJustificativa");
+  edtJustificativa->setMaxLength(50);
+  edtProtocolo = CampoEditavel(detalhe, "edtProtocolo");
+  edtMensagem = CampoEditavel(detalhe, "edtMensagem");
+  int linha = 0;
+  for (auto [rotulo, w] : {std::pair<const char*, QLineEdit*>{"Ano", edtAno}, {"Modelo", edtModelo},
+                           {"Série", edtSerie}, {"Número Inicial", edtNumeroInicial},
+                           {"Número Final", edtNumeroFinal}, {"Justificativa", edtJustificativa},
+                           {"Protocolo", edtProtocolo}, {"Mensagem", edtMensagem}}) {
+    campos->addWidget(new QLabel(QString::fromUtf8(rotulo), detalhe), linha, 0);
+    campos->addWidget(w, linha++, 1);
+  }
+  campos->addWidget(new QLabel(QStringLiteral("Dados do Retorno"), detalhe), linha, 0);
+  Paginas->addWidget(detalhe);
+  corpo->addWidget(Paginas, 1);
+  moldura.Layout->addLayout(corpo, 1);
+
+  if (!dmNFE_.Inutilizar.Active()) dmNFE_.Inutilizar.Open();
+  Editar(false);
+}
+
+TFormInutilizar::~TFormInutilizar() {
+  if (dmNFE_.Inutilizar.State() != db::TDataSetState::Browse && dmNFE_.Inutilizar.Active()) dmNFE_.Inutilizar.Cancel();
+  PararRegistro();
+}
+
+void TFormInutilizar::FormShow() {
+  TFormPadrao::FormShow();
+  dmNFE_.Inutilizar.Refresh();
+  Paginas->setCurrentIndex(0);
+  dsInutilizarDataChange();
+}
+
+long long TFormInutilizar::IdAtual() const {
+  const db::TTable& t = dmNFE_.Inutilizar;
+  return t.IsEmpty() || t.FieldByName("ID").IsNull() ? 0 : t.FieldByName("ID").AsInteger();
+}
+
+void TFormInutilizar::CarregarCampos() {
+  const db::TTable& t = dmNFE_.Inutilizar;
+  for (const TCampoInutilizar& c : kCampos) (this->*c.edit)->setText(QString::fromStdString(TextoDaColuna(t, c.coluna)));
+  edtProtocolo->setText(QString::fromStdString(TextoDaColuna(t, "PROTOCOLO")));
+  edtMensagem->setText(QString::fromStdString(TextoDaColuna(t, "MSG_RETORNO")));
+}
+
+void TFormInutilizar::Editar(bool editando) {
+  editando_ = editando;
+  for (const TCampoInutilizar& c : kCampos) (this->*c.edit)->setReadOnly(!editando);
+  edtProtocolo->setReadOnly(true);
+  edtMensagem->setReadOnly(true);
+  dsInutilizarDataChange();
+}
+
+void TFormInutilizar::dsInutilizarDataChange() {
+  const db::TTable& t = dmNFE_.Inutilizar;
+  const bool inserindo = t.State() == db::TDataSetState::Insert;
+  const bool linha = t.Active() && !t.IsEmpty() && !inserindo;
+  const bool feita = linha && rtl::Trim(TextoDaColuna(t, "FLAG_RETORNO")) == "P";
+  const auto bloquear = [](core::TAction* a, bool b) { a->SetBloqueio(core::TAction::PorSituacao, b); };
+  bloquear(actNovo, editando_);
+  bloquear(actAlterar, editando_ || !linha || feita);
+  bloquear(actExcluir, editando_ || !linha || feita);
+  bloquear(actSalvar, !editando_);
+  bloquear(actCancelar, !editando_);
+  bloquear(actInutilizar, editando_ || !linha || feita || !dmNFE_.ServidorNfe);
+  bloquear(actComprovante, editando_ || !linha || rtl::Trim(TextoDaColuna(t, "PROTOCOLO")).empty());
+  if (!editando_ && linha) CarregarCampos();
+}
+
+void TFormInutilizar::btnNovoClick() {
+  db::TTable& t = dmNFE_.Inutilizar;
+  t.Append();
+  t.FieldByName("MODELO").SetAsInteger(55);
+  db::TTable& empresa = dmNFE_.Cadastros().Contribuinte;
+  if (!empresa.Active()) empresa.Open();
+  t.FieldByName("SERIE").SetAsInteger(rtl::StrToIntDef(rtl::Trim(TextoDaColuna(empresa, "SERIE_NFE")), 0));
+  CarregarCampos();
+  Paginas->setCurrentIndex(1);
+  Editar(true);
+  edtAno->setFocus();
+}
+
+void TFormInutilizar::btnAlterarClick() {
+  if (IdAtual() == 0) return;
+  dmNFE_.Inutilizar.Edit();
+  CarregarCampos();
+  Paginas->setCurrentIndex(1);
+  Editar(true);
+  edtAno->setFocus();
+}
+
+void TFormInutilizar::btnSalvarClick() {
+  db::TTable& t = dmNFE_.Inutilizar;
+  for (const TCampoInutilizar& c : kCampos) {
+    const std::string texto = rtl::Trim((this->*c.edit)->text().toStdString());
+    long long n = 0;
+    db::TField& f = t.FieldByName(c.coluna);
+    if (texto.empty()) {
+      f.SetValue({});
+    } else if (!c.numero) {
+      f.SetAsString(texto);
+    } else if (rtl::TryStrToInt(texto, n)) {
+      f.SetAsInteger(n);
+    } else {
+      core::TExec::ShowMess("Valor inválido: " + texto, "Erro", {"OK"}, core::MessError);
+      return;
+    }
+  }
+  try {
+    t.Post();
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+    return;
+  }
+  Editar(false);
+  Paginas->setCurrentIndex(0);
+}
+
+void TFormInutilizar::btnCancelarClick() {
+  dmNFE_.Inutilizar.Cancel();
+  Editar(false);
+  Paginas->setCurrentIndex(0);
+}
+
+void TFormInutilizar::btnExcluirClick() {
+  if (IdAtual() == 0) return;
+  if (core::TExec::ShowMess("Deseja excluir Inutilização?", "Excluíndo...", {"Sim", "Não"}, core::MessPergunta) != 0)
+    return;
+  dmNFE_.Inutilizar.Delete();
+  dsInutilizarDataChange();
+}
+
+void TFormInutilizar::btnInutilizarClick() {
+  const long long id = IdAtual();
+  if (id == 0) return;
+  TInutilizacaoNFe(dmNFE_).Inutilizar(id);
+  // The outcome stands on the row: its message on the detail page.
+  dmNFE_.Inutilizar.Refresh();
+  dmNFE_.Inutilizar.Locate("ID", {id});
+  CarregarCampos();
+  dsInutilizarDataChange();
+  if (!rtl::Trim(TextoDaColuna(dmNFE_.Inutilizar, "PROTOCOLO")).empty()) btnComprovanteCancClick();
+}
+
+void TFormInutilizar::btnComprovanteCancClick() {
+  const std::string xml = TextoDaColuna(dmNFE_.Inutilizar, "XML_RETORNO");
+  try {
+    if (!dmNFE_.FiscNFe1.InutNFe().LerXMLFromString(xml))
+      throw std::runtime_error("Não foi possível ler o retorno da inutilização.");
+    dmNFE_.FiscNFe1.ImprimirInutilizacao();
+  } catch (const std::exception& e) {
+    core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+  }
+}
+
+}  // namespace invoicing
