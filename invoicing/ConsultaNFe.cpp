@@ -33,6 +33,12 @@ std::string CondicaoSituacao(TSituacaoFiltro s) {
   return {};
 }
 
+// The list's note totals as money.
+void AbrirLista(db::TQuery& lista) {
+  lista.Open();
+  if (db::TField* total = lista.FindField("NTVNF")) total->DisplayFormat = "###,###,##0.00";
+}
+
 }  // namespace
 
 void PesquisarNFe(db::TQuery& lista, const TFiltroNFe& f) {
@@ -42,7 +48,7 @@ void PesquisarNFe(db::TQuery& lista, const TFiltroNFe& f) {
     lista.Close();
     lista.SetSQL(sql + " AND TNOTA.HANDLE = :HANDLE");
     lista.ParamByName("HANDLE").SetValue(*f.Handle);
-    lista.Open();
+    AbrirLista(lista);
     return;
   }
   if (f.dt1 && f.dt2) {
@@ -77,7 +83,7 @@ void PesquisarNFe(db::TQuery& lista, const TFiltroNFe& f) {
   lista.Close();
   lista.SetSQL(sql);
   for (const auto& [nome, valor] : params) lista.ParamByName(nome).SetValue(valor);
-  lista.Open();
+  AbrirLista(lista);
 }
 
 TEstadoAcoesNFe EstadoAcoesNFe(const TNotaAcoes& n) {
@@ -97,7 +103,11 @@ TEstadoAcoesNFe EstadoAcoesNFe(const TNotaAcoes& n) {
 std::string MotivoSemEnvio(const TNotaAcoes& n, const std::string& motivoSemServico) {
   if (EstadoAcoesNFe(n).Enviar) return {};
   if (n.Protocolo) return "Nota já autorizada: não há o que enviar.";
-  return "Envio indisponível: " +
+  return ServicoIndisponivel("Envio", motivoSemServico);
+}
+
+std::string ServicoIndisponivel(const std::string& acao, const std::string& motivoSemServico) {
+  return acao + " indisponível: " +
          (motivoSemServico.empty()
               ? std::string("o serviço da NF-e não foi confirmado nesta estação. Veja \"Status NF-e\" na tela "
                             "principal (certificado e ambiente em Configurações → Empresa).")

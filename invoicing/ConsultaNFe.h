@@ -52,5 +52,8 @@ TEstadoAcoesNFe EstadoAcoesNFe(const TNotaAcoes& nota);
 // Why "Enviar Nota" is off for the note, for the screen to say; empty when
 // it is on. `motivoSemServico` is why the service is off, when known.
 std::string MotivoSemEnvio(const TNotaAcoes& nota, const std::string& motivoSemServico);
+// "<acao> indisponível: " and why the NF-e service is off at this station
+// (`motivoSemServico`, or where to look when it is not known).
+std::string ServicoIndisponivel(const std::string& acao, const std::string& motivoSemServico);
 
 }  // namespace invoicing

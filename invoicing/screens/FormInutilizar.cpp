@@ -14,6 +14,7 @@
 #include "core/screens/base/GridDados.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
+#include "invoicing/ConsultaNFe.h"
 #include "invoicing/InutilizacaoNFe.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/services/InutNFe.h"
@@ -86,6 +87,13 @@ TFormInutilizar::TFormInutilizar(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent)
   auto* menu = new QVBoxLayout();
   for (core::TAction* a : {actNovo, actAlterar, actSalvar, actCancelar, actExcluir, actInutilizar, actComprovante})
     menu->addWidget(BotaoDaAcao(this, a));
+  LabelSemServico = new QLabel(this);
+  LabelSemServico->setObjectName("LabelSemServico");
+  LabelSemServico->setWordWrap(true);
+  LabelSemServico->setMaximumWidth(220);
+  LabelSemServico->setStyleSheet("color: #b00000;");
+  LabelSemServico->hide();
+  menu->addWidget(LabelSemServico);
   menu->addStretch();
   corpo->addLayout(menu);
 
@@ -176,6 +184,10 @@ void TFormInutilizar::dsInutilizarDataChange() {
   bloquear(actSalvar, !editando_);
   bloquear(actCancelar, !editando_);
   bloquear(actInutilizar, editando_ || !linha || feita || !dmNFE_.ServidorNfe);
+  const bool semServico = !editando_ && linha && !feita && !dmNFE_.ServidorNfe;
+  LabelSemServico->setText(semServico ? QString::fromStdString(ServicoIndisponivel("Inutilização", dmNFE_.MotivoSemServico))
+                                      : QString());
+  LabelSemServico->setVisible(semServico);
   bloquear(actComprovante, editando_ || !linha || rtl::Trim(TextoDaColuna(t, "PROTOCOLO")).empty());
   if (!editando_ && linha) CarregarCampos();
 }

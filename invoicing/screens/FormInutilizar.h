@@ -6,6 +6,7 @@
 
 #include "core/screens/base/FormPadrao.h"
 
+class QLabel;
 class QLineEdit;
 class QStackedWidget;
 
@@ -43,6 +44,9 @@ public:
   QLineEdit *edtAno, *edtModelo, *edtSerie, *edtNumeroInicial, *edtNumeroFinal, *edtJustificativa;
   QLineEdit *edtProtocolo, *edtMensagem;
   core::TAction *actNovo, *actAlterar, *actSalvar, *actCancelar, *actExcluir, *actInutilizar, *actComprovante;
+  // Why "Inutilizar" is off while the NF-e service is, under the buttons
+  // (hidden otherwise).
+  QLabel* LabelSemServico;
 
 private:
   void Editar(bool editando);

@@ -139,6 +139,24 @@ TEST(EstadoAcoesNFe, OMotivoDeNaoEnviar) {
   EXPECT_NE(naoConfirmado.find("Status NF-e"), std::string::npos);
 }
 
+// The list shows each note's total as money.
+TEST_F(ConsultaNFeTest, TotalDaNotaNaListaComoDinheiro) {
+  Conn().ExecSQL("UPDATE TNOTA SET NTVNF = 1234.5 WHERE HANDLE = 3");
+  TFormConsultaNFe tela(Dm(), NFE());
+  tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
+  tela.dt1->setDate(QDate(2024, 3, 1));
+  tela.dt2->setDate(QDate(2024, 3, 31));
+  tela.PesquisarNFe();
+  ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {3}));
+  const QAbstractItemModel& m = *tela.GridNotas->model();
+  const int linha = NFE().sqlConsultaNota.RecNo() - 1;
+  std::string total = "<no column>";
+  for (int c = 0; c < m.columnCount(); ++c)
+    if (!tela.GridNotas->isColumnHidden(c) && m.headerData(c, Qt::Horizontal).toString() == "Total Nota")
+      total = m.index(linha, c).data().toString().toStdString();
+  EXPECT_EQ(total, "1.234,50");
+}
+
 TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer modais;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "invoicing/screens/FormInutilizar.h"
@@ -116,6 +117,27 @@ TEST_F(InutilizacaoNFeTest, TelaNovaSalvaInutilizaEImprime) {
   EXPECT_TRUE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
   EXPECT_FALSE(tela.actComprovante->Bloqueada(core::TAction::PorSituacao));
   EXPECT_EQ(SeqNFe(), 12);
+}
+
+// Without the NF-e service at this station a saved range cannot be voided,
+// and the screen says why instead of leaving the button off without a word.
+TEST_F(InutilizacaoNFeTest, SemServicoATelaDizPorQueNaoInutiliza) {
+  testing_ui::MessageRecorder mensagens;
+  NFE().ServidorNfe = false;
+  NFE().MotivoSemServico = "Certificado digital não informado";
+  TFormInutilizar tela(Dm(), NFE());
+  tela.FormShow();
+  tela.btnNovoClick();
+  EXPECT_TRUE(tela.LabelSemServico->isHidden());
+  tela.edtAno->setText("24");
+  tela.edtNumeroInicial->setText("11");
+  tela.edtNumeroFinal->setText("12");
+  tela.edtJustificativa->setText("Numeracao pulada por falha");
+  tela.btnSalvarClick();
+  EXPECT_TRUE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
+  EXPECT_FALSE(tela.LabelSemServico->isHidden());
+  EXPECT_EQ(tela.LabelSemServico->text().toStdString(),
+            "Inutilização indisponível: Certificado digital não informado.");
 }
 
 }  // namespace
