@@ -79,8 +79,7 @@ TFormFechamentoCaixa::TFormFechamentoCaixa(core::Tdm& dm, QWidget* parent) : TFo
   layoutFiltros->addWidget(EditNumeroInicial);
   layoutFiltros->addWidget(new QLabel(QString::fromUtf8("Número Final"), filtros));
   layoutFiltros->addWidget(EditNumeroFinal);
-  btnPesquisar = NovoBotao(filtros, "Pesquisar", "btnPesquisar");
-  btnPesquisar->setToolTip(QStringLiteral("Efetuar Pesquisa"));
+  btnPesquisar = ui::NovoBotaoPesquisa(filtros, QStringLiteral("Pesquisar"), "btnPesquisar");
   layoutFiltros->addWidget(btnPesquisar);
   moldura.Layout->addWidget(filtros);
 

@@ -7,6 +7,10 @@
 
 namespace ui {
 
+namespace {
+const char* const DicaPesquisa = "Efetuar Pesquisa";
+}
+
 QPushButton* NovoBotao(QWidget* pai, const QString& texto, const char* nome) {
   auto* botao = new QPushButton(texto, pai);
   botao->setObjectName(QString::fromUtf8(nome));
@@ -30,7 +34,13 @@ QToolButton* NovoBotaoPesquisa(QWidget* pai, const char* nome) {
   auto* botao = new QToolButton(pai);
   botao->setObjectName(QString::fromUtf8(nome));
   botao->setText(QStringLiteral("..."));
-  botao->setToolTip(QStringLiteral("Efetuar Pesquisa"));
+  botao->setToolTip(QString::fromUtf8(DicaPesquisa));
+  return botao;
+}
+
+QPushButton* NovoBotaoPesquisa(QWidget* pai, const QString& texto, const char* nome) {
+  QPushButton* botao = NovoBotao(pai, texto, nome);
+  botao->setToolTip(QString::fromUtf8(DicaPesquisa));
   return botao;
 }
 

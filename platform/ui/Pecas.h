@@ -20,5 +20,7 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const char* nome = nullpt
 QLineEdit* NovoEditor(QWidget* pai, const char* nome);
 // The small search button beside a code ("...", "Efetuar Pesquisa").
 QToolButton* NovoBotaoPesquisa(QWidget* pai, const char* nome);
+// A search button worded `texto`, with the same hint, made as NovoBotao.
+QPushButton* NovoBotaoPesquisa(QWidget* pai, const QString& texto, const char* nome);
 
 }  // namespace ui

@@ -19,6 +19,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
+#include "platform/ui/Pecas.h"
 #include "platform/ui/Seams.h"
 #include "registrations/screens/FormCadRegistro.h"
 
@@ -110,12 +111,14 @@ void Marcar(QWidget* caixa, bool marcado) {
 
 rtl::Variant DataDe(const QWidget* editor) {
   rtl::TDateTime data;
-  if (rtl::TryStrToDate(rtl::Trim(TextoDe(editor)), data)) return data;
+  auto* linha = qobject_cast<const QLineEdit*>(editor);
+  if (linha && ui::LerData(*linha, data)) return data;
   return {};
 }
 
 void PorData(QWidget* editor, const rtl::Variant& valor) {
-  PorTexto(editor, valor.IsNull() ? std::string() : rtl::DateToStr(valor.AsDateTime()));
+  if (auto* linha = qobject_cast<QLineEdit*>(editor))
+    ui::MostrarData(*linha, valor.IsNull() ? rtl::TDateTime() : valor.AsDateTime());
 }
 
 std::string TextoDe(const QWidget* editor) {
@@ -207,10 +210,9 @@ TCampoCodigo NovoCampoCodigo(QWidget* pai, const QString& nome, bool somenteLeit
   campo.Edit->setMaximumWidth(140);
   campo.Edit->setReadOnly(somenteLeitura);
   ui::DigitarMaiusculas(campo.Edit);
-  campo.Botao = new QToolButton(campo.Painel);
-  campo.Botao->setObjectName(QStringLiteral("btn") + nome);
+  // The icon shows instead of the piece's "...".
+  campo.Botao = ui::NovoBotaoPesquisa(campo.Painel, (QStringLiteral("btn") + nome).toUtf8().constData());
   campo.Botao->setIcon(campo.Painel->style()->standardIcon(QStyle::SP_FileDialogContentsView));
-  campo.Botao->setToolTip(QStringLiteral("Efetuar Pesquisa"));
   campo.Rotulo = new QLabel(campo.Painel);
   campo.Rotulo->setObjectName(QStringLiteral("Label") + nome);
   // The label takes the width left and never widens the form: official NCM

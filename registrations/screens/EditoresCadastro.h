@@ -55,8 +55,9 @@ void PorTexto(QWidget* editor, const std::string& texto);
 void PorDecimal(QWidget* editor, const rtl::Variant& valor, int decimais);
 bool MarcadoDe(const QWidget* caixa);
 void Marcar(QWidget* caixa, bool marcado);
-// The date typed, null when empty or not a date.
+// The date typed in a date editor, null when empty or not a date.
 rtl::Variant DataDe(const QWidget* editor);
+// Shows a date in a date editor; a null or zero date (no date) empties it.
 void PorData(QWidget* editor, const rtl::Variant& valor);
 
 // The chosen item's code (its first `tamanho` characters, or its whole text

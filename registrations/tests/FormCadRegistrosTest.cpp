@@ -423,4 +423,30 @@ TEST_F(FormCadRegistrosTest, CardBrandsAreKeptThroughTheAuditedTable) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA"), 1);
 }
 
+// A record without a date shows an empty date editor, never the zero date
+// (30/12/1899); an editor left empty or holding no real date saves no date.
+TEST(EditoresCadastroTest, NoDateIsAnEmptyDateEditor) {
+  testing_ui::App();
+  QWidget tela;
+  QLineEdit* data = NovaData(&tela);
+  struct Caso {
+    rtl::Variant valor;
+    const char* digitos;  // what the editor shows, without the mask's slashes
+  };
+  for (const Caso& caso : {Caso{rtl::TDateTime::EncodeDate(2026, 12, 17), "17122026"}, Caso{rtl::Variant(), ""},
+                           Caso{rtl::TDateTime(), ""}}) {
+    data->setText(QStringLiteral("01/01/2020"));
+    PorData(data, caso.valor);
+    EXPECT_EQ(data->text().remove(QLatin1Char('/')).trimmed().toStdString(), caso.digitos) << caso.digitos;
+    if (*caso.digitos)
+      EXPECT_EQ(DataDe(data), caso.valor);
+    else
+      EXPECT_TRUE(DataDe(data).IsNull()) << "an empty editor saves no date";
+  }
+  for (const char* texto : {"", "  /  /    ", "31/02/2026"}) {
+    data->setText(QString::fromUtf8(texto));
+    EXPECT_TRUE(DataDe(data).IsNull()) << texto;
+  }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/report/Section.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/InputQuery.h"
+#include "platform/ui/Pecas.h"
 
 namespace reports {
 
@@ -78,12 +79,10 @@ TFrmRelProdutos::TFrmRelProdutos(core::Tdm& dm, QWidget* parent)
   };
   EditIDGrupo = NovaCaixa("EditIDGrupo", false, 60);
   lblGrupo = rotulo("");
-  btnGrupo = NovoBotaoFiltro("btnGrupo", "...");
-  btnGrupo->setToolTip(QStringLiteral("Efetuar Pesquisa"));
+  btnGrupo = ui::NovoBotaoPesquisa(pFiltro, QStringLiteral("..."), "btnGrupo");
   EditIDSubGrupo = NovaCaixa("EditIDSubGrupo", false, 60);
   lblSubGrupo = rotulo("");
-  btnSubGrupo = NovoBotaoFiltro("btnSubGrupo", "...");
-  btnSubGrupo->setToolTip(QStringLiteral("Efetuar Pesquisa"));
+  btnSubGrupo = ui::NovoBotaoPesquisa(pFiltro, QStringLiteral("..."), "btnSubGrupo");
   eDITprODUTO = NovaCaixa("eDITprODUTO", false, 240);
   chkNaoContem = caixa("chkNaoContem", "Não contém descrição acima");
   for (QWidget* w : std::initializer_list<QWidget*>{rotulo("Grupo"), EditIDGrupo, btnGrupo, lblGrupo,

@@ -18,6 +18,7 @@
 #include "core/Parametros.h"
 #include "core/dm.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/Pecas.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
 #include "platform/ui/TitleBar.h"
@@ -159,10 +160,7 @@ QWidget* TFormParametros::NovaAbaGeral() {
   form->addRow(QStringLiteral("Depósito do Terminal de Vendas"), cbxDeposito);
   auto* fundo = new QHBoxLayout();
   EditFundoTela = NovoTexto(aba, p::FUNDOTELA);
-  SpeedButton1 = new QToolButton(aba);
-  SpeedButton1->setObjectName("SpeedButton1");
-  SpeedButton1->setText(QStringLiteral("..."));
-  SpeedButton1->setToolTip(QStringLiteral("Efetuar Pesquisa"));
+  SpeedButton1 = ui::NovoBotaoPesquisa(aba, "SpeedButton1");
   fundo->addWidget(EditFundoTela, 1);
   fundo->addWidget(SpeedButton1);
   form->addRow(QStringLiteral("Plano de Fundo da Estação"), fundo);

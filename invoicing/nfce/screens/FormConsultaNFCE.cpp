@@ -31,6 +31,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
+#include "platform/ui/Pecas.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
 #include "registrations/dmCadastros.h"
@@ -254,9 +255,8 @@ QWidget* TFormConsultaNFCE::CriarFiltros() {
   chkTodos = new QCheckBox(QStringLiteral("Marcar Todos"), painel);
   chkTodos->setObjectName("chkTodos");
   connect(chkTodos, &QCheckBox::clicked, this, &TFormConsultaNFCE::chkTodosClick);
-  auto* pesquisa = new QPushButton(QStringLiteral("Pesquisar"), painel);
-  pesquisa->setObjectName("btnPesquisa");
-  pesquisa->setToolTip(QStringLiteral("Efetuar Pesquisa"));
+  QPushButton* pesquisa = ui::NovoBotaoPesquisa(painel, QStringLiteral("Pesquisar"), "btnPesquisa");
+  pesquisa->setAutoDefault(true);  // Enter on the focused button searches, as on the screen's other buttons
   connect(pesquisa, &QPushButton::clicked, this, &TFormConsultaNFCE::PesquisarNFCe);
   for (auto [rotulo, w] : {std::pair<const char*, QWidget*>{"Data Inicial", dtInicio}, {"Data Final", dtFinal},
                            {"Situação", cbxSituacao}, {"Pesquisar Por", cbxPesquisa}, {"Busca", EditPesquisa}}) {
