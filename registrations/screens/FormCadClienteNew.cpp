@@ -25,6 +25,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Pecas.h"
 #include "platform/validation/FiscValidador.h"
 #include "registrations/RegrasCadastro.h"
 #include "registrations/dmCadastros.h"
@@ -125,9 +126,7 @@ TFormCadClienteNew::TFormCadClienteNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   rgie->addWidget(EditRGIE);
   rgie->addWidget(chkIsento);
   dados->insertRow(2, QStringLiteral("RG / IE"), rgie);
-  btnCidade = new QToolButton(pcCadastro->widget(TabDados));
-  btnCidade->setObjectName("btnCidade");
-  btnCidade->setToolTip(QStringLiteral("Efetuar Pesquisa"));
+  btnCidade = ui::NovoBotaoPesquisa(pcCadastro->widget(TabDados), "btnCidade");
   dados->addRow(QStringLiteral("Pesquisar Cidade"), btnCidade);
   Tabela = NovoCampoCodigo(pcCadastro->widget(TabDados), "Tabela");
   TipoCliente = NovoCampoCodigo(pcCadastro->widget(TabDados), "TipoCliente");

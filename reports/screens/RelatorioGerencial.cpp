@@ -18,6 +18,7 @@
 #include "platform/report/Section.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/EditorData.h"
+#include "platform/ui/Pecas.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/screens/FiltroGrupos.h"
@@ -65,10 +66,7 @@ QLineEdit* TRelatorioGerencial::NovaCaixa(const char* nome, bool leitura, int la
 }
 
 QPushButton* TRelatorioGerencial::NovoBotaoFiltro(const char* nome, const char* texto) {
-  auto* botao = new QPushButton(QString::fromUtf8(texto), pFiltro);
-  botao->setObjectName(nome);
-  botao->setAutoDefault(false);
-  return botao;
+  return ui::NovoBotao(pFiltro, QString::fromUtf8(texto), nome);
 }
 
 void TRelatorioGerencial::Escolher(const std::string& sql, const rtl::Variant& pai, const char* titulo,
