@@ -1,5 +1,6 @@
 // Signing the 50-item note: write + sign + serialise beside the bare OpenSSL
-// RSA-2048 signing rate of the same run (the RSA operation is the limit), and
+// RSA-2048 signing rate of the same run (the RSA operation is the limit), each
+// half of it on its own beside the same baseline, and
 // signing with schema validation beside validation alone (the note is parsed
 // once, by the validator).
 
@@ -97,6 +98,35 @@ void BM_EscreverAssinarSerializar_NFe50Itens(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_EscreverAssinarSerializar_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The two halves of that path on their own, beside the same baseline: what
+// the writer costs, and what signing a written note costs (RSA included).
+void BM_SoEscrever_NFe50Itens(benchmark::State& state) {
+  TNFe n;
+  NotaDe50Itens(n);
+  n.Signature = nfe::TSignature();
+  TNFeW w(n);
+  MedirContraRSA(state, "notas escritas/s", [&] {
+    w.GerarXml();
+    benchmark::DoNotOptimize(w.Gerador.ArquivoFormatoXML.data());
+  });
+}
+BENCHMARK(BM_SoEscrever_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_SoAssinar_NFe50Itens(benchmark::State& state) {
+  TNFe n;
+  NotaDe50Itens(n);
+  n.Signature = nfe::TSignature();
+  TNFeW w(n);
+  w.GerarXml();
+  nfe::TDFeSSL ssl;
+  Configurar(ssl);
+  MedirContraRSA(state, "notas assinadas/s", [&] {
+    std::string assinada = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
+    benchmark::DoNotOptimize(assinada.data());
+  });
+}
+BENCHMARK(BM_SoAssinar_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_AssinarEValidar_NFe50Itens(benchmark::State& state) {
   const std::string pasta = testing_support::NfeSchemasDir().string();

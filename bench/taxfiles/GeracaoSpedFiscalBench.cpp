@@ -11,10 +11,15 @@
 //   razao                 geracao_ms / piso_ms (the goal is at most 1.5)
 //   razao_parede          the same ratio of wall times
 //   progresso             progress lines the generation gave (the screen's gauge)
+//
+// With TRUMO_BENCH_ARQUIVOS naming a folder, the last file of each
+// generation is copied there, so that the files of two builds can be
+// compared byte for byte.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -156,6 +161,12 @@ std::string Conteudo(const std::string& arquivo) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A copy of the file generated in `pasta`, under its own name.
+void Guardar(const std::filesystem::path& arquivo, const std::filesystem::path& pasta) {
+  std::filesystem::create_directories(pasta);
+  std::filesystem::copy_file(arquivo, pasta / arquivo.filename(), std::filesystem::copy_options::overwrite_existing);
+}
+
 // Runs `gerar` (which returns the file it wrote and counts its progress
 // lines) against its floor each iteration and reports both.
 void Comparar(benchmark::State& state, const std::function<std::string(int& progresso)>& gerar) {
@@ -170,6 +181,7 @@ void Comparar(benchmark::State& state, const std::function<std::string(int& prog
     geracao.cpu += g.cpu, geracao.parede += g.parede, piso.cpu += p.cpu, piso.parede += p.parede;
     bytes = std::filesystem::file_size(arquivo);
     state.SetIterationTime(g.parede / 1e3);
+    if (const char* pasta = std::getenv("TRUMO_BENCH_ARQUIVOS")) Guardar(arquivo, pasta);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["geracao_ms"] = geracao.cpu / n;

@@ -60,9 +60,7 @@ TEST_F(EnvioNFeTest, AutorizadaGuardaONFeProcInteiroEBaixaOEstoqueUmaVez) {
   std::string erros;
   EXPECT_TRUE(nfe_teste::ValidaNoSchema(xml, "procNFe_v4.00.xsd", erros)) << erros;
   EXPECT_NE(xml.find(chave), std::string::npos);
-  if (nfe_teste::TemXmlsec()) {
-    EXPECT_TRUE(nfe_teste::XmlsecVerifica(xml, "infNFe"));
-  }
+  EXPECT_TRUE(nfe_teste::XmlsecVerifica(xml, "infNFe"));
   EXPECT_DOUBLE_EQ(Estoque(), 96.0);
 
   // An authorised note is never sent again, and its stock stays moved once.

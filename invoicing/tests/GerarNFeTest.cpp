@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "invoicing/tests/NotaFixture.h"
@@ -14,6 +13,7 @@
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/NFeW.h"
 #include "nfe/model/ValidadorSchema.h"
+#include "nfe/services/tests/Xmlsec.h"
 
 using namespace invoicing_test;
 using rtl::Currency;
@@ -170,19 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Notas, NotaDoBanco, testing::ValuesIn(kCasos),
 
 // xmlsec1's own verdict on one signed note, trusting the test CA only.
 TEST_F(GerarNFeTest, AssinaturaConferidaPeloXmlsec) {
-  if (std::system("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
   Nota(1, kConsumidorSP);
   Item(1, 1);
   Totais(1, 1);
   std::string alertas;
-  const std::string xml = XmlAssinado(Gerar(), alertas);
-  testing_support::TempDir pasta;
-  const std::string arquivo = pasta.File("nota.xml");
-  testing_support::WriteFile(arquivo, xml);
-  EXPECT_EQ(std::system(("xmlsec1 --verify --trusted-pem " + testing_support::CadeiaTeste().ArquivoCaPem +
-                         " --id-attr:Id infNFe " + arquivo + " >/dev/null 2>&1")
-                            .c_str()),
-            0);
+  EXPECT_TRUE(nfe_teste::XmlsecVerifica(XmlAssinado(Gerar(), alertas), "infNFe"));
 }
 
 TEST_F(GerarNFeTest, IdentificacaoPartesEInformacoes) {

@@ -25,6 +25,7 @@
 #include "nfe/model/ValidadorSchema.h"
 #include "nfe/model/ValidadoresDFe.h"
 #include "nfe/services/AjudaConfiguracao.h"
+#include "nfe/services/CanonicoDoTexto.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"
 #include "platform/net/TrustStore.h"
@@ -231,113 +232,24 @@ std::string NomeCompleto(xmlNodePtr n) {
   return nome;
 }
 
-// ---- the writer's own text, already canonical ----
-
-// The writer emits elements without whitespace between them, escapes text the
-// way C14N does but for quotes and apostrophes, and declares the namespace only
-// on the document element. When the signed element's text shows nothing that
-// C14N would rewrite, its canonical form is that text with the in-scope
-// namespace and the sorted attributes on its opening tag: no parse needed.
-struct TTrecho {
-  std::size_t inicio = 0, fimAbertura = 0, fim = 0;  // "<inf", its ">" + 1, after "</inf>"
-  std::string id;
-  std::string aberturaCanonica;
-};
-
-bool AtributosSimples(std::string_view abertura, std::vector<std::pair<std::string, std::string>>& atributos) {
-  std::size_t p = 0;
-  while (p < abertura.size()) {
-    if (abertura[p] != ' ') return false;
-    ++p;
-    const std::size_t igual = abertura.find("=\"", p);
-    if (igual == std::string_view::npos) return false;
-    const std::string nome(abertura.substr(p, igual - p));
-    const std::size_t fecha = abertura.find('"', igual + 2);
-    if (fecha == std::string_view::npos) return false;
-    const std::string_view valor = abertura.substr(igual + 2, fecha - igual - 2);
-    if (nome.empty() || nome.find_first_of(" :<>&\t\r\n") != std::string::npos ||
-        valor.find_first_of("<>&\t\r\n") != std::string_view::npos)
-      return false;
-    atributos.emplace_back(nome, std::string(valor));
-    p = fecha + 1;
-  }
-  return true;
-}
-
-// One pass over the element's content: what C14N would write otherwise
-// sends the signing to the parsed tree. That is a quote or apostrophe written
-// as a reference, any other reference than &amp; &lt; &gt;, an empty element,
-// a CDATA section, comment or processing instruction, a carriage return, a ">"
-// left unescaped in text, a namespace declaration, or a tag with more than one
-// attribute (they might not be in canonical order).
-bool CorpoCanonico(std::string_view corpo) {
-  const char* p = corpo.data();
-  const char* const fim = p + corpo.size();
-  while (p < fim) {
-    const char c = *p;
-    if (c == '<') {
-      const char* fecha = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(fim - p)));
-      if (fecha == nullptr || p + 1 >= fim || p[1] == '!' || p[1] == '?' || fecha[-1] == '/') return false;
-      int iguais = 0;
-      for (const char* q = p + 1; q < fecha; ++q) {
-        if (*q == '=') ++iguais;
-        else if (*q == '&' || *q == '\r' || (*q == 'x' && std::string_view(q, static_cast<std::size_t>(fecha - q)).starts_with("xmlns")))
-          return false;
-      }
-      if (iguais > 1) return false;
-      p = fecha + 1;
-    } else if (c == '&') {
-      const std::string_view resto(p, static_cast<std::size_t>(fim - p));
-      if (!resto.starts_with("&amp;") && !resto.starts_with("&lt;") && !resto.starts_with("&gt;")) return false;
-      ++p;
-    } else if (c == '>' || c == '\r') {
-      return false;
-    } else {
-      ++p;
-    }
-  }
-  return true;
-}
-
-bool TrechoCanonico(const std::string& xml, const std::string& docElement, const std::string& infElement,
-                    const std::string& idAttr, TTrecho& t) {
-  const std::string abreDoc = "<" + docElement + " xmlns=\"";
-  const std::size_t doc = xml.find(abreDoc);
-  if (doc == std::string::npos || xml.find("xmlns:") < doc) return false;
-  const std::size_t fimNs = xml.find('"', doc + abreDoc.size());
-  if (fimNs == std::string::npos || xml.compare(fimNs, 2, "\">") != 0) return false;
-  const std::string ns = xml.substr(doc + abreDoc.size(), fimNs - doc - abreDoc.size());
-  t.inicio = fimNs + 2;
-  const std::string abreInf = "<" + infElement + " ";
-  if (xml.compare(t.inicio, abreInf.size(), abreInf) != 0) return false;
-  t.fimAbertura = xml.find('>', t.inicio);
-  if (t.fimAbertura == std::string::npos || xml[t.fimAbertura - 1] == '/') return false;
-  std::vector<std::pair<std::string, std::string>> atributos;
-  if (!AtributosSimples(std::string_view(xml).substr(t.inicio + 1 + infElement.size(),
-                                                     t.fimAbertura - t.inicio - 1 - infElement.size()),
-                        atributos))
-    return false;
-  ++t.fimAbertura;
-  const std::string fecha = "</" + infElement + ">";
-  const std::size_t fechamento = xml.find(fecha, t.fimAbertura);
-  if (fechamento == std::string::npos) return false;
-  t.fim = fechamento + fecha.size();
-  if (!CorpoCanonico(std::string_view(xml).substr(t.fimAbertura, fechamento - t.fimAbertura))) return false;
-  std::sort(atributos.begin(), atributos.end());
-  t.aberturaCanonica = "<" + infElement + " xmlns=\"" + ns + "\"";
-  for (const auto& [nome, valor] : atributos) {
-    t.aberturaCanonica += " " + nome + "=\"" + valor + "\"";
-    if (nome == idAttr) t.id = valor;
-  }
-  t.aberturaCanonica += ">";
-  return !t.id.empty();
-}
-
 std::string SignedInfoCanonico(const std::string& assinatura) {
   const std::size_t inicio = assinatura.find("<SignedInfo>");
   const std::size_t fim = assinatura.find("</SignedInfo>");
   return std::string("<SignedInfo xmlns=\"") + kXmlDsig + "\">" +
          assinatura.substr(inicio + 12, fim - inicio - 12) + "</SignedInfo>";
+}
+
+// The canonical SignedInfo of the document's signature, read from the
+// document that holds it.
+std::string SignedInfoNoDocumento(const std::string& xml, const std::string& docElement) {
+  DocumentoXml doc = LerDocumento(xml, "assinar.xml");
+  xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+  xmlNodePtr documento = NomeLocal(raiz, docElement.c_str()) ? raiz : Achar(raiz, docElement.c_str());
+  xmlNodePtr signedInfo = Filho(Filho(documento, "Signature"), "SignedInfo");
+  if (signedInfo == nullptr) throw EFiscDFeException("Não foi possível ler a assinatura do XML a assinar.");
+  std::string canonico;
+  Canonizar(doc.get(), signedInfo, nullptr, EscreverNoTexto, &canonico);
+  return canonico;
 }
 
 // What the user reads when a request fails: for the failures the user can
@@ -506,18 +418,18 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
 
   std::string digest, id;
   std::size_t fimElemento = 0;
-  TTrecho trecho;
-  if (TrechoCanonico(xml, docElement, infElement, idAttr, trecho)) {
+  const auto canonico = ElementoCanonicoDoTexto(xml, docElement, infElement, idAttr);
+  const bool textoCanonico = canonico.has_value();
+  if (canonico) {
     Md md(EVP_MD_CTX_new());
     EVP_DigestInit_ex(md.get(), EVP_sha1(), nullptr);
-    EVP_DigestUpdate(md.get(), trecho.aberturaCanonica.data(), trecho.aberturaCanonica.size());
-    EVP_DigestUpdate(md.get(), xml.data() + trecho.fimAbertura, trecho.fim - trecho.fimAbertura);
+    canonico->EscreverEm([&](std::string_view parte) { EVP_DigestUpdate(md.get(), parte.data(), parte.size()); });
     unsigned char d[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     EVP_DigestFinal_ex(md.get(), d, &n);
     digest.assign(reinterpret_cast<char*>(d), n);
-    id = trecho.id;
-    fimElemento = trecho.fim;
+    id = canonico->id;
+    fimElemento = canonico->fim;
   } else {
     DocumentoXml doc = LerDocumento(xml, "assinar.xml");
     if (!doc) throw EFiscDFeException("Não foi possível ler o XML a assinar.");
@@ -550,20 +462,27 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
     anterior = posFechaDoc;
   }
 
+  const auto montar = [&](const std::string& bloco) {
+    std::string assinado;
+    assinado.reserve(xml.size() + bloco.size());
+    assinado.append(xml, 0, anterior);
+    assinado += bloco;
+    assinado.append(xml, fimAnterior, std::string::npos);
+    return assinado;
+  };
   TSignature assinatura;
   assinatura.URI = "#" + id;
   assinatura.DigestValue = Base64(digest);
   assinatura.GerarXML();
-  assinatura.SignatureValue = AssinarBytes(SignedInfoCanonico(assinatura.Gerador.ArquivoFormatoXML));
+  // SignedInfo takes in the namespaces and xml: attributes in scope where it
+  // lands; the text's strict form has none but its own, else it is read.
+  const std::string signedInfo = textoCanonico ? SignedInfoCanonico(assinatura.Gerador.ArquivoFormatoXML)
+                                               : SignedInfoNoDocumento(montar(assinatura.Gerador.ArquivoFormatoXML),
+                                                                       docElement);
+  assinatura.SignatureValue = AssinarBytes(signedInfo);
   assinatura.X509Certificate = certificado.base64;
   assinatura.GerarXML();
-  const std::string& bloco = assinatura.Gerador.ArquivoFormatoXML;
-  std::string assinado;
-  assinado.reserve(xml.size() + bloco.size());
-  assinado.append(xml, 0, anterior);
-  assinado += bloco;
-  assinado.append(xml, fimAnterior, std::string::npos);
-  return assinado;
+  return montar(assinatura.Gerador.ArquivoFormatoXML);
 }
 
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,

@@ -12,7 +12,7 @@ TFiscSPED::TFiscSPED(std::span<const std::string_view> codes, int closing)
 
 void TFiscSPED::LimpaRegistros() {
   DescartaRegistros();
-  Conteudo().clear();
+  LimpaConteudo();
   MontaRegistros();
 }
 

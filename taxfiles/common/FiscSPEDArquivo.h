@@ -107,12 +107,12 @@ public:
       throw Excecao(e.what());
     }
     txt_.SetNomeArquivo(arquivoNovo_->TemporaryName());
-    txt_.Conteudo().clear();
+    txt_.LimpaConteudo();
     for (auto* bloco : blocos_) {
       bloco->SetNomeArquivo(txt_.NomeArquivo());
       bloco->SetLinhasBuffer(txt_.LinhasBuffer());
       bloco->Gravado = false;
-      bloco->Conteudo().clear();
+      bloco->LimpaConteudo();
       bloco->ResetCounts();
     }
     ChecagemInicial();
@@ -148,7 +148,7 @@ protected:
   void Encerra() {
     for (auto* bloco : blocos_) bloco->SetNomeArquivo({});
     arquivoNovo_.reset();
-    txt_.Conteudo().clear();
+    txt_.LimpaConteudo();
     inicializado_ = false;
   }
   // Raises unless IniciaGeracao ran (the first block's write checks it).
@@ -166,7 +166,7 @@ protected:
       AddEntries(bloco);
       bloco.WriteBuffer();
     }
-    bloco.Conteudo().clear();
+    bloco.LimpaConteudo();
     bloco.Gravado = true;
   }
 
@@ -181,7 +181,7 @@ protected:
       AddEntries(bloco);
     }
     bloco.WriteBuffer();
-    bloco.Conteudo().clear();
+    bloco.LimpaConteudo();
     bloco.Gravado = fecha;
   }
 
@@ -202,7 +202,7 @@ protected:
     b9.Registro9999->QTD_LIN = lines;
     b9.WriteRegistro9999();
     b9.WriteBuffer();
-    b9.Conteudo().clear();
+    b9.LimpaConteudo();
     // Complete: the new file takes the name.
     for (auto* bloco : blocos_) bloco->SetNomeArquivo({});
     try {

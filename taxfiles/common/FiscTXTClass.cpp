@@ -289,11 +289,14 @@ void TFiscTXTClass::Fecha() {
 void TFiscTXTClass::Flush(bool close) {
   if (nomeArquivo_.empty()) throw EFiscTXTClassErro("\"NomeArquivo\" não especificado");
   if (!conteudo_.empty()) {
-    // Lines someone looked at go first, in the same form.
+    // Lines someone looked at go first, in the same form; from here on all
+    // the lines are in pendente_.
     std::string text;
     for (const auto& line : conteudo_) (text += line) += "\r\n";
     text += pendente_;
     pendente_ = std::move(text);
+    pendentes_ += static_cast<int>(conteudo_.size());
+    conteudo_.clear();
   }
   std::string_view text = pendente_;
   if (!IsAscii(text)) {
@@ -312,23 +315,13 @@ void TFiscTXTClass::Flush(bool close) {
       Fecha();
       errno = error;
       // The lines stay for another try, as they were.
-      conteudo_.clear();
-      pendentes_ = 0;
-      Materializa();
       RaiseFileError("gravar", nomeArquivo_);
     }
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   if (close) Fecha();
-  if (linhasBuffer_ > 0) {
-    conteudo_.clear();
-    pendente_.clear();
-    pendentes_ = 0;
-  } else {
-    // Without a buffer size the lines stay until the caller clears them.
-    conteudo_.clear();
-    Materializa();
-  }
+  // Without a buffer size the lines stay until the caller clears them.
+  if (linhasBuffer_ > 0) LimpaConteudo();
 }
 
 void TFiscTXTClass::WriteBuffer() { Flush(true); }
@@ -588,6 +581,23 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
   } else {
     PutText(line, digits, size, false, fill, campo);
   }
+}
+
+void TFiscTXTClass::PutMoney(std::string& line, rtl::Currency value, int size, int decimal, bool nulo, char fill,
+                             const std::string& mascara, const TCampo* campo) const {
+  // The usual form, as PutNumber writes it: a mask of up to four decimals.
+  const std::string& mask = mascara.empty() ? CurMascara : mascara;
+  const int decimals = mask.empty() || (mask.size() == 1 && mask.front() == '#') ? -1 : SimpleMaskDecimals(mask);
+  if (decimals < 0 || decimals > 4 || std::llabs(value.Scaled()) >= 1'000'000'000'000'000) {
+    PutNumber(line, value.ToDouble(), size, decimal, nulo, fill, mascara, campo);
+    return;
+  }
+  Delimita(line);
+  if (nulo && value.Scaled() == 0) {
+    ConfereCampo({}, campo);
+    return;
+  }
+  AppendTenThousandths(line, value.Scaled(), decimals, ',');
 }
 
 void TFiscTXTClass::PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,

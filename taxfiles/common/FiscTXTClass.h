@@ -73,6 +73,14 @@ public:
     return conteudo_;
   }
 
+  // Empties Conteudo (what a whole write leaves for the caller to clear),
+  // without splitting the lines out first.
+  void LimpaConteudo() {
+    conteudo_.clear();
+    pendente_.clear();
+    pendentes_ = 0;
+  }
+
   // Appends Conteudo to NomeArquivo (creating it when missing). Conteudo is
   // cleared only when LinhasBuffer is above 0.
   void WriteBuffer();
@@ -167,6 +175,9 @@ protected:
   void PutInt(std::string& line, std::int64_t value, int size, bool nulo, char fill, const TCampo* campo) const;
   void PutNumber(std::string& line, double value, int size, int decimal, bool nulo, char fill,
                  const std::string& mask, const TCampo* campo) const;
+  // PutNumber of an amount of money, written from its ten-thousandths.
+  void PutMoney(std::string& line, rtl::Currency value, int size, int decimal, bool nulo, char fill,
+                const std::string& mask, const TCampo* campo) const;
   void PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
                const TCampo* campo) const;
   void PutDecimal(std::string& line, double value, int decimal, bool nulo, const TCampo* campo) const;

@@ -169,6 +169,130 @@ void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double al
   if (!Monofasico(codigo) && taxa.Scaled() != 0) g->base += valor;
 }
 
+namespace {
+
+// One group of an invoice's items: its key as the statement gave it and its sums.
+struct GrupoDeItens {
+  rtl::Variant origem, cst, cfop, aliquota;
+  rtl::Currency total, desconto;
+  bool comValor = false;
+};
+
+// The place of a value in ORDER BY: empty, number, text.
+int Classe(const rtl::Variant& v, bool vaziosPrimeiro) {
+  switch (v.Type()) {
+    case rtl::VarType::Null: return vaziosPrimeiro ? 0 : 3;
+    case rtl::VarType::Integer:
+    case rtl::VarType::Float:
+    case rtl::VarType::Currency:
+    case rtl::VarType::Boolean: return 1;
+    default: return 2;
+  }
+}
+
+int Compara(const rtl::Variant& a, const rtl::Variant& b, bool vaziosPrimeiro) {
+  const int ca = Classe(a, vaziosPrimeiro), cb = Classe(b, vaziosPrimeiro);
+  if (ca != cb) return ca < cb ? -1 : 1;
+  if (ca == 1) {
+    const double x = a.AsFloat(), y = b.AsFloat();
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (ca == 2) {
+    const std::string *x = a.Get<std::string>(), *y = b.Get<std::string>();
+    return x && y ? x->compare(*y) : a.AsString().compare(b.AsString());
+  }
+  return 0;
+}
+
+int Compara(const GrupoDeItens& a, const GrupoDeItens& b, bool vaziosPrimeiro) {
+  for (auto campo : {&GrupoDeItens::origem, &GrupoDeItens::cst, &GrupoDeItens::cfop, &GrupoDeItens::aliquota})
+    if (const int c = Compara(a.*campo, b.*campo, vaziosPrimeiro); c != 0) return c;
+  return 0;
+}
+
+}  // namespace
+
+struct TIcmsDosCupons::Colunas {
+  explicit Colunas(const db::TQuery& q)
+      : coo(q.FieldByName("COO")), serial(q.FieldByName("SERIAL")), origem(q.FieldByName("ICMS_ORIG")),
+        cst(q.FieldByName("ICMS_CST")), cfop(q.FieldByName("CODIGOCFOP")), aliquota(q.FieldByName("ALIQ")),
+        valor(q.FieldByName("VALOR_LIQ")), desconto(q.FieldByName("DESCONTO")) {}
+  const db::TField &coo, &serial, &origem, &cst, &cfop, &aliquota, &valor, &desconto;
+};
+
+namespace {
+
+// Adds the current item to its group among one coupon's.
+void SomaItem(std::vector<GrupoDeItens>& grupos, const TIcmsDosCupons::Colunas& c, bool vaziosPrimeiro) {
+  GrupoDeItens item{c.origem.Value(), c.cst.Value(), c.cfop.Value(), c.aliquota.Value(), {}, {}, false};
+  auto g = std::find_if(grupos.begin(), grupos.end(),
+                        [&](const GrupoDeItens& x) { return Compara(x, item, vaziosPrimeiro) == 0; });
+  if (g == grupos.end()) g = grupos.insert(grupos.end(), std::move(item));
+  if (!c.valor.IsNull()) {
+    g->total += c.valor.AsCurrency();
+    g->comValor = true;
+  }
+  g->desconto += c.desconto.AsCurrency();
+}
+
+// One coupon's sums from its groups, taken in the order of their key.
+void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool vaziosPrimeiro) {
+  std::sort(grupos.begin(), grupos.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
+    return Compara(a, b, vaziosPrimeiro) < 0;
+  });
+  for (const auto& g : grupos) {
+    if (!g.comValor) continue;
+    cupom.icms.Soma(CstIcms(g.origem.AsString(), g.cst.AsString()), rtl::Trim(g.cfop.AsString()),
+                    g.aliquota.AsFloat(), g.total);
+    cupom.total += g.total;
+    cupom.desconto += g.desconto;
+  }
+}
+
+}  // namespace
+
+TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
+  const Colunas colunas(itens);
+  // Each coupon's items usually come together, and are summed as the next
+  // coupon begins; a coupon met again later sends the rows through the map.
+  if (SomaSeguidos(itens, colunas, vaziosPrimeiro)) return;
+  cupons_.clear();
+  std::unordered_map<Chave, std::vector<GrupoDeItens>, Espalha> grupos;
+  for (itens.First(); !itens.Eof(); itens.Next())
+    SomaItem(grupos[Chave{colunas.coo.AsInteger(), colunas.serial.AsString()}], colunas, vaziosPrimeiro);
+  cupons_.reserve(grupos.size());
+  for (auto& [chave, seus] : grupos) Fecha(seus, cupons_[chave], vaziosPrimeiro);
+}
+
+bool TIcmsDosCupons::SomaSeguidos(db::TQuery& itens, const TIcmsDosCupons::Colunas& colunas, bool vaziosPrimeiro) {
+  std::vector<GrupoDeItens> doCupom;
+  Chave atual{0, {}};
+  bool aberto = false;
+  const auto fecha = [&] {
+    if (!aberto) return true;
+    const auto [c, novo] = cupons_.try_emplace(atual);
+    if (!novo) return false;
+    Fecha(doCupom, c->second, vaziosPrimeiro);
+    doCupom.clear();
+    return true;
+  };
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    const std::int64_t numero = colunas.coo.AsInteger();
+    if (const std::string& s = colunas.serial.AsString(); !aberto || numero != atual.coo || s != atual.serial) {
+      if (!fecha()) return false;
+      atual = Chave{numero, s};
+      aberto = true;
+    }
+    SomaItem(doCupom, colunas, vaziosPrimeiro);
+  }
+  return fecha();
+}
+
+const TIcmsDosCupons::Cupom& TIcmsDosCupons::Do(std::int64_t coo, const std::string& serial) const {
+  const auto c = cupons_.find(Chave{coo, serial});
+  return c == cupons_.end() ? semItens_ : c->second;
+}
+
 rtl::Currency TIcmsCupom::Base() const {
   rtl::Currency total;
   for (const auto& g : grupos_) total += g.base;

@@ -3,10 +3,13 @@
 // and file name, the account configured for a record, field readers, digit
 // and punctuation cleaning, and the ICMS codes and rates the files agree on.
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,6 +60,10 @@ double Numero(const db::TQuery& q, std::string_view campo);
 rtl::Currency Dinheiro(const db::TQuery& q, std::string_view campo);
 int Inteiro(const db::TQuery& q, std::string_view campo);
 rtl::TDateTime Data(const db::TQuery& q, std::string_view campo);
+
+// Documents handed to a writer per block C instalment, so that memory
+// holds one portion of a long month at a time.
+constexpr int kDocumentosPorParcela = 5000;
 
 // Whether the n-th of `total` steps shows in the progress line: the first,
 // the last and one per percent, enough to see a long list move without
@@ -185,6 +192,46 @@ public:
 
 private:
   std::vector<Grupo> grupos_;
+};
+
+// The ICMS of a period's consumer invoices from one plain statement over
+// their items, summed here rather than grouped and sorted by the database
+// (which cost a month of 300,000 items most of its time). `itens` is open on
+// a statement giving, for each item that counts, COO, SERIAL, ICMS_ORIG,
+// ICMS_CST, CODIGOCFOP, ALIQ, VALOR_LIQ and DESCONTO, in any order. Each
+// invoice's items are summed per ICMS_ORIG, ICMS_CST, CODIGOCFOP and ALIQ as
+// GROUP BY would, and its groups are taken in the order of that key as
+// ORDER BY would give it: empty values first (`vaziosPrimeiro`, SQLite) or
+// last (PostgreSQL), numbers before texts, numbers by value, texts byte by
+// byte. A group whose items have no value is left out.
+class TIcmsDosCupons {
+public:
+  struct Cupom {
+    TIcmsCupom icms;
+    rtl::Currency total, desconto;  // of its items (net values and their discounts)
+  };
+  TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro);
+  // The invoice's sums; all zero when none of its items counted.
+  const Cupom& Do(std::int64_t coo, const std::string& serial) const;
+  // The statement's columns, as the sums read them.
+  struct Colunas;
+
+private:
+  struct Chave {
+    std::int64_t coo;
+    std::string serial;
+    bool operator==(const Chave&) const = default;
+  };
+  struct Espalha {
+    std::size_t operator()(const Chave& c) const {
+      return std::hash<std::int64_t>()(c.coo) * 31 + std::hash<std::string>()(c.serial);
+    }
+  };
+  // Sums the rows when each coupon's come together; false when one comes again later.
+  bool SomaSeguidos(db::TQuery& itens, const Colunas& colunas, bool vaziosPrimeiro);
+
+  std::unordered_map<Chave, Cupom, Espalha> cupons_;
+  Cupom semItens_;
 };
 
 // The text of a tank or nozzle number, for matching integers and texts alike.

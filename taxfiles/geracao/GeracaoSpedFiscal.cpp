@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
@@ -18,10 +19,6 @@ using namespace taxfiles::efd;
 using rtl::Currency;
 
 namespace {
-
-// Documents handed to the writer per block C instalment, so that memory
-// holds one portion of a long month at a time.
-constexpr int kDocumentosPorParcela = 5000;
 
 // The company and period conditions every statement of a run shares.
 constexpr const char* kNotasPeriodo =
@@ -664,8 +661,7 @@ void TGeracaoSpedFiscal::NotasSaida() {
 
 void TGeracaoSpedFiscal::CuponsNfce() {
   // The coupons in the file's order, and apart, their items that were not
-  // cancelled summed per coupon and tax group: sorting the narrow group rows
-  // alone costs a fraction of sorting them with every coupon column.
+  // cancelled, summed per coupon and tax group as they are read.
   db::TQuery q(conexao_, "SqlNFCE");
   Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, ") +
                "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO, (SELECT F.INDICE FROM CF_CUPOM_FPG F WHERE F.COO = "
@@ -676,25 +672,7 @@ void TGeracaoSpedFiscal::CuponsNfce() {
     return;
   }
   Linha("Registrando NFC-e...");
-  db::TQuery grupos(conexao_, "SqlNFCEGrupos");
-  Abrir(grupos, std::string("SELECT C.COO, C.SERIAL, P.ICMS_ORIG, P.ICMS_CST, P.CODIGOCFOP, COALESCE(I.ALIQ, ") +
-                    "P.ICMS_ALIQ) AS ALIQ, SUM(I.VALOR_LIQ) AS TOTAL, SUM(I.DESCONTO) AS DESCONTO FROM CF_CUPOM C "
-                    "JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL LEFT JOIN PRODUTOS P ON P.ID = "
-                    "I.ID_PRODUTO WHERE " +
-                    kCuponsNfce +
-                    " AND COALESCE(I.CANCELADO, 'N') <> 'S' GROUP BY C.COO, C.SERIAL, P.ICMS_ORIG, P.ICMS_CST, "
-                    "P.CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) ORDER BY C.COO, C.SERIAL, P.ICMS_ORIG, P.ICMS_CST, "
-                    "P.CODIGOCFOP, 6");
-  // Each coupon's first group row (1-based) and its number of groups.
-  std::map<std::pair<std::string, std::string>, std::pair<int, int>> gruposDoCupom;
-  {
-    int linha = 0;
-    for (grupos.First(); !grupos.Eof(); grupos.Next()) {
-      auto& g = gruposDoCupom[{Texto(grupos, "COO"), Texto(grupos, "SERIAL")}];
-      if (g.second++ == 0) g.first = linha + 1;
-      ++linha;
-    }
-  }
+  const TIcmsDosCupons somasDosCupons = IcmsDosCupons();
   const int cupons = q.RecordCount();
   int numero = 0, pendentes = 0;
   for (q.First(); !q.Eof(); q.Next()) {
@@ -718,33 +696,32 @@ void TGeracaoSpedFiscal::CuponsNfce() {
       c->IND_PGTO = Aparado(q, "INDICE") == "1" ? TFiscIndPgto::tpVista : TFiscIndPgto::tpPrazo;
       c->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
     }
-    TIcmsCupom icms;
-    Currency total, desconto;
-    const auto g = cancelado ? gruposDoCupom.end() : gruposDoCupom.find({coo, serial});
-    if (g != gruposDoCupom.end()) grupos.SetRecNo(g->second.first);
-    for (int n = g == gruposDoCupom.end() ? 0 : g->second.second; n > 0; --n, grupos.Next()) {
-      if (grupos.FieldByName("TOTAL").IsNull()) continue;
-      const Currency valor = Dinheiro(grupos, "TOTAL");
-      icms.Soma(CstIcms(Texto(grupos, "ICMS_ORIG"), Texto(grupos, "ICMS_CST")), Aparado(grupos, "CODIGOCFOP"),
-                Numero(grupos, "ALIQ"), valor);
-      total += valor;
-      desconto += Dinheiro(grupos, "DESCONTO");
-    }
     if (!cancelado) {
+      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.FieldByName("COO").AsInteger(), serial);
       Documento doc;
-      for (const auto& g : icms.Grupos())
+      for (const auto& g : cupom.icms.Grupos())
         doc.resumos.push_back({g.cst, g.cfop, g.aliquota, g.operacao, g.base, g.Icms(), {}, {}, {}});
-      c->VL_DOC = total;
-      c->VL_DESC = desconto;
+      c->VL_DOC = cupom.total;
+      c->VL_DESC = cupom.desconto;
       // The items' values are net of their discounts.
-      c->VL_MERC = total + desconto;
-      c->VL_BC_ICMS = icms.Base();
-      c->VL_ICMS = icms.Icms();
+      c->VL_MERC = cupom.total + cupom.desconto;
+      c->VL_BC_ICMS = cupom.icms.Base();
+      c->VL_ICMS = cupom.icms.Icms();
       Resumos(doc, false);
     }
     Instalamento(pendentes, false);
   }
   Instalamento(pendentes, true);
+}
+
+TIcmsDosCupons TGeracaoSpedFiscal::IcmsDosCupons() const {
+  db::TQuery itens(conexao_, "SqlNFCEItens");
+  Abrir(itens, std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ") +
+                   "ICMS_CST, P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, I.VALOR_LIQ AS "
+                   "VALOR_LIQ, I.DESCONTO AS DESCONTO FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND "
+                   "I.SERIAL = C.SERIAL LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE " +
+                   kCuponsNfce + " AND COALESCE(I.CANCELADO, 'N') <> 'S'");
+  return TIcmsDosCupons(itens, conexao_.StatementConnection().Engine() == db::TEngine::SQLite);
 }
 
 // ------------------------------------------------------------------ blocks B, D, E and H

@@ -117,6 +117,8 @@ private:
   void NotasEntrada();
   void NotasSaida();
   void CuponsNfce();
+  // The sums of the period's NFC-e items per coupon and tax group.
+  TIcmsDosCupons IcmsDosCupons() const;
   void Resumos(const Documento& documento, bool entrada);
   void Instalamento(int& pendentes, bool fim);
 

@@ -67,9 +67,7 @@ TEST_F(Autorizacao, NotaAutorizadaComProtocoloEProcessadaSalva) {
   EXPECT_TRUE(Contem(salvo, "<nfeProc")) << salvo.substr(0, 200);
   std::string erros;
   EXPECT_TRUE(ValidaNoSchema(salvo, "procNFe_v4.00.xsd", erros)) << erros;
-  if (TemXmlsec()) {
-    EXPECT_TRUE(XmlsecVerifica(salvo, "infNFe"));
-  }
+  EXPECT_TRUE(XmlsecVerifica(salvo, "infNFe"));
 
   // Read back, the saved note is the same authorised note. The collection is
   // emptied first, and the sent note with it: its protocol is kept aside.
@@ -315,9 +313,7 @@ TEST_F(Autorizacao, NFCeSincronaComQRCodeQueSeLeDeVolta) {
   std::string erros;
   EXPECT_TRUE(ValidaNoSchema(salvo, "procNFe_v4.00.xsd", erros)) << erros;
   EXPECT_TRUE(Contem(salvo, "<infNFeSupl><qrCode>"));
-  if (TemXmlsec()) {
-    EXPECT_TRUE(XmlsecVerifica(salvo, "infNFe"));
-  }
+  EXPECT_TRUE(XmlsecVerifica(salvo, "infNFe"));
 }
 
 TEST_F(Autorizacao, NFCeSemCSCNaoEhEnviada) {

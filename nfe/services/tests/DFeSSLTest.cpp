@@ -119,9 +119,7 @@ TEST_P(Assinatura, NotaAssinadaPassaNoXmlsecENaPropriaVerificacao) {
   ASSERT_NE(assinada.find("</Signature></NFe>"), std::string::npos);
   std::string erro;
   EXPECT_TRUE(ssl.VerificarAssinatura(assinada, erro, "infNFe")) << erro;
-  if (TemXmlsec()) {
-    EXPECT_TRUE(XmlsecVerifica(assinada, "infNFe", CadeiaTeste())) << assinada;
-  }
+  EXPECT_TRUE(XmlsecVerifica(assinada, "infNFe", CadeiaTeste())) << assinada;
 
   const std::string pasta = testing_support::NfeSchemasDir().string();
   if (!pasta.empty()) {
@@ -148,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Caminhos, Assinatura,
                          });
 
 TEST(DFeSSL, NotaAssinadaPeloXmlsecVerificaNaFachada) {
-  if (!TemXmlsec()) GTEST_SKIP() << "xmlsec1 not installed";
+  ASSERT_TRUE(TemXmlsec()) << "xmlsec1 not installed: scripts/setup installs it";
   // A template for xmlsec1 to fill: the signature block with empty values.
   std::string xml = NotaSemAssinatura();
   TSignature modelo;

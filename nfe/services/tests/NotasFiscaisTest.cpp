@@ -36,9 +36,7 @@ TEST_F(NotasFiscais, AssinaLendoAAssinaturaDeVoltaEVerifica) {
   EXPECT_NO_THROW(nfe_.NotasFiscais().Validar());
   std::string erros;
   EXPECT_TRUE(nfe_.NotasFiscais().VerificarAssinatura(erros)) << erros;
-  if (TemXmlsec()) {
-    EXPECT_TRUE(XmlsecVerifica(nota.XMLAssinado(), "infNFe"));
-  }
+  EXPECT_TRUE(XmlsecVerifica(nota.XMLAssinado(), "infNFe"));
 
   // A note changed after signing no longer verifies.
   NotaFiscal& alterada = nfe_.NotasFiscais().Add();

@@ -147,12 +147,16 @@ void Typed(sqlite3_stmt* stmt, int column, TFieldType type, ResultSet& result, C
     case SQLITE_INTEGER: {
       const std::int64_t i = sqlite3_value_int64(value);
       if (type == TFieldType::Integer) result.SetInteger(cell, i);
+      else if (type == TFieldType::Currency && std::llabs(i) < static_cast<std::int64_t>(kMaiorMoeda))
+        result.SetCurrency(cell, rtl::Currency::FromInt(i));
       else result.SetValue(cell, FromNumber(i, type));
       return;
     }
     case SQLITE_FLOAT: {
       const double d = sqlite3_value_double(value);
       if (type == TFieldType::Float) result.SetFloat(cell, d);
+      else if (type == TFieldType::Currency && std::fabs(d) < kMaiorMoeda)
+        result.SetCurrency(cell, rtl::Currency::FromDouble(d));
       else result.SetValue(cell, FromNumber(d, type));
       return;
     }
@@ -165,11 +169,10 @@ void Typed(sqlite3_stmt* stmt, int column, TFieldType type, ResultSet& result, C
     case TFieldType::Blob: result.SetBlob(cell, text); return;
     case TFieldType::Date:
       // The stored form of a date: parsed where it lies.
-      if (text.size() == 10)
-        if (auto date = ParseIsoDateTime(text)) {
-          result.SetDateTime(cell, *date);
-          return;
-        }
+      if (auto date = ParseIsoDate(text)) {
+        result.SetDateTime(cell, *date);
+        return;
+      }
       break;
     default: break;
   }

@@ -422,6 +422,9 @@ private:
   std::string ListExpr(const Record& r) const;
   std::string FieldExpr(const Record& r, const Field& f, std::map<std::string, std::string>& masks) const;
   std::string ValueAsDouble(const Record& r, const Field& f) const;
+  // The start of the call that writes a number field: "PutNumber(s, value" or,
+  // for money, "PutMoney(s, value".
+  std::string PutAmount(const Record& r, const Field& f) const;
   // The field's descriptor, as the writer's reports name it.
   std::string CampoRef(const Record& r, const Field& f) const;
   bool HasCount(const Record& r) const { return r.place == Place::Single || r.place == Place::List; }
@@ -482,6 +485,12 @@ std::string Generator::CampoRef(const Record& r, const Field& f) const {
 std::string CampoInit(const Record& r, const Field& f) {
   return "{\"" + r.code + "\", \"" + f.name + "\", " + (f.required ? "true" : "false") + ", " +
          std::to_string(f.maximum) + "}";
+}
+
+std::string Generator::PutAmount(const Record& r, const Field& f) const {
+  // Money goes as it is held, in ten-thousandths.
+  if (f.type == "currency") return "PutMoney(s, r." + f.name;
+  return "PutNumber(s, " + ValueAsDouble(r, f);
 }
 
 std::string Generator::ValueAsDouble(const Record& r, const Field& f) const {
@@ -627,11 +636,11 @@ std::string Generator::FieldExpr(const Record& r, const Field& f,
       const bool nulo = c.substr(close + 1) == "?";
       auto& name = masks[mask];
       if (name.empty()) name = "kMascara" + block_ + "_" + std::to_string(masks.size());
-      return "PutNumber(s, " + ValueAsDouble(r, f) + ", 0, 2, " + boolText(nulo) + ", '0', " + name + ", " + campo + ")";
+      return PutAmount(r, f) + ", 0, 2, " + boolText(nulo) + ", '0', " + name + ", " + campo + ")";
     }
     const auto n = ParseNumber(c.substr(1), file_, f.line);
     if (!n.hasDecimals) bad("N needs its decimals or a mask");
-    return "PutNumber(s, " + ValueAsDouble(r, f) + ", " + std::to_string(n.size) + ", " + n.Decimals() + ", " +
+    return PutAmount(r, f) + ", " + std::to_string(n.size) + ", " + n.Decimals() + ", " +
            nuloText(n) + ", '0', FieldMask(" + n.Decimals() + "), " + campo + ")";
   }
   Fail(file_, f.line, f.name + " " + c + ": unknown code");
@@ -903,7 +912,7 @@ std::string Generator::Source(const Block& b) {
     return -1;
   }() << ") { CriaRegistros(); }\n\n"
        << cls << "::~" << cls << "() = default;\n\n"
-       << "void " << cls << "::LimpaRegistros() {\n  Conteudo().clear();\n  CriaRegistros();\n}\n\n"
+       << "void " << cls << "::LimpaRegistros() {\n  LimpaConteudo();\n  CriaRegistros();\n}\n\n"
        << "void " << cls << "::CriaRegistros() {\n";
   for (const auto& code : b.records) {
     const Record& r = R(code);

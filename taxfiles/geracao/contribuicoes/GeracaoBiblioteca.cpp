@@ -220,9 +220,10 @@ void TGeracaoBiblioteca::GerarDocumento() {
                 m("NTVCOFINS"), "0", "0"};
   if (modelo == "65") {
     // The coupon's own ICMS, as the other tax files state it.
-    const screens::TIcmsCupom* icms = dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), t("SERIAL"));
-    c100[19] = Dinheiro(icms ? icms->Base().ToDouble() : 0.0);
-    c100[20] = Dinheiro(icms ? icms->Icms().ToDouble() : 0.0);
+    const screens::TIcmsCupom& icms =
+        dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+    c100[19] = Dinheiro(icms.Base().ToDouble());
+    c100[20] = Dinheiro(icms.Icms().ToDouble());
   }
   if (!valido) {
     // A cancelled or denied document keeps only its identification.

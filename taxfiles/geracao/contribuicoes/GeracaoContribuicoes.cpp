@@ -224,6 +224,10 @@ void TGeracao::BlocoC() {
     if (status_.Progresso && screens::PassoDeProgresso(++i, n))
       status_.Progresso("Inserindo (" + std::to_string(i) + " de " + std::to_string(n) + ")...");
     Documento();
+    if (i % screens::kDocumentosPorParcela == 0) {
+      Onde.Limpa();  // a failure to write is the file's, not a document's
+      sped_.WriteBloco_C(false);
+    }
   }
   Onde.Limpa();
   sped_.WriteBloco_C(true);
@@ -276,9 +280,10 @@ void TGeracao::Documento() {
     x->VL_COFINS = Moeda(d.FieldByName("NTVCOFINS"));
     if (modelo == "65") {
       // The coupon's own ICMS, as the other tax files state it.
-      const screens::TIcmsCupom* icms = dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
-      x->VL_BC_ICMS = icms ? icms->Base() : rtl::Currency();
-      x->VL_ICMS = icms ? icms->Icms() : rtl::Currency();
+      const screens::TIcmsCupom& icms =
+          dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+      x->VL_BC_ICMS = icms.Base();
+      x->VL_ICMS = icms.Icms();
     }
     screens::ConfereNaoNegativos(
         {{"VL_DOC", x->VL_DOC.ToDouble()}, {"VL_DESC", x->VL_DESC.ToDouble()}, {"VL_MERC", x->VL_MERC.ToDouble()},

@@ -1,5 +1,6 @@
 #include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 
+#include "platform/db/Connection.h"
 #include "platform/rtl/Strings.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 
@@ -164,30 +165,23 @@ void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
             " C.DATAEMISSAONFCE, C.DATAHORA"
             " ORDER BY 28, 10, 1",
         p);
-  // The coupons' items per ICMS group, as the EFD ICMS/IPI file sums them.
-  db::TQuery grupos(conexao_, "sqlIcmsCupons");
-  Abrir(grupos,
-        std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST,"
-                    " P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, SUM(I.VALOR_LIQ) AS TOTAL"
-                    " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
-                    " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE") +
-            kCupons + " AND" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S'" +
-            " GROUP BY C.COO, C.SERIAL, P.ICMS_ORIG, P.ICMS_CST, P.CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ)",
-        p);
   AbrirGruposNFCe(p);
-  icmsCupons_.clear();
-  for (grupos.First(); !grupos.Eof(); grupos.Next()) {
-    if (grupos.FieldByName("TOTAL").IsNull()) continue;
-    icmsCupons_[{grupos.FieldByName("COO").AsInteger(), rtl::Trim(grupos.FieldByName("SERIAL").AsString())}].Soma(
-        screens::CstIcms(grupos.FieldByName("ICMS_ORIG").AsString(), grupos.FieldByName("ICMS_CST").AsString()),
-        rtl::Trim(grupos.FieldByName("CODIGOCFOP").AsString()), grupos.FieldByName("ALIQ").AsFloat(),
-        grupos.FieldByName("TOTAL").AsCurrency());
-  }
+  // The coupons' items summed per ICMS group, as the EFD ICMS/IPI file sums them.
+  db::TQuery itens(conexao_, "sqlIcmsCupons");
+  Abrir(itens,
+        std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST,"
+                    " P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, I.VALOR_LIQ AS VALOR_LIQ,"
+                    " I.DESCONTO AS DESCONTO FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+                    " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE") +
+            kCupons + " AND" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S'",
+        p);
+  icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(
+      itens, conexao_.StatementConnection().Engine() == db::TEngine::SQLite);
 }
 
-const screens::TIcmsCupom* TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
-  const auto i = icmsCupons_.find({coo, rtl::Trim(serial)});
-  return i == icmsCupons_.end() ? nullptr : &i->second;
+const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
+  static const screens::TIcmsCupom kSemItens;
+  return icmsCupons_ ? icmsCupons_->Do(coo, serial).icms : kSemItens;
 }
 
 void TdmSPEDPIS::AbrirItensNota(long long handle) {

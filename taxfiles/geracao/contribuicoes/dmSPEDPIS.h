@@ -7,6 +7,7 @@
 // last day included) as parameters.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -44,9 +45,9 @@ public:
   // consumer invoices' ICMS (IcmsCupom) is read with them.
   void AbrirDocumentos(const TPeriodo& p);
   // The ICMS base and amount of a consumer invoice of the documents opened,
-  // by the same rule as the other tax files (TIcmsCupom); null for one
-  // without taxed items.
-  const screens::TIcmsCupom* IcmsCupom(long long coo, const std::string& serial) const;
+  // by the same rule as the other tax files (TIcmsCupom); empty for one
+  // without items.
+  const screens::TIcmsCupom& IcmsCupom(long long coo, const std::string& serial) const;
   void AbrirItensNota(long long handle);
   // A consumer invoice of the documents opened: its items summed per product
   // tax setting and CFOP, cancelled items left out. Puts sqlDadosC175 on the
@@ -71,7 +72,7 @@ private:
 
   db::TCustomConnection& conexao_;
   std::map<std::pair<std::string, std::string>, std::string> contas_;
-  std::map<std::pair<long long, std::string>, screens::TIcmsCupom> icmsCupons_;
+  std::unique_ptr<screens::TIcmsDosCupons> icmsCupons_;
   // Each consumer invoice's first row in sqlDadosC175 (1-based) and its number of rows.
   std::map<std::pair<long long, std::string>, std::pair<int, int>> gruposNFCe_;
 };

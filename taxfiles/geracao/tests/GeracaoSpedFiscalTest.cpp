@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 #include "tests/fiscal/MesPosto.h"
@@ -383,6 +384,43 @@ TEST_F(GeracaoSpedFiscalTest, SemContadorDizOndePreencher) {
     geracao.Gerar();
     ASSERT_FALSE(geracao.Verificacoes().empty());
     EXPECT_EQ(geracao.Verificacoes().front(), aviso);
+  }
+}
+
+// The coupons' items summed here as the grouped statement summed them: per
+// coupon and group key, the groups in the key's order (an empty origin first
+// in SQLite, last in PostgreSQL), whether each coupon's items come together
+// or not.
+TEST_F(GeracaoSpedFiscalTest, SomasDosCuponsSeguemAOrdemDaChave) {
+  const char* itens =
+      "SELECT * FROM (SELECT 1 AS SEQ, 1 AS COO, 'S' AS SERIAL, '0' AS ICMS_ORIG, '60' AS ICMS_CST, 5405 AS CODIGOCFOP,"
+      " 0 AS ALIQ, 10.00 AS VALOR_LIQ, 0 AS DESCONTO"
+      " UNION ALL SELECT 2, 1, 'S', NULL, '40', 5102, 0, 5.00, 1.00"
+      " UNION ALL SELECT 3, 2, 'S', '0', '00', 5102, 18, 7.00, 0"
+      " UNION ALL SELECT 4, 1, 'S', '0', '00', 5102, 18, 3.00, 0.50"
+      " UNION ALL SELECT 5, 1, 'S', NULL, '40', 5102, 0, 2.00, 0) T ORDER BY ";
+  const bool sqlite = Engine() == db::TEngine::SQLite;
+  const std::vector<std::string> ordem = sqlite ? std::vector<std::string>{"040/5102", "000/5102", "060/5405"}
+                                                : std::vector<std::string>{"000/5102", "060/5405", "040/5102"};
+  for (const char* ordenacao : {"SEQ", "COO, SEQ"}) {
+    SCOPED_TRACE(ordenacao);
+    db::TQuery q(Conn());
+    q.SetSQL(std::string(itens) + ordenacao);
+    q.Open();
+    const TIcmsDosCupons somas(q, sqlite);
+    const auto& um = somas.Do(1, "S");
+    std::vector<std::string> grupos;
+    for (const auto& g : um.icms.Grupos()) grupos.push_back(g.cst + "/" + g.cfop);
+    EXPECT_EQ(grupos, ordem);
+    EXPECT_EQ(um.total, rtl::Currency::FromDouble(20));
+    EXPECT_EQ(um.desconto, rtl::Currency::FromDouble(1.5));
+    EXPECT_EQ(um.icms.Base(), rtl::Currency::FromDouble(3));
+    EXPECT_EQ(um.icms.Icms(), rtl::Currency::FromDouble(0.54));
+    const auto& dois = somas.Do(2, "S");
+    ASSERT_EQ(dois.icms.Grupos().size(), 1u);
+    EXPECT_EQ(dois.total, rtl::Currency::FromDouble(7));
+    EXPECT_TRUE(somas.Do(3, "S").icms.Grupos().empty());
+    EXPECT_EQ(somas.Do(1, "T").total, rtl::Currency());
   }
 }
 

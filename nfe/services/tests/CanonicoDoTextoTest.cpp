@@ -1,0 +1,169 @@
+// The canonical form read off the text beside libxml2's C14N of the parsed
+// element: the same bytes whenever the text is taken, a refusal for every form
+// it does not know, and a signature xmlsec1 accepts either way.
+
+#include <gtest/gtest.h>
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "nfe/model/FusoHorario.h"
+#include "nfe/model/NFeW.h"
+#include "nfe/model/tests/NotaBase.h"
+#include "nfe/services/CanonicoDoTexto.h"
+#include "nfe/services/DFeSSL.h"
+#include "nfe/services/tests/Xmlsec.h"
+#include "tests/certificados/CertificadosTeste.h"
+
+using namespace nfe;
+
+namespace {
+
+struct TSubarvoreC14N {
+  xmlNodePtr alvo;
+};
+
+int NaSubarvoreC14N(void* dados, xmlNodePtr no, xmlNodePtr pai) {
+  const auto* s = static_cast<const TSubarvoreC14N*>(dados);
+  xmlNodePtr n = no->type == XML_NAMESPACE_DECL ? pai : no->type == XML_ATTRIBUTE_NODE ? no->parent : no;
+  for (; n != nullptr; n = n->parent)
+    if (n == s->alvo) return 1;
+  return 0;
+}
+
+xmlNodePtr PrimeiroElemento(xmlNodePtr n, const char* nome) {
+  for (; n != nullptr; n = n->next) {
+    if (n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), nome) == 0) return n;
+    if (xmlNodePtr f = PrimeiroElemento(n->children, nome)) return f;
+  }
+  return nullptr;
+}
+
+// libxml2's C14N 1.0 (without comments) of the first infNFe inside the first
+// NFe, read as the signing reads documents; nullopt when it cannot be read.
+std::optional<std::string> CanonicoLibxml2(const std::string& xml) {
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "caso.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+  if (doc == nullptr) return std::nullopt;
+  std::optional<std::string> r;
+  xmlNodePtr nfe = PrimeiroElemento(xmlDocGetRootElement(doc), "NFe");
+  xmlNodePtr inf = nfe ? PrimeiroElemento(nfe->children, "infNFe") : nullptr;
+  TSubarvoreC14N s{inf};
+  if (inf) {
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    if (xmlC14NExecute(doc, NaSubarvoreC14N, &s, XML_C14N_1_0, nullptr, 0, saida) >= 0)
+      r = std::string(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)), xmlOutputBufferGetSize(saida));
+    xmlOutputBufferClose(saida);
+  }
+  xmlFreeDoc(doc);
+  return r;
+}
+
+const std::string kAbreNota = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\" versao=\"4.00\">";
+const std::string kFechaNota = "</infNFe></NFe>";
+
+std::string NotaCom(const std::string& corpo) { return kAbreNota + corpo + kFechaNota; }
+
+std::string NotaEscrita(const std::string& natOp) {
+  DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
+  TNFe n;
+  nfe_teste::PreencherNota(n);
+  n.Ide.natOp = natOp;
+  TNFeW w(n);
+  w.GerarXml();
+  return w.Gerador.ArquivoFormatoXML;
+}
+
+struct CasoCanonico {
+  const char* nome;
+  std::string xml;
+  bool lidoDoTexto;  // the fast reading takes it
+};
+
+std::vector<CasoCanonico> CasosCanonicos() {
+  return {
+      {"NotaDoEscritor", NotaEscrita("VENDA DE COMBUSTIVEL & <LUBRIFICANTE>"), true},
+      {"AspasEApostrofos", NotaEscrita("VENDA D'AGUA \"GALAO\""), true},
+      {"ReferenciasDeAspas", NotaCom("<a>&quot;&#34;&#x22;&apos;&#39;&#x27;&amp;&lt;&gt;</a>"), true},
+      {"AtributosOrdenados",
+       "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe1\" b=\"x>y\"><a>1</a></infNFe></NFe>",
+       true},
+      {"DentroDoLoteComDeclaracao",
+       "<?xml version=\"1.0\" encoding='utf-8'?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+       "<idLote>1</idLote>" + NotaCom("<a>1</a>") + "</enviNFe>",
+       true},
+      {"BrancosEAcentos", NotaCom("\n  <a>\tpão  € \xF0\x9D\x84\x9E\n</a>\n"), true},
+      {"AtributoNoCorpo", NotaCom("<det nItem=\"1\"><b c=\"&gt\">x</b></det>"), false},
+      {"UmAtributoNoCorpo", NotaCom("<det nItem=\"1\"><b c=\"x>y\">x</b></det>"), true},
+      {"MesmoNomeAninhado", NotaCom("<infNFe>1</infNFe><a>2</a>"), true},
+      // Forms C14N writes otherwise, or that the parser refuses.
+      {"ElementoVazio", NotaCom("<a/>"), false},
+      {"RetornoDeCarro", NotaCom("<a>1\r\n2</a>"), false},
+      {"MaiorQueNoTexto", NotaCom("<a>1 > 2</a>"), false},
+      {"ReferenciaNumerica", NotaCom("<a>caf&#233;</a>"), false},
+      {"Cdata", NotaCom("<a><![CDATA[x<y]]></a>"), false},
+      {"Comentario", NotaCom("<a>1<!-- nota --></a>"), false},
+      {"Instrucao", NotaCom("<a>1<?pi x?></a>"), false},
+      {"NamespaceComPrefixoAcima",
+       "<lote xmlns:x=\"urn:x\">" + NotaCom("<a>1</a>") + "</lote>", false},
+      {"XmlLangAcima", "<lote xml:lang=\"pt\">" + NotaCom("<a>1</a>") + "</lote>", false},
+      {"OutroNamespaceNoCorpo", NotaCom("<a xmlns=\"urn:outro\">1</a>"), false},
+      {"DoisAtributosNoCorpo", NotaCom("<a x=\"1\" b=\"2\">1</a>"), false},
+      {"AspasSimples", NotaCom("<a x='1'>1</a>"), false},
+      {"BrancoAntesDoFim", NotaCom("<a >1</a >"), false},
+      {"TabulacaoNoAtributo", NotaCom("<a x=\"1\t2\">1</a>"), false},
+      {"Latin1Declarado",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + NotaCom("<a>p\xE3o</a>"), false},
+      {"Dtd", "<!DOCTYPE NFe>" + NotaCom("<a>1</a>"), false},
+      {"Utf8Partido", NotaCom("<a>p\xC3</a>"), false},
+      {"Sobreposto", NotaCom("<a><b></a></b>"), false},
+      {"ComPrefixo", NotaCom("<x:a xmlns:x=\"urn:x\">1</x:a>"), false},
+      {"OutraNFeAntes",
+       "<lote><NFe><infNFe Id=\"NFe0\"><a>0</a></infNFe></NFe>" + NotaCom("<a>1</a>") + "</lote>", false},
+      {"Versao11", "<?xml version=\"1.1\"?>" + NotaCom("<a>1</a>"), false},
+      {"NamespaceRelativo", "<NFe xmlns=\"nfe\"><infNFe Id=\"NFe1\"><a>1</a></infNFe></NFe>", false},
+      {"ReferenciaAntes", "<lote><x>&amp;</x>" + NotaCom("<a>1</a>") + "</lote>", false},
+      {"SemId", "<NFe xmlns=\"urn:n\"><infNFe versao=\"4.00\"><a>1</a></infNFe></NFe>", false},
+  };
+}
+
+TEST(CanonicoDoTexto, MesmosBytesQueOLibxml2OuRecusa) {
+  for (const CasoCanonico& caso : CasosCanonicos()) {
+    const auto direto = ElementoCanonicoDoTexto(caso.xml, "NFe", "infNFe", "Id");
+    EXPECT_EQ(direto.has_value(), caso.lidoDoTexto) << caso.nome;
+    if (!direto) continue;
+    const auto esperado = CanonicoLibxml2(caso.xml);
+    ASSERT_TRUE(esperado.has_value()) << caso.nome;
+    EXPECT_EQ(direto->Texto(), *esperado) << caso.nome;
+    EXPECT_EQ(caso.xml.compare(direto->fim - 9, 15, "</infNFe></NFe>"), 0)
+        << caso.nome;
+  }
+}
+
+// Whichever way the digest is taken, the signature holds for xmlsec1.
+TEST(CanonicoDoTexto, AssinaturaPassaNoXmlsecPorQualquerCaminho) {
+  ASSERT_TRUE(nfe_teste::TemXmlsec()) << "xmlsec1 not installed: scripts/setup installs it";
+  const auto& c = testing_support::CadeiaTeste();
+  TDFeSSL ssl;
+  ssl.DadosPFX(c.Pfx);
+  ssl.Senha(c.Senha);
+  for (const CasoCanonico& caso : CasosCanonicos()) {
+    if (!CanonicoLibxml2(caso.xml) || caso.xml.find("<!DOCTYPE") != std::string::npos) continue;
+    std::string assinada;
+    try {
+      assinada = ssl.Assinar(caso.xml, "NFe", "infNFe");
+    } catch (const std::exception& e) {
+      EXPECT_FALSE(caso.lidoDoTexto) << caso.nome << ": " << e.what();
+      continue;
+    }
+    EXPECT_TRUE(nfe_teste::XmlsecVerifica(assinada, "infNFe", c)) << caso.nome << "\n" << assinada;
+    std::string erro;
+    EXPECT_TRUE(ssl.VerificarAssinatura(assinada, erro, "infNFe")) << caso.nome << ": " << erro;
+  }
+}
+
+}  // namespace
