@@ -83,7 +83,10 @@ TFormInutilizar::TFormInutilizar(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent)
   actInutilizar = acao("actInutilizar", "&Inutilizar", kTagInutilizar, &TFormInutilizar::btnInutilizarClick);
   actComprovante = acao("actComprovante", "Comprovante", kTagComprovante, &TFormInutilizar::btnComprovanteCancClick);
 
+  // The body keeps the other screens' margins (the frame is flush with its edge).
   auto* corpo = new QHBoxLayout();
+  corpo->setContentsMargins(10, 8, 10, 10);
+  corpo->setSpacing(6);
   auto* menu = new QVBoxLayout();
   for (core::TAction* a : {actNovo, actAlterar, actSalvar, actCancelar, actExcluir, actInutilizar, actComprovante})
     menu->addWidget(BotaoDaAcao(this, a));

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 
 #include "invoicing/screens/FormInutilizar.h"
 #include "invoicing/InutilizacaoNFe.h"
@@ -138,6 +139,21 @@ TEST_F(InutilizacaoNFeTest, SemServicoATelaDizPorQueNaoInutiliza) {
   EXPECT_FALSE(tela.LabelSemServico->isHidden());
   EXPECT_EQ(tela.LabelSemServico->text().toStdString(),
             "Inutilização indisponível: Certificado digital não informado.");
+}
+
+// The button column and the list keep a margin from the frame's edge; only
+// the title bar runs edge to edge.
+TEST_F(InutilizacaoNFeTest, OCorpoTemMargemDaMoldura) {
+  TFormInutilizar tela(Dm(), NFE());
+  tela.show();
+  QApplication::processEvents();
+  const auto caixa = [&tela](QWidget* w) { return QRect(w->mapTo(&tela, QPoint(0, 0)), w->size()); };
+  auto* novo = tela.findChild<QWidget*>("btnNovo");
+  ASSERT_NE(novo, nullptr);
+  EXPECT_GE(caixa(novo).left(), 8);
+  EXPECT_GE(caixa(tela.Paginas).left() - caixa(novo).right(), 4);
+  EXPECT_GE(tela.width() - caixa(tela.Paginas).right(), 8);
+  EXPECT_GE(tela.height() - caixa(tela.Paginas).bottom(), 8);
 }
 
 }  // namespace

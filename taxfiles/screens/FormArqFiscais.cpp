@@ -100,6 +100,11 @@ TFormArqFiscais::TFormArqFiscais(core::Tdm& dm, QWidget* parent)
       core::MontarMoldura(*this, "FormArqFiscais", {1000, 680}, [this] { reject(); }, "SpeedButton7");
   setWindowTitle(Q("Arquivos Fiscais"));
   LabelTitulo = moldura.Titulo;
+  // The body keeps the other screens' margins (the frame is flush with its edge).
+  auto* janela = new QVBoxLayout();
+  janela->setContentsMargins(10, 8, 10, 10);
+  janela->setSpacing(6);
+  moldura.Layout->addLayout(janela, 1);
 
   auto* topo = new QLabel(Q("Emissão de Arquivos Fiscais"), this);
   topo->setObjectName("LabelCabecalho");
@@ -108,10 +113,10 @@ TFormArqFiscais::TFormArqFiscais(core::Tdm& dm, QWidget* parent)
   fonte.setPointSize(fonte.pointSize() + 6);
   fonte.setBold(true);
   topo->setFont(fonte);
-  moldura.Layout->addWidget(topo);
+  janela->addWidget(topo);
   LabelEmpresa = new QLabel(this);
   LabelEmpresa->setObjectName("LabelEmpresa");
-  moldura.Layout->addWidget(LabelEmpresa);
+  janela->addWidget(LabelEmpresa);
 
   auto* gerenciador = new core::TActionManager(this);
   FActionmanagerPadrao = gerenciador;
@@ -154,7 +159,7 @@ TFormArqFiscais::TFormArqFiscais(core::Tdm& dm, QWidget* parent)
   TabSintegra->setObjectName("TabSintegra");
   for (QWidget* p : {TabInicial, TabSFiscal, TabSContrib, TabSintegra}) pcPrincipal->addWidget(p);
   corpo->addWidget(pcPrincipal, 1);
-  moldura.Layout->addLayout(corpo, 1);
+  janela->addLayout(corpo, 1);
 }
 
 QWidget* TFormArqFiscais::CriarPaginaFiscal() {

@@ -76,6 +76,7 @@ void TGridDados::AplicarColunas() {
                                          : std::max({cabecalho->defaultSectionSize(), LarguraColuna(*campo, 0),
                                                      LarguraConteudo(logica)}));
     }
+    cabecalho->setSectionResizeMode(logica, coluna.Preenche ? QHeaderView::Stretch : QHeaderView::Interactive);
     setColumnHidden(logica, false);
     cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
   }

@@ -26,10 +26,13 @@ public:
 
   // One shown column: the field, the title (empty: the field's label) and
   // the width in characters (0: the field's DisplayWidth, else the grid's).
+  // A column that `Preenche` takes the grid's width the others leave, so the
+  // grid fits its frame without a sideways scroll (on most grids, the text column).
   struct TColuna {
     std::string Campo;
     std::string Titulo;
     int Largura = 0;
+    bool Preenche = false;
   };
   // Only these fields, in this order; empty: every visible field.
   void DefinirColunas(std::vector<TColuna> colunas);

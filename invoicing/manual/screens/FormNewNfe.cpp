@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
@@ -62,6 +63,12 @@ TFormNewNfe::TFormNewNfe(TEditorNFe& editor, QWidget* parent) : TFormPadrao(edit
       core::MontarMoldura(*this, "FormNewNfe", {820, 520}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Nota Fiscal Eletrônica - Cabeçalho"));
   moldura.Titulo->setText(windowTitle());
+
+  // The body keeps the other screens' margins (the frame is flush with its edge).
+  auto* corpo = new QVBoxLayout();
+  corpo->setContentsMargins(10, 8, 10, 10);
+  corpo->setSpacing(6);
+  moldura.Layout->addLayout(corpo, 1);
 
   auto* grade = new QGridLayout();
   cbxTipoNota = Lista(this, "cbxTipoNota", {QString::fromUtf8("Saída"), QStringLiteral("Entrada")});
@@ -122,7 +129,7 @@ TFormNewNfe::TFormNewNfe(TEditorNFe& editor, QWidget* parent) : TFormPadrao(edit
   par(rotulo("Tarifa Bancária"), EditTarifa);
   par(rotulo("Chave Nfe - Referenciada"), editChaveReferenciada);
   par(rotulo("Protocolo"), EditProtocolo);
-  moldura.Layout->addLayout(grade);
+  corpo->addLayout(grade);
 
   auto* botoes = new QHBoxLayout();
   const auto botao = [&](const char* nome, const char* texto) {
@@ -134,7 +141,7 @@ TFormNewNfe::TFormNewNfe(TEditorNFe& editor, QWidget* parent) : TFormPadrao(edit
   botoes->addStretch();
   btnAvancar = botao("btnAvancar", "&Avançar");
   btnFechar = botao("btnFechar", "Fechar");
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
 
   connect(btnAvancar, &QPushButton::clicked, this, [this] { btnAvancarClick(); });
   connect(btnVisualizar, &QPushButton::clicked, this, [this] { btnVisualizarClick(); });

@@ -177,6 +177,20 @@ TEST_F(EditorNFeTest, CabecalhoDeEntradaGuardaAChaveEOProtocolo) {
   EXPECT_EQ(Nota("REFNFE"), "<null>");
 }
 
+// The header's fields and buttons keep a margin from the frame's edge; only
+// the title bar runs edge to edge.
+TEST_F(EditorNFeTest, CabecalhoTemMargemDaMoldura) {
+  TFormNewNfe c(*editor_);
+  c.show();
+  QApplication::processEvents();
+  const auto caixa = [&c](QWidget* w) { return QRect(w->mapTo(&c, QPoint(0, 0)), w->size()); };
+  EXPECT_GE(caixa(c.cbxTipoNota).left(), 8 + 20) << "no margin before the \"Tipo Nota Fiscal\" label";
+  EXPECT_GE(caixa(c.btnVisualizar).left(), 8);
+  EXPECT_GE(c.width() - caixa(c.NomeCliente).right(), 8);
+  EXPECT_GE(c.width() - caixa(c.btnFechar).right(), 8);
+  EXPECT_GE(c.height() - caixa(c.btnFechar).bottom(), 8);
+}
+
 // The item screen fits a 1280 x 800 display: the tax lists' long texts do
 // not widen their boxes, and every long text is whole in the open list.
 TEST_F(EditorNFeTest, TelaDeItensCabeNaTela) {

@@ -111,7 +111,7 @@ void TFormDigitaInventario::FormShow() {
   }
   MostrarCabecalho();
   GridProdutos->DefinirColunas({{"ID_PRODUTO", "Cód.", 8},
-                                {"DESCRICAO", "Descrição", 40},
+                                {"DESCRICAO", "Descrição", 40, true},
                                 {"VALOR_CUSTO", "Vlr. Custo", 10},
                                 {"VALOR_VENDA", "Vlr. Venda", 10},
                                 {Contagem.Estoque().ColunaItem, "Estoque Ant.", 10},

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -176,6 +178,18 @@ TEST_F(InventarioTest, TheNextCodeReplacesTheLastAndTheGridShowsMoneyAndStocks) 
   EXPECT_EQ(celula("Qtd. Atual"), "9");
   EXPECT_EQ(celula("Saldo"), "-1");
   EXPECT_EQ(celula("Total Custo"), "-1,50");
+}
+
+// Every column is whole in the grid's width: the description takes what the
+// others leave, and the grid never scrolls sideways.
+TEST_F(InventarioTest, TheGridShowsItsLastColumnWhole) {
+  Inventario(24, "estoque");
+  auto tela = Digitar(24);
+  Contar(*tela, "7891000000011", 9);
+  QApplication::processEvents();
+  EXPECT_EQ(tela->GridProdutos->horizontalScrollBar()->maximum(), 0);
+  const QHeaderView& cabecalho = *tela->GridProdutos->horizontalHeader();
+  EXPECT_LE(cabecalho.length(), tela->GridProdutos->viewport()->width());
 }
 
 TEST_F(InventarioTest, CodesThatAreNoItemOfTheInventoryAreNotFound) {

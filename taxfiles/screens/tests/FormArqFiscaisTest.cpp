@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -368,5 +369,19 @@ TEST_F(FormArqFiscaisTest, AcoesDeContribuicoesSaoTestadasPeloPerfil) {
   EXPECT_NE(PisItem(4), "50");
 }
 
+// The heading, the button column and the pages keep a margin from the
+// frame's edge; only the title bar runs edge to edge.
+TEST_F(FormArqFiscaisTest, OCorpoTemMargemDaMoldura) {
+  QApplication::processEvents();
+  const auto caixa = [this](QWidget* w) { return QRect(w->mapTo(&Tela(), QPoint(0, 0)), w->size()); };
+  auto* botao = Tela().findChild<QWidget*>("btnSpedFiscal");
+  ASSERT_NE(botao, nullptr);
+  for (QWidget* w : {static_cast<QWidget*>(Tela().LabelEmpresa), botao}) EXPECT_GE(caixa(w).left(), 8);
+  EXPECT_GE(caixa(Tela().pcPrincipal).left() - caixa(botao).right(), 4);
+  EXPECT_GE(Tela().width() - caixa(Tela().pcPrincipal).right(), 8);
+  EXPECT_GE(Tela().height() - caixa(Tela().pcPrincipal).bottom(), 8);
+}
+
 }  // namespace
+
 }  // namespace taxfiles::screens
