@@ -22,9 +22,9 @@ std::optional<std::int64_t> ParseInteger(std::string_view text);
 std::optional<double> ParseDouble(std::string_view text);
 // Exact decimal text to currency, rounded half away from zero at the fourth decimal.
 std::optional<rtl::Currency> ParseDecimal(std::string_view text);
-// "yyyy-mm-dd" exactly (the stored form of a date), and the general forms:
-// "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss[.ffffff][+zz]" and "hh:nn[:ss[.fff]]".
+// "yyyy-mm-dd" exactly, the stored form of a date.
 std::optional<rtl::TDateTime> ParseIsoDate(std::string_view text);
+// The general forms: "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss[.ffffff][+zz]" and "hh:nn[:ss[.fff]]".
 std::optional<rtl::TDateTime> ParseIsoDateTime(std::string_view text);
 std::optional<rtl::TDateTime> ParseIsoTime(std::string_view text);
 std::optional<bool> ParseBoolean(std::string_view text);
