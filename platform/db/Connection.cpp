@@ -94,8 +94,8 @@ rtl::Variant TConnection::ExecScalar(const std::string& sql, const TParams& para
   detail::ParsedSql parsed = detail::ParseSql(sql, params_.Engine);
   auto positional = Positional(parsed, params);
   detail::ResultSet result = s.Prepare(parsed, false)->Query(positional, {});
-  if (result.rows.empty() || result.columns.empty()) return {};
-  return detail::ToVariant(result.rows.front()[0]);
+  if (result.RowCount() == 0 || result.columns.empty()) return {};
+  return detail::ToVariant(result.Row(0)[0]);
 }
 
 }  // namespace db

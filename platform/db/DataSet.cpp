@@ -188,32 +188,43 @@ void TDataSet::AddRow(TValues values) {
   values.resize(fields_.size());
   Record& record = *NewRecords(1);
   record.id = nextId_++;
-  record.values.assign(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+  record.values = std::make_unique<TValues>(std::move(values));
   records_.push_back(&record);
 }
 
 void TDataSet::AdoptRows(detail::ResultSet& result) {
   if (static_cast<int>(result.columns.size()) != dataFieldCount_) Fail("o resultado não tem os campos abertos");
   arenas_.push_back(result.arena);
-  records_.reserve(records_.size() + result.rows.size());
-  Record* record = result.rows.empty() ? nullptr : NewRecords(result.rows.size());
-  for (const detail::Cell* row : result.rows) {
+  const std::size_t count = result.RowCount();
+  if (count == 0) return;
+  records_.reserve(records_.size() + count);
+  Record* record = NewRecords(count);
+  result.ForEachRow([&](const detail::Cell* row) {
     record->id = nextId_++;
     record->cells = row;
     records_.push_back(record++);
-  }
-  result.rows.clear();
+  });
 }
 
 TDataSet::TValues& TDataSet::Values(const Record& stored) const {
   auto& record = const_cast<Record&>(stored);
   if (record.cells) {
-    record.values.reserve(fields_.size());
-    for (int i = 0; i < dataFieldCount_; ++i) record.values.push_back(detail::ToVariant(record.cells[i]));
-    record.values.resize(fields_.size());  // room for the calculated fields
+    auto values = std::make_unique<TValues>();
+    values->reserve(fields_.size());
+    for (int i = 0; i < dataFieldCount_; ++i) values->push_back(detail::ToVariant(record.cells[i]));
+    values->resize(fields_.size());  // room for the calculated fields
+    record.values = std::move(values);
     record.cells = nullptr;
   }
-  return record.values;
+  return *record.values;
+}
+
+std::unique_ptr<TDataSet::Record> TDataSet::CopyOf(const Record& record) {
+  auto copy = std::make_unique<Record>();
+  copy->id = record.id;
+  copy->calcValid = record.calcValid;
+  copy->values = std::make_unique<TValues>(*record.values);
+  return copy;
 }
 
 std::vector<std::span<const rtl::Variant>> TDataSet::StoredRows() const {
@@ -307,7 +318,7 @@ void TDataSet::AssignValue(TField& field, rtl::Variant value) {
   if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
     Fail("não está em modo de edição (campo '" + field.FieldName() + "')");
   if (field.ReadOnly) Fail("o campo '" + field.FieldName() + "' é somente leitura");
-  buffer_->values[field.index_] = std::move(value);
+  (*buffer_->values)[field.index_] = std::move(value);
   buffer_->calcValid = false;
   assigned_[field.index_] = true;
   modified_ = true;
@@ -530,7 +541,7 @@ void TDataSet::StartInsert(bool append) {
   CheckBrowseMode();
   Fire(BeforeInsert);
   buffer_ = std::make_unique<Record>();
-  buffer_->values.assign(fields_.size(), rtl::Variant());
+  buffer_->values = std::make_unique<TValues>(fields_.size());
   editing_ = nullptr;
   appending_ = append;
   assigned_.assign(fields_.size(), false);
@@ -560,7 +571,7 @@ void TDataSet::Edit() {
   Fire(BeforeEdit);
   editing_ = CurrentRecord();
   Values(*editing_);
-  buffer_ = std::make_unique<Record>(*editing_);
+  buffer_ = CopyOf(*editing_);
   assigned_.assign(fields_.size(), false);
   modified_ = false;
   SetState(TDataSetState::Edit);
@@ -571,15 +582,16 @@ void TDataSet::Post() {
   if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
     Fail("não está em modo de edição");
   Fire(BeforePost);
+  TValues& buffered = *buffer_->values;
   for (int i = 0; i < dataFieldCount_; ++i)
-    if (fields_[i]->Required && buffer_->values[i].IsNull())
+    if (fields_[i]->Required && buffered[i].IsNull())
       Fail("o campo '" + fields_[i]->Label() + "' precisa ser preenchido");
   bool inserting = state_ == TDataSetState::Insert;
-  TValues newValues(buffer_->values.begin(), buffer_->values.begin() + dataFieldCount_);
+  TValues newValues(buffered.begin(), buffered.begin() + dataFieldCount_);
   TValues oldValues;
   std::vector<bool> changed(assigned_.begin(), assigned_.begin() + dataFieldCount_);
   if (!inserting) {
-    oldValues.assign(editing_->values.begin(), editing_->values.begin() + dataFieldCount_);
+    oldValues.assign(editing_->values->begin(), editing_->values->begin() + dataFieldCount_);
     for (int i = 0; i < dataFieldCount_; ++i) changed[i] = !(oldValues[i] == newValues[i]);
   }
   const TUpdateKind kind = inserting ? TUpdateKind::Insert : TUpdateKind::Modify;
@@ -587,19 +599,19 @@ void TDataSet::Post() {
     std::unique_ptr<TWriteUnit> unit = BeginWriteUnit();
     DoPost(kind, oldValues, newValues, changed);
     // The event reads the row as written (generated keys included); undone, the pending values stay.
-    TValues pending(buffer_->values.begin(), buffer_->values.begin() + dataFieldCount_);
-    for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(newValues[i]);
+    TValues pending(buffered.begin(), buffered.begin() + dataFieldCount_);
+    for (int i = 0; i < dataFieldCount_; ++i) buffered[i] = std::move(newValues[i]);
     try {
       Fire(OnPostWritten);
       if (unit) unit->Commit();
     } catch (...) {
       unit.reset();
-      for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(pending[i]);
+      for (int i = 0; i < dataFieldCount_; ++i) buffered[i] = std::move(pending[i]);
       throw;
     }
   } else {
     DoPost(kind, oldValues, newValues, changed);
-    for (int i = 0; i < dataFieldCount_; ++i) buffer_->values[i] = std::move(newValues[i]);
+    for (int i = 0; i < dataFieldCount_; ++i) buffered[i] = std::move(newValues[i]);
   }
   FinishPost();
   Fire(AfterPost);
@@ -692,7 +704,7 @@ void TDataSet::Delete() {
   int position = cursor_;
   view_.erase(view_.begin() + position);
   records_.erase(std::find(records_.begin(), records_.end(), current));
-  current->values = TValues();  // the record stays in the pool until the rows are cleared
+  current->values.reset();  // the record stays in the pool until the rows are cleared
   cursor_ = view_.empty() ? -1 : std::min(position, static_cast<int>(view_.size()) - 1);
   bof_ = eof_ = view_.empty();
   Notify([&](TDataSetListener& l) { l.RowDeleted(*this, position); });

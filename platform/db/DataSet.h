@@ -226,12 +226,16 @@ private:
   friend class TField;
   // A record of fetched rows keeps its cells (in the result's arena) until
   // its values are needed as variants (Values); any other record holds values.
+  // Small, as a fetch makes one per row: the values, which most fetched rows
+  // never need, lie behind a pointer.
   struct Record {
-    std::uint64_t id = 0;
+    std::uint64_t id : 63 = 0;
+    std::uint64_t calcValid : 1 = false;
     const detail::Cell* cells = nullptr;
-    TValues values;
-    bool calcValid = false;
+    std::unique_ptr<TValues> values;
   };
+  // A record holding a copy of another's values (the edit buffer).
+  static std::unique_ptr<Record> CopyOf(const Record& record);
 
   // Field access on the record the fields currently read.
   const rtl::Variant& CurrentValue(const TField& field) const;

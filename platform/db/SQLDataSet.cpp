@@ -278,10 +278,10 @@ void TSQLDataSet::DoPost(TUpdateKind kind, const TValues& oldValues, TValues& ne
   std::vector<const TParam*> positional;
   for (const std::string& name : parsed.names) positional.push_back(&params.ParamByName(name));
   detail::ResultSet result = conn.Session().Prepare(parsed, false)->Query(positional, {});
-  rowsAffected_ = static_cast<std::int64_t>(result.rows.size());
-  if (!result.rows.empty())
+  rowsAffected_ = static_cast<std::int64_t>(result.RowCount());
+  if (result.RowCount() > 0)
     for (std::size_t k = 0; k < keys.size() && k < result.columns.size(); ++k)
-      newValues[keys[k]] = Fields(keys[k]).Coerce(detail::ToVariant(result.rows[0][k]));
+      newValues[keys[k]] = Fields(keys[k]).Coerce(detail::ToVariant(result.Row(0)[k]));
 }
 
 namespace {

@@ -335,15 +335,17 @@ ResultSet PostgresStatement::Query(const std::vector<const TParam*>& params,
         column.Size = o.size;
       }
   int rows = PQntuples(result);
-  out.rows.reserve(rows);
   for (int r = 0; r < rows; ++r) {
     Cell* row = out.NewRow();
     for (int c = 0; c < count; ++c) {
-      if (PQgetisnull(result, r, c)) continue;
+      Cell& cell = row[c];
+      if (PQgetisnull(result, r, c)) {
+        out.SetNull(cell);
+        continue;
+      }
       const char* text = PQgetvalue(result, r, c);
       int length = PQgetlength(result, r, c);
       const TFieldDef& def = out.columns[c];
-      Cell& cell = row[c];
       if (bytea[c]) {
         const rtl::Blob bytes = DecodeBytea(text, length);
         const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -1,12 +1,13 @@
 #pragma once
 // A fetched result and its row storage. A fetched row is a run of compact
-// cells in the result's arena: numbers, dates and booleans in the cell, the
+// cells in the result's arena (rows block by block): numbers, dates and booleans in the cell, the
 // bytes of a text or blob in the arena beside it. A fetch so takes a few
 // large blocks instead of a value (and a text) per cell, and gives them back
 // at once. The dataset that keeps the rows keeps the arena until it lets
 // them go; it turns a row into variants only where one is needed (an edit,
 // a sort, a search).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,17 +77,34 @@ rtl::Variant ToVariant(const Cell& cell);
 struct ResultSet {
   std::vector<TFieldDef> columns;  // names in upper case, types decided
   std::shared_ptr<RowArena> arena = std::make_shared<RowArena>();
-  std::vector<Cell*> rows;  // each columns.size() cells, in the arena
 
-  // A new row of null cells.
+  std::size_t RowCount() const { return rowCount_; }
+  // A new row of columns.size() cells, in the arena. Its cells hold nothing
+  // yet: the reader sets every one (SetNull for a null).
   Cell* NewRow() {
-    const std::size_t count = columns.size();
-    auto* row = static_cast<Cell*>(arena->Allocate(count * sizeof(Cell), alignof(Cell)));
-    std::uninitialized_default_construct_n(row, count);
-    rows.push_back(row);
+    if (free_ == 0) {
+      if (rowsPerBlock_ == 0) rowsPerBlock_ = std::max<std::size_t>(1, kBlockBytes / (Width() * sizeof(Cell)));
+      next_ = static_cast<Cell*>(arena->Allocate(rowsPerBlock_ * Width() * sizeof(Cell), alignof(Cell)));
+      blocks_.push_back(next_);
+      free_ = rowsPerBlock_;
+    }
+    Cell* row = next_;
+    next_ += Width();
+    --free_;
+    ++rowCount_;
+    if (columns.empty()) *row = Cell();
     return row;
   }
+  // The row at 0-based position i.
+  Cell* Row(std::size_t i) const { return blocks_[i / rowsPerBlock_] + (i % rowsPerBlock_) * Width(); }
+  // Calls f(Cell*) for every row, in order.
+  template <class F> void ForEachRow(F&& f) const {
+    std::size_t left = rowCount_;
+    for (Cell* block : blocks_)
+      for (std::size_t r = 0; r < rowsPerBlock_ && left > 0; ++r, --left) f(block + r * Width());
+  }
 
+  void SetNull(Cell& cell) const { Set(cell, rtl::VarType::Null).integer = 0; }
   void SetInteger(Cell& cell, std::int64_t value) const { Set(cell, rtl::VarType::Integer).integer = value; }
   void SetFloat(Cell& cell, double value) const { Set(cell, rtl::VarType::Float).real = value; }
   void SetCurrency(Cell& cell, rtl::Currency value) const { Set(cell, rtl::VarType::Currency).integer = value.Scaled(); }
@@ -98,6 +116,14 @@ struct ResultSet {
   void SetValue(Cell& cell, const rtl::Variant& value) const;
 
 private:
+  // Rows lie in blocks of rowsPerBlock_ rows, so a row's place follows from
+  // its number; a result without columns still gives each row a cell.
+  static constexpr std::size_t kBlockBytes = 32 * 1024;
+  std::size_t Width() const { return columns.empty() ? 1 : columns.size(); }
+  std::vector<Cell*> blocks_;
+  std::size_t rowsPerBlock_ = 0, rowCount_ = 0, free_ = 0;
+  Cell* next_ = nullptr;
+
   static Cell& Set(Cell& cell, rtl::VarType type) {
     cell.type = type;
     cell.size = 0;

@@ -80,7 +80,7 @@ void Natural(sqlite3_stmt* stmt, int column, ResultSet& result, Cell& cell) {
       return;
     }
     case SQLITE_BLOB: result.SetBlob(cell, Bytes(value)); return;
-    default: return;
+    default: result.SetNull(cell); return;
   }
 }
 
@@ -143,7 +143,7 @@ rtl::Variant FromNumber(double d, TFieldType type) {
 void Typed(sqlite3_stmt* stmt, int column, TFieldType type, ResultSet& result, Cell& cell) {
   sqlite3_value* value = sqlite3_column_value(stmt, column);
   switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL: return;
+    case SQLITE_NULL: result.SetNull(cell); return;
     case SQLITE_INTEGER: {
       const std::int64_t i = sqlite3_value_int64(value);
       if (type == TFieldType::Integer) result.SetInteger(cell, i);
@@ -176,7 +176,10 @@ void Typed(sqlite3_stmt* stmt, int column, TFieldType type, ResultSet& result, C
       break;
     default: break;
   }
-  if (TrimmedBlanks(text).empty()) return;
+  if (TrimmedBlanks(text).empty()) {
+    result.SetNull(cell);
+    return;
+  }
   if (auto v = FromEngineText(text, type)) {
     result.SetValue(cell, *v);
     return;
@@ -190,7 +193,7 @@ void Typed(sqlite3_stmt* stmt, int column, TFieldType type, ResultSet& result, C
 void SettleColumn(ResultSet& result, std::size_t column) {
   TFieldDef& def = result.columns[column];
   bool ints = false, floats = false, texts = false, blobs = false;
-  for (const Cell* row : result.rows) {
+  result.ForEachRow([&](const Cell* row) {
     switch (row[column].type) {
       case rtl::VarType::Integer: ints = true; break;
       case rtl::VarType::Float: floats = true; break;
@@ -198,15 +201,15 @@ void SettleColumn(ResultSet& result, std::size_t column) {
       case rtl::VarType::Blob: blobs = true; break;
       default: break;
     }
-  }
+  });
   if (blobs && !texts && !ints && !floats) def.DataType = TFieldType::Blob;
   else if (texts || blobs) def.DataType = TFieldType::String;
   else if (floats) def.DataType = TFieldType::Float;
   else if (ints) def.DataType = TFieldType::Integer;
   else def.DataType = TFieldType::String;
-  for (Cell* row : result.rows) {
+  result.ForEachRow([&](Cell* row) {
     Cell& v = row[column];
-    if (v.IsNull()) continue;
+    if (v.IsNull()) return;
     if (def.DataType == TFieldType::Float && v.type == rtl::VarType::Integer)
       result.SetFloat(v, static_cast<double>(v.integer));
     else if (def.DataType == TFieldType::String && v.type != rtl::VarType::Text) {
@@ -214,7 +217,7 @@ void SettleColumn(ResultSet& result, std::size_t column) {
       else if (v.type == rtl::VarType::Integer) result.SetText(v, std::to_string(v.integer));
       else if (v.type == rtl::VarType::Float) result.SetText(v, FormatDouble(v.real));
     }
-  }
+  });
 }
 
 class SqliteStatement : public Statement {

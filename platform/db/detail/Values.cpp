@@ -136,18 +136,28 @@ std::optional<rtl::TDateTime> ParseIsoTime(std::string_view text) {
 }
 
 // "yyyy-mm-dd" as a date: the stored form of every date column, read
-// without the general path.
+// without the general path. The day number is counted here, in unsigned
+// arithmetic on a year that starts in March (so the leap day is its last):
+// the days of the whole years since 0000-03-01, then those of the months.
 std::optional<rtl::TDateTime> ParseIsoDate(std::string_view t) {
   if (t.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
   const auto digit = [&t](std::size_t i) { return static_cast<unsigned char>(t[i] - '0'); };
   const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
   const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
   if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9)) return std::nullopt;
-  const int y = static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
-  const int m = static_cast<int>(m0 * 10 + m1), d = static_cast<int>(d0 * 10 + d1);
-  rtl::TDateTime date;
-  if (!rtl::TDateTime::TryEncodeDate(y, m, d, date)) return std::nullopt;
-  return date;
+  const unsigned y = y0 * 1000 + y1 * 100 + y2 * 10 + y3;
+  const unsigned m = m0 * 10 + m1, d = d0 * 10 + d1;
+  if (y == 0 || m - 1 > 11 || d - 1 > 30) return std::nullopt;
+  if (d > 28) {
+    static constexpr unsigned char kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] || (m == 2 && d == 29 && !leap)) return std::nullopt;
+  }
+  const unsigned years = y - (m <= 2);
+  const unsigned months = m <= 2 ? m + 9 : m - 3;  // since March
+  const unsigned days = years * 365 + years / 4 - years / 100 + years / 400 + (153 * months + 2) / 5 + d - 1;
+  constexpr int k18991230 = 693899;  // 1899-12-30, the day 0 of TDateTime, counted so
+  return rtl::TDateTime(static_cast<double>(static_cast<int>(days) - k18991230));
 }
 
 std::optional<rtl::TDateTime> ParseIsoDateTime(std::string_view text) {

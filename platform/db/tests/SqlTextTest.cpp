@@ -99,4 +99,20 @@ TEST(ParseIsoDateTime, EngineDateTexts) {
     EXPECT_FALSE(db::detail::ParseIsoDateTime(bad).has_value()) << bad;
 }
 
+// The stored form of a date counts its day itself: every day of years 1 to
+// 9999 reads as the calendar's own encoding of it, and the texts of days
+// that do not exist read as nothing.
+TEST(ParseIsoDate, EveryDayAsTheCalendarEncodesIt) {
+  using rtl::TDateTime;
+  for (TDateTime day = TDateTime::EncodeDate(1, 1, 1); day <= TDateTime::EncodeDate(9999, 12, 31); day = day + 1.0) {
+    const auto read = db::detail::ParseIsoDate(day.ToIsoDate());
+    ASSERT_TRUE(read.has_value()) << day.ToIsoDate();
+    ASSERT_EQ(read->Value(), day.Value()) << day.ToIsoDate();
+  }
+  for (const char* bad : {"0000-01-01", "2023-02-29", "1900-02-29", "2024-02-30", "2024-04-31", "2024-00-10",
+                          "2024-13-01", "2024-01-00", "2024-01-32", "2024-1-01", "2024/01/01", "2024-01-0a", ""})
+    EXPECT_FALSE(db::detail::ParseIsoDate(bad).has_value()) << bad;
+  EXPECT_TRUE(db::detail::ParseIsoDate("2000-02-29").has_value());
+}
+
 }  // namespace
