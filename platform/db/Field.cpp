@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/detail/Getters.h"
 #include "platform/db/detail/Rows.h"
 #include "platform/db/detail/Values.h"
 #include "platform/rtl/Format.h"
@@ -32,98 +33,36 @@ bool TField::IsNull() const {
 rtl::Variant TField::OldValue() const { return dataSet_->CurrentOldValue(*this); }
 
 const std::string& TField::AsString() const {
-  if (const detail::Cell* cell = Cell(*this)) {
-    if (cell->type == rtl::VarType::Text) {
-      text_.assign(cell->Text());
-      return text_;
-    }
-    if (cell->IsNull()) {
-      text_.clear();
-      return text_;
-    }
-  }
-  const rtl::Variant& v = dataSet_->CurrentValue(*this);
-  if (const std::string* s = v.Get<std::string>()) return *s;
-  if (v.IsNull()) text_.clear();
-  else if (const rtl::TDateTime* dt = v.Get<rtl::TDateTime>(); dt && type_ == TFieldType::Date)
-    text_ = rtl::DateToStr(*dt);
-  else if (dt && type_ == TFieldType::Time) text_ = rtl::TimeToStr(*dt);
-  else if (const rtl::Blob* b = v.Get<rtl::Blob>()) text_.assign(b->begin(), b->end());
-  else text_ = v.AsString();
-  return text_;
+  if (const detail::Cell* cell = Cell(*this)) return detail::TextOf(*cell, type_, text_);
+  return detail::TextOf(dataSet_->CurrentValue(*this), type_, text_);
 }
-
-namespace {
-
-// Variant conversions raise their own error type; callers see the field.
-template <class F>
-auto Converting(const TField& field, const rtl::Variant& v, F&& convert) -> decltype(convert(v)) {
-  try {
-    return convert(v);
-  } catch (const rtl::EVariantError&) {
-    throw EDatabaseError("Valor '" + (v.Get<std::string>() ? *v.Get<std::string>() : v.AsString()) +
-                         "' inválido para o campo '" + field.FieldName() + "'");
-  }
-}
-
-}  // namespace
 
 std::int64_t TField::AsInteger() const {
-  if (const detail::Cell* cell = Cell(*this)) {
-    if (cell->type == rtl::VarType::Integer) return cell->integer;
-    if (cell->IsNull()) return 0;
-  }
-  return Converting(*this, dataSet_->CurrentValue(*this), [](const rtl::Variant& v) { return v.AsInteger(); });
+  if (const detail::Cell* cell = Cell(*this)) return detail::IntegerOf(*cell, name_);
+  return detail::IntegerOf(dataSet_->CurrentValue(*this), name_);
 }
 
 double TField::AsFloat() const {
-  if (const detail::Cell* cell = Cell(*this)) {
-    if (cell->type == rtl::VarType::Float) return cell->real;
-    if (cell->IsNull()) return 0;
-  }
-  return Converting(*this, dataSet_->CurrentValue(*this), [](const rtl::Variant& v) { return v.AsFloat(); });
+  if (const detail::Cell* cell = Cell(*this)) return detail::FloatOf(*cell, name_);
+  return detail::FloatOf(dataSet_->CurrentValue(*this), name_);
 }
 
 rtl::Currency TField::AsCurrency() const {
-  if (const detail::Cell* cell = Cell(*this)) {
-    if (cell->type == rtl::VarType::Currency) return cell->AsCurrency();
-    if (cell->IsNull()) return {};
-  }
-  return Converting(*this, dataSet_->CurrentValue(*this), [](const rtl::Variant& v) { return v.AsCurrency(); });
+  if (const detail::Cell* cell = Cell(*this)) return detail::CurrencyOf(*cell, name_);
+  return detail::CurrencyOf(dataSet_->CurrentValue(*this), name_);
 }
 
 rtl::TDateTime TField::AsDateTime() const {
-  if (const detail::Cell* cell = Cell(*this)) {
-    if (cell->type == rtl::VarType::DateTime) return cell->AsDateTime();
-    if (cell->IsNull()) return {};
-  }
-  const rtl::Variant& v = dataSet_->CurrentValue(*this);
-  if (const std::string* s = v.Get<std::string>()) {
-    if (auto iso = detail::ParseIsoDateTime(*s)) return *iso;
-    if (auto time = detail::ParseIsoTime(*s)) return *time;
-    if (rtl::Trim(*s).empty()) return rtl::TDateTime();
-  }
-  return Converting(*this, v, [](const rtl::Variant& x) { return x.AsDateTime(); });
+  if (const detail::Cell* cell = Cell(*this)) return detail::DateTimeOf(*cell, name_);
+  return detail::DateTimeOf(dataSet_->CurrentValue(*this), name_);
 }
 
 bool TField::AsBoolean() const {
-  if (const detail::Cell* cell = Cell(*this)) {
-    if (cell->type == rtl::VarType::Boolean) return cell->boolean;
-    if (cell->IsNull()) return false;
-  }
-  const rtl::Variant& v = dataSet_->CurrentValue(*this);
-  if (const std::string* s = v.Get<std::string>())
-    if (auto b = detail::ParseBoolean(*s)) return *b;
-  return Converting(*this, v, [](const rtl::Variant& x) { return x.AsBoolean(); });
+  if (const detail::Cell* cell = Cell(*this)) return detail::BooleanOf(*cell, name_);
+  return detail::BooleanOf(dataSet_->CurrentValue(*this), name_);
 }
 
-rtl::Blob TField::AsBlob() const {
-  const rtl::Variant& v = dataSet_->CurrentValue(*this);
-  if (v.IsNull()) return {};
-  if (const rtl::Blob* b = v.Get<rtl::Blob>()) return *b;
-  std::string s = AsString();
-  return rtl::Blob(s.begin(), s.end());
-}
+rtl::Blob TField::AsBlob() const { return detail::BlobOf(dataSet_->CurrentValue(*this), type_); }
 
 std::string TField::DisplayText() const {
   const rtl::Variant& v = dataSet_->CurrentValue(*this);
@@ -145,7 +84,7 @@ rtl::Variant TField::Coerce(const rtl::Variant& value) const {
   bool textual = type_ == TFieldType::String || type_ == TFieldType::Memo;
   // An empty text clears a field of any other type, as an emptied editor does.
   if (text && !textual && type_ != TFieldType::Blob && rtl::Trim(*text).empty()) return {};
-  return Converting(*this, value, [&](const rtl::Variant& v) -> rtl::Variant {
+  return detail::Converting(name_, value, [&](const rtl::Variant& v) -> rtl::Variant {
     switch (type_) {
       case TFieldType::Integer:
         if (text)

@@ -174,6 +174,8 @@ public:
   std::int64_t Execute(const std::vector<const TParam*>& params) override;
   ResultSet Query(const std::vector<const TParam*>& params,
                   const std::vector<TypeOverride>& overrides) override;
+  std::unique_ptr<RowCursor> Read(const std::vector<const TParam*>& params,
+                                  const std::vector<TypeOverride>& overrides) override;
   bool Released() const override { return session_ == nullptr; }
   void Release() { session_ = nullptr; }
 
@@ -313,6 +315,55 @@ std::int64_t PostgresStatement::Execute(const std::vector<const TParam*>& params
   return tuples && *tuples ? ParseInteger(tuples).value_or(0) : 0;
 }
 
+// The result's columns: names and the types they are read as.
+std::vector<TFieldDef> ResultColumns(PGresult* result, const std::vector<TypeOverride>& overrides) {
+  const int count = PQnfields(result);
+  std::vector<TFieldDef> columns;
+  columns.reserve(count);
+  for (int c = 0; c < count; ++c) columns.push_back(ColumnType(result, c));
+  NormaliseColumnNames(columns);
+  for (const TypeOverride& o : overrides)
+    for (auto& column : columns)
+      if (column.Name == o.name) {
+        column.DataType = o.type;
+        column.Size = o.size;
+      }
+  return columns;
+}
+
+// Row r of the result into cells, each column by its type.
+void ReadRow(PGresult* result, int r, ResultSet& out, Cell* row) {
+  const int count = static_cast<int>(out.columns.size());
+  for (int c = 0; c < count; ++c) {
+    Cell& cell = row[c];
+    if (PQgetisnull(result, r, c)) {
+      out.SetNull(cell);
+      continue;
+    }
+    const char* text = PQgetvalue(result, r, c);
+    int length = PQgetlength(result, r, c);
+    const TFieldDef& def = out.columns[c];
+    if (PQftype(result, c) == kBytea) {
+      const rtl::Blob bytes = DecodeBytea(text, length);
+      const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      if (def.DataType == TFieldType::Blob) out.SetBlob(cell, view);
+      else out.SetText(cell, view);
+      continue;
+    }
+    std::string_view view(text, static_cast<std::size_t>(length));
+    if (def.DataType == TFieldType::String || def.DataType == TFieldType::Memo ||
+        def.DataType == TFieldType::Unknown) {
+      out.SetText(cell, view);
+      continue;
+    }
+    auto read = FromEngineText(view, def.DataType);
+    if (!read)
+      throw EDatabaseError("Valor '" + std::string(view.substr(0, 60)) + "' da coluna " + def.Name +
+                           " não é do tipo " + std::string(FieldTypeName(def.DataType)));
+    out.SetValue(cell, *read);
+  }
+}
+
 ResultSet PostgresStatement::Query(const std::vector<const TParam*>& params,
                                    const std::vector<TypeOverride>& overrides) {
   Conn();
@@ -320,53 +371,43 @@ ResultSet PostgresStatement::Query(const std::vector<const TParam*>& params,
   ResultHolder holder{Run(params)};
   PGresult* result = holder.result;
   ResultSet out;
-  int count = PQnfields(result);
-  std::vector<bool> bytea(count);
-  out.columns.reserve(count);
-  for (int c = 0; c < count; ++c) {
-    out.columns.push_back(ColumnType(result, c));
-    bytea[c] = PQftype(result, c) == kBytea;
-  }
-  NormaliseColumnNames(out.columns);
-  for (const TypeOverride& o : overrides)
-    for (auto& column : out.columns)
-      if (column.Name == o.name) {
-        column.DataType = o.type;
-        column.Size = o.size;
-      }
-  int rows = PQntuples(result);
-  for (int r = 0; r < rows; ++r) {
-    Cell* row = out.NewRow();
-    for (int c = 0; c < count; ++c) {
-      Cell& cell = row[c];
-      if (PQgetisnull(result, r, c)) {
-        out.SetNull(cell);
-        continue;
-      }
-      const char* text = PQgetvalue(result, r, c);
-      int length = PQgetlength(result, r, c);
-      const TFieldDef& def = out.columns[c];
-      if (bytea[c]) {
-        const rtl::Blob bytes = DecodeBytea(text, length);
-        const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (def.DataType == TFieldType::Blob) out.SetBlob(cell, view);
-        else out.SetText(cell, view);
-        continue;
-      }
-      std::string_view view(text, static_cast<std::size_t>(length));
-      if (def.DataType == TFieldType::String || def.DataType == TFieldType::Memo ||
-          def.DataType == TFieldType::Unknown) {
-        out.SetText(cell, view);
-        continue;
-      }
-      auto read = FromEngineText(view, def.DataType);
-      if (!read)
-        throw EDatabaseError("Valor '" + std::string(view.substr(0, 60)) + "' da coluna " + def.Name +
-                             " não é do tipo " + std::string(FieldTypeName(def.DataType)));
-      out.SetValue(cell, *read);
-    }
-  }
+  out.columns = ResultColumns(result, overrides);
+  const int rows = PQntuples(result);
+  for (int r = 0; r < rows; ++r) ReadRow(result, r, out, out.NewRow());
   return out;
+}
+
+// The server sends the whole result at once; the cursor converts one of its
+// rows at a time, so the rows are held only in the engine's own form.
+class PostgresCursor : public RowCursor {
+public:
+  PostgresCursor(const PostgresStatement& statement, PGresult* result, std::vector<TFieldDef> columns)
+      : RowCursor(std::move(columns)), statement_(statement), holder_{result}, rows_(PQntuples(result)) {}
+
+  bool Next() override {
+    if (next_ >= rows_) return false;
+    if (statement_.Released()) throw EDatabaseError("A conexão deste comando foi fechada");
+    row_.arena->Clear();
+    const int r = next_++;
+    ReadRow(holder_.result, r, row_, cells_.data());
+    return true;
+  }
+
+private:
+  const PostgresStatement& statement_;
+  ResultHolder holder_;
+  int rows_, next_ = 0;
+};
+
+std::unique_ptr<RowCursor> PostgresStatement::Read(const std::vector<const TParam*>& params,
+                                                   const std::vector<TypeOverride>& overrides) {
+  Conn();
+  std::lock_guard lock(session_->mutex);
+  ResultHolder holder{Run(params)};
+  std::vector<TFieldDef> columns = ResultColumns(holder.result, overrides);
+  auto cursor = std::make_unique<PostgresCursor>(*this, holder.result, std::move(columns));
+  holder.result = nullptr;  // the cursor's now
+  return cursor;
 }
 
 }  // namespace

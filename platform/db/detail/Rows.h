@@ -45,6 +45,13 @@ public:
     return copy;
   }
 
+  // Forgets every copy, keeping the last block for the next ones (a reader's
+  // arena holds one row at a time).
+  void Clear() {
+    if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+    used_ = 0;
+  }
+
 private:
   static constexpr std::size_t kBlock = 256 * 1024;
   std::vector<std::unique_ptr<std::byte[]>> blocks_;

@@ -26,6 +26,26 @@ struct TypeOverride {
   int size;
 };
 
+// A statement's rows read one at a time (TLeitor). Next reads a row into
+// cells that stay valid until the next call; nothing else is kept. The
+// cursor belongs to its statement's run: it goes before its statement.
+class RowCursor {
+public:
+  virtual ~RowCursor() = default;
+  const std::vector<TFieldDef>& Columns() const { return row_.columns; }
+  // False past the last row, and from then on.
+  virtual bool Next() = 0;
+  const Cell* Row() const { return cells_.data(); }
+
+protected:
+  explicit RowCursor(std::vector<TFieldDef> columns) {
+    row_.columns = std::move(columns);
+    cells_.resize(row_.columns.size());
+  }
+  ResultSet row_;  // the columns, and the arena of the current row's texts
+  std::vector<Cell> cells_;
+};
+
 class Statement {
 public:
   virtual ~Statement() = default;
@@ -33,6 +53,10 @@ public:
   virtual std::int64_t Execute(const std::vector<const TParam*>& params) = 0;
   virtual ResultSet Query(const std::vector<const TParam*>& params,
                           const std::vector<TypeOverride>& overrides) = 0;
+  // Runs the statement for a forward read of its rows. A column without a
+  // declared type gives each value as stored.
+  virtual std::unique_ptr<RowCursor> Read(const std::vector<const TParam*>& params,
+                                          const std::vector<TypeOverride>& overrides) = 0;
   // True once the connection it was made on has closed.
   virtual bool Released() const = 0;
 };

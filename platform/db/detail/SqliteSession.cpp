@@ -139,8 +139,9 @@ rtl::Variant FromNumber(double d, TFieldType type) {
 
 // A stored value read with the column's declared type, whatever its storage
 // class. The column's value is taken once and read as what it holds; the
-// common pairs go straight into the cell.
-void Typed(sqlite3_stmt* stmt, int column, TFieldType type, ResultSet& result, Cell& cell) {
+// common pairs go straight into the cell. Inlined in the row loop: it runs
+// for every cell of a fetch.
+[[gnu::always_inline]] inline void Typed(sqlite3_stmt* stmt, int column, TFieldType type, ResultSet& result, Cell& cell) {
   sqlite3_value* value = sqlite3_column_value(stmt, column);
   switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: result.SetNull(cell); return;
@@ -228,13 +229,28 @@ public:
   std::int64_t Execute(const std::vector<const TParam*>& params) override;
   ResultSet Query(const std::vector<const TParam*>& params,
                   const std::vector<TypeOverride>& overrides) override;
+  std::unique_ptr<RowCursor> Read(const std::vector<const TParam*>& params,
+                                  const std::vector<TypeOverride>& overrides) override;
   bool Released() const override { return session_ == nullptr; }
   void Release();
 
 private:
+  friend class SqliteCursor;
   sqlite3* Db() const;
   void Bind(const std::vector<const TParam*>& params);
   bool Step();
+  // The result's columns: names and the types they are read as.
+  std::vector<TFieldDef> Columns(const std::vector<TypeOverride>& overrides) const;
+  // The types the columns are read as (Unknown: as stored).
+  static std::vector<TFieldType> Types(const std::vector<TFieldDef>& columns);
+  // The current row into cells, each column by its type.
+  void ReadRow(const std::vector<TFieldType>& types, ResultSet& result, Cell* row) const {
+    const int count = static_cast<int>(types.size());
+    for (int c = 0; c < count; ++c) {
+      if (types[c] == TFieldType::Unknown) Natural(stmt_, c, result, row[c]);
+      else Typed(stmt_, c, types[c], result, row[c]);
+    }
+  }
 
   SqliteSession* session_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -404,41 +420,88 @@ std::int64_t SqliteStatement::Execute(const std::vector<const TParam*>& params) 
   return changed;
 }
 
+std::vector<TFieldDef> SqliteStatement::Columns(const std::vector<TypeOverride>& overrides) const {
+  const int count = sqlite3_column_count(stmt_);
+  std::vector<TFieldDef> columns(static_cast<std::size_t>(count));
+  for (int c = 0; c < count; ++c) {
+    const char* declared = sqlite3_column_decltype(stmt_, c);
+    columns[c] = TypeFromDeclaration(declared ? declared : "");
+    const char* name = sqlite3_column_name(stmt_, c);
+    columns[c].Name = name ? name : "";
+  }
+  NormaliseColumnNames(columns);
+  for (const TypeOverride& o : overrides)
+    for (auto& column : columns)
+      if (column.Name == o.name) {
+        column.DataType = o.type;
+        column.Size = o.size;
+      }
+  return columns;
+}
+
+std::vector<TFieldType> SqliteStatement::Types(const std::vector<TFieldDef>& columns) {
+  std::vector<TFieldType> types;
+  types.reserve(columns.size());
+  for (const TFieldDef& column : columns) types.push_back(column.DataType);
+  return types;
+}
+
 ResultSet SqliteStatement::Query(const std::vector<const TParam*>& params,
                                  const std::vector<TypeOverride>& overrides) {
   Db();  // raises when the connection is gone
   std::lock_guard lock(session_->mutex);
   Bind(params);
   ResultSet result;
-  int count = sqlite3_column_count(stmt_);
-  result.columns.resize(count);
-  for (int c = 0; c < count; ++c) {
-    const char* declared = sqlite3_column_decltype(stmt_, c);
-    result.columns[c] = TypeFromDeclaration(declared ? declared : "");
-    const char* name = sqlite3_column_name(stmt_, c);
-    result.columns[c].Name = name ? name : "";
-  }
-  NormaliseColumnNames(result.columns);
-  for (const TypeOverride& o : overrides)
-    for (auto& column : result.columns)
-      if (column.Name == o.name) {
-        column.DataType = o.type;
-        column.Size = o.size;
-      }
-  // The declared types; Unknown: read as stored, then settled.
-  std::vector<TFieldType> types(static_cast<std::size_t>(count));
-  for (int c = 0; c < count; ++c) types[c] = result.columns[c].DataType;
-  while (Step()) {
-    Cell* row = result.NewRow();
-    for (int c = 0; c < count; ++c) {
-      if (types[c] == TFieldType::Unknown) Natural(stmt_, c, result, row[c]);
-      else Typed(stmt_, c, types[c], result, row[c]);
-    }
-  }
+  result.columns = Columns(overrides);
+  const std::vector<TFieldType> types = Types(result.columns);
+  while (Step()) ReadRow(types, result, result.NewRow());
   sqlite3_reset(stmt_);
-  for (int c = 0; c < count; ++c)
-    if (types[c] == TFieldType::Unknown) SettleColumn(result, static_cast<std::size_t>(c));
+  // A column that declares no type was read as stored; it is settled now.
+  for (std::size_t c = 0; c < result.columns.size(); ++c)
+    if (result.columns[c].DataType == TFieldType::Unknown) SettleColumn(result, c);
   return result;
+}
+
+// Steps the statement a row at a time under the session's lock; the texts
+// of a row are copied into the cursor's arena, as a value of a Typed or
+// Natural read may need converting first.
+class SqliteCursor : public RowCursor {
+public:
+  SqliteCursor(SqliteStatement& statement, std::vector<TFieldDef> columns)
+      : RowCursor(std::move(columns)), statement_(statement), types_(SqliteStatement::Types(row_.columns)) {}
+  ~SqliteCursor() override {
+    if (statement_.Released()) return;
+    std::lock_guard lock(statement_.session_->mutex);
+    sqlite3_reset(statement_.stmt_);  // no read is left open on the file
+  }
+
+  bool Next() override {
+    if (done_) return false;
+    statement_.Db();  // raises when the connection is gone
+    std::lock_guard lock(statement_.session_->mutex);
+    done_ = true;  // also after a failed step, which resets the statement
+    if (!statement_.Step()) {
+      sqlite3_reset(statement_.stmt_);
+      return false;
+    }
+    done_ = false;
+    row_.arena->Clear();
+    statement_.ReadRow(types_, row_, cells_.data());
+    return true;
+  }
+
+private:
+  SqliteStatement& statement_;
+  const std::vector<TFieldType> types_;
+  bool done_ = false;
+};
+
+std::unique_ptr<RowCursor> SqliteStatement::Read(const std::vector<const TParam*>& params,
+                                                 const std::vector<TypeOverride>& overrides) {
+  Db();  // raises when the connection is gone
+  std::lock_guard lock(session_->mutex);
+  Bind(params);
+  return std::make_unique<SqliteCursor>(*this, Columns(overrides));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <limits>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/detail/Getters.h"
 #include "platform/db/detail/Rows.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
 
 namespace db::detail {
 
@@ -318,6 +321,59 @@ void ResultSet::SetValue(Cell& cell, const rtl::Variant& value) const {
       return;
     }
   }
+}
+
+// ---------------------------------------------------------------- getters
+
+void RaiseInvalidValue(const rtl::Variant& v, const std::string& field) {
+  throw EDatabaseError("Valor '" + (v.Get<std::string>() ? *v.Get<std::string>() : v.AsString()) +
+                       "' inválido para o campo '" + field + "'");
+}
+
+const std::string& TextOf(const rtl::Variant& v, TFieldType type, std::string& text) {
+  if (const std::string* s = v.Get<std::string>()) return *s;
+  if (v.IsNull()) text.clear();
+  else if (const rtl::TDateTime* dt = v.Get<rtl::TDateTime>(); dt && type == TFieldType::Date)
+    text = rtl::DateToStr(*dt);
+  else if (dt && type == TFieldType::Time) text = rtl::TimeToStr(*dt);
+  else if (const rtl::Blob* b = v.Get<rtl::Blob>()) text.assign(b->begin(), b->end());
+  else text = v.AsString();
+  return text;
+}
+
+std::int64_t IntegerOf(const rtl::Variant& v, const std::string& field) {
+  return Converting(field, v, [](const rtl::Variant& x) { return x.AsInteger(); });
+}
+
+double FloatOf(const rtl::Variant& v, const std::string& field) {
+  return Converting(field, v, [](const rtl::Variant& x) { return x.AsFloat(); });
+}
+
+rtl::Currency CurrencyOf(const rtl::Variant& v, const std::string& field) {
+  return Converting(field, v, [](const rtl::Variant& x) { return x.AsCurrency(); });
+}
+
+rtl::TDateTime DateTimeOf(const rtl::Variant& v, const std::string& field) {
+  if (const std::string* s = v.Get<std::string>()) {
+    if (auto iso = ParseIsoDateTime(*s)) return *iso;
+    if (auto time = ParseIsoTime(*s)) return *time;
+    if (rtl::Trim(*s).empty()) return rtl::TDateTime();
+  }
+  return Converting(field, v, [](const rtl::Variant& x) { return x.AsDateTime(); });
+}
+
+bool BooleanOf(const rtl::Variant& v, const std::string& field) {
+  if (const std::string* s = v.Get<std::string>())
+    if (auto b = ParseBoolean(*s)) return *b;
+  return Converting(field, v, [](const rtl::Variant& x) { return x.AsBoolean(); });
+}
+
+rtl::Blob BlobOf(const rtl::Variant& v, TFieldType type) {
+  if (v.IsNull()) return {};
+  if (const rtl::Blob* b = v.Get<rtl::Blob>()) return *b;
+  std::string text;
+  const std::string& s = TextOf(v, type, text);
+  return rtl::Blob(s.begin(), s.end());
 }
 
 }  // namespace db::detail

@@ -1,0 +1,109 @@
+#pragma once
+// A forward-only reader of one statement's rows: Open runs the statement,
+// each Next reads one row, and nothing is kept but that row. For the long
+// reads that only walk their rows once (a tax file's items); a TQuery keeps
+// every row for navigation and editing.
+//
+// Columns are read by their index (FieldIndex finds it by name once). The
+// types are the TQuery fields' (declared column types: NUMERIC(p,s) with at
+// most four decimals as Currency, DATE / TIMESTAMP as dates, ...) and the
+// getters convert as TField's do; a column that declares no type (an
+// expression on SQLite) gives each value as stored, unless SetFieldType
+// names the type to read it as.
+//
+//   db::TLeitor itens(conn, "sqlItens");
+//   itens.SetSQL("SELECT COO, VALOR FROM CF_CUPOM_ITEM WHERE SERIAL = :SERIAL");
+//   itens.ParamByName("SERIAL").SetAsString(serial);
+//   itens.Open();
+//   const int valor = itens.FieldIndex("VALOR");
+//   while (itens.Next()) total += itens.AsCurrency(valor);
+//
+// Not thread-safe, as a dataset. While it reads, the statement is open on
+// the connection (on SQLite a read of the file); Close, the last Next or
+// the reader's end closes it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/CustomConnection.h"
+#include "platform/db/FieldDef.h"
+#include "platform/db/Params.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
+
+namespace db {
+
+namespace detail {
+struct Cell;
+class RowCursor;
+class Statement;
+struct TypeOverride;
+}  // namespace detail
+
+class TLeitor {
+public:
+  explicit TLeitor(TCustomConnection& connection, std::string name = {});
+  ~TLeitor();
+  TLeitor(const TLeitor&) = delete;
+  TLeitor& operator=(const TLeitor&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  const std::string& SQL() const { return sql_; }
+  // A different text closes the reader and forgets the SetFieldType types;
+  // parameters that keep their name keep their values.
+  void SetSQL(std::string sql);
+
+  TParams& Params() { return params_; }
+  TParam& ParamByName(std::string_view name) { return params_.ParamByName(name); }
+  // The type a column is read as, whatever the engine reports.
+  void SetFieldType(const std::string& name, TFieldType type, int size = 0);
+
+  // Runs the statement (again, when open); the reader stands before its first row.
+  void Open();
+  // Reads the next row; false after the last one, when the reader closes.
+  // A failure closes it too.
+  bool Next();
+  void Close();
+  bool Active() const { return cursor_ != nullptr; }
+
+  // The result's columns, while open.
+  int FieldCount() const;
+  const TFieldDef& Column(int index) const;
+  // The index of a column (case-insensitive); raises EDatabaseError naming
+  // the column and the reader.
+  int FieldIndex(std::string_view name) const;
+
+  // The current row's values (raise when there is none: before the first
+  // Next, after the last).
+  bool IsNull(int column) const;
+  rtl::Variant Value(int column) const;
+  // Valid until the column is read again or the reader moves.
+  const std::string& AsString(int column) const;
+  std::int64_t AsInteger(int column) const;
+  double AsFloat(int column) const;
+  rtl::Currency AsCurrency(int column) const;
+  rtl::TDateTime AsDateTime(int column) const;
+  bool AsBoolean(int column) const;
+  rtl::Blob AsBlob(int column) const;
+
+private:
+  const detail::Cell& CellAt(int column) const;
+  [[noreturn]] void Fail(const std::string& message) const;
+
+  TCustomConnection* connection_;
+  std::string name_;
+  std::string sql_;
+  TParams params_;
+  std::vector<detail::TypeOverride> overrides_;
+  std::unique_ptr<detail::Statement> statement_;
+  std::unique_ptr<detail::RowCursor> cursor_;  // goes before its statement
+  const detail::Cell* row_ = nullptr;          // the current row; null when none
+  mutable std::vector<std::string> texts_;     // AsString of each column
+};
+
+}  // namespace db
