@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Format.h"
@@ -42,10 +43,14 @@ std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& 
 
 std::string SomenteNumeros(const std::string& texto) { return rtl::OnlyDigits(texto); }
 
+void ParametrosPeriodo(db::TParams& params, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
+  if (auto* p = params.FindParam("E")) p->SetAsInteger(empresa);
+  if (auto* p = params.FindParam("D1")) p->SetAsDate(inicio.DateOnly());
+  if (auto* p = params.FindParam("D2")) p->SetAsDate(fim.DateOnly() + 1.0);
+}
+
 void ParametrosPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
-  if (auto* p = q.Params().FindParam("E")) p->SetAsInteger(empresa);
-  if (auto* p = q.Params().FindParam("D1")) p->SetAsDate(inicio.DateOnly());
-  if (auto* p = q.Params().FindParam("D2")) p->SetAsDate(fim.DateOnly() + 1.0);
+  ParametrosPeriodo(q.Params(), empresa, inicio, fim);
 }
 
 std::string Texto(const db::TQuery& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
@@ -159,12 +164,19 @@ bool SemAliquota(std::string_view codigo) {
 
 bool Monofasico(std::string_view codigo) { return codigo == "02" || codigo == "15" || codigo == "53" || codigo == "61"; }
 
+namespace {
+constexpr std::size_t kGruposPorCupom = 4;
+}  // namespace
+
 void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor) {
   const std::string_view codigo = Tributacao(cst);
   const rtl::Currency taxa = SemAliquota(codigo) ? rtl::Currency() : rtl::Currency::FromDouble(rtl::RoundTo(aliquota, 2));
   auto g = std::find_if(grupos_.begin(), grupos_.end(),
                         [&](const Grupo& x) { return x.cst == cst && x.cfop == cfop && x.aliquota == taxa; });
-  if (g == grupos_.end()) g = grupos_.insert(grupos_.end(), Grupo{cst, cfop, taxa, {}, {}});
+  if (g == grupos_.end()) {
+    if (grupos_.empty()) grupos_.reserve(kGruposPorCupom);  // one allocation for a coupon's few groups
+    g = grupos_.insert(grupos_.end(), Grupo{cst, cfop, taxa, {}, {}});
+  }
   g->operacao += valor;
   if (!Monofasico(codigo) && taxa.Scaled() != 0) g->base += valor;
 }
@@ -212,27 +224,80 @@ int Compara(const GrupoDeItens& a, const GrupoDeItens& b, bool vaziosPrimeiro) {
 
 }  // namespace
 
-struct TIcmsDosCupons::Colunas {
-  explicit Colunas(const db::TQuery& q)
-      : coo(q.FieldByName("COO")), serial(q.FieldByName("SERIAL")), origem(q.FieldByName("ICMS_ORIG")),
-        cst(q.FieldByName("ICMS_CST")), cfop(q.FieldByName("CODIGOCFOP")), aliquota(q.FieldByName("ALIQ")),
-        valor(q.FieldByName("VALOR_LIQ")), desconto(q.FieldByName("DESCONTO")) {}
-  const db::TField &coo, &serial, &origem, &cst, &cfop, &aliquota, &valor, &desconto;
-};
-
 namespace {
 
+// The items' rows as the sums read them, through a query ...
+class LinhasDaConsulta {
+public:
+  explicit LinhasDaConsulta(db::TQuery& q)
+      : q_(q), coo_(q.FieldByName("COO")), serial_(q.FieldByName("SERIAL")), origem_(q.FieldByName("ICMS_ORIG")),
+        cst_(q.FieldByName("ICMS_CST")), cfop_(q.FieldByName("CODIGOCFOP")), aliquota_(q.FieldByName("ALIQ")),
+        valor_(q.FieldByName("VALOR_LIQ")), desconto_(q.FieldByName("DESCONTO")) {}
+  // To the first row; false when there is none. Then to the next.
+  bool Primeira() {
+    q_.First();
+    return !q_.Eof();
+  }
+  bool Seguinte() {
+    q_.Next();
+    return !q_.Eof();
+  }
+  std::int64_t Coo() const { return coo_.AsInteger(); }
+  const std::string& Serial() const { return serial_.AsString(); }
+  rtl::Variant Origem() const { return origem_.Value(); }
+  rtl::Variant Cst() const { return cst_.Value(); }
+  rtl::Variant Cfop() const { return cfop_.Value(); }
+  rtl::Variant Aliquota() const { return aliquota_.Value(); }
+  bool ComValor() const { return !valor_.IsNull(); }
+  rtl::Currency Valor() const { return valor_.AsCurrency(); }
+  rtl::Currency Desconto() const { return desconto_.AsCurrency(); }
+
+private:
+  db::TQuery& q_;
+  const db::TField &coo_, &serial_, &origem_, &cst_, &cfop_, &aliquota_, &valor_, &desconto_;
+};
+
+// ... or through a reader, which runs the statement again to go back to its first row.
+class LinhasDoLeitor {
+public:
+  explicit LinhasDoLeitor(db::TLeitor& l)
+      : l_(l), coo_(l.FieldIndex("COO")), serial_(l.FieldIndex("SERIAL")), origem_(l.FieldIndex("ICMS_ORIG")),
+        cst_(l.FieldIndex("ICMS_CST")), cfop_(l.FieldIndex("CODIGOCFOP")), aliquota_(l.FieldIndex("ALIQ")),
+        valor_(l.FieldIndex("VALOR_LIQ")), desconto_(l.FieldIndex("DESCONTO")) {}
+  bool Primeira() {
+    if (lido_) l_.Open();
+    lido_ = true;
+    return l_.Next();
+  }
+  bool Seguinte() { return l_.Next(); }
+  std::int64_t Coo() const { return l_.AsInteger(coo_); }
+  const std::string& Serial() const { return l_.AsString(serial_); }
+  rtl::Variant Origem() const { return l_.Value(origem_); }
+  rtl::Variant Cst() const { return l_.Value(cst_); }
+  rtl::Variant Cfop() const { return l_.Value(cfop_); }
+  rtl::Variant Aliquota() const { return l_.Value(aliquota_); }
+  bool ComValor() const { return !l_.IsNull(valor_); }
+  rtl::Currency Valor() const { return l_.AsCurrency(valor_); }
+  rtl::Currency Desconto() const { return l_.AsCurrency(desconto_); }
+
+private:
+  db::TLeitor& l_;
+  const int coo_, serial_, origem_, cst_, cfop_, aliquota_, valor_, desconto_;
+  bool lido_ = false;
+};
+
 // Adds the current item to its group among one coupon's.
-void SomaItem(std::vector<GrupoDeItens>& grupos, const TIcmsDosCupons::Colunas& c, bool vaziosPrimeiro) {
-  GrupoDeItens item{c.origem.Value(), c.cst.Value(), c.cfop.Value(), c.aliquota.Value(), {}, {}, false};
+template <class Linhas>
+void SomaItem(std::vector<GrupoDeItens>& grupos, const Linhas& l, bool vaziosPrimeiro) {
+  GrupoDeItens item{l.Origem(), l.Cst(), l.Cfop(), l.Aliquota(), {}, {}, false};
   auto g = std::find_if(grupos.begin(), grupos.end(),
                         [&](const GrupoDeItens& x) { return Compara(x, item, vaziosPrimeiro) == 0; });
   if (g == grupos.end()) g = grupos.insert(grupos.end(), std::move(item));
-  if (!c.valor.IsNull()) {
-    g->total += c.valor.AsCurrency();
+  if (l.ComValor()) {
+    g->total += l.Valor();
     g->comValor = true;
   }
-  g->desconto += c.desconto.AsCurrency();
+  g->desconto += l.Desconto();
 }
 
 // One coupon's sums from its groups, taken in the order of their key.
@@ -252,19 +317,30 @@ void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool
 }  // namespace
 
 TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
-  const Colunas colunas(itens);
+  LinhasDaConsulta linhas(itens);
+  Soma(linhas, vaziosPrimeiro);
+}
+
+TIcmsDosCupons::TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro) {
+  LinhasDoLeitor linhas(itens);
+  Soma(linhas, vaziosPrimeiro);
+}
+
+template <class Linhas>
+void TIcmsDosCupons::Soma(Linhas& linhas, bool vaziosPrimeiro) {
   // Each coupon's items usually come together, and are summed as the next
   // coupon begins; a coupon met again later sends the rows through the map.
-  if (SomaSeguidos(itens, colunas, vaziosPrimeiro)) return;
+  if (SomaSeguidos(linhas, vaziosPrimeiro)) return;
   cupons_.clear();
   std::unordered_map<Chave, std::vector<GrupoDeItens>, Espalha> grupos;
-  for (itens.First(); !itens.Eof(); itens.Next())
-    SomaItem(grupos[Chave{colunas.coo.AsInteger(), colunas.serial.AsString()}], colunas, vaziosPrimeiro);
+  for (bool ha = linhas.Primeira(); ha; ha = linhas.Seguinte())
+    SomaItem(grupos[Chave{linhas.Coo(), linhas.Serial()}], linhas, vaziosPrimeiro);
   cupons_.reserve(grupos.size());
   for (auto& [chave, seus] : grupos) Fecha(seus, cupons_[chave], vaziosPrimeiro);
 }
 
-bool TIcmsDosCupons::SomaSeguidos(db::TQuery& itens, const TIcmsDosCupons::Colunas& colunas, bool vaziosPrimeiro) {
+template <class Linhas>
+bool TIcmsDosCupons::SomaSeguidos(Linhas& linhas, bool vaziosPrimeiro) {
   std::vector<GrupoDeItens> doCupom;
   Chave atual{0, {}};
   bool aberto = false;
@@ -276,14 +352,14 @@ bool TIcmsDosCupons::SomaSeguidos(db::TQuery& itens, const TIcmsDosCupons::Colun
     doCupom.clear();
     return true;
   };
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    const std::int64_t numero = colunas.coo.AsInteger();
-    if (const std::string& s = colunas.serial.AsString(); !aberto || numero != atual.coo || s != atual.serial) {
+  for (bool ha = linhas.Primeira(); ha; ha = linhas.Seguinte()) {
+    const std::int64_t numero = linhas.Coo();
+    if (const std::string& s = linhas.Serial(); !aberto || numero != atual.coo || s != atual.serial) {
       if (!fecha()) return false;
       atual = Chave{numero, s};
       aberto = true;
     }
-    SomaItem(doCupom, colunas, vaziosPrimeiro);
+    SomaItem(doCupom, linhas, vaziosPrimeiro);
   }
   return fecha();
 }

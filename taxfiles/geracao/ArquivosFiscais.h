@@ -20,6 +20,8 @@
 namespace db {
 class TConnection;
 class TCustomConnection;
+class TLeitor;
+class TParams;
 class TQuery;
 }  // namespace db
 
@@ -49,6 +51,7 @@ std::string SomenteNumeros(const std::string& texto);
 // The statement's company :E and period :D1 to :D2, each when the statement
 // names it; :D2 is the day after the end, so that a time of day on the last
 // day still counts.
+void ParametrosPeriodo(db::TParams& params, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim);
 void ParametrosPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim);
 
 // A field of the current row: as text, trimmed, number, money, integer, date.
@@ -198,9 +201,10 @@ private:
 // their items, summed here rather than grouped and sorted by the database
 // (which cost a month of 300,000 items most of its time). `itens` is open on
 // a statement giving, for each item that counts, COO, SERIAL, ICMS_ORIG,
-// ICMS_CST, CODIGOCFOP, ALIQ, VALOR_LIQ and DESCONTO, in any order. Each
-// invoice's items are summed per ICMS_ORIG, ICMS_CST, CODIGOCFOP and ALIQ as
-// GROUP BY would, and its groups are taken in the order of that key as
+// ICMS_CST, CODIGOCFOP, ALIQ, VALOR_LIQ and DESCONTO, in any order; or a
+// reader open on it, read through once (the statement runs again when an
+// invoice's items come apart). Each invoice's items are summed per
+// ICMS_ORIG, ICMS_CST, CODIGOCFOP and ALIQ as GROUP BY would, and its groups are taken in the order of that key as
 // ORDER BY would give it: empty values first (`vaziosPrimeiro`, SQLite) or
 // last (PostgreSQL), numbers before texts, numbers by value, texts byte by
 // byte. A group whose items have no value is left out.
@@ -211,10 +215,9 @@ public:
     rtl::Currency total, desconto;  // of its items (net values and their discounts)
   };
   TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro);
+  TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro);
   // The invoice's sums; all zero when none of its items counted.
   const Cupom& Do(std::int64_t coo, const std::string& serial) const;
-  // The statement's columns, as the sums read them.
-  struct Colunas;
 
 private:
   struct Chave {
@@ -227,8 +230,10 @@ private:
       return std::hash<std::int64_t>()(c.coo) * 31 + std::hash<std::string>()(c.serial);
     }
   };
+  // Sums the rows of `linhas` (the statement's, through a query or a reader).
+  template <class Linhas> void Soma(Linhas& linhas, bool vaziosPrimeiro);
   // Sums the rows when each coupon's come together; false when one comes again later.
-  bool SomaSeguidos(db::TQuery& itens, const Colunas& colunas, bool vaziosPrimeiro);
+  template <class Linhas> bool SomaSeguidos(Linhas& linhas, bool vaziosPrimeiro);
 
   std::unordered_map<Chave, Cupom, Espalha> cupons_;
   Cupom semItens_;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
@@ -127,13 +128,23 @@ void TGeracaoSpedFiscal::Avanco(const std::string& prefixo, int n, int total) co
     Progresso(prefixo + std::to_string(n) + " de " + std::to_string(total) + ")...");
 }
 
+void TGeracaoSpedFiscal::Parametros(db::TParams& params) const {
+  ParametrosPeriodo(params, opcoes_.Empresa, opcoes_.DtIni, opcoes_.DtFim);
+  if (auto* p = params.FindParam("D3")) p->SetAsDate(opcoes_.DataInventario.DateOnly());
+  if (auto* p = params.FindParam("D4")) p->SetAsDate(opcoes_.DataInventario.DateOnly() + 1.0);
+}
+
 void TGeracaoSpedFiscal::Abrir(db::TQuery& q, const std::string& sql) const {
   q.Close();
   q.SetSQL(sql);
-  ParametrosPeriodo(q, opcoes_.Empresa, opcoes_.DtIni, opcoes_.DtFim);
-  if (auto* p = q.Params().FindParam("D3")) p->SetAsDate(opcoes_.DataInventario.DateOnly());
-  if (auto* p = q.Params().FindParam("D4")) p->SetAsDate(opcoes_.DataInventario.DateOnly() + 1.0);
+  Parametros(q.Params());
   q.Open();
+}
+
+void TGeracaoSpedFiscal::Abrir(db::TLeitor& l, const std::string& sql) const {
+  l.SetSQL(sql);
+  Parametros(l.Params());
+  l.Open();
 }
 
 std::string TGeracaoSpedFiscal::Gerar() {
@@ -661,43 +672,56 @@ void TGeracaoSpedFiscal::NotasSaida() {
 
 void TGeracaoSpedFiscal::CuponsNfce() {
   // The coupons in the file's order, and apart, their items that were not
-  // cancelled, summed per coupon and tax group as they are read.
-  db::TQuery q(conexao_, "SqlNFCE");
-  Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, ") +
-               "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO, (SELECT F.INDICE FROM CF_CUPOM_FPG F WHERE F.COO = "
-               "C.COO AND F.SERIAL = C.SERIAL ORDER BY F.ITEM LIMIT 1) AS INDICE FROM CF_CUPOM C WHERE " +
-               kCuponsNfce + " ORDER BY C.CANCELADO, C.DATA_MOVIMENTO, C.COO, C.NUMERONFCE, C.SERIAL");
-  if (q.IsEmpty()) {
+  // cancelled, summed per coupon and tax group as they are read. Both are
+  // read forward once, the coupons counted first for the progress line.
+  db::TParams periodo;
+  periodo.Add("E");
+  periodo.Add("D1");
+  periodo.Add("D2");
+  Parametros(periodo);
+  const int cupons = static_cast<int>(
+      conexao_.StatementConnection()
+          .ExecScalar(std::string("SELECT COUNT(*) FROM CF_CUPOM C WHERE ") + kCuponsNfce, periodo)
+          .AsInteger());
+  if (cupons == 0) {
     Linha("Sem NFC-e...");
     return;
   }
   Linha("Registrando NFC-e...");
   const TIcmsDosCupons somasDosCupons = IcmsDosCupons();
-  const int cupons = q.RecordCount();
+  db::TLeitor q(conexao_, "SqlNFCE");
+  Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, ") +
+               "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO, (SELECT F.INDICE FROM CF_CUPOM_FPG F WHERE F.COO = "
+               "C.COO AND F.SERIAL = C.SERIAL ORDER BY F.ITEM LIMIT 1) AS INDICE FROM CF_CUPOM C WHERE " +
+               kCuponsNfce + " ORDER BY C.CANCELADO, C.DATA_MOVIMENTO, C.COO, C.NUMERONFCE, C.SERIAL");
+  const int cCoo = q.FieldIndex("COO"), cSerial = q.FieldIndex("SERIAL"), cSerie = q.FieldIndex("SERIENFCE");
+  const int cNumero = q.FieldIndex("NUMERONFCE"), cChave = q.FieldIndex("CHAVENFCE");
+  const int cCancelamento = q.FieldIndex("PROTOCOLONFCECANCEL"), cMovimento = q.FieldIndex("DATA_MOVIMENTO");
+  const int cHora = q.FieldIndex("DATAHORA"), cIndice = q.FieldIndex("INDICE");
   int numero = 0, pendentes = 0;
-  for (q.First(); !q.Eof(); q.Next()) {
+  while (q.Next()) {
     Avanco("Inserindo NFCE (", ++numero, cupons);
-    const std::string coo = Texto(q, "COO"), serial = Texto(q, "SERIAL");
-    posicao_.Documento("C100", "NFC-e " + Aparado(q, "NUMERONFCE") + " série " + Aparado(q, "SERIENFCE") + " (cupom " +
-                                   coo + ")");
+    const std::string coo = q.AsString(cCoo), serial = q.AsString(cSerial);
+    const std::string serie = rtl::Trim(q.AsString(cSerie)), documento = rtl::Trim(q.AsString(cNumero));
+    posicao_.Documento("C100", "NFC-e " + documento + " série " + serie + " (cupom " + coo + ")");
     auto* c = sped_->Bloco_C.RegistroC100New();
     c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
     c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
     c->COD_MOD = "65";
     c->CUPOM = coo;
-    c->SER = Aparado(q, "SERIENFCE");
-    c->NUM_DOC = Aparado(q, "NUMERONFCE");
-    c->CHV_NFE = ChaveNfce(Texto(q, "CHAVENFCE"));
-    const bool cancelado = !Aparado(q, "PROTOCOLONFCECANCEL").empty();
+    c->SER = serie;
+    c->NUM_DOC = documento;
+    c->CHV_NFE = ChaveNfce(q.AsString(cChave));
+    const bool cancelado = !rtl::Trim(q.AsString(cCancelamento)).empty();
     c->COD_SIT = cancelado ? TFiscCodSit::sdCancelado : TFiscCodSit::sdRegular;
     if (!cancelado) {
-      c->DT_DOC = Data(q, "DATA_MOVIMENTO").DateOnly();
-      c->DT_E_S = Data(q, "DATAHORA").DateOnly();
-      c->IND_PGTO = Aparado(q, "INDICE") == "1" ? TFiscIndPgto::tpVista : TFiscIndPgto::tpPrazo;
+      c->DT_DOC = q.AsDateTime(cMovimento).DateOnly();
+      c->DT_E_S = q.AsDateTime(cHora).DateOnly();
+      c->IND_PGTO = rtl::Trim(q.AsString(cIndice)) == "1" ? TFiscIndPgto::tpVista : TFiscIndPgto::tpPrazo;
       c->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
     }
     if (!cancelado) {
-      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.FieldByName("COO").AsInteger(), serial);
+      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.AsInteger(cCoo), serial);
       Documento doc;
       for (const auto& g : cupom.icms.Grupos())
         doc.resumos.push_back({g.cst, g.cfop, g.aliquota, g.operacao, g.base, g.Icms(), {}, {}, {}});
@@ -715,7 +739,7 @@ void TGeracaoSpedFiscal::CuponsNfce() {
 }
 
 TIcmsDosCupons TGeracaoSpedFiscal::IcmsDosCupons() const {
-  db::TQuery itens(conexao_, "SqlNFCEItens");
+  db::TLeitor itens(conexao_, "SqlNFCEItens");
   Abrir(itens, std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ") +
                    "ICMS_CST, P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, I.VALOR_LIQ AS "
                    "VALOR_LIQ, I.DESCONTO AS DESCONTO FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND "

@@ -28,6 +28,8 @@
 
 namespace db {
 class TCustomConnection;
+class TLeitor;
+class TParams;
 class TQuery;
 }  // namespace db
 
@@ -104,6 +106,10 @@ private:
   void Linha(const std::string& texto) const;
   void Avanco(const std::string& prefixo, int n, int total) const;
   void Abrir(db::TQuery& q, const std::string& sql) const;
+  // The same for a statement read forward once.
+  void Abrir(db::TLeitor& l, const std::string& sql) const;
+  // The period's and the inventory's parameters the statement names.
+  void Parametros(db::TParams& params) const;
   void LerEmpresa();
   void ColetarReferencias();
 
