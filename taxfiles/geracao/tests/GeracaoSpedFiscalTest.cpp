@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
@@ -390,7 +391,7 @@ TEST_F(GeracaoSpedFiscalTest, SemContadorDizOndePreencher) {
 // The coupons' items summed here as the grouped statement summed them: per
 // coupon and group key, the groups in the key's order (an empty origin first
 // in SQLite, last in PostgreSQL), whether each coupon's items come together
-// or not.
+// or not; from a query's rows and from a reader's alike.
 TEST_F(GeracaoSpedFiscalTest, SomasDosCuponsSeguemAOrdemDaChave) {
   const char* itens =
       "SELECT * FROM (SELECT 1 AS SEQ, 1 AS COO, 'S' AS SERIAL, '0' AS ICMS_ORIG, '60' AS ICMS_CST, 5405 AS CODIGOCFOP,"
@@ -402,12 +403,7 @@ TEST_F(GeracaoSpedFiscalTest, SomasDosCuponsSeguemAOrdemDaChave) {
   const bool sqlite = Engine() == db::TEngine::SQLite;
   const std::vector<std::string> ordem = sqlite ? std::vector<std::string>{"040/5102", "000/5102", "060/5405"}
                                                 : std::vector<std::string>{"000/5102", "060/5405", "040/5102"};
-  for (const char* ordenacao : {"SEQ", "COO, SEQ"}) {
-    SCOPED_TRACE(ordenacao);
-    db::TQuery q(Conn());
-    q.SetSQL(std::string(itens) + ordenacao);
-    q.Open();
-    const TIcmsDosCupons somas(q, sqlite);
+  const auto verifica = [&](const TIcmsDosCupons& somas) {
     const auto& um = somas.Do(1, "S");
     std::vector<std::string> grupos;
     for (const auto& g : um.icms.Grupos()) grupos.push_back(g.cst + "/" + g.cfop);
@@ -421,6 +417,17 @@ TEST_F(GeracaoSpedFiscalTest, SomasDosCuponsSeguemAOrdemDaChave) {
     EXPECT_EQ(dois.total, rtl::Currency::FromDouble(7));
     EXPECT_TRUE(somas.Do(3, "S").icms.Grupos().empty());
     EXPECT_EQ(somas.Do(1, "T").total, rtl::Currency());
+  };
+  for (const char* ordenacao : {"SEQ", "COO, SEQ"}) {
+    SCOPED_TRACE(ordenacao);
+    db::TQuery q(Conn());
+    q.SetSQL(std::string(itens) + ordenacao);
+    q.Open();
+    verifica(TIcmsDosCupons(q, sqlite));
+    db::TLeitor l(Conn());
+    l.SetSQL(std::string(itens) + ordenacao);
+    l.Open();
+    verifica(TIcmsDosCupons(l, sqlite));
   }
 }
 
