@@ -371,10 +371,14 @@ void TDataSet::RebuildView() {
     }
     sortKeys_.emplace_back(FieldByName(name).Index(), descending);
   }
-  view_.clear();
-  view_.reserve(records_.size());
-  for (Record* r : records_)
-    if (PassesFilter(*r)) view_.push_back(r);
+  if (!filtered_ || !filter_) {
+    view_ = records_;
+  } else {
+    view_.clear();
+    view_.reserve(records_.size());
+    for (Record* r : records_)
+      if (PassesFilter(*r)) view_.push_back(r);
+  }
   if (!sortKeys_.empty()) {
     for (auto [field, descending] : sortKeys_)
       if (fields_[field]->Calculated())

@@ -15,7 +15,8 @@ TField::TField(TDataSet& dataSet, std::string name, TFieldType type, int size, T
 
 // The getters read a fetched row's cell in place when it holds what they
 // give (or null); any other value goes through the variant, as before.
-const detail::Cell* TField::Cell(const TField& field) {
+// Inlined in each getter: it runs for every value read.
+[[gnu::always_inline]] inline const detail::Cell* TField::Cell(const TField& field) {
   const detail::Cell* cells = field.dataSet_->CurrentCells(field);
   return cells ? cells + field.index_ : nullptr;
 }
