@@ -1,6 +1,7 @@
 #include "taxfiles/common/FiscTXTClass.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <fcntl.h>
 #include <unistd.h>
@@ -128,13 +129,15 @@ bool OnlyItsDelimiters(std::string_view s, unsigned char delimiter, int delimite
                           kHigh = 0x8080808080808080ULL;
   const std::uint64_t pattern = kOnes * delimiter;
   int count = 0;
-  bool suspect = false;
+  std::uint64_t suspect = 0;
   auto look = [&](std::uint64_t x) {
     const std::uint64_t y = x ^ pattern;
     // Exactly the bytes equal to the delimiter get their high bit.
     const std::uint64_t equal = ~(((y & kLow) + kLow) | y) & kHigh;
     count += static_cast<int>(((equal >> 7) * kOnes) >> 56);
-    suspect |= SuspectWord(x, 0x7F);
+    // A high bit for some byte when any is below 0x20 or from 0x7F up (DEL,
+    // the C1 controls and, as false alarms, the other characters beyond ASCII).
+    suspect |= ((x - kOnes * 0x20) & ~x) | ((x & kLow) + kOnes) | x;
   };
   std::size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
@@ -160,8 +163,17 @@ bool OnlyItsDelimiters(std::string_view s, unsigned char delimiter, int delimite
   if (count != delimiters) return false;
   // Beyond ASCII may still be a plain accented letter; a character the
   // file cannot carry is reported field by field.
-  return !suspect || (!HasControl(s) && !BeyondLatin1(s));
+  return (suspect & kHigh) == 0 || (!HasControl(s) && !BeyondLatin1(s));
 }
+
+// The masks of 0 to 10 decimals, made once (a file writes one for nearly every number).
+const std::array<std::string, 11> kMascarasDecimais = [] {
+  std::array<std::string, 11> masks;
+  for (std::size_t d = 0; d < masks.size(); ++d) masks[d] = d == 0 ? "#0" : "#0." + std::string(d, '0');
+  return masks;
+}();
+
+std::size_t IndiceMascara(int decimals) { return static_cast<std::size_t>(std::clamp(decimals, 0, 10)); }
 
 // Mask "#...#0" or "#...#0.0...0": its decimals; -1 for any other mask.
 int SimpleMaskDecimals(std::string_view mask) {
@@ -176,21 +188,56 @@ int SimpleMaskDecimals(std::string_view mask) {
   return static_cast<int>(decimals);
 }
 
+// SimpleMaskDecimals of the mask of a field of `decimal` places: the usual
+// one, MascaraDecimais(decimal), is known by its place.
+int MaskDecimalsOf(const std::string& mask, int decimal) {
+  const std::size_t known = IndiceMascara(decimal);
+  if (&mask == &kMascarasDecimais[known]) return static_cast<int>(known);
+  return SimpleMaskDecimals(mask);
+}
+
 constexpr double kPowers10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
-// The digits of `n` written backwards ending at `end`; the first digit's place.
-char* DigitsBefore(char* end, std::uint64_t n) {
-  do {
-    *--end = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
+// "00" to "99", for writing numbers two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The two digits of `n` (below 100) written ending at `end`; the first one's place.
+char* PairBefore(char* end, std::uint64_t n) {
+  end -= 2;
+  std::memcpy(end, kDigitPairs + 2 * n, 2);
   return end;
 }
 
+// The digits of `n` written backwards ending at `end`; the first digit's place.
+char* DigitsBefore(char* end, std::uint64_t n) {
+  for (; n >= 100; n /= 100) end = PairBefore(end, n % 100);
+  if (n >= 10) return PairBefore(end, n);
+  *--end = static_cast<char>('0' + n);
+  return end;
+}
+
+// `units` (an amount in units of 10^-decimals) written with its decimals
+// after a comma, ending at `end`; the first character's place.
+char* FixedBefore(char* end, std::uint64_t units, int decimals) {
+  if (decimals > 0) {
+    int left = decimals;
+    for (; left >= 2; left -= 2, units /= 100) end = PairBefore(end, units % 100);
+    if (left == 1) {
+      *--end = static_cast<char>('0' + units % 10);
+      units /= 10;
+    }
+    *--end = ',';
+  }
+  return DigitsBefore(end, units);
+}
+
 // An amount held in ten-thousandths written with `decimals` (0 to 4) of
-// them, rounded half away from zero: rtl::AppendScaled for the scale of
-// money, the form of most of a file's fields, with constant divisors.
-void AppendTenThousandths(std::string& line, std::int64_t scaled, int decimals, char separator) {
+// them after a comma, rounded half away from zero: rtl::AppendScaled for the
+// scale of money, the form of most of a file's fields, with constant divisors.
+void AppendTenThousandths(std::string& line, std::int64_t scaled, int decimals) {
   const bool negative = scaled < 0;
   std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
   switch (decimals) {
@@ -200,36 +247,27 @@ void AppendTenThousandths(std::string& line, std::int64_t scaled, int decimals, 
     case 3: m = (m + 5) / 10; break;
     default: break;
   }
-  const bool sign = negative && m != 0;
   char buffer[32];
   char* const end = buffer + sizeof buffer;
-  char* p = end;
-  if (decimals > 0) {
-    for (int i = 0; i < decimals; ++i, m /= 10) *--p = static_cast<char>('0' + m % 10);
-    *--p = separator;
-  }
-  p = DigitsBefore(p, m);
-  if (sign) *--p = '-';
+  char* p = FixedBefore(end, m, decimals);
+  if (negative && m != 0) *--p = '-';
   line.append(p, static_cast<std::size_t>(end - p));
 }
 
 // A number with `decimals` places and a decimal comma, as rtl::AppendFixed
-// writes it: the usual value, exactly some r / 10^decimals (18, 12.5, 0.25),
-// by its integer r; any other by rtl::AppendFixed itself.
+// writes it: the usual value, exactly some r / 10^decimals (18, 12.5, 0.25,
+// 0), by its integer r; any other by rtl::AppendFixed itself.
 void AppendDecimal(std::string& line, double value, int decimals) {
-  if (decimals <= 6 && std::fabs(value) < 1e9 && value != 0) {
+  if (decimals <= 6 && std::fabs(value) < 1e9) {
     const double power = kPowers10[decimals];
-    const double r = std::nearbyint(value * power);
-    if (r / power == value) {
-      std::uint64_t m = static_cast<std::uint64_t>(std::fabs(r));
+    // Rounded to the nearest integer (far below 2^53, so the sum is exact
+    // enough); a value halfway between two is no r / 10^decimals anyway.
+    const double scaled = value * power;
+    const auto r = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    if (static_cast<double>(r) / power == value) {
       char buffer[32];
       char* const end = buffer + sizeof buffer;
-      char* p = end;
-      if (decimals > 0) {
-        for (int i = 0; i < decimals; ++i, m /= 10) *--p = static_cast<char>('0' + m % 10);
-        *--p = ',';
-      }
-      p = DigitsBefore(p, m);
+      char* p = FixedBefore(end, static_cast<std::uint64_t>(r < 0 ? -r : r), decimals);
       if (r < 0) *--p = '-';
       line.append(p, static_cast<std::size_t>(end - p));
       return;
@@ -455,11 +493,9 @@ void TFiscTXTClass::ConfereCampo(std::string_view written, const TCampo* campo) 
   }
 }
 
-bool TFiscTXTClass::Finite(double value, const TCampo* campo) const {
-  if (std::isfinite(value)) return true;
+void TFiscTXTClass::RelataNaoNumero(double value, const TCampo* campo) const {
   Relata(campo, std::string("o valor não é um número (") + (std::isnan(value) ? "NAN" : "INF") +
                     "); o campo foi deixado vazio.");
-  return false;
 }
 
 // ------------------------------------------------------------------ fills
@@ -557,13 +593,13 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
   if (!mask.empty() && !(mask.size() == 1 && mask.front() == '#')) {
     // Fixed point first (ties to even), as money is held; at least the four
     // decimals of the currency type, more when the mask asks for them.
-    const int decimals = SimpleMaskDecimals(mask);
+    const int decimals = MaskDecimalsOf(mask, decimal);
     const int scaleDigits = std::max(4, decimals < 0 ? MaskDecimals(mask) : decimals);
     const double scale = scaleDigits < 13 ? kPowers10[scaleDigits] : std::pow(10.0, scaleDigits);
     const double scaled = std::nearbyint(value * scale);
     Delimita(line);
     if (decimals >= 0 && decimals <= 4 && scaleDigits == 4 && std::fabs(scaled) < 1e15) {
-      AppendTenThousandths(line, static_cast<std::int64_t>(scaled), decimals, ',');
+      AppendTenThousandths(line, static_cast<std::int64_t>(scaled), decimals);
     } else if (decimals >= 0 && std::fabs(scaled) < 1e15) {
       // The amount is scaled / 10^scaleDigits exactly; written as the mask would.
       rtl::AppendScaled(line, static_cast<std::int64_t>(scaled), scaleDigits, decimals, ',');
@@ -587,7 +623,7 @@ void TFiscTXTClass::PutMoney(std::string& line, rtl::Currency value, int size, i
                              const std::string& mascara, const TCampo* campo) const {
   // The usual form, as PutNumber writes it: a mask of up to four decimals.
   const std::string& mask = mascara.empty() ? CurMascara : mascara;
-  const int decimals = mask.empty() || (mask.size() == 1 && mask.front() == '#') ? -1 : SimpleMaskDecimals(mask);
+  const int decimals = mask.empty() || (mask.size() == 1 && mask.front() == '#') ? -1 : MaskDecimalsOf(mask, decimal);
   if (decimals < 0 || decimals > 4 || std::llabs(value.Scaled()) >= 1'000'000'000'000'000) {
     PutNumber(line, value.ToDouble(), size, decimal, nulo, fill, mascara, campo);
     return;
@@ -597,7 +633,7 @@ void TFiscTXTClass::PutMoney(std::string& line, rtl::Currency value, int size, i
     ConfereCampo({}, campo);
     return;
   }
-  AppendTenThousandths(line, value.Scaled(), decimals, ',');
+  AppendTenThousandths(line, value.Scaled(), decimals);
 }
 
 void TFiscTXTClass::PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
@@ -647,6 +683,8 @@ void TFiscTXTClass::PutVariantDecimal(std::string& line, const rtl::Variant& val
   }
   PutDecimal(line, value.AsFloat(), decimal, false, campo);
 }
+
+const std::string& TFiscTXTClass::MascaraDecimais(int decimals) { return kMascarasDecimais[IndiceMascara(decimals)]; }
 
 std::string TFiscTXTClass::LFill(std::string_view Value, int Size, bool Nulo, char Caracter,
                                  const TCampo* Campo) const {

@@ -13,6 +13,7 @@
 // number is left empty, a character beyond Latin-1 is written "?" and
 // reported.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -184,6 +185,14 @@ protected:
   void PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
                   const std::string& mask, const TCampo* campo) const;
   void PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal, const TCampo* campo) const;
+  // The line's first field: its record code.
+  void PutRegistro(std::string& line, std::string_view code) const {
+    line += Delimitador;
+    line += code;
+  }
+  // "#0" for no decimals, "#0." and `decimals` zeros for 1 to 10 (the
+  // nearest of them beyond), made once.
+  static const std::string& MascaraDecimais(int decimals);
   // The date mask of the generated line builders.
   static inline const std::string kMascaraData = "ddmmyyyy";
   // A variant that holds the number zero (a Null is written empty anyway).
@@ -247,7 +256,12 @@ private:
   }
   // nomeia: the message is prefixed with the standing document, if any.
   void Reporta(std::string message, bool nomeia = true) const;
-  bool Finite(double value, const TCampo* campo) const;
+  bool Finite(double value, const TCampo* campo) const {
+    if (std::isfinite(value)) return true;
+    RelataNaoNumero(value, campo);
+    return false;
+  }
+  [[gnu::cold]] void RelataNaoNumero(double value, const TCampo* campo) const;
 
   int linhasBuffer_ = 0;
   std::string nomeArquivo_;

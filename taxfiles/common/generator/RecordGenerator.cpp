@@ -1002,7 +1002,7 @@ std::string Generator::Source(const Block& b) {
     body << "std::string " << cls << "::LinhaRegistro" << code << "(const " << Cls(code) << "& r) const {\n"
          << "  std::string s;\n  MontaLinha" << code << "(r, s);\n  return s;\n}\n\n"
          << "void " << cls << "::MontaLinha" << code << "(const " << Cls(code) << "& r, std::string& s) const {\n"
-         << "  s += Delimitador;\n  s += \"" << code << "\";\n";
+         << "  PutRegistro(s, \"" << code << "\");\n";
     if (r.place == Place::Open && r.ind.empty()) body << "  PutInt(s, static_cast<std::int64_t>(r.IND_MOV), 0, false, '0', nullptr);\n";
     for (const auto& f : r.fields) {
       if (f.code == "-") continue;
