@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -120,50 +119,52 @@ bool HasControl(std::string_view s) {
   return false;
 }
 
-static_assert(std::endian::native == std::endian::little, "the word scans take the first byte as the lowest");
+// Sixteen bytes looked at side by side (a vector of GCC and clang): a
+// comparison gives 0xFF in each byte where it holds, 0 elsewhere.
+using TBytes16 = unsigned char __attribute__((vector_size(16)));
 
 // Whether a built line holds exactly `delimiters` delimiter bytes and no
 // control character, in one look at each byte.
 bool OnlyItsDelimiters(std::string_view s, unsigned char delimiter, int delimiters) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL,
-                          kHigh = 0x8080808080808080ULL;
-  const std::uint64_t pattern = kOnes * delimiter;
-  int count = 0;
-  std::uint64_t suspect = 0;
-  auto look = [&](std::uint64_t x) {
-    const std::uint64_t y = x ^ pattern;
-    // Exactly the bytes equal to the delimiter get their high bit.
-    const std::uint64_t equal = ~(((y & kLow) + kLow) | y) & kHigh;
-    count += static_cast<int>(((equal >> 7) * kOnes) >> 56);
-    // A high bit for some byte when any is below 0x20 or from 0x7F up (DEL,
-    // the C1 controls and, as false alarms, the other characters beyond ASCII).
-    suspect |= ((x - kOnes * 0x20) & ~x) | ((x & kLow) + kOnes) | x;
+  const TBytes16 delimiterBytes = TBytes16{} + delimiter;
+  // Below 0x20, or from 0x7F up: DEL, the C1 controls and, as false alarms,
+  // the other characters beyond ASCII.
+  TBytes16 suspect{};
+  TBytes16 hits{};  // delimiters seen, per byte place (up to 255 words)
+  std::size_t count = 0;
+  auto look = [&](const unsigned char* bytes) {
+    TBytes16 x;
+    std::memcpy(&x, bytes, sizeof x);
+    hits -= static_cast<TBytes16>(x == delimiterBytes);
+    suspect |= static_cast<TBytes16>(x < 0x20) | static_cast<TBytes16>(x >= 0x7F);
   };
+  auto tally = [&] {
+    for (int lane = 0; lane < 16; ++lane) count += hits[lane];
+    hits = TBytes16{};
+  };
+  const auto* data = reinterpret_cast<const unsigned char*>(s.data());
   std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, s.data() + i, 8);
-    look(x);
+  for (int words = 0; i + 16 <= s.size(); i += 16) {
+    look(data + i);
+    if (++words == 255) {
+      tally();
+      words = 0;
+    }
   }
   if (i < s.size()) {
-    // The tail: a letter that is neither a delimiter nor suspect stands for
-    // the bytes already seen (or missing, in a short line).
-    const std::uint64_t pad = kOnes * (delimiter == 'A' ? 'B' : 'A');
-    const std::size_t seen = 8 - (s.size() - i);
-    std::uint64_t x = pad;
-    if (s.size() >= 8) {
-      std::memcpy(&x, s.data() + s.size() - 8, 8);
-      const std::uint64_t old = (std::uint64_t{1} << (8 * seen)) - 1;  // little-endian: the first bytes
-      x = (x & ~old) | (pad & old);
-    } else {
-      for (; i < s.size(); ++i) x = (x << 8) | static_cast<unsigned char>(s[i]);
-    }
-    look(x);
+    // The tail, after it a letter that is neither a delimiter nor suspect.
+    unsigned char tail[16];
+    std::memset(tail, delimiter == 'A' ? 'B' : 'A', sizeof tail);
+    std::memcpy(tail, data + i, s.size() - i);
+    look(tail);
   }
-  if (count != delimiters) return false;
+  tally();
+  if (count != static_cast<std::size_t>(delimiters)) return false;
+  std::uint64_t halves[2];
+  std::memcpy(halves, &suspect, sizeof halves);
   // Beyond ASCII may still be a plain accented letter; a character the
   // file cannot carry is reported field by field.
-  return (suspect & kHigh) == 0 || (!HasControl(s) && !BeyondLatin1(s));
+  return (halves[0] | halves[1]) == 0 || (!HasControl(s) && !BeyondLatin1(s));
 }
 
 // The masks of 0 to 10 decimals, made once (a file writes one for nearly every number).

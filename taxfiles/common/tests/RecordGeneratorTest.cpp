@@ -91,6 +91,29 @@ TEST_F(RecordGeneratorTest, GatesHooksAndParents) {
   EXPECT_EQ(b0.Conteudo().size(), 2u);  // 0110 only from 2020
 }
 
+// A line built in one go is looked at to its last byte, however long: a
+// delimiter or a line break thousands of bytes in is found as in a short one.
+TEST_F(RecordGeneratorTest, ALongLineIsLookedAtToItsEnd) {
+  std::vector<std::string> messages;
+  b0.OnError = [&](const std::string& m) { messages.push_back(m); };
+  b0.Registro0001->IND_MOV = TSampleMov::imComDados;
+  b0.Registro0100New()->CODIGO = "A";
+  const std::string longo(5000, 'x');
+  // 4096 delimiters: 256 at each place of a sixteen-byte look.
+  for (const std::string& texto : {longo, longo + "|y", longo + "\ny", longo + "y", std::string(4096, '|')})
+    b0.Registro0110New()->TXT = texto;
+  b0.WriteRegistro0001();
+  ASSERT_EQ(b0.Conteudo().size(), 7u);
+  EXPECT_EQ(b0.Conteudo()[2], "|0110|" + longo + "|");
+  EXPECT_EQ(b0.Conteudo()[3], "|0110||");
+  EXPECT_EQ(b0.Conteudo()[4], "|0110|" + longo + " y|");
+  EXPECT_EQ(b0.Conteudo()[5], "|0110|" + longo + "y|");
+  EXPECT_EQ(b0.Conteudo()[6], "|0110||");
+  ASSERT_EQ(messages.size(), 2u);
+  for (const auto& m : messages)
+    EXPECT_TRUE(m.ends_with("\" contém o delimitador \"|\", que o arquivo não comporta; o campo foi deixado vazio.")) << m;
+}
+
 TEST_F(RecordGeneratorTest, BlocksWrittenInPortions) {
   bb.RegistroB001->IND_MOV = TSampleMov::imComDados;
   bb.RegistroB100New()->X = "1";
