@@ -44,8 +44,7 @@ bool TFiscSPED::EmitLine(int type, std::string_view line, bool clean) {
   if (AddLine(line, true, clean) < 0) return false;
   if (clean && type >= 0) {
     // Built by the block's own builder: the line is of its type.
-    ++lines_;
-    ++counts_[static_cast<std::size_t>(type)];
+    ContaLinha(type);
   } else {
     Count(type, RecordCodeOf(line));
   }

@@ -412,15 +412,29 @@ int TFiscTXTClass::AddLine(std::string_view line, bool addDelimiter, bool clean)
     cleaned = WithoutControls(line);
     line = cleaned;
   }
-  if (TrimString && !line.empty() && (IsBlank(line.front()) || IsBlank(line.back()))) line = Trimmed(line);
-  if (line.empty()) return -1;
+  const std::size_t start = pendente_.size();
   pendente_.append(line);
+  const int index = FechaLinha(start, addDelimiter);
+  FlushSeCheio();
+  return index;
+}
+
+int TFiscTXTClass::FechaLinha(std::size_t start, bool addDelimiter) {
+  if (TrimString) {
+    while (pendente_.size() > start && IsBlank(pendente_.back())) pendente_.pop_back();
+    std::size_t first = start;
+    while (first < pendente_.size() && IsBlank(pendente_[first])) ++first;
+    if (first > start) pendente_.erase(start, first - start);
+  }
+  if (pendente_.size() == start) return -1;
   if (addDelimiter) pendente_.append(Delimitador);
   pendente_.append("\r\n");
   ++pendentes_;
-  const int lines = static_cast<int>(conteudo_.size()) + pendentes_;
-  if (linhasBuffer_ > 0 && lines >= linhasBuffer_) Flush(false);
-  return lines - 1;
+  return static_cast<int>(conteudo_.size()) + pendentes_ - 1;
+}
+
+void TFiscTXTClass::FlushSeCheio() {
+  if (linhasBuffer_ > 0 && static_cast<int>(conteudo_.size()) + pendentes_ >= linhasBuffer_) Flush(false);
 }
 
 // ------------------------------------------------------------------ reports
@@ -474,11 +488,13 @@ bool TFiscTXTClass::LinhaConferida(std::string_view line) const {
   // control character: no value brought a delimiter or a line break of its own.
   const bool limpa =
       Delimitador.size() == 1 && OnlyItsDelimiters(line, static_cast<unsigned char>(Delimitador[0]), campos_ + 1);
-  if (limpa) {
-    for (auto& message : retidos_) OnError(message);
-  }
-  retidos_.clear();
+  if (!limpa) retidos_.clear();
   return limpa;
+}
+
+void TFiscTXTClass::SoltaRetidos() const {
+  for (auto& message : retidos_) OnError(message);
+  retidos_.clear();
 }
 
 void TFiscTXTClass::ConfereCampo(std::string_view written, const TCampo* campo) const {

@@ -863,11 +863,8 @@ void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r
   }
   if (perLine) o << ind << "RunHook(OnBeforeWriteRegistro" << r.code << ");\n";
   if (r.check) o << ind << "CheckRegistro" << r.code << "(r);\n";
-  o << ind << "std::string& line = NovaLinha();\n"
-    << ind << "ConstroiLinha(line, [&](std::string& s) { MontaLinha" << r.code << "(r, s); });\n";
-  if (!r.hooks.empty()) o << ind << "if (OnWriteRegistro" << r.code << ") OnWriteRegistro" << r.code << "(line);\n";
-  // A line the fills built alone holds no control character.
-  o << ind << "EmitLine(" << r.index << ", line, " << (r.hooks.empty() ? "true" : "!OnWriteRegistro" + r.code) << ");\n";
+  o << ind << "EscreveLinha(" << r.index << ", [&](std::string& s) { MontaLinha" << r.code << "(r, s); }"
+    << (r.hooks.empty() ? "" : ", &OnWriteRegistro" + r.code) << ");\n";
   for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
   if (perLine) o << ind << "RunHook(OnAfterWriteRegistro" << r.code << ");\n";
 }

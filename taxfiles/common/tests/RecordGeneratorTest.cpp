@@ -56,6 +56,17 @@ TEST_F(RecordGeneratorTest, EveryFieldCode) {
   EXPECT_EQ(b0.Registro0100Count(), 2);
 }
 
+// A line built in place is trimmed as a line given whole: the blanks that
+// fill its last field to the right go.
+TEST_F(RecordGeneratorTest, TrimStringTrimsABuiltLineAsAGivenOne) {
+  b0.TrimString = true;
+  b0.Registro0000->VERSAO = TSampleVersao::v2;
+  b0.Registro0000->NOME = "A B";
+  b0.Registro0000->APELIDO = "XY";
+  b0.WriteRegistro0000();
+  EXPECT_EQ(b0.Conteudo(), (std::vector<std::string>{"|0000|V2|A?B???|XY|"}));
+}
+
 TEST_F(RecordGeneratorTest, ImpliedDecimalsWithoutAMask) {
   b0.CurMascara = "#";
   b0.Registro0001->IND_MOV = TSampleMov::imComDados;
