@@ -235,6 +235,12 @@ char* FixedBefore(char* end, std::uint64_t units, int decimals) {
   return DigitsBefore(end, units);
 }
 
+// Zero with `decimals` (0 to 6) after a comma: the commonest amount of a file.
+std::string_view ZeroWith(int decimals) {
+  constexpr std::string_view kZero = "0,000000";
+  return decimals == 0 ? kZero.substr(0, 1) : kZero.substr(0, static_cast<std::size_t>(decimals) + 2);
+}
+
 // An amount held in ten-thousandths written with `decimals` (0 to 4) of
 // them after a comma, rounded half away from zero: rtl::AppendScaled for the
 // scale of money, the form of most of a file's fields, with constant divisors.
@@ -248,10 +254,14 @@ void AppendTenThousandths(std::string& line, std::int64_t scaled, int decimals) 
     case 3: m = (m + 5) / 10; break;
     default: break;
   }
+  if (m == 0) {
+    line.append(ZeroWith(decimals));
+    return;
+  }
   char buffer[32];
   char* const end = buffer + sizeof buffer;
   char* p = FixedBefore(end, m, decimals);
-  if (negative && m != 0) *--p = '-';
+  if (negative) *--p = '-';
   line.append(p, static_cast<std::size_t>(end - p));
 }
 
@@ -266,6 +276,10 @@ void AppendDecimal(std::string& line, double value, int decimals) {
     const double scaled = value * power;
     const auto r = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
     if (static_cast<double>(r) / power == value) {
+      if (r == 0) {
+        line.append(ZeroWith(decimals));
+        return;
+      }
       char buffer[32];
       char* const end = buffer + sizeof buffer;
       char* p = FixedBefore(end, static_cast<std::uint64_t>(r < 0 ? -r : r), decimals);
@@ -287,6 +301,12 @@ bool AppendDdMmYyyy(std::string& line, rtl::TDateTime value) {
                         static_cast<char>('0' + d.year / 10 % 10), static_cast<char>('0' + d.year % 10)};
   line.append(text, sizeof text);
   return true;
+}
+
+// The number a variant holds: the usual double read in place, any other by AsFloat.
+double NumberOf(const rtl::Variant& v) {
+  const double* d = v.Get<double>();
+  return d ? *d : v.AsFloat();
 }
 
 // Every control character becomes one blank.
@@ -684,7 +704,7 @@ void TFiscTXTClass::PutVariant(std::string& line, const rtl::Variant& value, int
     case rtl::VarType::Integer:
     case rtl::VarType::Float:
     case rtl::VarType::Currency:
-      PutNumber(line, value.AsFloat(), size, decimal, false, fill, mask, campo);
+      PutNumber(line, NumberOf(value), size, decimal, false, fill, mask, campo);
       return;
     default:
       throw EFiscTXTClassErro("Parâmetro \"Value\" não possui um valor numérico.");
@@ -698,7 +718,7 @@ void TFiscTXTClass::PutVariantDecimal(std::string& line, const rtl::Variant& val
     ConfereCampo({}, campo);
     return;
   }
-  PutDecimal(line, value.AsFloat(), decimal, false, campo);
+  PutDecimal(line, NumberOf(value), decimal, false, campo);
 }
 
 const std::string& TFiscTXTClass::MascaraDecimais(int decimals) { return kMascarasDecimais[IndiceMascara(decimals)]; }
