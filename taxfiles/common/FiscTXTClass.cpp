@@ -123,6 +123,12 @@ bool HasControl(std::string_view s) {
 // comparison gives 0xFF in each byte where it holds, 0 elsewhere.
 using TBytes16 = unsigned char __attribute__((vector_size(16)));
 
+TBytes16 Load16(const unsigned char* bytes) {
+  TBytes16 x;
+  std::memcpy(&x, bytes, sizeof x);
+  return x;
+}
+
 // Whether a built line holds exactly `delimiters` delimiter bytes and no
 // control character, in one look at each byte.
 bool OnlyItsDelimiters(std::string_view s, unsigned char delimiter, int delimiters) {
@@ -130,36 +136,49 @@ bool OnlyItsDelimiters(std::string_view s, unsigned char delimiter, int delimite
   // Below 0x20, or from 0x7F up: DEL, the C1 controls and, as false alarms,
   // the other characters beyond ASCII.
   TBytes16 suspect{};
-  TBytes16 hits{};  // delimiters seen, per byte place (up to 255 words)
-  std::size_t count = 0;
-  auto look = [&](const unsigned char* bytes) {
-    TBytes16 x;
-    std::memcpy(&x, bytes, sizeof x);
+  TBytes16 hits{};  // delimiters seen, per byte place (up to 255 looks)
+  std::uint64_t count = 0;
+  auto look = [&](TBytes16 x) {
     hits -= static_cast<TBytes16>(x == delimiterBytes);
     suspect |= static_cast<TBytes16>(x < 0x20) | static_cast<TBytes16>(x >= 0x7F);
   };
   auto tally = [&] {
-    for (int lane = 0; lane < 16; ++lane) count += hits[lane];
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    for (const std::uint64_t half : halves) {
+      // Eight counts in four sums of two, then the four added in the top sixteen bits.
+      const std::uint64_t pairs = (half & 0x00FF00FF00FF00FFULL) + ((half >> 8) & 0x00FF00FF00FF00FFULL);
+      count += (pairs * 0x0001000100010001ULL) >> 48;
+    }
     hits = TBytes16{};
   };
   const auto* data = reinterpret_cast<const unsigned char*>(s.data());
   std::size_t i = 0;
-  for (int words = 0; i + 16 <= s.size(); i += 16) {
-    look(data + i);
-    if (++words == 255) {
+  for (int looks = 0; i + 16 <= s.size(); i += 16) {
+    look(Load16(data + i));
+    if (++looks == 255) {
       tally();
-      words = 0;
+      looks = 0;
     }
   }
   if (i < s.size()) {
-    // The tail, after it a letter that is neither a delimiter nor suspect.
-    unsigned char tail[16];
-    std::memset(tail, delimiter == 'A' ? 'B' : 'A', sizeof tail);
-    std::memcpy(tail, data + i, s.size() - i);
-    look(tail);
+    // The tail, with a letter that is neither a delimiter nor suspect in the
+    // place of the bytes already seen (or missing, in a short line).
+    const unsigned char letter = delimiter == 'A' ? 'B' : 'A';
+    const TBytes16 pad = TBytes16{} + letter;
+    if (s.size() >= 16) {
+      constexpr TBytes16 kPlaces = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+      const auto seen = static_cast<TBytes16>(kPlaces < static_cast<unsigned char>(16 - (s.size() - i)));
+      look((Load16(data + s.size() - 16) & ~seen) | (pad & seen));
+    } else {
+      unsigned char tail[16];
+      std::memcpy(tail, &pad, sizeof tail);
+      std::memcpy(tail, data, s.size());
+      look(Load16(tail));
+    }
   }
   tally();
-  if (count != static_cast<std::size_t>(delimiters)) return false;
+  if (count != static_cast<std::uint64_t>(delimiters)) return false;
   std::uint64_t halves[2];
   std::memcpy(halves, &suspect, sizeof halves);
   // Beyond ASCII may still be a plain accented letter; a character the

@@ -125,6 +125,33 @@ TEST_F(RecordGeneratorTest, ALongLineIsLookedAtToItsEnd) {
     EXPECT_TRUE(m.ends_with("\" contém o delimitador \"|\", que o arquivo não comporta; o campo foi deixado vazio.")) << m;
 }
 
+// Every byte of a line built in one go is looked at, wherever it falls in
+// the look's steps: a delimiter or a line break at any place of a short or
+// a longer line is found.
+TEST_F(RecordGeneratorTest, EveryByteOfABuiltLineIsLookedAt) {
+  int reports = 0;
+  b0.OnError = [&](const std::string&) { ++reports; };
+  b0.Registro0001->IND_MOV = TSampleMov::imComDados;
+  b0.Registro0100New()->CODIGO = "A";
+  std::vector<std::string> expected;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t place = 0; place < length; ++place) {
+      for (const char c : {'|', '\n'}) {
+        std::string texto(length, 'x');
+        texto[place] = c;
+        b0.Registro0110New()->TXT = texto;
+        texto[place] = ' ';
+        expected.push_back(c == '|' ? "|0110||" : "|0110|" + texto + "|");
+      }
+    }
+  }
+  b0.WriteRegistro0001();
+  const auto& lines = b0.Conteudo();
+  ASSERT_EQ(lines.size(), expected.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), expected);
+  EXPECT_EQ(reports, static_cast<int>(expected.size() / 2));  // each delimiter refused
+}
+
 TEST_F(RecordGeneratorTest, BlocksWrittenInPortions) {
   bb.RegistroB001->IND_MOV = TSampleMov::imComDados;
   bb.RegistroB100New()->X = "1";
