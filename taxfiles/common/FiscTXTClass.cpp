@@ -531,7 +531,7 @@ bool TFiscTXTClass::LinhaConferida(std::string_view line) const {
   return limpa;
 }
 
-void TFiscTXTClass::SoltaRetidos() const {
+void TFiscTXTClass::EnviaRetidos() const {
   for (auto& message : retidos_) OnError(message);
   retidos_.clear();
 }

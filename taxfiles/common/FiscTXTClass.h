@@ -187,7 +187,11 @@ protected:
   void PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal, const TCampo* campo) const;
   // The line's first field: its record code.
   void PutRegistro(std::string& line, std::string_view code) const {
-    line += Delimitador;
+    if (Delimitador.size() == 1) {
+      line.push_back(Delimitador.front());
+    } else {
+      line += Delimitador;
+    }
     line += code;
   }
   // "#0" for no decimals, "#0." and `decimals` zeros for 1 to 10 (the
@@ -244,7 +248,9 @@ protected:
     return false;
   }
   // Sends the reports held by the last line built in one go.
-  void SoltaRetidos() const;
+  void SoltaRetidos() const {
+    if (!retidos_.empty()) EnviaRetidos();
+  }
 
   // AddLine of the line build(line) makes (and its closing delimiter): in
   // place at the end of the unwritten lines, built in one go, or else field
@@ -266,6 +272,7 @@ protected:
 private:
   void ComecaLinhaRapida() const;
   bool LinhaConferida(std::string_view line) const;
+  void EnviaRetidos() const;
   // Ends the line that pendente_ holds from `start`: trimmed under
   // TrimString, its delimiter and line break added. Its index in Conteudo,
   // or -1 when it is empty (and nothing is added).
