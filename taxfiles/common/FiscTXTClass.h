@@ -166,7 +166,7 @@ protected:
       if (usual) {
         line.push_back(delimitador1_);
         ++campos_;
-        line.append(value);
+        if (!value.empty()) line.append(value);
         return;
       }
     }
@@ -194,8 +194,8 @@ protected:
     }
     line += code;
   }
-  // "#0" for no decimals, "#0." and `decimals` zeros for 1 to 10 (the
-  // nearest of them beyond), made once.
+  // The mask of a number of `decimals` places, made once: "#0" for none,
+  // "#0." and the zeros for 1 to 10 (fewer than 0 read as 0, more than 10 as 10).
   static const std::string& MascaraDecimais(int decimals);
   // The date mask of the generated line builders.
   static inline const std::string kMascaraData = "ddmmyyyy";
