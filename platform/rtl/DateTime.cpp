@@ -51,6 +51,8 @@ DayAndTime SplitValue(double value) {
   if (!std::isfinite(value) || value <= kFirstDay - 1 || value >= kPastLastDay)
     throw std::invalid_argument("Data fora do intervalo válido");
   const double whole = std::trunc(value);
+  // A date alone, the usual value, has no time to round.
+  if (whole == value) return {static_cast<std::int64_t>(whole), 0};
   DayAndTime s{static_cast<std::int64_t>(whole), std::llround(std::fabs(value - whole) * kMsPerDay)};
   if (s.ms == kMsPerDay) {  // the time rounded up to midnight: the next day
     ++s.day;

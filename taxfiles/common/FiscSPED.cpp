@@ -3,7 +3,6 @@
 #include "taxfiles/common/FiscTXTUtils.h"
 
 #include <algorithm>
-#include <array>
 
 namespace taxfiles {
 
@@ -45,8 +44,7 @@ bool TFiscSPED::EmitLine(int type, std::string_view line, bool clean) {
   if (AddLine(line, true, clean) < 0) return false;
   if (clean && type >= 0) {
     // Built by the block's own builder: the line is of its type.
-    ++lines_;
-    ++counts_[static_cast<std::size_t>(type)];
+    ContaLinha(type);
   } else {
     Count(type, RecordCodeOf(line));
   }
@@ -135,19 +133,13 @@ void TFiscSPED::ConfereParticipante(const std::string& codPart, const std::strin
 
 namespace {
 
-// The masks of 0 to 10 decimals, made once (FieldMask runs for every number of a file).
 const std::string kSemMascara;
-const std::array<std::string, 11> kMascaras = [] {
-  std::array<std::string, 11> masks;
-  for (std::size_t d = 0; d < masks.size(); ++d) masks[d] = d == 0 ? "#0" : "#0." + std::string(d, '0');
-  return masks;
-}();
 
 }  // namespace
 
 const std::string& TFiscSPED::FieldMask(int decimals) const {
   if (CurMascara.empty() || (CurMascara.size() == 1 && CurMascara.front() == '#')) return kSemMascara;
-  return kMascaras[static_cast<std::size_t>(std::clamp(decimals, 0, 10))];
+  return MascaraDecimais(decimals);
 }
 
 }  // namespace taxfiles

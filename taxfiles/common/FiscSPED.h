@@ -64,26 +64,22 @@ protected:
   // and not counted. Returns whether the line was written. `clean`: built by
   // the fills alone, so it holds no control character.
   bool EmitLine(int type, std::string_view line, bool clean = false);
-  // The block's line under construction, emptied: the line builders fill it
-  // in place, so that a line costs no allocation of its own.
-  std::string& NovaLinha() {
-    linha_.clear();
-    return linha_;
-  }
-  // Builds a line with build(line) in one go, and again field by field when
-  // the whole line shows that a value needs cleaning or reporting.
+  // Writes the record line of type `type` that build(line) makes with the
+  // fills; `hook`, when set, sees the line and may change it first.
   template <class Build>
-  void ConstroiLinha(std::string& line, Build&& build) {
-    ComecaLinhaRapida();
-    try {
-      build(line);
-    } catch (...) {
-      TerminaLinhaRapida();
-      throw;
+  void EscreveLinha(int type, Build&& build, const TWriteRegistroEvent* hook = nullptr) {
+    if (hook && *hook) {
+      linha_.clear();
+      if (ConstroiRapida(linha_, build)) {
+        SoltaRetidos();
+      } else {
+        build(linha_);
+      }
+      (*hook)(linha_);
+      EmitLine(type, linha_);
+      return;
     }
-    if (LinhaConferida(line)) return;
-    line.clear();
-    build(line);
+    if (AddLinhaConstruida(build, linha_) >= 0) ContaLinha(type);
   }
   // Adds a line given by a hook; counted under its own record code.
   void EmitHookLine(std::string line);
@@ -112,6 +108,11 @@ protected:
 
 private:
   std::string_view RecordCodeOf(std::string_view line) const;
+  // A line of type `type` its builder made.
+  void ContaLinha(int type) {
+    ++lines_;
+    ++counts_[static_cast<std::size_t>(type)];
+  }
   void Count(int type, std::string_view reg);
 
   std::span<const std::string_view> codes_;
@@ -119,7 +120,7 @@ private:
   std::vector<int> counts_;
   std::vector<TRecordCount> extras_;
   int lines_ = 0;
-  std::string linha_;
+  std::string linha_;  // a line built apart (for a hook, or field by field)
 };
 
 }  // namespace taxfiles

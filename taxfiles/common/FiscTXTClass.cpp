@@ -1,7 +1,7 @@
 #include "taxfiles/common/FiscTXTClass.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -119,49 +119,81 @@ bool HasControl(std::string_view s) {
   return false;
 }
 
-static_assert(std::endian::native == std::endian::little, "the word scans take the first byte as the lowest");
+// Sixteen bytes looked at side by side (a vector of GCC and clang): a
+// comparison gives 0xFF in each byte where it holds, 0 elsewhere.
+using TBytes16 = unsigned char __attribute__((vector_size(16)));
+
+TBytes16 Load16(const unsigned char* bytes) {
+  TBytes16 x;
+  std::memcpy(&x, bytes, sizeof x);
+  return x;
+}
 
 // Whether a built line holds exactly `delimiters` delimiter bytes and no
 // control character, in one look at each byte.
 bool OnlyItsDelimiters(std::string_view s, unsigned char delimiter, int delimiters) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL,
-                          kHigh = 0x8080808080808080ULL;
-  const std::uint64_t pattern = kOnes * delimiter;
-  int count = 0;
-  bool suspect = false;
-  auto look = [&](std::uint64_t x) {
-    const std::uint64_t y = x ^ pattern;
-    // Exactly the bytes equal to the delimiter get their high bit.
-    const std::uint64_t equal = ~(((y & kLow) + kLow) | y) & kHigh;
-    count += static_cast<int>(((equal >> 7) * kOnes) >> 56);
-    suspect |= SuspectWord(x, 0x7F);
+  const TBytes16 delimiterBytes = TBytes16{} + delimiter;
+  // Below 0x20, or from 0x7F up: DEL, the C1 controls and, as false alarms,
+  // the other characters beyond ASCII.
+  TBytes16 suspect{};
+  TBytes16 hits{};  // delimiters seen, per byte place (up to 255 looks)
+  std::uint64_t count = 0;
+  auto look = [&](TBytes16 x) {
+    hits -= static_cast<TBytes16>(x == delimiterBytes);
+    suspect |= static_cast<TBytes16>(x < 0x20) | static_cast<TBytes16>(x >= 0x7F);
   };
+  auto tally = [&] {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    for (const std::uint64_t half : halves) {
+      // Eight counts in four sums of two, then the four added in the top sixteen bits.
+      const std::uint64_t pairs = (half & 0x00FF00FF00FF00FFULL) + ((half >> 8) & 0x00FF00FF00FF00FFULL);
+      count += (pairs * 0x0001000100010001ULL) >> 48;
+    }
+    hits = TBytes16{};
+  };
+  const auto* data = reinterpret_cast<const unsigned char*>(s.data());
   std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, s.data() + i, 8);
-    look(x);
+  for (int looks = 0; i + 16 <= s.size(); i += 16) {
+    look(Load16(data + i));
+    if (++looks == 255) {
+      tally();
+      looks = 0;
+    }
   }
   if (i < s.size()) {
-    // The tail: a letter that is neither a delimiter nor suspect stands for
-    // the bytes already seen (or missing, in a short line).
-    const std::uint64_t pad = kOnes * (delimiter == 'A' ? 'B' : 'A');
-    const std::size_t seen = 8 - (s.size() - i);
-    std::uint64_t x = pad;
-    if (s.size() >= 8) {
-      std::memcpy(&x, s.data() + s.size() - 8, 8);
-      const std::uint64_t old = (std::uint64_t{1} << (8 * seen)) - 1;  // little-endian: the first bytes
-      x = (x & ~old) | (pad & old);
+    // The tail, with a letter that is neither a delimiter nor suspect in the
+    // place of the bytes already seen (or missing, in a short line).
+    const unsigned char letter = delimiter == 'A' ? 'B' : 'A';
+    const TBytes16 pad = TBytes16{} + letter;
+    if (s.size() >= 16) {
+      constexpr TBytes16 kPlaces = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+      const auto seen = static_cast<TBytes16>(kPlaces < static_cast<unsigned char>(16 - (s.size() - i)));
+      look((Load16(data + s.size() - 16) & ~seen) | (pad & seen));
     } else {
-      for (; i < s.size(); ++i) x = (x << 8) | static_cast<unsigned char>(s[i]);
+      unsigned char tail[16];
+      std::memcpy(tail, &pad, sizeof tail);
+      std::memcpy(tail, data, s.size());
+      look(Load16(tail));
     }
-    look(x);
   }
-  if (count != delimiters) return false;
+  tally();
+  if (count != static_cast<std::uint64_t>(delimiters)) return false;
+  std::uint64_t halves[2];
+  std::memcpy(halves, &suspect, sizeof halves);
   // Beyond ASCII may still be a plain accented letter; a character the
   // file cannot carry is reported field by field.
-  return !suspect || (!HasControl(s) && !BeyondLatin1(s));
+  return (halves[0] | halves[1]) == 0 || (!HasControl(s) && !BeyondLatin1(s));
 }
+
+// The masks of 0 to 10 decimals, made once (a file writes one for nearly every number).
+const std::array<std::string, 11> kMascarasDecimais = [] {
+  std::array<std::string, 11> masks;
+  for (std::size_t d = 0; d < masks.size(); ++d) masks[d] = d == 0 ? "#0" : "#0." + std::string(d, '0');
+  return masks;
+}();
+
+std::size_t IndiceMascara(int decimals) { return static_cast<std::size_t>(std::clamp(decimals, 0, 10)); }
 
 // Mask "#...#0" or "#...#0.0...0": its decimals; -1 for any other mask.
 int SimpleMaskDecimals(std::string_view mask) {
@@ -176,21 +208,62 @@ int SimpleMaskDecimals(std::string_view mask) {
   return static_cast<int>(decimals);
 }
 
+// SimpleMaskDecimals of the mask of a field of `decimal` places: the usual
+// one, MascaraDecimais(decimal), is known by its place.
+int MaskDecimalsOf(const std::string& mask, int decimal) {
+  const std::size_t known = IndiceMascara(decimal);
+  if (&mask == &kMascarasDecimais[known]) return static_cast<int>(known);
+  return SimpleMaskDecimals(mask);
+}
+
 constexpr double kPowers10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
-// The digits of `n` written backwards ending at `end`; the first digit's place.
-char* DigitsBefore(char* end, std::uint64_t n) {
-  do {
-    *--end = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
+// "00" to "99", for writing numbers two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The two digits of `n` (below 100) written ending at `end`; the first one's place.
+char* PairBefore(char* end, std::uint64_t n) {
+  end -= 2;
+  std::memcpy(end, kDigitPairs + 2 * n, 2);
   return end;
 }
 
+// The digits of `n` written backwards ending at `end`; the first digit's place.
+char* DigitsBefore(char* end, std::uint64_t n) {
+  for (; n >= 100; n /= 100) end = PairBefore(end, n % 100);
+  if (n >= 10) return PairBefore(end, n);
+  *--end = static_cast<char>('0' + n);
+  return end;
+}
+
+// `units` (an amount in units of 10^-decimals) written with its decimals
+// after a comma, ending at `end`; the first character's place.
+char* FixedBefore(char* end, std::uint64_t units, int decimals) {
+  if (decimals > 0) {
+    int left = decimals;
+    for (; left >= 2; left -= 2, units /= 100) end = PairBefore(end, units % 100);
+    if (left == 1) {
+      *--end = static_cast<char>('0' + units % 10);
+      units /= 10;
+    }
+    *--end = ',';
+  }
+  return DigitsBefore(end, units);
+}
+
+// Zero with `decimals` (0 to 6) after a comma: the commonest amount of a file.
+std::string_view ZeroWith(int decimals) {
+  constexpr std::string_view kZero = "0,000000";
+  return decimals == 0 ? kZero.substr(0, 1) : kZero.substr(0, static_cast<std::size_t>(decimals) + 2);
+}
+
 // An amount held in ten-thousandths written with `decimals` (0 to 4) of
-// them, rounded half away from zero: rtl::AppendScaled for the scale of
-// money, the form of most of a file's fields, with constant divisors.
-void AppendTenThousandths(std::string& line, std::int64_t scaled, int decimals, char separator) {
+// them after a comma, rounded half away from zero: rtl::AppendScaled for the
+// scale of money, the form of most of a file's fields, with constant divisors.
+void AppendTenThousandths(std::string& line, std::int64_t scaled, int decimals) {
   const bool negative = scaled < 0;
   std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
   switch (decimals) {
@@ -200,36 +273,35 @@ void AppendTenThousandths(std::string& line, std::int64_t scaled, int decimals, 
     case 3: m = (m + 5) / 10; break;
     default: break;
   }
-  const bool sign = negative && m != 0;
+  if (m == 0) {
+    line.append(ZeroWith(decimals));
+    return;
+  }
   char buffer[32];
   char* const end = buffer + sizeof buffer;
-  char* p = end;
-  if (decimals > 0) {
-    for (int i = 0; i < decimals; ++i, m /= 10) *--p = static_cast<char>('0' + m % 10);
-    *--p = separator;
-  }
-  p = DigitsBefore(p, m);
-  if (sign) *--p = '-';
+  char* p = FixedBefore(end, m, decimals);
+  if (negative) *--p = '-';
   line.append(p, static_cast<std::size_t>(end - p));
 }
 
 // A number with `decimals` places and a decimal comma, as rtl::AppendFixed
-// writes it: the usual value, exactly some r / 10^decimals (18, 12.5, 0.25),
-// by its integer r; any other by rtl::AppendFixed itself.
+// writes it: the usual value, exactly some r / 10^decimals (18, 12.5, 0.25,
+// 0), by its integer r; any other by rtl::AppendFixed itself.
 void AppendDecimal(std::string& line, double value, int decimals) {
-  if (decimals <= 6 && std::fabs(value) < 1e9 && value != 0) {
+  if (decimals <= 6 && std::fabs(value) < 1e9) {
     const double power = kPowers10[decimals];
-    const double r = std::nearbyint(value * power);
-    if (r / power == value) {
-      std::uint64_t m = static_cast<std::uint64_t>(std::fabs(r));
+    // Rounded to the nearest integer (far below 2^53, so the sum is exact
+    // enough); a value halfway between two is no r / 10^decimals anyway.
+    const double scaled = value * power;
+    const auto r = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    if (static_cast<double>(r) / power == value) {
+      if (r == 0) {
+        line.append(ZeroWith(decimals));
+        return;
+      }
       char buffer[32];
       char* const end = buffer + sizeof buffer;
-      char* p = end;
-      if (decimals > 0) {
-        for (int i = 0; i < decimals; ++i, m /= 10) *--p = static_cast<char>('0' + m % 10);
-        *--p = ',';
-      }
-      p = DigitsBefore(p, m);
+      char* p = FixedBefore(end, static_cast<std::uint64_t>(r < 0 ? -r : r), decimals);
       if (r < 0) *--p = '-';
       line.append(p, static_cast<std::size_t>(end - p));
       return;
@@ -248,6 +320,12 @@ bool AppendDdMmYyyy(std::string& line, rtl::TDateTime value) {
                         static_cast<char>('0' + d.year / 10 % 10), static_cast<char>('0' + d.year % 10)};
   line.append(text, sizeof text);
   return true;
+}
+
+// The number a variant holds: the usual double read in place, any other by AsFloat.
+double NumberOf(const rtl::Variant& v) {
+  const double* d = v.Get<double>();
+  return d ? *d : v.AsFloat();
 }
 
 // Every control character becomes one blank.
@@ -373,15 +451,29 @@ int TFiscTXTClass::AddLine(std::string_view line, bool addDelimiter, bool clean)
     cleaned = WithoutControls(line);
     line = cleaned;
   }
-  if (TrimString && !line.empty() && (IsBlank(line.front()) || IsBlank(line.back()))) line = Trimmed(line);
-  if (line.empty()) return -1;
+  const std::size_t start = pendente_.size();
   pendente_.append(line);
+  const int index = FechaLinha(start, addDelimiter);
+  FlushSeCheio();
+  return index;
+}
+
+int TFiscTXTClass::FechaLinha(std::size_t start, bool addDelimiter) {
+  if (TrimString) {
+    while (pendente_.size() > start && IsBlank(pendente_.back())) pendente_.pop_back();
+    std::size_t first = start;
+    while (first < pendente_.size() && IsBlank(pendente_[first])) ++first;
+    if (first > start) pendente_.erase(start, first - start);
+  }
+  if (pendente_.size() == start) return -1;
   if (addDelimiter) pendente_.append(Delimitador);
   pendente_.append("\r\n");
   ++pendentes_;
-  const int lines = static_cast<int>(conteudo_.size()) + pendentes_;
-  if (linhasBuffer_ > 0 && lines >= linhasBuffer_) Flush(false);
-  return lines - 1;
+  return static_cast<int>(conteudo_.size()) + pendentes_ - 1;
+}
+
+void TFiscTXTClass::FlushSeCheio() {
+  if (linhasBuffer_ > 0 && static_cast<int>(conteudo_.size()) + pendentes_ >= linhasBuffer_) Flush(false);
 }
 
 // ------------------------------------------------------------------ reports
@@ -435,11 +527,13 @@ bool TFiscTXTClass::LinhaConferida(std::string_view line) const {
   // control character: no value brought a delimiter or a line break of its own.
   const bool limpa =
       Delimitador.size() == 1 && OnlyItsDelimiters(line, static_cast<unsigned char>(Delimitador[0]), campos_ + 1);
-  if (limpa) {
-    for (auto& message : retidos_) OnError(message);
-  }
-  retidos_.clear();
+  if (!limpa) retidos_.clear();
   return limpa;
+}
+
+void TFiscTXTClass::EnviaRetidos() const {
+  for (auto& message : retidos_) OnError(message);
+  retidos_.clear();
 }
 
 void TFiscTXTClass::ConfereCampo(std::string_view written, const TCampo* campo) const {
@@ -455,11 +549,9 @@ void TFiscTXTClass::ConfereCampo(std::string_view written, const TCampo* campo) 
   }
 }
 
-bool TFiscTXTClass::Finite(double value, const TCampo* campo) const {
-  if (std::isfinite(value)) return true;
+void TFiscTXTClass::RelataNaoNumero(double value, const TCampo* campo) const {
   Relata(campo, std::string("o valor não é um número (") + (std::isnan(value) ? "NAN" : "INF") +
                     "); o campo foi deixado vazio.");
-  return false;
 }
 
 // ------------------------------------------------------------------ fills
@@ -557,13 +649,13 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
   if (!mask.empty() && !(mask.size() == 1 && mask.front() == '#')) {
     // Fixed point first (ties to even), as money is held; at least the four
     // decimals of the currency type, more when the mask asks for them.
-    const int decimals = SimpleMaskDecimals(mask);
+    const int decimals = MaskDecimalsOf(mask, decimal);
     const int scaleDigits = std::max(4, decimals < 0 ? MaskDecimals(mask) : decimals);
     const double scale = scaleDigits < 13 ? kPowers10[scaleDigits] : std::pow(10.0, scaleDigits);
     const double scaled = std::nearbyint(value * scale);
     Delimita(line);
     if (decimals >= 0 && decimals <= 4 && scaleDigits == 4 && std::fabs(scaled) < 1e15) {
-      AppendTenThousandths(line, static_cast<std::int64_t>(scaled), decimals, ',');
+      AppendTenThousandths(line, static_cast<std::int64_t>(scaled), decimals);
     } else if (decimals >= 0 && std::fabs(scaled) < 1e15) {
       // The amount is scaled / 10^scaleDigits exactly; written as the mask would.
       rtl::AppendScaled(line, static_cast<std::int64_t>(scaled), scaleDigits, decimals, ',');
@@ -587,7 +679,7 @@ void TFiscTXTClass::PutMoney(std::string& line, rtl::Currency value, int size, i
                              const std::string& mascara, const TCampo* campo) const {
   // The usual form, as PutNumber writes it: a mask of up to four decimals.
   const std::string& mask = mascara.empty() ? CurMascara : mascara;
-  const int decimals = mask.empty() || (mask.size() == 1 && mask.front() == '#') ? -1 : SimpleMaskDecimals(mask);
+  const int decimals = mask.empty() || (mask.size() == 1 && mask.front() == '#') ? -1 : MaskDecimalsOf(mask, decimal);
   if (decimals < 0 || decimals > 4 || std::llabs(value.Scaled()) >= 1'000'000'000'000'000) {
     PutNumber(line, value.ToDouble(), size, decimal, nulo, fill, mascara, campo);
     return;
@@ -597,7 +689,7 @@ void TFiscTXTClass::PutMoney(std::string& line, rtl::Currency value, int size, i
     ConfereCampo({}, campo);
     return;
   }
-  AppendTenThousandths(line, value.Scaled(), decimals, ',');
+  AppendTenThousandths(line, value.Scaled(), decimals);
 }
 
 void TFiscTXTClass::PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
@@ -631,7 +723,7 @@ void TFiscTXTClass::PutVariant(std::string& line, const rtl::Variant& value, int
     case rtl::VarType::Integer:
     case rtl::VarType::Float:
     case rtl::VarType::Currency:
-      PutNumber(line, value.AsFloat(), size, decimal, false, fill, mask, campo);
+      PutNumber(line, NumberOf(value), size, decimal, false, fill, mask, campo);
       return;
     default:
       throw EFiscTXTClassErro("Parâmetro \"Value\" não possui um valor numérico.");
@@ -645,8 +737,10 @@ void TFiscTXTClass::PutVariantDecimal(std::string& line, const rtl::Variant& val
     ConfereCampo({}, campo);
     return;
   }
-  PutDecimal(line, value.AsFloat(), decimal, false, campo);
+  PutDecimal(line, NumberOf(value), decimal, false, campo);
 }
+
+const std::string& TFiscTXTClass::MascaraDecimais(int decimals) { return kMascarasDecimais[IndiceMascara(decimals)]; }
 
 std::string TFiscTXTClass::LFill(std::string_view Value, int Size, bool Nulo, char Caracter,
                                  const TCampo* Campo) const {

@@ -13,6 +13,7 @@
 // number is left empty, a character beyond Latin-1 is written "?" and
 // reported.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -165,7 +166,7 @@ protected:
       if (usual) {
         line.push_back(delimitador1_);
         ++campos_;
-        line.append(value);
+        if (!value.empty()) line.append(value);
         return;
       }
     }
@@ -184,6 +185,18 @@ protected:
   void PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
                   const std::string& mask, const TCampo* campo) const;
   void PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal, const TCampo* campo) const;
+  // The line's first field: its record code.
+  void PutRegistro(std::string& line, std::string_view code) const {
+    if (Delimitador.size() == 1) {
+      line.push_back(Delimitador.front());
+    } else {
+      line += Delimitador;
+    }
+    line += code;
+  }
+  // The mask of a number of `decimals` places, made once: "#0" for none,
+  // "#0." and the zeros for 1 to 10 (fewer than 0 read as 0, more than 10 as 10).
+  static const std::string& MascaraDecimais(int decimals);
   // The date mask of the generated line builders.
   static inline const std::string kMascaraData = "ddmmyyyy";
   // A variant that holds the number zero (a Null is written empty anyway).
@@ -213,16 +226,59 @@ protected:
   // A check's message that names its record and document itself.
   void CheckNomeado(bool condicao, const std::string& msg) const;
 
-  // A line built in one go: the fills leave the search for control
-  // characters and delimiters inside values to one look at the whole line,
-  // and hold their reports back. LinhaConferida ends the build: true when
-  // the line holds nothing but its own delimiters (the reports then go out),
-  // false when it must be built again field by field (they are dropped).
-  void ComecaLinhaRapida() const;
-  bool LinhaConferida(std::string_view line) const;
-  void TerminaLinhaRapida() const { rapido_ = false; }
+  // Appends to `text` the line build(text) makes, in one go: the fills leave
+  // the search for control characters and delimiters inside values to one
+  // look at the whole line, and hold their reports back. True when the line
+  // holds nothing but its own delimiters (its reports wait for
+  // SoltaRetidos); false when it must be built again field by field (it is
+  // taken off `text`, its reports dropped).
+  template <class Build>
+  bool ConstroiRapida(std::string& text, Build& build) const {
+    const std::size_t start = text.size();
+    ComecaLinhaRapida();
+    try {
+      build(text);
+    } catch (...) {
+      rapido_ = false;
+      text.resize(start);
+      throw;
+    }
+    if (LinhaConferida(std::string_view(text).substr(start))) return true;
+    text.resize(start);
+    return false;
+  }
+  // Sends the reports held by the last line built in one go.
+  void SoltaRetidos() const {
+    if (!retidos_.empty()) EnviaRetidos();
+  }
+
+  // AddLine of the line build(line) makes (and its closing delimiter): in
+  // place at the end of the unwritten lines, built in one go, or else field
+  // by field in `apart`.
+  template <class Build>
+  int AddLinhaConstruida(Build& build, std::string& apart) {
+    const std::size_t start = pendente_.size();
+    if (ConstroiRapida(pendente_, build)) {
+      const int index = FechaLinha(start, true);
+      SoltaRetidos();
+      FlushSeCheio();
+      return index;
+    }
+    apart.clear();
+    build(apart);
+    return AddLine(apart, true, true);
+  }
 
 private:
+  void ComecaLinhaRapida() const;
+  bool LinhaConferida(std::string_view line) const;
+  void EnviaRetidos() const;
+  // Ends the line that pendente_ holds from `start`: trimmed under
+  // TrimString, its delimiter and line break added. Its index in Conteudo,
+  // or -1 when it is empty (and nothing is added).
+  int FechaLinha(std::size_t start, bool addDelimiter);
+  // Flushes when the lines reach LinhasBuffer.
+  void FlushSeCheio();
   void PutTextCompleto(std::string& line, std::string_view value, int size, bool nulo, char fill,
                        const TCampo* campo) const;
   // Moves the pending lines into conteudo_, for those who look at Conteudo.
@@ -247,7 +303,12 @@ private:
   }
   // nomeia: the message is prefixed with the standing document, if any.
   void Reporta(std::string message, bool nomeia = true) const;
-  bool Finite(double value, const TCampo* campo) const;
+  bool Finite(double value, const TCampo* campo) const {
+    if (std::isfinite(value)) return true;
+    RelataNaoNumero(value, campo);
+    return false;
+  }
+  [[gnu::cold]] void RelataNaoNumero(double value, const TCampo* campo) const;
 
   int linhasBuffer_ = 0;
   std::string nomeArquivo_;

@@ -863,11 +863,8 @@ void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r
   }
   if (perLine) o << ind << "RunHook(OnBeforeWriteRegistro" << r.code << ");\n";
   if (r.check) o << ind << "CheckRegistro" << r.code << "(r);\n";
-  o << ind << "std::string& line = NovaLinha();\n"
-    << ind << "ConstroiLinha(line, [&](std::string& s) { MontaLinha" << r.code << "(r, s); });\n";
-  if (!r.hooks.empty()) o << ind << "if (OnWriteRegistro" << r.code << ") OnWriteRegistro" << r.code << "(line);\n";
-  // A line the fills built alone holds no control character.
-  o << ind << "EmitLine(" << r.index << ", line, " << (r.hooks.empty() ? "true" : "!OnWriteRegistro" + r.code) << ");\n";
+  o << ind << "EscreveLinha(" << r.index << ", [&](std::string& s) { MontaLinha" << r.code << "(r, s); }"
+    << (r.hooks.empty() ? "" : ", &OnWriteRegistro" + r.code) << ");\n";
   for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
   if (perLine) o << ind << "RunHook(OnAfterWriteRegistro" << r.code << ");\n";
 }
@@ -1002,7 +999,7 @@ std::string Generator::Source(const Block& b) {
     body << "std::string " << cls << "::LinhaRegistro" << code << "(const " << Cls(code) << "& r) const {\n"
          << "  std::string s;\n  MontaLinha" << code << "(r, s);\n  return s;\n}\n\n"
          << "void " << cls << "::MontaLinha" << code << "(const " << Cls(code) << "& r, std::string& s) const {\n"
-         << "  s += Delimitador;\n  s += \"" << code << "\";\n";
+         << "  PutRegistro(s, \"" << code << "\");\n";
     if (r.place == Place::Open && r.ind.empty()) body << "  PutInt(s, static_cast<std::int64_t>(r.IND_MOV), 0, false, '0', nullptr);\n";
     for (const auto& f : r.fields) {
       if (f.code == "-") continue;

@@ -56,6 +56,17 @@ TEST_F(RecordGeneratorTest, EveryFieldCode) {
   EXPECT_EQ(b0.Registro0100Count(), 2);
 }
 
+// A line built in place is trimmed as a line given whole: the blanks that
+// fill its last field to the right go.
+TEST_F(RecordGeneratorTest, TrimStringTrimsABuiltLineAsAGivenOne) {
+  b0.TrimString = true;
+  b0.Registro0000->VERSAO = TSampleVersao::v2;
+  b0.Registro0000->NOME = "A B";
+  b0.Registro0000->APELIDO = "XY";
+  b0.WriteRegistro0000();
+  EXPECT_EQ(b0.Conteudo(), (std::vector<std::string>{"|0000|V2|A?B???|XY|"}));
+}
+
 TEST_F(RecordGeneratorTest, ImpliedDecimalsWithoutAMask) {
   b0.CurMascara = "#";
   b0.Registro0001->IND_MOV = TSampleMov::imComDados;
@@ -89,6 +100,56 @@ TEST_F(RecordGeneratorTest, GatesHooksAndParents) {
   b0.Registro0110New();
   b0.WriteRegistro0001();
   EXPECT_EQ(b0.Conteudo().size(), 2u);  // 0110 only from 2020
+}
+
+// A line built in one go is looked at to its last byte, however long: a
+// delimiter or a line break thousands of bytes in is found as in a short one.
+TEST_F(RecordGeneratorTest, ALongLineIsLookedAtToItsEnd) {
+  std::vector<std::string> messages;
+  b0.OnError = [&](const std::string& m) { messages.push_back(m); };
+  b0.Registro0001->IND_MOV = TSampleMov::imComDados;
+  b0.Registro0100New()->CODIGO = "A";
+  const std::string longo(5000, 'x');
+  // 4096 delimiters: 256 at each place of a sixteen-byte look.
+  for (const std::string& texto : {longo, longo + "|y", longo + "\ny", longo + "y", std::string(4096, '|')})
+    b0.Registro0110New()->TXT = texto;
+  b0.WriteRegistro0001();
+  ASSERT_EQ(b0.Conteudo().size(), 7u);
+  EXPECT_EQ(b0.Conteudo()[2], "|0110|" + longo + "|");
+  EXPECT_EQ(b0.Conteudo()[3], "|0110||");
+  EXPECT_EQ(b0.Conteudo()[4], "|0110|" + longo + " y|");
+  EXPECT_EQ(b0.Conteudo()[5], "|0110|" + longo + "y|");
+  EXPECT_EQ(b0.Conteudo()[6], "|0110||");
+  ASSERT_EQ(messages.size(), 2u);
+  for (const auto& m : messages)
+    EXPECT_TRUE(m.ends_with("\" contém o delimitador \"|\", que o arquivo não comporta; o campo foi deixado vazio.")) << m;
+}
+
+// Every byte of a line built in one go is looked at, wherever it falls in
+// the look's steps: a delimiter or a line break at any place of a short or
+// a longer line is found.
+TEST_F(RecordGeneratorTest, EveryByteOfABuiltLineIsLookedAt) {
+  int reports = 0;
+  b0.OnError = [&](const std::string&) { ++reports; };
+  b0.Registro0001->IND_MOV = TSampleMov::imComDados;
+  b0.Registro0100New()->CODIGO = "A";
+  std::vector<std::string> expected;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t place = 0; place < length; ++place) {
+      for (const char c : {'|', '\n'}) {
+        std::string texto(length, 'x');
+        texto[place] = c;
+        b0.Registro0110New()->TXT = texto;
+        texto[place] = ' ';
+        expected.push_back(c == '|' ? "|0110||" : "|0110|" + texto + "|");
+      }
+    }
+  }
+  b0.WriteRegistro0001();
+  const auto& lines = b0.Conteudo();
+  ASSERT_EQ(lines.size(), expected.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), expected);
+  EXPECT_EQ(reports, static_cast<int>(expected.size() / 2));  // each delimiter refused
 }
 
 TEST_F(RecordGeneratorTest, BlocksWrittenInPortions) {
