@@ -135,6 +135,7 @@ char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
     absoluto = (absoluto + divisor / 2) / divisor;  // one rounding step
     casasEscala = casas;
   }
+  const std::uint64_t arredondado = absoluto;
   char* p = fim;
   for (int i = casasEscala; i < casas; ++i) *--p = '0';
   for (int i = 0; i < casasEscala; ++i) {
@@ -146,9 +147,10 @@ char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
     *--p = static_cast<char>('0' + absoluto % 10);
     absoluto /= 10;
   } while (absoluto != 0);
-  // A value that rounds to zero keeps no sign.
-  const std::string_view corpo(p, static_cast<std::size_t>(fim - p));
-  if (negativo && corpo.find_first_not_of("0.,") != std::string_view::npos) *--p = '-';
+  // A value that rounds to zero keeps no sign (a separator other than a
+  // point or a comma is no zero digit, and keeps it).
+  const bool zero = arredondado == 0 && (casas == 0 || separador == '.' || separador == ',');
+  if (negativo && !zero) *--p = '-';
   return p;
 }
 
@@ -317,13 +319,10 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
   return rtl::Trim(texto);
 }
 
-void TGerador::Identacao() {
-  if (Opcoes.IdentarXML && Opcoes.NivelIdentacao > 0)
-    ArquivoFormatoXML.append(static_cast<std::size_t>(Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao), ' ');
-}
-
-void TGerador::FimDeLinha() {
-  if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
+std::size_t TGerador::Recuo() const {
+  return Opcoes.IdentarXML && Opcoes.NivelIdentacao > 0
+             ? static_cast<std::size_t>(Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao)
+             : 0;
 }
 
 namespace {
@@ -331,6 +330,7 @@ namespace {
 bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 std::string_view SemBrancos(std::string_view s) {
+  if (s.empty() || (!Branco(s.front()) && !Branco(s.back()))) return s;
   while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
   while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
   return s;
@@ -393,14 +393,30 @@ char* CopiarEscapado(char* p, std::string_view t) {
   return p;
 }
 
-// Tags and values are a few bytes long: a plain loop beats a library call.
+// Tags and values are a few bytes long: up to 16 they go as two fixed-size
+// copies that may overlap, which the compiler turns into plain moves.
 char* Copiar(char* p, std::string_view t) {
-  if (t.size() > 32) {
-    std::memcpy(p, t.data(), t.size());
-    return p + t.size();
+  const std::size_t n = t.size();
+  const char* s = t.data();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(p, s, 8);
+    std::memcpy(p + n - 8, s + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(p, s, 4);
+    std::memcpy(p + n - 4, s + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
+  } else {
+    std::memcpy(p, s, n);
   }
-  for (char c : t) *p++ = c;
-  return p;
+  return p + n;
+}
+
+// No "<" or ">" in the text of a group.
+bool SemSinais(std::string_view t) {
+  for (char c : t)
+    if (c == '<' || c == '>') return false;
+  return true;
 }
 
 template <class T> std::string TextoDe(const void* valor) { return ComoTexto(rtl::Variant(*static_cast<const T*>(valor))); }
@@ -419,7 +435,10 @@ bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view t
   if (lista != fonte) {
     fonte = lista;
     itens = ItensDaLista(lista);
+    iniciais.fill(false);
+    for (const std::string& item : itens) iniciais[static_cast<unsigned char>(item[0])] = true;
   }
+  if (tag.empty() || !iniciais[static_cast<unsigned char>(tag[0])]) return false;
   for (const std::string& item : itens) {
     if (tag.size() < item.size() || tag[0] != item[0]) continue;
     std::size_t i = 1;
@@ -449,39 +468,126 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   }
 
   if (!listaNivel_.Contem(IgnorarTagNivel, tag)) {
-    if (!fecha) {
-      TagNivel += '<';
-      TagNivel += tag;
-      TagNivel += '>';
-    } else if (nome.substr(0, 3) == "det") {
-      // An item group is opened with its attributes; cut back to it.
-      const auto pos = TagNivel.find("<det");
-      if (pos != std::string::npos) TagNivel.erase(pos);
-    } else {
-      // A group opened with attributes is found by its name and a blank, so
-      // that closing it leaves nothing behind to grow run after run.
-      const std::string_view aberto = tag.substr(1);
-      std::size_t pos = AcharAbertura(TagNivel, aberto, '>');
-      std::size_t fim = pos == std::string::npos ? pos : pos + aberto.size() + 2;
-      if (pos == std::string::npos) {
-        pos = AcharAbertura(TagNivel, aberto, ' ');
-        fim = pos == std::string::npos ? pos : TagNivel.find('>', pos);
-        if (fim != std::string::npos) ++fim;
-      }
-      if (pos != std::string::npos && fim != std::string::npos) TagNivel.erase(pos, fim - pos);
-    }
+    if (!fecha)
+      AbrirNoNivel(tag);
+    else
+      FecharNoNivel(nome, tag);
   }
 
   const bool foraDoNivel = listaIdentacao_.Contem(IgnorarTagIdentacao, tag);
   if (Identar && fecha) --Opcoes.NivelIdentacao;
   if (foraDoNivel) --Opcoes.NivelIdentacao;
-  Identacao();
-  ArquivoFormatoXML += '<';
-  ArquivoFormatoXML += tag;
-  ArquivoFormatoXML += '>';
-  FimDeLinha();
+  const std::size_t recuo = Recuo();
+  const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
+  std::string& xml = ArquivoFormatoXML;
+  const std::size_t antes = xml.size();
+  xml.resize(antes + recuo + tag.size() + 2 + fim);
+  char* p = xml.data() + antes;
+  if (recuo) std::memset(p, ' ', recuo);
+  p += recuo;
+  *p++ = '<';
+  p = Copiar(p, tag);
+  *p++ = '>';
+  if (fim) {
+    *p++ = '\r';
+    *p = '\n';
+  }
   if (foraDoNivel) ++Opcoes.NivelIdentacao;
   if (Identar && !fecha) ++Opcoes.NivelIdentacao;
+}
+
+// Takes TagNivel apart into its "<...>" entries, after a change made outside
+// wGrupo; an entry holding "<" or ">" of its own leaves the chain to the
+// plain text searches.
+void TGerador::ReconhecerNivel() {
+  entradasNivel_.clear();
+  nivelConhecido_ = TagNivel.size();
+  nivelSimples_ = true;
+  std::size_t i = 0;
+  while (i < TagNivel.size()) {
+    if (TagNivel[i] != '<') {
+      nivelSimples_ = false;
+      return;
+    }
+    entradasNivel_.push_back(static_cast<std::uint32_t>(i));
+    std::size_t j = i + 1;
+    while (j < TagNivel.size() && TagNivel[j] != '<' && TagNivel[j] != '>') ++j;
+    if (j == TagNivel.size() || TagNivel[j] != '>') {
+      nivelSimples_ = false;
+      return;
+    }
+    i = j + 1;
+  }
+}
+
+void TGerador::AbrirNoNivel(std::string_view tag) {
+  if (!NivelEmOrdem()) ReconhecerNivel();
+  const std::size_t inicio = TagNivel.size();
+  TagNivel += '<';
+  TagNivel += tag;
+  TagNivel += '>';
+  nivelConhecido_ = TagNivel.size();
+  if (nivelSimples_ && SemSinais(tag))
+    entradasNivel_.push_back(static_cast<std::uint32_t>(inicio));
+  else
+    nivelSimples_ = false;
+}
+
+// Closing takes out the first entry of the group: an item group ("det...")
+// with everything after it, any other found by its name and then by its name
+// and a blank, so that a group opened with attributes leaves nothing behind
+// to grow run after run. The entries of the chain give the same places as
+// searching its text.
+void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
+  if (!NivelEmOrdem()) ReconhecerNivel();
+  const bool item = nome.substr(0, 3) == "det";
+  const std::string_view aberto = tag.substr(1);
+  if (!nivelSimples_) {
+    if (item) {
+      const auto pos = TagNivel.find("<det");
+      if (pos != std::string::npos) TagNivel.erase(pos);
+      return;
+    }
+    std::size_t pos = AcharAbertura(TagNivel, aberto, '>');
+    std::size_t fim = pos == std::string::npos ? pos : pos + aberto.size() + 2;
+    if (pos == std::string::npos) {
+      pos = AcharAbertura(TagNivel, aberto, ' ');
+      fim = pos == std::string::npos ? pos : TagNivel.find('>', pos);
+      if (fim != std::string::npos) ++fim;
+    }
+    if (pos != std::string::npos && fim != std::string::npos) TagNivel.erase(pos, fim - pos);
+    return;
+  }
+  const std::size_t entradas = entradasNivel_.size();
+  const auto entrada = [&](std::size_t k) {
+    const std::size_t fim = k + 1 < entradas ? entradasNivel_[k + 1] : TagNivel.size();
+    return std::string_view(TagNivel).substr(entradasNivel_[k], fim - entradasNivel_[k]);
+  };
+  const auto doGrupo = [&](std::string_view e, bool comAtributos) {
+    if (e.size() < aberto.size() + 2 || e.compare(1, aberto.size(), aberto) != 0) return false;
+    return comAtributos ? e[aberto.size() + 1] == ' ' : e.size() == aberto.size() + 2;
+  };
+  std::size_t achada = entradas;
+  if (item) {
+    for (std::size_t k = 0; k < entradas && achada == entradas; ++k)
+      if (entrada(k).substr(0, 4) == "<det") achada = k;
+    if (achada < entradas) {
+      TagNivel.erase(entradasNivel_[achada]);
+      entradasNivel_.resize(achada);
+    }
+  } else {
+    for (std::size_t k = 0; k < entradas && achada == entradas; ++k)
+      if (doGrupo(entrada(k), false)) achada = k;
+    for (std::size_t k = 0; k < entradas && achada == entradas; ++k)
+      if (doGrupo(entrada(k), true)) achada = k;
+    if (achada < entradas) {
+      const auto tamanho = static_cast<std::uint32_t>(entrada(achada).size());
+      TagNivel.erase(entradasNivel_[achada], tamanho);
+      entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(achada));
+      for (std::size_t k = achada; k < entradasNivel_.size(); ++k) entradasNivel_[k] -= tamanho;
+    }
+  }
+  nivelConhecido_ = TagNivel.size();
 }
 
 void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
@@ -658,10 +764,17 @@ void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, co
     wAlerta(campo.ID, campo.TAG, campo.Descricao,
             std::string(kConteudoInvalido) + " [" + origem.texto(origem.valor) + "]");
 
+  // A text to be prepared is looked at once, here: printable ASCII that only
+  // needs its escapes gives the size it takes escaped, and has as many
+  // characters as bytes.
+  const bool preparar = !v.simples && campo.ParseTextoXML;
+  const std::size_t escapado = preparar ? TamanhoEscapado(v.texto, Opcoes.RetirarEspacos) : 0;
+  const bool ascii = v.simples || (preparar && escapado != std::string_view::npos);
+
   // Characters are never more than bytes nor fewer than a quarter of them:
   // counting them only matters near the limits.
   auto tamanho = static_cast<int>(v.texto.size());
-  if (tamanho > max || (min > 0 && tamanho < 4 * min)) tamanho = static_cast<int>(Comprimento(v.texto));
+  if (!ascii && (tamanho > max || (min > 0 && tamanho < 4 * min))) tamanho = static_cast<int>(Comprimento(v.texto));
   std::string_view alerta;
   if (campo.ocorrencias == 1 && v.vazio && min > 0)
     alerta = kNenhumValor;
@@ -678,19 +791,14 @@ void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, co
   if (Opcoes.SomenteValidar) return;
   if (campo.ocorrencias == 1 && v.vazio)
     EscreverElemento(campo, {}, 0, Opcoes.TagVaziaNoFormatoResumido);
-  else if ((campo.ocorrencias == 1 || !v.vazio) && v.simples)
+  else if (campo.ocorrencias != 1 && v.vazio)
+    return;
+  else if (!preparar)
     EscreverElemento(campo, v.texto, 0, false);
-  else if (campo.ocorrencias == 1 || !v.vazio)
-    EscreverConteudo(campo, v.texto);
-}
-
-void TGerador::EscreverConteudo(const TCampo& campo, std::string_view texto) {
-  if (!campo.ParseTextoXML) return EscreverElemento(campo, texto, 0, false);
-  const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
-  if (escapado != std::string_view::npos)  // equal sizes: nothing to escape
-    return EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);
-  const std::string preparado = PrepararTextoXML(texto);
-  EscreverElemento(campo, preparado, 0, false);
+  else if (escapado != std::string_view::npos)  // equal sizes: nothing to escape
+    EscreverElemento(campo, v.texto, escapado == v.texto.size() ? 0 : escapado, false);
+  else
+    EscreverElemento(campo, PrepararTextoXML(v.texto), 0, false);
 }
 
 // One growth of the document for the whole element. With `escapado` above
@@ -698,16 +806,14 @@ void TGerador::EscreverConteudo(const TCampo& campo, std::string_view texto) {
 void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
   const std::size_t conteudo = escapado ? escapado : texto.size();
   const std::size_t abertura = 1 + campo.TAG.size() + (campo.Atributo.empty() ? 0 : 1 + campo.Atributo.size());
-  const std::size_t recuo = Opcoes.IdentarXML && Opcoes.NivelIdentacao > 0
-                                ? static_cast<std::size_t>(Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao)
-                                : 0;
+  const std::size_t recuo = Recuo();
   const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
   const std::size_t total = recuo + abertura + (resumido ? 2 : 1 + conteudo + 3 + campo.TAG.size()) + fim;
   std::string& xml = ArquivoFormatoXML;
   const std::size_t antes = xml.size();
   xml.resize(antes + total);
   char* p = xml.data() + antes;
-  std::memset(p, ' ', recuo);
+  if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
   *p++ = '<';
   p = Copiar(p, campo.TAG);
