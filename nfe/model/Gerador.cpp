@@ -121,6 +121,22 @@ void AcrescentarInteiro(std::string& destino, std::uint64_t n) {
   destino.append(digitos, fim);
 }
 
+// The digits of 0..99 in pairs.
+constexpr std::array<char, 200> kParesDeDigitos = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// The two digits of `par` (below 100) written backwards so that they end at `fim`.
+[[gnu::always_inline]] inline char* DoisDigitos(char* fim, std::uint64_t par) {
+  std::memcpy(fim - 2, kParesDeDigitos.data() + 2 * par, 2);
+  return fim - 2;
+}
+
 // Money with `casas` decimals, halves away from zero, written backwards so
 // that it ends at `fim`; returns where it starts. Taken from the scaled
 // integer, so that no binary rounding creeps in. Needs 32 bytes at most.
@@ -130,23 +146,42 @@ char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
   std::uint64_t absoluto = negativo ? 0 - static_cast<std::uint64_t>(escalado) : static_cast<std::uint64_t>(escalado);
   int casasEscala = 4;
   if (casas < 4) {
-    std::uint64_t divisor = 1;
-    for (int i = casas; i < 4; ++i) divisor *= 10;
-    absoluto = (absoluto + divisor / 2) / divisor;  // one rounding step
+    // One rounding step, by a constant divisor for the usual places.
+    switch (casas) {
+      case 3: absoluto = (absoluto + 5) / 10; break;
+      case 2: absoluto = (absoluto + 50) / 100; break;
+      case 1: absoluto = (absoluto + 500) / 1000; break;
+      default: {
+        std::uint64_t divisor = 1;
+        for (int i = casas; i < 4; ++i) divisor *= 10;
+        absoluto = (absoluto + divisor / 2) / divisor;
+      }
+    }
     casasEscala = casas;
   }
   const std::uint64_t arredondado = absoluto;
   char* p = fim;
   for (int i = casasEscala; i < casas; ++i) *--p = '0';
-  for (int i = 0; i < casasEscala; ++i) {
+  int casasPorEscrever = casasEscala;
+  for (; casasPorEscrever >= 2; casasPorEscrever -= 2) {
+    const std::uint64_t resto = absoluto % 100;
+    absoluto /= 100;
+    p = DoisDigitos(p, resto);
+  }
+  if (casasPorEscrever == 1) {
     *--p = static_cast<char>('0' + absoluto % 10);
     absoluto /= 10;
   }
   if (casas > 0) *--p = separador;
-  do {
-    *--p = static_cast<char>('0' + absoluto % 10);
-    absoluto /= 10;
-  } while (absoluto != 0);
+  while (absoluto >= 100) {
+    const std::uint64_t resto = absoluto % 100;
+    absoluto /= 100;
+    p = DoisDigitos(p, resto);
+  }
+  if (absoluto >= 10)
+    p = DoisDigitos(p, absoluto);
+  else
+    *--p = static_cast<char>('0' + absoluto);
   // A value that rounds to zero keeps no sign (a separator other than a
   // point or a comma is no zero digit, and keeps it).
   const bool zero = arredondado == 0 && (casas == 0 || separador == '.' || separador == ',');
@@ -319,7 +354,7 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
   return rtl::Trim(texto);
 }
 
-std::size_t TGerador::Recuo() const {
+[[gnu::always_inline]] inline std::size_t TGerador::Recuo() const {
   return Opcoes.IdentarXML && Opcoes.NivelIdentacao > 0
              ? static_cast<std::size_t>(Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao)
              : 0;
@@ -327,9 +362,9 @@ std::size_t TGerador::Recuo() const {
 
 namespace {
 
-bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+[[gnu::always_inline]] inline bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-std::string_view SemBrancos(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view SemBrancos(std::string_view s) {
   if (s.empty() || (!Branco(s.front()) && !Branco(s.back()))) return s;
   while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
   while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
@@ -363,7 +398,7 @@ constexpr std::array<unsigned char, 256> kClasseDoByte = [] {
 // The size of the text once escaped, when the preparation would give it back
 // as it stands but for its escapes (printable ASCII, no blank at either end,
 // no run of spaces to collapse); npos otherwise.
-std::size_t TamanhoEscapado(std::string_view t, bool retirarEspacos) {
+[[gnu::always_inline]] inline std::size_t TamanhoEscapado(std::string_view t, bool retirarEspacos) {
   if (t.empty()) return 0;
   if (t.front() == ' ' || t.back() == ' ') return std::string_view::npos;
   std::size_t tamanho = t.size();
@@ -395,7 +430,7 @@ char* CopiarEscapado(char* p, std::string_view t) {
 
 // Tags and values are a few bytes long: up to 16 they go as two fixed-size
 // copies that may overlap, which the compiler turns into plain moves.
-char* Copiar(char* p, std::string_view t) {
+[[gnu::always_inline]] inline char* Copiar(char* p, std::string_view t) {
   const std::size_t n = t.size();
   const char* s = t.data();
   if (n >= 8 && n <= 16) {
@@ -450,7 +485,7 @@ bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view t
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   const bool fecha = !TAG.empty() && TAG.front() == '/';
-  const std::string_view nome = fecha ? TAG.substr(1) : TAG;
+  const std::string_view nome = fecha ? std::string_view(TAG.data() + 1, TAG.size() - 1) : TAG;
   std::string_view tag = TAG;
   if (!Prefixo.empty()) {
     tag_.clear();
@@ -460,7 +495,8 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     tag = tag_;
   }
   if (std::all_of(ID.begin(), ID.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    IDNivel.assign(ID);  // layout identifiers are ASCII: upper-cased in place
+    IDNivel.clear();  // layout identifiers are ASCII: upper-cased in place
+    IDNivel.append(ID);
     for (char& c : IDNivel)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   } else {
@@ -540,8 +576,8 @@ void TGerador::AbrirNoNivel(std::string_view tag) {
 // searching its text.
 void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
   if (!NivelEmOrdem()) ReconhecerNivel();
-  const bool item = nome.substr(0, 3) == "det";
-  const std::string_view aberto = tag.substr(1);
+  const bool item = nome.starts_with("det");
+  const std::string_view aberto(tag.data() + 1, tag.size() - 1);  // tag is "/" and the name
   if (!nivelSimples_) {
     if (item) {
       const auto pos = TagNivel.find("<det");
@@ -559,29 +595,46 @@ void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
     return;
   }
   const std::size_t entradas = entradasNivel_.size();
-  const auto entrada = [&](std::size_t k) {
-    const std::size_t fim = k + 1 < entradas ? entradasNivel_[k + 1] : TagNivel.size();
-    return std::string_view(TagNivel).substr(entradasNivel_[k], fim - entradasNivel_[k]);
-  };
-  const auto doGrupo = [&](std::string_view e, bool comAtributos) {
-    if (e.size() < aberto.size() + 2 || e.compare(1, aberto.size(), aberto) != 0) return false;
-    return comAtributos ? e[aberto.size() + 1] == ' ' : e.size() == aberto.size() + 2;
+  const char* nivel = TagNivel.data();
+  const auto fimDaEntrada = [&](std::size_t k) -> std::size_t {
+    return k + 1 < entradas ? entradasNivel_[k + 1] : TagNivel.size();
   };
   std::size_t achada = entradas;
   if (item) {
-    for (std::size_t k = 0; k < entradas && achada == entradas; ++k)
-      if (entrada(k).substr(0, 4) == "<det") achada = k;
+    for (std::size_t k = 0; k < entradas; ++k) {
+      const std::size_t inicio = entradasNivel_[k];
+      if (fimDaEntrada(k) - inicio >= 4 && std::memcmp(nivel + inicio, "<det", 4) == 0) {
+        achada = k;
+        break;
+      }
+    }
     if (achada < entradas) {
-      TagNivel.erase(entradasNivel_[achada]);
+      TagNivel.resize(entradasNivel_[achada]);
       entradasNivel_.resize(achada);
     }
   } else {
-    for (std::size_t k = 0; k < entradas && achada == entradas; ++k)
-      if (doGrupo(entrada(k), false)) achada = k;
-    for (std::size_t k = 0; k < entradas && achada == entradas; ++k)
-      if (doGrupo(entrada(k), true)) achada = k;
-    if (achada < entradas) {
-      const auto tamanho = static_cast<std::uint32_t>(entrada(achada).size());
+    // One pass: the first entry of the name alone, else the first of the
+    // name and a blank.
+    const std::size_t n = aberto.size();
+    std::size_t comAtributos = entradas;
+    for (std::size_t k = 0; k < entradas; ++k) {
+      const std::size_t inicio = entradasNivel_[k];
+      const std::size_t tamanho = fimDaEntrada(k) - inicio;
+      if (tamanho < n + 2 || (n > 0 && nivel[inicio + 1] != aberto[0]) ||
+          std::memcmp(nivel + inicio + 1, aberto.data(), n) != 0)
+        continue;
+      if (tamanho == n + 2) {
+        achada = k;
+        break;
+      }
+      if (nivel[inicio + 1 + n] == ' ' && comAtributos == entradas) comAtributos = k;
+    }
+    if (achada == entradas) achada = comAtributos;
+    if (achada + 1 == entradas) {  // the last one, as groups close in order
+      TagNivel.resize(entradasNivel_[achada]);
+      entradasNivel_.pop_back();
+    } else if (achada < entradas) {
+      const auto tamanho = static_cast<std::uint32_t>(fimDaEntrada(achada) - entradasNivel_[achada]);
       TagNivel.erase(entradasNivel_[achada], tamanho);
       entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(achada));
       for (std::size_t k = achada; k < entradasNivel_.size(); ++k) entradasNivel_[k] -= tamanho;
@@ -598,7 +651,7 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
   CampoVariant(campo, valor);
 }
 
-void TGerador::Aparar(TCampo& campo) {
+[[gnu::always_inline]] inline void TGerador::Aparar(TCampo& campo) {
   campo.ID = SemBrancos(campo.ID);
   campo.Atributo = SemBrancos(campo.Atributo);
   campo.TAG = SemBrancos(campo.TAG);
@@ -803,7 +856,7 @@ void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, co
 
 // One growth of the document for the whole element. With `escapado` above
 // zero the text is escaped on the way and takes that many bytes.
-void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
+[[gnu::always_inline]] inline void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
   const std::size_t conteudo = escapado ? escapado : texto.size();
   const std::size_t abertura = 1 + campo.TAG.size() + (campo.Atributo.empty() ? 0 : 1 + campo.Atributo.size());
   const std::size_t recuo = Recuo();
