@@ -381,12 +381,15 @@ std::size_t AcharAbertura(std::string_view nivel, std::string_view nome, char de
   return nivel.find(std::string_view(padrao, nome.size() + 2));
 }
 
-// What each byte asks of the text preparation: 0 nothing, 1..6 the length
-// of its escape, kComplexo the whole preparation (outside printable ASCII).
+// What each byte asks of the text preparation: 0 nothing, 4..6 the length
+// of its escape, kEspaco a look at the byte before it, kComplexo the whole
+// preparation (outside printable ASCII).
+constexpr unsigned char kEspaco = 0xFE;
 constexpr unsigned char kComplexo = 0xFF;
 constexpr std::array<unsigned char, 256> kClasseDoByte = [] {
   std::array<unsigned char, 256> t{};
   for (int c = 0; c < 256; ++c) t[c] = (c < 0x20 || c > 0x7E) ? kComplexo : 0;
+  t[' '] = kEspaco;
   t['&'] = 5;
   t['<'] = 4;
   t['>'] = 4;
@@ -404,8 +407,9 @@ constexpr std::array<unsigned char, 256> kClasseDoByte = [] {
   std::size_t tamanho = t.size();
   for (std::size_t i = 0; i < t.size(); ++i) {
     const unsigned char classe = kClasseDoByte[static_cast<unsigned char>(t[i])];
-    if (classe == 0) {
-      if (retirarEspacos && t[i] == ' ' && t[i - 1] == ' ') return std::string_view::npos;
+    if (classe == 0) continue;
+    if (classe == kEspaco) {  // never the first byte
+      if (retirarEspacos && t[i - 1] == ' ') return std::string_view::npos;
       continue;
     }
     if (classe == kComplexo) return std::string_view::npos;
@@ -776,7 +780,7 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
   Emitir(campo, campo.min, campo.max, v, {TextoDe<rtl::TDateTime>, &valor});
 }
 
-void TGerador::CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
+[[gnu::always_inline]] inline void TGerador::CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
                             const TOrigem& origem) {
   int min = campo.min, max = campo.max;
   if (!Opcoes.SuprimirDecimais) {  // the separator counts
@@ -812,7 +816,7 @@ void TGerador::CampoDecimal(const TCampo& campo, int casas, bool invalido, doubl
   Emitir(campo, min, max, {numero_, v.vazio, invalido, simples}, origem);
 }
 
-void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem) {
+[[gnu::always_inline]] inline void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem) {
   if (v.invalido)
     wAlerta(campo.ID, campo.TAG, campo.Descricao,
             std::string(kConteudoInvalido) + " [" + origem.texto(origem.valor) + "]");

@@ -113,7 +113,7 @@ private:
   };
 
   // ID, TAG and Atributo trimmed, the tag with its prefix.
-  void Aparar(TCampo& campo);
+  inline void Aparar(TCampo& campo);
   // Each takes the field as the caller passed it; a type that the field's
   // kind does not read directly goes through the Variant's conversions.
   void CampoVariant(TCampo& campo, const rtl::Variant& valor);
@@ -126,12 +126,12 @@ private:
   void CampoTextoAparado(const TCampo& campo, std::string_view valor);
   void EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem);
   // Decimal fields: SuprimirDecimais, the zeros to min and the sizes widened by the separator.
-  void CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
+  inline void CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
                     const TOrigem& origem);
   // Size and occurrence alerts, then the element.
-  void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
-  void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
-  std::size_t Recuo() const;  // the indentation of the next line
+  inline void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
+  inline void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
+  inline std::size_t Recuo() const;  // the indentation of the next line
 
   // A "|a|b|" list taken apart into its items.
   struct TListaDeTags {
