@@ -716,6 +716,11 @@ void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
 void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
   switch (campo.Tipo) {
     case TdfTipoCampo::tcStr:
+      // An optional text left blank is neither written nor reported (see
+      // Emitir): many of a note's fields are such.
+      if (campo.ocorrencias == 0 && campo.max >= 0 && SemBrancos(valor).empty()) return;
+      Aparar(campo);
+      return CampoTextoAparado(campo, valor);
     case TdfTipoCampo::tcEsp:
     case TdfTipoCampo::tcStrOrig:
     case TdfTipoCampo::tcNumStr: Aparar(campo); return CampoTextoAparado(campo, valor);
@@ -743,6 +748,9 @@ void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
   if (campo.Tipo != TdfTipoCampo::tcInt && !sessentaEQuatro) return CampoVariant(campo, rtl::Variant(valor));
   const bool invalido = !sessentaEQuatro && (valor < std::numeric_limits<std::int32_t>::min() ||
                                              valor > std::numeric_limits<std::int32_t>::max());
+  // An optional zero is not written; it is reported only when its zeros
+  // would pass the maximum size.
+  if (valor == 0 && campo.ocorrencias == 0 && std::max(1, campo.min) <= campo.max) return;
   Aparar(campo);
   EmitirInteiro(campo, invalido ? 0 : valor, invalido, {TextoDe<std::int64_t>, &valor});
 }
@@ -766,6 +774,11 @@ void TGerador::CampoReal(TCampo& campo, double valor) {
 void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   const int casas = CasasDecimais(campo.Tipo);
   if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
+  // The same for an optional zero amount, its "0.00" (or the zeros up to the
+  // minimum) counted with the separator.
+  if (valor.Scaled() == 0 && campo.ocorrencias == 0 && !Opcoes.SuprimirDecimais &&
+      std::max(casas + 2, campo.min + 1) <= campo.max + 1)
+    return;
   Aparar(campo);
   CampoDecimal(campo, casas, false, valor.ToDouble(), &valor, {TextoDe<rtl::Currency>, &valor});
 }
