@@ -183,8 +183,9 @@ char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
   else
     *--p = static_cast<char>('0' + absoluto);
   // A value that rounds to zero keeps no sign (a separator other than a
-  // point or a comma is no zero digit, and keeps it).
-  const bool zero = arredondado == 0 && (casas == 0 || separador == '.' || separador == ',');
+  // point, a comma or a zero counts as a digit that is not zero).
+  const bool zero =
+      arredondado == 0 && (casas == 0 || separador == '.' || separador == ',' || separador == '0');
   if (negativo && !zero) *--p = '-';
   return p;
 }

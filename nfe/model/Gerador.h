@@ -112,6 +112,8 @@ private:
     const void* valor;
   };
 
+  // The steps declared inline here are defined, and used, in Gerador.cpp
+  // only, inlined into each kind of field.
   // ID, TAG and Atributo trimmed, the tag with its prefix.
   inline void Aparar(TCampo& campo);
   // Each takes the field as the caller passed it; a type that the field's
@@ -127,7 +129,7 @@ private:
   void EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem);
   // Decimal fields: SuprimirDecimais, the zeros to min and the sizes widened by the separator.
   inline void CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
-                    const TOrigem& origem);
+                           const TOrigem& origem);
   // Size and occurrence alerts, then the element.
   inline void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
   inline void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
