@@ -38,10 +38,9 @@ std::span<const TEntradaEnum<E>> TabelaDoEnumerado();
 // The code of the last written entry for the value; empty when none.
 template <class E>
 std::string TextoDoEnumerado(E valor, std::span<const TEntradaEnum<E>> tabela) {
-  std::string_view r;
-  for (const auto& e : tabela)
-    if (e.uso != TUsoCodigo::Leitura && e.valor == valor) r = e.codigo;
-  return std::string(r);
+  for (auto e = tabela.rbegin(); e != tabela.rend(); ++e)
+    if (e->uso != TUsoCodigo::Leitura && e->valor == valor) return std::string(e->codigo);
+  return {};
 }
 
 // The value of the last read entry whose code matches without regard to case;

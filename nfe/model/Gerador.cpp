@@ -121,6 +121,22 @@ void AcrescentarInteiro(std::string& destino, std::uint64_t n) {
   destino.append(digitos, fim);
 }
 
+// The digits of 0..99 in pairs.
+constexpr std::array<char, 200> kParesDeDigitos = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// The two digits of `par` (below 100) written backwards so that they end at `fim`.
+[[gnu::always_inline]] inline char* DoisDigitos(char* fim, std::uint64_t par) {
+  std::memcpy(fim - 2, kParesDeDigitos.data() + 2 * par, 2);
+  return fim - 2;
+}
+
 // Money with `casas` decimals, halves away from zero, written backwards so
 // that it ends at `fim`; returns where it starts. Taken from the scaled
 // integer, so that no binary rounding creeps in. Needs 32 bytes at most.
@@ -130,25 +146,47 @@ char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
   std::uint64_t absoluto = negativo ? 0 - static_cast<std::uint64_t>(escalado) : static_cast<std::uint64_t>(escalado);
   int casasEscala = 4;
   if (casas < 4) {
-    std::uint64_t divisor = 1;
-    for (int i = casas; i < 4; ++i) divisor *= 10;
-    absoluto = (absoluto + divisor / 2) / divisor;  // one rounding step
+    // One rounding step, by a constant divisor for the usual places.
+    switch (casas) {
+      case 3: absoluto = (absoluto + 5) / 10; break;
+      case 2: absoluto = (absoluto + 50) / 100; break;
+      case 1: absoluto = (absoluto + 500) / 1000; break;
+      default: {
+        std::uint64_t divisor = 1;
+        for (int i = casas; i < 4; ++i) divisor *= 10;
+        absoluto = (absoluto + divisor / 2) / divisor;
+      }
+    }
     casasEscala = casas;
   }
+  const std::uint64_t arredondado = absoluto;
   char* p = fim;
   for (int i = casasEscala; i < casas; ++i) *--p = '0';
-  for (int i = 0; i < casasEscala; ++i) {
+  int casasPorEscrever = casasEscala;
+  for (; casasPorEscrever >= 2; casasPorEscrever -= 2) {
+    const std::uint64_t resto = absoluto % 100;
+    absoluto /= 100;
+    p = DoisDigitos(p, resto);
+  }
+  if (casasPorEscrever == 1) {
     *--p = static_cast<char>('0' + absoluto % 10);
     absoluto /= 10;
   }
   if (casas > 0) *--p = separador;
-  do {
-    *--p = static_cast<char>('0' + absoluto % 10);
-    absoluto /= 10;
-  } while (absoluto != 0);
-  // A value that rounds to zero keeps no sign.
-  const std::string_view corpo(p, static_cast<std::size_t>(fim - p));
-  if (negativo && corpo.find_first_not_of("0.,") != std::string_view::npos) *--p = '-';
+  while (absoluto >= 100) {
+    const std::uint64_t resto = absoluto % 100;
+    absoluto /= 100;
+    p = DoisDigitos(p, resto);
+  }
+  if (absoluto >= 10)
+    p = DoisDigitos(p, absoluto);
+  else
+    *--p = static_cast<char>('0' + absoluto);
+  // A value that rounds to zero keeps no sign (a separator other than a
+  // point, a comma or a zero counts as a digit that is not zero).
+  const bool zero =
+      arredondado == 0 && (casas == 0 || separador == '.' || separador == ',' || separador == '0');
+  if (negativo && !zero) *--p = '-';
   return p;
 }
 
@@ -317,20 +355,18 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
   return rtl::Trim(texto);
 }
 
-void TGerador::Identacao() {
-  if (Opcoes.IdentarXML && Opcoes.NivelIdentacao > 0)
-    ArquivoFormatoXML.append(static_cast<std::size_t>(Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao), ' ');
-}
-
-void TGerador::FimDeLinha() {
-  if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
+[[gnu::always_inline]] inline std::size_t TGerador::Recuo() const {
+  return Opcoes.IdentarXML && Opcoes.NivelIdentacao > 0
+             ? static_cast<std::size_t>(Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao)
+             : 0;
 }
 
 namespace {
 
-bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+[[gnu::always_inline]] inline bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-std::string_view SemBrancos(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view SemBrancos(std::string_view s) {
+  if (s.empty() || (!Branco(s.front()) && !Branco(s.back()))) return s;
   while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
   while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
   return s;
@@ -346,12 +382,15 @@ std::size_t AcharAbertura(std::string_view nivel, std::string_view nome, char de
   return nivel.find(std::string_view(padrao, nome.size() + 2));
 }
 
-// What each byte asks of the text preparation: 0 nothing, 1..6 the length
-// of its escape, kComplexo the whole preparation (outside printable ASCII).
+// What each byte asks of the text preparation: 0 nothing, 4..6 the length
+// of its escape, kEspaco a look at the byte before it, kComplexo the whole
+// preparation (outside printable ASCII).
+constexpr unsigned char kEspaco = 0xFE;
 constexpr unsigned char kComplexo = 0xFF;
 constexpr std::array<unsigned char, 256> kClasseDoByte = [] {
   std::array<unsigned char, 256> t{};
   for (int c = 0; c < 256; ++c) t[c] = (c < 0x20 || c > 0x7E) ? kComplexo : 0;
+  t[' '] = kEspaco;
   t['&'] = 5;
   t['<'] = 4;
   t['>'] = 4;
@@ -363,14 +402,15 @@ constexpr std::array<unsigned char, 256> kClasseDoByte = [] {
 // The size of the text once escaped, when the preparation would give it back
 // as it stands but for its escapes (printable ASCII, no blank at either end,
 // no run of spaces to collapse); npos otherwise.
-std::size_t TamanhoEscapado(std::string_view t, bool retirarEspacos) {
+[[gnu::always_inline]] inline std::size_t TamanhoEscapado(std::string_view t, bool retirarEspacos) {
   if (t.empty()) return 0;
   if (t.front() == ' ' || t.back() == ' ') return std::string_view::npos;
   std::size_t tamanho = t.size();
   for (std::size_t i = 0; i < t.size(); ++i) {
     const unsigned char classe = kClasseDoByte[static_cast<unsigned char>(t[i])];
-    if (classe == 0) {
-      if (retirarEspacos && t[i] == ' ' && t[i - 1] == ' ') return std::string_view::npos;
+    if (classe == 0) continue;
+    if (classe == kEspaco) {  // never the first byte
+      if (retirarEspacos && t[i - 1] == ' ') return std::string_view::npos;
       continue;
     }
     if (classe == kComplexo) return std::string_view::npos;
@@ -393,14 +433,30 @@ char* CopiarEscapado(char* p, std::string_view t) {
   return p;
 }
 
-// Tags and values are a few bytes long: a plain loop beats a library call.
-char* Copiar(char* p, std::string_view t) {
-  if (t.size() > 32) {
-    std::memcpy(p, t.data(), t.size());
-    return p + t.size();
+// Tags and values are a few bytes long: up to 16 they go as two fixed-size
+// copies that may overlap, which the compiler turns into plain moves.
+[[gnu::always_inline]] inline char* Copiar(char* p, std::string_view t) {
+  const std::size_t n = t.size();
+  const char* s = t.data();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(p, s, 8);
+    std::memcpy(p + n - 8, s + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(p, s, 4);
+    std::memcpy(p + n - 4, s + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
+  } else {
+    std::memcpy(p, s, n);
   }
-  for (char c : t) *p++ = c;
-  return p;
+  return p + n;
+}
+
+// No "<" or ">" in the text of a group.
+bool SemSinais(std::string_view t) {
+  for (char c : t)
+    if (c == '<' || c == '>') return false;
+  return true;
 }
 
 template <class T> std::string TextoDe(const void* valor) { return ComoTexto(rtl::Variant(*static_cast<const T*>(valor))); }
@@ -419,7 +475,10 @@ bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view t
   if (lista != fonte) {
     fonte = lista;
     itens = ItensDaLista(lista);
+    iniciais.fill(false);
+    for (const std::string& item : itens) iniciais[static_cast<unsigned char>(item[0])] = true;
   }
+  if (tag.empty() || !iniciais[static_cast<unsigned char>(tag[0])]) return false;
   for (const std::string& item : itens) {
     if (tag.size() < item.size() || tag[0] != item[0]) continue;
     std::size_t i = 1;
@@ -431,7 +490,7 @@ bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view t
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   const bool fecha = !TAG.empty() && TAG.front() == '/';
-  const std::string_view nome = fecha ? TAG.substr(1) : TAG;
+  const std::string_view nome = fecha ? std::string_view(TAG.data() + 1, TAG.size() - 1) : TAG;
   std::string_view tag = TAG;
   if (!Prefixo.empty()) {
     tag_.clear();
@@ -441,7 +500,8 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     tag = tag_;
   }
   if (std::all_of(ID.begin(), ID.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    IDNivel.assign(ID);  // layout identifiers are ASCII: upper-cased in place
+    IDNivel.clear();  // layout identifiers are ASCII: upper-cased in place
+    IDNivel.append(ID);
     for (char& c : IDNivel)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   } else {
@@ -449,39 +509,143 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   }
 
   if (!listaNivel_.Contem(IgnorarTagNivel, tag)) {
-    if (!fecha) {
-      TagNivel += '<';
-      TagNivel += tag;
-      TagNivel += '>';
-    } else if (nome.substr(0, 3) == "det") {
-      // An item group is opened with its attributes; cut back to it.
-      const auto pos = TagNivel.find("<det");
-      if (pos != std::string::npos) TagNivel.erase(pos);
-    } else {
-      // A group opened with attributes is found by its name and a blank, so
-      // that closing it leaves nothing behind to grow run after run.
-      const std::string_view aberto = tag.substr(1);
-      std::size_t pos = AcharAbertura(TagNivel, aberto, '>');
-      std::size_t fim = pos == std::string::npos ? pos : pos + aberto.size() + 2;
-      if (pos == std::string::npos) {
-        pos = AcharAbertura(TagNivel, aberto, ' ');
-        fim = pos == std::string::npos ? pos : TagNivel.find('>', pos);
-        if (fim != std::string::npos) ++fim;
-      }
-      if (pos != std::string::npos && fim != std::string::npos) TagNivel.erase(pos, fim - pos);
-    }
+    if (!fecha)
+      AbrirNoNivel(tag);
+    else
+      FecharNoNivel(nome, tag);
   }
 
   const bool foraDoNivel = listaIdentacao_.Contem(IgnorarTagIdentacao, tag);
   if (Identar && fecha) --Opcoes.NivelIdentacao;
   if (foraDoNivel) --Opcoes.NivelIdentacao;
-  Identacao();
-  ArquivoFormatoXML += '<';
-  ArquivoFormatoXML += tag;
-  ArquivoFormatoXML += '>';
-  FimDeLinha();
+  const std::size_t recuo = Recuo();
+  const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
+  std::string& xml = ArquivoFormatoXML;
+  const std::size_t antes = xml.size();
+  xml.resize(antes + recuo + tag.size() + 2 + fim);
+  char* p = xml.data() + antes;
+  if (recuo) std::memset(p, ' ', recuo);
+  p += recuo;
+  *p++ = '<';
+  p = Copiar(p, tag);
+  *p++ = '>';
+  if (fim) {
+    *p++ = '\r';
+    *p = '\n';
+  }
   if (foraDoNivel) ++Opcoes.NivelIdentacao;
   if (Identar && !fecha) ++Opcoes.NivelIdentacao;
+}
+
+// Takes TagNivel apart into its "<...>" entries, after a change made outside
+// wGrupo; an entry holding "<" or ">" of its own leaves the chain to the
+// plain text searches.
+void TGerador::ReconhecerNivel() {
+  entradasNivel_.clear();
+  nivelConhecido_ = TagNivel.size();
+  nivelSimples_ = true;
+  std::size_t i = 0;
+  while (i < TagNivel.size()) {
+    if (TagNivel[i] != '<') {
+      nivelSimples_ = false;
+      return;
+    }
+    entradasNivel_.push_back(static_cast<std::uint32_t>(i));
+    std::size_t j = i + 1;
+    while (j < TagNivel.size() && TagNivel[j] != '<' && TagNivel[j] != '>') ++j;
+    if (j == TagNivel.size() || TagNivel[j] != '>') {
+      nivelSimples_ = false;
+      return;
+    }
+    i = j + 1;
+  }
+}
+
+void TGerador::AbrirNoNivel(std::string_view tag) {
+  if (!NivelEmOrdem()) ReconhecerNivel();
+  const std::size_t inicio = TagNivel.size();
+  TagNivel += '<';
+  TagNivel += tag;
+  TagNivel += '>';
+  nivelConhecido_ = TagNivel.size();
+  if (nivelSimples_ && SemSinais(tag))
+    entradasNivel_.push_back(static_cast<std::uint32_t>(inicio));
+  else
+    nivelSimples_ = false;
+}
+
+// Closing takes out the first entry of the group: an item group ("det...")
+// with everything after it, any other found by its name and then by its name
+// and a blank, so that a group opened with attributes leaves nothing behind
+// to grow run after run. The entries of the chain give the same places as
+// searching its text.
+void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
+  if (!NivelEmOrdem()) ReconhecerNivel();
+  const bool item = nome.starts_with("det");
+  const std::string_view aberto(tag.data() + 1, tag.size() - 1);  // tag is "/" and the name
+  if (!nivelSimples_) {
+    if (item) {
+      const auto pos = TagNivel.find("<det");
+      if (pos != std::string::npos) TagNivel.erase(pos);
+      return;
+    }
+    std::size_t pos = AcharAbertura(TagNivel, aberto, '>');
+    std::size_t fim = pos == std::string::npos ? pos : pos + aberto.size() + 2;
+    if (pos == std::string::npos) {
+      pos = AcharAbertura(TagNivel, aberto, ' ');
+      fim = pos == std::string::npos ? pos : TagNivel.find('>', pos);
+      if (fim != std::string::npos) ++fim;
+    }
+    if (pos != std::string::npos && fim != std::string::npos) TagNivel.erase(pos, fim - pos);
+    return;
+  }
+  const std::size_t entradas = entradasNivel_.size();
+  const char* nivel = TagNivel.data();
+  const auto fimDaEntrada = [&](std::size_t k) -> std::size_t {
+    return k + 1 < entradas ? entradasNivel_[k + 1] : TagNivel.size();
+  };
+  std::size_t achada = entradas;
+  if (item) {
+    for (std::size_t k = 0; k < entradas; ++k) {
+      const std::size_t inicio = entradasNivel_[k];
+      if (fimDaEntrada(k) - inicio >= 4 && std::memcmp(nivel + inicio, "<det", 4) == 0) {
+        achada = k;
+        break;
+      }
+    }
+    if (achada < entradas) {
+      TagNivel.resize(entradasNivel_[achada]);
+      entradasNivel_.resize(achada);
+    }
+  } else {
+    // One pass: the first entry of the name alone, else the first of the
+    // name and a blank.
+    const std::size_t n = aberto.size();
+    std::size_t comAtributos = entradas;
+    for (std::size_t k = 0; k < entradas; ++k) {
+      const std::size_t inicio = entradasNivel_[k];
+      const std::size_t tamanho = fimDaEntrada(k) - inicio;
+      if (tamanho < n + 2 || (n > 0 && nivel[inicio + 1] != aberto[0]) ||
+          std::memcmp(nivel + inicio + 1, aberto.data(), n) != 0)
+        continue;
+      if (tamanho == n + 2) {
+        achada = k;
+        break;
+      }
+      if (nivel[inicio + 1 + n] == ' ' && comAtributos == entradas) comAtributos = k;
+    }
+    if (achada == entradas) achada = comAtributos;
+    if (achada + 1 == entradas) {  // the last one, as groups close in order
+      TagNivel.resize(entradasNivel_[achada]);
+      entradasNivel_.pop_back();
+    } else if (achada < entradas) {
+      const auto tamanho = static_cast<std::uint32_t>(fimDaEntrada(achada) - entradasNivel_[achada]);
+      TagNivel.erase(entradasNivel_[achada], tamanho);
+      entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(achada));
+      for (std::size_t k = achada; k < entradasNivel_.size(); ++k) entradasNivel_[k] -= tamanho;
+    }
+  }
+  nivelConhecido_ = TagNivel.size();
 }
 
 void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
@@ -492,7 +656,7 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
   CampoVariant(campo, valor);
 }
 
-void TGerador::Aparar(TCampo& campo) {
+[[gnu::always_inline]] inline void TGerador::Aparar(TCampo& campo) {
   campo.ID = SemBrancos(campo.ID);
   campo.Atributo = SemBrancos(campo.Atributo);
   campo.TAG = SemBrancos(campo.TAG);
@@ -553,6 +717,11 @@ void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
 void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
   switch (campo.Tipo) {
     case TdfTipoCampo::tcStr:
+      // An optional text left blank is neither written nor reported (see
+      // Emitir): many of a note's fields are such.
+      if (campo.ocorrencias == 0 && campo.max >= 0 && SemBrancos(valor).empty()) return;
+      Aparar(campo);
+      return CampoTextoAparado(campo, valor);
     case TdfTipoCampo::tcEsp:
     case TdfTipoCampo::tcStrOrig:
     case TdfTipoCampo::tcNumStr: Aparar(campo); return CampoTextoAparado(campo, valor);
@@ -580,6 +749,9 @@ void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
   if (campo.Tipo != TdfTipoCampo::tcInt && !sessentaEQuatro) return CampoVariant(campo, rtl::Variant(valor));
   const bool invalido = !sessentaEQuatro && (valor < std::numeric_limits<std::int32_t>::min() ||
                                              valor > std::numeric_limits<std::int32_t>::max());
+  // An optional zero is not written; it is reported only when its zeros
+  // would pass the maximum size.
+  if (valor == 0 && campo.ocorrencias == 0 && std::max(1, campo.min) <= campo.max) return;
   Aparar(campo);
   EmitirInteiro(campo, invalido ? 0 : valor, invalido, {TextoDe<std::int64_t>, &valor});
 }
@@ -603,6 +775,11 @@ void TGerador::CampoReal(TCampo& campo, double valor) {
 void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   const int casas = CasasDecimais(campo.Tipo);
   if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
+  // The same for an optional zero amount, its "0.00" (or the zeros up to the
+  // minimum) counted with the separator.
+  if (valor.Scaled() == 0 && campo.ocorrencias == 0 && !Opcoes.SuprimirDecimais &&
+      std::max(casas + 2, campo.min + 1) <= campo.max + 1)
+    return;
   Aparar(campo);
   CampoDecimal(campo, casas, false, valor.ToDouble(), &valor, {TextoDe<rtl::Currency>, &valor});
 }
@@ -617,7 +794,7 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
   Emitir(campo, campo.min, campo.max, v, {TextoDe<rtl::TDateTime>, &valor});
 }
 
-void TGerador::CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
+[[gnu::always_inline]] inline void TGerador::CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
                             const TOrigem& origem) {
   int min = campo.min, max = campo.max;
   if (!Opcoes.SuprimirDecimais) {  // the separator counts
@@ -653,15 +830,22 @@ void TGerador::CampoDecimal(const TCampo& campo, int casas, bool invalido, doubl
   Emitir(campo, min, max, {numero_, v.vazio, invalido, simples}, origem);
 }
 
-void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem) {
+[[gnu::always_inline]] inline void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem) {
   if (v.invalido)
     wAlerta(campo.ID, campo.TAG, campo.Descricao,
             std::string(kConteudoInvalido) + " [" + origem.texto(origem.valor) + "]");
 
+  // A text to be prepared is looked at once, here: printable ASCII that only
+  // needs its escapes gives the size it takes escaped, and has as many
+  // characters as bytes.
+  const bool preparar = !v.simples && campo.ParseTextoXML;
+  const std::size_t escapado = preparar ? TamanhoEscapado(v.texto, Opcoes.RetirarEspacos) : 0;
+  const bool ascii = v.simples || (preparar && escapado != std::string_view::npos);
+
   // Characters are never more than bytes nor fewer than a quarter of them:
   // counting them only matters near the limits.
   auto tamanho = static_cast<int>(v.texto.size());
-  if (tamanho > max || (min > 0 && tamanho < 4 * min)) tamanho = static_cast<int>(Comprimento(v.texto));
+  if (!ascii && (tamanho > max || (min > 0 && tamanho < 4 * min))) tamanho = static_cast<int>(Comprimento(v.texto));
   std::string_view alerta;
   if (campo.ocorrencias == 1 && v.vazio && min > 0)
     alerta = kNenhumValor;
@@ -678,36 +862,29 @@ void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, co
   if (Opcoes.SomenteValidar) return;
   if (campo.ocorrencias == 1 && v.vazio)
     EscreverElemento(campo, {}, 0, Opcoes.TagVaziaNoFormatoResumido);
-  else if ((campo.ocorrencias == 1 || !v.vazio) && v.simples)
+  else if (campo.ocorrencias != 1 && v.vazio)
+    return;
+  else if (!preparar)
     EscreverElemento(campo, v.texto, 0, false);
-  else if (campo.ocorrencias == 1 || !v.vazio)
-    EscreverConteudo(campo, v.texto);
-}
-
-void TGerador::EscreverConteudo(const TCampo& campo, std::string_view texto) {
-  if (!campo.ParseTextoXML) return EscreverElemento(campo, texto, 0, false);
-  const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
-  if (escapado != std::string_view::npos)  // equal sizes: nothing to escape
-    return EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);
-  const std::string preparado = PrepararTextoXML(texto);
-  EscreverElemento(campo, preparado, 0, false);
+  else if (escapado != std::string_view::npos)  // equal sizes: nothing to escape
+    EscreverElemento(campo, v.texto, escapado == v.texto.size() ? 0 : escapado, false);
+  else
+    EscreverElemento(campo, PrepararTextoXML(v.texto), 0, false);
 }
 
 // One growth of the document for the whole element. With `escapado` above
 // zero the text is escaped on the way and takes that many bytes.
-void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
+[[gnu::always_inline]] inline void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
   const std::size_t conteudo = escapado ? escapado : texto.size();
   const std::size_t abertura = 1 + campo.TAG.size() + (campo.Atributo.empty() ? 0 : 1 + campo.Atributo.size());
-  const std::size_t recuo = Opcoes.IdentarXML && Opcoes.NivelIdentacao > 0
-                                ? static_cast<std::size_t>(Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao)
-                                : 0;
+  const std::size_t recuo = Recuo();
   const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
   const std::size_t total = recuo + abertura + (resumido ? 2 : 1 + conteudo + 3 + campo.TAG.size()) + fim;
   std::string& xml = ArquivoFormatoXML;
   const std::size_t antes = xml.size();
   xml.resize(antes + total);
   char* p = xml.data() + antes;
-  std::memset(p, ' ', recuo);
+  if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
   *p++ = '<';
   p = Copiar(p, campo.TAG);

@@ -3,6 +3,7 @@
 // field by its type, checks occurrence and size, writes it, and records each
 // content problem as an alert line instead of failing.
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -111,8 +112,10 @@ private:
     const void* valor;
   };
 
+  // The steps declared inline here are defined, and used, in Gerador.cpp
+  // only, inlined into each kind of field.
   // ID, TAG and Atributo trimmed, the tag with its prefix.
-  void Aparar(TCampo& campo);
+  inline void Aparar(TCampo& campo);
   // Each takes the field as the caller passed it; a type that the field's
   // kind does not read directly goes through the Variant's conversions.
   void CampoVariant(TCampo& campo, const rtl::Variant& valor);
@@ -125,24 +128,31 @@ private:
   void CampoTextoAparado(const TCampo& campo, std::string_view valor);
   void EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem);
   // Decimal fields: SuprimirDecimais, the zeros to min and the sizes widened by the separator.
-  void CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
-                    const TOrigem& origem);
+  inline void CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
+                           const TOrigem& origem);
   // Size and occurrence alerts, then the element.
-  void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
-  // The element with its content, prepared when the field asks for it.
-  void EscreverConteudo(const TCampo& campo, std::string_view texto);
-  void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
-  void Identacao();
-  void FimDeLinha();
+  inline void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
+  inline void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
+  inline std::size_t Recuo() const;  // the indentation of the next line
 
   // A "|a|b|" list taken apart into its items.
   struct TListaDeTags {
     std::string fonte;
     std::vector<std::string> itens;
+    std::array<bool, 256> iniciais{};  // the first bytes of the items
     // True when one item of the list is a prefix of the tag text.
     bool Contem(const std::string& lista, std::string_view tag);
   };
   TListaDeTags listaNivel_, listaIdentacao_;
+  // Where each "<...>" of TagNivel starts, while TagNivel is as wGrupo left
+  // it (nivelConhecido_ its size then) and no group text holds "<" or ">".
+  std::vector<std::uint32_t> entradasNivel_;
+  std::size_t nivelConhecido_ = 0;
+  bool nivelSimples_ = true;
+  bool NivelEmOrdem() const { return nivelSimples_ && TagNivel.size() == nivelConhecido_; }
+  void ReconhecerNivel();
+  void AbrirNoNivel(std::string_view tag);
+  void FecharNoNivel(std::string_view nome, std::string_view tag);
   std::string numero_;  // scratch of the formatted value, reused field after field
   std::string tag_;     // scratch of a tag with its prefix
 };

@@ -26,7 +26,7 @@ std::string TNFeW::InscricaoEstadual(const std::string& IE) {
   return rtl::Trim(IE) == "ISENTO" ? std::string("ISENTO") : rtl::OnlyDigits(IE);
 }
 
-void TNFeW::wCampo4ou2(const char* ID, const char* TAG, int ocorrencias, rtl::Currency valor, const char* Descricao) {
+void TNFeW::wCampo4ou2(std::string_view ID, std::string_view TAG, int ocorrencias, rtl::Currency valor, std::string_view Descricao) {
   Gerador.wCampo(FormatoValor4ou2, ID, TAG, 1, TamanhoMaximo4ou2(), ocorrencias, valor, Descricao);
 }
 

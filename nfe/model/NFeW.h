@@ -152,7 +152,7 @@ protected:
   // A rate in the run's FormatoValor4ou2: four decimals up to 7 characters from
   // layout 3.10, two up to 5 before.
   int TamanhoMaximo4ou2() const { return Usar_tcDe4 ? 7 : 5; }
-  void wCampo4ou2(const char* ID, const char* TAG, int ocorrencias, rtl::Currency valor, const char* Descricao);
+  void wCampo4ou2(std::string_view ID, std::string_view TAG, int ocorrencias, rtl::Currency valor, std::string_view Descricao);
   // The ICMS options that force zero-valued elements out, by environment and operation.
   bool ForcarTagRejeicao938() const;
   bool ForcarTagRejeicao906() const;

@@ -30,7 +30,7 @@ void TNFeW::GerarTotal() {
 void TNFeW::GerarICMSTot() {
   const TICMSTot& t = NFe.Total.ICMSTot;
   const double versao = VersaoDF();
-  const auto valor = [this](const char* ID, const char* TAG, int occ, Currency v, const char* descricao) {
+  const auto valor = [this](std::string_view ID, std::string_view TAG, int occ, Currency v, std::string_view descricao) {
     Gerador.wCampo(T::tcDe2, ID, TAG, 1, 15, occ, v, descricao);
   };
   Gerador.wGrupo("ICMSTot", "W02");
@@ -74,7 +74,7 @@ void TNFeW::GerarICMSTot() {
 void TNFeW::GerarISSQNtot() {
   const TISSQNtot& t = NFe.Total.ISSQNtot;
   if (!(Positivo(t.vServ) || Positivo(t.vBC) || Positivo(t.vISS) || Positivo(t.vPIS) || Positivo(t.vCOFINS))) return;
-  const auto valor = [this](const char* ID, const char* TAG, Currency v, const char* descricao) {
+  const auto valor = [this](std::string_view ID, std::string_view TAG, Currency v, std::string_view descricao) {
     Gerador.wCampo(T::tcDe2, ID, TAG, 1, 15, 0, v, descricao);
   };
   Gerador.wGrupo("ISSQNtot", "W17");
@@ -101,7 +101,7 @@ void TNFeW::GerarRetTrib() {
   if (!(Positivo(r.vRetPIS) || Positivo(r.vRetCOFINS) || Positivo(r.vRetCSLL) || Positivo(r.vBCIRRF) ||
         Positivo(r.vIRRF) || Positivo(r.vBCRetPrev) || Positivo(r.vRetPrev)))
     return;
-  const auto valor = [this](const char* ID, const char* TAG, Currency v, const char* descricao) {
+  const auto valor = [this](std::string_view ID, std::string_view TAG, Currency v, std::string_view descricao) {
     Gerador.wCampo(T::tcDe2, ID, TAG, 1, 15, 0, v, descricao);
   };
   Gerador.wGrupo("retTrib", "W23");

@@ -29,10 +29,10 @@ public:
 
   static bool Positivo(Currency v) { return v > Currency(); }
 
-  void Taxa(const char* ID, const char* TAG, int occ, Currency v, const char* descricao) {
+  void Taxa(std::string_view ID, std::string_view TAG, int occ, Currency v, std::string_view descricao) {
     g.wCampo(formato4ou2, ID, TAG, 1, maximo4ou2, occ, v, descricao);
   }
-  void Valor(const char* ID, const char* TAG, int occ, Currency v, const char* descricao) {
+  void Valor(std::string_view ID, std::string_view TAG, int occ, Currency v, std::string_view descricao) {
     g.wCampo(T::tcDe2, ID, TAG, 1, 15, occ, v, descricao);
   }
 
@@ -94,7 +94,7 @@ public:
            Positivo(icms.vICMSSTRet) || forcar938;
   }
 
-  void RET(const char* IDpST = "N26a", int occpST = 1) {
+  void RET(std::string_view IDpST = "N26a", int occpST = 1) {
     const int occ938 = forcar938 ? 1 : 0;
     Valor("N26", "vBCSTRet", 1, icms.vBCSTRet, "Valor da BC do ICMS ST retido");
     if (versao >= 4.00) {
@@ -135,7 +135,7 @@ public:
   }
 
   // Monophasic quantities and ad rem rates keep four decimals in every layout.
-  void Quatro(const char* ID, const char* TAG, int max, int occ, Currency v, const char* descricao) {
+  void Quatro(std::string_view ID, std::string_view TAG, int max, int occ, Currency v, std::string_view descricao) {
     g.wCampo(T::tcDe4, ID, TAG, 1, max, occ, v, descricao);
   }
 };

@@ -312,7 +312,7 @@ void TNFeW::GerarComb(int i) {
     g.wCampo(T::tcStr, "LA03", "descANP", 2, 95, 1, c.descANP, "Descrição do produto conforme ANP");
     if (c.cProdANP == kANPGLP) {
       // A share of exactly 100 is written with two decimals, any other with four.
-      const auto parcela = [&](const char* ID, const char* TAG, rtl::Currency valor, const char* descricao) {
+      const auto parcela = [&](std::string_view ID, std::string_view TAG, rtl::Currency valor, std::string_view descricao) {
         if (valor == kCem)
           g.wCampo(T::tcDe2, ID, TAG, 1, 7, 0, valor, descricao);
         else

@@ -13,7 +13,7 @@ namespace {
 using T = TdfTipoCampo;
 using rtl::Currency;
 
-constexpr const char* kCST = "Código da situação tributária ";
+constexpr std::string_view kCST = "Código da situação tributária ";
 
 bool IPITributado(TdfCstIpi CST) {
   using enum TdfCstIpi;
@@ -38,9 +38,9 @@ static_assert(static_cast<int>(TdfCstCofins::cof09) == static_cast<int>(TdfCstPi
 
 // What PIS and COFINS share: the tags, IDs and values of one contribution.
 struct TContribuicao {
-  const char *grupo, *IDGrupo, *tagAliquota, *tagValor;
-  const char *IDAliq, *IDQtde, *IDNT, *IDOutr, *IDCST, *IDvBC, *IDpAliq, *IDvValor, *IDqBCProd, *IDvAliqProd;
-  const char* alertaOutras;
+  std::string_view grupo, IDGrupo, tagAliquota, tagValor;
+  std::string_view IDAliq, IDQtde, IDNT, IDOutr, IDCST, IDvBC, IDpAliq, IDvValor, IDqBCProd, IDvAliqProd;
+  std::string_view alertaOutras;
   int cst;
   std::string codigoCST;
   Currency vBC, pAliquota, vValor, qBCProd, vAliqProd;
@@ -66,8 +66,8 @@ void GerarContribuicao(TGerador& g, const TContribuicao& c, int modelo, TdfTipoC
     g.wCampo(T::tcDe4, c.IDvAliqProd, "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota (em reais)");
     g.wCampo(T::tcDe2, c.IDvValor, c.tagValor, 1, 15, 1, c.vValor, "Valor do tributo");
   };
-  const std::string grupo = c.grupo;
-  const auto subgrupo = [&](const char* sufixo, const char* ID, auto&& campos) {
+  const std::string grupo(c.grupo);
+  const auto subgrupo = [&](const char* sufixo, std::string_view ID, auto&& campos) {
     g.wGrupo(grupo + sufixo, ID);
     g.wCampo(T::tcStr, c.IDCST, "CST", 2, 2, 1, c.codigoCST, kCST);
     campos();

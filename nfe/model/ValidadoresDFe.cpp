@@ -96,7 +96,12 @@ bool CNPJouCPFValido(std::string_view documento) {
 
 bool CodigoUFValido(int cUF) { return Contem(kCodigosUF, cUF); }
 
-bool SiglaUFValida(std::string_view UF) { return Contem(kSiglasUF, UF); }
+bool SiglaUFValida(std::string_view UF) {
+  // Two letters against two letters, without a library compare per sigla.
+  return UF.size() == 2 && std::any_of(kSiglasUF.begin(), kSiglasUF.end(), [UF](std::string_view sigla) {
+           return sigla[0] == UF[0] && sigla[1] == UF[1];
+         });
+}
 
 bool AnoMesValido(std::string_view AAMM) {
   if (AAMM.size() != 4 || !rtl::IsAllDigits(AAMM)) return false;

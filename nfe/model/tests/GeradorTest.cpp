@@ -399,31 +399,40 @@ TEST(Gerador, SalvarArquivoNaCodificacaoDeclarada) {
 namespace {
 
 // A typed value skips the Variant: it must be written, and alerted, exactly
-// as the Variant holding it, for every field type and occurrence.
+// as the Variant holding it, for every field type, occurrence and size limits
+// (also those that an empty or zero value passes, and a maximum below the
+// minimum).
 template <class V>
 void ConfereComVariant(const V& valor, const std::string& nome) {
+  struct TLimites {
+    int min, max;
+  };
+  constexpr TLimites kLimites[] = {{3, 12}, {0, 2}, {0, 3}, {5, 4}, {0, -1}};
   for (int tipo = 0; tipo <= static_cast<int>(TdfTipoCampo::tcDatBol); ++tipo) {
     for (int ocorrencias : {0, 1}) {
       for (bool suprimir : {false, true}) {
-        const auto t = static_cast<TdfTipoCampo>(tipo);
-        TGerador direto, caixa;
-        direto.Opcoes.SuprimirDecimais = caixa.Opcoes.SuprimirDecimais = suprimir;
-        std::string erroDireto, erroCaixa;
-        try {
-          direto.wCampo(t, " Z01 ", " x ", 3, 12, ocorrencias, valor, " d ");
-        } catch (const std::exception& e) {
-          erroDireto = e.what();
+        for (const TLimites limites : kLimites) {
+          const auto t = static_cast<TdfTipoCampo>(tipo);
+          TGerador direto, caixa;
+          direto.Opcoes.SuprimirDecimais = caixa.Opcoes.SuprimirDecimais = suprimir;
+          std::string erroDireto, erroCaixa;
+          try {
+            direto.wCampo(t, " Z01 ", " x ", limites.min, limites.max, ocorrencias, valor, " d ");
+          } catch (const std::exception& e) {
+            erroDireto = e.what();
+          }
+          try {
+            caixa.wCampo(t, " Z01 ", " x ", limites.min, limites.max, ocorrencias, Variant(valor), " d ");
+          } catch (const std::exception& e) {
+            erroCaixa = e.what();
+          }
+          const std::string onde = nome + " tipo " + std::to_string(tipo) + " ocorrencias " +
+                                   std::to_string(ocorrencias) + (suprimir ? " suprimindo" : "") + " limites " +
+                                   std::to_string(limites.min) + ".." + std::to_string(limites.max);
+          EXPECT_EQ(direto.ArquivoFormatoXML, caixa.ArquivoFormatoXML) << onde;
+          EXPECT_EQ(direto.ListaDeAlertas, caixa.ListaDeAlertas) << onde;
+          EXPECT_EQ(erroDireto, erroCaixa) << onde;
         }
-        try {
-          caixa.wCampo(t, " Z01 ", " x ", 3, 12, ocorrencias, Variant(valor), " d ");
-        } catch (const std::exception& e) {
-          erroCaixa = e.what();
-        }
-        const std::string onde = nome + " tipo " + std::to_string(tipo) + " ocorrencias " +
-                                 std::to_string(ocorrencias) + (suprimir ? " suprimindo" : "");
-        EXPECT_EQ(direto.ArquivoFormatoXML, caixa.ArquivoFormatoXML) << onde;
-        EXPECT_EQ(direto.ListaDeAlertas, caixa.ListaDeAlertas) << onde;
-        EXPECT_EQ(erroDireto, erroCaixa) << onde;
       }
     }
   }
