@@ -219,9 +219,15 @@ void TGeracaoBiblioteca::GerarDocumento() {
                 m("NTVBCICMS"), m("NTVICMS"), m("NTVBCICMSST"), m("NTICMSST"), m("NTVIPI"), m("NTVPIS"),
                 m("NTVCOFINS"), "0", "0"};
   if (modelo == "65") {
-    // The coupon's own ICMS, as the other tax files state it.
-    const screens::TIcmsCupom& icms =
-        dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+    // The coupon's sums of its items, and its own ICMS as the other tax files state it.
+    const long long coo = d.FieldByName("HANDLE").AsInteger();
+    const std::string serial = d.FieldByName("SERIAL").AsString();
+    const TCupomNFCe& cupom = dados_.Cupom(coo, serial);
+    for (const auto& [i, soma] : {std::pair{10, &cupom.Documento}, std::pair{12, &cupom.Desconto},
+                                  std::pair{14, &cupom.Mercadorias}, std::pair{18, &cupom.Outras},
+                                  std::pair{24, &cupom.Pis}, std::pair{25, &cupom.Cofins}})
+      c100[i] = Dinheiro(soma->Valor());
+    const screens::TIcmsCupom& icms = dados_.IcmsCupom(coo, serial);
     c100[19] = Dinheiro(icms.Base().ToDouble());
     c100[20] = Dinheiro(icms.Icms().ToDouble());
   }
@@ -267,10 +273,8 @@ void TGeracaoBiblioteca::GerarItensNota(long long handle, const std::string& nat
 }
 
 void TGeracaoBiblioteca::GerarGruposNFCe(long long coo, const std::string& serial) {
-  db::TDataSet& g = dados_.sqlDadosC175;
-  for (int n = dados_.GruposNFCe(coo, serial); n > 0; --n, g.Next()) {
+  for (const TGrupoNFCe& x : dados_.Cupom(coo, serial).Grupos) {
     try {
-      const TGrupoNFCe x = LerGrupoNFCe(g);
       Chamar("C175", {x.Cfop, Dinheiro(x.VlOpr), Dinheiro(x.VlDesc), x.CstPis, Dinheiro(x.BasePis),
                       Dinheiro(x.AliqPis), "", "", Dinheiro(x.VlPis), x.CstCofins, Dinheiro(x.BaseCofins),
                       Dinheiro(x.AliqCofins), "", "", Dinheiro(x.VlCofins), dados_.BuscarContaBloco("C175", "Crédito"),

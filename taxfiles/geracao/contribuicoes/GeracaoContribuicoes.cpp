@@ -279,9 +279,17 @@ void TGeracao::Documento() {
     x->VL_PIS = Moeda(d.FieldByName("NTVPIS"));
     x->VL_COFINS = Moeda(d.FieldByName("NTVCOFINS"));
     if (modelo == "65") {
-      // The coupon's own ICMS, as the other tax files state it.
-      const screens::TIcmsCupom& icms =
-          dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+      // The coupon's sums of its items, and its own ICMS as the other tax files state it.
+      const long long coo = d.FieldByName("HANDLE").AsInteger();
+      const std::string& serial = d.FieldByName("SERIAL").AsString();
+      const TCupomNFCe& cupom = dados_.Cupom(coo, serial);
+      x->VL_DOC = cupom.Documento.Moeda();
+      x->VL_DESC = cupom.Desconto.Moeda();
+      x->VL_MERC = cupom.Mercadorias.Moeda();
+      x->VL_OUT_DA = cupom.Outras.Moeda();
+      x->VL_PIS = cupom.Pis.Moeda();
+      x->VL_COFINS = cupom.Cofins.Moeda();
+      const screens::TIcmsCupom& icms = dados_.IcmsCupom(coo, serial);
       x->VL_BC_ICMS = icms.Base();
       x->VL_ICMS = icms.Icms();
     }
@@ -360,9 +368,7 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
 }
 
 void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  db::TDataSet& g = dados_.sqlDadosC175;
-  for (int n = dados_.GruposNFCe(coo, serial); n > 0; --n, g.Next()) {
-    const TGrupoNFCe t = LerGrupoNFCe(g);
+  for (const TGrupoNFCe& t : dados_.Cupom(coo, serial).Grupos) {
     Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;

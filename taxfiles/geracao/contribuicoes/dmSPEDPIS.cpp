@@ -1,5 +1,9 @@
 #include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
 #include "platform/db/Connection.h"
 #include "platform/rtl/Strings.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
@@ -61,7 +65,6 @@ TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
       sqlContas(conexao, "sqlContas"),
       sqlDadosC100(conexao, "sqlDadosC100"),
       sqlDadosC170(conexao, "sqlDadosC170"),
-      sqlDadosC175(conexao, "sqlDadosC175"),
       sqlDadosC400(conexao, "sqlDadosC400"),
       sqlDadosC405(conexao, "sqlDadosC405"),
       sqlDadosC481(conexao, "sqlDadosC481"),
@@ -140,48 +143,47 @@ void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
             " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
             " 0 AS ORIGEM FROM TNOTA N WHERE" +
             kNotasArquivadas +
+            // The consumer invoices' amounts are their items' sums (Cupom).
             " UNION ALL"
             " SELECT C.COO, '1', '0', NULL, '65', CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END,"
             " CAST(C.SERIENFCE AS VARCHAR(10)), C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
-            " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA),"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END), 1,"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S'"
-            "  THEN COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0) ELSE 0 END),"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR * I.QTD ELSE 0 END), '9', 0,"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S'"
-            "  THEN COALESCE(I.ACRESCIMO, 0) + COALESCE(I.ACRESCIMO_RAT, 0) ELSE 0 END), 0,"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ ELSE 0 END),"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN COALESCE(I.ALIQ, 0) / 100 * I.VALOR_LIQ ELSE 0 END),"
-            " 0, 0, 0,"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN COALESCE(P.PIS_ALIQ, 0) / 100 * I.VALOR_LIQ"
-            "  ELSE 0 END),"
-            " SUM(CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN COALESCE(P.COFINS_ALIQ, 0) / 100 * I.VALOR_LIQ"
-            "  ELSE 0 END),"
-            " C.SERIAL, 1"
-            " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
-            " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" +
+            " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA), 0, 1, 0, 0, '9', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, C.SERIAL, 1"
+            " FROM CF_CUPOM C WHERE" +
             kCupons + " AND" + kNFCe +
-            " GROUP BY C.COO, C.SERIAL, C.CANCELADO, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
-            " C.DATAEMISSAONFCE, C.DATAHORA"
+            " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)"
             " ORDER BY 28, 10, 1",
         p);
-  AbrirGruposNFCe(p);
-  // The coupons' items summed per ICMS group, as the EFD ICMS/IPI file sums them.
-  db::TQuery itens(conexao_, "sqlIcmsCupons");
+  // The consumer invoices' items, cancelled ones with no value (which the
+  // ICMS sums then leave out), read once for the ICMS as the EFD ICMS/IPI
+  // file sums it and for the amounts and groups of Cupom.
+  db::TQuery itens(conexao_, "sqlItensCupons");
   Abrir(itens,
-        std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST,"
-                    " P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, I.VALOR_LIQ AS VALOR_LIQ,"
-                    " I.DESCONTO AS DESCONTO FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+        std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, C.CANCELADO AS CUPOM_CANCELADO,"
+                    " I.CANCELADO AS ITEM_CANCELADO, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST,"
+                    " P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ,"
+                    " CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ END AS VALOR_LIQ,"
+                    " CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.DESCONTO END AS DESCONTO,"
+                    " I.DESCONTO_RAT AS DESCONTO_RAT, I.ACRESCIMO AS ACRESCIMO, I.ACRESCIMO_RAT AS ACRESCIMO_RAT,"
+                    " I.VALOR AS VALOR, I.QTD AS QTD, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
+                    " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ"
+                    " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
                     " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE") +
-            kCupons + " AND" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S'",
+            kCupons + " AND" + kNFCe,
         p);
-  icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(
-      itens, conexao_.StatementConnection().Engine() == db::TEngine::SQLite);
+  const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
+  icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(itens, vaziosPrimeiro);
+  SomarCupons(itens, vaziosPrimeiro);
 }
 
 const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
   static const screens::TIcmsCupom kSemItens;
   return icmsCupons_ ? icmsCupons_->Do(coo, serial).icms : kSemItens;
+}
+
+const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) const {
+  static const TCupomNFCe kSemItens;
+  const auto c = cupons_.find(TChaveCupom{coo, rtl::Trim(serial)});
+  return c == cupons_.end() ? kSemItens : c->second;
 }
 
 void TdmSPEDPIS::AbrirItensNota(long long handle) {
@@ -193,35 +195,122 @@ void TdmSPEDPIS::AbrirItensNota(long long handle) {
   sqlDadosC170.Open();
 }
 
-void TdmSPEDPIS::AbrirGruposNFCe(const TPeriodo& p) {
-  // Every consumer invoice's groups in one statement (one per invoice made a
-  // long month wait on 100,000 statements), each invoice's rows together.
-  Abrir(sqlDadosC175,
-        std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.CODIGOCFOP AS CODIGOCFOP, P.PIS_CST AS PIS_CST,"
-                    " P.PIS_ALIQ AS PIS_ALIQ, P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ,"
-                    " SUM(I.VALOR_LIQ) AS VL_OPR, SUM(COALESCE(I.DESCONTO, 0) + COALESCE(I.DESCONTO_RAT, 0)) AS VL_DESC"
-                    " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
-                    " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE") +
-            kCupons + " AND" + kNFCe + " AND" + kItemValido +
-            " GROUP BY C.COO, C.SERIAL, P.PIS_CST, P.CODIGOCFOP, P.COFINS_ALIQ, P.COFINS_CST, P.PIS_ALIQ"
-            " ORDER BY C.COO, C.SERIAL, P.CODIGOCFOP, P.PIS_CST, P.COFINS_CST, P.PIS_ALIQ, P.COFINS_ALIQ",
-        p);
-  gruposNFCe_.clear();
-  int linha = 0;
-  for (sqlDadosC175.First(); !sqlDadosC175.Eof(); sqlDadosC175.Next()) {
-    auto& g = gruposNFCe_[{sqlDadosC175.FieldByName("COO").AsInteger(),
-                           rtl::Trim(sqlDadosC175.FieldByName("SERIAL").AsString())}];
-    if (g.second == 0) g.first = linha + 1;
-    ++g.second;
-    ++linha;
+namespace {
+
+// The columns of the consumer invoices' items that the sums read.
+struct TColunasItem {
+  explicit TColunasItem(const db::TQuery& q)
+      : coo(q.FieldByName("COO")), serial(q.FieldByName("SERIAL")), cupomCancelado(q.FieldByName("CUPOM_CANCELADO")),
+        itemCancelado(q.FieldByName("ITEM_CANCELADO")), cfop(q.FieldByName("CODIGOCFOP")),
+        liquido(q.FieldByName("VALOR_LIQ")), desconto(q.FieldByName("DESCONTO")),
+        descontoRateado(q.FieldByName("DESCONTO_RAT")), acrescimo(q.FieldByName("ACRESCIMO")),
+        acrescimoRateado(q.FieldByName("ACRESCIMO_RAT")), preco(q.FieldByName("VALOR")), quantidade(q.FieldByName("QTD")),
+        cstPis(q.FieldByName("PIS_CST")), aliqPis(q.FieldByName("PIS_ALIQ")), cstCofins(q.FieldByName("COFINS_CST")),
+        aliqCofins(q.FieldByName("COFINS_ALIQ")) {}
+  const db::TField &coo, &serial, &cupomCancelado, &itemCancelado, &cfop, &liquido, &desconto, &descontoRateado,
+      &acrescimo, &acrescimoRateado, &preco, &quantidade, &cstPis, &aliqPis, &cstCofins, &aliqCofins;
+};
+
+// COALESCE(campo, 'N') <> 'S'.
+bool Valido(const db::TField& cancelado) { return cancelado.IsNull() || cancelado.AsString() != "S"; }
+
+// The place of a value in ORDER BY: empty first (SQLite) or last
+// (PostgreSQL), numbers by value before texts byte by byte; 0 also where
+// GROUP BY takes two values as one.
+int Classe(const rtl::Variant& v, bool vaziosPrimeiro) {
+  switch (v.Type()) {
+    case rtl::VarType::Null: return vaziosPrimeiro ? 0 : 3;
+    case rtl::VarType::Integer:
+    case rtl::VarType::Float:
+    case rtl::VarType::Currency:
+    case rtl::VarType::Boolean: return 1;
+    default: return 2;
   }
 }
 
-int TdmSPEDPIS::GruposNFCe(long long coo, const std::string& serial) {
-  const auto g = gruposNFCe_.find({coo, rtl::Trim(serial)});
-  if (g == gruposNFCe_.end()) return 0;
-  sqlDadosC175.SetRecNo(g->second.first);
-  return g->second.second;
+int ComparaValor(const rtl::Variant& a, const rtl::Variant& b, bool vaziosPrimeiro) {
+  const int ca = Classe(a, vaziosPrimeiro), cb = Classe(b, vaziosPrimeiro);
+  if (ca != cb) return ca < cb ? -1 : 1;
+  if (ca == 1) {
+    const double x = a.AsFloat(), y = b.AsFloat();
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (ca == 2) {
+    const std::string *x = a.Get<std::string>(), *y = b.Get<std::string>();
+    return x && y ? x->compare(*y) : a.AsString().compare(b.AsString());
+  }
+  return 0;
+}
+
+// One C175 group of a consumer invoice's items while they are summed.
+struct TGrupoDeItens {
+  // In the order of the group's ORDER BY.
+  rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
+  std::string cfopTexto;
+  rtl::Currency operacao, desconto;
+
+  int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
+    for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
+                       &TGrupoDeItens::aliqPis, &TGrupoDeItens::aliqCofins})
+      if (const int c = ComparaValor(this->*campo, o.*campo, vaziosPrimeiro); c != 0) return c;
+    return 0;
+  }
+};
+
+void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const TColunasItem& c, rtl::Currency liquido,
+                 rtl::Currency desconto, bool vaziosPrimeiro) {
+  TGrupoDeItens item{c.cfop.Value(), c.cstPis.Value(), c.cstCofins.Value(), c.aliqPis.Value(),
+                     c.aliqCofins.Value(), {}, {}, {}};
+  auto g = std::find_if(grupos.begin(), grupos.end(),
+                        [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
+  if (g == grupos.end()) {
+    item.cfopTexto = c.cfop.AsString();
+    g = grupos.insert(grupos.end(), std::move(item));
+  }
+  g->operacao += liquido;
+  g->desconto += desconto;
+}
+
+}  // namespace
+
+void TdmSPEDPIS::SomarCupons(db::TQuery& itens, bool vaziosPrimeiro) {
+  cupons_.clear();
+  const TColunasItem c(itens);
+  std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> grupos;
+  // Each invoice's items usually come together: the look-up is made once per run of them.
+  TChaveCupom atual{0, {}};
+  TCupomNFCe* cupom = nullptr;
+  std::vector<TGrupoDeItens>* seus = nullptr;
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    const long long coo = c.coo.AsInteger();
+    if (std::string serial = rtl::Trim(c.serial.AsString()); !cupom || coo != atual.coo || serial != atual.serial) {
+      atual = TChaveCupom{coo, std::move(serial)};
+      cupom = &cupons_[atual];
+      seus = &grupos[atual];
+    }
+    if (!Valido(c.itemCancelado)) continue;
+    const rtl::Currency liquido = c.liquido.AsCurrency();
+    const rtl::Currency desconto = c.desconto.AsCurrency() + c.descontoRateado.AsCurrency();
+    cupom->Documento.Soma(liquido);
+    cupom->Desconto.Soma(desconto);
+    if (!c.preco.IsNull() && !c.quantidade.IsNull())
+      cupom->Mercadorias.SomaProduto(c.preco.AsCurrency(), Milionesimos(c.quantidade.AsFloat()));
+    cupom->Outras.Soma(c.acrescimo.AsCurrency() + c.acrescimoRateado.AsCurrency());
+    cupom->Pis.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqPis.AsFloat()));
+    cupom->Cofins.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqCofins.AsFloat()));
+    // A cancelled invoice has no C175.
+    if (Valido(c.cupomCancelado)) SomaAoGrupo(*seus, c, liquido, desconto, vaziosPrimeiro);
+  }
+  for (auto& [chave, seusGrupos] : grupos) {
+    std::sort(seusGrupos.begin(), seusGrupos.end(), [vaziosPrimeiro](const TGrupoDeItens& a, const TGrupoDeItens& b) {
+      return a.Compara(b, vaziosPrimeiro) < 0;
+    });
+    std::vector<TGrupoNFCe>& destino = cupons_[chave].Grupos;
+    destino.reserve(seusGrupos.size());
+    for (TGrupoDeItens& g : seusGrupos)
+      destino.push_back(GrupoNFCe(std::move(g.cfopTexto), g.cstPis, g.cstCofins, g.aliqPis.AsFloat(),
+                                  g.aliqCofins.AsFloat(), g.operacao.ToDouble(), g.desconto.ToDouble()));
+  }
 }
 
 void TdmSPEDPIS::AbrirECFs(const TPeriodo& p) {
@@ -274,6 +363,48 @@ std::string TdmSPEDPIS::BuscarContaBloco(const std::string& bloco, const std::st
   if (const auto achada = contas_.find(chave); achada != contas_.end()) return achada->second;
   return contas_.emplace(chave, screens::BuscarContaBloco(conexao_, bloco, natureza)).first->second;
 }
+
+namespace {
+
+constexpr std::int64_t kMilhao = 1000000;
+
+std::int64_t Somado(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) throw std::overflow_error("soma de valores fora do limite");
+  return r;
+}
+
+std::int64_t Multiplicado(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r)) throw std::overflow_error("soma de valores fora do limite");
+  return r;
+}
+
+}  // namespace
+
+void TSomaExata::Soma(rtl::Currency valor) { SomaProduto(valor, kMilhao); }
+
+void TSomaExata::SomaProduto(rtl::Currency valor, std::int64_t fatorMilionesimos) {
+  // Ten-thousandths times millionths.
+  dezBilionesimos_ = Somado(dezBilionesimos_, Multiplicado(valor.Scaled(), fatorMilionesimos));
+}
+
+rtl::Currency TSomaExata::Moeda() const {
+  std::int64_t inteiros = dezBilionesimos_ / kMilhao;
+  const std::int64_t resto = dezBilionesimos_ % kMilhao;
+  if (2 * (resto < 0 ? -resto : resto) >= kMilhao) inteiros += resto < 0 ? -1 : 1;
+  return rtl::Currency::FromScaled(inteiros);
+}
+
+double TSomaExata::Valor() const { return static_cast<double>(dezBilionesimos_) / 1e10; }
+
+std::int64_t Milionesimos(double valor) {
+  const double x = valor * kMilhao;
+  if (!(std::fabs(x) < 9e18)) throw std::overflow_error("quantidade fora do limite");
+  return std::llround(x);
+}
+
+std::int64_t MilionesimosDaTaxa(double percentual) { return rtl::Currency::FromDouble(percentual).Scaled(); }
 
 std::string DigitosOuZero(const std::string& texto) {
   if (rtl::Trim(texto).empty()) return "0";
