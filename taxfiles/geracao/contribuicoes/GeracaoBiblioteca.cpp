@@ -173,17 +173,21 @@ void TGeracaoBiblioteca::GerarParticipantes() {
 void TGeracaoBiblioteca::GerarProdutos() {
   dados_.AbrirProdutos(periodo_);
   progresso_ = 0;
-  maximo_ = dados_.sqlProdutos.RecordCount();
-  for (db::TDataSet& p = dados_.sqlProdutos; !p.Eof(); p.Next()) {
-    const db::TField& aliq = p.FieldByName("ICMS_ALIQ");
-    Chamar("0200", {Texto(p.FieldByName("ID")), Texto(p.FieldByName("DESCRICAO")), Texto(p.FieldByName("EAN")), "",
-                    Texto(p.FieldByName("UNIDADE")), TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()),
-                    Texto(p.FieldByName("NCM")), Texto(p.FieldByName("EX_TIPI")), Texto(p.FieldByName("GENERO")),
-                    Texto(p.FieldByName("ISS_CODSERV")), aliq.IsNull() ? std::string() : TextoDoNumero(aliq.AsFloat())});
-    const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
-    if (!anp.empty()) Chamar("0206", {anp});
-    AvancarProgresso();
-  }
+  maximo_ = dados_.ProdutosDoPeriodo(periodo_);
+  do {
+    for (db::TDataSet& p = dados_.sqlProdutos; !p.Eof(); p.Next()) GerarProduto(p);
+  } while (dados_.ProximosProdutos());
+}
+
+void TGeracaoBiblioteca::GerarProduto(const db::TDataSet& p) {
+  const db::TField& aliq = p.FieldByName("ICMS_ALIQ");
+  Chamar("0200", {Texto(p.FieldByName("ID")), Texto(p.FieldByName("DESCRICAO")), Texto(p.FieldByName("EAN")), "",
+                  Texto(p.FieldByName("UNIDADE")), TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()),
+                  Texto(p.FieldByName("NCM")), Texto(p.FieldByName("EX_TIPI")), Texto(p.FieldByName("GENERO")),
+                  Texto(p.FieldByName("ISS_CODSERV")), aliq.IsNull() ? std::string() : TextoDoNumero(aliq.AsFloat())});
+  const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
+  if (!anp.empty()) Chamar("0206", {anp});
+  AvancarProgresso();
 }
 
 void TGeracaoBiblioteca::GerarBlocoVazio(const char* bloco) {
@@ -273,7 +277,7 @@ void TGeracaoBiblioteca::GerarItensNota(long long handle, const std::string& nat
 }
 
 void TGeracaoBiblioteca::GerarGruposNFCe(long long coo, const std::string& serial) {
-  for (const TGrupoNFCe& x : dados_.Cupom(coo, serial).Grupos) {
+  for (const TGrupoNFCe& x : dados_.GruposNFCe(dados_.Cupom(coo, serial))) {
     try {
       Chamar("C175", {x.Cfop, Dinheiro(x.VlOpr), Dinheiro(x.VlDesc), x.CstPis, Dinheiro(x.BasePis),
                       Dinheiro(x.AliqPis), "", "", Dinheiro(x.VlPis), x.CstCofins, Dinheiro(x.BaseCofins),

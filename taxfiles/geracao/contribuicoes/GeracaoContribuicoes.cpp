@@ -60,6 +60,7 @@ private:
   void Empresa();
   void Participantes();
   void Produtos();
+  void Produto(const db::TDataSet& p);
   void Contas();
   void Documento();
   void ItensNota(const TRegistroC100& documento, long long handle, bool entrada);
@@ -168,22 +169,26 @@ void TGeracao::Participantes() {
 void TGeracao::Produtos() {
   Linha("Inserindo Produtos/Serviços...");
   dados_.AbrirProdutos(periodo_);
-  for (db::TDataSet& p = dados_.sqlProdutos; !p.Eof(); p.Next()) {
-    auto* x = sped_.Bloco_0.Registro0200New();
-    x->COD_ITEM = p.FieldByName("ID").AsString();
-    x->DESCR_ITEM = p.FieldByName("DESCRICAO").AsString();
-    x->COD_BARRA = p.FieldByName("EAN").AsString();
-    x->UNID_INV = p.FieldByName("UNIDADE").AsString();
-    x->TIPO_ITEM = PeloCodigo(TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()), CodigoTipoItem,
-                              TFiscTipoItem::tiOutras, "TIPO_ITEM");
-    x->COD_NCM = p.FieldByName("NCM").AsString();
-    x->EX_IPI = p.FieldByName("EX_TIPI").AsString();
-    x->COD_GEN = p.FieldByName("GENERO").AsString();
-    x->COD_LST = p.FieldByName("ISS_CODSERV").AsString();
-    x->ALIQ_ICMS = Numero(p.FieldByName("ICMS_ALIQ"));
-    const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
-    if (!anp.empty()) sped_.Bloco_0.Registro0206New()->COD_COMB = anp;
-  }
+  do {
+    for (db::TDataSet& p = dados_.sqlProdutos; !p.Eof(); p.Next()) Produto(p);
+  } while (dados_.ProximosProdutos());
+}
+
+void TGeracao::Produto(const db::TDataSet& p) {
+  auto* x = sped_.Bloco_0.Registro0200New();
+  x->COD_ITEM = p.FieldByName("ID").AsString();
+  x->DESCR_ITEM = p.FieldByName("DESCRICAO").AsString();
+  x->COD_BARRA = p.FieldByName("EAN").AsString();
+  x->UNID_INV = p.FieldByName("UNIDADE").AsString();
+  x->TIPO_ITEM = PeloCodigo(TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()), CodigoTipoItem,
+                            TFiscTipoItem::tiOutras, "TIPO_ITEM");
+  x->COD_NCM = p.FieldByName("NCM").AsString();
+  x->EX_IPI = p.FieldByName("EX_TIPI").AsString();
+  x->COD_GEN = p.FieldByName("GENERO").AsString();
+  x->COD_LST = p.FieldByName("ISS_CODSERV").AsString();
+  x->ALIQ_ICMS = Numero(p.FieldByName("ICMS_ALIQ"));
+  const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
+  if (!anp.empty()) sped_.Bloco_0.Registro0206New()->COD_COMB = anp;
 }
 
 void TGeracao::Contas() {
@@ -368,7 +373,7 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
 }
 
 void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  for (const TGrupoNFCe& t : dados_.Cupom(coo, serial).Grupos) {
+  for (const TGrupoNFCe& t : dados_.GruposNFCe(dados_.Cupom(coo, serial))) {
     Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;

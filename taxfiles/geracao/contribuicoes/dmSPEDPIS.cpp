@@ -48,12 +48,54 @@ void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
   q.Open();
 }
 
-const std::string kProdutosDoPeriodo = std::string(
-    " (SELECT I.ID_PRODUTO FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL WHERE") +
-    kCupons + " UNION SELECT I.FK_PRODUTO FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" + kNotasArquivadas +
-    ")";
+// The period's coupon items (every coupon's, for block 0) with their coupon
+// and product. An item of an NFC-e (NFCE = 1) that is not cancelled has a
+// value (VALOR_LIQ, DESCONTO): the ICMS sums leave the others out.
+const std::string kItensDosCupons =
+    std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, CASE WHEN") + kNFCe +
+    " THEN 1 ELSE 0 END AS NFCE, C.CANCELADO AS CUPOM_CANCELADO, I.CANCELADO AS ITEM_CANCELADO,"
+    " I.ID_PRODUTO AS ID_PRODUTO, I.UNIDADE AS UNIDADE, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST,"
+    " P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ,"
+    " CASE WHEN" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ END AS VALOR_LIQ,"
+    " CASE WHEN" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.DESCONTO END AS DESCONTO,"
+    " I.DESCONTO_RAT AS DESCONTO_RAT, I.ACRESCIMO AS ACRESCIMO, I.ACRESCIMO_RAT AS ACRESCIMO_RAT,"
+    " I.VALOR AS VALOR, I.QTD AS QTD, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
+    " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ"
+    " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
+    " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" + kCupons;
+
+// The products of the IDs from `primeiro` on, at most `quantos`, by ID: the
+// statement `sql` with ":IDS" replaced by their parameters.
+void AbrirPorIds(db::TQuery& q, const std::string& sql, const std::vector<long long>& ids, std::size_t primeiro,
+                 std::size_t quantos) {
+  const std::size_t fim = std::min(ids.size(), primeiro + quantos);
+  std::string lista;
+  for (std::size_t i = primeiro; i < fim; ++i) lista += (i == primeiro ? ":P" : ", :P") + std::to_string(i - primeiro);
+  std::string texto = sql;
+  texto.replace(texto.find(":IDS"), 4, lista.empty() ? "NULL" : lista);
+  q.Close();
+  q.SetSQL(texto);
+  for (std::size_t i = primeiro; i < fim; ++i) q.ParamByName("P" + std::to_string(i - primeiro)).SetAsInteger(ids[i]);
+  q.Open();
+}
 
 }  // namespace
+
+// The columns of kItensDosCupons that the sums read.
+struct TColunasItemCupom {
+  explicit TColunasItemCupom(const db::TQuery& q)
+      : coo(q.FieldByName("COO")), serial(q.FieldByName("SERIAL")), nfce(q.FieldByName("NFCE")),
+        cupomCancelado(q.FieldByName("CUPOM_CANCELADO")), itemCancelado(q.FieldByName("ITEM_CANCELADO")),
+        produto(q.FieldByName("ID_PRODUTO")), unidade(q.FieldByName("UNIDADE")), cfop(q.FieldByName("CODIGOCFOP")),
+        liquido(q.FieldByName("VALOR_LIQ")), desconto(q.FieldByName("DESCONTO")),
+        descontoRateado(q.FieldByName("DESCONTO_RAT")), acrescimo(q.FieldByName("ACRESCIMO")),
+        acrescimoRateado(q.FieldByName("ACRESCIMO_RAT")), preco(q.FieldByName("VALOR")), quantidade(q.FieldByName("QTD")),
+        cstPis(q.FieldByName("PIS_CST")), aliqPis(q.FieldByName("PIS_ALIQ")), cstCofins(q.FieldByName("COFINS_CST")),
+        aliqCofins(q.FieldByName("COFINS_ALIQ")) {}
+  const db::TField &coo, &serial, &nfce, &cupomCancelado, &itemCancelado, &produto, &unidade, &cfop, &liquido,
+      &desconto, &descontoRateado, &acrescimo, &acrescimoRateado, &preco, &quantidade, &cstPis, &aliqPis, &cstCofins,
+      &aliqCofins;
+};
 
 TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
     : Contribuinte(conexao, "Contribuinte"),
@@ -80,6 +122,7 @@ void TdmSPEDPIS::AbrirEmpresa(int empresa) {
   Contabilista.SetSQL("SELECT * FROM CONTABILISTA ORDER BY CODIGO");
   Contabilista.Open();
   contas_.clear();
+  lidos_.reset();
 }
 
 void TdmSPEDPIS::AbrirClientes(const TPeriodo& p) {
@@ -92,22 +135,39 @@ void TdmSPEDPIS::AbrirClientes(const TPeriodo& p) {
 
 void TdmSPEDPIS::AbrirUnidades(const TPeriodo& p) {
   // The items' own units and the products' stock units, which 0200 names.
-  Abrir(sqlUnidades,
-        std::string("SELECT U.UNIDADE, U.DESCRICAO FROM UNIDADES U WHERE U.UNIDADE IN ("
-                    "SELECT I.UNIDADE FROM CF_CUPOM_ITEM I JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL"
-                    " WHERE") +
-            kCupons + " UNION SELECT I.CUNIDADECOMERCIAL FROM TNOTAITEM I JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE" +
-            kNotasArquivadas + " UNION SELECT P.UNIDADE FROM PRODUTOS P WHERE P.ID IN" + kProdutosDoPeriodo +
-            ") ORDER BY U.UNIDADE",
-        p);
+  LerCupons(p);
+  sqlUnidades.Close();
+  sqlUnidades.SetSQL("SELECT U.UNIDADE, U.DESCRICAO FROM UNIDADES U ORDER BY U.UNIDADE");
+  sqlUnidades.SetFilter([this](const db::TDataSet& u) {
+    const db::TField& unidade = u.FieldByName("UNIDADE");
+    return !unidade.IsNull() && unidades_.contains(unidade.AsString());
+  });
+  sqlUnidades.SetFiltered(true);
+  sqlUnidades.Open();
 }
 
 void TdmSPEDPIS::AbrirProdutos(const TPeriodo& p) {
-  Abrir(sqlProdutos,
-        "SELECT P.CODANP, P.ID, P.DESCRICAO, P.EAN, P.UNIDADE, P.TIPO_ITEM, P.NCM, P.EX_TIPI, P.GENERO,"
-        " P.ISS_CODSERV, P.ICMS_ALIQ FROM PRODUTOS P WHERE P.ID IN" +
-            kProdutosDoPeriodo + " ORDER BY P.ID",
-        p);
+  LerCupons(p);
+  AbrirProdutosDe(0);
+}
+
+bool TdmSPEDPIS::ProximosProdutos() {
+  if (proximoProduto_ >= produtos_.size()) return false;
+  AbrirProdutosDe(proximoProduto_);
+  return true;
+}
+
+int TdmSPEDPIS::ProdutosDoPeriodo(const TPeriodo& p) {
+  LerCupons(p);
+  return static_cast<int>(produtos_.size());
+}
+
+void TdmSPEDPIS::AbrirProdutosDe(std::size_t primeiro) {
+  AbrirPorIds(sqlProdutos,
+              "SELECT P.CODANP, P.ID, P.DESCRICAO, P.EAN, P.UNIDADE, P.TIPO_ITEM, P.NCM, P.EX_TIPI, P.GENERO,"
+              " P.ISS_CODSERV, P.ICMS_ALIQ FROM PRODUTOS P WHERE P.ID IN (:IDS) ORDER BY P.ID",
+              produtos_, primeiro, kProdutosPorConsulta);
+  proximoProduto_ = primeiro + kProdutosPorConsulta;
 }
 
 void TdmSPEDPIS::AbrirNaturezas(const TPeriodo& p) {
@@ -153,26 +213,48 @@ void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
             " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)"
             " ORDER BY 28, 10, 1",
         p);
-  // The consumer invoices' items, cancelled ones with no value (which the
-  // ICMS sums then leave out), read once for the ICMS as the EFD ICMS/IPI
-  // file sums it and for the amounts and groups of Cupom.
+  LerCupons(p);
+}
+
+void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
+  if (lidos_ == p) return;
+  lidos_.reset();
+  cupons_.clear();
+  grupos_.clear();
+  produtos_.clear();
+  unidades_.clear();
   db::TQuery itens(conexao_, "sqlItensCupons");
-  Abrir(itens,
-        std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, C.CANCELADO AS CUPOM_CANCELADO,"
-                    " I.CANCELADO AS ITEM_CANCELADO, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST,"
-                    " P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ,"
-                    " CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ END AS VALOR_LIQ,"
-                    " CASE WHEN COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.DESCONTO END AS DESCONTO,"
-                    " I.DESCONTO_RAT AS DESCONTO_RAT, I.ACRESCIMO AS ACRESCIMO, I.ACRESCIMO_RAT AS ACRESCIMO_RAT,"
-                    " I.VALOR AS VALOR, I.QTD AS QTD, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
-                    " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ"
-                    " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
-                    " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE") +
-            kCupons + " AND" + kNFCe,
-        p);
+  Abrir(itens, kItensDosCupons, p);
   const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
   icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(itens, vaziosPrimeiro);
-  SomarCupons(itens, vaziosPrimeiro);
+  const TColunasItemCupom colunas(itens);
+  if (!SomarSeguidos(itens, colunas, vaziosPrimeiro)) SomarEspalhados(itens, colunas, vaziosPrimeiro);
+  std::unordered_set<long long> produtos;
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    if (!colunas.produto.IsNull()) produtos.insert(colunas.produto.AsInteger());
+    if (!colunas.unidade.IsNull()) unidades_.insert(colunas.unidade.AsString());
+  }
+  itens.Close();
+  // The notes' items.
+  Abrir(itens,
+        std::string("SELECT I.FK_PRODUTO AS ID_PRODUTO, I.CUNIDADECOMERCIAL AS UNIDADE FROM TNOTAITEM I"
+                    " JOIN TNOTA N ON N.HANDLE = I.TNOTA WHERE") +
+            kNotasArquivadas,
+        p);
+  for (; !itens.Eof(); itens.Next()) {
+    if (const db::TField& f = itens.FieldByName("ID_PRODUTO"); !f.IsNull()) produtos.insert(f.AsInteger());
+    if (const db::TField& f = itens.FieldByName("UNIDADE"); !f.IsNull()) unidades_.insert(f.AsString());
+  }
+  produtos_.assign(produtos.begin(), produtos.end());
+  std::sort(produtos_.begin(), produtos_.end());
+  // The products' stock units.
+  for (std::size_t i = 0; i < produtos_.size(); i += kProdutosPorConsulta) {
+    AbrirPorIds(itens, "SELECT P.UNIDADE AS UNIDADE FROM PRODUTOS P WHERE P.ID IN (:IDS)", produtos_, i,
+                kProdutosPorConsulta);
+    for (const db::TField& f = itens.FieldByName("UNIDADE"); !itens.Eof(); itens.Next())
+      if (!f.IsNull()) unidades_.insert(f.AsString());
+  }
+  lidos_ = p;
 }
 
 const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
@@ -186,6 +268,10 @@ const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) co
   return c == cupons_.end() ? kSemItens : c->second;
 }
 
+std::span<const TGrupoNFCe> TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom) const {
+  return std::span<const TGrupoNFCe>(grupos_).subspan(cupom.PrimeiroGrupo, cupom.Grupos);
+}
+
 void TdmSPEDPIS::AbrirItensNota(long long handle) {
   sqlDadosC170.Close();
   sqlDadosC170.SetSQL(
@@ -195,21 +281,8 @@ void TdmSPEDPIS::AbrirItensNota(long long handle) {
   sqlDadosC170.Open();
 }
 
-namespace {
 
-// The columns of the consumer invoices' items that the sums read.
-struct TColunasItem {
-  explicit TColunasItem(const db::TQuery& q)
-      : coo(q.FieldByName("COO")), serial(q.FieldByName("SERIAL")), cupomCancelado(q.FieldByName("CUPOM_CANCELADO")),
-        itemCancelado(q.FieldByName("ITEM_CANCELADO")), cfop(q.FieldByName("CODIGOCFOP")),
-        liquido(q.FieldByName("VALOR_LIQ")), desconto(q.FieldByName("DESCONTO")),
-        descontoRateado(q.FieldByName("DESCONTO_RAT")), acrescimo(q.FieldByName("ACRESCIMO")),
-        acrescimoRateado(q.FieldByName("ACRESCIMO_RAT")), preco(q.FieldByName("VALOR")), quantidade(q.FieldByName("QTD")),
-        cstPis(q.FieldByName("PIS_CST")), aliqPis(q.FieldByName("PIS_ALIQ")), cstCofins(q.FieldByName("COFINS_CST")),
-        aliqCofins(q.FieldByName("COFINS_ALIQ")) {}
-  const db::TField &coo, &serial, &cupomCancelado, &itemCancelado, &cfop, &liquido, &desconto, &descontoRateado,
-      &acrescimo, &acrescimoRateado, &preco, &quantidade, &cstPis, &aliqPis, &cstCofins, &aliqCofins;
-};
+namespace {
 
 // COALESCE(campo, 'N') <> 'S'.
 bool Valido(const db::TField& cancelado) { return cancelado.IsNull() || cancelado.AsString() != "S"; }
@@ -257,7 +330,7 @@ struct TGrupoDeItens {
   }
 };
 
-void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const TColunasItem& c, rtl::Currency liquido,
+void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const TColunasItemCupom& c, rtl::Currency liquido,
                  rtl::Currency desconto, bool vaziosPrimeiro) {
   TGrupoDeItens item{c.cfop.Value(), c.cstPis.Value(), c.cstCofins.Value(), c.aliqPis.Value(),
                      c.aliqCofins.Value(), {}, {}, {}};
@@ -271,46 +344,70 @@ void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const TColunasItem& c, rtl:
   g->desconto += desconto;
 }
 
+// Adds the current item of an NFC-e to its sums and groups.
+void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const TColunasItemCupom& c, bool vaziosPrimeiro) {
+  if (!Valido(c.itemCancelado)) return;
+  const rtl::Currency liquido = c.liquido.AsCurrency();
+  const rtl::Currency desconto = c.desconto.AsCurrency() + c.descontoRateado.AsCurrency();
+  cupom.Documento.Soma(liquido);
+  cupom.Desconto.Soma(desconto);
+  if (!c.preco.IsNull() && !c.quantidade.IsNull())
+    cupom.Mercadorias.SomaProduto(c.preco.AsCurrency(), Milionesimos(c.quantidade.AsFloat()));
+  cupom.Outras.Soma(c.acrescimo.AsCurrency() + c.acrescimoRateado.AsCurrency());
+  cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqPis.AsFloat()));
+  cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqCofins.AsFloat()));
+  // A cancelled invoice has no C175.
+  if (Valido(c.cupomCancelado)) SomaAoGrupo(grupos, c, liquido, desconto, vaziosPrimeiro);
+}
+
+// An invoice's groups, sorted, appended to `destino` as its C175 (and emptied).
+void Fecha(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, std::vector<TGrupoNFCe>& destino,
+           bool vaziosPrimeiro) {
+  std::sort(grupos.begin(), grupos.end(), [vaziosPrimeiro](const TGrupoDeItens& a, const TGrupoDeItens& b) {
+    return a.Compara(b, vaziosPrimeiro) < 0;
+  });
+  cupom.PrimeiroGrupo = destino.size();
+  cupom.Grupos = grupos.size();
+  for (TGrupoDeItens& g : grupos)
+    destino.push_back(GrupoNFCe(std::move(g.cfopTexto), g.cstPis, g.cstCofins, g.aliqPis.AsFloat(),
+                                g.aliqCofins.AsFloat(), g.operacao.ToDouble(), g.desconto.ToDouble()));
+  grupos.clear();
+}
+
 }  // namespace
 
-void TdmSPEDPIS::SomarCupons(db::TQuery& itens, bool vaziosPrimeiro) {
-  cupons_.clear();
-  const TColunasItem c(itens);
-  std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> grupos;
-  // Each invoice's items usually come together: the look-up is made once per run of them.
+bool TdmSPEDPIS::SomarSeguidos(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro) {
+  std::vector<TGrupoDeItens> doCupom;
   TChaveCupom atual{0, {}};
   TCupomNFCe* cupom = nullptr;
-  std::vector<TGrupoDeItens>* seus = nullptr;
   for (itens.First(); !itens.Eof(); itens.Next()) {
+    if (c.nfce.AsInteger() != 1) continue;
     const long long coo = c.coo.AsInteger();
     if (std::string serial = rtl::Trim(c.serial.AsString()); !cupom || coo != atual.coo || serial != atual.serial) {
+      if (cupom) Fecha(*cupom, doCupom, grupos_, vaziosPrimeiro);
       atual = TChaveCupom{coo, std::move(serial)};
-      cupom = &cupons_[atual];
-      seus = &grupos[atual];
+      const auto [lugar, novo] = cupons_.try_emplace(atual);
+      if (!novo) {
+        cupons_.clear();
+        grupos_.clear();
+        return false;
+      }
+      cupom = &lugar->second;
     }
-    if (!Valido(c.itemCancelado)) continue;
-    const rtl::Currency liquido = c.liquido.AsCurrency();
-    const rtl::Currency desconto = c.desconto.AsCurrency() + c.descontoRateado.AsCurrency();
-    cupom->Documento.Soma(liquido);
-    cupom->Desconto.Soma(desconto);
-    if (!c.preco.IsNull() && !c.quantidade.IsNull())
-      cupom->Mercadorias.SomaProduto(c.preco.AsCurrency(), Milionesimos(c.quantidade.AsFloat()));
-    cupom->Outras.Soma(c.acrescimo.AsCurrency() + c.acrescimoRateado.AsCurrency());
-    cupom->Pis.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqPis.AsFloat()));
-    cupom->Cofins.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqCofins.AsFloat()));
-    // A cancelled invoice has no C175.
-    if (Valido(c.cupomCancelado)) SomaAoGrupo(*seus, c, liquido, desconto, vaziosPrimeiro);
+    SomaItem(*cupom, doCupom, c, vaziosPrimeiro);
   }
-  for (auto& [chave, seusGrupos] : grupos) {
-    std::sort(seusGrupos.begin(), seusGrupos.end(), [vaziosPrimeiro](const TGrupoDeItens& a, const TGrupoDeItens& b) {
-      return a.Compara(b, vaziosPrimeiro) < 0;
-    });
-    std::vector<TGrupoNFCe>& destino = cupons_[chave].Grupos;
-    destino.reserve(seusGrupos.size());
-    for (TGrupoDeItens& g : seusGrupos)
-      destino.push_back(GrupoNFCe(std::move(g.cfopTexto), g.cstPis, g.cstCofins, g.aliqPis.AsFloat(),
-                                  g.aliqCofins.AsFloat(), g.operacao.ToDouble(), g.desconto.ToDouble()));
+  if (cupom) Fecha(*cupom, doCupom, grupos_, vaziosPrimeiro);
+  return true;
+}
+
+void TdmSPEDPIS::SomarEspalhados(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro) {
+  std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> grupos;
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    if (c.nfce.AsInteger() != 1) continue;
+    const TChaveCupom chave{c.coo.AsInteger(), rtl::Trim(c.serial.AsString())};
+    SomaItem(cupons_[chave], grupos[chave], c, vaziosPrimeiro);
   }
+  for (auto& [chave, seus] : grupos) Fecha(cupons_[chave], seus, grupos_, vaziosPrimeiro);
 }
 
 void TdmSPEDPIS::AbrirECFs(const TPeriodo& p) {

@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,7 @@ namespace taxfiles::contribuicoes_dados {
 struct TPeriodo {
   int Empresa = 0;
   rtl::TDateTime Inicio, Fim;
+  bool operator==(const TPeriodo&) const = default;
 };
 
 // An amount summed exactly, in ten-billionths: net values of four decimals,
@@ -54,14 +58,15 @@ private:
 std::int64_t Milionesimos(double valor);
 std::int64_t MilionesimosDaTaxa(double percentual);
 
-// A consumer invoice's items as its C100 and C175 state them, cancelled
-// items left out: its amounts, and its groups per product tax setting and
-// CFOP in the order the database would sort them (CFOP, PIS CST, COFINS
-// CST, PIS rate, COFINS rate).
+// A consumer invoice's items as its C100 states them, cancelled items left
+// out. Its C175 groups (TdmSPEDPIS::GruposNFCe) are the count at the
+// position given.
 struct TCupomNFCe {
   TSomaExata Documento, Desconto, Mercadorias, Outras, Pis, Cofins;
-  std::vector<TGrupoNFCe> Grupos;
+  std::size_t PrimeiroGrupo = 0, Grupos = 0;
 };
+
+struct TColunasItemCupom;
 
 class TdmSPEDPIS {
 public:
@@ -76,23 +81,32 @@ public:
   void AbrirEmpresa(int empresa);
   // Block 0: participants of the notes, units and items of the notes and
   // coupons, natures of the notes' products, accounts set up for a file.
+  // The items come by ID in portions of at most kProdutosPorConsulta:
+  // AbrirProdutos opens the first, ProximosProdutos the next one (false
+  // when none is left); ProdutosDoPeriodo is their number.
   void AbrirClientes(const TPeriodo& p);
   void AbrirUnidades(const TPeriodo& p);
   void AbrirProdutos(const TPeriodo& p);
+  bool ProximosProdutos();
+  int ProdutosDoPeriodo(const TPeriodo& p);
+  static constexpr std::size_t kProdutosPorConsulta = 500;
   void AbrirNaturezas(const TPeriodo& p);
   void AbrirContas();
   // Block C: notes and authorised consumer invoices (with items), one row
-  // each; a consumer invoice's row carries no amounts. Its item sums
-  // (Cupom) and its ICMS (IcmsCupom) are read with them from one statement
-  // over the period's consumer-invoice items.
+  // each; a consumer invoice's row carries no amounts: its item sums (Cupom,
+  // GruposNFCe) and its ICMS (IcmsCupom) come from the one statement over the
+  // period's coupon items that also gives block 0 their items and units,
+  // read once a run (from AbrirEmpresa on).
   void AbrirDocumentos(const TPeriodo& p);
   // The ICMS base and amount of a consumer invoice of the documents opened,
   // by the same rule as the other tax files (TIcmsCupom); empty for one
   // without items.
   const screens::TIcmsCupom& IcmsCupom(long long coo, const std::string& serial) const;
-  // A consumer invoice of the documents opened: its amounts and C175 groups;
-  // all empty for one without items.
+  // A consumer invoice of the documents opened: its amounts and C175 groups,
+  // in the order the database would sort them (CFOP, PIS CST, COFINS CST,
+  // PIS rate, COFINS rate); all empty for one without items.
   const TCupomNFCe& Cupom(long long coo, const std::string& serial) const;
+  std::span<const TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
   void AbrirItensNota(long long handle);
   // Fiscal printers (registered printers with coupons in the period), their
   // reductions, and a reduction day's PIS and COFINS lines.
@@ -106,8 +120,14 @@ public:
   std::string BuscarContaBloco(const std::string& bloco, const std::string& natureza);
 
 private:
-  // Every consumer invoice's sums (Cupom) from the items open in `itens`.
-  void SomarCupons(db::TQuery& itens, bool vaziosPrimeiro);
+  // The period's coupon items, read once a run: their ICMS, the consumer
+  // invoices' sums, and the items and units block 0 lists.
+  void LerCupons(const TPeriodo& p);
+  // Every consumer invoice's sums (Cupom) from the items open in `itens`,
+  // whose rows usually come together for each; false when one comes again later.
+  bool SomarSeguidos(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro);
+  void SomarEspalhados(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro);
+  void AbrirProdutosDe(std::size_t primeiro);
   void AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empresa, const std::string& serial,
                           rtl::TDateTime dia);
 
@@ -125,6 +145,11 @@ private:
     }
   };
   std::unordered_map<TChaveCupom, TCupomNFCe, TEspalhaCupom> cupons_;
+  std::vector<TGrupoNFCe> grupos_;
+  std::optional<TPeriodo> lidos_;  // the period LerCupons read
+  std::vector<long long> produtos_;  // of the period, by ID
+  std::unordered_set<std::string> unidades_;  // of the period's items and products
+  std::size_t proximoProduto_ = 0;  // the first of the next portion
 };
 
 // The digits of a text; "0" for a blank one (the library route's rule).
