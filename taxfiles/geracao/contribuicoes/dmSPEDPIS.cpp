@@ -228,6 +228,8 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
   const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
   icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(itens, vaziosPrimeiro);
   const TColunasItemCupom colunas(itens);
+  // At most a group per item: the groups are never moved while they are summed.
+  grupos_.reserve(static_cast<std::size_t>(itens.RecordCount()));
   if (!SomarSeguidos(itens, colunas, vaziosPrimeiro)) SomarEspalhados(itens, colunas, vaziosPrimeiro);
   std::unordered_set<long long> produtos;
   for (itens.First(); !itens.Eof(); itens.Next()) {
