@@ -64,11 +64,11 @@ std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) { return 
 bool CstPorUnidade(const std::string& cst) { return cst == "03"; }
 
 TGrupoNFCe GrupoNFCe(std::string cfop, const rtl::Variant& cstPis, const rtl::Variant& cstCofins, double aliqPis,
-                     double aliqCofins, double vlOpr, double vlDesc) {
+                     double aliqCofins, rtl::Currency vlOpr, rtl::Currency vlDesc) {
   TGrupoNFCe r;
   r.Cfop = std::move(cfop);
-  r.VlOpr = rtl::RoundTo(vlOpr, 2);
-  r.VlDesc = rtl::RoundTo(vlDesc, 2);
+  r.VlOpr = vlOpr.Round(2).ToDouble();
+  r.VlDesc = vlDesc.Round(2).ToDouble();
   r.CstPis = CstContribuicaoItem(cstPis, false);
   r.CstCofins = CstContribuicaoItem(cstCofins, false);
   r.AliqPis = aliqPis;

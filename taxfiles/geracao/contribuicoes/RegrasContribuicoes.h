@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Variant.h"
 
 namespace taxfiles::contribuicoes_dados {
@@ -73,6 +74,6 @@ struct TGrupoNFCe {
 // The group of the given CFOP, stored CSTs and rates (in percent) whose items'
 // net values (vlOpr) and discounts (vlDesc) sum as given.
 TGrupoNFCe GrupoNFCe(std::string cfop, const rtl::Variant& cstPis, const rtl::Variant& cstCofins, double aliqPis,
-                     double aliqCofins, double vlOpr, double vlDesc);
+                     double aliqCofins, rtl::Currency vlOpr, rtl::Currency vlDesc);
 
 }  // namespace taxfiles::contribuicoes_dados

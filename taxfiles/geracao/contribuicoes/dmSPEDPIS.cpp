@@ -372,7 +372,7 @@ void Fecha(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, std::vector<TG
   cupom.Grupos = grupos.size();
   for (TGrupoDeItens& g : grupos)
     destino.push_back(GrupoNFCe(std::move(g.cfopTexto), g.cstPis, g.cstCofins, g.aliqPis.AsFloat(),
-                                g.aliqCofins.AsFloat(), g.operacao.ToDouble(), g.desconto.ToDouble()));
+                                g.aliqCofins.AsFloat(), g.operacao, g.desconto));
   grupos.clear();
 }
 
