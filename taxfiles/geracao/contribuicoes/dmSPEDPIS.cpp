@@ -64,8 +64,8 @@ const std::string kItensDosCupons =
     " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
     " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" + kCupons;
 
-// The products of the IDs from `primeiro` on, at most `quantos`, by ID: the
-// statement `sql` with ":IDS" replaced by their parameters.
+// Opens `sql` on at most `quantos` of the IDs, from `primeiro` on: its ":IDS"
+// becomes their parameters (NULL for none, which matches no row).
 void AbrirPorIds(db::TQuery& q, const std::string& sql, const std::vector<long long>& ids, std::size_t primeiro,
                  std::size_t quantos) {
   const std::size_t fim = std::min(ids.size(), primeiro + quantos);
@@ -282,7 +282,6 @@ void TdmSPEDPIS::AbrirItensNota(long long handle) {
   sqlDadosC170.ParamByName("HANDLE").SetAsInteger(handle);
   sqlDadosC170.Open();
 }
-
 
 namespace {
 
