@@ -222,15 +222,18 @@ void TGeracaoBiblioteca::GerarDocumento() {
                 std::to_string(InteiroDoTextoOu(t("CMODFRETE"), 0)), m("NTVFRETE"), m("NTVSEGURO"), m("NTVOUTRO"),
                 m("NTVBCICMS"), m("NTVICMS"), m("NTVBCICMSST"), m("NTICMSST"), m("NTVIPI"), m("NTVPIS"),
                 m("NTVCOFINS"), "0", "0"};
-  if (modelo == "65") {
-    // The coupon's sums of its items, and its own ICMS as the other tax files state it.
-    const long long coo = d.FieldByName("HANDLE").AsInteger();
-    const std::string serial = d.FieldByName("SERIAL").AsString();
+  const long long coo = d.FieldByName("HANDLE").AsInteger();
+  const std::string serial = d.FieldByName("SERIAL").AsString();
+  if (d.FieldByName("ORIGEM").AsInteger() == 1) {
+    // A coupon's amounts are the sums of its items.
     const TCupomNFCe& cupom = dados_.Cupom(coo, serial);
     for (const auto& [i, soma] : {std::pair{10, &cupom.Documento}, std::pair{12, &cupom.Desconto},
                                   std::pair{14, &cupom.Mercadorias}, std::pair{18, &cupom.Outras},
                                   std::pair{24, &cupom.Pis}, std::pair{25, &cupom.Cofins}})
       c100[i] = Dinheiro(soma->Valor());
+  }
+  if (modelo == "65") {
+    // The coupon's own ICMS, as the other tax files state it.
     const screens::TIcmsCupom& icms = dados_.IcmsCupom(coo, serial);
     c100[19] = Dinheiro(icms.Base().ToDouble());
     c100[20] = Dinheiro(icms.Icms().ToDouble());

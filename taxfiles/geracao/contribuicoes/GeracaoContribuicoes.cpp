@@ -283,10 +283,10 @@ void TGeracao::Documento() {
     x->VL_IPI = Moeda(d.FieldByName("NTVIPI"));
     x->VL_PIS = Moeda(d.FieldByName("NTVPIS"));
     x->VL_COFINS = Moeda(d.FieldByName("NTVCOFINS"));
-    if (modelo == "65") {
-      // The coupon's sums of its items, and its own ICMS as the other tax files state it.
-      const long long coo = d.FieldByName("HANDLE").AsInteger();
-      const std::string& serial = d.FieldByName("SERIAL").AsString();
+    const long long coo = d.FieldByName("HANDLE").AsInteger();
+    const std::string& serial = d.FieldByName("SERIAL").AsString();
+    if (d.FieldByName("ORIGEM").AsInteger() == 1) {
+      // A coupon's amounts are the sums of its items.
       const TCupomNFCe& cupom = dados_.Cupom(coo, serial);
       x->VL_DOC = cupom.Documento.Moeda();
       x->VL_DESC = cupom.Desconto.Moeda();
@@ -294,6 +294,9 @@ void TGeracao::Documento() {
       x->VL_OUT_DA = cupom.Outras.Moeda();
       x->VL_PIS = cupom.Pis.Moeda();
       x->VL_COFINS = cupom.Cofins.Moeda();
+    }
+    if (modelo == "65") {
+      // The coupon's own ICMS, as the other tax files state it.
       const screens::TIcmsCupom& icms = dados_.IcmsCupom(coo, serial);
       x->VL_BC_ICMS = icms.Base();
       x->VL_ICMS = icms.Icms();

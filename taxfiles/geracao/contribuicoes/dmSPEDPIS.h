@@ -92,8 +92,9 @@ public:
   static constexpr std::size_t kProdutosPorConsulta = 500;
   void AbrirNaturezas(const TPeriodo& p);
   void AbrirContas();
-  // Block C: notes and authorised consumer invoices (with items), one row
-  // each; a consumer invoice's row carries no amounts: its item sums (Cupom,
+  // Block C: notes (ORIGEM 0) and authorised consumer invoices with items
+  // (ORIGEM 1), one row each; a consumer invoice's row carries no amounts:
+  // its item sums (Cupom,
   // GruposNFCe) and its ICMS (IcmsCupom) come from the one statement over the
   // period's coupon items that also gives block 0 their items and units,
   // read once a run (from AbrirEmpresa on).

@@ -244,6 +244,21 @@ TEST_F(GeracaoContribuicoesTest, AnNfceSumLandingOnHalfACentRoundsUp) {
   EXPECT_EQ(c175[15], "0,76");
 }
 
+// A note of model 65 keeps its own amounts: only a coupon's are its items' sums.
+TEST_F(GeracaoContribuicoesTest, ANoteOfModel65KeepsItsOwnAmounts) {
+  const auto nota = [](const TLinhasSped& f) {
+    const auto c = std::find_if(f["C100"].begin(), f["C100"].end(), [](const auto& c) { return c[7] == "1001"; });
+    return c == f["C100"].end() ? std::vector<std::string>() : *c;
+  };
+  const std::vector<std::string> antes = nota(TLinhasSped(Gerar(Opcoes())));
+  ASSERT_FALSE(antes.empty());
+  Sql("UPDATE TNOTA SET CMODELONF = '65' WHERE HANDLE = 1");
+  const std::vector<std::string> depois = nota(TLinhasSped(Gerar(Opcoes())));
+  ASSERT_FALSE(depois.empty());
+  EXPECT_EQ(depois[4], "65");
+  for (std::size_t i : {11u, 13u, 15u, 25u, 26u}) EXPECT_EQ(depois[i], antes[i]) << i;
+}
+
 // The exact sums: ten-thousandths and products of six decimals add up
 // without rounding, and round half away from zero once.
 TEST(SomaExataTest, AddsExactlyAndRoundsOnceHalfAwayFromZero) {
