@@ -173,17 +173,21 @@ void TGeracaoBiblioteca::GerarParticipantes() {
 void TGeracaoBiblioteca::GerarProdutos() {
   dados_.AbrirProdutos(periodo_);
   progresso_ = 0;
-  maximo_ = dados_.sqlProdutos.RecordCount();
-  for (db::TDataSet& p = dados_.sqlProdutos; !p.Eof(); p.Next()) {
-    const db::TField& aliq = p.FieldByName("ICMS_ALIQ");
-    Chamar("0200", {Texto(p.FieldByName("ID")), Texto(p.FieldByName("DESCRICAO")), Texto(p.FieldByName("EAN")), "",
-                    Texto(p.FieldByName("UNIDADE")), TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()),
-                    Texto(p.FieldByName("NCM")), Texto(p.FieldByName("EX_TIPI")), Texto(p.FieldByName("GENERO")),
-                    Texto(p.FieldByName("ISS_CODSERV")), aliq.IsNull() ? std::string() : TextoDoNumero(aliq.AsFloat())});
-    const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
-    if (!anp.empty()) Chamar("0206", {anp});
-    AvancarProgresso();
-  }
+  maximo_ = dados_.ProdutosDoPeriodo(periodo_);
+  do {
+    for (db::TDataSet& p = dados_.sqlProdutos; !p.Eof(); p.Next()) GerarProduto(p);
+  } while (dados_.ProximosProdutos());
+}
+
+void TGeracaoBiblioteca::GerarProduto(const db::TDataSet& p) {
+  const db::TField& aliq = p.FieldByName("ICMS_ALIQ");
+  Chamar("0200", {Texto(p.FieldByName("ID")), Texto(p.FieldByName("DESCRICAO")), Texto(p.FieldByName("EAN")), "",
+                  Texto(p.FieldByName("UNIDADE")), TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()),
+                  Texto(p.FieldByName("NCM")), Texto(p.FieldByName("EX_TIPI")), Texto(p.FieldByName("GENERO")),
+                  Texto(p.FieldByName("ISS_CODSERV")), aliq.IsNull() ? std::string() : TextoDoNumero(aliq.AsFloat())});
+  const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
+  if (!anp.empty()) Chamar("0206", {anp});
+  AvancarProgresso();
 }
 
 void TGeracaoBiblioteca::GerarBlocoVazio(const char* bloco) {
@@ -218,10 +222,19 @@ void TGeracaoBiblioteca::GerarDocumento() {
                 std::to_string(InteiroDoTextoOu(t("CMODFRETE"), 0)), m("NTVFRETE"), m("NTVSEGURO"), m("NTVOUTRO"),
                 m("NTVBCICMS"), m("NTVICMS"), m("NTVBCICMSST"), m("NTICMSST"), m("NTVIPI"), m("NTVPIS"),
                 m("NTVCOFINS"), "0", "0"};
+  const long long coo = d.FieldByName("HANDLE").AsInteger();
+  const std::string serial = d.FieldByName("SERIAL").AsString();
+  if (d.FieldByName("ORIGEM").AsInteger() == 1) {
+    // A coupon's amounts are the sums of its items.
+    const TCupomNFCe& cupom = dados_.Cupom(coo, serial);
+    for (const auto& [i, soma] : {std::pair{10, &cupom.Documento}, std::pair{12, &cupom.Desconto},
+                                  std::pair{14, &cupom.Mercadorias}, std::pair{18, &cupom.Outras},
+                                  std::pair{24, &cupom.Pis}, std::pair{25, &cupom.Cofins}})
+      c100[i] = Dinheiro(soma->Valor());
+  }
   if (modelo == "65") {
     // The coupon's own ICMS, as the other tax files state it.
-    const screens::TIcmsCupom& icms =
-        dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+    const screens::TIcmsCupom& icms = dados_.IcmsCupom(coo, serial);
     c100[19] = Dinheiro(icms.Base().ToDouble());
     c100[20] = Dinheiro(icms.Icms().ToDouble());
   }
@@ -267,10 +280,8 @@ void TGeracaoBiblioteca::GerarItensNota(long long handle, const std::string& nat
 }
 
 void TGeracaoBiblioteca::GerarGruposNFCe(long long coo, const std::string& serial) {
-  db::TDataSet& g = dados_.sqlDadosC175;
-  for (int n = dados_.GruposNFCe(coo, serial); n > 0; --n, g.Next()) {
+  for (const TGrupoNFCe& x : dados_.GruposNFCe(dados_.Cupom(coo, serial))) {
     try {
-      const TGrupoNFCe x = LerGrupoNFCe(g);
       Chamar("C175", {x.Cfop, Dinheiro(x.VlOpr), Dinheiro(x.VlDesc), x.CstPis, Dinheiro(x.BasePis),
                       Dinheiro(x.AliqPis), "", "", Dinheiro(x.VlPis), x.CstCofins, Dinheiro(x.BaseCofins),
                       Dinheiro(x.AliqCofins), "", "", Dinheiro(x.VlCofins), dados_.BuscarContaBloco("C175", "Crédito"),

@@ -72,6 +72,7 @@ private:
   bool GerarBloco0();
   void GerarParticipantes();
   void GerarProdutos();
+  void GerarProduto(const db::TDataSet& p);
   void GerarBlocoVazio(const char* bloco);
   void GerarBlocoC();
   void GerarDocumento();

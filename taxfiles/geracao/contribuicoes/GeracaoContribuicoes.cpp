@@ -60,6 +60,7 @@ private:
   void Empresa();
   void Participantes();
   void Produtos();
+  void Produto(const db::TDataSet& p);
   void Contas();
   void Documento();
   void ItensNota(const TRegistroC100& documento, long long handle, bool entrada);
@@ -168,22 +169,26 @@ void TGeracao::Participantes() {
 void TGeracao::Produtos() {
   Linha("Inserindo Produtos/Serviços...");
   dados_.AbrirProdutos(periodo_);
-  for (db::TDataSet& p = dados_.sqlProdutos; !p.Eof(); p.Next()) {
-    auto* x = sped_.Bloco_0.Registro0200New();
-    x->COD_ITEM = p.FieldByName("ID").AsString();
-    x->DESCR_ITEM = p.FieldByName("DESCRICAO").AsString();
-    x->COD_BARRA = p.FieldByName("EAN").AsString();
-    x->UNID_INV = p.FieldByName("UNIDADE").AsString();
-    x->TIPO_ITEM = PeloCodigo(TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()), CodigoTipoItem,
-                              TFiscTipoItem::tiOutras, "TIPO_ITEM");
-    x->COD_NCM = p.FieldByName("NCM").AsString();
-    x->EX_IPI = p.FieldByName("EX_TIPI").AsString();
-    x->COD_GEN = p.FieldByName("GENERO").AsString();
-    x->COD_LST = p.FieldByName("ISS_CODSERV").AsString();
-    x->ALIQ_ICMS = Numero(p.FieldByName("ICMS_ALIQ"));
-    const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
-    if (!anp.empty()) sped_.Bloco_0.Registro0206New()->COD_COMB = anp;
-  }
+  do {
+    for (db::TDataSet& p = dados_.sqlProdutos; !p.Eof(); p.Next()) Produto(p);
+  } while (dados_.ProximosProdutos());
+}
+
+void TGeracao::Produto(const db::TDataSet& p) {
+  auto* x = sped_.Bloco_0.Registro0200New();
+  x->COD_ITEM = p.FieldByName("ID").AsString();
+  x->DESCR_ITEM = p.FieldByName("DESCRICAO").AsString();
+  x->COD_BARRA = p.FieldByName("EAN").AsString();
+  x->UNID_INV = p.FieldByName("UNIDADE").AsString();
+  x->TIPO_ITEM = PeloCodigo(TipoItemProduto(p.FieldByName("TIPO_ITEM").Value()), CodigoTipoItem,
+                            TFiscTipoItem::tiOutras, "TIPO_ITEM");
+  x->COD_NCM = p.FieldByName("NCM").AsString();
+  x->EX_IPI = p.FieldByName("EX_TIPI").AsString();
+  x->COD_GEN = p.FieldByName("GENERO").AsString();
+  x->COD_LST = p.FieldByName("ISS_CODSERV").AsString();
+  x->ALIQ_ICMS = Numero(p.FieldByName("ICMS_ALIQ"));
+  const std::string anp = rtl::Trim(p.FieldByName("CODANP").AsString());
+  if (!anp.empty()) sped_.Bloco_0.Registro0206New()->COD_COMB = anp;
 }
 
 void TGeracao::Contas() {
@@ -278,10 +283,21 @@ void TGeracao::Documento() {
     x->VL_IPI = Moeda(d.FieldByName("NTVIPI"));
     x->VL_PIS = Moeda(d.FieldByName("NTVPIS"));
     x->VL_COFINS = Moeda(d.FieldByName("NTVCOFINS"));
+    const long long coo = d.FieldByName("HANDLE").AsInteger();
+    const std::string& serial = d.FieldByName("SERIAL").AsString();
+    if (d.FieldByName("ORIGEM").AsInteger() == 1) {
+      // A coupon's amounts are the sums of its items.
+      const TCupomNFCe& cupom = dados_.Cupom(coo, serial);
+      x->VL_DOC = cupom.Documento.Moeda();
+      x->VL_DESC = cupom.Desconto.Moeda();
+      x->VL_MERC = cupom.Mercadorias.Moeda();
+      x->VL_OUT_DA = cupom.Outras.Moeda();
+      x->VL_PIS = cupom.Pis.Moeda();
+      x->VL_COFINS = cupom.Cofins.Moeda();
+    }
     if (modelo == "65") {
       // The coupon's own ICMS, as the other tax files state it.
-      const screens::TIcmsCupom& icms =
-          dados_.IcmsCupom(d.FieldByName("HANDLE").AsInteger(), d.FieldByName("SERIAL").AsString());
+      const screens::TIcmsCupom& icms = dados_.IcmsCupom(coo, serial);
       x->VL_BC_ICMS = icms.Base();
       x->VL_ICMS = icms.Icms();
     }
@@ -360,9 +376,7 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
 }
 
 void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  db::TDataSet& g = dados_.sqlDadosC175;
-  for (int n = dados_.GruposNFCe(coo, serial); n > 0; --n, g.Next()) {
-    const TGrupoNFCe t = LerGrupoNFCe(g);
+  for (const TGrupoNFCe& t : dados_.GruposNFCe(dados_.Cupom(coo, serial))) {
     Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;

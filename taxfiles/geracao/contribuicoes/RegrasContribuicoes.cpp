@@ -63,15 +63,16 @@ std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) { return 
 
 bool CstPorUnidade(const std::string& cst) { return cst == "03"; }
 
-TGrupoNFCe LerGrupoNFCe(const db::TDataSet& g) {
+TGrupoNFCe GrupoNFCe(std::string cfop, const rtl::Variant& cstPis, const rtl::Variant& cstCofins, double aliqPis,
+                     double aliqCofins, rtl::Currency vlOpr, rtl::Currency vlDesc) {
   TGrupoNFCe r;
-  r.Cfop = g.FieldByName("CODIGOCFOP").AsString();
-  r.VlOpr = rtl::RoundTo(g.FieldByName("VL_OPR").AsFloat(), 2);
-  r.VlDesc = rtl::RoundTo(g.FieldByName("VL_DESC").AsFloat(), 2);
-  r.CstPis = CstContribuicaoItem(g.FieldByName("PIS_CST").Value(), false);
-  r.CstCofins = CstContribuicaoItem(g.FieldByName("COFINS_CST").Value(), false);
-  r.AliqPis = g.FieldByName("PIS_ALIQ").AsFloat();
-  r.AliqCofins = g.FieldByName("COFINS_ALIQ").AsFloat();
+  r.Cfop = std::move(cfop);
+  r.VlOpr = vlOpr.Round(2).ToDouble();
+  r.VlDesc = vlDesc.Round(2).ToDouble();
+  r.CstPis = CstContribuicaoItem(cstPis, false);
+  r.CstCofins = CstContribuicaoItem(cstCofins, false);
+  r.AliqPis = aliqPis;
+  r.AliqCofins = aliqCofins;
   r.BasePis = r.AliqPis > 0 ? r.VlOpr : 0;
   r.BaseCofins = r.AliqCofins > 0 ? r.VlOpr : 0;
   r.VlPis = rtl::RoundTo(r.AliqPis / 100 * r.BasePis, 2);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Variant.h"
 
 namespace taxfiles::contribuicoes_dados {
@@ -70,6 +71,9 @@ struct TGrupoNFCe {
   double AliqPis = 0, BasePis = 0, VlPis = 0;
   double AliqCofins = 0, BaseCofins = 0, VlCofins = 0;
 };
-TGrupoNFCe LerGrupoNFCe(const db::TDataSet& grupo);
+// The group of the given CFOP, stored CSTs and rates (in percent) whose items'
+// net values (vlOpr) and discounts (vlDesc) sum as given.
+TGrupoNFCe GrupoNFCe(std::string cfop, const rtl::Variant& cstPis, const rtl::Variant& cstCofins, double aliqPis,
+                     double aliqCofins, rtl::Currency vlOpr, rtl::Currency vlDesc);
 
 }  // namespace taxfiles::contribuicoes_dados

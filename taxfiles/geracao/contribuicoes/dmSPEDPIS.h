@@ -6,22 +6,67 @@
 // reductions. Every statement takes the company and the period (the whole
 // last day included) as parameters.
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "platform/db/CustomConnection.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
+#include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
 
 namespace taxfiles::contribuicoes_dados {
 
 struct TPeriodo {
   int Empresa = 0;
   rtl::TDateTime Inicio, Fim;
+  bool operator==(const TPeriodo&) const = default;
 };
+
+// An amount summed exactly, in ten-billionths: net values of four decimals,
+// and products of such a value by a factor of six decimals (a rate in
+// percent of four decimals, a quantity of six), add up without rounding. The
+// sum is then the decimal value that the database's SUM of the same
+// products approaches in binary, and it is rounded once, as a read of that
+// SUM is: to four decimals half away from zero (Moeda, as
+// rtl::Currency::FromDouble decides on the decimal form), or read as the
+// nearest double (Valor). Beyond the int64 range (some 900 million) it
+// raises std::overflow_error.
+class TSomaExata {
+public:
+  void Soma(rtl::Currency valor);
+  // valor x fator / 10^6.
+  void SomaProduto(rtl::Currency valor, std::int64_t fatorMilionesimos);
+  rtl::Currency Moeda() const;
+  double Valor() const;
+
+private:
+  std::int64_t dezBilionesimos_ = 0;
+};
+
+// A factor in millionths: a rate in percent of up to four decimals (its
+// hundredth) or a quantity of up to six; a longer one is rounded to six.
+std::int64_t Milionesimos(double valor);
+std::int64_t MilionesimosDaTaxa(double percentual);
+
+// A consumer invoice's items as its C100 states them, cancelled items left
+// out. Its C175 groups (TdmSPEDPIS::GruposNFCe) are the count at the
+// position given.
+struct TCupomNFCe {
+  TSomaExata Documento, Desconto, Mercadorias, Outras, Pis, Cofins;
+  std::size_t PrimeiroGrupo = 0, Grupos = 0;
+};
+
+struct TColunasItemCupom;
 
 class TdmSPEDPIS {
 public:
@@ -30,29 +75,40 @@ public:
 
   db::TQuery Contribuinte, Contabilista;
   db::TQuery sqlClientes, sqlUnidades, sqlProdutos, sqlCFOP, sqlContas;
-  db::TQuery sqlDadosC100, sqlDadosC170, sqlDadosC175, sqlDadosC400, sqlDadosC405, sqlDadosC481, sqlDadosC485;
+  db::TQuery sqlDadosC100, sqlDadosC170, sqlDadosC400, sqlDadosC405, sqlDadosC481, sqlDadosC485;
 
   // The company record and the accountant (the first one registered).
   void AbrirEmpresa(int empresa);
   // Block 0: participants of the notes, units and items of the notes and
   // coupons, natures of the notes' products, accounts set up for a file.
+  // The items come by ID in portions of at most kProdutosPorConsulta:
+  // AbrirProdutos opens the first, ProximosProdutos the next one (false
+  // when none is left); ProdutosDoPeriodo is their number.
   void AbrirClientes(const TPeriodo& p);
   void AbrirUnidades(const TPeriodo& p);
   void AbrirProdutos(const TPeriodo& p);
+  bool ProximosProdutos();
+  int ProdutosDoPeriodo(const TPeriodo& p);
+  static constexpr std::size_t kProdutosPorConsulta = 500;
   void AbrirNaturezas(const TPeriodo& p);
   void AbrirContas();
-  // Block C: notes and authorised consumer invoices, one row each. The
-  // consumer invoices' ICMS (IcmsCupom) is read with them.
+  // Block C: notes (ORIGEM 0) and authorised consumer invoices with items
+  // (ORIGEM 1), one row each; a consumer invoice's row carries no amounts:
+  // its item sums (Cupom,
+  // GruposNFCe) and its ICMS (IcmsCupom) come from the one statement over the
+  // period's coupon items that also gives block 0 their items and units,
+  // read once a run (from AbrirEmpresa on).
   void AbrirDocumentos(const TPeriodo& p);
   // The ICMS base and amount of a consumer invoice of the documents opened,
   // by the same rule as the other tax files (TIcmsCupom); empty for one
   // without items.
   const screens::TIcmsCupom& IcmsCupom(long long coo, const std::string& serial) const;
+  // A consumer invoice of the documents opened: its amounts and C175 groups,
+  // in the order the database would sort them (CFOP, PIS CST, COFINS CST,
+  // PIS rate, COFINS rate); all empty for one without items.
+  const TCupomNFCe& Cupom(long long coo, const std::string& serial) const;
+  std::span<const TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
   void AbrirItensNota(long long handle);
-  // A consumer invoice of the documents opened: its items summed per product
-  // tax setting and CFOP, cancelled items left out. Puts sqlDadosC175 on the
-  // first of its groups and returns how many follow (0: none).
-  int GruposNFCe(long long coo, const std::string& serial);
   // Fiscal printers (registered printers with coupons in the period), their
   // reductions, and a reduction day's PIS and COFINS lines.
   void AbrirECFs(const TPeriodo& p);
@@ -65,16 +121,36 @@ public:
   std::string BuscarContaBloco(const std::string& bloco, const std::string& natureza);
 
 private:
-  // Every consumer invoice's groups of the period (GruposNFCe).
-  void AbrirGruposNFCe(const TPeriodo& p);
+  // The period's coupon items, read once a run: their ICMS, the consumer
+  // invoices' sums, and the items and units block 0 lists.
+  void LerCupons(const TPeriodo& p);
+  // Every consumer invoice's sums (Cupom) from the items open in `itens`,
+  // whose rows usually come together for each; false when one comes again later.
+  bool SomarSeguidos(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro);
+  void SomarEspalhados(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro);
+  void AbrirProdutosDe(std::size_t primeiro);
   void AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empresa, const std::string& serial,
                           rtl::TDateTime dia);
 
   db::TCustomConnection& conexao_;
   std::map<std::pair<std::string, std::string>, std::string> contas_;
   std::unique_ptr<screens::TIcmsDosCupons> icmsCupons_;
-  // Each consumer invoice's first row in sqlDadosC175 (1-based) and its number of rows.
-  std::map<std::pair<long long, std::string>, std::pair<int, int>> gruposNFCe_;
+  struct TChaveCupom {
+    long long coo;
+    std::string serial;
+    bool operator==(const TChaveCupom&) const = default;
+  };
+  struct TEspalhaCupom {
+    std::size_t operator()(const TChaveCupom& c) const {
+      return std::hash<long long>()(c.coo) * 31 + std::hash<std::string>()(c.serial);
+    }
+  };
+  std::unordered_map<TChaveCupom, TCupomNFCe, TEspalhaCupom> cupons_;
+  std::vector<TGrupoNFCe> grupos_;
+  std::optional<TPeriodo> lidos_;  // the period LerCupons read
+  std::vector<long long> produtos_;  // of the period, by ID
+  std::unordered_set<std::string> unidades_;  // of the period's items and products
+  std::size_t proximoProduto_ = 0;  // the first of the next portion
 };
 
 // The digits of a text; "0" for a blank one (the library route's rule).

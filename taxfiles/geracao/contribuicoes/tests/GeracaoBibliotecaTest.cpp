@@ -1,5 +1,6 @@
 #include "taxfiles/geracao/contribuicoes/GeracaoBiblioteca.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,6 +166,25 @@ TEST_F(GeracaoBibliotecaTest, TheSeededMonthMakesAFileThatPassesTheLineChecksWit
   EXPECT_EQ(f.Conta("M600"), 1u);
   ASSERT_EQ(f.Conta("M400"), 1u);
   EXPECT_EQ(f["M400"][0][1], "04");
+}
+
+// The library is handed an NFC-e's exact sums: the oil's PIS (1.65 %) on
+// 0.10 + 0.87 + 9.03 is 0.165, which rounds up to 0.17.
+TEST_F(GeracaoBibliotecaTest, AnNfceSumLandingOnHalfACentRoundsUp) {
+  Cupom(103, "NFCE01", "NFC-E", "126240000000103", "N");
+  const double liquidos[] = {0.10, 0.87, 9.03};
+  for (int i = 0; i < 3; ++i) CupomItem(103, "NFCE01", i + 1, 2, 1, liquidos[i], liquidos[i], 0, nullptr);
+  TBibliotecaGravada lib;
+  Gerar(lib, Opcoes());
+  const auto c100 = lib.Argumentos("C100");
+  const auto nfce = std::find_if(c100.begin(), c100.end(), [](const auto& c) { return c[6] == "103"; });
+  ASSERT_NE(nfce, c100.end());
+  EXPECT_EQ((*nfce)[10], "10,00");  // VL_DOC
+  EXPECT_EQ((*nfce)[24], "0,17");   // VL_PIS
+  EXPECT_EQ((*nfce)[25], "0,76");   // VL_COFINS
+  const auto c175 = lib.Argumentos("C175").back();
+  EXPECT_EQ(c175[1], "10,00");
+  EXPECT_EQ(c175[8], "0,17");
 }
 
 TEST_F(GeracaoBibliotecaTest, CallsFollowTheLibrarysConvention) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,99 @@ TEST_F(GeracaoContribuicoesTest, TheWritersReportsNameTheirDocument) {
         "Registro C170 da NF-e de saída 1001 série 1, campo CFOP: o valor \"51020\" não cabe nas 4 posições do campo "
         "e foi mantido inteiro."})
     EXPECT_EQ(std::count(avisos.begin(), avisos.end(), aviso), 1) << aviso;
+}
+
+// An NFC-e's amounts are its items' sums taken exactly and rounded once: the
+// oil's PIS (1.65 %) on 0.10 + 0.87 + 9.03 is 0.165, half a cent, which a sum
+// of the three binary products (0.16499999999999998) would put below; its
+// COFINS (7.6 %) is 0.76.
+TEST_F(GeracaoContribuicoesTest, AnNfceSumLandingOnHalfACentRoundsUp) {
+  Cupom(103, "NFCE01", "NFC-E", "126240000000103", "N");
+  const double liquidos[] = {0.10, 0.87, 9.03};
+  for (int i = 0; i < 3; ++i) CupomItem(103, "NFCE01", i + 1, 2, 1, liquidos[i], liquidos[i], 0, nullptr);
+  const TLinhasSped f(Gerar(Opcoes()));
+  const auto c100 = std::find_if(f["C100"].begin(), f["C100"].end(), [](const auto& c) { return c[7] == "103"; });
+  ASSERT_NE(c100, f["C100"].end());
+  EXPECT_EQ((*c100)[11], "10,00");  // VL_DOC
+  EXPECT_EQ((*c100)[15], "10,00");  // VL_MERC
+  EXPECT_EQ((*c100)[25], "0,17");   // VL_PIS
+  EXPECT_EQ((*c100)[26], "0,76");   // VL_COFINS
+  // Its one C175 follows it.
+  const auto c175 = f["C175"].back();
+  EXPECT_EQ(c175[2], "10,00");
+  EXPECT_EQ(c175[9], "0,17");
+  EXPECT_EQ(c175[15], "0,76");
+}
+
+// A note of model 65 keeps its own amounts: only a coupon's are its items' sums.
+TEST_F(GeracaoContribuicoesTest, ANoteOfModel65KeepsItsOwnAmounts) {
+  const auto nota = [](const TLinhasSped& f) {
+    const auto c = std::find_if(f["C100"].begin(), f["C100"].end(), [](const auto& c) { return c[7] == "1001"; });
+    return c == f["C100"].end() ? std::vector<std::string>() : *c;
+  };
+  const std::vector<std::string> antes = nota(TLinhasSped(Gerar(Opcoes())));
+  ASSERT_FALSE(antes.empty());
+  Sql("UPDATE TNOTA SET CMODELONF = '65' WHERE HANDLE = 1");
+  const std::vector<std::string> depois = nota(TLinhasSped(Gerar(Opcoes())));
+  ASSERT_FALSE(depois.empty());
+  EXPECT_EQ(depois[4], "65");
+  for (std::size_t i : {11u, 13u, 15u, 25u, 26u}) EXPECT_EQ(depois[i], antes[i]) << i;
+}
+
+// The exact sums: ten-thousandths and products of six decimals add up
+// without rounding, and round half away from zero once.
+TEST(SomaExataTest, AddsExactlyAndRoundsOnceHalfAwayFromZero) {
+  struct Caso {
+    std::vector<std::pair<double, double>> parcelas;  // value, factor (1: the value itself)
+    std::int64_t moeda;                               // in ten-thousandths
+    double valor;
+  };
+  const Caso casos[] = {
+      {{{0.10, 0.0165}, {0.87, 0.0165}, {9.03, 0.0165}}, 1650, 0.165},
+      {{{0.0001, 0.5}, {0.0001, 0.5}}, 1, 0.0001},  // two halves of the last place make one
+      {{{0.0001, 0.5}}, 1, 0.00005},                 // half of it goes up
+      {{{-0.0001, 0.5}}, -1, -0.00005},              // and down below zero
+      {{{12.3456, 1}, {0.0044, 1}}, 123500, 12.35},
+      {{{6.00, 20.123}}, 1207380, 120.738},          // a price times litres
+  };
+  for (const Caso& c : casos) {
+    TSomaExata soma;
+    for (const auto& [valor, fator] : c.parcelas)
+      soma.SomaProduto(rtl::Currency::FromDouble(valor), Milionesimos(fator));
+    EXPECT_EQ(soma.Moeda().Scaled(), c.moeda) << c.valor;
+    EXPECT_DOUBLE_EQ(soma.Valor(), c.valor);
+  }
+  EXPECT_EQ(MilionesimosDaTaxa(1.65), 16500);
+  TSomaExata grande;
+  grande.Soma(rtl::Currency::FromInt(900000000));
+  EXPECT_THROW(grande.Soma(rtl::Currency::FromInt(900000000)), std::overflow_error);
+}
+
+// A month of more items than one look-up takes lists them all, by ID, with
+// their units.
+TEST_F(GeracaoContribuicoesTest, ItemsBeyondOneLookUpAreAllListedInOrder) {
+  const int produtos = static_cast<int>(TdmSPEDPIS::kProdutosPorConsulta) + 20;
+  Sql("INSERT INTO UNIDADES (UNIDADE, DESCRICAO) VALUES ('CX', 'CAIXA'), ('PC', 'PECA')");
+  Cupom(103, "NFCE01", "NFC-E", "126240000000103", "N");
+  for (int i = 0; i < produtos; ++i) {
+    // From the highest ID down, so that the items do not come in the order of their IDs.
+    const int id = 1000 + produtos - i;
+    Sql("INSERT INTO PRODUTOS (ID, DESCRICAO, UNIDADE, CODIGOCFOP, PIS_CST, PIS_ALIQ, COFINS_CST, COFINS_ALIQ)"
+        " VALUES (:ID, 'ITEM', :U, 5102, '01', 1.65, '01', 7.6)",
+        {{"ID", id}, {"U", std::string(id == 1001 ? "PC" : "UN")}});
+    CupomItem(103, "NFCE01", i + 1, id, 1, 1, 1, 0, nullptr);
+  }
+  const TLinhasSped f(Gerar(Opcoes()));
+  ASSERT_EQ(f.Conta("0200"), static_cast<std::size_t>(produtos) + 2);
+  for (std::size_t i = 1; i < f.Conta("0200"); ++i)
+    EXPECT_LT(std::stoi(f["0200"][i - 1][1]), std::stoi(f["0200"][i][1])) << i;
+  std::vector<std::string> unidades;
+  for (const auto& u : f["0190"]) unidades.push_back(u[1]);
+  // The coupons' own unit (KG), the products' (L, UN and PC); CX is no one's.
+  EXPECT_EQ(unidades, (std::vector<std::string>{"KG", "L", "PC", "UN"}));
+  const auto c100 = std::find_if(f["C100"].begin(), f["C100"].end(), [](const auto& c) { return c[7] == "103"; });
+  ASSERT_NE(c100, f["C100"].end());
+  EXPECT_EQ((*c100)[11], std::to_string(produtos) + ",00");
 }
 
 }  // namespace
