@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
