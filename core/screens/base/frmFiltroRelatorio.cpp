@@ -234,8 +234,14 @@ std::string TfrmFiltroRelatorio::ArquivoExcel() const {
   return rtl::PathJoin(dm_.vCaminho, kArquivoExcel);
 }
 
+void TfrmFiltroRelatorio::TitularCampos(db::TDataSet&) {}
+
 void TfrmFiltroRelatorio::ImprimirRelatorio() {
   db::TDataSet* dados = DataSource1->DataSet();
+  if (dados && dados->Active()) {
+    TitularCampos(*dados);
+    gDados->TitulosMudaram();
+  }
   if (!dados || !dados->Active() || dados->RecordCount() < 1)
     throw std::runtime_error("Não existe informação para este relatório");
   PreencherEmpresa();
