@@ -50,11 +50,7 @@ TfrmFiltroRelatorio::TfrmFiltroRelatorio(Tdm& dm, QWidget* parent)
       MontarMoldura(*this, "frmFiltroRelatorio", {1000, 640}, [this] { btnFecharClick(); }, "btnFecharTela");
   LabelTitulo = moldura.Titulo;
   btnFecharTela = moldura.Fechar;
-  // The body keeps the other screens' margins (the frame is flush with its edge).
-  auto* layout = new QVBoxLayout();
-  layout->setContentsMargins(10, 8, 10, 10);
-  layout->setSpacing(6);
-  moldura.Layout->addLayout(layout, 1);
+  QVBoxLayout* layout = CorpoDaMoldura(moldura);
 
   pFiltro = new QWidget(this);
   pFiltro->setObjectName("pFiltro");
