@@ -255,6 +255,7 @@ void Tdm::ConfigurarTabelasCaixa() {
   LIVROCAIXA.SetKeyFields("ID");
   LIVROCAIXA.SetOrderBy("ID");
   LIVROCAIXA.AfterOpen = [](db::TDataSet& ds) {
+    ds.FieldByName("DATA").DisplayFormat = "dd/mm/yyyy";  // a day, without its time
     ds.FieldByName("HORA").DisplayFormat = "hh:mm";
     ds.FieldByName("VALOR").DisplayFormat = "###,###,##0.00";
   };

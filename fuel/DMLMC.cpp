@@ -482,6 +482,8 @@ void TDMLMC::GerarPaginas(rtl::TDateTime dia, int folha, int mes, int ano, const
   if (dia.Month() != mes)
     throw ERecusaLMC("Data " + Dia(dia) + " Diferente do Mês Escolhido " + std::to_string(mes));
   if (!Produtos.Active()) Produtos.Open();
+  // Without a fuel there is no page to write: saying the pages were made would mislead.
+  if (Produtos.IsEmpty()) throw ERecusaLMC("Nenhum combustível cadastrado para o LMC: nenhuma página foi gerada.");
   const db::TBookmark atual = Produtos.GetBookmark();
   db::TTransaction transacao(dm_.Conexao);
   for (Produtos.First(); !Produtos.Eof(); Produtos.Next()) GerarPagina(dia, folha, progresso);

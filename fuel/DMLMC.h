@@ -85,8 +85,8 @@ public:
   // ---- generation and deletion of a day's pages
   using TProgresso = std::function<void(const std::string&)>;
   // The pages of date `dia`, numbered `folha`, one per fuel; `mes` and `ano`
-  // are the listed month. Raises ERecusaLMC for a date outside that month or
-  // pages that exist already.
+  // are the listed month. Raises ERecusaLMC for a date outside that month,
+  // pages that exist already or no fuel to write a page for.
   void GerarPaginas(rtl::TDateTime dia, int folha, int mes, int ano, const TProgresso& progresso = {});
   // Every fuel's page of the date, with its rows.
   void ExcluirPaginas(rtl::TDateTime dia);

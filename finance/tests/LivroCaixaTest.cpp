@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +113,19 @@ TEST_F(LivroCaixaTest, TheMonthsDaysAndTheBalancesAtTheEndOfEachDay) {
   t->Edit1->setText("SEM");
   EXPECT_EQ(Dm().LIVROCAIXA.RecordCount(), 1);
   EXPECT_EQ(Dm().LIVROCAIXA.FieldByName("HISTORICO").AsString(), "SEM CONTA");
+}
+
+// In a window of a 1280 x 800 display every column of the day's movements is
+// whole: the description takes what the others leave, no sideways scroll.
+TEST_F(LivroCaixaTest, TheMovementsFitA1280PixelWindow) {
+  auto t = Tela();
+  t->resize(1280, 760);
+  QApplication::processEvents();
+  ASSERT_GT(Dm().LIVROCAIXA.RecordCount(), 0);
+  EXPECT_EQ(t->gMovimento->horizontalScrollBar()->maximum(), 0);
+  EXPECT_LE(t->gMovimento->horizontalHeader()->length(), t->gMovimento->viewport()->width());
+  const int historico = t->gMovimento->Modelo()->ColumnOfField("HISTORICO");
+  EXPECT_GE(t->gMovimento->columnWidth(historico), 100) << "the description is not squeezed out";
 }
 
 TEST_F(LivroCaixaTest, TheManualEntryIsCheckedAndTakesTheServersTimeAndTheUser) {

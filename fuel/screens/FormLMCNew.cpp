@@ -53,6 +53,7 @@ TFormLMCNew::TFormLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : TFormPad
   LabelTitulo = moldura.Titulo;
   Enviar = [](report::TPreparedReport& r, const report::TOutputRequest& s) { report::SendPrepared(r, s); };
 
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   auto* barra = new QHBoxLayout();
   btnGeracao = NovoBotao(this, "Geração", "btnGeracao");
   btnImpressao = NovoBotao(this, "Impressão", "btnImpressao");
@@ -61,16 +62,17 @@ TFormLMCNew::TFormLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : TFormPad
   barra->addWidget(btnImpressao);
   barra->addStretch();
   barra->addWidget(btnFechar);
-  moldura.Layout->addLayout(barra);
+  corpo->addLayout(barra);
 
   Paginas = new QStackedWidget(this);
   Paginas->setObjectName("Paginas");
-  moldura.Layout->addWidget(Paginas, 1);
+  corpo->addWidget(Paginas, 1);
 
   // ---- generation page
   TabGeracao = new QWidget(Paginas);
   {
     auto* layout = new QVBoxLayout(TabGeracao);
+    layout->setContentsMargins(0, 0, 0, 0);  // the body's margin is the page's
     auto* filtro = new QHBoxLayout();
     EditMes = new QSpinBox(TabGeracao);
     EditMes->setObjectName("EditMes");
@@ -117,6 +119,7 @@ TFormLMCNew::TFormLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : TFormPad
   TabImpressao = new QWidget(Paginas);
   {
     auto* layout = new QVBoxLayout(TabImpressao);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* escolha = new QHBoxLayout();
     cbxProduto = new QComboBox(TabImpressao);
     cbxProduto->setObjectName("cbxProduto");

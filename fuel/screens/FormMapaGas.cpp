@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
@@ -106,7 +107,7 @@ TFormMapaGas::TFormMapaGas(core::Tdm& dm, registrations::TdmCadastros& cad, QWid
   botoesSaida->addWidget(btnApagarVenda);
   direita->addLayout(botoesSaida);
   corpo->addLayout(direita, 2);
-  moldura.Layout->addLayout(corpo, 1);
+  core::CorpoDaMoldura(moldura)->addLayout(corpo, 1);
 
   connect(EditAno, qOverload<int>(&QSpinBox::valueChanged), this, [this] { AbrirAno(); });
   sqlMes.AfterScroll = [this](db::TDataSet&) { MesMudou(); };

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
@@ -36,14 +37,16 @@ TFormMapaGasInclusaoNF::TFormMapaGasInclusaoNF(core::Tdm& dm, QWidget* parent) :
   campos_->addRow(QString::fromUtf8("Série"), EditSerie);
   campos_->addRow(QStringLiteral("Qtd"), EditQtd);
   campos_->addRow(QStringLiteral("Valor"), EditValor);
-  moldura.Layout->addLayout(campos_);
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
+  corpo->addLayout(campos_);
+  corpo->addStretch();
   auto* botoes = new QHBoxLayout();
   btnGravar = cashier::NovoBotao(this, "Gravar", "btnGravar");
   btnFechar = cashier::NovoBotao(this, "Fechar", "btnFechar");
   botoes->addStretch();
   botoes->addWidget(btnGravar);
   botoes->addWidget(btnFechar);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
   connect(btnGravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
   connect(btnFechar, &QPushButton::clicked, this, &TFormMapaGasInclusaoNF::reject);
 }

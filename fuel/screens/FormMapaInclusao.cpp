@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "cashier/screens/PecasTela.h"
 #include "cashier/Sangria.h"
@@ -90,14 +91,16 @@ TFormMapaInclusao::TFormMapaInclusao(core::Tdm& dm, registrations::TdmCadastros&
   campos->addRow(QStringLiteral("CNP"), EditCNP);
   campos->addRow(QStringLiteral("Capacidade"), EditCapacidade);
   campos->addRow(QStringLiteral("Peso"), EditPeso);
-  moldura.Layout->addLayout(campos);
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
+  corpo->addLayout(campos);
+  corpo->addStretch();
   auto* botoes = new QHBoxLayout();
   btnGravar = cashier::NovoBotao(this, "Gravar", "btnGravar");
   btnFechar = cashier::NovoBotao(this, "Fechar", "btnFechar");
   botoes->addStretch();
   botoes->addWidget(btnGravar);
   botoes->addWidget(btnFechar);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
   connect(btnCliente, &QPushButton::clicked, this, &TFormMapaInclusao::btnClienteClick);
   connect(btnProduto, &QPushButton::clicked, this, &TFormMapaInclusao::btnProdutoClick);
   connect(EditCliente, &QLineEdit::editingFinished, this, [this] { EditClienteExit(); });

@@ -83,6 +83,37 @@ TEST_F(FormLMCNewTest, IncluirProposesTheNextDayAndPageAndGeneratesEveryFuel) {
   EXPECT_TRUE(mensagens_.Saw("Deseja Realmente Excluir as Páginas 2 dos Livros?"));
 }
 
+// A station without a fuel for the book is told no page was made, not that
+// the pages were generated.
+TEST_F(FormLMCNewTest, IncluirWithoutAFuelSaysNoPageWasMade) {
+  Sql("UPDATE PRODUTOS SET INATIVO = 'S' WHERE TIPO = '2'");
+  Lmc().Produtos.Close();
+  testing_ui::ModalAnswerer dialogos;
+  dialogos.On<QInputDialog>([](QInputDialog& d) {
+    if (d.labelText() == QStringLiteral("Data:")) d.setTextValue(QStringLiteral("01/03/2024"));
+    return int(QDialog::Accepted);
+  });
+  Tela().btnIncluir->click();
+  EXPECT_EQ(mensagens_.Texts(),
+            std::vector<std::string>{"Nenhum combustível cadastrado para o LMC: nenhuma página foi gerada."});
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LMC"), 0);
+}
+
+// The buttons over the pages, the list and the buttons under it keep a
+// margin from the frame's edge; only the title bar runs edge to edge.
+TEST_F(FormLMCNewTest, TheBodyKeepsAMarginFromTheFrame) {
+  QCoreApplication::processEvents();
+  fuel::TFormLMCNew& tela = Tela();
+  for (QWidget* peca : std::initializer_list<QWidget*>{tela.btnGeracao, tela.btnFechar, tela.GridPaginas,
+                                                       tela.btnIncluir}) {
+    const QRect r(peca->mapTo(&tela, QPoint(0, 0)), peca->size());
+    EXPECT_GE(r.left(), 8) << peca->objectName().toStdString();
+    EXPECT_GE(tela.width() - 1 - r.right(), 8) << peca->objectName().toStdString();
+    EXPECT_GE(tela.height() - 1 - r.bottom(), 8) << peca->objectName().toStdString();
+  }
+  EXPECT_LE(tela.GridPaginas->mapTo(&tela, QPoint(0, 0)).x(), 24) << "one margin, not two";
+}
+
 TEST_F(FormLMCNewTest, TheEditorShowsTheLossShareAndRecomputesOnLeaving) {
   Lmc().GerarPaginas(Marco(1), 1, 3, 2024);
   Lmc().GerarPaginas(Marco(2), 2, 3, 2024);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,6 +293,43 @@ TEST_F(MapaGasTest, DistributorTypedByName) {
   QTest::keyClick(d.GridFornecedores, Qt::Key_Return);
   EXPECT_EQ(d.EditCliente->text().toStdString(), "60");
   EXPECT_EQ(d.NomeCliente->text().toStdString(), "DISTRIBUIDORA GAS");
+}
+
+// The map and its dialogs keep a margin between the frame and their fields,
+// and the fields of a dialog a gap from their captions; only the title bar
+// runs edge to edge.
+TEST_F(MapaGasTest, ScreensKeepAMarginFromTheFrame) {
+  const auto caixa = [](QWidget& tela, QWidget* w) { return QRect(w->mapTo(&tela, QPoint(0, 0)), w->size()); };
+  const auto dentro = [&caixa](QWidget& tela, std::initializer_list<QWidget*> pecas) {
+    for (QWidget* peca : pecas) {
+      const QRect r = caixa(tela, peca);
+      EXPECT_GE(r.left(), 8) << peca->objectName().toStdString();
+      EXPECT_GE(tela.width() - 1 - r.right(), 8) << peca->objectName().toStdString();
+      EXPECT_GE(tela.height() - 1 - r.bottom(), 8) << peca->objectName().toStdString();
+    }
+  };
+  fuel::TFormMapaGas mapa(Dm(), Cad());
+  mapa.show();
+  QApplication::processEvents();
+  dentro(mapa, {mapa.EditAno, mapa.GridMeses, mapa.btnAtualizar, mapa.GridEntradas, mapa.btnApagarVenda});
+  QWidget* barra = mapa.findChild<QLabel*>("LabelCaption")->parentWidget();
+  EXPECT_GE(caixa(mapa, mapa.EditAno).top() - caixa(mapa, barra).bottom(), 6);
+
+  fuel::TFormMapaInclusao inclusao(Dm(), Cad(), 2024);
+  inclusao.show();
+  QApplication::processEvents();
+  dentro(inclusao, {inclusao.EditCliente, inclusao.CodProd, inclusao.EditPeso, inclusao.btnFechar});
+  QLabel* rotulo = nullptr;
+  for (QLabel* l : inclusao.findChildren<QLabel*>())
+    if (l->text() == QString::fromUtf8("Cód. Produto - GÁS")) rotulo = l;
+  ASSERT_NE(rotulo, nullptr);
+  EXPECT_GE(caixa(inclusao, inclusao.CodProd).left() - caixa(inclusao, rotulo).right(), 4)
+      << "the caption and its box do not touch";
+
+  fuel::TFormMapaGasInclusaoCF saida(Dm());
+  saida.show();
+  QApplication::processEvents();
+  dentro(saida, {saida.EditData, saida.EditModelo, saida.btnFechar});
 }
 
 }  // namespace

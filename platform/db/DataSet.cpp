@@ -437,7 +437,12 @@ void TDataSet::Open() {
   modified_ = false;
   SetState(TDataSetState::Browse);
   Notify([&](TDataSetListener& l) { l.RowsReset(*this); });
-  Fire(AfterOpen);
+  if (AfterOpen) {
+    Fire(AfterOpen);
+    // The handler may have set the fields' presentation (formats, titles,
+    // widths): the views read the opened rows again with it.
+    Notify([&](TDataSetListener& l) { l.RowsReset(*this); });
+  }
   if (!view_.empty()) Fire(AfterScroll);
 }
 

@@ -19,6 +19,7 @@ const char* const kTendersDoPeriodo =
 
 TFormRelVendasPorFPG::TFormRelVendasPorFPG(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Vendas Por Forma de Pagamento Detalhado"));
+  TitulosProprios({{"DESCRICAO", "Forma de pagamento"}});
   AdicionarPeriodo();
   LayoutFiltro->addStretch();
 }

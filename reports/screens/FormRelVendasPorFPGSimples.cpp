@@ -5,6 +5,7 @@ namespace reports {
 TFormRelVendasPorFPGSimples::TFormRelVendasPorFPGSimples(core::Tdm& dm, QWidget* parent)
     : TFormRelVendasPorFPG(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Vendas Por Forma de Pagamento Simples"));
+  TitulosProprios({{"DESCRICAO", "Forma de pagamento"}});
 }
 
 void TFormRelVendasPorFPGSimples::ImprimirRelatorio() {

@@ -23,6 +23,7 @@ constexpr const char* kMascaraTotal = "#,0.00;(#,0.00)";
 
 TFrmRelCartoes::TFrmRelCartoes(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Cartões de Créditos"));
+  TitulosProprios({{"DESCRICAO", "Bandeira"}, {"SALDO", "Valor da venda"}, {"DVENCIMENTO", "Previsão de recebimento"}});
   cbxTipo = new QComboBox(pFiltro);
   cbxTipo->setObjectName("cbxTipo");
   cbxTipo->addItems({QStringLiteral("Por Vencimento"), QString::fromUtf8("Por Emissão")});

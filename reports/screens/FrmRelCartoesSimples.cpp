@@ -4,6 +4,7 @@ namespace reports {
 
 TFrmRelCartoesSimples::TFrmRelCartoesSimples(core::Tdm& dm, QWidget* parent) : TFrmRelCartoes(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Cartões de Créditos Simples"));
+  TitulosProprios({{"DESCRICAO", "Bandeira"}, {"SALDO", "Valor vendido"}, {"VALOR_RECEBER", "Recebíveis"}});
 }
 
 void TFrmRelCartoesSimples::ImprimirRelatorio() {

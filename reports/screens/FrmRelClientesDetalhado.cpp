@@ -33,6 +33,7 @@ constexpr const char* kCupom = " LEFT JOIN CF_CUPOM K ON K.COO = D.N_CUPOM AND K
 TFrmRelClientesDetalhado::TFrmRelClientesDetalhado(core::Tdm& dm, QWidget* parent)
     : TFrmRelClientesSimples(dm, parent), sqlProdutos(dm.RESTDataBase, kProdutos) {
   setWindowTitle(QString::fromUtf8("Relatório de Recebimentos de Correntistas Detalhado"));
+  TitulosProprios({{"ID", "Cód. cliente"}});
   cbxSituacao->addItem(QStringLiteral("TODOS"));
   EditPlaca = NovaCaixa("EditPlaca", false, 90);
   LinhaSituacao->insertWidget(LinhaSituacao->count() - 1, new QLabel(QStringLiteral("Placa"), pFiltro));

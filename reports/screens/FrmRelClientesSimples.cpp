@@ -13,6 +13,7 @@ namespace reports {
 
 TFrmRelClientesSimples::TFrmRelClientesSimples(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Recebimento de Correntistas Simples"));
+  TitulosProprios({{"ID", "Cód. cliente"}});
   EditCliente = NovaCaixa("EditCliente", true, 70);
   EditNomeCliente = NovaCaixa("EditNomeCliente", true, 260);
   btnCliente = NovoBotaoFiltro("btnCliente", "...");

@@ -75,6 +75,7 @@ std::string ItensVendidos(bool semCupons, const std::string& condicoes, const st
 
 TFrmRelComissaoOS::TFrmRelComissaoOS(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Comissão por Vendedor"));
+  TitulosProprios({{"NOME", "Vendedor"}, {"DESCRICAO", "Produto"}, {"TAXA", "Comissão %"}, {"VENDA", "Nº pedido"}});
   const auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), pFiltro); };
   EditVendedor = NovaCaixa("EditVendedor", false, 60);
   lblVendedor = rotulo("");

@@ -14,6 +14,7 @@ namespace reports {
 
 TFrmRelComprasDetalhadas::TFrmRelComprasDetalhadas(core::Tdm& dm, QWidget* parent) : TFrmRelComprasSimples(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Compras Detalhadas"));
+  TitulosProprios({{"ID", "Cód. fornecedor"}, {"RAZAOSOCIAL", "Fornecedor"}});
   const auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), pFiltro); };
   EditNf = NovaCaixa("EditNf", false, 80);
   EditGrupo = NovaCaixa("EditGrupo", false, 60);

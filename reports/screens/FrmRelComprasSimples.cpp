@@ -12,6 +12,7 @@ namespace reports {
 
 TFrmRelComprasSimples::TFrmRelComprasSimples(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Compras Simples"));
+  TitulosProprios({{"ID", "Cód. fornecedor"}, {"RAZAOSOCIAL", "Fornecedor"}});
   AdicionarPeriodo();
   EditFornecedor = NovaCaixa("EditFornecedor", true, 60);
   EditNomeFornecedor = NovaCaixa("EditNomeFornecedor", true, 240);

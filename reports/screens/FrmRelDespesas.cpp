@@ -14,6 +14,7 @@ namespace reports {
 
 TFrmRelDespesas::TFrmRelDespesas(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Despesas"));
+  TitulosProprios({{"NOME", "Fornecedor"}, {"CODIGO", "Lançamento"}, {"DESCRICAO", "Centro de custo"}, {"VALOR", "Valor da despesa"}, {"PERCENTUAL", "Rateio %"}});
   const auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), pFiltro); };
   const auto combo = [this](const char* nome, QStringList itens) {
     auto* c = new QComboBox(pFiltro);

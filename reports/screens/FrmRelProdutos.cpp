@@ -71,6 +71,7 @@ std::string Linhas(bool armazenadas) {
 TFrmRelProdutos::TFrmRelProdutos(core::Tdm& dm, QWidget* parent)
     : TRelatorioGerencial(dm, parent), sqlRelInventario(dm.RESTDataBase, "sqlRelInventario") {
   setWindowTitle(QString::fromUtf8("Relatório de Estoque"));
+  TitulosProprios({{"ID", "Código"}, {"ID_PRODUTO", "Cód. produto"}, {"ESTOQUE", "Estoque da loja"}});
   const auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), pFiltro); };
   const auto caixa = [this](const char* nome, const char* texto) {
     auto* c = new QCheckBox(QString::fromUtf8(texto), pFiltro);

@@ -11,6 +11,7 @@ namespace reports {
 
 TFrmRelProdutosTransf::TFrmRelProdutosTransf(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de transferência de produtos"));
+  TitulosProprios({{"DESCRICAO", "Produto"}});
   AdicionarPeriodo();
   EditO = NovaCaixa("EditO", false, 120);
   EDitD = NovaCaixa("EDitD", false, 120);

@@ -11,6 +11,7 @@ namespace reports {
 
 TFrmRelSobraFalta::TFrmRelSobraFalta(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Sobras / Faltas"));
+  TitulosProprios({{"NOME", "Vendedor"}});
   AdicionarPeriodo();
   LayoutFiltro->addStretch();
 }

@@ -12,6 +12,7 @@ namespace reports {
 
 TFrmRelVendasCliente::TFrmRelVendasCliente(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Vendas por Cliente"));
+  TitulosProprios({{"ID", "Cód. cliente"}, {"RAZAOSOCIAL", "Cliente"}, {"DESCRICAO", "Produto"}});
   AdicionarPeriodo();
   EditCliente = NovaCaixa("EditCliente", true, 60);
   EditNomeCliente = NovaCaixa("EditNomeCliente", true, 240);

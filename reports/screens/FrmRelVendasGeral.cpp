@@ -401,8 +401,17 @@ void TFrmRelVendasGeral::ImprimirRelatorio() {
 
 void TFrmRelVendasGeral::ExportarPlanilha() {
   // The report's lines, section by section, and the closing statement.
-  report::TMemoryDataSource linhas({"SECAO", "GRUPO", "CODIGO", "DESCRICAO", "DATA", "ENTRADA", "QTD", "CUSTO_MEDIO",
-                                    "VALOR_CUSTO", "PRECO_MEDIO", "VALOR_VENDA", "LUCRO", "MARGEM", "VALOR"});
+  // Its columns, headed with the words the user reads.
+  const std::pair<const char*, const char*> colunas[] = {
+      {"SECAO", "Seção"},           {"GRUPO", "Grupo"},           {"CODIGO", "Código"},
+      {"DESCRICAO", "Descrição"},   {"DATA", "Data"},             {"ENTRADA", "Entradas"},
+      {"QTD", "Quantidade"},        {"CUSTO_MEDIO", "Custo médio"}, {"VALOR_CUSTO", "Total de custo"},
+      {"PRECO_MEDIO", "Preço médio"}, {"VALOR_VENDA", "Total de venda"}, {"LUCRO", "Lucro"},
+      {"MARGEM", "Margem %"},       {"VALOR", "Valor"}};
+  std::vector<std::string> nomes;
+  for (const auto& coluna : colunas) nomes.emplace_back(coluna.first);
+  report::TMemoryDataSource linhas(std::move(nomes));
+  for (int i = 0; i < linhas.FieldCount(); ++i) linhas.SetLabel(i, colunas[i].second);
   const auto campo = [](db::TQuery& q, const char* nome) { return q.FieldByName(nome).Value(); };
   const rtl::Variant nada;
   for (sqlCombustiveis.First(); !sqlCombustiveis.Eof(); sqlCombustiveis.Next()) {

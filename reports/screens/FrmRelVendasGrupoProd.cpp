@@ -29,6 +29,7 @@ void CarregarCombo(core::Tdm& dm, QComboBox* combo, const std::string& sql, cons
 
 TFrmRelVendasGrupoProd::TFrmRelVendasGrupoProd(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de rangking de vendas por grupo"));
+  TitulosProprios({{"DESCRICAO", "Produto"}, {"DESCRICAO_2", "Grupo"}});
   AdicionarPeriodo();
   const auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), pFiltro); };
   const auto combo = [this](const char* nome, QStringList itens) {

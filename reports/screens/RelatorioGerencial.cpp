@@ -16,6 +16,7 @@
 #include "platform/report/Group.h"
 #include "platform/report/LineElement.h"
 #include "platform/report/Section.h"
+#include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Pecas.h"
@@ -26,6 +27,161 @@
 namespace reports {
 
 std::string LikeInicio(const std::string& texto) { return db::Dialect::LikeStartsWith(texto); }
+
+const char* TituloDoCampo(const std::string& campo) {
+  // The fields the report statements give, by name.
+  static const std::map<std::string, const char*, std::less<>> titulos{
+    {"ACRESCIMO", "Acréscimo"},
+    {"AUTORIZACAO", "Data da autorização"},
+    {"CANC", "Cancelamentos"},
+    {"CANCELADO", "Cancelado"},
+    {"CCFOP", "CFOP"},
+    {"CDESCRICAOPRODUTO", "Produto"},
+    {"CFOP", "CFOP"},
+    {"CHAVENFCE", "Chave da NFC-e"},
+    {"CLIENTE", "Cliente"},
+    {"CODIGO", "Código"},
+    {"COD_DESPESA", "Cód. despesa"},
+    {"COD_GRADE", "Grade"},
+    {"COMISSAO", "Comissão"},
+    {"COMISSAOPRODUTOS", "Comissão peças"},
+    {"COMISSAOSERVICOS", "Comissão serviços"},
+    {"COMPRAS", "Compras"},
+    {"COO", "COO"},
+    {"COO_FINAL", "COO final"},
+    {"COO_INICIAL", "COO inicial"},
+    {"CPF_CNPJ", "CPF/CNPJ"},
+    {"CRZ", "CRZ"},
+    {"CTF", "CTF"},
+    {"DATA", "Data"},
+    {"DATASAIDA", "Data de saída"},
+    {"DATA_MOVIMENTO", "Data do movimento"},
+    {"DATA_PAG", "Data do pagamento"},
+    {"DATA_VENDA", "Data da venda"},
+    {"DDATAEMIT", "Emissão"},
+    {"DESCONTO", "Desconto"},
+    {"DESCONTOS", "Descontos"},
+    {"DESCRICAO", "Descrição"},
+    {"DESC_DESPESA", "Despesa"},
+    {"DESC_GERAL", "Grupo geral"},
+    {"DESC_GRUPO", "Grupo"},
+    {"DESC_GRUPOGERAL", "Grupo geral"},
+    {"DESC_SUBG", "Subgrupo"},
+    {"DESC_TAXA", "Valor do desconto"},
+    {"DESTINO", "Destino"},
+    {"DIA", "Dia"},
+    {"DTHORA_TEF", "Data e hora do TEF"},
+    {"DVENCIMENTO", "Vencimento"},
+    {"ECF_CAIXA", "Nº de ordem do ECF"},
+    {"EQTD_TRANSF", "Transferências recebidas"},
+    {"ESTOQUE", "Estoque"},
+    {"ESTOQUE_ANT", "Estoque anterior"},
+    {"ESTOQUE_ATUAL", "Estoque atual"},
+    {"FALTA", "Falta"},
+    {"FK_PRODUTO", "Cód. produto"},
+    {"GRU", "Grupo"},
+    {"GRUPO", "Grupo"},
+    {"GT_FINAL", "Grande total final"},
+    {"GT_INICIAL", "Grande total inicial"},
+    {"HANDLE", "Nº interno da nota"},
+    {"HORA", "Hora"},
+    {"ID", "Código"},
+    {"ID_CONTRIBUINTE", "Empresa de origem"},
+    {"ID_CONTRIBUINTED", "Empresa de destino"},
+    {"ID_DEPOSITO", "Depósito de origem"},
+    {"ID_DEPOSITOD", "Depósito de destino"},
+    {"ID_GRADE", "Grade"},
+    {"ID_GRUPO", "Cód. grupo"},
+    {"ID_GRUPO_GERAL", "Cód. grupo geral"},
+    {"ID_INVENTARIO", "Inventário"},
+    {"ID_PRODUTO", "Cód. produto"},
+    {"ID_VENDEDOR", "Cód. vendedor"},
+    {"IMPOSTO", "Imposto debitado"},
+    {"INATIVO", "Inativo"},
+    {"INICIAL", "Estoque inicial"},
+    {"ISENTONTRIB", "Isento ou não tributado"},
+    {"ITEM", "Item"},
+    {"KM", "KM"},
+    {"MARCA_CTF", "Marca CTF"},
+    {"MARGEM", "Margem %"},
+    {"NCM", "NCM"},
+    {"NCODNCM", "NCM"},
+    {"NCUSTOUNITARIO", "Custo unitário"},
+    {"NFCE", "NFC-e"},
+    {"NOME", "Nome"},
+    {"NOMEUSUARIO", "Operador"},
+    {"NQTDECOMERCIALIZADA", "Quantidade"},
+    {"NSERIE", "Série"},
+    {"NTVNF", "Total da nota"},
+    {"NUMERONF", "Nº nota"},
+    {"NUMERONFCE", "Nº NFC-e"},
+    {"NVALOR", "Valor"},
+    {"NVLRBRUTOPRODUTO", "Total do item"},
+    {"NVLRUNITCOMERCIALIZACAO", "Valor unitário"},
+    {"N_CUPOM", "Nº cupom"},
+    {"N_PEDIDO", "Nº pedido"},
+    {"ORIGEM", "Origem"},
+    {"PERCENTUAL", "Percentual"},
+    {"PLACA", "Placa"},
+    {"PRODUTO", "Produto"},
+    {"PROTOCOLO", "Protocolo"},
+    {"QTD", "Quantidade"},
+    {"QTD_DEPOSITO", "Estoque do depósito"},
+    {"QTD_TRANSF", "Qtd. transferida"},
+    {"RAZAOSOCIAL", "Razão social"},
+    {"REDE", "Rede"},
+    {"REFERENCIA", "Referência"},
+    {"SALDO", "Saldo"},
+    {"SALDO_TAXA", "Valor a receber"},
+    {"SEQ", "Seq."},
+    {"SERIAL", "Nº de série do ECF"},
+    {"SERIENFCE", "Série da NFC-e"},
+    {"SITUACAO", "Situação"},
+    {"SOBRA", "Sobra"},
+    {"STATUS", "Situação"},
+    {"SUBSTITUICAO", "Substituição tributária"},
+    {"T1700", "17,00 %"},
+    {"TARIFA", "Tarifa"},
+    {"TAXA", "Taxa"},
+    {"TIPO", "Tipo"},
+    {"TIPOPRODUTO", "Tipo de produto"},
+    {"TODOS", "Estoque total"},
+    {"TOTAL", "Total"},
+    {"TOTALCOMISSAO", "Total da comissão"},
+    {"TOTALCUSTO", "Total de custo"},
+    {"TOTALOS", "Total da OS"},
+    {"TOTAL_CUSTO", "Total de custo"},
+    {"TOTAL_DEPOSITO_CUSTO", "Custo do depósito"},
+    {"TOTAL_DEPOSITO_VENDA", "Venda do depósito"},
+    {"TOTAL_LOJA_CUSTO", "Custo da loja"},
+    {"TOTAL_LOJA_VENDA", "Venda da loja"},
+    {"TOTAL_VENDA", "Total de venda"},
+    {"TROCAS", "Trocas"},
+    {"UNIDADE", "Unidade"},
+    {"USUARIO", "Usuário"},
+    {"VALE", "Nº vale"},
+    {"VALOR", "Valor"},
+    {"VALORLIQUIDO", "Valor líquido"},
+    {"VALOR_CUSTO", "Valor de custo"},
+    {"VALOR_CUSTO_MEDIO", "Custo médio"},
+    {"VALOR_LIQ", "Valor líquido"},
+    {"VALOR_RATEIO", "Valor rateado"},
+    {"VALOR_RECEBER", "Valor a receber"},
+    {"VALOR_VENDA", "Valor de venda"},
+    {"VENDA", "Venda"},
+    {"VENDABRUTA", "Movimento do dia"},
+    {"VENDAS", "Vendas"},
+    {"VENDASCUSTO", "Custo das vendas"},
+    {"VENDASLUCRO", "Lucro"},
+    {"VENDASVALOR", "Valor das vendas"},
+    {"VENDA_LIQ", "Valor contábil"},
+    {"VLBRUTO", "Venda bruta"},
+    {"V_CUSTO", "Valor de custo"},
+    {"V_VENDA", "Valor de venda"},
+  };
+  const auto titulo = titulos.find(rtl::UpperCase(campo));
+  return titulo == titulos.end() ? nullptr : titulo->second;
+}
 
 bool Numero(const QString& texto, long long& valor) {
   bool ok = false;
@@ -166,6 +322,21 @@ void TRelatorioGerencial::ConferirGrupo(QLineEdit* EditIDGrupo, QLabel* lblGrupo
 
 void TRelatorioGerencial::ConferirSubGrupo(QLineEdit* EditIDGrupo, QLineEdit* EditIDSubGrupo, QLabel* lblSubGrupo) {
   registrations::ConferirSubGrupo(dm_, EditIDGrupo, EditIDSubGrupo, lblSubGrupo);
+}
+
+void TRelatorioGerencial::TitulosProprios(std::map<std::string, std::string> titulos) {
+  titulosProprios_ = std::move(titulos);
+}
+
+void TRelatorioGerencial::TitularCampos(db::TDataSet& dados) {
+  for (int i = 0; i < dados.FieldCount(); ++i) {
+    db::TField& campo = dados.Fields(i);
+    const std::string nome = rtl::UpperCase(campo.FieldName());
+    if (const auto proprio = titulosProprios_.find(nome); proprio != titulosProprios_.end())
+      campo.DisplayLabel = proprio->second;
+    else if (const char* titulo = TituloDoCampo(nome))
+      campo.DisplayLabel = titulo;
+  }
 }
 
 double TRelatorioGerencial::Largura() const {

@@ -5,6 +5,7 @@
 // the summary), and the typed filters turned into bound parameters.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct TColuna {
 // the user's "%", "_" and "\" match themselves (the statement says
 // ESCAPE '\').
 std::string LikeInicio(const std::string& texto);
+
+// The title a report's grid and workbook give a field of that name (in any
+// case); null for a name the reports do not know.
+const char* TituloDoCampo(const std::string& campo);
 
 using ui::DataDe;
 // A typed whole number; false for anything else.
@@ -130,8 +135,15 @@ protected:
   report::TGroup& Grupo() { return *grupo_; }
   // The printable width of the page (landscape or portrait).
   double Largura() const;
+  // Titles of this report's fields (by name, in capitals) where the shared
+  // ones would mislead: a name that is a supplier's, a description that is
+  // a cost centre's. They stand until replaced.
+  void TitulosProprios(std::map<std::string, std::string> titulos);
+  // Each field gets its own title, else the shared one.
+  void TitularCampos(db::TDataSet& dados) override;
 
 private:
+  std::map<std::string, std::string> titulosProprios_;
   QVBoxLayout* linhasFiltro_;
   report::TGroup* externo_ = nullptr;
   report::TGroup* grupo_ = nullptr;

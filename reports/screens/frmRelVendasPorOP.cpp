@@ -29,6 +29,7 @@ constexpr const char* kMascaraDetalhado = "#,0.00;(#,0.00)";
 
 TfrmRelVendasPorOP::TfrmRelVendasPorOP(core::Tdm& dm, QWidget* parent) : TRelatorioGerencial(dm, parent) {
   setWindowTitle(QString::fromUtf8("Relatório de Ranking de Vendas Por Operador"));
+  TitulosProprios({{"ID", "Cód. operador"}, {"DESCRICAO", "Produto"}});
   AdicionarPeriodo();
   opRel = new QComboBox(pFiltro);
   opRel->setObjectName("opRel");

@@ -15,6 +15,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 
@@ -69,7 +70,7 @@ protected:
     std::filesystem::remove(tela.ArquivoExcel());
     tela.btnExcel->click();
     if (!std::filesystem::exists(tela.ArquivoExcel())) return {};
-    return Coluna(LerPlanilha(tela.ArquivoExcel()), "N_CUPOM");
+    return Coluna(LerPlanilha(tela.ArquivoExcel()), "Nº cupom");
   }
 };
 
@@ -82,10 +83,11 @@ TEST_F(CartoesTest, DetailedCardsByBrandWithTheirFeesAndNetAmounts) {
                      "BANDEIRA VISA CREDITO", "TOTAL POR GRUPO", "200,00", "196,00", "49,50", "TOTAL GERAL", "250,00",
                      "4,50", "245,50"});
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "N_CUPOM"), (std::vector<std::string>{"2", "1", "1"}))
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Nº cupom"), (std::vector<std::string>{"2", "1", "1"}))
       << "two cards of one coupon both count; the card of the last day's last minute is in";
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "SALDO"), 250.00);
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "SALDO_TAXA"), 245.50);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Valor da venda"), 250.00);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Valor a receber"), 245.50);
 }
 
 TEST_F(CartoesTest, SimpleCardsPerNetworkAndBrand) {
@@ -94,9 +96,10 @@ TEST_F(CartoesTest, SimpleCardsPerNetworkAndBrand) {
   EsperaTextos(pdf, {"Relatório dos Cartões Simples Por Emissão de 01/11/2026 até 30/11/2026", "REDE: CIELO",
                      "REDE: REDE", "TOTAL POR REDE", "TOTAL GERAL", "250,00", "4,50", "245,50"});
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "DESCRICAO"), (std::vector<std::string>{"VISA CREDITO", "MASTER DEBITO"}));
-  EXPECT_EQ(Coluna(planilha, "QTD"), (std::vector<std::string>{"2", "1"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "DESCONTOS"), 4.50);
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Bandeira"), (std::vector<std::string>{"VISA CREDITO", "MASTER DEBITO"}));
+  EXPECT_EQ(Coluna(planilha, "Quantidade"), (std::vector<std::string>{"2", "1"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Descontos"), 4.50);
 }
 
 TEST_F(CartoesTest, FiltersChooseTheCards) {

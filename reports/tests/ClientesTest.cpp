@@ -61,7 +61,9 @@ protected:
     tela.btnExcel->click();
     EXPECT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
     if (!mensagens_.Messages().empty()) return {};
-    return {testing_support::PdfText(tela.ArquivoPdf()), LerPlanilha(tela.ArquivoExcel())};
+    reports_test::TPlanilha planilha = LerPlanilha(tela.ArquivoExcel());
+    reports_test::EsperaTitulos(tela, planilha);
+    return {testing_support::PdfText(tela.ArquivoPdf()), std::move(planilha)};
   }
 };
 
@@ -72,31 +74,31 @@ TEST_F(ClientesTest, SimpleOpenBalancesAndPaymentsPerCustomer) {
   auto [pdf, planilha] = Exportar(*tela);
   EsperaTextos(pdf, {"Relatório de Recebimento de Correntistas EM ABERTO de 01/11/2026 a 30/11/2026",
                      "111 ANA TRANSPORTES", "CTF", "270,00", "222 BETO", "100,00", "TOTAL GERAL", "370,00"});
-  EXPECT_EQ(Coluna(planilha, "RAZAOSOCIAL"), (std::vector<std::string>{"ANA TRANSPORTES", "BETO"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL"), 370.00) << "a partly paid receivable keeps its balance";
+  EXPECT_EQ(Coluna(planilha, "Razão social"), (std::vector<std::string>{"ANA TRANSPORTES", "BETO"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Total"), 370.00) << "a partly paid receivable keeps its balance";
 
   tela->cbxSituacao->setCurrentIndex(1);
   std::tie(pdf, planilha) = Exportar(*tela);
   EsperaTextos(pdf, {"Relatório de Recebimento de Correntistas PAGOS de 01/11/2026 a 30/11/2026", "50,00", "25,00",
                      "TOTAL GERAL", "75,00"});
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL"), 75.00);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Total"), 75.00);
 }
 
 TEST_F(ClientesTest, DetailedReceivablesPerCustomerAndSituation) {
   auto tela = Abrir<reports::TFrmRelClientesDetalhado>();
   auto [pdf, planilha] = Exportar(*tela);
-  EXPECT_EQ(Coluna(planilha, "VALE"), (std::vector<std::string>{"V1", "V3"}))
+  EXPECT_EQ(Coluna(planilha, "Nº vale"), (std::vector<std::string>{"V1", "V3"}))
       << "a receivable with a payment is no longer open in the detail";
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "SALDO"), 340.00);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Saldo"), 340.00);
 
   tela->cbxSituacao->setCurrentIndex(2);
   std::tie(pdf, planilha) = Exportar(*tela);
   EsperaTextos(pdf, {"Relatório de Recebimento de Correntistas Detalhado TODOS de 01/11/2026 a 30/11/2026",
                      "SITUAÇÃO: ABERTO", "SITUAÇÃO: PAGO", "TOTAL POR SITUAÇÃO", "TOTAL POR CLIENTE", "ABC1234",
                      "290,00", "TOTAL GERAL", "390,00"});
-  EXPECT_EQ(Coluna(planilha, "SITUACAO"), (std::vector<std::string>{"ABERTO", "PAGO", "ABERTO"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "SALDO"), 390.00);
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "QTD"), 40 + 12) << "the quantities of each receivable's coupon";
+  EXPECT_EQ(Coluna(planilha, "Situação"), (std::vector<std::string>{"ABERTO", "PAGO", "ABERTO"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Saldo"), 390.00);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Quantidade"), 40 + 12) << "the quantities of each receivable's coupon";
 }
 
 TEST_F(ClientesTest, OneCustomerGetsTheQuantitiesPerProductAndThePlateFilter) {
@@ -111,12 +113,12 @@ TEST_F(ClientesTest, OneCustomerGetsTheQuantitiesPerProductAndThePlateFilter) {
 
   tela->EditPlaca->setText("ABC-1234");
   std::tie(pdf, planilha) = Exportar(*tela);
-  EXPECT_EQ(Coluna(planilha, "VALE"), std::vector<std::string>{"V1"});
+  EXPECT_EQ(Coluna(planilha, "Nº vale"), std::vector<std::string>{"V1"});
   EXPECT_EQ(pdf.find("QUANTIDADE POR PRODUTO"), std::string::npos) << "no product list with a plate";
 
   tela->btnLimpaCliente->click();
   std::tie(pdf, planilha) = Exportar(*tela);
-  EXPECT_EQ(Coluna(planilha, "VALE"), (std::vector<std::string>{"V1", "V2", "V3"})) << "a plate needs a customer";
+  EXPECT_EQ(Coluna(planilha, "Nº vale"), (std::vector<std::string>{"V1", "V2", "V3"})) << "a plate needs a customer";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using reports_test::TPlanilha;
@@ -70,7 +71,9 @@ protected:
     const std::size_t antes = mensagens_.Messages().size();
     tela.btnExcel->click();
     EXPECT_EQ(mensagens_.Messages().size(), antes) << mensagens_.Texts().back();
-    return LerPlanilha(tela.ArquivoExcel());
+    const TPlanilha planilha = LerPlanilha(tela.ArquivoExcel());
+    EsperaTitulos(tela, planilha);
+    return planilha;
   }
 
   std::string Pdf(reports::TFrmRelComissaoOS& tela) {
@@ -95,15 +98,15 @@ TEST_F(ComissaoTest, PerSellerOnTheNetOfTheExchanges) {
                             "12.345.678/0001-90-POSTO TRUMO LTDA", "ANA", "BRUNO", "TOTAL GERAL", "54,00", "236,00",
                             "15,55"});
   const TPlanilha p = Planilha(*tela);
-  EXPECT_EQ(Coluna(p, "NOME"), (Textos{"ANA", "BRUNO"}));
-  EXPECT_EQ(Numeros(p, "TROCAS"), (std::vector<double>{29, 25})) << "each sale's exchange once, shared by value";
-  EXPECT_EQ(Numeros(p, "TOTAL"), (std::vector<double>{161, 75}));
-  EXPECT_EQ(Numeros(p, "COMISSAO"), (std::vector<double>{8.05, 7.5})) << "ANA at the product's rate, BRUNO at his own";
-  EXPECT_DOUBLE_EQ(SomaColuna(p, "vlbruto"), 290);
+  EXPECT_EQ(Coluna(p, "Vendedor"), (Textos{"ANA", "BRUNO"}));
+  EXPECT_EQ(Numeros(p, "Trocas"), (std::vector<double>{29, 25})) << "each sale's exchange once, shared by value";
+  EXPECT_EQ(Numeros(p, "Total"), (std::vector<double>{161, 75}));
+  EXPECT_EQ(Numeros(p, "Comissão"), (std::vector<double>{8.05, 7.5})) << "ANA at the product's rate, BRUNO at his own";
+  EXPECT_DOUBLE_EQ(SomaColuna(p, "Venda bruta"), 290);
 
   tela->chkCupom->setChecked(true);
   const TPlanilha semCupons = Planilha(*tela);
-  EXPECT_EQ(Numeros(semCupons, "COMISSAO"), (std::vector<double>{6.25, 7.5}));
+  EXPECT_EQ(Numeros(semCupons, "Comissão"), (std::vector<double>{6.25, 7.5}));
 }
 
 TEST_F(ComissaoTest, PerProductAndPerSale) {
@@ -111,15 +114,15 @@ TEST_F(ComissaoTest, PerProductAndPerSale) {
   EsperaTextos(Pdf(*tela), {"Relatório de Comissão de vendas de 01/11/2026 até 30/11/2026", "VENDEDOR ANA",
                             "OLEO 1L", "TOTAL POR VENDEDOR", "8,05", "TOTAL GERAL", "15,55"});
   TPlanilha p = Planilha(*tela);
-  EXPECT_EQ(Coluna(p, "DESCRICAO"), (Textos{"OLEO 1L", "TROCA DE OLEO"}));
-  EXPECT_EQ(Numeros(p, "TOTAL"), (std::vector<double>{161, 75}));
+  EXPECT_EQ(Coluna(p, "Produto"), (Textos{"OLEO 1L", "TROCA DE OLEO"}));
+  EXPECT_EQ(Numeros(p, "Total"), (std::vector<double>{161, 75}));
 
   tela->opRel->setCurrentIndex(2);
   p = Planilha(*tela);
-  EXPECT_EQ(Coluna(p, "VENDA"), (Textos{"1", "", "2", "1"})) << "the coupon has no order";
-  EXPECT_EQ(Numeros(p, "TOTALOS"), (std::vector<double>{75, 36, 50, 75}));
-  EXPECT_EQ(Numeros(p, "COMISSAOSERVICOS"), (std::vector<double>{0, 0, 0, 7.5}));
-  EXPECT_NEAR(SomaColuna(p, "TOTALCOMISSAO"), 15.55, 1e-9);
+  EXPECT_EQ(Coluna(p, "Nº pedido"), (Textos{"1", "", "2", "1"})) << "the coupon has no order";
+  EXPECT_EQ(Numeros(p, "Total da OS"), (std::vector<double>{75, 36, 50, 75}));
+  EXPECT_EQ(Numeros(p, "Comissão serviços"), (std::vector<double>{0, 0, 0, 7.5}));
+  EXPECT_NEAR(SomaColuna(p, "Total da comissão"), 15.55, 1e-9);
 }
 
 TEST_F(ComissaoTest, FiltersChooseTheItems) {
@@ -129,12 +132,12 @@ TEST_F(ComissaoTest, FiltersChooseTheItems) {
   EXPECT_EQ(mensagens_.Texts(), Textos{"Vendedor não encontrado."});
   EXPECT_TRUE(tela->EditVendedor->text().isEmpty());
   tela->EditVendedor->setText("2");
-  EXPECT_EQ(Coluna(Planilha(*tela), "NOME"), Textos{"BRUNO"});
+  EXPECT_EQ(Coluna(Planilha(*tela), "Vendedor"), Textos{"BRUNO"});
   tela->EditVendedor->clear();
   tela->eDITprODUTO->setText("troca");
-  EXPECT_EQ(Coluna(Planilha(*tela), "NOME"), Textos{"BRUNO"});
+  EXPECT_EQ(Coluna(Planilha(*tela), "Vendedor"), Textos{"BRUNO"});
   tela->chkNaoContem->setChecked(true);
-  EXPECT_EQ(Coluna(Planilha(*tela), "NOME"), Textos{"ANA"});
+  EXPECT_EQ(Coluna(Planilha(*tela), "Vendedor"), Textos{"ANA"});
 }
 
 }  // namespace

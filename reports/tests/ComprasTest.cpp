@@ -19,6 +19,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using Textos = std::vector<std::string>;
@@ -71,12 +72,13 @@ TEST_F(ComprasTest, TheCompanysInboundNotesOfThePeriod) {
                                "DISTRIBUIDORA SUL", "Quantidade: 3", "45.850,50"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
   auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "NUMERONF"), (Textos{"55", "101", "102"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "NTVNF"), 45850.50);
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Nº nota"), (Textos{"55", "101", "102"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Total da nota"), 45850.50);
 
   tela->EditFornecedor->setText("2");
   tela->btnExcel->click();
-  EXPECT_EQ(Coluna(LerPlanilha(tela->ArquivoExcel()), "NUMERONF"), Textos{"55"});
+  EXPECT_EQ(Coluna(LerPlanilha(tela->ArquivoExcel()), "Nº nota"), Textos{"55"});
 }
 
 TEST_F(ComprasTest, DetailedNotesCountOnceWithTheirItemsCosts) {
@@ -91,15 +93,16 @@ TEST_F(ComprasTest, DetailedNotesCountOnceWithTheirItemsCosts) {
   EXPECT_EQ(tela->Totais().Notas, 3) << "a note of three items counts once";
   EXPECT_DOUBLE_EQ(tela->Totais().TotalCompra, 45850.50);
   EXPECT_DOUBLE_EQ(tela->Totais().TotalCusto, 15300 + 11200 + 4000 + 850 + 15600);
-  EXPECT_EQ(Coluna(LerPlanilha(tela->ArquivoExcel()), "CDESCRICAOPRODUTO").size(), 5u)
+  EXPECT_EQ(Coluna(LerPlanilha(tela->ArquivoExcel()), "Produto").size(), 5u)
       << "the item of a product no longer registered stays";
 
   tela->chkSimples->setChecked(true);
   tela->EditNf->setText("101");
   tela->btnExcel->click();
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "CDESCRICAOPRODUTO"), (Textos{"ADITIVO", "DIESEL S10", "GASOLINA C"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL"), 30000);
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Produto"), (Textos{"ADITIVO", "DIESEL S10", "GASOLINA C"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Total"), 30000);
 }
 
 // A note's heading longer than the page goes on in a second line: the note's
@@ -133,11 +136,11 @@ TEST_F(ComprasTest, TransfersByOriginAndDestination) {
   const std::string pdf = testing_support::PdfText(tela->ArquivoPdf());
   for (const char* esperado : {"Relatório de transferência de produtos de 01/11/2026 a 30/11/2026", "DEPÓSITO", "23:00"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
-  EXPECT_DOUBLE_EQ(SomaColuna(LerPlanilha(tela->ArquivoExcel()), "QTD_TRANSF"), 8);
+  EXPECT_DOUBLE_EQ(SomaColuna(LerPlanilha(tela->ArquivoExcel()), "Qtd. transferida"), 8);
 
   tela->EditO->setText("dep");
   tela->btnExcel->click();
-  EXPECT_DOUBLE_EQ(SomaColuna(LerPlanilha(tela->ArquivoExcel()), "QTD_TRANSF"), 5);
+  EXPECT_DOUBLE_EQ(SomaColuna(LerPlanilha(tela->ArquivoExcel()), "Qtd. transferida"), 5);
   tela->EditO->setText("%");
   tela->btnExcel->click();
   EXPECT_EQ(mensagens_.Texts().back(), "Não existe informação para este relatório") << "a typed % is a percent sign";

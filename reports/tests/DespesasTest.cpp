@@ -15,6 +15,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using Textos = std::vector<std::string>;
@@ -49,16 +50,18 @@ TEST_F(DespesasTest, PayablesApportionedToTheirCostCentres) {
                                "TOTAL POR DESPESA:", "TOTAL GERAL", "1.300,00"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
   auto planilha = LerPlanilha(tela.ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "Descricao"), (Textos{"PISTA", "LOJA", "NENHUM"}));
-  EXPECT_EQ(Coluna(planilha, "Valor_Rateio"), (Textos{"600", "400", "300"}));
+  EsperaTitulos(tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Centro de custo"), (Textos{"PISTA", "LOJA", "NENHUM"}));
+  EXPECT_EQ(Coluna(planilha, "Valor rateado"), (Textos{"600", "400", "300"}));
 
   tela.cbxSituacao->setCurrentIndex(2);
   tela.chkDespesaPDV->setChecked(true);
   tela.btnExcel->click();
   planilha = LerPlanilha(tela.ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "desc_despesa"), (Textos{"ALUGUEL", "ALUGUEL", "LANÇAMENTOS NO PDV"}))
+  EsperaTitulos(tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Despesa"), (Textos{"ALUGUEL", "ALUGUEL", "LANÇAMENTOS NO PDV"}))
       << "paid ones by their payment day: the energy bill was paid in December";
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Valor_Rateio"), 1020);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Valor rateado"), 1020);
 
   tela.editDespesa->setText("2");
   emit tela.editDespesa->editingFinished();

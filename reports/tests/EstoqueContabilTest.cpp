@@ -15,6 +15,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using reports_test::TPlanilha;
@@ -67,7 +68,9 @@ protected:
   TPlanilha Planilha(reports::TFrmRelEstoqueContabil& tela) {
     tela.btnExcel->click();
     EXPECT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
-    return LerPlanilha(tela.ArquivoExcel());
+    const TPlanilha planilha = LerPlanilha(tela.ArquivoExcel());
+    EsperaTitulos(tela, planilha);
+    return planilha;
   }
 };
 
@@ -86,34 +89,34 @@ TEST_F(EstoqueContabilTest, EachProductsMovementFromCouponsAndOrders) {
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
 
   const TPlanilha p = Planilha(*tela);
-  ASSERT_EQ(Coluna(p, "DESCRICAO"), (std::vector<std::string>{"AGUA", "SUCO"}));
+  ASSERT_EQ(Coluna(p, "Descrição"), (std::vector<std::string>{"AGUA", "SUCO"}));
   // Water: 20 at the start + 24 bought - 6 sold - 3 sent to the warehouse.
   EXPECT_DOUBLE_EQ(Valor(p, "Compras", 0), 24);
   EXPECT_DOUBLE_EQ(Valor(p, "Vendas", 0), 6);
   EXPECT_DOUBLE_EQ(Valor(p, "Estoque", 0), 35);
-  EXPECT_DOUBLE_EQ(Valor(p, "VALOR_VENDA", 0), 3.25);
-  EXPECT_NEAR(Valor(p, "VALOR_CUSTO_MEDIO", 0), 1.10, 1e-9);
-  EXPECT_NEAR(Valor(p, "margem", 0), (3.25 - 1.10) * 100 / 1.10, 1e-6);
+  EXPECT_DOUBLE_EQ(Valor(p, "Valor de venda", 0), 3.25);
+  EXPECT_NEAR(Valor(p, "Custo médio", 0), 1.10, 1e-9);
+  EXPECT_NEAR(Valor(p, "Margem %", 0), (3.25 - 1.10) * 100 / 1.10, 1e-6);
   // Juice enters the warehouse: its purchase stays out, the transfer in counts.
   EXPECT_DOUBLE_EQ(Valor(p, "Compras", 1), 0);
   EXPECT_DOUBLE_EQ(Valor(p, "Estoque", 1), 13);
-  EXPECT_DOUBLE_EQ(Valor(p, "margem", 1), 100);
-  EXPECT_DOUBLE_EQ(SomaColuna(p, "VendasCUSTO"), 12.40);
-  EXPECT_DOUBLE_EQ(SomaColuna(p, "VendasVALOR"), 31.00);
-  EXPECT_DOUBLE_EQ(SomaColuna(p, "VendasLUCRO"), 18.60);
+  EXPECT_DOUBLE_EQ(Valor(p, "Margem %", 1), 100);
+  EXPECT_DOUBLE_EQ(SomaColuna(p, "Custo das vendas"), 12.40);
+  EXPECT_DOUBLE_EQ(SomaColuna(p, "Valor das vendas"), 31.00);
+  EXPECT_DOUBLE_EQ(SomaColuna(p, "Lucro"), 18.60);
 
   tela->CheckImprimeTudo->setChecked(true);
-  EXPECT_EQ(Coluna(Planilha(*tela), "ID").size(), 4u) << "inactive and still products too; never a fuel";
+  EXPECT_EQ(Coluna(Planilha(*tela), "Código").size(), 4u) << "inactive and still products too; never a fuel";
 }
 
 TEST_F(EstoqueContabilTest, WorksheetSalesAndTheSimpleReport) {
   auto tela = Abrir();
   tela->opRef->setCurrentIndex(1);
   const TPlanilha p = Planilha(*tela);
-  ASSERT_EQ(Coluna(p, "DESCRICAO"), std::vector<std::string>{"AGUA"});
+  ASSERT_EQ(Coluna(p, "Descrição"), std::vector<std::string>{"AGUA"});
   EXPECT_DOUBLE_EQ(Valor(p, "Vendas", 0), 5);
-  EXPECT_DOUBLE_EQ(Valor(p, "VendasVALOR", 0), 15);
-  EXPECT_DOUBLE_EQ(Valor(p, "VendasCUSTO", 0), 6.40) << "the cost still comes from coupons and orders";
+  EXPECT_DOUBLE_EQ(Valor(p, "Valor das vendas", 0), 15);
+  EXPECT_DOUBLE_EQ(Valor(p, "Custo das vendas", 0), 6.40) << "the cost still comes from coupons and orders";
   EXPECT_DOUBLE_EQ(Valor(p, "Estoque", 0), 36);
 
   tela->opRef->setCurrentIndex(0);

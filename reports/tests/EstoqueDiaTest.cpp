@@ -14,6 +14,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using Textos = std::vector<std::string>;
@@ -47,15 +48,17 @@ TEST_F(EstoqueDiaTest, FuelBookAndSnapshotOfTheDay) {
                                "Tipo: PRODUTOS", "TOTAIS", "6.000,00", "188,00"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
   auto planilha = LerPlanilha(tela.ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "ID"), (Textos{"1", "5", "5", "6"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL"), 6000 + 100 + 100 - 12);
+  EsperaTitulos(tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Código"), (Textos{"1", "5", "5", "6"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Total"), 6000 + 100 + 100 - 12);
 
   tela.cbxOrdem->setCurrentIndex(1);
   tela.chkZeraEstoque->setChecked(true);
   tela.btnExcel->click();
   planilha = LerPlanilha(tela.ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "ESTOQUE"), (Textos{"1000", "2", "2", "0"})) << "fuels are never zeroed";
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL"), 5000 + 40 + 40);
+  EsperaTitulos(tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Estoque"), (Textos{"1000", "2", "2", "0"})) << "fuels are never zeroed";
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Total"), 5000 + 40 + 40);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using Textos = std::vector<std::string>;
@@ -65,12 +66,13 @@ TEST_F(MapaResumoTest, ReductionsWithTheDaysCouponsBySituation) {
   ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
 
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "SERIAL"), (Textos{"SER1", "SER2", "SER1"}));
-  EXPECT_EQ(Coluna(planilha, "COO_INICIAL"), (Textos{"101", "200", ""}));
-  EXPECT_EQ(Coluna(planilha, "CANC"), (Textos{"34", "", ""}));  // 30 + 3 + 1; none elsewhere
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Nº de série do ECF"), (Textos{"SER1", "SER2", "SER1"}));
+  EXPECT_EQ(Coluna(planilha, "COO inicial"), (Textos{"101", "200", ""}));
+  EXPECT_EQ(Coluna(planilha, "Cancelamentos"), (Textos{"34", "", ""}));  // 30 + 3 + 1; none elsewhere
   const std::vector<std::pair<const char*, double>> totais{
-      {"VENDABRUTA", 430}, {"ACRESCIMO", 3},  {"CANC", 34},   {"VENDA_LIQ", 285},
-      {"SUBSTITUICAO", 50}, {"ISENTONTRIB", 30}, {"T1700", 180}, {"IMPOSTO", 30.6}};
+      {"Movimento do dia", 430}, {"Acréscimo", 3},  {"Cancelamentos", 34},   {"Valor contábil", 285},
+      {"Substituição tributária", 50}, {"Isento ou não tributado", 30}, {"17,00 %", 180}, {"Imposto debitado", 30.6}};
   for (const auto& [coluna, total] : totais) EXPECT_NEAR(SomaColuna(planilha, coluna), total, 1e-9) << coluna;
 
   const std::string pdf = testing_support::PdfText(tela->ArquivoPdf());
@@ -88,8 +90,9 @@ TEST_F(MapaResumoTest, OnePrinterOrNothing) {
   tela->btnExcel->click();
   ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "SERIAL"), (Textos{"SER2"}));
-  EXPECT_NEAR(SomaColuna(planilha, "IMPOSTO"), 13.6, 1e-9);
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Nº de série do ECF"), (Textos{"SER2"}));
+  EXPECT_NEAR(SomaColuna(planilha, "Imposto debitado"), 13.6, 1e-9);
 
   tela->cbxECF->setCurrentText("SER9");
   tela->btnExportarPDF->click();

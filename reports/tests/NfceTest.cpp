@@ -16,6 +16,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using Textos = std::vector<std::string>;
@@ -95,11 +96,12 @@ TEST_F(NfceTest, AuthorisedAndCancelledBySituationAndDay) {
     EXPECT_EQ(pdf.find(ausente), std::string::npos) << ausente;
 
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "NUMERONFCE"), (Textos{"507", "501", "502", "503"}));
-  EXPECT_EQ(Coluna(planilha, "CANCELADO"), (Textos{"N", "N", "N", "S"}));
-  EXPECT_EQ(Coluna(planilha, "PROTOCOLO"),
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Nº NFC-e"), (Textos{"507", "501", "502", "503"}));
+  EXPECT_EQ(Coluna(planilha, "Cancelado"), (Textos{"N", "N", "N", "S"}));
+  EXPECT_EQ(Coluna(planilha, "Protocolo"),
             (Textos{"141260000000507", "141260000000501", "141260000000502", "141260000009503"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "VALORLIQUIDO"), 107);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Valor líquido"), 107);
   EXPECT_EQ(std::count(planilha[0].begin(), planilha[0].end(), "XML_RETORNO"), 0);
   EXPECT_EQ(tela->DataSource1->ColumnOfField("XML_RETORNO"), -1);
   EXPECT_GE(tela->DataSource1->ColumnOfField("AUTORIZACAO"), 0);
@@ -111,7 +113,7 @@ TEST_F(NfceTest, IssuedAndAuthorisedInDifferentMonthsOrYears) {
   tela->btnExportarPDF->click();
   tela->btnExcel->click();
   ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
-  EXPECT_EQ(Coluna(LerPlanilha(tela->ArquivoExcel()), "NUMERONFCE"), (Textos{"507", "501"}));
+  EXPECT_EQ(Coluna(LerPlanilha(tela->ArquivoExcel()), "Nº NFC-e"), (Textos{"507", "501"}));
   const std::string pdf = testing_support::PdfText(tela->ArquivoPdf());
   for (const char* esperado : {"Com Diferença na Data de Emissão e Autorização", "20/01/2027 08:00:00", "57,00"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;

@@ -22,6 +22,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using Ids = std::vector<std::string>;
@@ -58,7 +59,7 @@ protected:
     std::filesystem::remove(tela.ArquivoExcel());
     tela.btnExcel->click();
     if (!std::filesystem::exists(tela.ArquivoExcel())) return {};
-    return Coluna(LerPlanilha(tela.ArquivoExcel()), "ID");
+    return Coluna(LerPlanilha(tela.ArquivoExcel()), "Código");
   }
 
   long long Contar(const std::string& sql) { return Conn().ExecScalar(sql).AsInteger(); }
@@ -78,13 +79,14 @@ TEST_F(ProdutosTest, StockValuedAtSalePriceWithTotals) {
   EXPECT_EQ(pdf.find("ANTIGO"), std::string::npos);
 
   const auto planilha = (tela->btnExcel->click(), LerPlanilha(tela->ArquivoExcel()));
-  EXPECT_EQ(Coluna(planilha, "ID"), (Ids{"1", "G", "P", "5", "3"}));
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Código"), (Ids{"1", "G", "P", "5", "3"}));
   // The large shirt sells at the product's price in its row and its total.
-  EXPECT_EQ(Coluna(planilha, "VALOR_VENDA")[1], "50");
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL_LOJA_VENDA"), 30 + 110 + 150 + 0 - 2.5);
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL_LOJA_CUSTO"), 10 + 40 + 60 + 0 - 1);
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL_DEPOSITO_VENDA"), 15 + 55 + 0 + 32 + 0);
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "estoque"), 14);
+  EXPECT_EQ(Coluna(planilha, "Valor de venda")[1], "50");
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Venda da loja"), 30 + 110 + 150 + 0 - 2.5);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Custo da loja"), 10 + 40 + 60 + 0 - 1);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Venda do depósito"), 15 + 55 + 0 + 32 + 0);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Estoque da loja"), 14);
 }
 
 TEST_F(ProdutosTest, FiltersChooseTheRows) {

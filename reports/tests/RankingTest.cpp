@@ -14,6 +14,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using reports_test::TPlanilha;
@@ -59,7 +60,9 @@ protected:
     const std::size_t antes = mensagens_.Messages().size();
     tela.btnExcel->click();
     EXPECT_EQ(mensagens_.Messages().size(), antes) << mensagens_.Texts().back();
-    return LerPlanilha(tela.ArquivoExcel());
+    const TPlanilha planilha = LerPlanilha(tela.ArquivoExcel());
+    EsperaTitulos(tela, planilha);
+    return planilha;
   }
 
   std::string Pdf(reports::TFrmRelVendasGrupoProd& tela) {
@@ -76,12 +79,12 @@ TEST_F(RankingTest, ProductsRankedWithinTheirSubGroups) {
   EsperaTextos(Pdf(*tela), {"Relatório de vendas por grupo de 01/11/2026 até 30/11/2026", "Grupo: BEBIDAS",
                             "Sub-Grupo: REFRIS", "Totais por Grupo", "Totais Gerais", "28,00"});
   const TPlanilha p = Planilha(*tela);
-  EXPECT_EQ(Coluna(p, "ID"), (Textos{"1", "3", "2"})) << "coupon and order sales of a product in one line";
-  EXPECT_EQ(Coluna(p, "QTD"), (Textos{"5", "2", "1"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(p, "TOTAL"), 28);
+  EXPECT_EQ(Coluna(p, "Código"), (Textos{"1", "3", "2"})) << "coupon and order sales of a product in one line";
+  EXPECT_EQ(Coluna(p, "Quantidade"), (Textos{"5", "2", "1"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(p, "Total"), 28);
 
   tela->cbxOrdem->setCurrentIndex(2);
-  EXPECT_EQ(Coluna(Planilha(*tela), "ID"), (Textos{"1", "2", "3"}));
+  EXPECT_EQ(Coluna(Planilha(*tela), "Código"), (Textos{"1", "2", "3"}));
 }
 
 TEST_F(RankingTest, PerGroupAndPerDay) {
@@ -89,15 +92,15 @@ TEST_F(RankingTest, PerGroupAndPerDay) {
   EsperaTextos(Pdf(*tela), {"Relatório de vendas por grupo Simples de 01/11/2026 até 30/11/2026", "BEBIDAS AGUAS",
                             "BEBIDAS REFRIS", "28,00"});
   TPlanilha p = Planilha(*tela);
-  EXPECT_EQ(Coluna(p, "TOTAL"), (Textos{"15", "13"}));
+  EXPECT_EQ(Coluna(p, "Total"), (Textos{"15", "13"}));
 
   tela->opRel->setCurrentIndex(2);
   const std::string pdf = Pdf(*tela);
   EsperaTextos(pdf, {"Relatório de vendas por dia de 01/11/2026 até 30/11/2026", "Segunda", "Terça", "50,00%",
                      "21,43%", "100%"});
   p = Planilha(*tela);
-  EXPECT_EQ(Coluna(p, "DIA"), (Textos{"Segunda", "Terça", "Segunda"})) << "a day without sales has no line";
-  EXPECT_EQ(Coluna(p, "TOTAL"), (Textos{"14", "8", "6"}));
+  EXPECT_EQ(Coluna(p, "Dia"), (Textos{"Segunda", "Terça", "Segunda"})) << "a day without sales has no line";
+  EXPECT_EQ(Coluna(p, "Total"), (Textos{"14", "8", "6"}));
 }
 
 TEST_F(RankingTest, OneCashierOpeningAndOneSubGroup) {
@@ -105,14 +108,14 @@ TEST_F(RankingTest, OneCashierOpeningAndOneSubGroup) {
   tela->EditCaixa->setText("11");
   const std::string pdf = Pdf(*tela);
   EsperaTextos(pdf, {"Relatório de vendas por grupo Simples N° CAIXA 11 de 01/11/2026"});
-  EXPECT_DOUBLE_EQ(SomaColuna(Planilha(*tela), "TOTAL"), 14) << "the opening's coupon and its order";
+  EXPECT_DOUBLE_EQ(SomaColuna(Planilha(*tela), "Total"), 14) << "the opening's coupon and its order";
   tela->EditCaixa->setText("11; DROP TABLE CAIXA");
   tela->btnExcel->click();
   EXPECT_EQ(mensagens_.Texts().back(), "N° Caixa inválido: 11; DROP TABLE CAIXA");
   tela->EditCaixa->clear();
   tela->opRel->setCurrentIndex(0);
   tela->cbxGrupo->setCurrentIndex(tela->cbxGrupo->findText("REFRIS"));
-  EXPECT_EQ(Coluna(Planilha(*tela), "ID"), (Textos{"3", "2"}));
+  EXPECT_EQ(Coluna(Planilha(*tela), "Código"), (Textos{"3", "2"}));
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
 #include "core/screens/base/frmFiltroRelatorio.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/rtl/Strings.h"
 
 namespace reports_test {
@@ -87,6 +90,23 @@ std::vector<std::string> Coluna(const TPlanilha& planilha, const std::string& co
   for (std::size_t r = 1; r < planilha.size(); ++r)
     valores.push_back(indice < planilha[r].size() ? planilha[r][indice] : std::string());
   return valores;
+}
+
+void EsperaTitulos(const core::TfrmFiltroRelatorio& tela, const TPlanilha& planilha) {
+  const ui::TDataSetModel& modelo = *tela.DataSource1;
+  ASSERT_GT(modelo.columnCount(), 0) << "the grid shows no column";
+  std::vector<std::string> titulos;
+  for (int c = 0; c < modelo.columnCount(); ++c) {
+    const db::TField* campo = modelo.FieldOfColumn(c);
+    ASSERT_NE(campo, nullptr);
+    EXPECT_FALSE(campo->DisplayLabel.empty()) << campo->FieldName() << " is headed by its field name";
+    const std::string titulo = modelo.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+    EXPECT_EQ(std::count(titulos.begin(), titulos.end(), titulo), 0) << titulo << " heads two columns";
+    titulos.push_back(titulo);
+  }
+  if (!planilha.empty()) {
+    EXPECT_EQ(planilha.front(), titulos) << "the workbook is headed as the grid";
+  }
 }
 
 void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados) {

@@ -12,6 +12,10 @@
 #include "core/tests/DataModuleFixture.h"
 #include "tests/ui/ScreenTest.h"
 
+namespace core {
+class TfrmFiltroRelatorio;
+}
+
 namespace reports_test {
 
 // The first sheet of a workbook: its rows of cell texts (numbers as written).
@@ -21,6 +25,11 @@ TPlanilha LerPlanilha(const std::string& arquivo);
 double SomaColuna(const TPlanilha& planilha, const std::string& coluna);
 // The texts under the header `coluna`.
 std::vector<std::string> Coluna(const TPlanilha& planilha, const std::string& coluna);
+
+// The headings of the screen's grid: every field of its rows has a title
+// written for the user, no two alike; and the workbook's header row, when
+// one is given, is the same.
+void EsperaTitulos(const core::TfrmFiltroRelatorio& tela, const TPlanilha& planilha = {});
 
 // A failure for each of the texts expected that `texto` does not hold.
 void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados);

@@ -11,6 +11,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 
@@ -45,9 +46,10 @@ TEST_F(SobraFaltaTest, EachSellersShortagesOveragesAndResult) {
                                "TOTAIS", "30,00", "RESULTADO", "-20,00", "SOBRA SEM VENDEDOR", "3,25"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
   const auto planilha = LerPlanilha(tela.ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "NOME"), (std::vector<std::string>{"", "CARLOS", "CARLOS", "CARLOS", "CARLOS"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "FALTA"), 30.00);
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "SOBRA"), 13.25);
+  EsperaTitulos(tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Vendedor"), (std::vector<std::string>{"", "CARLOS", "CARLOS", "CARLOS", "CARLOS"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Falta"), 30.00);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Sobra"), 13.25);
 }
 
 }  // namespace

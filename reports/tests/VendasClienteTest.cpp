@@ -13,6 +13,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 using Textos = std::vector<std::string>;
@@ -48,12 +49,13 @@ TEST_F(VendasClienteTest, EachCustomersItemsPerSale) {
                                "TOTAL POR CLIENTE", "TOTAL GERAL", "77,00"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
   const auto planilha = LerPlanilha(tela.ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "RAZAOSOCIAL"), (Textos{"TRANSPORTES ALFA", "TRANSPORTES ALFA", "BETA LTDA"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "VALOR_LIQ"), 77);
+  EsperaTitulos(tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Cliente"), (Textos{"TRANSPORTES ALFA", "TRANSPORTES ALFA", "BETA LTDA"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Valor líquido"), 77);
 
   tela.EditCliente->setText("2");
   tela.btnExcel->click();
-  EXPECT_EQ(Coluna(LerPlanilha(tela.ArquivoExcel()), "TIPO"), Textos{"PEDIDO"});
+  EXPECT_EQ(Coluna(LerPlanilha(tela.ArquivoExcel()), "Tipo"), Textos{"PEDIDO"});
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using reports_test::TPlanilha;
 
 // The sum of `coluna` over the rows of one section of the workbook.
 double Soma(const TPlanilha& planilha, const std::string& secao, const std::string& coluna) {
-  const auto secoes = Coluna(planilha, "SECAO");
+  const auto secoes = Coluna(planilha, "Seção");
   const auto valores = Coluna(planilha, coluna);
   double soma = 0;
   for (std::size_t i = 0; i < secoes.size(); ++i)
@@ -32,8 +32,8 @@ double Soma(const TPlanilha& planilha, const std::string& secao, const std::stri
 
 // The value of a closing-statement line of the workbook.
 double Resultado(const TPlanilha& planilha, const std::string& linha) {
-  const auto descricoes = Coluna(planilha, "DESCRICAO");
-  const auto valores = Coluna(planilha, "VALOR");
+  const auto descricoes = Coluna(planilha, "Descrição");
+  const auto valores = Coluna(planilha, "Valor");
   for (std::size_t i = 0; i < descricoes.size(); ++i)
     if (descricoes[i] == linha) return std::stod(valores[i]);
   throw std::runtime_error("no line " + linha);
@@ -141,20 +141,21 @@ TEST_F(VendasGeralTest, EverySectionAndTheClosingStatementOfTheMonth) {
   EXPECT_EQ(pdf.find("GASOLINA 8"), std::string::npos);
 
   const TPlanilha planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "DESCRICAO")[0], "TQ.  1 - GASOLINA COMUM");
-  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "ENTRADA"), 8000);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "QTD"), 90);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "VALOR_CUSTO"), 402);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "VALOR_VENDA"), 538);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "LUCRO"), 136);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "QTD"), 7);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "VALOR_CUSTO"), 10.50);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "VALOR_VENDA"), 28);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "LUCRO"), 17.50);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "DESPESAS", "VALOR"), 1250);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "VALOR_VENDA"), 14);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "VALOR_CUSTO"), 0.28);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "VALOR"), 13.72);
+  reports_test::EsperaTitulos(*tela);  // the workbook is the report's lines, not the grid's
+  EXPECT_EQ(Coluna(planilha, "Descrição")[0], "TQ.  1 - GASOLINA COMUM");
+  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "Entradas"), 8000);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "Quantidade"), 90);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "Total de custo"), 402);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "Total de venda"), 538);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "Lucro"), 136);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "Quantidade"), 7);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "Total de custo"), 10.50);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "Total de venda"), 28);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "Lucro"), 17.50);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "DESPESAS", "Valor"), 1250);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "Total de venda"), 14);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "Total de custo"), 0.28);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "Valor"), 13.72);
   EXPECT_DOUBLE_EQ(Resultado(planilha, "(+)LUCRO COMBUSTIVEIS"), 136);
   EXPECT_DOUBLE_EQ(Resultado(planilha, "(=)LUCRO BRUTO"), 153.50);
   EXPECT_NEAR(Resultado(planilha, "(=)LUCRO LÍQUIDO"), -1096.78, 1e-9);
@@ -171,10 +172,10 @@ TEST_F(VendasGeralTest, FiltersNarrowEverySectionAlike) {
   EsperaTextos(pdf, {"Relatório Geral de Vendas de 01/11/2026 08:00:00 até 30/11/2026 12:00:00", "188,00",
                      "LANÇAMENTOS NO PDV", "LANCHE", "1.270,00", "11,00"});
   TPlanilha planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "VALOR_VENDA"), 238);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "VALOR_VENDA"), 15) << "the 05/11 coupon only";
-  EXPECT_DOUBLE_EQ(Soma(planilha, "DESPESAS", "VALOR"), 1270) << "the opening's expense, not its withdrawal";
-  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "VALOR_VENDA"), 11);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "COMBUSTÍVEIS", "Total de venda"), 238);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "Total de venda"), 15) << "the 05/11 coupon only";
+  EXPECT_DOUBLE_EQ(Soma(planilha, "DESPESAS", "Valor"), 1270) << "the opening's expense, not its withdrawal";
+  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "Total de venda"), 11);
 
   tela->EditHoraF->setText("25:00:00");
   tela->btnExcel->click();
@@ -192,10 +193,10 @@ TEST_F(VendasGeralTest, FiltersNarrowEverySectionAlike) {
   pdf = Exportar(*tela);
   EsperaTextos(pdf, {"Grupo: BEBIDAS Sub-Grupo: REFRIGERANTES Grupo Despesa: ENERGIA", "LANÇAMENTOS NO PDV"});
   planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "DESCRICAO")[0], "REFRIGERANTE LATA") << "no fuel with a shop group";
-  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "VALOR_VENDA"), 15);
-  EXPECT_DOUBLE_EQ(Soma(planilha, "DESPESAS", "VALOR"), 270) << "the expense type leaves the cashier's expense in";
-  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "VALOR_VENDA"), 11);
+  EXPECT_EQ(Coluna(planilha, "Descrição")[0], "REFRIGERANTE LATA") << "no fuel with a shop group";
+  EXPECT_DOUBLE_EQ(Soma(planilha, "PRODUTOS", "Total de venda"), 15);
+  EXPECT_DOUBLE_EQ(Soma(planilha, "DESPESAS", "Valor"), 270) << "the expense type leaves the cashier's expense in";
+  EXPECT_DOUBLE_EQ(Soma(planilha, "CARTÕES", "Total de venda"), 11);
 }
 
 TEST_F(VendasGeralTest, TheCostRunGivesEachFuellingItsPurchaseCost) {

@@ -16,6 +16,7 @@
 namespace {
 
 using reports_test::Coluna;
+using reports_test::EsperaTitulos;
 using reports_test::LerPlanilha;
 using reports_test::SomaColuna;
 
@@ -82,9 +83,10 @@ TEST_F(VendasPorFormaTest, DetailedPaymentFormsListEveryTenderOfTheSoldCoupons) 
                      "FORMA: DINHEIRO", "TOTAL POR FORMA", "40,00", "36,00", "TOTAL GERAL", "76,00"});
   EXPECT_EQ(pdf.find("PIX"), std::string::npos) << "a cancelled tender";
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
+  EsperaTitulos(*tela, planilha);
   EXPECT_EQ(Coluna(planilha, "COO"), (std::vector<std::string>{"2", "2", "1", "1", "8", "3"}))
       << "equal tenders of one coupon are two rows; no cancelled, empty, foreign or later coupon";
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL"), 76.00);
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Total"), 76.00);
   EXPECT_EQ(tela->lblQtdRegistros->text(), "6");
 }
 
@@ -94,8 +96,9 @@ TEST_F(VendasPorFormaTest, SimplePaymentFormsGiveTheSameTotalsPerForm) {
   EsperaTextos(pdf, {"VENDAS POR FORMA DE PAGAMENTO SIMPLES DE 01/11/2026 À 30/11/2026", "CARTAO", "DINHEIRO",
                      "TOTAL GERAL", "76,00"});
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "descricao"), (std::vector<std::string>{"CARTAO", "DINHEIRO"}));
-  EXPECT_EQ(Coluna(planilha, "total"), (std::vector<std::string>{"40", "36"}));
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Forma de pagamento"), (std::vector<std::string>{"CARTAO", "DINHEIRO"}));
+  EXPECT_EQ(Coluna(planilha, "Total"), (std::vector<std::string>{"40", "36"}));
 }
 
 TEST_F(VendasPorFormaTest, OperatorRankingCountsTheSoldItemsOfEachOpeningsUser) {
@@ -104,8 +107,9 @@ TEST_F(VendasPorFormaTest, OperatorRankingCountsTheSoldItemsOfEachOpeningsUser) 
   EsperaTextos(pdf, {"VENDAS POR OPERADOR DE 01/11/2026 À 30/11/2026", "Ana", "BRUNO", "32,00", "40,00",
                      "TOTAL GERAL", "72,00"});
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "NOMEUSUARIO"), (std::vector<std::string>{"Ana", "BRUNO"})) << "most items first";
-  EXPECT_EQ(Coluna(planilha, "qtd"), (std::vector<std::string>{"3", "2"}));
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Operador"), (std::vector<std::string>{"Ana", "BRUNO"})) << "most items first";
+  EXPECT_EQ(Coluna(planilha, "Quantidade"), (std::vector<std::string>{"3", "2"}));
   EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Total"), 72.00);
 }
 
@@ -117,9 +121,10 @@ TEST_F(VendasPorFormaTest, OperatorDetailSumsEachProductPerOperator) {
                      "OPERADOR(A): BRUNO", "PRODUTO APAGADO", "Total Por Operador", "32,00", "40,00", "Total Geral",
                      "72,00"});
   const auto planilha = LerPlanilha(tela->ArquivoExcel());
-  EXPECT_EQ(Coluna(planilha, "DESCRICAO"), (std::vector<std::string>{"GASOLINA", "AGUA", "GASOLINA", "PRODUTO APAGADO"}));
-  EXPECT_EQ(Coluna(planilha, "QTD"), (std::vector<std::string>{"2", "4", "1", "1"}));
-  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "TOTAL"), 72.00);
+  EsperaTitulos(*tela, planilha);
+  EXPECT_EQ(Coluna(planilha, "Produto"), (std::vector<std::string>{"GASOLINA", "AGUA", "GASOLINA", "PRODUTO APAGADO"}));
+  EXPECT_EQ(Coluna(planilha, "Quantidade"), (std::vector<std::string>{"2", "4", "1", "1"}));
+  EXPECT_DOUBLE_EQ(SomaColuna(planilha, "Total"), 72.00);
 }
 
 TEST_F(VendasPorFormaTest, AnEmptyPeriodIsRefused) {
@@ -129,6 +134,7 @@ TEST_F(VendasPorFormaTest, AnEmptyPeriodIsRefused) {
   tela->btnExportarPDF->click();
   EXPECT_EQ(mensagens_.Texts(), std::vector<std::string>{"Não existe informação para este relatório"});
   EXPECT_TRUE(abertos_.empty());
+  EsperaTitulos(*tela);  // the empty grid is headed for the user too
 }
 
 }  // namespace

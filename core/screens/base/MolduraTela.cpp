@@ -26,4 +26,12 @@ TMoldura MontarMoldura(QDialog& tela, const char* nome, const QSize& tamanho, st
   return {layout, legenda, botaoFechar};
 }
 
+QVBoxLayout* CorpoDaMoldura(const TMoldura& moldura) {
+  auto* corpo = new QVBoxLayout();
+  corpo->setContentsMargins(10, 8, 10, 10);
+  corpo->setSpacing(6);
+  moldura.Layout->addLayout(corpo, 1);
+  return corpo;
+}
+
 }  // namespace core

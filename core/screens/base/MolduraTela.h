@@ -24,4 +24,9 @@ struct TMoldura {
 TMoldura MontarMoldura(QDialog& tela, const char* nome, const QSize& tamanho, std::function<void()> fechar,
                        const char* nomeFechar = "btnFechar");
 
+// The screen's body under the title bar, taking the height left: it keeps
+// the margin the screens keep between the frame and their fields, and the
+// usual spacing between them.
+QVBoxLayout* CorpoDaMoldura(const TMoldura& moldura);
+
 }  // namespace core

@@ -50,11 +50,7 @@ TfrmFiltroRelatorio::TfrmFiltroRelatorio(Tdm& dm, QWidget* parent)
       MontarMoldura(*this, "frmFiltroRelatorio", {1000, 640}, [this] { btnFecharClick(); }, "btnFecharTela");
   LabelTitulo = moldura.Titulo;
   btnFecharTela = moldura.Fechar;
-  // The body keeps the other screens' margins (the frame is flush with its edge).
-  auto* layout = new QVBoxLayout();
-  layout->setContentsMargins(10, 8, 10, 10);
-  layout->setSpacing(6);
-  moldura.Layout->addLayout(layout, 1);
+  QVBoxLayout* layout = CorpoDaMoldura(moldura);
 
   pFiltro = new QWidget(this);
   pFiltro->setObjectName("pFiltro");
@@ -234,8 +230,14 @@ std::string TfrmFiltroRelatorio::ArquivoExcel() const {
   return rtl::PathJoin(dm_.vCaminho, kArquivoExcel);
 }
 
+void TfrmFiltroRelatorio::TitularCampos(db::TDataSet&) {}
+
 void TfrmFiltroRelatorio::ImprimirRelatorio() {
   db::TDataSet* dados = DataSource1->DataSet();
+  if (dados && dados->Active()) {
+    TitularCampos(*dados);
+    gDados->TitulosMudaram();
+  }
   if (!dados || !dados->Active() || dados->RecordCount() < 1)
     throw std::runtime_error("Não existe informação para este relatório");
   PreencherEmpresa();

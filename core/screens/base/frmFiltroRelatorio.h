@@ -118,6 +118,10 @@ protected:
   report::TOutputRequest PedidoSaida() const;
   // Sends pages a descendant laid out itself to that output.
   void EnviarPaginas(report::TPreparedReport& paginas);
+  // Gives the fields of the grid's rows the titles the user reads; the grid
+  // and the XLSX output head their columns with them. The base print calls
+  // it on the opened rows; here the fields keep their labels.
+  virtual void TitularCampos(db::TDataSet& dados);
 
   // Sets the output and runs ImprimirRelatorio, showing what fails; the
   // buttons (and a descendant's Excel button, with "Excel") call it.

@@ -80,18 +80,20 @@ TFormLivroCaixa::TFormLivroCaixa(core::Tdm& dm, QWidget* parent) : TFormPadrao(d
   DBGrid1 = cashier::NovaGrade(this, Livro.sqlMov, "DBGrid1", {{"DIA", "DIA"}, {"DATA", "DATA"}});
   meio->addWidget(DBGrid1);
   auto* movimentos = new QVBoxLayout;
+  // The description takes the width the others leave: every column is
+  // whole in a 1280-pixel window, without a sideways scroll.
   gMovimento = cashier::NovaGrade(this, dm.LIVROCAIXA, "gMovimento",
-                                  {{"ID", "ID"},
-                                   {"DATA", "DATA"},
-                                   {"HORA", "HORA"},
-                                   {"HISTORICO", "HISTORICO"},
-                                   {"VALOR", "VALOR"},
-                                   {"ID_CONTA", "ID. CONTA"},
-                                   {"ID_CAIXA", "CAIXA Nº"},
-                                   {"ID_DESPESA", "ID. DESPESA"},
-                                   {"ID_CLIENTE", "ID. CLIENTE"},
-                                   {"DESC_FORMA", "FORMA"},
-                                   {"OPERACAO", "OPERAÇÃO"}});
+                                  {{"ID", "ID", 6},
+                                   {"DATA", "DATA", 10},
+                                   {"HORA", "HORA", 8},
+                                   {"HISTORICO", "HISTORICO", 0, true},
+                                   {"VALOR", "VALOR", 10},
+                                   {"ID_CONTA", "ID. CONTA", 4},
+                                   {"ID_CAIXA", "CAIXA Nº", 6},
+                                   {"ID_DESPESA", "ID. DESPESA", 6},
+                                   {"ID_CLIENTE", "ID. CLIENTE", 6},
+                                   {"DESC_FORMA", "FORMA", 16},
+                                   {"OPERACAO", "OPERAÇÃO", 7}});
   gMovimento->setItemDelegate(new TCorOperacao(dm.LIVROCAIXA, gMovimento));
   LabelTotais = new QLabel(this);
   LabelTotais->setObjectName(QStringLiteral("LabelTotais"));

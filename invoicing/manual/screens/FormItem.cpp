@@ -174,8 +174,10 @@ TFormItem::TFormItem(TEditorNFe& editor, QWidget* parent)
   auto* esquerda = new QVBoxLayout();
   auto* modelo = new ui::TDataSetModel(&itens_, this);
   GridItens = new core::TGridDados(modelo, "GridItens", this);
-  GridItens->DefinirColunas({{"NORDEMITEM", "Item", 5}, {"FK_PRODUTO", "Cód. Prod.", 8}, {"CCFOP", "Cfop", 6},
-                             {"CDESCRICAOPRODUTO", "Produto", 30}, {"NQTDECOMERCIALIZADA", "Qtd", 8},
+  // The product's description takes the width the others leave: the grid
+  // fits its half of a 1280-pixel screen without a sideways scroll.
+  GridItens->DefinirColunas({{"NORDEMITEM", "Item", 4}, {"FK_PRODUTO", "Cód. Prod.", 6}, {"CCFOP", "Cfop", 4},
+                             {"CDESCRICAOPRODUTO", "Produto", 0, true}, {"NQTDECOMERCIALIZADA", "Qtd", 8},
                              {"NVLRBRUTOPRODUTO", "Total Item", 10}});
   GridItens->installEventFilter(this);
   esquerda->addWidget(GridItens, 1);

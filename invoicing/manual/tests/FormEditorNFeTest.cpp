@@ -6,17 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 
 #include "core/screens/base/ActionManager.h"
+#include "core/screens/base/GridDados.h"
 #include "core/Exec.h"
 #include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/manual/screens/EditorNaTelaNFe.h"
@@ -27,6 +31,7 @@
 #include "invoicing/manual/screens/NotaManual.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/sefaz/ServidorSefaz.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -201,6 +206,20 @@ TEST_F(EditorNFeTest, TelaDeItensCabeNaTela) {
     if (c->count() == 0) continue;
     EXPECT_GE(c->view()->minimumWidth(), c->view()->sizeHintForColumn(0)) << c->objectName().toStdString();
   }
+}
+
+// At 1280 x 800 the item grid shows every column whole, the product's
+// description taking the width the others leave: no sideways scroll.
+TEST_F(EditorNFeTest, GradeDeItensSemRolagemLateral) {
+  TFormItem t(*editor_);
+  t.resize(1280, 760);
+  t.show();
+  QApplication::processEvents();
+  ASSERT_GT(t.GridItens->model()->columnCount(), 0);
+  EXPECT_EQ(t.GridItens->horizontalScrollBar()->maximum(), 0);
+  EXPECT_LE(t.GridItens->horizontalHeader()->length(), t.GridItens->viewport()->width());
+  const int produto = t.GridItens->Modelo()->ColumnOfField("CDESCRICAOPRODUTO");
+  EXPECT_GE(t.GridItens->columnWidth(produto), 100) << "the description is not squeezed out";
 }
 
 TEST_F(EditorNFeTest, ItensCalculadosNumeradosERemovidos) {

@@ -1,6 +1,8 @@
 // Dataset behaviour common to every dataset, exercised on the in-memory one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "platform/db/ClientDataSet.h"
@@ -402,6 +404,27 @@ TEST_F(DataSetTest, ListenersFollowChanges) {
       "current 6",  // the posted row is the current one
       "deleted 5", "reset", "state " + std::to_string(browse), "current 5"};
   EXPECT_EQ(listener.events, expected);
+}
+
+// What AfterOpen sets on the fields (a format, a title) reaches the views:
+// they hear the opened rows again once it has run.
+TEST_F(DataSetTest, ListenersHearTheRowsAgainAfterAfterOpen) {
+  ds.Close();
+  RecordingListener listener;
+  ds.AddListener(&listener);
+  std::string formatoVisto;
+  struct Formato : db::TDataSetListener {
+    std::string* visto;
+    void RowsReset(db::TDataSet& d) override { *visto = d.FieldByName("VALOR").DisplayFormat; }
+  } leitor;
+  leitor.visto = &formatoVisto;
+  ds.AddListener(&leitor);
+  ds.AfterOpen = [](db::TDataSet& d) { d.FieldByName("VALOR").DisplayFormat = "###,##0.00"; };
+  ds.Open();
+  EXPECT_EQ(formatoVisto, "###,##0.00");
+  EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "reset"), 2);
+  ds.RemoveListener(&leitor);
+  ds.RemoveListener(&listener);
 }
 
 TEST_F(DataSetTest, RowValuesWithoutMovingTheCursor) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "core/Exec.h"
 #include "core/screens/base/GridDados.h"
@@ -54,6 +55,7 @@ TFormGeracaoETQ::TFormGeracaoETQ(core::Tdm& dm, QWidget* parent)
                                                      "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Geração de Etiquetas"));
   LabelTitulo = moldura.Titulo;
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
 
   rbGrupo = new QRadioButton(QStringLiteral("Grupo"), this);
   rbDescricao = new QRadioButton(QString::fromUtf8("Descrição"), this);
@@ -64,16 +66,16 @@ TFormGeracaoETQ::TFormGeracaoETQ(core::Tdm& dm, QWidget* parent)
   eDITprODUTO = NovoTexto(this, "eDITprODUTO");
   auto* pesquisa = NovaLinha({NovoRotulo(this, "Pesquisar Por:"), rbGrupo, rbDescricao, rbEAN,
                               cbxGrupoGeral, cbxGrupo, lblPesquisa, eDITprODUTO});
-  moldura.Layout->addLayout(pesquisa);
+  corpo->addLayout(pesquisa);
   cxGrid2 = new core::TGridDados(new ui::TDataSetModel(&sqlProdutos, this), "cxGrid2", this);
-  moldura.Layout->addWidget(cxGrid2, 1);
+  corpo->addWidget(cxGrid2, 1);
 
   btnGerar = NovoBotao(this, "Incluir na Lista", "btnGerar");
   AdvGlowButton1 = NovoBotao(this, "Apagar Selecionado", "AdvGlowButton1");
   AdvGlowButton2 = NovoBotao(this, "Limpar Lista", "AdvGlowButton2");
-  moldura.Layout->addLayout(NovaLinha({btnGerar, AdvGlowButton1, AdvGlowButton2}));
+  corpo->addLayout(NovaLinha({btnGerar, AdvGlowButton1, AdvGlowButton2}));
   cxGrid1 = new core::TGridDados(new ui::TDataSetModel(&tblEtiqueta, this), "cxGrid1", this);
-  moldura.Layout->addWidget(cxGrid1, 1);
+  corpo->addWidget(cxGrid1, 1);
 
   cxComboBox1 = Escolha(this, "cxComboBox1",
                         {"1 Coluna Grande", "1 Coluna Pequena", "3 Colunas", "3 Colunas Pequena", "Papel A4"});
@@ -83,6 +85,7 @@ TFormGeracaoETQ::TFormGeracaoETQ(core::Tdm& dm, QWidget* parent)
   std::vector<std::string> portas = devices::PortasEtiqueta();
   portas.push_back("lp:");
   cbxPorta = Escolha(this, "cbxPorta", portas, true);
+  cbxPorta->setMinimumContentsLength(8);  // a port's name ("LPT1", "/dev/usb/lp0") whole in the box
   cbxModelo = Escolha(this, "cbxModelo", devices::NomesModelo());
   cbxDPI = Escolha(this, "cbxDPI", devices::NomesDPI());
   cbxBackFeed = Escolha(this, "cbxBackFeed", devices::NomesBackFeed());
@@ -105,8 +108,8 @@ TFormGeracaoETQ::TFormGeracaoETQ(core::Tdm& dm, QWidget* parent)
     impressora->addWidget(campo, 1, i++);
   }
   impressora->addWidget(AdvGlowButton3, 1, i);
-  moldura.Layout->addLayout(impressora);
-  moldura.Layout->addWidget(lblImpressora);
+  corpo->addLayout(impressora);
+  corpo->addWidget(lblImpressora);
 
   for (QRadioButton* r : {rbGrupo, rbDescricao, rbEAN})
     connect(r, &QRadioButton::clicked, this, &TFormGeracaoETQ::cxRadioGroup1Click);

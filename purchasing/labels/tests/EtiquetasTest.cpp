@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
 
 #include "core/Parametros.h"
+#include "core/screens/base/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/report/PdfExport.h"
 #include "purchasing/labels/Etiquetas.h"
@@ -64,6 +67,22 @@ protected:
   testing_ui::MessageRecorder mensagens;
   std::unique_ptr<TFormGeracaoETQ> tela;
 };
+
+// The fields keep a margin from the frame, and the port's box shows a port's
+// name whole however many printer settings share its row.
+TEST_F(EtiquetasTest, TheScreenKeepsAMarginAndThePortWhole) {
+  QApplication::processEvents();
+  for (QWidget* peca : std::initializer_list<QWidget*>{tela->rbGrupo, tela->cxGrid1, tela->cxComboBox1,
+                                                       tela->AdvGlowButton3}) {
+    const QRect r(peca->mapTo(tela.get(), QPoint(0, 0)), peca->size());
+    EXPECT_GE(r.left(), 8) << peca->objectName().toStdString();
+    EXPECT_GE(tela->width() - 1 - r.right(), 8) << peca->objectName().toStdString();
+    EXPECT_GE(tela->height() - 1 - r.bottom(), 8) << peca->objectName().toStdString();
+  }
+  tela->cbxPorta->setCurrentText(QStringLiteral("LPT1"));
+  const QLineEdit* porta = tela->cbxPorta->lineEdit();
+  EXPECT_GE(porta->width(), porta->fontMetrics().horizontalAdvance(QStringLiteral("LPT1")) + 4);
+}
 
 TEST_F(EtiquetasTest, TheListHoldsOneLabelPerProductOrVariantWithItsCodeAndPrice) {
   tela->btnGerarClick();
