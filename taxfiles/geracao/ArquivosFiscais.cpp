@@ -183,13 +183,6 @@ void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double al
 
 namespace {
 
-// One group of an invoice's items: its key as the statement gave it and its sums.
-struct GrupoDeItens {
-  rtl::Variant origem, cst, cfop, aliquota;
-  rtl::Currency total, desconto;
-  bool comValor = false;
-};
-
 // The place of a value in ORDER BY: empty, number, text.
 int Classe(const rtl::Variant& v, bool vaziosPrimeiro) {
   switch (v.Type()) {
@@ -202,7 +195,22 @@ int Classe(const rtl::Variant& v, bool vaziosPrimeiro) {
   }
 }
 
-int Compara(const rtl::Variant& a, const rtl::Variant& b, bool vaziosPrimeiro) {
+// One group of an invoice's items: its key as the statement gave it and its sums.
+struct GrupoDeItens {
+  rtl::Variant origem, cst, cfop, aliquota;
+  rtl::Currency total, desconto;
+  bool comValor = false;
+};
+
+int Compara(const GrupoDeItens& a, const GrupoDeItens& b, bool vaziosPrimeiro) {
+  for (auto campo : {&GrupoDeItens::origem, &GrupoDeItens::cst, &GrupoDeItens::cfop, &GrupoDeItens::aliquota})
+    if (const int c = ComparaNaOrdemDoBanco(a.*campo, b.*campo, vaziosPrimeiro); c != 0) return c;
+  return 0;
+}
+
+}  // namespace
+
+int ComparaNaOrdemDoBanco(const rtl::Variant& a, const rtl::Variant& b, bool vaziosPrimeiro) {
   const int ca = Classe(a, vaziosPrimeiro), cb = Classe(b, vaziosPrimeiro);
   if (ca != cb) return ca < cb ? -1 : 1;
   if (ca == 1) {
@@ -215,14 +223,6 @@ int Compara(const rtl::Variant& a, const rtl::Variant& b, bool vaziosPrimeiro) {
   }
   return 0;
 }
-
-int Compara(const GrupoDeItens& a, const GrupoDeItens& b, bool vaziosPrimeiro) {
-  for (auto campo : {&GrupoDeItens::origem, &GrupoDeItens::cst, &GrupoDeItens::cfop, &GrupoDeItens::aliquota})
-    if (const int c = Compara(a.*campo, b.*campo, vaziosPrimeiro); c != 0) return c;
-  return 0;
-}
-
-}  // namespace
 
 namespace {
 

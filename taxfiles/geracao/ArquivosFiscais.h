@@ -197,6 +197,11 @@ private:
   std::vector<Grupo> grupos_;
 };
 
+// How ORDER BY places two key values: empty values first (`vaziosPrimeiro`,
+// SQLite) or last (PostgreSQL), numbers by value before texts, texts byte by
+// byte; 0 also where GROUP BY takes the two as one.
+int ComparaNaOrdemDoBanco(const rtl::Variant& a, const rtl::Variant& b, bool vaziosPrimeiro);
+
 // The ICMS of a period's consumer invoices from one plain statement over
 // their items, summed here rather than grouped and sorted by the database
 // (which cost a month of 300,000 items most of its time). `itens` is open on

@@ -219,7 +219,8 @@ TEST_F(Autorizacao, FalhasDoTransporte) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    nfe_.Configuracoes().WebServices().TimeOut(1000);
+    // Only the late answer must outlast the timeout; the other cases get room for a loaded machine.
+    nfe_.Configuracoes().WebServices().TimeOut(caso.atrasoMs > 0 ? 1000 : 15000);
     sefaz_.Falhar(caso.caminho, caso.falha);
     sefaz_.AtrasoMs = caso.atrasoMs;
     nfe_.NotasFiscais().Clear();

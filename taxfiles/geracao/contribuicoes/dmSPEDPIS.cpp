@@ -288,34 +288,6 @@ namespace {
 // COALESCE(campo, 'N') <> 'S'.
 bool Valido(const db::TField& cancelado) { return cancelado.IsNull() || cancelado.AsString() != "S"; }
 
-// The place of a value in ORDER BY: empty first (SQLite) or last
-// (PostgreSQL), numbers by value before texts byte by byte; 0 also where
-// GROUP BY takes two values as one.
-int Classe(const rtl::Variant& v, bool vaziosPrimeiro) {
-  switch (v.Type()) {
-    case rtl::VarType::Null: return vaziosPrimeiro ? 0 : 3;
-    case rtl::VarType::Integer:
-    case rtl::VarType::Float:
-    case rtl::VarType::Currency:
-    case rtl::VarType::Boolean: return 1;
-    default: return 2;
-  }
-}
-
-int ComparaValor(const rtl::Variant& a, const rtl::Variant& b, bool vaziosPrimeiro) {
-  const int ca = Classe(a, vaziosPrimeiro), cb = Classe(b, vaziosPrimeiro);
-  if (ca != cb) return ca < cb ? -1 : 1;
-  if (ca == 1) {
-    const double x = a.AsFloat(), y = b.AsFloat();
-    return x < y ? -1 : x > y ? 1 : 0;
-  }
-  if (ca == 2) {
-    const std::string *x = a.Get<std::string>(), *y = b.Get<std::string>();
-    return x && y ? x->compare(*y) : a.AsString().compare(b.AsString());
-  }
-  return 0;
-}
-
 // One C175 group of a consumer invoice's items while they are summed.
 struct TGrupoDeItens {
   // In the order of the group's ORDER BY.
@@ -326,7 +298,7 @@ struct TGrupoDeItens {
   int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
     for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
                        &TGrupoDeItens::aliqPis, &TGrupoDeItens::aliqCofins})
-      if (const int c = ComparaValor(this->*campo, o.*campo, vaziosPrimeiro); c != 0) return c;
+      if (const int c = screens::ComparaNaOrdemDoBanco(this->*campo, o.*campo, vaziosPrimeiro); c != 0) return c;
     return 0;
   }
 };
