@@ -16,10 +16,12 @@
 #include "nfe/model/tests/NotaBase.h"
 #include "nfe/services/CanonicoDoTexto.h"
 #include "nfe/services/DFeSSL.h"
+#include "nfe/services/tests/NotaSemAssinatura.h"
 #include "nfe/services/tests/Xmlsec.h"
 #include "tests/certificados/CertificadosTeste.h"
 
 using namespace nfe;
+using nfe_teste::NotaSemAssinatura;
 
 namespace {
 
@@ -68,16 +70,6 @@ const std::string kFechaNota = "</infNFe></NFe>";
 
 std::string NotaCom(const std::string& corpo) { return kAbreNota + corpo + kFechaNota; }
 
-std::string NotaEscrita(const std::string& natOp) {
-  DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
-  TNFe n;
-  nfe_teste::PreencherNota(n);
-  n.Ide.natOp = natOp;
-  TNFeW w(n);
-  w.GerarXml();
-  return w.Gerador.ArquivoFormatoXML;
-}
-
 struct CasoCanonico {
   const char* nome;
   std::string xml;
@@ -86,8 +78,8 @@ struct CasoCanonico {
 
 std::vector<CasoCanonico> CasosCanonicos() {
   return {
-      {"NotaDoEscritor", NotaEscrita("VENDA DE COMBUSTIVEL & <LUBRIFICANTE>"), true},
-      {"AspasEApostrofos", NotaEscrita("VENDA D'AGUA \"GALAO\""), true},
+      {"NotaDoEscritor", NotaSemAssinatura("VENDA DE COMBUSTIVEL & <LUBRIFICANTE>"), true},
+      {"AspasEApostrofos", NotaSemAssinatura("VENDA D'AGUA \"GALAO\""), true},
       {"ReferenciasDeAspas", NotaCom("<a>&quot;&#34;&#x22;&apos;&#39;&#x27;&amp;&lt;&gt;</a>"), true},
       {"AtributosOrdenados",
        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe1\" b=\"x>y\"><a>1</a></infNFe></NFe>",

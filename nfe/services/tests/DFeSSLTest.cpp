@@ -13,6 +13,7 @@
 #include "nfe/model/NFeW.h"
 #include "nfe/model/tests/NotaBase.h"
 #include "nfe/services/DFeSSL.h"
+#include "nfe/services/tests/NotaSemAssinatura.h"
 #include "nfe/services/tests/Xmlsec.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
@@ -21,6 +22,7 @@ using namespace nfe;
 using testing_support::CadeiaTeste;
 using testing_support::TCadeiaTeste;
 using testing_support::TempDir;
+using nfe_teste::NotaSemAssinatura;
 using nfe_teste::TemXmlsec;
 using nfe_teste::XmlsecVerifica;
 
@@ -29,17 +31,6 @@ namespace {
 void Configurar(TDFeSSL& ssl, const TCadeiaTeste& c) {
   ssl.DadosPFX(c.Pfx);
   ssl.Senha(c.Senha);
-}
-
-// An unsigned note as the writer emits it.
-std::string NotaSemAssinatura(const std::string& natOp = "VENDA DE COMBUSTÍVEL & <LUBRIFICANTE>") {
-  DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
-  TNFe n;
-  nfe_teste::PreencherNota(n);
-  n.Ide.natOp = natOp;
-  TNFeW w(n);
-  w.GerarXml();
-  return w.Gerador.ArquivoFormatoXML;
 }
 
 TEST(DFeSSL, DadosDoCertificado) {
