@@ -15,6 +15,7 @@
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/report/DataSetSource.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
@@ -179,6 +180,10 @@ void TfrmFiltroRelatorio::Imprimir(const std::string& tipo) {
   xpTipo = tipo;
   try {
     ImprimirRelatorio();
+  } catch (const report::EReportEmpty& vazio) {
+    // A period or filter without rows is no failure: the user is told so
+    // and may change the filters.
+    TExec::ShowMess(vazio.what(), "Aviso", {"OK"}, MessAviso);
   } catch (const std::exception& e) {
     // Shown as the program shows any failure it did not expect; the screen
     // stays open with its filters.
@@ -239,7 +244,7 @@ void TfrmFiltroRelatorio::ImprimirRelatorio() {
     gDados->TitulosMudaram();
   }
   if (!dados || !dados->Active() || dados->RecordCount() < 1)
-    throw std::runtime_error("Não existe informação para este relatório");
+    throw report::EReportEmpty();
   PreencherEmpresa();
   // The rows printed are the grid's, whatever dataset it shows.
   ppReport1.AddDataSet(kDataSet, std::make_unique<report::TDataSetSource>(*dados));

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "core/Exec.h"
 #include "core/screens/base/frmFiltroRelatorio.h"
 #include "core/tests/DataModuleFixture.h"
 #include "tests/ui/ScreenTest.h"
@@ -179,6 +180,10 @@ TEST_F(frmFiltroRelatorioTest, AnEmptyResultIsRefusedForEveryOutput) {
   for (QPushButton* botao : {form->btnVisualizar, form->btnImprimir, form->btnExportarPDF, form->btnExcel})
     botao->click();
   EXPECT_EQ(mensagens_.Texts(), std::vector<std::string>(4, "Não existe informação para este relatório"));
+  for (const ui::MessageRequest& m : mensagens_.Messages()) {
+    EXPECT_EQ(m.title, "Aviso") << "an empty period is no failure";
+    EXPECT_EQ(m.kind, core::MessAviso);
+  }
   EXPECT_EQ(dialogos.Count(), 0) << "no preview and no print dialog";
   EXPECT_FALSE(fs::exists(form->ArquivoPdf()));
   EXPECT_FALSE(fs::exists(form->ArquivoExcel()));
