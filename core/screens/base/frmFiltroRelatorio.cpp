@@ -237,10 +237,25 @@ std::string TfrmFiltroRelatorio::ArquivoExcel() const {
 
 void TfrmFiltroRelatorio::TitularCampos(db::TDataSet&) {}
 
+namespace {
+
+// Fractional numbers without a mask of their own show their decimals.
+void MascararNumeros(db::TDataSet& dados) {
+  for (int i = 0; i < dados.FieldCount(); ++i) {
+    db::TField& campo = dados.Fields(i);
+    const bool fracionario =
+        campo.DataType() == db::TFieldType::Float || campo.DataType() == db::TFieldType::Currency;
+    if (fracionario && campo.DisplayFormat.empty()) campo.DisplayFormat = TfrmFiltroRelatorio::kMascaraNumero;
+  }
+}
+
+}  // namespace
+
 void TfrmFiltroRelatorio::ImprimirRelatorio() {
   db::TDataSet* dados = DataSource1->DataSet();
   if (dados && dados->Active()) {
     TitularCampos(*dados);
+    MascararNumeros(*dados);
     gDados->TitulosMudaram();
   }
   if (!dados || !dados->Active() || dados->RecordCount() < 1)

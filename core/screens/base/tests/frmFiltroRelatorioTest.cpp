@@ -19,6 +19,7 @@
 #include "core/tests/DataModuleFixture.h"
 #include "tests/ui/ScreenTest.h"
 #include "platform/report/screens/PreviewDialog.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -233,6 +234,12 @@ TEST_F(frmFiltroRelatorioTest, TheExcelOutputWritesTheRows) {
   EXPECT_NE(propriedades.find("Documento XLSX"), std::string::npos) << propriedades;
   EXPECT_NE(propriedades.find("Velcaron"), std::string::npos) << propriedades;
   EXPECT_EQ(form->lblQtdRegistros->text(), "2");
+  // Money without a mask of its own shows its cents in the grid and the workbook.
+  const ui::TDataSetModel& grade = *form->DataSource1;
+  EXPECT_EQ(grade.data(grade.index(0, 2), Qt::DisplayRole).toString().toStdString(), "234,50");
+  EXPECT_EQ(grade.data(grade.index(1, 2), Qt::DisplayRole).toString().toStdString(), "1.000,00");
+  const std::string estilos = ParteZip(xlsx, "xl/styles.xml");
+  EXPECT_NE(estilos.find("formatCode=\"#,##0.00##\""), std::string::npos) << estilos;
 }
 
 TEST_F(frmFiltroRelatorioTest, PrintButtonsAreEnabledTogether) {
