@@ -17,6 +17,7 @@
 #include "platform/report/DataSetSource.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
 
@@ -202,21 +203,40 @@ std::string TfrmFiltroRelatorio::CampoEmpresa(const char* campo) const {
 
 std::string TfrmFiltroRelatorio::TextoEmpresa() const { return CampoEmpresa("RAZAOSOCIAL"); }
 
+std::string TfrmFiltroRelatorio::JuntarPreenchidas(const std::vector<std::string>& partes, const char* separador) {
+  std::vector<std::string> preenchidas;
+  for (const std::string& parte : partes)
+    if (const std::string texto = rtl::Trim(parte); !texto.empty()) preenchidas.push_back(texto);
+  return rtl::Join(preenchidas, separador);
+}
+
+namespace {
+
+// A caption and its value, or nothing when the value is empty.
+std::string Rotulado(const char* rotulo, const std::string& valor) {
+  return rtl::Trim(valor).empty() ? std::string() : rotulo + valor;
+}
+
+}  // namespace
+
 std::string TfrmFiltroRelatorio::TextoEndereco() const {
-  return CampoEmpresa("ENDERECO") + ", " + CampoEmpresa("NUMERO") + " " + CampoEmpresa("COMPLEMENTO");
+  return JuntarPreenchidas(
+      {JuntarPreenchidas({CampoEmpresa("ENDERECO"), CampoEmpresa("NUMERO")}, ", "), CampoEmpresa("COMPLEMENTO")}, " ");
 }
 
 std::string TfrmFiltroRelatorio::TextoBairro() const {
-  return CampoEmpresa("BAIRRO") + " " + CampoEmpresa("CIDADE") + " - " + CampoEmpresa("UF") + " " +
-         CampoEmpresa("CEP");
+  return JuntarPreenchidas({JuntarPreenchidas({CampoEmpresa("BAIRRO"), CampoEmpresa("CIDADE")}, " "),
+                            JuntarPreenchidas({CampoEmpresa("UF"), CampoEmpresa("CEP")}, " ")},
+                           " - ");
 }
 
 std::string TfrmFiltroRelatorio::TextoContatos() const {
-  return "Fone: " + CampoEmpresa("FONE1") + " Email: " + CampoEmpresa("EMAIL");
+  return JuntarPreenchidas({Rotulado("Fone: ", CampoEmpresa("FONE1")), Rotulado("Email: ", CampoEmpresa("EMAIL"))},
+                           " ");
 }
 
 std::string TfrmFiltroRelatorio::TextoRegistro() const {
-  return "CNPJ: " + CampoEmpresa("CNPJ") + "  Insc. " + CampoEmpresa("IE");
+  return JuntarPreenchidas({Rotulado("CNPJ: ", CampoEmpresa("CNPJ")), Rotulado("Insc. ", CampoEmpresa("IE"))}, "  ");
 }
 
 void TfrmFiltroRelatorio::PreencherEmpresa() {

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/screens/base/FormPadrao.h"
 #include "core/screens/base/GridDados.h"
@@ -98,12 +99,15 @@ public:
   void DataSource1DataChange();
 
   // The company texts of the title band, from the company record; also for
-  // the labels of a descendant's other bands.
+  // the labels of a descendant's other bands. What the company has not
+  // filled is left out with its separator or caption.
   std::string TextoEmpresa() const;
   std::string TextoEndereco() const;
   std::string TextoBairro() const;
   std::string TextoContatos() const;
   std::string TextoRegistro() const;
+  // The filled parts, trimmed, with `separador` between them.
+  static std::string JuntarPreenchidas(const std::vector<std::string>& partes, const char* separador);
 
   // Where the PDF and XLSX outputs are written.
   std::string ArquivoPdf() const;

@@ -194,6 +194,43 @@ TEST_F(frmFiltroRelatorioTest, AnEmptyResultIsRefusedForEveryOutput) {
   EXPECT_EQ(form->lblQtdRegistros->text(), "0");
 }
 
+// The company lines of the title band leave out what the company has not
+// filled, with its separator or caption: no bare punctuation in the head.
+TEST_F(frmFiltroRelatorioTest, CompanyLinesLeaveOutWhatIsNotFilled) {
+  const struct {
+    const char* Campos;  // the SET of the company row
+    const char* Endereco;
+    const char* Bairro;
+    const char* Contatos;
+    const char* Registro;
+  } casos[] = {
+      {"RAZAOSOCIAL = RAZAOSOCIAL", "RUA DAS FLORES, 100 SALA 2", "CENTRO CURITIBA - PR 80000-000",
+       "Fone: (41) 3333-4444 Email: posto@trumo.com.br", "CNPJ: 12.345.678/0001-90  Insc. 1234567890"},
+      {"ENDERECO = NULL, NUMERO = '', COMPLEMENTO = NULL, BAIRRO = NULL, CIDADE = NULL, UF = NULL, CEP = NULL, "
+       "FONE1 = NULL, EMAIL = '', CNPJ = NULL, IE = NULL",
+       "", "", "", ""},
+      {"NUMERO = NULL, COMPLEMENTO = ' ', BAIRRO = NULL, CEP = NULL, FONE1 = NULL, IE = ''", "RUA DAS FLORES",
+       "CURITIBA - PR", "Email: posto@trumo.com.br", "CNPJ: 12.345.678/0001-90"},
+      {"ENDERECO = NULL, NUMERO = NULL, CIDADE = NULL, UF = NULL, EMAIL = NULL, CNPJ = NULL", "SALA 2",
+       "CENTRO - 80000-000", "Fone: (41) 3333-4444", "Insc. 1234567890"},
+  };
+  core::TfrmFiltroRelatorio form(Dm());
+  for (const auto& c : casos) {
+    Conn().ExecSQL(std::string("UPDATE CONTRIBUINTE SET ") + c.Campos);
+    Dm().Contribuinte.Close();
+    Dm().Contribuinte.Open();
+    EXPECT_EQ(form.TextoEndereco(), c.Endereco) << c.Campos;
+    EXPECT_EQ(form.TextoBairro(), c.Bairro) << c.Campos;
+    EXPECT_EQ(form.TextoContatos(), c.Contatos) << c.Campos;
+    EXPECT_EQ(form.TextoRegistro(), c.Registro) << c.Campos;
+    // Back to the whole address for the next case.
+    Conn().ExecSQL(
+        "UPDATE CONTRIBUINTE SET ENDERECO = 'RUA DAS FLORES', NUMERO = '100', COMPLEMENTO = 'SALA 2', "
+        "BAIRRO = 'CENTRO', CIDADE = 'CURITIBA', UF = 'PR', CEP = '80000-000', FONE1 = '(41) 3333-4444', "
+        "EMAIL = 'posto@trumo.com.br', CNPJ = '12.345.678/0001-90', IE = '1234567890'");
+  }
+}
+
 TEST_F(frmFiltroRelatorioTest, NothingIsPrintedBeforeASearch) {
   core::TfrmFiltroRelatorio form(Dm());
   form.show();
