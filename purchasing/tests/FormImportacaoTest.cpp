@@ -116,12 +116,7 @@ TEST_F(FormImportacaoTest, OsPassosTemMargemDaMoldura) {
   const auto dentro = [](QWidget& tela, std::initializer_list<QWidget*> pecas) {
     tela.show();
     QApplication::processEvents();
-    for (QWidget* peca : pecas) {
-      const QRect r(peca->mapTo(&tela, QPoint(0, 0)), peca->size());
-      EXPECT_GE(r.left(), 8) << peca->objectName().toStdString();
-      EXPECT_GE(tela.width() - 1 - r.right(), 8) << peca->objectName().toStdString();
-      EXPECT_GE(tela.height() - 1 - r.bottom(), 8) << peca->objectName().toStdString();
-    }
+    testing_ui::EsperaDentroDaMoldura(tela, pecas);
   };
   TFormImportar fornecedor(Dm(), imp);
   dentro(fornecedor, {fornecedor.editCNPJCPF, fornecedor.DtNota, fornecedor.btnNext});
