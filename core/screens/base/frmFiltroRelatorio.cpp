@@ -203,13 +203,6 @@ std::string TfrmFiltroRelatorio::CampoEmpresa(const char* campo) const {
 
 std::string TfrmFiltroRelatorio::TextoEmpresa() const { return CampoEmpresa("RAZAOSOCIAL"); }
 
-std::string TfrmFiltroRelatorio::JuntarPreenchidas(const std::vector<std::string>& partes, const char* separador) {
-  std::vector<std::string> preenchidas;
-  for (const std::string& parte : partes)
-    if (const std::string texto = rtl::Trim(parte); !texto.empty()) preenchidas.push_back(texto);
-  return rtl::Join(preenchidas, separador);
-}
-
 namespace {
 
 // A caption and its value, or nothing when the value is empty.
@@ -220,23 +213,23 @@ std::string Rotulado(const char* rotulo, const std::string& valor) {
 }  // namespace
 
 std::string TfrmFiltroRelatorio::TextoEndereco() const {
-  return JuntarPreenchidas(
-      {JuntarPreenchidas({CampoEmpresa("ENDERECO"), CampoEmpresa("NUMERO")}, ", "), CampoEmpresa("COMPLEMENTO")}, " ");
+  return rtl::JoinFilled(
+      {rtl::JoinFilled({CampoEmpresa("ENDERECO"), CampoEmpresa("NUMERO")}, ", "), CampoEmpresa("COMPLEMENTO")}, " ");
 }
 
 std::string TfrmFiltroRelatorio::TextoBairro() const {
-  return JuntarPreenchidas({JuntarPreenchidas({CampoEmpresa("BAIRRO"), CampoEmpresa("CIDADE")}, " "),
-                            JuntarPreenchidas({CampoEmpresa("UF"), CampoEmpresa("CEP")}, " ")},
+  return rtl::JoinFilled({rtl::JoinFilled({CampoEmpresa("BAIRRO"), CampoEmpresa("CIDADE")}, " "),
+                            rtl::JoinFilled({CampoEmpresa("UF"), CampoEmpresa("CEP")}, " ")},
                            " - ");
 }
 
 std::string TfrmFiltroRelatorio::TextoContatos() const {
-  return JuntarPreenchidas({Rotulado("Fone: ", CampoEmpresa("FONE1")), Rotulado("Email: ", CampoEmpresa("EMAIL"))},
+  return rtl::JoinFilled({Rotulado("Fone: ", CampoEmpresa("FONE1")), Rotulado("Email: ", CampoEmpresa("EMAIL"))},
                            " ");
 }
 
 std::string TfrmFiltroRelatorio::TextoRegistro() const {
-  return JuntarPreenchidas({Rotulado("CNPJ: ", CampoEmpresa("CNPJ")), Rotulado("Insc. ", CampoEmpresa("IE"))}, "  ");
+  return rtl::JoinFilled({Rotulado("CNPJ: ", CampoEmpresa("CNPJ")), Rotulado("Insc. ", CampoEmpresa("IE"))}, "  ");
 }
 
 void TfrmFiltroRelatorio::PreencherEmpresa() {

@@ -24,7 +24,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "core/screens/base/FormPadrao.h"
 #include "core/screens/base/GridDados.h"
@@ -106,8 +105,6 @@ public:
   std::string TextoBairro() const;
   std::string TextoContatos() const;
   std::string TextoRegistro() const;
-  // The filled parts, trimmed, with `separador` between them.
-  static std::string JuntarPreenchidas(const std::vector<std::string>& partes, const char* separador);
 
   // Where the PDF and XLSX outputs are written.
   std::string ArquivoPdf() const;
