@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -122,6 +123,8 @@ TEST_F(FormLMCNewTest, TheEditorShowsTheLossShareAndRecomputesOnLeaving) {
   testing_ui::ModalAnswerer dialogos;
   dialogos.On<fuel::TFormEditLMCNew>([](fuel::TFormEditLMCNew& e) {
     e.show();
+    QApplication::processEvents();
+    testing_ui::EsperaDentroDaMoldura(e, {e.GridFechamento, e.EditObservacao, e.btnSalvar, e.btnSair});
     ui::TDataSetModel* modelo = e.GridFechamento->Modelo();
     const int qtd = modelo->ColumnOfField("QTD");
     EXPECT_TRUE(modelo->setData(modelo->index(0, qtd), "4.198"));

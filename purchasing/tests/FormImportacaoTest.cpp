@@ -109,7 +109,7 @@ TEST_F(FormImportacaoTest, AssistenteGravaACompraPelasTresTelas) {
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODFORNEC WHERE CODIGO = 'FL-7'"), 1);
 }
 
-// The three steps keep a margin between the frame and their fields and
+// The three steps and the note picker keep a margin between the frame and their fields and
 // buttons, and their captions apart from their boxes.
 TEST_F(FormImportacaoTest, OsPassosTemMargemDaMoldura) {
   TImportacaoNFe imp = NotaComFiltro(802);
@@ -133,6 +133,8 @@ TEST_F(FormImportacaoTest, OsPassosTemMargemDaMoldura) {
   TFormImportatransportadora transporte(Dm(), imp);
   dentro(transporte, {transporte.editCNPJCPF_TRANSP, transporte.gridDuplicatas, transporte.cxButton1,
                       transporte.btnNext});
+  TFormAssociaNota associa(Dm());
+  dentro(associa, {associa.pNumero, associa.btnPesquisa, associa.btnImportar});
 }
 
 TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssociado) {

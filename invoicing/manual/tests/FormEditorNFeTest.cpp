@@ -347,6 +347,9 @@ TEST_F(EditorNFeTest, TransporteRateiaOFreteEDadosAdicionaisTerminamEmCrLf) {
     t.btnDesfazerClick();
     TFormDadostransportadora transporte(*editor_, t);
     transporte.FormShow();
+    transporte.show();
+    QApplication::processEvents();
+    testing_ui::EsperaDentroDaMoldura(transporte, {transporte.CodProd, transporte.EditFrete, transporte.btnGravar});
     Digitar(transporte.CodProd, std::to_string(kConsumidorSP));  // a customer is no carrier
     EXPECT_TRUE(mensagens.Saw("Código da transportadora não existe."));
     Digitar(transporte.CodProd, std::to_string(kTransportadora));
@@ -362,6 +365,9 @@ TEST_F(EditorNFeTest, TransporteRateiaOFreteEDadosAdicionaisTerminamEmCrLf) {
 
     TFormDadosAdicionais adicionais(Dm(), nota_->cdsNota);
     adicionais.FormShow();
+    adicionais.show();
+    QApplication::processEvents();
+    testing_ui::EsperaDentroDaMoldura(adicionais, {adicionais.Memo1, adicionais.btnGravar, adicionais.btnFechar});
     adicionais.Memo1->setPlainText("ABC");
     adicionais.btnGravarClick();
     EXPECT_EQ(Nota("CINFADCPL"), "ABC\r\n");
