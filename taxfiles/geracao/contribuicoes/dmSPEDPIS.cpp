@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Leitor.h"
 #include "platform/rtl/Strings.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 
@@ -32,13 +33,15 @@ constexpr const char* kItemValido = " COALESCE(C.CANCELADO, 'N') <> 'S' AND COAL
 
 // The period's parameters that the statement names: D1, D2 for date-time
 // columns, M1, M2 for day columns.
-void Periodo(db::TQuery& q, rtl::TDateTime inicio, rtl::TDateTime fim) {
+void Periodo(db::TParams& params, rtl::TDateTime inicio, rtl::TDateTime fim) {
   const rtl::TDateTime de = inicio.DateOnly(), ate = fim.DateOnly().IncDay(1);
   for (const auto& [nome, valor] : {std::pair{"D1", de}, std::pair{"D2", ate}})
-    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDateTime(valor);
+    if (db::TParam* param = params.FindParam(nome)) param->SetAsDateTime(valor);
   for (const auto& [nome, valor] : {std::pair{"M1", de}, std::pair{"M2", ate}})
-    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDate(valor);
+    if (db::TParam* param = params.FindParam(nome)) param->SetAsDate(valor);
 }
+
+void Periodo(db::TQuery& q, rtl::TDateTime inicio, rtl::TDateTime fim) { Periodo(q.Params(), inicio, fim); }
 
 void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
   q.Close();
@@ -80,22 +83,6 @@ void AbrirPorIds(db::TQuery& q, const std::string& sql, const std::vector<long l
 }
 
 }  // namespace
-
-// The columns of kItensDosCupons that the sums read.
-struct TColunasItemCupom {
-  explicit TColunasItemCupom(const db::TQuery& q)
-      : coo(q.FieldByName("COO")), serial(q.FieldByName("SERIAL")), nfce(q.FieldByName("NFCE")),
-        cupomCancelado(q.FieldByName("CUPOM_CANCELADO")), itemCancelado(q.FieldByName("ITEM_CANCELADO")),
-        produto(q.FieldByName("ID_PRODUTO")), unidade(q.FieldByName("UNIDADE")), cfop(q.FieldByName("CODIGOCFOP")),
-        liquido(q.FieldByName("VALOR_LIQ")), desconto(q.FieldByName("DESCONTO")),
-        descontoRateado(q.FieldByName("DESCONTO_RAT")), acrescimo(q.FieldByName("ACRESCIMO")),
-        acrescimoRateado(q.FieldByName("ACRESCIMO_RAT")), preco(q.FieldByName("VALOR")), quantidade(q.FieldByName("QTD")),
-        cstPis(q.FieldByName("PIS_CST")), aliqPis(q.FieldByName("PIS_ALIQ")), cstCofins(q.FieldByName("COFINS_CST")),
-        aliqCofins(q.FieldByName("COFINS_ALIQ")) {}
-  const db::TField &coo, &serial, &nfce, &cupomCancelado, &itemCancelado, &produto, &unidade, &cfop, &liquido,
-      &desconto, &descontoRateado, &acrescimo, &acrescimoRateado, &preco, &quantidade, &cstPis, &aliqPis, &cstCofins,
-      &aliqCofins;
-};
 
 TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
     : Contribuinte(conexao, "Contribuinte"),
@@ -216,27 +203,246 @@ void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
   LerCupons(p);
 }
 
+const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
+  static const screens::TIcmsCupom kSemItens;
+  return icmsCupons_ ? icmsCupons_->Do(coo, serial).icms : kSemItens;
+}
+
+const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) const {
+  static const TCupomNFCe kSemItens;
+  const auto c = cupons_.find(TChaveCupom{coo, rtl::Trim(serial)});
+  return c == cupons_.end() ? kSemItens : c->second;
+}
+
+std::vector<TGrupoNFCe> TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom) const {
+  std::vector<TGrupoNFCe> grupos;
+  grupos.reserve(cupom.Grupos);
+  for (std::size_t i = cupom.PrimeiroGrupo; i < cupom.PrimeiroGrupo + cupom.Grupos; ++i) {
+    const TGrupoGuardado& g = grupos_[i];
+    const TConfiguracaoGrupo& c = configuracoes_[g.configuracao];
+    grupos.push_back(GrupoNFCe(c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto));
+  }
+  return grupos;
+}
+
+std::size_t TdmSPEDPIS::TEspalhaConfiguracao::operator()(const TConfiguracaoGrupo& c) const {
+  std::size_t h = std::hash<std::string>()(c.cfop);
+  for (std::size_t parte : {std::hash<std::string>()(c.cstPis), std::hash<std::string>()(c.cstCofins),
+                            std::hash<double>()(c.aliqPis), std::hash<double>()(c.aliqCofins)})
+    h = h * 31 + parte;
+  return h;
+}
+
+std::uint32_t TdmSPEDPIS::Configuracao(TConfiguracaoGrupo configuracao) {
+  const auto [lugar, nova] =
+      posicaoConfiguracao_.try_emplace(configuracao, static_cast<std::uint32_t>(configuracoes_.size()));
+  if (nova) configuracoes_.push_back(std::move(configuracao));
+  return lugar->second;
+}
+
+void TdmSPEDPIS::AbrirItensNota(long long handle) {
+  sqlDadosC170.Close();
+  sqlDadosC170.SetSQL(
+      "SELECT I.*, P.COD_NATUREZA AS COD_NATUREZA FROM TNOTAITEM I LEFT JOIN PRODUTOS P ON P.ID = I.FK_PRODUTO"
+      " WHERE I.TNOTA = :HANDLE ORDER BY I.NORDEMITEM, I.HANDLE");
+  sqlDadosC170.ParamByName("HANDLE").SetAsInteger(handle);
+  sqlDadosC170.Open();
+}
+
+// What the consumer invoices' sums are made of (a named namespace: the
+// reader of the sums below, a member of TdmSPEDPIS, holds them).
+namespace somas_cupom {
+
+// The columns of kItensDosCupons that the sums read.
+struct TColunasItemCupom {
+  explicit TColunasItemCupom(const db::TLeitor& l)
+      : coo(l.FieldIndex("COO")), serial(l.FieldIndex("SERIAL")), nfce(l.FieldIndex("NFCE")),
+        cupomCancelado(l.FieldIndex("CUPOM_CANCELADO")), itemCancelado(l.FieldIndex("ITEM_CANCELADO")),
+        produto(l.FieldIndex("ID_PRODUTO")), unidade(l.FieldIndex("UNIDADE")), cfop(l.FieldIndex("CODIGOCFOP")),
+        liquido(l.FieldIndex("VALOR_LIQ")), desconto(l.FieldIndex("DESCONTO")),
+        descontoRateado(l.FieldIndex("DESCONTO_RAT")), acrescimo(l.FieldIndex("ACRESCIMO")),
+        acrescimoRateado(l.FieldIndex("ACRESCIMO_RAT")), preco(l.FieldIndex("VALOR")), quantidade(l.FieldIndex("QTD")),
+        cstPis(l.FieldIndex("PIS_CST")), aliqPis(l.FieldIndex("PIS_ALIQ")), cstCofins(l.FieldIndex("COFINS_CST")),
+        aliqCofins(l.FieldIndex("COFINS_ALIQ")) {}
+  const int coo, serial, nfce, cupomCancelado, itemCancelado, produto, unidade, cfop, liquido, desconto,
+      descontoRateado, acrescimo, acrescimoRateado, preco, quantidade, cstPis, aliqPis, cstCofins, aliqCofins;
+};
+
+// COALESCE(campo, 'N') <> 'S'.
+bool Valido(const db::TLeitor& l, int cancelado) { return l.IsNull(cancelado) || l.AsString(cancelado) != "S"; }
+
+// One C175 group of a consumer invoice's items while they are summed.
+struct TGrupoDeItens {
+  // In the order of the group's ORDER BY.
+  rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
+  std::string cfopTexto;
+  rtl::Currency operacao, desconto;
+
+  int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
+    for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
+                       &TGrupoDeItens::aliqPis, &TGrupoDeItens::aliqCofins})
+      if (const int c = screens::ComparaNaOrdemDoBanco(this->*campo, o.*campo, vaziosPrimeiro); c != 0) return c;
+    return 0;
+  }
+};
+
+void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l, const TColunasItemCupom& c,
+                 rtl::Currency liquido, rtl::Currency desconto, bool vaziosPrimeiro) {
+  TGrupoDeItens item{l.Value(c.cfop), l.Value(c.cstPis), l.Value(c.cstCofins), l.Value(c.aliqPis),
+                     l.Value(c.aliqCofins), {}, {}, {}};
+  auto g = std::find_if(grupos.begin(), grupos.end(),
+                        [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
+  if (g == grupos.end()) {
+    item.cfopTexto = l.AsString(c.cfop);
+    g = grupos.insert(grupos.end(), std::move(item));
+  }
+  g->operacao += liquido;
+  g->desconto += desconto;
+}
+
+// Adds the current item of an NFC-e to its sums and groups.
+void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l,
+              const TColunasItemCupom& c, bool vaziosPrimeiro) {
+  if (!Valido(l, c.itemCancelado)) return;
+  const rtl::Currency liquido = l.AsCurrency(c.liquido);
+  const rtl::Currency desconto = l.AsCurrency(c.desconto) + l.AsCurrency(c.descontoRateado);
+  cupom.Documento.Soma(liquido);
+  cupom.Desconto.Soma(desconto);
+  if (!l.IsNull(c.preco) && !l.IsNull(c.quantidade))
+    cupom.Mercadorias.SomaProduto(l.AsCurrency(c.preco), Milionesimos(l.AsFloat(c.quantidade)));
+  cupom.Outras.Soma(l.AsCurrency(c.acrescimo) + l.AsCurrency(c.acrescimoRateado));
+  cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqPis)));
+  cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqCofins)));
+  // A cancelled invoice has no C175.
+  if (Valido(l, c.cupomCancelado)) SomaAoGrupo(grupos, l, c, liquido, desconto, vaziosPrimeiro);
+}
+
+}  // namespace somas_cupom
+
+using namespace somas_cupom;
+
+// Each consumer invoice's items usually come together, and are summed as the
+// next invoice begins; when one comes again later, the sums start over with
+// every invoice's groups kept apart until the end (in the ICMS sums' next
+// pass, or in a pass of their own). Every row also lists its item and unit.
+class TdmSPEDPIS::TLeituraDosCupons : public screens::TItensDoLeitor {
+public:
+  TLeituraDosCupons(TdmSPEDPIS& dados, db::TLeitor& l, std::unordered_set<long long>& produtos, bool vaziosPrimeiro)
+      : TItensDoLeitor(l), dados_(dados), c_(l), produtos_(produtos), vaziosPrimeiro_(vaziosPrimeiro) {}
+
+  // After the ICMS sums: every invoice's sums complete.
+  void Conclui() {
+    if (modo_ == Modo::Desfeito) {
+      Recomeca();
+      for (Leitor().Open(); Leitor().Next();)
+        if (Leitor().AsInteger(c_.nfce) == 1) SomaEspalhado();
+    }
+    if (modo_ == Modo::Seguidos) {
+      if (cupom_) Fecha(*cupom_, doCupom_);
+    } else {
+      for (auto& [chave, seus] : espalhados_) Fecha(dados_.cupons_[chave], seus);
+    }
+    cupom_ = nullptr;
+  }
+
+protected:
+  void Lida(bool primeira) override {
+    if (primeira && lida_) Recomeca();  // a pass of its own for the ICMS sums: these start over too
+    lida_ = true;
+    const db::TLeitor& l = Leitor();
+    if (!l.IsNull(c_.produto)) produtos_.insert(l.AsInteger(c_.produto));
+    if (!l.IsNull(c_.unidade)) dados_.unidades_.insert(l.AsString(c_.unidade));
+    if (l.AsInteger(c_.nfce) != 1) return;
+    if (modo_ == Modo::Seguidos) SomaSeguido();
+    else if (modo_ == Modo::Espalhados) SomaEspalhado();
+  }
+
+private:
+  enum class Modo { Seguidos, Desfeito, Espalhados };
+
+  void SomaSeguido() {
+    const db::TLeitor& l = Leitor();
+    const long long coo = l.AsInteger(c_.coo);
+    if (std::string serial = rtl::Trim(l.AsString(c_.serial)); !cupom_ || coo != atual_.coo || serial != atual_.serial) {
+      if (cupom_) Fecha(*cupom_, doCupom_);
+      atual_ = TChaveCupom{coo, std::move(serial)};
+      const auto [lugar, novo] = dados_.cupons_.try_emplace(atual_);
+      if (!novo) {
+        Recomeca();
+        modo_ = Modo::Desfeito;  // the rest of the pass is left alone
+        return;
+      }
+      cupom_ = &lugar->second;
+    }
+    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_);
+  }
+
+  void SomaEspalhado() {
+    const db::TLeitor& l = Leitor();
+    const TChaveCupom chave{l.AsInteger(c_.coo), rtl::Trim(l.AsString(c_.serial))};
+    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_);
+  }
+
+  // An invoice's groups, sorted, kept as its C175 (and emptied).
+  void Fecha(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos) {
+    std::sort(grupos.begin(), grupos.end(), [this](const TGrupoDeItens& a, const TGrupoDeItens& b) {
+      return a.Compara(b, vaziosPrimeiro_) < 0;
+    });
+    cupom.PrimeiroGrupo = dados_.grupos_.size();
+    cupom.Grupos = grupos.size();
+    for (TGrupoDeItens& g : grupos) {
+      const std::uint32_t configuracao = dados_.Configuracao(
+          {std::move(g.cfopTexto), CstContribuicaoItem(g.cstPis, false), CstContribuicaoItem(g.cstCofins, false),
+           g.aliqPis.AsFloat(), g.aliqCofins.AsFloat()});
+      dados_.grupos_.push_back({configuracao, g.operacao, g.desconto});
+    }
+    grupos.clear();
+  }
+
+  // Every sum dropped; the invoices go through espalhados_ from now on.
+  void Recomeca() {
+    dados_.cupons_.clear();
+    dados_.grupos_.clear();
+    doCupom_.clear();
+    espalhados_.clear();
+    cupom_ = nullptr;
+    modo_ = Modo::Espalhados;
+  }
+
+  TdmSPEDPIS& dados_;
+  const TColunasItemCupom c_;
+  std::unordered_set<long long>& produtos_;
+  const bool vaziosPrimeiro_;
+  Modo modo_ = Modo::Seguidos;
+  bool lida_ = false;  // a row was read before
+  std::vector<TGrupoDeItens> doCupom_;
+  TChaveCupom atual_{0, {}};
+  TCupomNFCe* cupom_ = nullptr;
+  std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> espalhados_;
+};
+
 void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
   if (lidos_ == p) return;
   lidos_.reset();
   cupons_.clear();
   grupos_.clear();
+  configuracoes_.clear();
+  posicaoConfiguracao_.clear();
   produtos_.clear();
   unidades_.clear();
-  db::TQuery itens(conexao_, "sqlItensCupons");
-  Abrir(itens, kItensDosCupons, p);
-  const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
-  icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(itens, vaziosPrimeiro);
-  const TColunasItemCupom colunas(itens);
-  // At most a group per item: the groups are never moved while they are summed.
-  grupos_.reserve(static_cast<std::size_t>(itens.RecordCount()));
-  if (!SomarSeguidos(itens, colunas, vaziosPrimeiro)) SomarEspalhados(itens, colunas, vaziosPrimeiro);
   std::unordered_set<long long> produtos;
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (!colunas.produto.IsNull()) produtos.insert(colunas.produto.AsInteger());
-    if (!colunas.unidade.IsNull()) unidades_.insert(colunas.unidade.AsString());
+  {
+    db::TLeitor itens(conexao_, "sqlItensCupons");
+    itens.SetSQL(kItensDosCupons);
+    itens.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+    Periodo(itens.Params(), p.Inicio, p.Fim);
+    itens.Open();
+    const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
+    TLeituraDosCupons leitura(*this, itens, produtos, vaziosPrimeiro);
+    icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(leitura, vaziosPrimeiro);
+    leitura.Conclui();
   }
-  itens.Close();
+  db::TQuery itens(conexao_, "sqlItensNotas");
   // The notes' items.
   Abrir(itens,
         std::string("SELECT I.FK_PRODUTO AS ID_PRODUTO, I.CUNIDADECOMERCIAL AS UNIDADE FROM TNOTAITEM I"
@@ -257,130 +463,6 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
       if (!f.IsNull()) unidades_.insert(f.AsString());
   }
   lidos_ = p;
-}
-
-const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
-  static const screens::TIcmsCupom kSemItens;
-  return icmsCupons_ ? icmsCupons_->Do(coo, serial).icms : kSemItens;
-}
-
-const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) const {
-  static const TCupomNFCe kSemItens;
-  const auto c = cupons_.find(TChaveCupom{coo, rtl::Trim(serial)});
-  return c == cupons_.end() ? kSemItens : c->second;
-}
-
-std::span<const TGrupoNFCe> TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom) const {
-  return std::span<const TGrupoNFCe>(grupos_).subspan(cupom.PrimeiroGrupo, cupom.Grupos);
-}
-
-void TdmSPEDPIS::AbrirItensNota(long long handle) {
-  sqlDadosC170.Close();
-  sqlDadosC170.SetSQL(
-      "SELECT I.*, P.COD_NATUREZA AS COD_NATUREZA FROM TNOTAITEM I LEFT JOIN PRODUTOS P ON P.ID = I.FK_PRODUTO"
-      " WHERE I.TNOTA = :HANDLE ORDER BY I.NORDEMITEM, I.HANDLE");
-  sqlDadosC170.ParamByName("HANDLE").SetAsInteger(handle);
-  sqlDadosC170.Open();
-}
-
-namespace {
-
-// COALESCE(campo, 'N') <> 'S'.
-bool Valido(const db::TField& cancelado) { return cancelado.IsNull() || cancelado.AsString() != "S"; }
-
-// One C175 group of a consumer invoice's items while they are summed.
-struct TGrupoDeItens {
-  // In the order of the group's ORDER BY.
-  rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
-  std::string cfopTexto;
-  rtl::Currency operacao, desconto;
-
-  int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
-    for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
-                       &TGrupoDeItens::aliqPis, &TGrupoDeItens::aliqCofins})
-      if (const int c = screens::ComparaNaOrdemDoBanco(this->*campo, o.*campo, vaziosPrimeiro); c != 0) return c;
-    return 0;
-  }
-};
-
-void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const TColunasItemCupom& c, rtl::Currency liquido,
-                 rtl::Currency desconto, bool vaziosPrimeiro) {
-  TGrupoDeItens item{c.cfop.Value(), c.cstPis.Value(), c.cstCofins.Value(), c.aliqPis.Value(),
-                     c.aliqCofins.Value(), {}, {}, {}};
-  auto g = std::find_if(grupos.begin(), grupos.end(),
-                        [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
-  if (g == grupos.end()) {
-    item.cfopTexto = c.cfop.AsString();
-    g = grupos.insert(grupos.end(), std::move(item));
-  }
-  g->operacao += liquido;
-  g->desconto += desconto;
-}
-
-// Adds the current item of an NFC-e to its sums and groups.
-void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const TColunasItemCupom& c, bool vaziosPrimeiro) {
-  if (!Valido(c.itemCancelado)) return;
-  const rtl::Currency liquido = c.liquido.AsCurrency();
-  const rtl::Currency desconto = c.desconto.AsCurrency() + c.descontoRateado.AsCurrency();
-  cupom.Documento.Soma(liquido);
-  cupom.Desconto.Soma(desconto);
-  if (!c.preco.IsNull() && !c.quantidade.IsNull())
-    cupom.Mercadorias.SomaProduto(c.preco.AsCurrency(), Milionesimos(c.quantidade.AsFloat()));
-  cupom.Outras.Soma(c.acrescimo.AsCurrency() + c.acrescimoRateado.AsCurrency());
-  cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqPis.AsFloat()));
-  cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqCofins.AsFloat()));
-  // A cancelled invoice has no C175.
-  if (Valido(c.cupomCancelado)) SomaAoGrupo(grupos, c, liquido, desconto, vaziosPrimeiro);
-}
-
-// An invoice's groups, sorted, appended to `destino` as its C175 (and emptied).
-void Fecha(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, std::vector<TGrupoNFCe>& destino,
-           bool vaziosPrimeiro) {
-  std::sort(grupos.begin(), grupos.end(), [vaziosPrimeiro](const TGrupoDeItens& a, const TGrupoDeItens& b) {
-    return a.Compara(b, vaziosPrimeiro) < 0;
-  });
-  cupom.PrimeiroGrupo = destino.size();
-  cupom.Grupos = grupos.size();
-  for (TGrupoDeItens& g : grupos)
-    destino.push_back(GrupoNFCe(std::move(g.cfopTexto), g.cstPis, g.cstCofins, g.aliqPis.AsFloat(),
-                                g.aliqCofins.AsFloat(), g.operacao, g.desconto));
-  grupos.clear();
-}
-
-}  // namespace
-
-bool TdmSPEDPIS::SomarSeguidos(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro) {
-  std::vector<TGrupoDeItens> doCupom;
-  TChaveCupom atual{0, {}};
-  TCupomNFCe* cupom = nullptr;
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (c.nfce.AsInteger() != 1) continue;
-    const long long coo = c.coo.AsInteger();
-    if (std::string serial = rtl::Trim(c.serial.AsString()); !cupom || coo != atual.coo || serial != atual.serial) {
-      if (cupom) Fecha(*cupom, doCupom, grupos_, vaziosPrimeiro);
-      atual = TChaveCupom{coo, std::move(serial)};
-      const auto [lugar, novo] = cupons_.try_emplace(atual);
-      if (!novo) {
-        cupons_.clear();
-        grupos_.clear();
-        return false;
-      }
-      cupom = &lugar->second;
-    }
-    SomaItem(*cupom, doCupom, c, vaziosPrimeiro);
-  }
-  if (cupom) Fecha(*cupom, doCupom, grupos_, vaziosPrimeiro);
-  return true;
-}
-
-void TdmSPEDPIS::SomarEspalhados(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro) {
-  std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> grupos;
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (c.nfce.AsInteger() != 1) continue;
-    const TChaveCupom chave{c.coo.AsInteger(), rtl::Trim(c.serial.AsString())};
-    SomaItem(cupons_[chave], grupos[chave], c, vaziosPrimeiro);
-  }
-  for (auto& [chave, seus] : grupos) Fecha(cupons_[chave], seus, grupos_, vaziosPrimeiro);
 }
 
 void TdmSPEDPIS::AbrirECFs(const TPeriodo& p) {

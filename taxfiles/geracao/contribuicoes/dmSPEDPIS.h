@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -66,8 +65,6 @@ struct TCupomNFCe {
   std::size_t PrimeiroGrupo = 0, Grupos = 0;
 };
 
-struct TColunasItemCupom;
-
 class TdmSPEDPIS {
 public:
   explicit TdmSPEDPIS(db::TCustomConnection& conexao);
@@ -107,7 +104,7 @@ public:
   // in the order the database would sort them (CFOP, PIS CST, COFINS CST,
   // PIS rate, COFINS rate); all empty for one without items.
   const TCupomNFCe& Cupom(long long coo, const std::string& serial) const;
-  std::span<const TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
+  std::vector<TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
   void AbrirItensNota(long long handle);
   // Fiscal printers (registered printers with coupons in the period), their
   // reductions, and a reduction day's PIS and COFINS lines.
@@ -121,13 +118,12 @@ public:
   std::string BuscarContaBloco(const std::string& bloco, const std::string& natureza);
 
 private:
-  // The period's coupon items, read once a run: their ICMS, the consumer
-  // invoices' sums, and the items and units block 0 lists.
+  // The period's coupon items, read once a run in one pass of a reader:
+  // their ICMS, the consumer invoices' sums, and the items and units block 0
+  // lists.
   void LerCupons(const TPeriodo& p);
-  // Every consumer invoice's sums (Cupom) from the items open in `itens`,
-  // whose rows usually come together for each; false when one comes again later.
-  bool SomarSeguidos(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro);
-  void SomarEspalhados(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro);
+  // The consumer invoices' sums from the rows as the ICMS sums read them.
+  class TLeituraDosCupons;
   void AbrirProdutosDe(std::size_t primeiro);
   void AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empresa, const std::string& serial,
                           rtl::TDateTime dia);
@@ -146,7 +142,24 @@ private:
     }
   };
   std::unordered_map<TChaveCupom, TCupomNFCe, TEspalhaCupom> cupons_;
-  std::vector<TGrupoNFCe> grupos_;
+  // A month's C175 groups, kept small: each one's CFOP, CSTs and rates (a
+  // setting most of them share) once in configuracoes_, by position.
+  struct TConfiguracaoGrupo {
+    std::string cfop, cstPis, cstCofins;
+    double aliqPis = 0, aliqCofins = 0;
+    bool operator==(const TConfiguracaoGrupo&) const = default;
+  };
+  struct TEspalhaConfiguracao {
+    std::size_t operator()(const TConfiguracaoGrupo& c) const;
+  };
+  struct TGrupoGuardado {
+    std::uint32_t configuracao;
+    rtl::Currency operacao, desconto;
+  };
+  std::uint32_t Configuracao(TConfiguracaoGrupo configuracao);
+  std::vector<TGrupoGuardado> grupos_;
+  std::vector<TConfiguracaoGrupo> configuracoes_;
+  std::unordered_map<TConfiguracaoGrupo, std::uint32_t, TEspalhaConfiguracao> posicaoConfiguracao_;
   std::optional<TPeriodo> lidos_;  // the period LerCupons read
   std::vector<long long> produtos_;  // of the period, by ID
   std::unordered_set<std::string> unidades_;  // of the period's items and products
