@@ -69,13 +69,16 @@ TCacheDaGeracao::TCacheDaGeracao(db::TCustomConnection& conexao) {
   db::TConnection& c = conexao.StatementConnection();
   if (c.Engine() != db::TEngine::SQLite) return;
   anterior_ = c.ExecScalar("PRAGMA cache_size");
+  mapeadoAntes_ = c.ExecScalar("PRAGMA mmap_size");
   c.ExecSQL("PRAGMA cache_size = -65536");
+  c.ExecSQL("PRAGMA mmap_size = " + std::to_string(kMapeado));
   conexao_ = &c;
 }
 
 TCacheDaGeracao::~TCacheDaGeracao() {
   if (!conexao_) return;
   try {
+    conexao_->ExecSQL("PRAGMA mmap_size = " + std::to_string(mapeadoAntes_.AsInteger()));
     conexao_->ExecSQL("PRAGMA cache_size = " + std::to_string(anterior_.AsInteger()));
   } catch (const std::exception&) {
     // A connection lost meanwhile has no cache to give back.
@@ -164,19 +167,12 @@ bool SemAliquota(std::string_view codigo) {
 
 bool Monofasico(std::string_view codigo) { return codigo == "02" || codigo == "15" || codigo == "53" || codigo == "61"; }
 
-namespace {
-constexpr std::size_t kGruposPorCupom = 4;
-}  // namespace
-
 void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor) {
   const std::string_view codigo = Tributacao(cst);
   const rtl::Currency taxa = SemAliquota(codigo) ? rtl::Currency() : rtl::Currency::FromDouble(rtl::RoundTo(aliquota, 2));
   auto g = std::find_if(grupos_.begin(), grupos_.end(),
                         [&](const Grupo& x) { return x.cst == cst && x.cfop == cfop && x.aliquota == taxa; });
-  if (g == grupos_.end()) {
-    if (grupos_.empty()) grupos_.reserve(kGruposPorCupom);  // one allocation for a coupon's few groups
-    g = grupos_.insert(grupos_.end(), Grupo{cst, cfop, taxa, {}, {}});
-  }
+  if (g == grupos_.end()) g = grupos_.insert(grupos_.end(), Grupo{cst, cfop, taxa, {}, {}});
   g->operacao += valor;
   if (!Monofasico(codigo) && taxa.Scaled() != 0) g->base += valor;
 }
@@ -276,6 +272,9 @@ void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool
   std::sort(grupos.begin(), grupos.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
     return Compara(a, b, vaziosPrimeiro) < 0;
   });
+  // One allocation of the groups' size (a month holds a great many coupons).
+  cupom.icms.Reserva(static_cast<std::size_t>(
+      std::count_if(grupos.begin(), grupos.end(), [](const GrupoDeItens& g) { return g.comValor; })));
   for (const auto& g : grupos) {
     if (!g.comValor) continue;
     cupom.icms.Soma(CstIcms(g.origem.AsString(), g.cst.AsString()), rtl::Trim(g.cfop.AsString()),

@@ -85,8 +85,9 @@ public:
   TCacheDaGeracao& operator=(const TCacheDaGeracao&) = delete;
 
 private:
+  static constexpr long long kMapeado = 256LL << 20;
   db::TConnection* conexao_ = nullptr;
-  rtl::Variant anterior_;
+  rtl::Variant anterior_, mapeadoAntes_;
 };
 
 // A generation stopped: the file is not written, and the message says where
@@ -187,6 +188,8 @@ public:
     rtl::Currency aliquota, operacao, base;
     rtl::Currency Icms() const { return Percentual(base, aliquota); }
   };
+  // Room for `grupos` groups.
+  void Reserva(std::size_t grupos) { grupos_.reserve(grupos); }
   // The items of one group (the coupon statement's SUM of their net values).
   void Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor);
   const std::vector<Grupo>& Grupos() const { return grupos_; }
