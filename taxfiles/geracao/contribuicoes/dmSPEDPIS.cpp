@@ -67,6 +67,36 @@ const std::string kItensDosCupons =
     " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
     " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" + kCupons;
 
+// The documents of block C: the notes ...
+const std::string kNotasC100 =
+    std::string(
+        "SELECT N.HANDLE AS HANDLE, CASE WHEN N.CTIPONFE = '2' THEN '0' ELSE '1' END AS TIPONFE,"
+        " CASE WHEN N.CTIPONFE = '2' THEN '1' ELSE '0' END AS TIPOEMITENTE, N.FK_CLIENTE AS FK_CLIENTE,"
+        " N.CMODELONF AS CMODELONF,"
+        " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' WHEN") +
+    kDenegada + " THEN '04' ELSE '00' END AS SITUACAONFE,"
+    " CAST(N.NSERIE AS VARCHAR(10)) AS NSERIE, N.NUMERONF AS NUMERONF, N.CCHAVENFE AS CCHAVENFE,"
+    " N.DDATAEMIT AS DDATAEMIT, N.DDATAENTSAIDA AS DDATAENTSAIDA, N.NTVNF AS NTVNF,"
+    " N.NINDFORMAPAGAMENTO AS NINDFORMAPAGAMENTO, N.NTVDESC AS NTVDESC, N.NTVPROD_SERV AS NTVPROD_SERV,"
+    " N.CMODFRETE AS CMODFRETE, N.NTVFRETE AS NTVFRETE, N.NTVOUTRO AS NTVOUTRO, N.NTVSEGURO AS NTVSEGURO,"
+    " N.NTVBCICMS AS NTVBCICMS, N.NTVICMS AS NTVICMS, N.NTVBCICMSST AS NTVBCICMSST, N.NTICMSST AS NTICMSST,"
+    " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
+    " 0 AS ORIGEM FROM TNOTA N WHERE" +
+    kNotasArquivadas;
+// ... and the authorised consumer invoices with items, in the same columns
+// (their amounts are their items' sums: Cupom).
+const std::string kCuponsComItens = std::string(kCupons) + " AND" + kNFCe +
+                                    " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)";
+const std::string kCuponsC100 =
+    "SELECT C.COO AS HANDLE, '1' AS TIPONFE, '0' AS TIPOEMITENTE, NULL AS FK_CLIENTE, '65' AS CMODELONF,"
+    " CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END AS SITUACAONFE, CAST(C.SERIENFCE AS VARCHAR(10)) AS NSERIE,"
+    " C.NUMERONFCE AS NUMERONF, C.CHAVENFCE AS CCHAVENFE, C.DATA_MOVIMENTO AS DDATAEMIT,"
+    " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA) AS DDATAENTSAIDA, 0 AS NTVNF, 1 AS NINDFORMAPAGAMENTO, 0 AS NTVDESC,"
+    " 0 AS NTVPROD_SERV, '9' AS CMODFRETE, 0 AS NTVFRETE, 0 AS NTVOUTRO, 0 AS NTVSEGURO, 0 AS NTVBCICMS, 0 AS NTVICMS,"
+    " 0 AS NTVBCICMSST, 0 AS NTICMSST, 0 AS NTVIPI, 0 AS NTVPIS, 0 AS NTVCOFINS, C.SERIAL AS SERIAL, 1 AS ORIGEM"
+    " FROM CF_CUPOM C WHERE" +
+    kCuponsComItens;
+
 // Opens `sql` on at most `quantos` of the IDs, from `primeiro` on: its ":IDS"
 // becomes their parameters (NULL for none, which matches no row).
 void AbrirPorIds(db::TQuery& q, const std::string& sql, const std::vector<long long>& ids, std::size_t primeiro,
@@ -98,6 +128,7 @@ TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
       sqlDadosC405(conexao, "sqlDadosC405"),
       sqlDadosC481(conexao, "sqlDadosC481"),
       sqlDadosC485(conexao, "sqlDadosC485"),
+      sqlCupons(conexao, "sqlCupons"),
       conexao_(conexao) {}
 
 void TdmSPEDPIS::AbrirEmpresa(int empresa) {
@@ -175,32 +206,36 @@ void TdmSPEDPIS::AbrirContas() {
 }
 
 void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
-  Abrir(sqlDadosC100,
-        std::string(
-            "SELECT N.HANDLE AS HANDLE, CASE WHEN N.CTIPONFE = '2' THEN '0' ELSE '1' END AS TIPONFE,"
-            " CASE WHEN N.CTIPONFE = '2' THEN '1' ELSE '0' END AS TIPOEMITENTE, N.FK_CLIENTE AS FK_CLIENTE,"
-            " N.CMODELONF AS CMODELONF,"
-            " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' WHEN") +
-            kDenegada + " THEN '04' ELSE '00' END AS SITUACAONFE,"
-            " CAST(N.NSERIE AS VARCHAR(10)) AS NSERIE, N.NUMERONF AS NUMERONF, N.CCHAVENFE AS CCHAVENFE,"
-            " N.DDATAEMIT AS DDATAEMIT, N.DDATAENTSAIDA AS DDATAENTSAIDA, N.NTVNF AS NTVNF,"
-            " N.NINDFORMAPAGAMENTO AS NINDFORMAPAGAMENTO, N.NTVDESC AS NTVDESC, N.NTVPROD_SERV AS NTVPROD_SERV,"
-            " N.CMODFRETE AS CMODFRETE, N.NTVFRETE AS NTVFRETE, N.NTVOUTRO AS NTVOUTRO, N.NTVSEGURO AS NTVSEGURO,"
-            " N.NTVBCICMS AS NTVBCICMS, N.NTVICMS AS NTVICMS, N.NTVBCICMSST AS NTVBCICMSST, N.NTICMSST AS NTICMSST,"
-            " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
-            " 0 AS ORIGEM FROM TNOTA N WHERE" +
-            kNotasArquivadas +
-            // The consumer invoices' amounts are their items' sums (Cupom).
-            " UNION ALL"
-            " SELECT C.COO, '1', '0', NULL, '65', CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END,"
-            " CAST(C.SERIENFCE AS VARCHAR(10)), C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
-            " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA), 0, 1, 0, 0, '9', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, C.SERIAL, 1"
-            " FROM CF_CUPOM C WHERE" +
-            kCupons + " AND" + kNFCe +
-            " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)"
-            " ORDER BY 28, 10, 1",
-        p);
+  Abrir(sqlDadosC100, kNotasC100 + " UNION ALL " + kCuponsC100 + " ORDER BY 28, 10, 1", p);
   LerCupons(p);
+}
+
+void TdmSPEDPIS::AbrirNotas(const TPeriodo& p) {
+  Abrir(sqlDadosC100, kNotasC100 + " ORDER BY 10, 1", p);
+  LerCupons(p);
+}
+
+int TdmSPEDPIS::CuponsDoPeriodo(const TPeriodo& p) {
+  LerCupons(p);
+  if (cuponsDocumentos_) return *cuponsDocumentos_;
+  db::TParams params;
+  for (const char* nome : {"EMPRESA", "M1", "M2"}) params.Add(nome);
+  params.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+  Periodo(params, p.Inicio, p.Fim);
+  cuponsDocumentos_ = static_cast<int>(
+      conexao_.StatementConnection().ExecScalar("SELECT COUNT(*) FROM CF_CUPOM C WHERE" + kCuponsComItens, params)
+          .AsInteger());
+  return *cuponsDocumentos_;
+}
+
+db::TLeitor& TdmSPEDPIS::AbrirCupons(const TPeriodo& p) {
+  sqlCupons.SetSQL(kCuponsC100 + " ORDER BY 10, 1");
+  // An expression, of no declared type in SQLite.
+  sqlCupons.SetFieldType("DDATAENTSAIDA", db::TFieldType::DateTime);
+  sqlCupons.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+  Periodo(sqlCupons.Params(), p.Inicio, p.Fim);
+  sqlCupons.Open();
+  return sqlCupons;
 }
 
 const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
@@ -345,20 +380,38 @@ public:
     cupom_ = nullptr;
   }
 
+  // The consumer invoices with items, when the ICMS sums read each one's
+  // rows together (so that each begins once).
+  std::optional<int> Cupons() const { return contados_ ? std::optional<int>(cupons_) : std::nullopt; }
+
 protected:
   void Lida(bool primeira) override {
-    if (primeira && lida_) Recomeca();  // a pass of its own for the ICMS sums: these start over too
+    if (primeira && lida_) {
+      Recomeca();  // a pass of its own for the ICMS sums: these start over too
+      contados_ = false;
+    }
     lida_ = true;
     const db::TLeitor& l = Leitor();
     if (!l.IsNull(c_.produto)) produtos_.insert(l.AsInteger(c_.produto));
     if (!l.IsNull(c_.unidade)) dados_.unidades_.insert(l.AsString(c_.unidade));
     if (l.AsInteger(c_.nfce) != 1) return;
+    Conta();
     if (modo_ == Modo::Seguidos) SomaSeguido();
     else if (modo_ == Modo::Espalhados) SomaEspalhado();
   }
 
 private:
   enum class Modo { Seguidos, Desfeito, Espalhados };
+
+  void Conta() {
+    const db::TLeitor& l = Leitor();
+    const long long coo = l.AsInteger(c_.coo);
+    const std::string& serial = l.AsString(c_.serial);
+    if (cupons_ > 0 && coo == cooContado_ && serial == serialContado_) return;
+    ++cupons_;
+    cooContado_ = coo;
+    serialContado_ = serial;
+  }
 
   void SomaSeguido() {
     const db::TLeitor& l = Leitor();
@@ -415,6 +468,10 @@ private:
   const bool vaziosPrimeiro_;
   Modo modo_ = Modo::Seguidos;
   bool lida_ = false;  // a row was read before
+  bool contados_ = true;
+  int cupons_ = 0;
+  long long cooContado_ = 0;
+  std::string serialContado_;
   std::vector<TGrupoDeItens> doCupom_;
   TChaveCupom atual_{0, {}};
   TCupomNFCe* cupom_ = nullptr;
@@ -425,6 +482,7 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
   if (lidos_ == p) return;
   lidos_.reset();
   cupons_.clear();
+  cuponsDocumentos_.reset();
   grupos_.clear();
   configuracoes_.clear();
   posicaoConfiguracao_.clear();
@@ -441,6 +499,7 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
     TLeituraDosCupons leitura(*this, itens, produtos, vaziosPrimeiro);
     icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(leitura, vaziosPrimeiro);
     leitura.Conclui();
+    cuponsDocumentos_ = leitura.Cupons();
   }
   db::TQuery itens(conexao_, "sqlItensNotas");
   // The notes' items.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/db/CustomConnection.h"
+#include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -73,6 +74,7 @@ public:
   db::TQuery Contribuinte, Contabilista;
   db::TQuery sqlClientes, sqlUnidades, sqlProdutos, sqlCFOP, sqlContas;
   db::TQuery sqlDadosC100, sqlDadosC170, sqlDadosC400, sqlDadosC405, sqlDadosC481, sqlDadosC485;
+  db::TLeitor sqlCupons;
 
   // The company record and the accountant (the first one registered).
   void AbrirEmpresa(int empresa);
@@ -96,6 +98,13 @@ public:
   // period's coupon items that also gives block 0 their items and units,
   // read once a run (from AbrirEmpresa on).
   void AbrirDocumentos(const TPeriodo& p);
+  // The same documents apart, in the same columns and order: the notes in
+  // sqlDadosC100, then the consumer invoices (CuponsDoPeriodo of them) read
+  // one by one from the reader AbrirCupons opens, so that a month of them
+  // is never held whole.
+  void AbrirNotas(const TPeriodo& p);
+  int CuponsDoPeriodo(const TPeriodo& p);
+  db::TLeitor& AbrirCupons(const TPeriodo& p);
   // The ICMS base and amount of a consumer invoice of the documents opened,
   // by the same rule as the other tax files (TIcmsCupom); empty for one
   // without items.
@@ -142,6 +151,7 @@ private:
     }
   };
   std::unordered_map<TChaveCupom, TCupomNFCe, TEspalhaCupom> cupons_;
+  std::optional<int> cuponsDocumentos_;  // the C100 of consumer invoices, when known
   // A month's C175 groups, kept small: each one's CFOP, CSTs and rates (a
   // setting most of them share) once in configuracoes_, by position.
   struct TConfiguracaoGrupo {
