@@ -229,6 +229,8 @@ public:
   TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro);
   // The invoice's sums; all zero when none of its items counted.
   const Cupom& Do(std::int64_t coo, const std::string& serial) const;
+  // Whether the statement gave any item of the invoice (that counted or not).
+  bool ComItens(std::int64_t coo, const std::string& serial) const { return cupons_.contains(Chave{coo, serial}); }
 
 private:
   struct Chave {

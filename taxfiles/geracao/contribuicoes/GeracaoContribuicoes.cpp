@@ -300,7 +300,8 @@ void TGeracao::BlocoC() {
     ~TFecha() { leitor.Close(); }
   } fecha{cupons};
   const TLinhaDoCupom cupom(cupons);
-  while (cupons.Next()) Documento(cupom, i, n);
+  while (cupons.Next())
+    if (dados_.ComItens(cupom.Inteiro(CampoC100::Handle), cupom.Texto(CampoC100::Serial))) Documento(cupom, i, n);
   Onde.Limpa();
   sped_.WriteBloco_C(true);
   Linha("Finalizado Bloco C...");

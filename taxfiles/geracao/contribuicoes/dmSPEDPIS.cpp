@@ -83,10 +83,10 @@ const std::string kNotasC100 =
     " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
     " 0 AS ORIGEM FROM TNOTA N WHERE" +
     kNotasArquivadas;
-// ... and the authorised consumer invoices with items, in the same columns
-// (their amounts are their items' sums: Cupom).
-const std::string kCuponsComItens = std::string(kCupons) + " AND" + kNFCe +
-                                    " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)";
+// ... and the authorised consumer invoices with items (kComItens), in the
+// same columns (their amounts are their items' sums: Cupom).
+constexpr const char* kComItens =
+    " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)";
 const std::string kCuponsC100 =
     "SELECT C.COO AS HANDLE, '1' AS TIPONFE, '0' AS TIPOEMITENTE, NULL AS FK_CLIENTE, '65' AS CMODELONF,"
     " CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END AS SITUACAONFE, CAST(C.SERIENFCE AS VARCHAR(10)) AS NSERIE,"
@@ -95,7 +95,7 @@ const std::string kCuponsC100 =
     " 0 AS NTVPROD_SERV, '9' AS CMODFRETE, 0 AS NTVFRETE, 0 AS NTVOUTRO, 0 AS NTVSEGURO, 0 AS NTVBCICMS, 0 AS NTVICMS,"
     " 0 AS NTVBCICMSST, 0 AS NTICMSST, 0 AS NTVIPI, 0 AS NTVPIS, 0 AS NTVCOFINS, C.SERIAL AS SERIAL, 1 AS ORIGEM"
     " FROM CF_CUPOM C WHERE" +
-    kCuponsComItens;
+    std::string(kCupons) + " AND" + kNFCe;
 
 // Opens `sql` on at most `quantos` of the IDs, from `primeiro` on: its ":IDS"
 // becomes their parameters (NULL for none, which matches no row).
@@ -206,7 +206,7 @@ void TdmSPEDPIS::AbrirContas() {
 }
 
 void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
-  Abrir(sqlDadosC100, kNotasC100 + " UNION ALL " + kCuponsC100 + " ORDER BY 28, 10, 1", p);
+  Abrir(sqlDadosC100, kNotasC100 + " UNION ALL " + kCuponsC100 + kComItens + " ORDER BY 28, 10, 1", p);
   LerCupons(p);
 }
 
@@ -223,7 +223,9 @@ int TdmSPEDPIS::CuponsDoPeriodo(const TPeriodo& p) {
   params.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
   Periodo(params, p.Inicio, p.Fim);
   cuponsDocumentos_ = static_cast<int>(
-      conexao_.StatementConnection().ExecScalar("SELECT COUNT(*) FROM CF_CUPOM C WHERE" + kCuponsComItens, params)
+      conexao_.StatementConnection()
+          .ExecScalar(std::string("SELECT COUNT(*) FROM CF_CUPOM C WHERE") + kCupons + " AND" + kNFCe + kComItens,
+                      params)
           .AsInteger());
   return *cuponsDocumentos_;
 }
@@ -241,6 +243,10 @@ db::TLeitor& TdmSPEDPIS::AbrirCupons(const TPeriodo& p) {
 const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
   static const screens::TIcmsCupom kSemItens;
   return icmsCupons_ ? icmsCupons_->Do(coo, serial).icms : kSemItens;
+}
+
+bool TdmSPEDPIS::ComItens(long long coo, const std::string& serial) const {
+  return icmsCupons_ && icmsCupons_->ComItens(coo, serial);
 }
 
 const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) const {

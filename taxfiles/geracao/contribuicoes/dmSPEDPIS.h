@@ -101,7 +101,8 @@ public:
   // The same documents apart, in the same columns and order: the notes in
   // sqlDadosC100, then the consumer invoices (CuponsDoPeriodo of them) read
   // one by one from the reader AbrirCupons opens, so that a month of them
-  // is never held whole.
+  // is never held whole. The reader gives the authorised ones without items
+  // too, which are no document (ComItens tells them apart).
   void AbrirNotas(const TPeriodo& p);
   int CuponsDoPeriodo(const TPeriodo& p);
   db::TLeitor& AbrirCupons(const TPeriodo& p);
@@ -113,6 +114,8 @@ public:
   // in the order the database would sort them (CFOP, PIS CST, COFINS CST,
   // PIS rate, COFINS rate); all empty for one without items.
   const TCupomNFCe& Cupom(long long coo, const std::string& serial) const;
+  // Whether the consumer invoice has items in the period's statement.
+  bool ComItens(long long coo, const std::string& serial) const;
   std::vector<TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
   void AbrirItensNota(long long handle);
   // Fiscal printers (registered printers with coupons in the period), their

@@ -318,8 +318,9 @@ TEST_F(GeracaoContribuicoesTest, ItemsBeyondOneLookUpAreAllListedInOrder) {
 // A coupon whose items come apart, another coupon's read between them (its
 // printer's serial stored once with a trailing blank), is summed whole all
 // the same: each of its rows states all its items, the coupon between only
-// its own.
+// its own. An authorised coupon without items is no document.
 TEST_F(GeracaoContribuicoesTest, ACouponsItemsThatComeApartAreSummedWhole) {
+  Cupom(103, "NFCE01", "NFC-E", "126240000000103", "N");
   Cupom(104, "NFCE01", "NFC-E", "126240000000104", "N");
   CupomItem(104, "NFCE01", 1, 2, 1, 2, 2, 0, nullptr);
   Cupom(105, "NFCE01", "NFC-E", "126240000000105", "N");
@@ -338,6 +339,7 @@ TEST_F(GeracaoContribuicoesTest, ACouponsItemsThatComeApartAreSummedWhole) {
   EXPECT_EQ(grupos["104"], (std::vector<std::string>{"5,00", "5,00"}));
   EXPECT_EQ(documentos["105"], std::vector<std::string>{"7,00"});
   EXPECT_EQ(grupos["105"], std::vector<std::string>{"7,00"});
+  EXPECT_FALSE(documentos.contains("103"));
 }
 
 }  // namespace
