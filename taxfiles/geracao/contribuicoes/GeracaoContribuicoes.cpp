@@ -3,6 +3,8 @@
 #include <array>
 #include <filesystem>
 #include <iterator>
+#include <unordered_map>
+#include <vector>
 
 #include "core/Exec.h"
 #include "platform/db/Leitor.h"
@@ -100,6 +102,15 @@ rtl::Currency Moeda(const Fonte& d, CampoC100 c) {
   return d.Nulo(c) ? rtl::Currency() : rtl::Currency::FromDouble(d.Numero(c));
 }
 
+// PeloCodigo of a code, looked up once a run: a month repeats a few codes
+// over a great many records.
+template <class E, class F>
+E PeloCodigoVisto(std::unordered_map<std::string, E>& vistos, const std::string& codigo, F codigoDe, E ultimo,
+                  const char* campo) {
+  if (const auto visto = vistos.find(codigo); visto != vistos.end()) return visto->second;
+  return vistos.emplace(codigo, PeloCodigo(codigo, codigoDe, ultimo, campo)).first->second;
+}
+
 class TGeracao {
 public:
   TGeracao(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const TOpcoesContribuicoes& o,
@@ -138,6 +149,9 @@ private:
   const TStatusGeracao& status_;
   TPeriodo periodo_;
   TApuracaoContribuicoes apuracao_{TFiscCodIncTrib::codEscrOpIncAmbos};
+  std::unordered_map<std::string, TFiscCodSit> situacoes_;
+  std::unordered_map<std::string, TFiscCstPis> cstsPis_;
+  std::unordered_map<std::string, TFiscCstCofins> cstsCofins_;
 };
 
 void TGeracao::Bloco0() {
@@ -335,7 +349,7 @@ void TGeracao::Documento(const Fonte& d) {
   x->COD_MOD = modelo.empty() ? "0" : modelo;
   // A coupon's HANDLE is its number (COO).
   if (modelo == "65") x->CUPOM = rtl::Trim(d.Texto(C::Handle));
-  x->COD_SIT = PeloCodigo(situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
+  x->COD_SIT = PeloCodigoVisto(situacoes_, situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
   x->SER = d.Texto(C::Serie);
   x->NUM_DOC = d.Texto(C::Numero);
   x->CHV_NFE = screens::SomenteNumeros(d.Texto(C::Chave));
@@ -455,21 +469,25 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
 }
 
 void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  for (const TGrupoNFCe& t : dados_.GruposNFCe(dados_.Cupom(coo, serial))) {
+  const std::vector<TGrupoNFCe> grupos = dados_.GruposNFCe(dados_.Cupom(coo, serial));
+  if (grupos.empty()) return;
+  const std::string& conta = dados_.BuscarContaBloco("C175", "Crédito");
+  for (const TGrupoNFCe& t : grupos) {
     Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;
     x->VL_OPR = t.VlOpr;
     x->VL_DESC = t.VlDesc;
-    x->CST_PIS = PeloCodigo(t.CstPis, CodigoCstPis, TFiscCstPis::stpisNenhum, "CST_PIS");
+    x->CST_PIS = PeloCodigoVisto(cstsPis_, t.CstPis, CodigoCstPis, TFiscCstPis::stpisNenhum, "CST_PIS");
     x->VL_BC_PIS = t.BasePis;
     x->ALIQ_PIS = t.AliqPis;
     x->VL_PIS = t.VlPis;
-    x->CST_COFINS = PeloCodigo(t.CstCofins, CodigoCstCofins, TFiscCstCofins::stcofinsNenhum, "CST_COFINS");
+    x->CST_COFINS =
+        PeloCodigoVisto(cstsCofins_, t.CstCofins, CodigoCstCofins, TFiscCstCofins::stcofinsNenhum, "CST_COFINS");
     x->VL_BC_COFINS = t.BaseCofins;
     x->ALIQ_COFINS = t.AliqCofins;
     x->VL_COFINS = t.VlCofins;
-    x->COD_CTA = dados_.BuscarContaBloco("C175", "Crédito");
+    x->COD_CTA = conta;
     screens::ConfereNaoNegativos({{"VL_OPR", Valor(x->VL_OPR)}, {"VL_DESC", Valor(x->VL_DESC)},
                                   {"VL_BC_PIS", Valor(x->VL_BC_PIS)}, {"VL_PIS", Valor(x->VL_PIS)},
                                   {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"VL_COFINS", Valor(x->VL_COFINS)}});
