@@ -69,13 +69,16 @@ TCacheDaGeracao::TCacheDaGeracao(db::TCustomConnection& conexao) {
   db::TConnection& c = conexao.StatementConnection();
   if (c.Engine() != db::TEngine::SQLite) return;
   anterior_ = c.ExecScalar("PRAGMA cache_size");
+  mapeadoAntes_ = c.ExecScalar("PRAGMA mmap_size");
   c.ExecSQL("PRAGMA cache_size = -65536");
+  c.ExecSQL("PRAGMA mmap_size = " + std::to_string(kMapeado));
   conexao_ = &c;
 }
 
 TCacheDaGeracao::~TCacheDaGeracao() {
   if (!conexao_) return;
   try {
+    conexao_->ExecSQL("PRAGMA mmap_size = " + std::to_string(mapeadoAntes_.AsInteger()));
     conexao_->ExecSQL("PRAGMA cache_size = " + std::to_string(anterior_.AsInteger()));
   } catch (const std::exception&) {
     // A connection lost meanwhile has no cache to give back.
@@ -164,19 +167,12 @@ bool SemAliquota(std::string_view codigo) {
 
 bool Monofasico(std::string_view codigo) { return codigo == "02" || codigo == "15" || codigo == "53" || codigo == "61"; }
 
-namespace {
-constexpr std::size_t kGruposPorCupom = 4;
-}  // namespace
-
 void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor) {
   const std::string_view codigo = Tributacao(cst);
   const rtl::Currency taxa = SemAliquota(codigo) ? rtl::Currency() : rtl::Currency::FromDouble(rtl::RoundTo(aliquota, 2));
   auto g = std::find_if(grupos_.begin(), grupos_.end(),
                         [&](const Grupo& x) { return x.cst == cst && x.cfop == cfop && x.aliquota == taxa; });
-  if (g == grupos_.end()) {
-    if (grupos_.empty()) grupos_.reserve(kGruposPorCupom);  // one allocation for a coupon's few groups
-    g = grupos_.insert(grupos_.end(), Grupo{cst, cfop, taxa, {}, {}});
-  }
+  if (g == grupos_.end()) g = grupos_.insert(grupos_.end(), Grupo{cst, cfop, taxa, {}, {}});
   g->operacao += valor;
   if (!Monofasico(codigo) && taxa.Scaled() != 0) g->base += valor;
 }
@@ -257,35 +253,6 @@ private:
   const db::TField &coo_, &serial_, &origem_, &cst_, &cfop_, &aliquota_, &valor_, &desconto_;
 };
 
-// ... or through a reader, which runs the statement again to go back to its first row.
-class LinhasDoLeitor {
-public:
-  explicit LinhasDoLeitor(db::TLeitor& l)
-      : l_(l), coo_(l.FieldIndex("COO")), serial_(l.FieldIndex("SERIAL")), origem_(l.FieldIndex("ICMS_ORIG")),
-        cst_(l.FieldIndex("ICMS_CST")), cfop_(l.FieldIndex("CODIGOCFOP")), aliquota_(l.FieldIndex("ALIQ")),
-        valor_(l.FieldIndex("VALOR_LIQ")), desconto_(l.FieldIndex("DESCONTO")) {}
-  bool Primeira() {
-    if (lido_) l_.Open();
-    lido_ = true;
-    return l_.Next();
-  }
-  bool Seguinte() { return l_.Next(); }
-  std::int64_t Coo() const { return l_.AsInteger(coo_); }
-  const std::string& Serial() const { return l_.AsString(serial_); }
-  rtl::Variant Origem() const { return l_.Value(origem_); }
-  rtl::Variant Cst() const { return l_.Value(cst_); }
-  rtl::Variant Cfop() const { return l_.Value(cfop_); }
-  rtl::Variant Aliquota() const { return l_.Value(aliquota_); }
-  bool ComValor() const { return !l_.IsNull(valor_); }
-  rtl::Currency Valor() const { return l_.AsCurrency(valor_); }
-  rtl::Currency Desconto() const { return l_.AsCurrency(desconto_); }
-
-private:
-  db::TLeitor& l_;
-  const int coo_, serial_, origem_, cst_, cfop_, aliquota_, valor_, desconto_;
-  bool lido_ = false;
-};
-
 // Adds the current item to its group among one coupon's.
 template <class Linhas>
 void SomaItem(std::vector<GrupoDeItens>& grupos, const Linhas& l, bool vaziosPrimeiro) {
@@ -305,6 +272,9 @@ void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool
   std::sort(grupos.begin(), grupos.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
     return Compara(a, b, vaziosPrimeiro) < 0;
   });
+  // One allocation of the groups' size (a month holds a great many coupons).
+  cupom.icms.Reserva(static_cast<std::size_t>(
+      std::count_if(grupos.begin(), grupos.end(), [](const GrupoDeItens& g) { return g.comValor; })));
   for (const auto& g : grupos) {
     if (!g.comValor) continue;
     cupom.icms.Soma(CstIcms(g.origem.AsString(), g.cst.AsString()), rtl::Trim(g.cfop.AsString()),
@@ -312,6 +282,16 @@ void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool
     cupom.total += g.total;
     cupom.desconto += g.desconto;
   }
+}
+
+// The coupon `chave`'s sums from its groups (emptied) as it ends; false when it came before.
+template <class Cupons, class Chave>
+bool FechaNovo(Cupons& cupons, const Chave& chave, std::vector<GrupoDeItens>& grupos, bool vaziosPrimeiro) {
+  const auto [c, novo] = cupons.try_emplace(chave);
+  if (!novo) return false;
+  Fecha(grupos, c->second, vaziosPrimeiro);
+  grupos.clear();
+  return true;
 }
 
 }  // namespace
@@ -322,9 +302,40 @@ TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
 }
 
 TIcmsDosCupons::TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro) {
-  LinhasDoLeitor linhas(itens);
+  TItensDoLeitor linhas(itens);
   Soma(linhas, vaziosPrimeiro);
 }
+
+TIcmsDosCupons::TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro) { Soma(itens, vaziosPrimeiro); }
+
+TItensDoLeitor::TItensDoLeitor(db::TLeitor& l)
+    : l_(l), coo_(l.FieldIndex("COO")), serial_(l.FieldIndex("SERIAL")), origem_(l.FieldIndex("ICMS_ORIG")),
+      cst_(l.FieldIndex("ICMS_CST")), cfop_(l.FieldIndex("CODIGOCFOP")), aliquota_(l.FieldIndex("ALIQ")),
+      valor_(l.FieldIndex("VALOR_LIQ")), desconto_(l.FieldIndex("DESCONTO")) {}
+
+bool TItensDoLeitor::Primeira() {
+  if (lido_) l_.Open();
+  lido_ = true;
+  if (!l_.Next()) return false;
+  Lida(true);
+  return true;
+}
+
+bool TItensDoLeitor::Seguinte() {
+  if (!l_.Next()) return false;
+  Lida(false);
+  return true;
+}
+
+std::int64_t TItensDoLeitor::Coo() const { return l_.AsInteger(coo_); }
+const std::string& TItensDoLeitor::Serial() const { return l_.AsString(serial_); }
+rtl::Variant TItensDoLeitor::Origem() const { return l_.Value(origem_); }
+rtl::Variant TItensDoLeitor::Cst() const { return l_.Value(cst_); }
+rtl::Variant TItensDoLeitor::Cfop() const { return l_.Value(cfop_); }
+rtl::Variant TItensDoLeitor::Aliquota() const { return l_.Value(aliquota_); }
+bool TItensDoLeitor::ComValor() const { return !l_.IsNull(valor_); }
+rtl::Currency TItensDoLeitor::Valor() const { return l_.AsCurrency(valor_); }
+rtl::Currency TItensDoLeitor::Desconto() const { return l_.AsCurrency(desconto_); }
 
 template <class Linhas>
 void TIcmsDosCupons::Soma(Linhas& linhas, bool vaziosPrimeiro) {
@@ -344,24 +355,16 @@ bool TIcmsDosCupons::SomaSeguidos(Linhas& linhas, bool vaziosPrimeiro) {
   std::vector<GrupoDeItens> doCupom;
   Chave atual{0, {}};
   bool aberto = false;
-  const auto fecha = [&] {
-    if (!aberto) return true;
-    const auto [c, novo] = cupons_.try_emplace(atual);
-    if (!novo) return false;
-    Fecha(doCupom, c->second, vaziosPrimeiro);
-    doCupom.clear();
-    return true;
-  };
   for (bool ha = linhas.Primeira(); ha; ha = linhas.Seguinte()) {
     const std::int64_t numero = linhas.Coo();
     if (const std::string& s = linhas.Serial(); !aberto || numero != atual.coo || s != atual.serial) {
-      if (!fecha()) return false;
+      if (aberto && !FechaNovo(cupons_, atual, doCupom, vaziosPrimeiro)) return false;
       atual = Chave{numero, s};
       aberto = true;
     }
     SomaItem(doCupom, linhas, vaziosPrimeiro);
   }
-  return fecha();
+  return !aberto || FechaNovo(cupons_, atual, doCupom, vaziosPrimeiro);
 }
 
 const TIcmsDosCupons::Cupom& TIcmsDosCupons::Do(std::int64_t coo, const std::string& serial) const {

@@ -85,8 +85,9 @@ public:
   TCacheDaGeracao& operator=(const TCacheDaGeracao&) = delete;
 
 private:
+  static constexpr long long kMapeado = 256LL << 20;
   db::TConnection* conexao_ = nullptr;
-  rtl::Variant anterior_;
+  rtl::Variant anterior_, mapeadoAntes_;
 };
 
 // A generation stopped: the file is not written, and the message says where
@@ -187,6 +188,8 @@ public:
     rtl::Currency aliquota, operacao, base;
     rtl::Currency Icms() const { return Percentual(base, aliquota); }
   };
+  // Room for `grupos` groups.
+  void Reserva(std::size_t grupos) { grupos_.reserve(grupos); }
   // The items of one group (the coupon statement's SUM of their net values).
   void Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor);
   const std::vector<Grupo>& Grupos() const { return grupos_; }
@@ -213,6 +216,7 @@ int ComparaNaOrdemDoBanco(const rtl::Variant& a, const rtl::Variant& b, bool vaz
 // ORDER BY would give it: empty values first (`vaziosPrimeiro`, SQLite) or
 // last (PostgreSQL), numbers before texts, numbers by value, texts byte by
 // byte. A group whose items have no value is left out.
+class TItensDoLeitor;
 class TIcmsDosCupons {
 public:
   struct Cupom {
@@ -221,8 +225,12 @@ public:
   };
   TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro);
   TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro);
+  // The reader's rows through `itens`, which may see each row as it is read.
+  TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro);
   // The invoice's sums; all zero when none of its items counted.
   const Cupom& Do(std::int64_t coo, const std::string& serial) const;
+  // Whether the statement gave any item of the invoice (that counted or not).
+  bool ComItens(std::int64_t coo, const std::string& serial) const { return cupons_.contains(Chave{coo, serial}); }
 
 private:
   struct Chave {
@@ -242,6 +250,41 @@ private:
 
   std::unordered_map<Chave, Cupom, Espalha> cupons_;
   Cupom semItens_;
+};
+
+// The rows of TIcmsDosCupons's statement through a reader, for a caller that
+// reads more of each row in the same pass: Lida is called on every row read
+// (`primeira` on the first row of a pass; a pass after the first runs the
+// statement again, from its first row), while the reader stands on it.
+class TItensDoLeitor {
+public:
+  explicit TItensDoLeitor(db::TLeitor& l);
+  virtual ~TItensDoLeitor() = default;
+  TItensDoLeitor(const TItensDoLeitor&) = delete;
+  TItensDoLeitor& operator=(const TItensDoLeitor&) = delete;
+
+  // To the first row (running the statement again after a first pass);
+  // false when there is none. Then to the next.
+  bool Primeira();
+  bool Seguinte();
+  db::TLeitor& Leitor() const { return l_; }
+  std::int64_t Coo() const;
+  const std::string& Serial() const;
+  rtl::Variant Origem() const;
+  rtl::Variant Cst() const;
+  rtl::Variant Cfop() const;
+  rtl::Variant Aliquota() const;
+  bool ComValor() const;
+  rtl::Currency Valor() const;
+  rtl::Currency Desconto() const;
+
+protected:
+  virtual void Lida(bool primeira) { (void)primeira; }
+
+private:
+  db::TLeitor& l_;
+  const int coo_, serial_, origem_, cst_, cfop_, aliquota_, valor_, desconto_;
+  bool lido_ = false;
 };
 
 // The text of a tank or nozzle number, for matching integers and texts alike.

@@ -1,8 +1,13 @@
 #include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
 
+#include <array>
 #include <filesystem>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
 
 #include "core/Exec.h"
+#include "platform/db/Leitor.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
@@ -36,6 +41,76 @@ rtl::Variant Numero(const db::TField& f) { return f.IsNull() ? rtl::Variant() : 
 // A number field's value for the sign check: 0 for an empty one.
 double Valor(const rtl::Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); }
 
+// The columns of a document's row that its C100 reads, in the order of kCamposC100.
+enum class CampoC100 {
+  Handle, TipoNfe, Cliente, Modelo, Situacao, Serie, Numero, Chave, Emissao, EntradaSaida, Total, FormaPagamento,
+  Desconto, Produtos, ModoFrete, Frete, Outras, Seguro, BaseIcms, Icms, BaseIcmsSt, IcmsSt, Ipi, Pis, Cofins, Serial,
+  Origem
+};
+constexpr const char* kCamposC100[] = {
+    "HANDLE", "TIPONFE", "FK_CLIENTE", "CMODELONF", "SITUACAONFE", "NSERIE", "NUMERONF", "CCHAVENFE", "DDATAEMIT",
+    "DDATAENTSAIDA", "NTVNF", "NINDFORMAPAGAMENTO", "NTVDESC", "NTVPROD_SERV", "CMODFRETE", "NTVFRETE", "NTVOUTRO",
+    "NTVSEGURO", "NTVBCICMS", "NTVICMS", "NTVBCICMSST", "NTICMSST", "NTVIPI", "NTVPIS", "NTVCOFINS", "SERIAL",
+    "ORIGEM"};
+constexpr std::size_t kQuantosCamposC100 = std::size(kCamposC100);
+
+// A document's row of the notes' dataset, its fields found once ...
+class TLinhaDaNota {
+public:
+  explicit TLinhaDaNota(const db::TDataSet& d) {
+    for (std::size_t i = 0; i < kQuantosCamposC100; ++i) campos_[i] = &d.FieldByName(kCamposC100[i]);
+  }
+  bool Nulo(CampoC100 c) const { return Campo(c).IsNull(); }
+  const std::string& Texto(CampoC100 c) const { return Campo(c).AsString(); }
+  long long Inteiro(CampoC100 c) const { return Campo(c).AsInteger(); }
+  double Numero(CampoC100 c) const { return Campo(c).AsFloat(); }
+  rtl::TDateTime Data(CampoC100 c) const { return Campo(c).AsDateTime(); }
+  rtl::Variant Valor(CampoC100 c) const { return Campo(c).Value(); }
+
+private:
+  const db::TField& Campo(CampoC100 c) const { return *campos_[static_cast<std::size_t>(c)]; }
+  std::array<const db::TField*, kQuantosCamposC100> campos_{};
+};
+
+// ... or of the consumer invoices' reader, its columns found once.
+class TLinhaDoCupom {
+public:
+  explicit TLinhaDoCupom(const db::TLeitor& l) : l_(l) {
+    for (std::size_t i = 0; i < kQuantosCamposC100; ++i) colunas_[i] = l.FieldIndex(kCamposC100[i]);
+  }
+  bool Nulo(CampoC100 c) const { return l_.IsNull(Coluna(c)); }
+  const std::string& Texto(CampoC100 c) const { return l_.AsString(Coluna(c)); }
+  long long Inteiro(CampoC100 c) const { return l_.AsInteger(Coluna(c)); }
+  double Numero(CampoC100 c) const { return l_.AsFloat(Coluna(c)); }
+  rtl::TDateTime Data(CampoC100 c) const { return l_.AsDateTime(Coluna(c)); }
+  rtl::Variant Valor(CampoC100 c) const { return l_.Value(Coluna(c)); }
+
+private:
+  int Coluna(CampoC100 c) const { return colunas_[static_cast<std::size_t>(c)]; }
+  const db::TLeitor& l_;
+  std::array<int, kQuantosCamposC100> colunas_{};
+};
+
+// Inteiro and Moeda of a document's column.
+template <class Fonte>
+int Inteiro(const Fonte& d, CampoC100 c) {
+  long long n = 0;
+  return !d.Nulo(c) && rtl::TryStrToInt(rtl::Trim(d.Texto(c)), n) ? static_cast<int>(n) : 0;
+}
+template <class Fonte>
+rtl::Currency Moeda(const Fonte& d, CampoC100 c) {
+  return d.Nulo(c) ? rtl::Currency() : rtl::Currency::FromDouble(d.Numero(c));
+}
+
+// PeloCodigo of a code, looked up once a run: a month repeats a few codes
+// over a great many records.
+template <class E, class F>
+E PeloCodigoVisto(std::unordered_map<std::string, E>& vistos, const std::string& codigo, F codigoDe, E ultimo,
+                  const char* campo) {
+  if (const auto visto = vistos.find(codigo); visto != vistos.end()) return visto->second;
+  return vistos.emplace(codigo, PeloCodigo(codigo, codigoDe, ultimo, campo)).first->second;
+}
+
 class TGeracao {
 public:
   TGeracao(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const TOpcoesContribuicoes& o,
@@ -62,7 +137,9 @@ private:
   void Produtos();
   void Produto(const db::TDataSet& p);
   void Contas();
-  void Documento();
+  // One document of block C: its C100 and what follows it; a step of the progress.
+  template <class Fonte> void Documento(const Fonte& d, int& i, int n);
+  template <class Fonte> void Documento(const Fonte& d);
   void ItensNota(const TRegistroC100& documento, long long handle, bool entrada);
   void GruposNFCe(long long coo, const std::string& serial);
 
@@ -72,6 +149,9 @@ private:
   const TStatusGeracao& status_;
   TPeriodo periodo_;
   TApuracaoContribuicoes apuracao_{TFiscCodIncTrib::codEscrOpIncAmbos};
+  std::unordered_map<std::string, TFiscCodSit> situacoes_;
+  std::unordered_map<std::string, TFiscCstPis> cstsPis_;
+  std::unordered_map<std::string, TFiscCstCofins> cstsCofins_;
 };
 
 void TGeracao::Bloco0() {
@@ -222,70 +302,83 @@ void TGeracao::BlocoC() {
   est->IND_ESCRI = o_.IndApuracao == 1 ? TFiscIndEscrituracao::IndEscriConsolidado
                                        : TFiscIndEscrituracao::IndEscriIndividualizado;
   Linha("Inserindo Notas...");
-  dados_.AbrirDocumentos(periodo_);
-  const int n = dados_.sqlDadosC100.RecordCount();
+  dados_.AbrirNotas(periodo_);
+  const int n = dados_.sqlDadosC100.RecordCount() + dados_.CuponsDoPeriodo(periodo_);
   int i = 0;
-  for (db::TDataSet& d = dados_.sqlDadosC100; !d.Eof(); d.Next()) {
-    if (status_.Progresso && screens::PassoDeProgresso(++i, n))
-      status_.Progresso("Inserindo (" + std::to_string(i) + " de " + std::to_string(n) + ")...");
-    Documento();
-    if (i % screens::kDocumentosPorParcela == 0) {
-      Onde.Limpa();  // a failure to write is the file's, not a document's
-      sped_.WriteBloco_C(false);
-    }
-  }
+  const TLinhaDaNota nota(dados_.sqlDadosC100);
+  for (db::TDataSet& d = dados_.sqlDadosC100; !d.Eof(); d.Next()) Documento(nota, i, n);
+  db::TLeitor& cupons = dados_.AbrirCupons(periodo_);
+  // A stop leaves no statement open (on SQLite it would hold the file as it was).
+  const struct TFecha {
+    db::TLeitor& leitor;
+    ~TFecha() { leitor.Close(); }
+  } fecha{cupons};
+  const TLinhaDoCupom cupom(cupons);
+  while (cupons.Next())
+    if (dados_.ComItens(cupom.Inteiro(CampoC100::Handle), cupom.Texto(CampoC100::Serial))) Documento(cupom, i, n);
   Onde.Limpa();
   sped_.WriteBloco_C(true);
   Linha("Finalizado Bloco C...");
 }
 
-void TGeracao::Documento() {
-  const db::TDataSet& d = dados_.sqlDadosC100;
-  const std::string situacao = d.FieldByName("SITUACAONFE").AsString();
+template <class Fonte>
+void TGeracao::Documento(const Fonte& d, int& i, int n) {
+  ++i;
+  if (status_.Progresso && screens::PassoDeProgresso(i, n))
+    status_.Progresso("Inserindo (" + std::to_string(i) + " de " + std::to_string(n) + ")...");
+  Documento(d);
+  if (i % screens::kDocumentosPorParcela == 0) {
+    Onde.Limpa();  // a failure to write is the file's, not a document's
+    sped_.WriteBloco_C(false);
+  }
+}
+
+template <class Fonte>
+void TGeracao::Documento(const Fonte& d) {
+  using C = CampoC100;
+  const std::string situacao = d.Texto(C::Situacao);
   const bool valido = situacao == "00";
-  const std::string modelo = rtl::Trim(d.FieldByName("CMODELONF").AsString());
-  const bool saida = d.FieldByName("TIPONFE").AsString() == "1";
+  const std::string modelo = rtl::Trim(d.Texto(C::Modelo));
+  const bool saida = d.Texto(C::TipoNfe) == "1";
   Onde.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
-                                rtl::Trim(d.FieldByName("NUMERONF").AsString()) + " série " +
-                                rtl::Trim(d.FieldByName("NSERIE").AsString()));
+                                rtl::Trim(d.Texto(C::Numero)) + " série " + rtl::Trim(d.Texto(C::Serie)));
   auto* x = sped_.Bloco_C.RegistroC100New();
   x->IND_OPER = saida ? TFiscIndTipoOper::tpSaidaPrestacao : TFiscIndTipoOper::tpEntradaAquisicao;
   x->IND_EMIT = saida ? TFiscEmitente::edEmissaoPropria : TFiscEmitente::edTerceiros;
-  x->COD_PART = valido ? d.FieldByName("FK_CLIENTE").AsString() : std::string();
+  x->COD_PART = valido ? d.Texto(C::Cliente) : std::string();
   x->COD_MOD = modelo.empty() ? "0" : modelo;
   // A coupon's HANDLE is its number (COO).
-  if (modelo == "65") x->CUPOM = rtl::Trim(d.FieldByName("HANDLE").AsString());
-  x->COD_SIT = PeloCodigo(situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
-  x->SER = d.FieldByName("NSERIE").AsString();
-  x->NUM_DOC = d.FieldByName("NUMERONF").AsString();
-  x->CHV_NFE = screens::SomenteNumeros(d.FieldByName("CCHAVENFE").AsString());
-  x->DT_DOC = d.FieldByName("DDATAEMIT").IsNull() ? rtl::TDateTime() : d.FieldByName("DDATAEMIT").AsDateTime();
-  x->DT_E_S =
-      d.FieldByName("DDATAENTSAIDA").IsNull() ? rtl::TDateTime() : d.FieldByName("DDATAENTSAIDA").AsDateTime();
-  x->IND_PGTO = PeloCodigoOu(IndicadorPagamentoNota(d.FieldByName("NINDFORMAPAGAMENTO").Value()), CodigoIndPgto,
+  if (modelo == "65") x->CUPOM = rtl::Trim(d.Texto(C::Handle));
+  x->COD_SIT = PeloCodigoVisto(situacoes_, situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
+  x->SER = d.Texto(C::Serie);
+  x->NUM_DOC = d.Texto(C::Numero);
+  x->CHV_NFE = screens::SomenteNumeros(d.Texto(C::Chave));
+  x->DT_DOC = d.Nulo(C::Emissao) ? rtl::TDateTime() : d.Data(C::Emissao);
+  x->DT_E_S = d.Nulo(C::EntradaSaida) ? rtl::TDateTime() : d.Data(C::EntradaSaida);
+  x->IND_PGTO = PeloCodigoOu(IndicadorPagamentoNota(d.Valor(C::FormaPagamento)), CodigoIndPgto,
                              TFiscIndPgto::tpNenhum, TFiscIndPgto::tpNenhum);
   x->IND_FRT = TFiscIndFrt::tfNenhum;
   if (valido) {
     // The NF-e's freight mode (0 to 4, 9) is the layout's code.
     x->IND_FRT = modelo == "65" ? TFiscIndFrt::tfSemCobrancaFrete
-                                : PeloCodigo(std::to_string(Inteiro(d.FieldByName("CMODFRETE"))), CodigoIndFrt,
+                                : PeloCodigo(std::to_string(Inteiro(d, C::ModoFrete)), CodigoIndFrt,
                                              TFiscIndFrt::tfSemCobrancaFrete, "IND_FRT");
-    x->VL_DOC = Moeda(d.FieldByName("NTVNF"));
-    x->VL_DESC = Moeda(d.FieldByName("NTVDESC"));
-    x->VL_MERC = Moeda(d.FieldByName("NTVPROD_SERV"));
-    x->VL_FRT = Moeda(d.FieldByName("NTVFRETE"));
-    x->VL_SEG = Moeda(d.FieldByName("NTVSEGURO"));
-    x->VL_OUT_DA = Moeda(d.FieldByName("NTVOUTRO"));
-    x->VL_BC_ICMS = Moeda(d.FieldByName("NTVBCICMS"));
-    x->VL_ICMS = Moeda(d.FieldByName("NTVICMS"));
-    x->VL_BC_ICMS_ST = Moeda(d.FieldByName("NTVBCICMSST"));
-    x->VL_ICMS_ST = Moeda(d.FieldByName("NTICMSST"));
-    x->VL_IPI = Moeda(d.FieldByName("NTVIPI"));
-    x->VL_PIS = Moeda(d.FieldByName("NTVPIS"));
-    x->VL_COFINS = Moeda(d.FieldByName("NTVCOFINS"));
-    const long long coo = d.FieldByName("HANDLE").AsInteger();
-    const std::string& serial = d.FieldByName("SERIAL").AsString();
-    if (d.FieldByName("ORIGEM").AsInteger() == 1) {
+    x->VL_DOC = Moeda(d, C::Total);
+    x->VL_DESC = Moeda(d, C::Desconto);
+    x->VL_MERC = Moeda(d, C::Produtos);
+    x->VL_FRT = Moeda(d, C::Frete);
+    x->VL_SEG = Moeda(d, C::Seguro);
+    x->VL_OUT_DA = Moeda(d, C::Outras);
+    x->VL_BC_ICMS = Moeda(d, C::BaseIcms);
+    x->VL_ICMS = Moeda(d, C::Icms);
+    x->VL_BC_ICMS_ST = Moeda(d, C::BaseIcmsSt);
+    x->VL_ICMS_ST = Moeda(d, C::IcmsSt);
+    x->VL_IPI = Moeda(d, C::Ipi);
+    x->VL_PIS = Moeda(d, C::Pis);
+    x->VL_COFINS = Moeda(d, C::Cofins);
+    const long long coo = d.Inteiro(C::Handle);
+    const std::string& serial = d.Texto(C::Serial);
+    if (d.Inteiro(C::Origem) == 1) {
       // A coupon's amounts are the sums of its items.
       const TCupomNFCe& cupom = dados_.Cupom(coo, serial);
       x->VL_DOC = cupom.Documento.Moeda();
@@ -309,9 +402,9 @@ void TGeracao::Documento() {
          {"VL_IPI", x->VL_IPI.ToDouble()}, {"VL_PIS", x->VL_PIS.ToDouble()}, {"VL_COFINS", x->VL_COFINS.ToDouble()}});
   }
   if (!valido) return;
-  const long long handle = d.FieldByName("HANDLE").AsInteger();
+  const long long handle = d.Inteiro(C::Handle);
   if (modelo == "55") ItensNota(*x, handle, !saida);
-  if (modelo == "65") GruposNFCe(handle, d.FieldByName("SERIAL").AsString());
+  if (modelo == "65") GruposNFCe(handle, d.Texto(C::Serial));
 }
 
 void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool entrada) {
@@ -376,21 +469,25 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
 }
 
 void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  for (const TGrupoNFCe& t : dados_.GruposNFCe(dados_.Cupom(coo, serial))) {
+  const std::vector<TGrupoNFCe> grupos = dados_.GruposNFCe(dados_.Cupom(coo, serial));
+  if (grupos.empty()) return;
+  const std::string& conta = dados_.BuscarContaBloco("C175", "Crédito");
+  for (const TGrupoNFCe& t : grupos) {
     Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;
     x->VL_OPR = t.VlOpr;
     x->VL_DESC = t.VlDesc;
-    x->CST_PIS = PeloCodigo(t.CstPis, CodigoCstPis, TFiscCstPis::stpisNenhum, "CST_PIS");
+    x->CST_PIS = PeloCodigoVisto(cstsPis_, t.CstPis, CodigoCstPis, TFiscCstPis::stpisNenhum, "CST_PIS");
     x->VL_BC_PIS = t.BasePis;
     x->ALIQ_PIS = t.AliqPis;
     x->VL_PIS = t.VlPis;
-    x->CST_COFINS = PeloCodigo(t.CstCofins, CodigoCstCofins, TFiscCstCofins::stcofinsNenhum, "CST_COFINS");
+    x->CST_COFINS =
+        PeloCodigoVisto(cstsCofins_, t.CstCofins, CodigoCstCofins, TFiscCstCofins::stcofinsNenhum, "CST_COFINS");
     x->VL_BC_COFINS = t.BaseCofins;
     x->ALIQ_COFINS = t.AliqCofins;
     x->VL_COFINS = t.VlCofins;
-    x->COD_CTA = dados_.BuscarContaBloco("C175", "Crédito");
+    x->COD_CTA = conta;
     screens::ConfereNaoNegativos({{"VL_OPR", Valor(x->VL_OPR)}, {"VL_DESC", Valor(x->VL_DESC)},
                                   {"VL_BC_PIS", Valor(x->VL_BC_PIS)}, {"VL_PIS", Valor(x->VL_PIS)},
                                   {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"VL_COFINS", Valor(x->VL_COFINS)}});

@@ -63,14 +63,14 @@ std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) { return 
 
 bool CstPorUnidade(const std::string& cst) { return cst == "03"; }
 
-TGrupoNFCe GrupoNFCe(std::string cfop, const rtl::Variant& cstPis, const rtl::Variant& cstCofins, double aliqPis,
-                     double aliqCofins, rtl::Currency vlOpr, rtl::Currency vlDesc) {
+TGrupoNFCe GrupoNFCe(std::string cfop, std::string cstPis, std::string cstCofins, double aliqPis, double aliqCofins,
+                     rtl::Currency vlOpr, rtl::Currency vlDesc) {
   TGrupoNFCe r;
   r.Cfop = std::move(cfop);
   r.VlOpr = vlOpr.Round(2).ToDouble();
   r.VlDesc = vlDesc.Round(2).ToDouble();
-  r.CstPis = CstContribuicaoItem(cstPis, false);
-  r.CstCofins = CstContribuicaoItem(cstCofins, false);
+  r.CstPis = std::move(cstPis);
+  r.CstCofins = std::move(cstCofins);
   r.AliqPis = aliqPis;
   r.AliqCofins = aliqCofins;
   r.BasePis = r.AliqPis > 0 ? r.VlOpr : 0;

@@ -71,9 +71,10 @@ struct TGrupoNFCe {
   double AliqPis = 0, BasePis = 0, VlPis = 0;
   double AliqCofins = 0, BaseCofins = 0, VlCofins = 0;
 };
-// The group of the given CFOP, stored CSTs and rates (in percent) whose items'
-// net values (vlOpr) and discounts (vlDesc) sum as given.
-TGrupoNFCe GrupoNFCe(std::string cfop, const rtl::Variant& cstPis, const rtl::Variant& cstCofins, double aliqPis,
-                     double aliqCofins, rtl::Currency vlOpr, rtl::Currency vlDesc);
+// The group of the given CFOP, CSTs (as CstContribuicaoItem gives the stored
+// ones of an outbound item) and rates (in percent) whose items' net values
+// (vlOpr) and discounts (vlDesc) sum as given.
+TGrupoNFCe GrupoNFCe(std::string cfop, std::string cstPis, std::string cstCofins, double aliqPis, double aliqCofins,
+                     rtl::Currency vlOpr, rtl::Currency vlDesc);
 
 }  // namespace taxfiles::contribuicoes_dados

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Leitor.h"
 #include "platform/rtl/Strings.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 
@@ -32,13 +33,15 @@ constexpr const char* kItemValido = " COALESCE(C.CANCELADO, 'N') <> 'S' AND COAL
 
 // The period's parameters that the statement names: D1, D2 for date-time
 // columns, M1, M2 for day columns.
-void Periodo(db::TQuery& q, rtl::TDateTime inicio, rtl::TDateTime fim) {
+void Periodo(db::TParams& params, rtl::TDateTime inicio, rtl::TDateTime fim) {
   const rtl::TDateTime de = inicio.DateOnly(), ate = fim.DateOnly().IncDay(1);
   for (const auto& [nome, valor] : {std::pair{"D1", de}, std::pair{"D2", ate}})
-    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDateTime(valor);
+    if (db::TParam* param = params.FindParam(nome)) param->SetAsDateTime(valor);
   for (const auto& [nome, valor] : {std::pair{"M1", de}, std::pair{"M2", ate}})
-    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsDate(valor);
+    if (db::TParam* param = params.FindParam(nome)) param->SetAsDate(valor);
 }
+
+void Periodo(db::TQuery& q, rtl::TDateTime inicio, rtl::TDateTime fim) { Periodo(q.Params(), inicio, fim); }
 
 void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
   q.Close();
@@ -64,6 +67,36 @@ const std::string kItensDosCupons =
     " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
     " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" + kCupons;
 
+// The documents of block C: the notes ...
+const std::string kNotasC100 =
+    std::string(
+        "SELECT N.HANDLE AS HANDLE, CASE WHEN N.CTIPONFE = '2' THEN '0' ELSE '1' END AS TIPONFE,"
+        " CASE WHEN N.CTIPONFE = '2' THEN '1' ELSE '0' END AS TIPOEMITENTE, N.FK_CLIENTE AS FK_CLIENTE,"
+        " N.CMODELONF AS CMODELONF,"
+        " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' WHEN") +
+    kDenegada + " THEN '04' ELSE '00' END AS SITUACAONFE,"
+    " CAST(N.NSERIE AS VARCHAR(10)) AS NSERIE, N.NUMERONF AS NUMERONF, N.CCHAVENFE AS CCHAVENFE,"
+    " N.DDATAEMIT AS DDATAEMIT, N.DDATAENTSAIDA AS DDATAENTSAIDA, N.NTVNF AS NTVNF,"
+    " N.NINDFORMAPAGAMENTO AS NINDFORMAPAGAMENTO, N.NTVDESC AS NTVDESC, N.NTVPROD_SERV AS NTVPROD_SERV,"
+    " N.CMODFRETE AS CMODFRETE, N.NTVFRETE AS NTVFRETE, N.NTVOUTRO AS NTVOUTRO, N.NTVSEGURO AS NTVSEGURO,"
+    " N.NTVBCICMS AS NTVBCICMS, N.NTVICMS AS NTVICMS, N.NTVBCICMSST AS NTVBCICMSST, N.NTICMSST AS NTICMSST,"
+    " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
+    " 0 AS ORIGEM FROM TNOTA N WHERE" +
+    kNotasArquivadas;
+// ... and the authorised consumer invoices with items (kComItens), in the
+// same columns (their amounts are their items' sums: Cupom).
+constexpr const char* kComItens =
+    " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)";
+const std::string kCuponsC100 =
+    "SELECT C.COO AS HANDLE, '1' AS TIPONFE, '0' AS TIPOEMITENTE, NULL AS FK_CLIENTE, '65' AS CMODELONF,"
+    " CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END AS SITUACAONFE, CAST(C.SERIENFCE AS VARCHAR(10)) AS NSERIE,"
+    " C.NUMERONFCE AS NUMERONF, C.CHAVENFCE AS CCHAVENFE, C.DATA_MOVIMENTO AS DDATAEMIT,"
+    " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA) AS DDATAENTSAIDA, 0 AS NTVNF, 1 AS NINDFORMAPAGAMENTO, 0 AS NTVDESC,"
+    " 0 AS NTVPROD_SERV, '9' AS CMODFRETE, 0 AS NTVFRETE, 0 AS NTVOUTRO, 0 AS NTVSEGURO, 0 AS NTVBCICMS, 0 AS NTVICMS,"
+    " 0 AS NTVBCICMSST, 0 AS NTICMSST, 0 AS NTVIPI, 0 AS NTVPIS, 0 AS NTVCOFINS, C.SERIAL AS SERIAL, 1 AS ORIGEM"
+    " FROM CF_CUPOM C WHERE" +
+    std::string(kCupons) + " AND" + kNFCe;
+
 // Opens `sql` on at most `quantos` of the IDs, from `primeiro` on: its ":IDS"
 // becomes their parameters (NULL for none, which matches no row).
 void AbrirPorIds(db::TQuery& q, const std::string& sql, const std::vector<long long>& ids, std::size_t primeiro,
@@ -81,22 +114,6 @@ void AbrirPorIds(db::TQuery& q, const std::string& sql, const std::vector<long l
 
 }  // namespace
 
-// The columns of kItensDosCupons that the sums read.
-struct TColunasItemCupom {
-  explicit TColunasItemCupom(const db::TQuery& q)
-      : coo(q.FieldByName("COO")), serial(q.FieldByName("SERIAL")), nfce(q.FieldByName("NFCE")),
-        cupomCancelado(q.FieldByName("CUPOM_CANCELADO")), itemCancelado(q.FieldByName("ITEM_CANCELADO")),
-        produto(q.FieldByName("ID_PRODUTO")), unidade(q.FieldByName("UNIDADE")), cfop(q.FieldByName("CODIGOCFOP")),
-        liquido(q.FieldByName("VALOR_LIQ")), desconto(q.FieldByName("DESCONTO")),
-        descontoRateado(q.FieldByName("DESCONTO_RAT")), acrescimo(q.FieldByName("ACRESCIMO")),
-        acrescimoRateado(q.FieldByName("ACRESCIMO_RAT")), preco(q.FieldByName("VALOR")), quantidade(q.FieldByName("QTD")),
-        cstPis(q.FieldByName("PIS_CST")), aliqPis(q.FieldByName("PIS_ALIQ")), cstCofins(q.FieldByName("COFINS_CST")),
-        aliqCofins(q.FieldByName("COFINS_ALIQ")) {}
-  const db::TField &coo, &serial, &nfce, &cupomCancelado, &itemCancelado, &produto, &unidade, &cfop, &liquido,
-      &desconto, &descontoRateado, &acrescimo, &acrescimoRateado, &preco, &quantidade, &cstPis, &aliqPis, &cstCofins,
-      &aliqCofins;
-};
-
 TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
     : Contribuinte(conexao, "Contribuinte"),
       Contabilista(conexao, "CONTABILISTA"),
@@ -111,6 +128,7 @@ TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
       sqlDadosC405(conexao, "sqlDadosC405"),
       sqlDadosC481(conexao, "sqlDadosC481"),
       sqlDadosC485(conexao, "sqlDadosC485"),
+      sqlCupons(conexao, "sqlCupons"),
       conexao_(conexao) {}
 
 void TdmSPEDPIS::AbrirEmpresa(int empresa) {
@@ -188,55 +206,308 @@ void TdmSPEDPIS::AbrirContas() {
 }
 
 void TdmSPEDPIS::AbrirDocumentos(const TPeriodo& p) {
-  Abrir(sqlDadosC100,
-        std::string(
-            "SELECT N.HANDLE AS HANDLE, CASE WHEN N.CTIPONFE = '2' THEN '0' ELSE '1' END AS TIPONFE,"
-            " CASE WHEN N.CTIPONFE = '2' THEN '1' ELSE '0' END AS TIPOEMITENTE, N.FK_CLIENTE AS FK_CLIENTE,"
-            " N.CMODELONF AS CMODELONF,"
-            " CASE WHEN COALESCE(N.CPROTCANCELAMENTO, '') <> '' THEN '02' WHEN") +
-            kDenegada + " THEN '04' ELSE '00' END AS SITUACAONFE,"
-            " CAST(N.NSERIE AS VARCHAR(10)) AS NSERIE, N.NUMERONF AS NUMERONF, N.CCHAVENFE AS CCHAVENFE,"
-            " N.DDATAEMIT AS DDATAEMIT, N.DDATAENTSAIDA AS DDATAENTSAIDA, N.NTVNF AS NTVNF,"
-            " N.NINDFORMAPAGAMENTO AS NINDFORMAPAGAMENTO, N.NTVDESC AS NTVDESC, N.NTVPROD_SERV AS NTVPROD_SERV,"
-            " N.CMODFRETE AS CMODFRETE, N.NTVFRETE AS NTVFRETE, N.NTVOUTRO AS NTVOUTRO, N.NTVSEGURO AS NTVSEGURO,"
-            " N.NTVBCICMS AS NTVBCICMS, N.NTVICMS AS NTVICMS, N.NTVBCICMSST AS NTVBCICMSST, N.NTICMSST AS NTICMSST,"
-            " N.NTVIPI AS NTVIPI, N.NTVPIS AS NTVPIS, N.NTVCOFINS AS NTVCOFINS, CAST(NULL AS VARCHAR(60)) AS SERIAL,"
-            " 0 AS ORIGEM FROM TNOTA N WHERE" +
-            kNotasArquivadas +
-            // The consumer invoices' amounts are their items' sums (Cupom).
-            " UNION ALL"
-            " SELECT C.COO, '1', '0', NULL, '65', CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END,"
-            " CAST(C.SERIENFCE AS VARCHAR(10)), C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO,"
-            " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA), 0, 1, 0, 0, '9', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, C.SERIAL, 1"
-            " FROM CF_CUPOM C WHERE" +
-            kCupons + " AND" + kNFCe +
-            " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)"
-            " ORDER BY 28, 10, 1",
-        p);
+  Abrir(sqlDadosC100, kNotasC100 + " UNION ALL " + kCuponsC100 + kComItens + " ORDER BY 28, 10, 1", p);
   LerCupons(p);
 }
+
+void TdmSPEDPIS::AbrirNotas(const TPeriodo& p) {
+  Abrir(sqlDadosC100, kNotasC100 + " ORDER BY 10, 1", p);
+  LerCupons(p);
+}
+
+int TdmSPEDPIS::CuponsDoPeriodo(const TPeriodo& p) {
+  LerCupons(p);
+  if (cuponsDocumentos_) return *cuponsDocumentos_;
+  db::TParams params;
+  for (const char* nome : {"EMPRESA", "M1", "M2"}) params.Add(nome);
+  params.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+  Periodo(params, p.Inicio, p.Fim);
+  cuponsDocumentos_ = static_cast<int>(
+      conexao_.StatementConnection()
+          .ExecScalar(std::string("SELECT COUNT(*) FROM CF_CUPOM C WHERE") + kCupons + " AND" + kNFCe + kComItens,
+                      params)
+          .AsInteger());
+  return *cuponsDocumentos_;
+}
+
+db::TLeitor& TdmSPEDPIS::AbrirCupons(const TPeriodo& p) {
+  sqlCupons.SetSQL(kCuponsC100 + " ORDER BY 10, 1");
+  // An expression, of no declared type in SQLite.
+  sqlCupons.SetFieldType("DDATAENTSAIDA", db::TFieldType::DateTime);
+  sqlCupons.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+  Periodo(sqlCupons.Params(), p.Inicio, p.Fim);
+  sqlCupons.Open();
+  return sqlCupons;
+}
+
+const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
+  static const screens::TIcmsCupom kSemItens;
+  return icmsCupons_ ? icmsCupons_->Do(coo, serial).icms : kSemItens;
+}
+
+bool TdmSPEDPIS::ComItens(long long coo, const std::string& serial) const {
+  return icmsCupons_ && icmsCupons_->ComItens(coo, serial);
+}
+
+const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) const {
+  static const TCupomNFCe kSemItens;
+  const auto c = cupons_.find(TChaveCupom{coo, rtl::Trim(serial)});
+  return c == cupons_.end() ? kSemItens : c->second;
+}
+
+std::vector<TGrupoNFCe> TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom) const {
+  std::vector<TGrupoNFCe> grupos;
+  grupos.reserve(cupom.Grupos);
+  for (std::size_t i = cupom.PrimeiroGrupo; i < cupom.PrimeiroGrupo + cupom.Grupos; ++i) {
+    const TGrupoGuardado& g = grupos_[i];
+    const TConfiguracaoGrupo& c = configuracoes_[g.configuracao];
+    grupos.push_back(GrupoNFCe(c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto));
+  }
+  return grupos;
+}
+
+std::size_t TdmSPEDPIS::TEspalhaConfiguracao::operator()(const TConfiguracaoGrupo& c) const {
+  std::size_t h = std::hash<std::string>()(c.cfop);
+  for (std::size_t parte : {std::hash<std::string>()(c.cstPis), std::hash<std::string>()(c.cstCofins),
+                            std::hash<double>()(c.aliqPis), std::hash<double>()(c.aliqCofins)})
+    h = h * 31 + parte;
+  return h;
+}
+
+std::uint32_t TdmSPEDPIS::Configuracao(TConfiguracaoGrupo configuracao) {
+  const auto [lugar, nova] =
+      posicaoConfiguracao_.try_emplace(configuracao, static_cast<std::uint32_t>(configuracoes_.size()));
+  if (nova) configuracoes_.push_back(std::move(configuracao));
+  return lugar->second;
+}
+
+void TdmSPEDPIS::AbrirItensNota(long long handle) {
+  sqlDadosC170.Close();
+  sqlDadosC170.SetSQL(
+      "SELECT I.*, P.COD_NATUREZA AS COD_NATUREZA FROM TNOTAITEM I LEFT JOIN PRODUTOS P ON P.ID = I.FK_PRODUTO"
+      " WHERE I.TNOTA = :HANDLE ORDER BY I.NORDEMITEM, I.HANDLE");
+  sqlDadosC170.ParamByName("HANDLE").SetAsInteger(handle);
+  sqlDadosC170.Open();
+}
+
+// What the consumer invoices' sums are made of (a named namespace: the
+// reader of the sums below, a member of TdmSPEDPIS, holds them).
+namespace somas_cupom {
+
+// The columns of kItensDosCupons that the sums read.
+struct TColunasItemCupom {
+  explicit TColunasItemCupom(const db::TLeitor& l)
+      : coo(l.FieldIndex("COO")), serial(l.FieldIndex("SERIAL")), nfce(l.FieldIndex("NFCE")),
+        cupomCancelado(l.FieldIndex("CUPOM_CANCELADO")), itemCancelado(l.FieldIndex("ITEM_CANCELADO")),
+        produto(l.FieldIndex("ID_PRODUTO")), unidade(l.FieldIndex("UNIDADE")), cfop(l.FieldIndex("CODIGOCFOP")),
+        liquido(l.FieldIndex("VALOR_LIQ")), desconto(l.FieldIndex("DESCONTO")),
+        descontoRateado(l.FieldIndex("DESCONTO_RAT")), acrescimo(l.FieldIndex("ACRESCIMO")),
+        acrescimoRateado(l.FieldIndex("ACRESCIMO_RAT")), preco(l.FieldIndex("VALOR")), quantidade(l.FieldIndex("QTD")),
+        cstPis(l.FieldIndex("PIS_CST")), aliqPis(l.FieldIndex("PIS_ALIQ")), cstCofins(l.FieldIndex("COFINS_CST")),
+        aliqCofins(l.FieldIndex("COFINS_ALIQ")) {}
+  const int coo, serial, nfce, cupomCancelado, itemCancelado, produto, unidade, cfop, liquido, desconto,
+      descontoRateado, acrescimo, acrescimoRateado, preco, quantidade, cstPis, aliqPis, cstCofins, aliqCofins;
+};
+
+// COALESCE(campo, 'N') <> 'S'.
+bool Valido(const db::TLeitor& l, int cancelado) { return l.IsNull(cancelado) || l.AsString(cancelado) != "S"; }
+
+// One C175 group of a consumer invoice's items while they are summed.
+struct TGrupoDeItens {
+  // In the order of the group's ORDER BY.
+  rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
+  std::string cfopTexto;
+  rtl::Currency operacao, desconto;
+
+  int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
+    for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
+                       &TGrupoDeItens::aliqPis, &TGrupoDeItens::aliqCofins})
+      if (const int c = screens::ComparaNaOrdemDoBanco(this->*campo, o.*campo, vaziosPrimeiro); c != 0) return c;
+    return 0;
+  }
+};
+
+void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l, const TColunasItemCupom& c,
+                 rtl::Currency liquido, rtl::Currency desconto, bool vaziosPrimeiro) {
+  TGrupoDeItens item{l.Value(c.cfop), l.Value(c.cstPis), l.Value(c.cstCofins), l.Value(c.aliqPis),
+                     l.Value(c.aliqCofins), {}, {}, {}};
+  auto g = std::find_if(grupos.begin(), grupos.end(),
+                        [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
+  if (g == grupos.end()) {
+    item.cfopTexto = l.AsString(c.cfop);
+    g = grupos.insert(grupos.end(), std::move(item));
+  }
+  g->operacao += liquido;
+  g->desconto += desconto;
+}
+
+// Adds the current item of an NFC-e to its sums and groups.
+void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l,
+              const TColunasItemCupom& c, bool vaziosPrimeiro) {
+  if (!Valido(l, c.itemCancelado)) return;
+  const rtl::Currency liquido = l.AsCurrency(c.liquido);
+  const rtl::Currency desconto = l.AsCurrency(c.desconto) + l.AsCurrency(c.descontoRateado);
+  cupom.Documento.Soma(liquido);
+  cupom.Desconto.Soma(desconto);
+  if (!l.IsNull(c.preco) && !l.IsNull(c.quantidade))
+    cupom.Mercadorias.SomaProduto(l.AsCurrency(c.preco), Milionesimos(l.AsFloat(c.quantidade)));
+  cupom.Outras.Soma(l.AsCurrency(c.acrescimo) + l.AsCurrency(c.acrescimoRateado));
+  cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqPis)));
+  cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqCofins)));
+  // A cancelled invoice has no C175.
+  if (Valido(l, c.cupomCancelado)) SomaAoGrupo(grupos, l, c, liquido, desconto, vaziosPrimeiro);
+}
+
+}  // namespace somas_cupom
+
+using namespace somas_cupom;
+
+// Each consumer invoice's items usually come together, and are summed as the
+// next invoice begins; when one comes again later, the sums start over with
+// every invoice's groups kept apart until the end (in the ICMS sums' next
+// pass, or in a pass of their own). Every row also lists its item and unit.
+class TdmSPEDPIS::TLeituraDosCupons : public screens::TItensDoLeitor {
+public:
+  TLeituraDosCupons(TdmSPEDPIS& dados, db::TLeitor& l, std::unordered_set<long long>& produtos, bool vaziosPrimeiro)
+      : TItensDoLeitor(l), dados_(dados), c_(l), produtos_(produtos), vaziosPrimeiro_(vaziosPrimeiro) {}
+
+  // After the ICMS sums: every invoice's sums complete.
+  void Conclui() {
+    if (modo_ == Modo::Desfeito) {
+      Recomeca();
+      for (Leitor().Open(); Leitor().Next();)
+        if (Leitor().AsInteger(c_.nfce) == 1) SomaEspalhado();
+    }
+    if (modo_ == Modo::Seguidos) {
+      if (cupom_) Fecha(*cupom_, doCupom_);
+    } else {
+      for (auto& [chave, seus] : espalhados_) Fecha(dados_.cupons_[chave], seus);
+    }
+    cupom_ = nullptr;
+  }
+
+  // The consumer invoices with items, when the ICMS sums read each one's
+  // rows together (so that each begins once).
+  std::optional<int> Cupons() const { return contados_ ? std::optional<int>(cupons_) : std::nullopt; }
+
+protected:
+  void Lida(bool primeira) override {
+    if (primeira && lida_) {
+      Recomeca();  // a pass of its own for the ICMS sums: these start over too
+      contados_ = false;
+    }
+    lida_ = true;
+    const db::TLeitor& l = Leitor();
+    if (!l.IsNull(c_.produto)) produtos_.insert(l.AsInteger(c_.produto));
+    if (!l.IsNull(c_.unidade)) dados_.unidades_.insert(l.AsString(c_.unidade));
+    if (l.AsInteger(c_.nfce) != 1) return;
+    Conta();
+    if (modo_ == Modo::Seguidos) SomaSeguido();
+    else if (modo_ == Modo::Espalhados) SomaEspalhado();
+  }
+
+private:
+  enum class Modo { Seguidos, Desfeito, Espalhados };
+
+  void Conta() {
+    const db::TLeitor& l = Leitor();
+    const long long coo = l.AsInteger(c_.coo);
+    const std::string& serial = l.AsString(c_.serial);
+    if (cupons_ > 0 && coo == cooContado_ && serial == serialContado_) return;
+    ++cupons_;
+    cooContado_ = coo;
+    serialContado_ = serial;
+  }
+
+  void SomaSeguido() {
+    const db::TLeitor& l = Leitor();
+    const long long coo = l.AsInteger(c_.coo);
+    if (std::string serial = rtl::Trim(l.AsString(c_.serial)); !cupom_ || coo != atual_.coo || serial != atual_.serial) {
+      if (cupom_) Fecha(*cupom_, doCupom_);
+      atual_ = TChaveCupom{coo, std::move(serial)};
+      const auto [lugar, novo] = dados_.cupons_.try_emplace(atual_);
+      if (!novo) {
+        Recomeca();
+        modo_ = Modo::Desfeito;  // the rest of the pass is left alone
+        return;
+      }
+      cupom_ = &lugar->second;
+    }
+    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_);
+  }
+
+  void SomaEspalhado() {
+    const db::TLeitor& l = Leitor();
+    const TChaveCupom chave{l.AsInteger(c_.coo), rtl::Trim(l.AsString(c_.serial))};
+    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_);
+  }
+
+  // An invoice's groups, sorted, kept as its C175 (and emptied).
+  void Fecha(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos) {
+    std::sort(grupos.begin(), grupos.end(), [this](const TGrupoDeItens& a, const TGrupoDeItens& b) {
+      return a.Compara(b, vaziosPrimeiro_) < 0;
+    });
+    cupom.PrimeiroGrupo = dados_.grupos_.size();
+    cupom.Grupos = grupos.size();
+    for (TGrupoDeItens& g : grupos) {
+      const std::uint32_t configuracao = dados_.Configuracao(
+          {std::move(g.cfopTexto), CstContribuicaoItem(g.cstPis, false), CstContribuicaoItem(g.cstCofins, false),
+           g.aliqPis.AsFloat(), g.aliqCofins.AsFloat()});
+      dados_.grupos_.push_back({configuracao, g.operacao, g.desconto});
+    }
+    grupos.clear();
+  }
+
+  // Every sum dropped; the invoices go through espalhados_ from now on.
+  void Recomeca() {
+    dados_.cupons_.clear();
+    dados_.grupos_.clear();
+    doCupom_.clear();
+    espalhados_.clear();
+    cupom_ = nullptr;
+    modo_ = Modo::Espalhados;
+  }
+
+  TdmSPEDPIS& dados_;
+  const TColunasItemCupom c_;
+  std::unordered_set<long long>& produtos_;
+  const bool vaziosPrimeiro_;
+  Modo modo_ = Modo::Seguidos;
+  bool lida_ = false;  // a row was read before
+  bool contados_ = true;
+  int cupons_ = 0;
+  long long cooContado_ = 0;
+  std::string serialContado_;
+  std::vector<TGrupoDeItens> doCupom_;
+  TChaveCupom atual_{0, {}};
+  TCupomNFCe* cupom_ = nullptr;
+  std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> espalhados_;
+};
 
 void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
   if (lidos_ == p) return;
   lidos_.reset();
   cupons_.clear();
+  cuponsDocumentos_.reset();
   grupos_.clear();
+  configuracoes_.clear();
+  posicaoConfiguracao_.clear();
   produtos_.clear();
   unidades_.clear();
-  db::TQuery itens(conexao_, "sqlItensCupons");
-  Abrir(itens, kItensDosCupons, p);
-  const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
-  icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(itens, vaziosPrimeiro);
-  const TColunasItemCupom colunas(itens);
-  // At most a group per item: the groups are never moved while they are summed.
-  grupos_.reserve(static_cast<std::size_t>(itens.RecordCount()));
-  if (!SomarSeguidos(itens, colunas, vaziosPrimeiro)) SomarEspalhados(itens, colunas, vaziosPrimeiro);
   std::unordered_set<long long> produtos;
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (!colunas.produto.IsNull()) produtos.insert(colunas.produto.AsInteger());
-    if (!colunas.unidade.IsNull()) unidades_.insert(colunas.unidade.AsString());
+  {
+    db::TLeitor itens(conexao_, "sqlItensCupons");
+    itens.SetSQL(kItensDosCupons);
+    itens.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+    Periodo(itens.Params(), p.Inicio, p.Fim);
+    itens.Open();
+    const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
+    TLeituraDosCupons leitura(*this, itens, produtos, vaziosPrimeiro);
+    icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(leitura, vaziosPrimeiro);
+    leitura.Conclui();
+    cuponsDocumentos_ = leitura.Cupons();
   }
-  itens.Close();
+  db::TQuery itens(conexao_, "sqlItensNotas");
   // The notes' items.
   Abrir(itens,
         std::string("SELECT I.FK_PRODUTO AS ID_PRODUTO, I.CUNIDADECOMERCIAL AS UNIDADE FROM TNOTAITEM I"
@@ -257,130 +528,6 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
       if (!f.IsNull()) unidades_.insert(f.AsString());
   }
   lidos_ = p;
-}
-
-const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
-  static const screens::TIcmsCupom kSemItens;
-  return icmsCupons_ ? icmsCupons_->Do(coo, serial).icms : kSemItens;
-}
-
-const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) const {
-  static const TCupomNFCe kSemItens;
-  const auto c = cupons_.find(TChaveCupom{coo, rtl::Trim(serial)});
-  return c == cupons_.end() ? kSemItens : c->second;
-}
-
-std::span<const TGrupoNFCe> TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom) const {
-  return std::span<const TGrupoNFCe>(grupos_).subspan(cupom.PrimeiroGrupo, cupom.Grupos);
-}
-
-void TdmSPEDPIS::AbrirItensNota(long long handle) {
-  sqlDadosC170.Close();
-  sqlDadosC170.SetSQL(
-      "SELECT I.*, P.COD_NATUREZA AS COD_NATUREZA FROM TNOTAITEM I LEFT JOIN PRODUTOS P ON P.ID = I.FK_PRODUTO"
-      " WHERE I.TNOTA = :HANDLE ORDER BY I.NORDEMITEM, I.HANDLE");
-  sqlDadosC170.ParamByName("HANDLE").SetAsInteger(handle);
-  sqlDadosC170.Open();
-}
-
-namespace {
-
-// COALESCE(campo, 'N') <> 'S'.
-bool Valido(const db::TField& cancelado) { return cancelado.IsNull() || cancelado.AsString() != "S"; }
-
-// One C175 group of a consumer invoice's items while they are summed.
-struct TGrupoDeItens {
-  // In the order of the group's ORDER BY.
-  rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
-  std::string cfopTexto;
-  rtl::Currency operacao, desconto;
-
-  int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
-    for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
-                       &TGrupoDeItens::aliqPis, &TGrupoDeItens::aliqCofins})
-      if (const int c = screens::ComparaNaOrdemDoBanco(this->*campo, o.*campo, vaziosPrimeiro); c != 0) return c;
-    return 0;
-  }
-};
-
-void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const TColunasItemCupom& c, rtl::Currency liquido,
-                 rtl::Currency desconto, bool vaziosPrimeiro) {
-  TGrupoDeItens item{c.cfop.Value(), c.cstPis.Value(), c.cstCofins.Value(), c.aliqPis.Value(),
-                     c.aliqCofins.Value(), {}, {}, {}};
-  auto g = std::find_if(grupos.begin(), grupos.end(),
-                        [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
-  if (g == grupos.end()) {
-    item.cfopTexto = c.cfop.AsString();
-    g = grupos.insert(grupos.end(), std::move(item));
-  }
-  g->operacao += liquido;
-  g->desconto += desconto;
-}
-
-// Adds the current item of an NFC-e to its sums and groups.
-void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const TColunasItemCupom& c, bool vaziosPrimeiro) {
-  if (!Valido(c.itemCancelado)) return;
-  const rtl::Currency liquido = c.liquido.AsCurrency();
-  const rtl::Currency desconto = c.desconto.AsCurrency() + c.descontoRateado.AsCurrency();
-  cupom.Documento.Soma(liquido);
-  cupom.Desconto.Soma(desconto);
-  if (!c.preco.IsNull() && !c.quantidade.IsNull())
-    cupom.Mercadorias.SomaProduto(c.preco.AsCurrency(), Milionesimos(c.quantidade.AsFloat()));
-  cupom.Outras.Soma(c.acrescimo.AsCurrency() + c.acrescimoRateado.AsCurrency());
-  cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqPis.AsFloat()));
-  cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(c.aliqCofins.AsFloat()));
-  // A cancelled invoice has no C175.
-  if (Valido(c.cupomCancelado)) SomaAoGrupo(grupos, c, liquido, desconto, vaziosPrimeiro);
-}
-
-// An invoice's groups, sorted, appended to `destino` as its C175 (and emptied).
-void Fecha(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, std::vector<TGrupoNFCe>& destino,
-           bool vaziosPrimeiro) {
-  std::sort(grupos.begin(), grupos.end(), [vaziosPrimeiro](const TGrupoDeItens& a, const TGrupoDeItens& b) {
-    return a.Compara(b, vaziosPrimeiro) < 0;
-  });
-  cupom.PrimeiroGrupo = destino.size();
-  cupom.Grupos = grupos.size();
-  for (TGrupoDeItens& g : grupos)
-    destino.push_back(GrupoNFCe(std::move(g.cfopTexto), g.cstPis, g.cstCofins, g.aliqPis.AsFloat(),
-                                g.aliqCofins.AsFloat(), g.operacao, g.desconto));
-  grupos.clear();
-}
-
-}  // namespace
-
-bool TdmSPEDPIS::SomarSeguidos(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro) {
-  std::vector<TGrupoDeItens> doCupom;
-  TChaveCupom atual{0, {}};
-  TCupomNFCe* cupom = nullptr;
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (c.nfce.AsInteger() != 1) continue;
-    const long long coo = c.coo.AsInteger();
-    if (std::string serial = rtl::Trim(c.serial.AsString()); !cupom || coo != atual.coo || serial != atual.serial) {
-      if (cupom) Fecha(*cupom, doCupom, grupos_, vaziosPrimeiro);
-      atual = TChaveCupom{coo, std::move(serial)};
-      const auto [lugar, novo] = cupons_.try_emplace(atual);
-      if (!novo) {
-        cupons_.clear();
-        grupos_.clear();
-        return false;
-      }
-      cupom = &lugar->second;
-    }
-    SomaItem(*cupom, doCupom, c, vaziosPrimeiro);
-  }
-  if (cupom) Fecha(*cupom, doCupom, grupos_, vaziosPrimeiro);
-  return true;
-}
-
-void TdmSPEDPIS::SomarEspalhados(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro) {
-  std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> grupos;
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (c.nfce.AsInteger() != 1) continue;
-    const TChaveCupom chave{c.coo.AsInteger(), rtl::Trim(c.serial.AsString())};
-    SomaItem(cupons_[chave], grupos[chave], c, vaziosPrimeiro);
-  }
-  for (auto& [chave, seus] : grupos) Fecha(cupons_[chave], seus, grupos_, vaziosPrimeiro);
 }
 
 void TdmSPEDPIS::AbrirECFs(const TPeriodo& p) {

@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/db/CustomConnection.h"
+#include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -66,8 +66,6 @@ struct TCupomNFCe {
   std::size_t PrimeiroGrupo = 0, Grupos = 0;
 };
 
-struct TColunasItemCupom;
-
 class TdmSPEDPIS {
 public:
   explicit TdmSPEDPIS(db::TCustomConnection& conexao);
@@ -76,6 +74,7 @@ public:
   db::TQuery Contribuinte, Contabilista;
   db::TQuery sqlClientes, sqlUnidades, sqlProdutos, sqlCFOP, sqlContas;
   db::TQuery sqlDadosC100, sqlDadosC170, sqlDadosC400, sqlDadosC405, sqlDadosC481, sqlDadosC485;
+  db::TLeitor sqlCupons;
 
   // The company record and the accountant (the first one registered).
   void AbrirEmpresa(int empresa);
@@ -99,6 +98,14 @@ public:
   // period's coupon items that also gives block 0 their items and units,
   // read once a run (from AbrirEmpresa on).
   void AbrirDocumentos(const TPeriodo& p);
+  // The same documents apart, in the same columns and order: the notes in
+  // sqlDadosC100, then the consumer invoices (CuponsDoPeriodo of them) read
+  // one by one from the reader AbrirCupons opens, so that a month of them
+  // is never held whole. The reader gives the authorised ones without items
+  // too, which are no document (ComItens tells them apart).
+  void AbrirNotas(const TPeriodo& p);
+  int CuponsDoPeriodo(const TPeriodo& p);
+  db::TLeitor& AbrirCupons(const TPeriodo& p);
   // The ICMS base and amount of a consumer invoice of the documents opened,
   // by the same rule as the other tax files (TIcmsCupom); empty for one
   // without items.
@@ -107,7 +114,9 @@ public:
   // in the order the database would sort them (CFOP, PIS CST, COFINS CST,
   // PIS rate, COFINS rate); all empty for one without items.
   const TCupomNFCe& Cupom(long long coo, const std::string& serial) const;
-  std::span<const TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
+  // Whether the consumer invoice has items in the period's statement.
+  bool ComItens(long long coo, const std::string& serial) const;
+  std::vector<TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
   void AbrirItensNota(long long handle);
   // Fiscal printers (registered printers with coupons in the period), their
   // reductions, and a reduction day's PIS and COFINS lines.
@@ -121,13 +130,12 @@ public:
   std::string BuscarContaBloco(const std::string& bloco, const std::string& natureza);
 
 private:
-  // The period's coupon items, read once a run: their ICMS, the consumer
-  // invoices' sums, and the items and units block 0 lists.
+  // The period's coupon items, read once a run in one pass of a reader:
+  // their ICMS, the consumer invoices' sums, and the items and units block 0
+  // lists.
   void LerCupons(const TPeriodo& p);
-  // Every consumer invoice's sums (Cupom) from the items open in `itens`,
-  // whose rows usually come together for each; false when one comes again later.
-  bool SomarSeguidos(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro);
-  void SomarEspalhados(db::TQuery& itens, const TColunasItemCupom& c, bool vaziosPrimeiro);
+  // The consumer invoices' sums from the rows as the ICMS sums read them.
+  class TLeituraDosCupons;
   void AbrirProdutosDe(std::size_t primeiro);
   void AbrirLinhasReducao(db::TQuery& q, const char* tributo, int empresa, const std::string& serial,
                           rtl::TDateTime dia);
@@ -146,7 +154,25 @@ private:
     }
   };
   std::unordered_map<TChaveCupom, TCupomNFCe, TEspalhaCupom> cupons_;
-  std::vector<TGrupoNFCe> grupos_;
+  std::optional<int> cuponsDocumentos_;  // the C100 of consumer invoices, when known
+  // A month's C175 groups, kept small: each one's CFOP, CSTs and rates (a
+  // setting most of them share) once in configuracoes_, by position.
+  struct TConfiguracaoGrupo {
+    std::string cfop, cstPis, cstCofins;
+    double aliqPis = 0, aliqCofins = 0;
+    bool operator==(const TConfiguracaoGrupo&) const = default;
+  };
+  struct TEspalhaConfiguracao {
+    std::size_t operator()(const TConfiguracaoGrupo& c) const;
+  };
+  struct TGrupoGuardado {
+    std::uint32_t configuracao;
+    rtl::Currency operacao, desconto;
+  };
+  std::uint32_t Configuracao(TConfiguracaoGrupo configuracao);
+  std::vector<TGrupoGuardado> grupos_;
+  std::vector<TConfiguracaoGrupo> configuracoes_;
+  std::unordered_map<TConfiguracaoGrupo, std::uint32_t, TEspalhaConfiguracao> posicaoConfiguracao_;
   std::optional<TPeriodo> lidos_;  // the period LerCupons read
   std::vector<long long> produtos_;  // of the period, by ID
   std::unordered_set<std::string> unidades_;  // of the period's items and products

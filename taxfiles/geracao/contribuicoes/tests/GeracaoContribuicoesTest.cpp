@@ -315,5 +315,32 @@ TEST_F(GeracaoContribuicoesTest, ItemsBeyondOneLookUpAreAllListedInOrder) {
   EXPECT_EQ((*c100)[11], std::to_string(produtos) + ",00");
 }
 
+// A coupon whose items come apart, another coupon's read between them (its
+// printer's serial stored once with a trailing blank), is summed whole all
+// the same: each of its rows states all its items, the coupon between only
+// its own. An authorised coupon without items is no document.
+TEST_F(GeracaoContribuicoesTest, ACouponsItemsThatComeApartAreSummedWhole) {
+  Cupom(103, "NFCE01", "NFC-E", "126240000000103", "N");
+  Cupom(104, "NFCE01", "NFC-E", "126240000000104", "N");
+  CupomItem(104, "NFCE01", 1, 2, 1, 2, 2, 0, nullptr);
+  Cupom(105, "NFCE01", "NFC-E", "126240000000105", "N");
+  CupomItem(105, "NFCE01", 1, 2, 1, 7, 7, 0, nullptr);
+  Cupom(104, "NFCE01 ", "NFC-E", "126240000000106", "N");
+  CupomItem(104, "NFCE01 ", 1, 2, 1, 3, 3, 0, nullptr);
+  const TLinhasSped f(Gerar(Opcoes()));
+  std::map<std::string, std::vector<std::string>> documentos, grupos;  // VL_DOC and VL_OPR by number
+  std::string numero;
+  for (const std::string& texto : f.Linhas()) {
+    const std::vector<std::string> linha = testing_support::SpedFields(texto);
+    if (linha[0] == "C100") documentos[numero = linha[7]].push_back(linha[11]);
+    if (linha[0] == "C175") grupos[numero].push_back(linha[2]);
+  }
+  EXPECT_EQ(documentos["104"], (std::vector<std::string>{"5,00", "5,00"}));
+  EXPECT_EQ(grupos["104"], (std::vector<std::string>{"5,00", "5,00"}));
+  EXPECT_EQ(documentos["105"], std::vector<std::string>{"7,00"});
+  EXPECT_EQ(grupos["105"], std::vector<std::string>{"7,00"});
+  EXPECT_FALSE(documentos.contains("103"));
+}
+
 }  // namespace
 }  // namespace taxfiles::contribuicoes_dados
