@@ -87,6 +87,9 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
     fonte.setBold(true);
     LabelDiferenca->setFont(fonte);
     LabelDiferenca->setAlignment(Qt::AlignCenter);
+    // The result with the desk orders' note is long: it takes two lines
+    // rather than widening the screen.
+    LabelDiferenca->setWordWrap(true);
     layout->addWidget(LabelDiferenca);
   }
   PageControl->addWidget(TabCaixa);

@@ -187,4 +187,13 @@ TEST_F(FormFechamentoCaixaItemTest, ChangingASalesPaymentOpensThatCouponAloneAnd
   EXPECT_EQ(Tela().LabelDiferenca->text(), QString("SOBRA R$ 24,20"));  // 50,00 fewer vouchers
 }
 
+TEST_F(FormFechamentoCaixaItemTest, TheResultOfAnOpeningWithDeskOrdersFitsTheScreenWidth) {
+  Sql("INSERT INTO QX_PEDIDO (ID, TIPO_PEDIDO, ID_CAIXA, DATA_PAG, CANCELADO, ID_CONTRIBUINTE) "
+      "VALUES (1, 'P', 10, '2024-03-05', 'N', 1), (2, 'P', 10, '2024-03-05', 'N', 1)");
+  Mostrar();
+  EXPECT_TRUE(Tela().LabelDiferenca->text().startsWith("SOBRA R$ 74,20 - 2 PEDIDO(S) PAGO(S) NO BALCÃO"));
+  // The long result wraps instead of widening the window past a 1280-pixel screen.
+  EXPECT_LE(Tela().minimumSizeHint().width(), 1280);
+}
+
 }  // namespace
