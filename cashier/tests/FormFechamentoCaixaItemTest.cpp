@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -194,6 +197,15 @@ TEST_F(FormFechamentoCaixaItemTest, TheResultOfAnOpeningWithDeskOrdersFitsTheScr
   EXPECT_TRUE(Tela().LabelDiferenca->text().startsWith("SOBRA R$ 74,20 - 2 PEDIDO(S) PAGO(S) NO BALCÃO"));
   // The long result wraps instead of widening the window past a 1280-pixel screen.
   EXPECT_LE(Tela().minimumSizeHint().width(), 1280);
+  // There the sales and the tenders show every column whole, the descriptions
+  // taking the width the figures leave.
+  Tela().resize(1280, 800);
+  QApplication::processEvents();
+  for (core::TGridDados* grade : {Tela().GridEntradas, Tela().GridFinanceiro}) {
+    EXPECT_EQ(grade->horizontalScrollBar()->maximum(), 0) << grade->objectName().toStdString();
+    EXPECT_LE(grade->horizontalHeader()->length(), grade->viewport()->width()) << grade->objectName().toStdString();
+    EXPECT_GE(grade->columnWidth(grade->Modelo()->ColumnOfField("DESCRICAO")), 150) << grade->objectName().toStdString();
+  }
 }
 
 }  // namespace
