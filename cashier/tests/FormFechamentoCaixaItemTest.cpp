@@ -99,6 +99,10 @@ TEST_F(FormFechamentoCaixaItemTest, TheReadingsPageShowsWhatTheWorkerComputed) {
   EXPECT_FALSE(modelo->flags(modelo->index(0, bico)) & Qt::ItemIsEditable);
   EXPECT_TRUE(modelo->setData(modelo->index(0, ef), "1.040,5"));
   EXPECT_DOUBLE_EQ(Valor("SELECT EF FROM CAIXA_BICOS WHERE ID_CAIXA = 10 AND NRBICO = 1"), 1040.5);
+  // Every figure of a reading is in litres, with their three places.
+  EXPECT_EQ(modelo->data(modelo->index(0, ef)).toString(), QString("1.040,500"));
+  for (const char* litros : {"EI", "AFERICAO", "VENDAS"})
+    EXPECT_TRUE(modelo->data(modelo->index(0, modelo->ColumnOfField(litros))).toString().endsWith(",000")) << litros;
   EXPECT_FALSE(modelo->setData(modelo->index(0, ef), "mil"));
   EXPECT_TRUE(mensagens_.Saw("Valor inválido: mil"));
   EXPECT_DOUBLE_EQ(Valor("SELECT EF FROM CAIXA_BICOS WHERE ID_CAIXA = 10 AND NRBICO = 1"), 1040.5);
