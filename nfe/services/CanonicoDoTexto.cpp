@@ -179,6 +179,7 @@ const char* LerCorpo(const char* p, const char* fim, std::string_view infElement
     if (ate > desde) corpo.emplace_back(desde, static_cast<std::size_t>(ate - desde));
   };
   Atributos atributos;
+  abertos.reserve(16);
   while (true) {
     while (p < fim && !kTextoEspecial[static_cast<unsigned char>(*p)]) ++p;
     if (p >= fim) return nullptr;
@@ -200,17 +201,17 @@ const char* LerCorpo(const char* p, const char* fim, std::string_view infElement
     } else if (c != '<') {
       return nullptr;  // ">", a carriage return or a control character
     } else if (p + 1 < fim && p[1] == '/') {
+      // The end tag of the open element, whose name is known to be one.
+      const std::string_view aberto = abertos.empty() ? infElement : abertos.back();
       const char* nome = p + 2;
-      const char* fimNome = FimDoNome(nome, fim);
-      if (fimNome == nome || fimNome >= fim || *fimNome != '>') return nullptr;
-      const std::string_view n(nome, static_cast<std::size_t>(fimNome - nome));
-      p = fimNome + 1;
+      if (static_cast<std::size_t>(fim - nome) <= aberto.size() || nome[aberto.size()] != '>' ||
+          std::memcmp(nome, aberto.data(), aberto.size()) != 0)
+        return nullptr;
+      p = nome + aberto.size() + 1;
       if (abertos.empty()) {
-        if (n != infElement) return nullptr;
         cortar(p);
         return p;
       }
-      if (abertos.back() != n) return nullptr;
       abertos.pop_back();
     } else {
       const char* nome = p + 1;
@@ -239,6 +240,9 @@ std::string TElementoCanonico::Texto() const {
 
 std::optional<TElementoCanonico> ElementoCanonicoDoTexto(std::string_view xml, std::string_view docElement,
                                                          std::string_view infElement, std::string_view idAttr) {
+  // The signed element's end tag is matched to its name, which must be one.
+  const char* const fimInf = infElement.data() + infElement.size();
+  if (infElement.empty() || FimDoNome(infElement.data(), fimInf) != fimInf) return std::nullopt;
   const std::string abreDoc = "<" + std::string(docElement) + " xmlns=\"";
   const std::size_t doc = xml.find(abreDoc);
   if (doc == std::string_view::npos || !PrefixoSimples(xml.substr(0, doc), docElement)) return std::nullopt;

@@ -470,19 +470,23 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
     assinado.append(xml, fimAnterior, std::string::npos);
     return assinado;
   };
+  // The block is written once, its SignatureValue left empty; the value,
+  // base64 with nothing to escape, goes into that element once signed.
   TSignature assinatura;
   assinatura.URI = "#" + id;
   assinatura.DigestValue = Base64(digest);
-  assinatura.GerarXML();
-  // SignedInfo takes in the namespaces and xml: attributes in scope where it
-  // lands; the text's strict form has none but its own, else it is read.
-  const std::string signedInfo = textoCanonico ? SignedInfoCanonico(assinatura.Gerador.ArquivoFormatoXML)
-                                               : SignedInfoNoDocumento(montar(assinatura.Gerador.ArquivoFormatoXML),
-                                                                       docElement);
-  assinatura.SignatureValue = AssinarBytes(signedInfo);
   assinatura.X509Certificate = certificado.base64;
   assinatura.GerarXML();
-  return montar(assinatura.Gerador.ArquivoFormatoXML);
+  std::string& bloco = assinatura.Gerador.ArquivoFormatoXML;
+  // SignedInfo takes in the namespaces and xml: attributes in scope where it
+  // lands; the text's strict form has none but its own, else it is read.
+  const std::string signedInfo =
+      textoCanonico ? SignedInfoCanonico(bloco) : SignedInfoNoDocumento(montar(bloco), docElement);
+  constexpr std::string_view kAbreValor = "<SignatureValue>";
+  const std::size_t posValor = bloco.find("<SignatureValue></SignatureValue>");
+  if (posValor == std::string::npos) throw EFiscDFeException("Falha ao montar a assinatura.");
+  bloco.insert(posValor + kAbreValor.size(), AssinarBytes(signedInfo));
+  return montar(bloco);
 }
 
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
