@@ -104,13 +104,8 @@ std::string Campo(const db::TDataSet& ds, const char* nome) {
 // "street, number - district - city/state - CEP", leaving out what the
 // company has not filled (no dangling separators).
 std::string Endereco(const TEmpresaLMC& e) {
-  const auto juntar = [](const std::vector<std::string>& partes, const char* separador) {
-    std::vector<std::string> cheias;
-    for (const std::string& p : partes)
-      if (!rtl::Trim(p).empty()) cheias.push_back(rtl::Trim(p));
-    return rtl::Join(cheias, separador);
-  };
-  return juntar({juntar({e.ENDERECO, e.NUMERO}, ", "), e.BAIRRO, juntar({e.CIDADE, e.UF}, "/"), e.CEP}, " - ");
+  return rtl::JoinFilled(
+      {rtl::JoinFilled({e.ENDERECO, e.NUMERO}, ", "), e.BAIRRO, rtl::JoinFilled({e.CIDADE, e.UF}, "/"), e.CEP}, " - ");
 }
 
 void Pagina(TLinhas& l, const TEmpresaLMC& e, const TPaginaLMC& p, const std::string& observacao) {

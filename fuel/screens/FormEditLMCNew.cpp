@@ -39,6 +39,7 @@ cashier::TGradeEdicao* Grade(QWidget* pai, db::TDataSet& dados, const char* nome
 
 TFormEditLMCNew::TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : QDialog(parent), dm_(dm), lmc_(lmc) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormEditLMCNew", {1100, 700}, [this] { Salvar(); });
+  QVBoxLayout* interior = core::CorpoDaMoldura(moldura);
   setWindowTitle(QString::fromUtf8("Edição de Página LMC"));
   LabelTitulo = moldura.Titulo;
   // The title bar offers no close: the exits save the head.
@@ -50,7 +51,7 @@ TFormEditLMCNew::TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : 
   LabelData = new QLabel(this);
   LabelPagina = new QLabel(this);
   for (QLabel* l : {LabelProduto, LabelPreco, LabelData, LabelPagina}) cabecalho->addWidget(l);
-  moldura.Layout->addLayout(cabecalho);
+  interior->addLayout(cabecalho);
 
   const auto campo = [this](const char* coluna, bool editavel) {
     auto* e = new QLineEdit(this);
@@ -141,7 +142,7 @@ TFormEditLMCNew::TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : 
   auto* corpo = new QHBoxLayout();
   corpo->addWidget(estoque, 1);
   corpo->addWidget(movimento, 1);
-  moldura.Layout->addLayout(corpo, 1);
+  interior->addLayout(corpo, 1);
 
   auto* botoes = new QHBoxLayout();
   btnRecalcular = cashier::NovoBotao(this, "Recalcular", "btnRecalcular");
@@ -151,7 +152,7 @@ TFormEditLMCNew::TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : 
   botoes->addStretch();
   botoes->addWidget(btnSalvar);
   botoes->addWidget(btnSair);
-  moldura.Layout->addLayout(botoes);
+  interior->addLayout(botoes);
 
   connect(btnRecalcular, &QPushButton::clicked, this, &TFormEditLMCNew::Recalcular);
   connect(btnSalvar, &QPushButton::clicked, this, &TFormEditLMCNew::Salvar);

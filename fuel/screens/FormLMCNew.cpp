@@ -292,7 +292,8 @@ void TFormLMCNew::Incluir() {
 
 void TFormLMCNew::Editar() {
   db::TQuery& lista = lmc_.SqlLMCNovo;
-  if (!lista.Active() || lista.IsEmpty()) return;
+  if (!lista.Active() || lista.IsEmpty())
+    return Aviso("Nenhuma página do LMC na lista para editar. Gere as páginas do dia com \"Incluir\".");
   const int codigo = static_cast<int>(lista.FieldByName("CODIGO_LMC").AsInteger());
   try {
     lmc_.LocalizarProduto(static_cast<int>(lista.FieldByName("PRODUTO").AsInteger()));

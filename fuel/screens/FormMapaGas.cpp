@@ -144,6 +144,15 @@ std::optional<TChaveMapa> TFormMapaGas::MesAtual() {
                     static_cast<int>(sqlMes.FieldByName("ID_PRODUTO").AsInteger())};
 }
 
+std::optional<TChaveMapa> TFormMapaGas::MesEscolhido() {
+  std::optional<TChaveMapa> mes = MesAtual();
+  if (!mes)
+    core::TExec::ShowMess(
+        "Nenhum mês do mapa escolhido. Escolha um mês na lista ou crie-o com \"INCLUIR MOVIMENTO\".", "Aviso",
+        {"OK"}, core::MessAviso);
+  return mes;
+}
+
 void TFormMapaGas::MesMudou() {
   const std::optional<TChaveMapa> mes = MesAtual();
   const auto q2 = [](double v) { return Q(rtl::FormatFloat("###,###,##0.00", v)); };
@@ -182,7 +191,7 @@ void TFormMapaGas::IncluirMovimentoClick() {
 }
 
 void TFormMapaGas::ExcluirMovimentoClick() {
-  const std::optional<TChaveMapa> mes = MesAtual();
+  const std::optional<TChaveMapa> mes = MesEscolhido();
   if (!mes || !Confirma("Confirma exclusão do movimento selecionado")) return;
   try {
     ExcluirMovimento(dm_, *mes);
@@ -193,7 +202,7 @@ void TFormMapaGas::ExcluirMovimentoClick() {
 }
 
 void TFormMapaGas::IncluirNotaClick() {
-  const std::optional<TChaveMapa> mes = MesAtual();
+  const std::optional<TChaveMapa> mes = MesEscolhido();
   if (!mes) return;
   TFormMapaGasInclusaoNF dialogo(dm_, this);
   if (ui::ShowModal(dialogo) != QDialog::Accepted) return;
@@ -206,7 +215,7 @@ void TFormMapaGas::IncluirNotaClick() {
 }
 
 void TFormMapaGas::IncluirVendaClick() {
-  const std::optional<TChaveMapa> mes = MesAtual();
+  const std::optional<TChaveMapa> mes = MesEscolhido();
   if (!mes) return;
   TFormMapaGasInclusaoCF dialogo(dm_, this);
   if (ui::ShowModal(dialogo) != QDialog::Accepted) return;
@@ -219,7 +228,7 @@ void TFormMapaGas::IncluirVendaClick() {
 }
 
 void TFormMapaGas::ApagarDocumento(bool saida) {
-  const std::optional<TChaveMapa> mes = MesAtual();
+  const std::optional<TChaveMapa> mes = MesEscolhido();
   db::TTable& documentos = saida ? cad_.MAPA_GAS_SAIDA : cad_.MAPA_GAS_ENTRADA;
   if (!mes || !documentos.Active() || documentos.IsEmpty()) return;
   if (!Confirma(saida ? "Confirma a exclusão da venda abaixo?" : "Confirma a exclusão da nota abaixo?")) return;
@@ -233,7 +242,7 @@ void TFormMapaGas::ApagarDocumento(bool saida) {
 }
 
 void TFormMapaGas::AtualizarMapaClick() {
-  const std::optional<TChaveMapa> mes = MesAtual();
+  const std::optional<TChaveMapa> mes = MesEscolhido();
   if (!mes) return;
   try {
     AtualizarMapa(dm_, cad_, *mes);
@@ -246,7 +255,7 @@ void TFormMapaGas::AtualizarMapaClick() {
 }
 
 void TFormMapaGas::ImprimirMapaClick() {
-  const std::optional<TChaveMapa> mes = MesAtual();
+  const std::optional<TChaveMapa> mes = MesEscolhido();
   if (!mes) return;
   const bool detalhado =
       core::TExec::ShowMess("Escolha uma opção.", "Pergunta", {"Detalhado", "Simples"}, core::MessPergunta) == 0;

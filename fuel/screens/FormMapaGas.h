@@ -46,6 +46,8 @@ public:
   void FormShow() override;
   void AbrirAno();
   std::optional<TChaveMapa> MesAtual();
+  // The current month, or none after telling the user to choose or create one.
+  std::optional<TChaveMapa> MesEscolhido();
   void MesMudou();
   void IncluirMovimentoClick();
   void ExcluirMovimentoClick();

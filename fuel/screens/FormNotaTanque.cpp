@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "cashier/screens/GradeEdicao.h"
@@ -35,6 +36,7 @@ void TFormNotaTanque::DefinirCdsTanque(db::TClientDataSet& cds) {
 TFormNotaTanque::TFormNotaTanque(core::Tdm& dm, db::TClientDataSet& cdsTanque, QWidget* parent)
     : TFormPadrao(dm, parent), tanques_(cdsTanque) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormNotaTanque", {420, 360}, [this] { reject(); });
+  QVBoxLayout* interior = core::CorpoDaMoldura(moldura);
   setWindowTitle(QStringLiteral("Volume Recebido"));
   moldura.Titulo->setText(windowTitle());
   cashier::TOpcoesEdicao opcoes;
@@ -43,14 +45,14 @@ TFormNotaTanque::TFormNotaTanque(core::Tdm& dm, db::TClientDataSet& cdsTanque, Q
   opcoes.Obrigatorios = {"NRTANQUE"};
   GridTanques = new cashier::TGradeEdicao(this, tanques_, "cxGrid1", {"NRTANQUE", "QTD"},
                                           {{"NRTANQUE", "Tanque"}, {"QTD", "Volume Recebido (LT)"}}, std::move(opcoes));
-  moldura.Layout->addWidget(GridTanques, 1);
+  interior->addWidget(GridTanques, 1);
   auto* botoes = new QHBoxLayout();
   btnGravar = cashier::NovoBotao(this, "Gravar", "btnGravar");
   btnFechar = cashier::NovoBotao(this, "Fechar", "btnFechar");
   botoes->addStretch();
   botoes->addWidget(btnGravar);
   botoes->addWidget(btnFechar);
-  moldura.Layout->addLayout(botoes);
+  interior->addLayout(botoes);
   connect(btnGravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
   connect(btnFechar, &QPushButton::clicked, this, &TFormNotaTanque::reject);
 }

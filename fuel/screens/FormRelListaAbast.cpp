@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "fuel/screens/FiltroPeriodo.h"
+#include "platform/report/ReportError.h"
 
 namespace fuel {
 
@@ -17,7 +18,7 @@ TFormRelListaAbast::TFormRelListaAbast(core::Tdm& dm, QWidget* parent) : TfrmFil
 
 void TFormRelListaAbast::ImprimirRelatorio() {
   if (xpTipo == "V") carregados_ = LerListaAbastecimentos(dm_, DataDoFiltro(Data1), DataDoFiltro(data2));
-  if (carregados_.empty()) throw std::runtime_error("Não existe informação para este relatório");
+  if (carregados_.empty()) throw report::EReportEmpty();
   const std::string titulo = "Lista de Abastecimentos de " + TextoDoFiltro(Data1) + " até " + TextoDoFiltro(data2);
   QrTitulo->Text = titulo;
   report::TPreparedReport paginas = PrepararListaAbastecimentos(carregados_, titulo);

@@ -12,6 +12,7 @@
 #include "cashier/screens/PecasTela.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
+#include "platform/report/ReportError.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Datas.h"
@@ -138,7 +139,7 @@ TFiltroDespesas TFrmRelDespesasPlanilha::Filtro() const {
 void TFrmRelDespesasPlanilha::ImprimirRelatorio() {
   const TFiltroDespesas f = Filtro();
   const std::vector<TLinhaDespesa> linhas = LerDespesas(dm_, f);
-  if (linhas.empty()) throw std::runtime_error("Não existe informação para este relatório");
+  if (linhas.empty()) throw report::EReportEmpty();
   QrTitulo->Text = "RELATÓRIO DE DESPESAS";
   report::TPreparedReport paginas = PrepararDespesas(f, linhas);
   EnviarPaginas(paginas);

@@ -11,6 +11,7 @@
 #include "core/dm.h"
 #include "fuel/dmPlanilha.h"
 #include "platform/db/Query.h"
+#include "platform/report/ReportError.h"
 #include "platform/rtl/Format.h"
 
 namespace fuel {
@@ -168,7 +169,7 @@ void TFrmRelEstoqueTurno::ImprimirRelatorio() {
   const TFiltroEstoque f = Filtro();
   if (f.Modelo == 3) throw std::runtime_error("Modelo 03 não disponível.");
   const std::vector<TLinhaEstoque> linhas = LerEstoqueTurno(dm_, f);
-  if (linhas.empty() && f.Modelo == 1) throw std::runtime_error("Não existe informação para este relatório");
+  if (linhas.empty() && f.Modelo == 1) throw report::EReportEmpty();
   const std::string frentistas =
       planilha_.TurnoId() ? planilha_.qryPeriodo.FieldByName("FRENTISTA").AsString() : std::string();
   const TTitulosEstoque t =

@@ -13,6 +13,7 @@
 #include "cashier/screens/FormImportaCaixa.h"
 #include "cashier/screens/PecasTela.h"
 #include "cashier/Sangria.h"
+#include "platform/report/ReportError.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Datas.h"
@@ -140,7 +141,7 @@ TFiltroFrentistas TFrmRelFrentistaProdutosNew::Filtro() const {
 void TFrmRelFrentistaProdutosNew::ImprimirRelatorio() {
   const TFiltroFrentistas f = Filtro();
   const std::vector<TVendaFrentista> linhas = VendasFrentistas(dm_, f);
-  if (linhas.empty() && !f.Detalhado) throw std::runtime_error("Não existe informação para este relatório");
+  if (linhas.empty() && !f.Detalhado) throw report::EReportEmpty();
   QrTitulo->Text = TituloFrentistas(rtl::DateToStr(f.Data1), rtl::DateToStr(f.Data2), f.HoraI, f.HoraF);
   report::TPreparedReport paginas = PrepararVendasFrentistas(QrTitulo->Text, linhas, f.Detalhado);
   EnviarPaginas(paginas);

@@ -8,6 +8,7 @@
 
 #include "fuel/screens/FiltroPeriodo.h"
 #include "fuel/RelatoriosAbastecimento.h"
+#include "platform/report/ReportError.h"
 
 namespace fuel {
 
@@ -50,7 +51,7 @@ void TFrmRelVendasCombDia::ImprimirRelatorio() {
   if (!EditCodProduto->text().isEmpty()) produto = EditCodProduto->text().toInt();
   const std::vector<TVendaCombustivelDia> linhas =
       LerVendasCombustivelDia(dm_, DataDoFiltro(Data1), DataDoFiltro(data2), produto);
-  if (linhas.empty()) throw std::runtime_error("Não existe informação para este relatório");
+  if (linhas.empty()) throw report::EReportEmpty();
   QrTitulo->Text = "RELATORIO DE VENDAS DE COMBUSTIVEIS POR DIA";
   report::TPreparedReport paginas = PrepararVendasCombustivelDia(
       linhas, "PERIODO: " + TextoDoFiltro(Data1) + " A " + TextoDoFiltro(data2));

@@ -5,6 +5,7 @@
 
 #include "fuel/screens/FiltroPeriodo.h"
 #include "fuel/RelatoriosAbastecimento.h"
+#include "platform/report/ReportError.h"
 
 namespace fuel {
 
@@ -18,7 +19,7 @@ TfrmRelAfericao::TfrmRelAfericao(core::Tdm& dm, QWidget* parent) : TfrmFiltroRel
 
 void TfrmRelAfericao::ImprimirRelatorio() {
   const std::vector<TAbastecimento> linhas = LerAfericoes(dm_, DataDoFiltro(Data1), DataDoFiltro(data2));
-  if (linhas.empty()) throw std::runtime_error("Não existe informação para este relatório");
+  if (linhas.empty()) throw report::EReportEmpty();
   const std::string titulo = "Relatório de Aferições de " + TextoDoFiltro(Data1) + " até " + TextoDoFiltro(data2);
   QrTitulo->Text = titulo;
   report::TPreparedReport paginas = PrepararAfericoes(linhas, titulo);

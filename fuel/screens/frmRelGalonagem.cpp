@@ -9,6 +9,7 @@
 #include "core/Exec.h"
 #include "fuel/screens/FiltroPeriodo.h"
 #include "fuel/Formatos.h"
+#include "platform/report/ReportError.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/FormWait.h"
 
@@ -93,7 +94,7 @@ void TfrmRelGalonagem::btncustoClick() {
 void TfrmRelGalonagem::ImprimirRelatorio() {
   const std::vector<TLinhaGalonagem> linhas =
       LerGalonagem(dm_, DataDoFiltro(Data1), DataDoFiltro(data2));
-  if (linhas.empty()) throw std::runtime_error("Não existe informação para este relatório");
+  if (linhas.empty()) throw report::EReportEmpty();
   const std::string titulo = "Relatório de Galonagem por NF-e de " + TextoDoFiltro(Data1) + " até " + TextoDoFiltro(data2);
   QrTitulo->Text = titulo;
   report::TPreparedReport paginas = PrepararGalonagem(linhas, titulo);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -99,6 +100,19 @@ TEST_F(FormLMCNewTest, IncluirWithoutAFuelSaysNoPageWasMade) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM LMC"), 0);
 }
 
+// "Editar" on a month without pages says there is nothing to edit and opens
+// no editor.
+TEST_F(FormLMCNewTest, EditarWithoutAPageSaysSo) {
+  testing_ui::ModalAnswerer dialogos;
+  Tela().CarregarPaginas('P');
+  ASSERT_TRUE(Lmc().SqlLMCNovo.IsEmpty());
+  Tela().btnEditar->click();
+  EXPECT_EQ(mensagens_.Texts(), std::vector<std::string>{
+                                    "Nenhuma página do LMC na lista para editar. Gere as páginas do dia com "
+                                    "\"Incluir\"."});
+  EXPECT_EQ(dialogos.Count(), 0);
+}
+
 // The buttons over the pages, the list and the buttons under it keep a
 // margin from the frame's edge; only the title bar runs edge to edge.
 TEST_F(FormLMCNewTest, TheBodyKeepsAMarginFromTheFrame) {
@@ -122,6 +136,8 @@ TEST_F(FormLMCNewTest, TheEditorShowsTheLossShareAndRecomputesOnLeaving) {
   testing_ui::ModalAnswerer dialogos;
   dialogos.On<fuel::TFormEditLMCNew>([](fuel::TFormEditLMCNew& e) {
     e.show();
+    QApplication::processEvents();
+    testing_ui::EsperaDentroDaMoldura(e, {e.GridFechamento, e.EditObservacao, e.btnSalvar, e.btnSair});
     ui::TDataSetModel* modelo = e.GridFechamento->Modelo();
     const int qtd = modelo->ColumnOfField("QTD");
     EXPECT_TRUE(modelo->setData(modelo->index(0, qtd), "4.198"));

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -250,6 +251,24 @@ TEST_F(MapaGasTest, ScreenCreatesEditsAndPrintsAMonth) {
   mensagens.Script({0});
   tela.ExcluirMovimentoClick();
   EXPECT_EQ(tela.sqlMes.RecordCount(), 1);
+}
+
+// A year without a map month: every action on a month says so and opens no dialog.
+TEST_F(MapaGasTest, ActionsWithoutAMonthSaySo) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  fuel::TFormMapaGas tela(Dm(), Cad());
+  tela.show();
+  tela.EditAno->setValue(2023);
+  ASSERT_EQ(tela.sqlMes.RecordCount(), 0);
+  for (QPushButton* botao : {tela.btnIncluirNota, tela.btnIncluirVenda, tela.btnApagarNota, tela.btnApagarVenda,
+                             tela.btnExcluirMovimento, tela.btnAtualizar, tela.btnImprimir})
+    botao->click();
+  const std::string aviso =
+      "Nenhum mês do mapa escolhido. Escolha um mês na lista ou crie-o com \"INCLUIR MOVIMENTO\".";
+  EXPECT_EQ(mensagens.Texts(), std::vector<std::string>(7, aviso));
+  EXPECT_EQ(modais.Count(), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM MAPA_GAS_ENTRADA") + Contar("SELECT COUNT(*) FROM MAPA_GAS_SAIDA"), 0);
 }
 
 TEST_F(MapaGasTest, DistributorTypedByName) {

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QApplication>
+#include <QPushButton>
 
 #include "core/screens/base/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
@@ -42,6 +43,8 @@ TEST_F(NotaTanqueTest, RowsPassTheRuleOnSave) {
   tanques_.Post();
   fuel::TFormNotaTanque tela(Dm(), tanques_);
   tela.show();
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(tela, {tela.GridTanques, tela.btnGravar, tela.btnFechar});
   EXPECT_TRUE(tela.btnGravarClick());
   tanques_.First();
   EXPECT_EQ(tanques_.FieldByName("NRTANQUE").AsString(), "001");

@@ -66,6 +66,7 @@ TFormCCE::TFormCCE(core::Tdm& dm, TdmNFE& dmNFE, int vNota, QWidget* parent)
     : TFormPadrao(dm, parent), sqlCCE(dm.Conexao, "sqlCCE"), dmNFE_(dmNFE), nota_(vNota) {
   const core::TMoldura moldura =
       core::MontarMoldura(*this, "FormCCE", {820, 540}, [this] { reject(); }, "SpeedButton1");
+  QVBoxLayout* interior = core::CorpoDaMoldura(moldura);
   setWindowTitle(QString::fromUtf8("Carta de Correção"));
   moldura.Titulo->setText(windowTitle());
   PedirCorrecao = CriarCCE;
@@ -111,7 +112,7 @@ TFormCCE::TFormCCE(core::Tdm& dm, TdmNFE& dmNFE, int vNota, QWidget* parent)
   dados->addWidget(new QLabel(QStringLiteral("Dados de Retorno"), this), 4, 0, 1, 2);
   dados->addWidget(memoRetorno, 5, 0, 1, 2);
   corpo->addLayout(dados, 1);
-  moldura.Layout->addLayout(corpo, 1);
+  interior->addLayout(corpo, 1);
 }
 
 TFormCCE::~TFormCCE() { PararRegistro(); }

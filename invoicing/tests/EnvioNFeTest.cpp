@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "invoicing/CancelamentoNFe.h"
 #include "invoicing/CartaCorrecaoNFe.h"
@@ -22,6 +23,7 @@
 #include "nfe/model/tests/NotaTeste.h"
 #include "nfe/services/tests/Xmlsec.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "core/screens/base/GridDados.h"
 #include "tests/ui/ScreenTest.h"
 
 using namespace invoicing;
@@ -317,6 +319,9 @@ TEST_F(CartaCorrecaoTest, TelaCriaEnviaEMostraACarta) {
   TFormCCE tela(Dm(), NFE(), 1);
   tela.PedirCorrecao = [](QWidget*) { return std::string("Correcao do endereco de entrega da mercadoria"); };
   tela.FormShow();
+  tela.show();
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(tela, {tela.Grid, tela.memoOBS, tela.memoRetorno});
   EXPECT_TRUE(tela.actReenvio->Bloqueada(core::TAction::PorSituacao));
   tela.SpeedButton2Click();
   ASSERT_EQ(tela.sqlCCE.RecordCount(), 1);

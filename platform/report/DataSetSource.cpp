@@ -1,6 +1,7 @@
 #include "platform/report/DataSetSource.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 
 namespace report {
 
@@ -11,6 +12,16 @@ std::string TDataSetSource::FieldName(int index) const { return dataSet_.Fields(
 std::string TDataSetSource::FieldLabel(int index) const { return dataSet_.Fields(index).Label(); }
 
 bool TDataSetSource::FieldVisible(int index) const { return dataSet_.Fields(index).Visible; }
+
+std::string TDataSetSource::FieldNumberFormat(int index) const {
+  const db::TField& field = dataSet_.Fields(index);
+  switch (field.DataType()) {
+    case db::TFieldType::Integer:
+    case db::TFieldType::Float:
+    case db::TFieldType::Currency: return field.DisplayFormat;
+    default: return {};
+  }
+}
 
 void TDataSetSource::Next() {
   if (!Eof()) ++row_;

@@ -20,6 +20,8 @@ public:
   std::string FieldName(int index) const override;
   std::string FieldLabel(int index) const override;
   bool FieldVisible(int index) const override;
+  // The field's DisplayFormat, for a number field.
+  std::string FieldNumberFormat(int index) const override;
   void First() override { row_ = 0; }
   void Next() override;
   bool Eof() const override;

@@ -22,6 +22,10 @@ public:
   virtual std::string FieldLabel(int index) const { return FieldName(index); }
   // Hidden fields stay out of the XLSX export.
   virtual bool FieldVisible(int index) const { return true; }
+  // The number mask a field's numbers show with in the XLSX export (the
+  // masks of FormatFloat, which the workbook reads alike); empty: the
+  // workbook's general format.
+  virtual std::string FieldNumberFormat(int index) const { return {}; }
 
   virtual void First() = 0;
   virtual void Next() = 0;

@@ -5,7 +5,7 @@
 namespace report {
 
 TMemoryDataSource::TMemoryDataSource(std::vector<std::string> fieldNames)
-    : names_(std::move(fieldNames)), labels_(names_), visible_(names_.size(), true) {}
+    : names_(std::move(fieldNames)), labels_(names_), visible_(names_.size(), true), numberFormats_(names_.size()) {}
 
 void TMemoryDataSource::AddRow(std::vector<rtl::Variant> values) {
   if (values.size() != names_.size()) {
@@ -39,6 +39,16 @@ std::string TMemoryDataSource::FieldName(int index) const {
 std::string TMemoryDataSource::FieldLabel(int index) const {
   CheckIndex(index);
   return labels_[index];
+}
+
+void TMemoryDataSource::SetNumberFormat(int index, std::string mask) {
+  CheckIndex(index);
+  numberFormats_[index] = std::move(mask);
+}
+
+std::string TMemoryDataSource::FieldNumberFormat(int index) const {
+  CheckIndex(index);
+  return numberFormats_[index];
 }
 
 bool TMemoryDataSource::FieldVisible(int index) const {

@@ -55,6 +55,29 @@ std::string SheetName(const std::string& wanted) {
   return rtl::Trim(name).empty() ? "Dados" : name;
 }
 
+// A FormatFloat mask as the workbook writes it: its quoted texts in double
+// quotes, and a group separator that comes before any digit of its section
+// given one (the workbook would take it for a literal comma).
+std::string WorkbookMask(const std::string& mask) {
+  std::string out;
+  bool digit = false;  // a digit placeholder seen in this section
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    const char c = mask[i];
+    if (c == '"' || c == '\'') {
+      const std::size_t end = mask.find(c, i + 1);
+      const std::size_t stop = end == std::string::npos ? mask.size() : end;
+      out += '"' + mask.substr(i + 1, stop - i - 1) + '"';
+      i = stop;
+      continue;
+    }
+    if (c == ',' && !digit) out += '#';
+    if (c == '0' || c == '#') digit = true;
+    if (c == ';') digit = false;
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 void ExportXlsx(TDataSource& source, const std::string& fileName, const TXlsxOptions& options) {
@@ -87,6 +110,15 @@ void ExportXlsx(TDataSource& source, const std::string& fileName, const TXlsxOpt
     lxw_format* dateTime = workbook_add_format(book.Get());
     format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
 
+    // Each column's own number format, where its field has a mask.
+    std::vector<lxw_format*> numbers(columns.size(), nullptr);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const std::string mask = source.FieldNumberFormat(columns[c]);
+      if (mask.empty()) continue;
+      numbers[c] = workbook_add_format(book.Get());
+      format_set_num_format(numbers[c], WorkbookMask(mask).c_str());
+    }
+
     std::vector<double> widths(columns.size(), 8);
     auto widen = [&](std::size_t column, std::size_t characters) {
       widths[column] = std::min(kMaxColumnWidth, std::max(widths[column], static_cast<double>(characters) + 2));
@@ -110,11 +142,11 @@ void ExportXlsx(TDataSource& source, const std::string& fileName, const TXlsxOpt
           case rtl::VarType::Blob: break;
           case rtl::VarType::Integer:
           case rtl::VarType::Float:
-            Check(worksheet_write_number(sheet, row, col, value.AsFloat(), nullptr));
-            widen(c, value.AsString().size());
+            Check(worksheet_write_number(sheet, row, col, value.AsFloat(), numbers[c]));
+            widen(c, value.AsString().size() + (numbers[c] ? 3 : 0));
             break;
           case rtl::VarType::Currency:
-            Check(worksheet_write_number(sheet, row, col, value.AsFloat(), money));
+            Check(worksheet_write_number(sheet, row, col, value.AsFloat(), numbers[c] ? numbers[c] : money));
             widen(c, value.AsString().size() + 3);
             break;
           case rtl::VarType::DateTime: {

@@ -157,6 +157,13 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
   return out;
 }
 
+std::string JoinFilled(const std::vector<std::string>& parts, std::string_view separator) {
+  std::vector<std::string> filled;
+  for (const std::string& part : parts)
+    if (std::string text = Trim(part); !text.empty()) filled.push_back(std::move(text));
+  return Join(filled, separator);
+}
+
 std::string OnlyDigits(std::string_view s) {
   std::string out;
   for (char c : s)

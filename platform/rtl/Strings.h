@@ -21,6 +21,9 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
 // One part more than there are separators: Split("", ';') is {""}.
 std::vector<std::string> Split(std::string_view s, char separator);
 std::string Join(const std::vector<std::string>& parts, std::string_view separator);
+// The parts that are not blank, trimmed, joined: an address line of the
+// fields a registration has filled, with no separator left dangling.
+std::string JoinFilled(const std::vector<std::string>& parts, std::string_view separator);
 
 // Only the characters '0' to '9'.
 std::string OnlyDigits(std::string_view s);

@@ -109,6 +109,34 @@ TEST_F(FormImportacaoTest, AssistenteGravaACompraPelasTresTelas) {
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODFORNEC WHERE CODIGO = 'FL-7'"), 1);
 }
 
+// The three steps and the note picker keep a margin between the frame and their fields and
+// buttons, and their captions apart from their boxes.
+TEST_F(FormImportacaoTest, OsPassosTemMargemDaMoldura) {
+  TImportacaoNFe imp = NotaComFiltro(802);
+  const auto dentro = [](QWidget& tela, std::initializer_list<QWidget*> pecas) {
+    tela.show();
+    QApplication::processEvents();
+    testing_ui::EsperaDentroDaMoldura(tela, pecas);
+  };
+  TFormImportar fornecedor(Dm(), imp);
+  dentro(fornecedor, {fornecedor.editCNPJCPF, fornecedor.DtNota, fornecedor.btnNext});
+  QLabel* rotulo = nullptr;
+  for (QLabel* l : fornecedor.findChildren<QLabel*>())
+    if (l->text() == QStringLiteral("Data de Recebimento")) rotulo = l;
+  ASSERT_NE(rotulo, nullptr);
+  EXPECT_GE(fornecedor.DtNota->mapTo(&fornecedor, QPoint(0, 0)).x() -
+                (rotulo->mapTo(&fornecedor, QPoint(0, 0)).x() + rotulo->width()),
+            4)
+      << "the caption and its box do not touch";
+  TFormImportaProd produtos(Dm(), imp);
+  dentro(produtos, {produtos.gridItens, produtos.btnCadastrar, produtos.btnCancelarAssociacao, produtos.btnNext});
+  TFormImportatransportadora transporte(Dm(), imp);
+  dentro(transporte, {transporte.editCNPJCPF_TRANSP, transporte.gridDuplicatas, transporte.cxButton1,
+                      transporte.btnNext});
+  TFormAssociaNota associa(Dm());
+  dentro(associa, {associa.pNumero, associa.btnPesquisa, associa.btnImportar});
+}
+
 TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssociado) {
   testing_ui::MessageRecorder mensagens;
   TImportacaoNFe imp = Carregar(NotaDoFornecedor(803, [](nfe::TNFe& n) {

@@ -145,8 +145,7 @@ void TFrmRelMapaResumo::ImprimirRelatorio() {
   QrTitulo->Text = "MAPA RESUMO";
   periodo_->Text = "PERÍODO: " + TextoData1() + " a " + TextoData2();
   nome_->Text = "NOME/RAZÃO SOCIAL: " + Empresa("RAZAOSOCIAL");
-  endereco_->Text = "ENDEREÇO: " + Empresa("ENDERECO") + ", " + Empresa("NUMERO") + " " + Empresa("COMPLEMENTO") +
-                    " - " + Empresa("BAIRRO");
+  endereco_->Text = "ENDEREÇO: " + rtl::JoinFilled({TextoEndereco(), Empresa("BAIRRO")}, " - ");
   municipio_->Text = "MUNICÍPIO: " + Empresa("CIDADE");
   uf_->Text = "UF: " + Empresa("UF");
   cnpj_->Text = "CNPJ / MF: " + Empresa("CNPJ");

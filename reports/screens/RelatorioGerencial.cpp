@@ -336,6 +336,8 @@ void TRelatorioGerencial::TitularCampos(db::TDataSet& dados) {
       campo.DisplayLabel = proprio->second;
     else if (const char* titulo = TituloDoCampo(nome))
       campo.DisplayLabel = titulo;
+    if (const auto mascara = mascarasDasColunas_.find(nome); mascara != mascarasDasColunas_.end())
+      campo.DisplayFormat = mascara->second;
   }
 }
 
@@ -413,6 +415,11 @@ void TRelatorioGerencial::MontarLayout(const TLayout& layout) {
     grupo_ = &secao.AddGroup("''");
   }
   MontarColunas(secao, layout.Colunas);
+  mascarasDasColunas_.clear();
+  for (const TColuna& c : layout.Colunas) {
+    const bool numero = c.Mascara.find_first_of("0#") != std::string::npos;
+    if (numero && !c.Campo.starts_with('=')) mascarasDasColunas_[rtl::UpperCase(c.Campo)] = c.Mascara;
+  }
 
   for (report::TGroup* g : {externo_, grupo_}) {
     g->Expression = "''";

@@ -139,11 +139,13 @@ protected:
   // ones would mislead: a name that is a supplier's, a description that is
   // a cost centre's. They stand until replaced.
   void TitulosProprios(std::map<std::string, std::string> titulos);
-  // Each field gets its own title, else the shared one.
+  // Each field gets its own title, else the shared one; a field printed in
+  // a column with a number mask shows in the grid with that mask.
   void TitularCampos(db::TDataSet& dados) override;
 
 private:
   std::map<std::string, std::string> titulosProprios_;
+  std::map<std::string, std::string> mascarasDasColunas_;  // by field name, in capitals
   QVBoxLayout* linhasFiltro_;
   report::TGroup* externo_ = nullptr;
   report::TGroup* grupo_ = nullptr;

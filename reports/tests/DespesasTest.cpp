@@ -53,6 +53,9 @@ TEST_F(DespesasTest, PayablesApportionedToTheirCostCentres) {
   EsperaTitulos(tela, planilha);
   EXPECT_EQ(Coluna(planilha, "Centro de custo"), (Textos{"PISTA", "LOJA", "NENHUM"}));
   EXPECT_EQ(Coluna(planilha, "Valor rateado"), (Textos{"600", "400", "300"}));
+  // The grid shows money with its cents, whatever type the database gave.
+  EXPECT_EQ(reports_test::ColunaDaGrade(tela, "Valor rateado"), (Textos{"600,00", "400,00", "300,00"}));
+  EXPECT_EQ(reports_test::ColunaDaGrade(tela, "Valor da despesa"), (Textos{"1.000,00", "1.000,00", "300,00"}));
 
   tela.cbxSituacao->setCurrentIndex(2);
   tela.chkDespesaPDV->setChecked(true);

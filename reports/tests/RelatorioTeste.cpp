@@ -109,6 +109,19 @@ void EsperaTitulos(const core::TfrmFiltroRelatorio& tela, const TPlanilha& plani
   }
 }
 
+std::vector<std::string> ColunaDaGrade(const core::TfrmFiltroRelatorio& tela, const std::string& titulo) {
+  const ui::TDataSetModel& modelo = *tela.DataSource1;
+  std::vector<std::string> textos;
+  for (int c = 0; c < modelo.columnCount(); ++c) {
+    if (modelo.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString() != titulo) continue;
+    for (int linha = 0; linha < modelo.rowCount(); ++linha)
+      textos.push_back(modelo.data(modelo.index(linha, c), Qt::DisplayRole).toString().toStdString());
+    return textos;
+  }
+  ADD_FAILURE() << "the grid has no column " << titulo;
+  return textos;
+}
+
 void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados) {
   for (const char* esperado : esperados) EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
 }

@@ -31,6 +31,9 @@ std::vector<std::string> Coluna(const TPlanilha& planilha, const std::string& co
 // one is given, is the same.
 void EsperaTitulos(const core::TfrmFiltroRelatorio& tela, const TPlanilha& planilha = {});
 
+// The texts the screen's grid shows under the heading `titulo`.
+std::vector<std::string> ColunaDaGrade(const core::TfrmFiltroRelatorio& tela, const std::string& titulo);
+
 // A failure for each of the texts expected that `texto` does not hold.
 void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados);
 

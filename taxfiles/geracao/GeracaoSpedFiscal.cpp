@@ -258,7 +258,12 @@ void TGeracaoSpedFiscal::Bloco0Empresa() {
   r->CNPJ = SomenteNumeros(e["CNPJ"]);
   r->UF = e["UF"];
   r->IE = Limpo(e["IE"]);
-  r->COD_MUN = static_cast<int>(rtl::Variant(e["CODMUN"]).AsInteger());
+  long long municipio = 0;
+  if (!rtl::TryStrToInt(rtl::Trim(e["CODMUN"]), municipio))
+    verificacoes_.push_back(
+        "Registro 0000: o município da empresa não está preenchido. Informe a cidade da empresa em Configurações → "
+        "Empresa e gere o arquivo de novo.");
+  r->COD_MUN = static_cast<int>(municipio);
   r->IM = Limpo(e["IM"]);
   r->IND_PERFIL = opcoes_.Perfil;
   r->IND_ATIV = opcoes_.Atividade;

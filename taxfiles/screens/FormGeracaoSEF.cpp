@@ -51,6 +51,7 @@ void TFormGeracaoSEF::MontarTela() {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormGeracaoSEF", {720, 560}, [this] { reject(); });
   setWindowTitle(U("SEF2012 e EDOC"));
   moldura.Titulo->setText(windowTitle());
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
 
   auto* campos = new QFormLayout();
   cbxFinalidade = ComboDeItens(this, "cbxFinalidade",
@@ -70,7 +71,7 @@ void TFormGeracaoSEF::MontarTela() {
   campos->addRow(U("Norma"), EditNorma);
   campos->addRow(U("Data Inicial"), EDataI);
   campos->addRow(U("Data Final"), EDataF);
-  moldura.Layout->addLayout(campos);
+  corpo->addLayout(campos);
 
   auto* conteudo = new QGroupBox(U("Tabela Conteúdo do Arquivo-texto"), this);
   auto* lc = new QVBoxLayout(conteudo);
@@ -87,7 +88,7 @@ void TFormGeracaoSEF::MontarTela() {
   }
   rgConteudoArquivo->button(0)->setChecked(true);
   connect(rgConteudoArquivo, &QButtonGroup::idClicked, this, [this] { rgConteudoArquivoClick(); });
-  moldura.Layout->addWidget(conteudo);
+  corpo->addWidget(conteudo);
 
   chkBlocos = new QListWidget(this);
   chkBlocos->setObjectName("chkBlocos");
@@ -98,7 +99,7 @@ void TFormGeracaoSEF::MontarTela() {
     i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
     i->setCheckState(Qt::Unchecked);
   }
-  moldura.Layout->addWidget(chkBlocos);
+  corpo->addWidget(chkBlocos);
 
   acoes_ = new core::TActionManager(this);
   acPerfil_ = acoes_->Add("actPerfil", U("Perfil"), kPerfil, kFuncao, [this](core::TAction&) { cxButton2Click(); });
@@ -109,7 +110,7 @@ void TFormGeracaoSEF::MontarTela() {
   botoes->addWidget(cxButton2);
   botoes->addStretch();
   botoes->addWidget(cxButton1);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
   FActionmanagerPadrao = acoes_;
   FPerfil = dm_.xPerfil;
 }

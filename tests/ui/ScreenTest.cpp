@@ -60,4 +60,14 @@ ModalAnswerer::ModalAnswerer()
         return QDialog::Rejected;
       }) {}
 
+void EsperaDentroDaMoldura(QWidget& tela, std::initializer_list<QWidget*> pecas, int margem) {
+  for (QWidget* peca : pecas) {
+    const QRect r(peca->mapTo(&tela, QPoint(0, 0)), peca->size());
+    const std::string nome = peca->objectName().toStdString();
+    EXPECT_GE(r.left(), margem) << nome << " touches the left edge";
+    EXPECT_GE(tela.width() - 1 - r.right(), margem) << nome << " touches the right edge";
+    EXPECT_GE(tela.height() - 1 - r.bottom(), margem) << nome << " touches the bottom edge";
+  }
+}
+
 }  // namespace testing_ui

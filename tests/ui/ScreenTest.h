@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ QApplication& App();
 // Types `texto` into a date editor (calendar or masked) as a user does: a
 // click at the end of its text, the keys, then the focus leaves it.
 void DigitarData(QWidget* editor, const QString& texto);
+
+// A failure for each of `pecas` (widgets of `tela`, laid out) that comes
+// nearer than `margem` pixels to the left, right or bottom edge of the
+// screen's frame; the title bar alone runs edge to edge.
+void EsperaDentroDaMoldura(QWidget& tela, std::initializer_list<QWidget*> pecas, int margem = 8);
 
 // Answers modal dialogs by their class. A dialog no answer was registered for
 // fails the test and is answered as rejected, so a test never waits for a person.

@@ -721,7 +721,7 @@ void TFormMenu::TimerClimaTimer() {
   if (!sqlContribuinte.Active() || sqlContribuinte.IsEmpty()) return;
   const std::string cidade = sqlContribuinte.FieldByName("CIDADE").AsString();
   const std::string uf = sqlContribuinte.FieldByName("UF").AsString();
-  LabelCidade->setText(cidade.empty() && uf.empty() ? QString() : ui::Q(cidade + " - " + uf));
+  LabelCidade->setText(ui::Q(rtl::JoinFilled({cidade, uf}, " - ")));
 }
 
 void TFormMenu::FormCloseQuery(bool& CanClose) {

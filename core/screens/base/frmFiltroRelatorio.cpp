@@ -15,7 +15,9 @@
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/report/DataSetSource.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
 
@@ -179,6 +181,10 @@ void TfrmFiltroRelatorio::Imprimir(const std::string& tipo) {
   xpTipo = tipo;
   try {
     ImprimirRelatorio();
+  } catch (const report::EReportEmpty& vazio) {
+    // A period or filter without rows is no failure: the user is told so
+    // and may change the filters.
+    TExec::ShowMess(vazio.what(), "Aviso", {"OK"}, MessAviso);
   } catch (const std::exception& e) {
     // Shown as the program shows any failure it did not expect; the screen
     // stays open with its filters.
@@ -197,21 +203,33 @@ std::string TfrmFiltroRelatorio::CampoEmpresa(const char* campo) const {
 
 std::string TfrmFiltroRelatorio::TextoEmpresa() const { return CampoEmpresa("RAZAOSOCIAL"); }
 
+namespace {
+
+// A caption and its value, or nothing when the value is empty.
+std::string Rotulado(const char* rotulo, const std::string& valor) {
+  return rtl::Trim(valor).empty() ? std::string() : rotulo + valor;
+}
+
+}  // namespace
+
 std::string TfrmFiltroRelatorio::TextoEndereco() const {
-  return CampoEmpresa("ENDERECO") + ", " + CampoEmpresa("NUMERO") + " " + CampoEmpresa("COMPLEMENTO");
+  return rtl::JoinFilled(
+      {rtl::JoinFilled({CampoEmpresa("ENDERECO"), CampoEmpresa("NUMERO")}, ", "), CampoEmpresa("COMPLEMENTO")}, " ");
 }
 
 std::string TfrmFiltroRelatorio::TextoBairro() const {
-  return CampoEmpresa("BAIRRO") + " " + CampoEmpresa("CIDADE") + " - " + CampoEmpresa("UF") + " " +
-         CampoEmpresa("CEP");
+  return rtl::JoinFilled({rtl::JoinFilled({CampoEmpresa("BAIRRO"), CampoEmpresa("CIDADE")}, " "),
+                            rtl::JoinFilled({CampoEmpresa("UF"), CampoEmpresa("CEP")}, " ")},
+                           " - ");
 }
 
 std::string TfrmFiltroRelatorio::TextoContatos() const {
-  return "Fone: " + CampoEmpresa("FONE1") + " Email: " + CampoEmpresa("EMAIL");
+  return rtl::JoinFilled({Rotulado("Fone: ", CampoEmpresa("FONE1")), Rotulado("Email: ", CampoEmpresa("EMAIL"))},
+                           " ");
 }
 
 std::string TfrmFiltroRelatorio::TextoRegistro() const {
-  return "CNPJ: " + CampoEmpresa("CNPJ") + "  Insc. " + CampoEmpresa("IE");
+  return rtl::JoinFilled({Rotulado("CNPJ: ", CampoEmpresa("CNPJ")), Rotulado("Insc. ", CampoEmpresa("IE"))}, "  ");
 }
 
 void TfrmFiltroRelatorio::PreencherEmpresa() {
@@ -232,14 +250,29 @@ std::string TfrmFiltroRelatorio::ArquivoExcel() const {
 
 void TfrmFiltroRelatorio::TitularCampos(db::TDataSet&) {}
 
+namespace {
+
+// Fractional numbers without a mask of their own show their decimals.
+void MascararNumeros(db::TDataSet& dados) {
+  for (int i = 0; i < dados.FieldCount(); ++i) {
+    db::TField& campo = dados.Fields(i);
+    const bool fracionario =
+        campo.DataType() == db::TFieldType::Float || campo.DataType() == db::TFieldType::Currency;
+    if (fracionario && campo.DisplayFormat.empty()) campo.DisplayFormat = TfrmFiltroRelatorio::kMascaraNumero;
+  }
+}
+
+}  // namespace
+
 void TfrmFiltroRelatorio::ImprimirRelatorio() {
   db::TDataSet* dados = DataSource1->DataSet();
   if (dados && dados->Active()) {
     TitularCampos(*dados);
+    MascararNumeros(*dados);
     gDados->TitulosMudaram();
   }
   if (!dados || !dados->Active() || dados->RecordCount() < 1)
-    throw std::runtime_error("Não existe informação para este relatório");
+    throw report::EReportEmpty();
   PreencherEmpresa();
   // The rows printed are the grid's, whatever dataset it shows.
   ppReport1.AddDataSet(kDataSet, std::make_unique<report::TDataSetSource>(*dados));

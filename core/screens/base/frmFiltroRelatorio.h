@@ -43,6 +43,10 @@ class TfrmFiltroRelatorio : public TFormPadrao {
 public:
   static constexpr const char* kArquivoPdf = "RelPDF.pdf";
   static constexpr const char* kArquivoExcel = "RelExcel.xlsx";
+  // The mask the grid and the workbook show a fractional number with when
+  // its field has none: two decimals at least, up to four ("5,00", "2,50",
+  // "5,499").
+  static constexpr const char* kMascaraNumero = "#,##0.00##";
 
   // Opens a written PDF or XLSX file with the system's viewer; tests put a
   // recorder in its place.
@@ -94,7 +98,8 @@ public:
   void DataSource1DataChange();
 
   // The company texts of the title band, from the company record; also for
-  // the labels of a descendant's other bands.
+  // the labels of a descendant's other bands. What the company has not
+  // filled is left out with its separator or caption.
   std::string TextoEmpresa() const;
   std::string TextoEndereco() const;
   std::string TextoBairro() const;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "cashier/screens/PecasTela.h"
 #include "core/screens/base/MolduraTela.h"
@@ -23,12 +24,13 @@ TFormDadosAdicionais::TFormDadosAdicionais(core::Tdm& dm, db::TDataSet& linha, c
                                            const char* titulo, QWidget* parent)
     : TFormPadrao(dm, parent), linha_(linha), coluna_(coluna) {
   const core::TMoldura moldura = core::MontarMoldura(*this, nome, {640, 360}, [this] { reject(); }, "SpeedButton1");
+  QVBoxLayout* interior = core::CorpoDaMoldura(moldura);
   setWindowTitle(QString::fromUtf8(titulo));
   LabelTitulo = moldura.Titulo;
   LabelTitulo->setObjectName("LabelTitulo");
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
-  moldura.Layout->addWidget(Memo1, 1);
+  interior->addWidget(Memo1, 1);
   // Typing stops at the limit; a longer stored text is shown whole.
   connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
     if (!Memo1->hasFocus()) return;
@@ -43,7 +45,7 @@ TFormDadosAdicionais::TFormDadosAdicionais(core::Tdm& dm, db::TDataSet& linha, c
   btnFechar = cashier::NovoBotao(this, "Fechar", "btnFechar");
   botoes->addWidget(btnGravar);
   botoes->addWidget(btnFechar);
-  moldura.Layout->addLayout(botoes);
+  interior->addLayout(botoes);
   connect(btnGravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
   connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "core/Exec.h"
 #include "cashier/screens/PecasTela.h"
@@ -57,6 +58,7 @@ TFormDadostransportadora::TFormDadostransportadora(TEditorNFe& editor, TFormItem
     : TFormPadrao(editor.Dm, parent), editor_(editor), itens_(itens) {
   const core::TMoldura moldura =
       core::MontarMoldura(*this, "FormDadostransportadora", {760, 480}, [this] { reject(); }, "SpeedButton1");
+  QVBoxLayout* interior = core::CorpoDaMoldura(moldura);
   setWindowTitle(QStringLiteral("Dados da Transportadora"));
   LabelTitulo = moldura.Titulo;
   LabelTitulo->setObjectName("LabelTitulo");
@@ -124,14 +126,14 @@ TFormDadostransportadora::TFormDadostransportadora(TEditorNFe& editor, TFormItem
   g->addWidget(new QLabel(QStringLiteral("Dados da Entrega"), this), linha++, 0, 1, 4);
   par("Local de Entrega (Caso Seja Diferente do Destinatário)", EditCliente2, btnEntrega, NomeCliente2);
   par("Local de Retirada(Caso Seja diferente do endereço do Emitente)", EditCliente, btnRetirada, NomeCliente);
-  moldura.Layout->addLayout(g);
+  interior->addLayout(g);
 
   auto* botoes = new QHBoxLayout();
   btnGravar = cashier::NovoBotao(this, "Gravar", "btnGravar");
   btnFechar = cashier::NovoBotao(this, "Fechar", "btnFechar");
   botoes->addWidget(btnGravar);
   botoes->addWidget(btnFechar);
-  moldura.Layout->addLayout(botoes);
+  interior->addLayout(botoes);
 
   for (const TCampoTransporte& c : kCampos) {
     QLineEdit* e = this->*c.Editor;

@@ -433,6 +433,11 @@ long long TFormItem::DepositoID() const {
   const db::TDataSet& d = editor_.NFE.Cadastros().DEPOSITO;
   return d.Active() && !d.IsEmpty() ? static_cast<long long>(Numero(d, "ID")) : 0;
 }
+void TFormItem::reject() {
+  if (itens_.State() != db::TDataSetState::Browse) itens_.Cancel();
+  TFormPadrao::reject();
+}
+
 void TFormItem::CancelarPendente() {
   if (itens_.State() == db::TDataSetState::Insert) itens_.Cancel();
 }

@@ -36,6 +36,10 @@ class TFormItem : public core::TFormPadrao {
   Q_OBJECT
 public:
   TFormItem(TEditorNFe& editor, QWidget* parent = nullptr);
+
+  // "Voltar", "X" and Esc: back to the header without changes, an item
+  // still being typed dropped.
+  void reject() override;
   ~TFormItem() override;
 
   // The screen changes a stored note (set by the NF-e screen).

@@ -167,6 +167,30 @@ TEST_F(EditorNFeTest, CabecalhoNovoEAlteradoGravamAsColunas) {
   EXPECT_TRUE(mensagens.Saw("Favor preencher os campos obrigatórios."));
 }
 
+// "Voltar" from the items of a new note and "Avançar" again: the same head,
+// and no blank item left by the row the item screen had opened.
+TEST_F(EditorNFeTest, VoltarDosItensNaoDeixaItemEmBranco) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  int vezes = 0;
+  modais.On<TFormItem>([&](TFormItem& t) {
+    ++vezes;
+    t.btnVoltar->click();
+    return t.result();
+  });
+  TFormNewNfe c(*editor_);
+  Preencher(c);
+  ASSERT_TRUE(c.btnAvancarClick());
+  const std::string handle = Nota("HANDLE");
+  ASSERT_TRUE(c.btnAvancarClick());
+  ASSERT_TRUE(c.btnAvancarClick());
+  EXPECT_EQ(vezes, 3);
+  EXPECT_EQ(nota_->cdsNota.RecordCount(), 1);
+  EXPECT_EQ(Nota("HANDLE"), handle);
+  EXPECT_EQ(nota_->cdsNOTAITEM.RecordCount(), 0);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTA").AsInteger(), 0) << "nothing stored before the confirmation";
+}
+
 TEST_F(EditorNFeTest, CabecalhoDeEntradaGuardaAChaveEOProtocolo) {
   testing_ui::ModalAnswerer modais;
   modais.On<TFormItem>([](TFormItem&) { return int(QDialog::Rejected); });
@@ -323,6 +347,9 @@ TEST_F(EditorNFeTest, TransporteRateiaOFreteEDadosAdicionaisTerminamEmCrLf) {
     t.btnDesfazerClick();
     TFormDadostransportadora transporte(*editor_, t);
     transporte.FormShow();
+    transporte.show();
+    QApplication::processEvents();
+    testing_ui::EsperaDentroDaMoldura(transporte, {transporte.CodProd, transporte.EditFrete, transporte.btnGravar});
     Digitar(transporte.CodProd, std::to_string(kConsumidorSP));  // a customer is no carrier
     EXPECT_TRUE(mensagens.Saw("Código da transportadora não existe."));
     Digitar(transporte.CodProd, std::to_string(kTransportadora));
@@ -338,6 +365,9 @@ TEST_F(EditorNFeTest, TransporteRateiaOFreteEDadosAdicionaisTerminamEmCrLf) {
 
     TFormDadosAdicionais adicionais(Dm(), nota_->cdsNota);
     adicionais.FormShow();
+    adicionais.show();
+    QApplication::processEvents();
+    testing_ui::EsperaDentroDaMoldura(adicionais, {adicionais.Memo1, adicionais.btnGravar, adicionais.btnFechar});
     adicionais.Memo1->setPlainText("ABC");
     adicionais.btnGravarClick();
     EXPECT_EQ(Nota("CINFADCPL"), "ABC\r\n");

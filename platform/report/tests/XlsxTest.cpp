@@ -157,6 +157,35 @@ TEST(Xlsx, TypedCellsWithHeaderFormatsAndProperties) {
   EXPECT_NE(ZipPart(file, "xl/workbook.xml").find("name=\"Produtos\""), std::string::npos);
 }
 
+// A field's number mask is the column's format, written as the workbook
+// reads it; a field without one keeps the general format.
+TEST(Xlsx, NumbersTakeTheirFieldsMasks) {
+  testing_support::TempDir dir;
+  report::TMemoryDataSource data({"VALOR", "SALDO", "TOTAL", "QTD", "PRECO", "ZERO"});
+  const struct {
+    int Field;
+    const char* Mask;
+    const char* Workbook;
+  } casos[] = {
+      {0, "###,###,##0.00", "###,###,##0.00"},
+      {1, ",0.00;-,0.00", "#,0.00;-#,0.00"},
+      {2, "#,0.00;(#,0.00)", "#,0.00;(#,0.00)"},
+      {4, "#,##0.00", "#,##0.00"},
+      {5, "0.00;-0.00;'zero'", "0.00;-0.00;\"zero\""},
+  };
+  for (const auto& c : casos) data.SetNumberFormat(c.Field, c.Mask);
+  data.AddRow({Variant(5), Variant(2.5), Variant(-3.0), Variant(1.25), Variant(rtl::Currency::FromDouble(4.5)),
+               Variant(0)});
+  const std::string file = dir.File("RelExcel.xlsx");
+  report::ExportXlsx(data, file, {});
+  const TWorkbookReader book(file);
+  const char* colunas = "ABCDEF";
+  for (const auto& c : casos)
+    EXPECT_EQ(book.Format(std::string(1, colunas[c.Field]) + "2"), c.Workbook) << c.Mask;
+  EXPECT_EQ(book.Format("D2"), "builtin 0") << "no mask: the general format";
+  EXPECT_EQ(book.Cell("A2").Value, "5") << "the number itself, not its text";
+}
+
 TEST(Xlsx, ReplacesTheFileAndLeavesNothingBehindOnFailure) {
   testing_support::TempDir dir;
   const std::string file = dir.File("RelExcel.xlsx");

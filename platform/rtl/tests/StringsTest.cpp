@@ -51,6 +51,11 @@ TEST(Strings, ReplaceSplitJoin) {
   EXPECT_EQ(rtl::Split("", ';'), (std::vector<std::string>{""}));
   EXPECT_EQ(rtl::Join({}, ","), "");
   EXPECT_EQ(rtl::Join({"x"}, ", "), "x");
+
+  EXPECT_EQ(rtl::JoinFilled({"RUA A", "100"}, ", "), "RUA A, 100");
+  EXPECT_EQ(rtl::JoinFilled({"", " 100 "}, ", "), "100");
+  EXPECT_EQ(rtl::JoinFilled({"CURITIBA", "  ", "PR"}, " - "), "CURITIBA - PR");
+  EXPECT_EQ(rtl::JoinFilled({"", " "}, " - "), "");
 }
 
 TEST(Strings, Digits) {

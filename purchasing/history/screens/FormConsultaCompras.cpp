@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
@@ -51,6 +52,7 @@ TFormConsultaCompras::TFormConsultaCompras(core::Tdm& dm, QWidget* parent)
     : core::TFormPadrao(dm, parent), compras_(dm.RESTDataBase, "sqlCompras") {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormConsultaCompras", {1000, 560}, [this] { reject(); },
                                                      "SpeedButton1");
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   setWindowTitle(QStringLiteral("Consulta Compras"));
   LabelTitulo = moldura.Titulo;
 
@@ -78,7 +80,7 @@ TFormConsultaCompras::TFormConsultaCompras(core::Tdm& dm, QWidget* parent)
   filtro->addWidget(NovoRotulo(this, QString::fromUtf8("Descrição grade")));
   filtro->addWidget(EditGrade, 1);
   filtro->addWidget(btnFiltrar);
-  moldura.Layout->addLayout(filtro);
+  corpo->addLayout(filtro);
 
   compras_.SetSQL(kCompras);
   modelo_ = std::make_unique<ui::TDataSetModel>(&compras_);
@@ -94,7 +96,7 @@ TFormConsultaCompras::TFormConsultaCompras(core::Tdm& dm, QWidget* parent)
                         {"DDATAEMIT", "Data Emissão", 10},
                         {"NUMERONF", "Número NF", 9},
                         {"NSERIE", "Série", 4}});
-  moldura.Layout->addWidget(Grid, 1);
+  corpo->addWidget(Grid, 1);
 
   connect(CodProd, &QLineEdit::editingFinished, this, [this] { CodProdExit(); });
   connect(btnPesquisaProduto, &QPushButton::clicked, this, [this] { btnPesquisaProdutoClick(); });

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 
+#include "core/screens/base/GridDados.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "purchasing/history/screens/FormConsultaCompras.h"
@@ -89,6 +91,14 @@ TEST_F(ConsultaComprasTest, TheGradeFilterWorksOnTheLoadedRowsAndStaysOnReload) 
   tela.FiltrarDadosClick();  // a blank code loads an empty list
   EXPECT_TRUE(tela.sqlCompras().Active());
   EXPECT_EQ(tela.sqlCompras().RecordCount(), 0);
+}
+
+// The filters and the grid keep a margin from the frame.
+TEST_F(ConsultaComprasTest, TheScreenKeepsAMarginFromTheFrame) {
+  purchasing::TFormConsultaCompras tela(Dm());
+  tela.show();
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(tela, {tela.CodProd, tela.btnFiltrar, tela.Grid});
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ std::optional<rtl::TDateTime> DataDigitada(const QLineEdit* e) {
 TFormAssociaNota::TFormAssociaNota(core::Tdm& dm, QWidget* parent)
     : core::TFormPadrao(dm, parent), lista_(dm.Conexao, "sqlConsultaNota") {
   core::TMoldura moldura = core::MontarMoldura(*this, "FormAssociaNota", {900, 560}, [this] { reject(); });
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   setWindowTitle(QStringLiteral("ASSOCIAR NOTA"));
   moldura.Titulo->setText(windowTitle());
   auto* form = new QFormLayout();
@@ -48,7 +49,7 @@ TFormAssociaNota::TFormAssociaNota(core::Tdm& dm, QWidget* parent)
   EditCliente2 = Campo(this, "EditCliente2", form, "Cliente");
   ui::ApenasNumeros(EditCliente2);
   PesquisaChave = Campo(this, "PesquisaChave", form, "Chave da Nota");
-  moldura.Layout->addLayout(form);
+  corpo->addLayout(form);
   auto* botoes = new QHBoxLayout();
   btnPesquisa = new QPushButton(QStringLiteral("PESQUISAR"), this);
   btnPesquisa->setObjectName(QStringLiteral("btnPesquisa"));
@@ -56,10 +57,10 @@ TFormAssociaNota::TFormAssociaNota(core::Tdm& dm, QWidget* parent)
   btnImportar->setObjectName(QStringLiteral("btnImportar"));
   botoes->addWidget(btnPesquisa);
   botoes->addWidget(btnImportar);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
   modelo_ = std::make_unique<ui::TDataSetModel>(&lista_);
   cxGrid1 = new core::TGridDados(modelo_.get(), QStringLiteral("cxGrid1"), this);
-  moldura.Layout->addWidget(cxGrid1, 1);
+  corpo->addWidget(cxGrid1, 1);
   connect(btnPesquisa, &QPushButton::clicked, this, [this] { btnPesquisaClick(); });
   connect(btnImportar, &QPushButton::clicked, this, [this] { btnImportarClick(); });
   connect(cxGrid1, &QAbstractItemView::doubleClicked, this, [this] { btnImportarClick(); });

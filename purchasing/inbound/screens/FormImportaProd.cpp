@@ -60,6 +60,7 @@ TFormImportaProd::TFormImportaProd(core::Tdm& dm, TImportacaoNFe& importacao, QW
       core::MontarMoldura(*this, "FormImportaProd", {1100, 640}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QStringLiteral("Dados dos Produtos"));
   LabelTitulo = moldura.Titulo;
+  QVBoxLayout* tela = core::CorpoDaMoldura(moldura);
   auto* corpo = new QHBoxLayout();
   gridItens = new QTableWidget(0, cColunas, this);
   gridItens->setObjectName(QStringLiteral("cxGridDBTableView1"));
@@ -106,7 +107,7 @@ TFormImportaProd::TFormImportaProd(core::Tdm& dm, TImportacaoNFe& importacao, QW
   lado->addLayout(preco);
   lado->addStretch();
   corpo->addLayout(lado);
-  moldura.Layout->addLayout(corpo, 1);
+  tela->addLayout(corpo, 1);
   auto* rodape = new QHBoxLayout();
   btnCancelarAssociacao = Botao(this, "cxButton2", "Cancelar Associação", rodape);
   btnVerCadastro = Botao(this, "AdvGlowButton1", "Ver Cadastro", rodape);
@@ -114,7 +115,7 @@ TFormImportaProd::TFormImportaProd(core::Tdm& dm, TImportacaoNFe& importacao, QW
   rodape->addStretch();
   btnVoltar = Botao(this, "btnVoltar", "Voltar", rodape);
   btnNext = Botao(this, "btnNext", "Avançar", rodape);
-  moldura.Layout->addLayout(rodape);
+  tela->addLayout(rodape);
 
   connect(btnAssociar, &QPushButton::clicked, this, [this] { btnAssociarClick(); });
   connect(btnCadastrar, &QPushButton::clicked, this, [this] { cxButton1Click(); });

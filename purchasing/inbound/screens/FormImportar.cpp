@@ -36,8 +36,8 @@ TFormImportar::TFormImportar(core::Tdm& dm, TImportacaoNFe& importacao, QWidget*
   core::TMoldura moldura = core::MontarMoldura(*this, "FormImportar", {560, 560}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QStringLiteral("Dados do Fornecedor"));
   LabelTitulo = moldura.Titulo;
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   auto* form = new QFormLayout();
-  form->setContentsMargins(12, 8, 12, 8);
   editCNPJCPF = Campo(this, "editCNPJCPF", form, "CPF / CNPJ");
   editIE = Campo(this, "editIE", form, "IE");
   chkIsento = new QCheckBox(QStringLiteral("Isento"), this);
@@ -61,10 +61,11 @@ TFormImportar::TFormImportar(core::Tdm& dm, TImportacaoNFe& importacao, QWidget*
   EditNumero = Campo(this, "EditNumero", form, "Número NF");
   editSerie = Campo(this, "editSerie", form, "Série NF");
   for (QLineEdit* e : {editChave, EditNumero, editSerie}) ui::ApenasNumeros(e);
-  moldura.Layout->addLayout(form);
+  corpo->addLayout(form);
+  corpo->addStretch();
   btnNext = new QPushButton(this);
   btnNext->setObjectName(QStringLiteral("btnNext"));
-  moldura.Layout->addWidget(btnNext);
+  corpo->addWidget(btnNext);
   connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
   AbrirProdutos = [this](QWidget* pai) {
     TFormImportaProd produtos(dm_, imp_, pai);

@@ -39,8 +39,8 @@ TFormImportatransportadora::TFormImportatransportadora(core::Tdm& dm, TImportaca
       core::MontarMoldura(*this, "FormImportatransportadora", {620, 560}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QStringLiteral("Transportador"));
   LabelTitulo = moldura.Titulo;
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   auto* form = new QFormLayout();
-  form->setContentsMargins(12, 8, 12, 8);
   editCNPJCPF_TRANSP = Campo(this, "editCNPJCPF_TRANSP", form, "CPF/CNPJ");
   editIE_TRANSP = Campo(this, "editIE_TRANSP", form, "IE");
   chkIsento = new QCheckBox(QStringLiteral("Isento"), this);
@@ -51,13 +51,13 @@ TFormImportatransportadora::TFormImportatransportadora(core::Tdm& dm, TImportaca
   editxMun_TRANSP = Campo(this, "editxMun_TRANSP", form, "Cidade");
   editxMun_TRANSP->setReadOnly(true);
   editUF_transp = Campo(this, "editUF_transp", form, "UF");
-  moldura.Layout->addLayout(form);
+  corpo->addLayout(form);
   gridDuplicatas = new QTableWidget(0, 3, this);
   gridDuplicatas->setObjectName(QStringLiteral("gridDuplicatas"));
   gridDuplicatas->setHorizontalHeaderLabels({QStringLiteral("Número"), QStringLiteral("Vencimento"),
                                              QStringLiteral("Valor")});
-  moldura.Layout->addWidget(new QLabel(QStringLiteral("Duplicatas"), this));
-  moldura.Layout->addWidget(gridDuplicatas, 1);
+  corpo->addWidget(new QLabel(QStringLiteral("Duplicatas"), this));
+  corpo->addWidget(gridDuplicatas, 1);
   auto* financeiro = new QFormLayout();
   editTarifa = new QDoubleSpinBox(this);
   editTarifa->setObjectName(QStringLiteral("editTarifa"));
@@ -66,14 +66,14 @@ TFormImportatransportadora::TFormImportatransportadora(core::Tdm& dm, TImportaca
   chkcontas = new QCheckBox(QStringLiteral("Lançar na Despesa"), this);
   chkcontas->setObjectName(QStringLiteral("chkcontas"));
   financeiro->addRow(QString(), chkcontas);
-  moldura.Layout->addLayout(financeiro);
+  corpo->addLayout(financeiro);
   auto* rodape = new QHBoxLayout();
   cxButton1 = Botao(this, "cxButton1", "Associar Pedido", rodape);
   AdvGlowButton1 = Botao(this, "AdvGlowButton1", "(+) NF-e Garantia", rodape);
   rodape->addStretch();
   btnVoltar = Botao(this, "btnVoltar", "Voltar", rodape);
   btnNext = Botao(this, "btnNext", "Finalizar", rodape);
-  moldura.Layout->addLayout(rodape);
+  corpo->addLayout(rodape);
   connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
   connect(btnVoltar, &QPushButton::clicked, this, [this] { reject(); });
   connect(chkcontas, &QCheckBox::clicked, this, [this] { chkcontasClick(); });

@@ -35,6 +35,7 @@ TFormCompras::TFormCompras(core::Tdm& dm, sales::Tdmpedido& pedido, QWidget* par
   const QSize tamanho = dm.vLoginWidth > 0 && dm.vLoginHeight > 0 ? QSize(dm.vLoginWidth, dm.vLoginHeight)
                                                                  : QSize(1100, 680);
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormCompras", tamanho, [this] { reject(); }, "SpeedButton1");
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   setWindowTitle(QStringLiteral("Pedido de Compras"));
   LabelTitulo = moldura.Titulo;
 
@@ -56,7 +57,7 @@ TFormCompras::TFormCompras(core::Tdm& dm, sales::Tdmpedido& pedido, QWidget* par
   btnAlteracao = sales::NovoBotao(this, QString::fromUtf8("ALTERAÇÃO"), "btnAlteracao");
   filtro->addWidget(btnLancamento);
   filtro->addWidget(btnAlteracao);
-  moldura.Layout->addLayout(filtro);
+  corpo->addLayout(filtro);
 
   modeloCompras_ = std::make_unique<ui::TDataSetModel>(&compras_);
   Grid = new core::TGridDados(modeloCompras_.get(), QStringLiteral("Grid"), this);
@@ -74,7 +75,7 @@ TFormCompras::TFormCompras(core::Tdm& dm, sales::Tdmpedido& pedido, QWidget* par
                         {"DATA_PAG", "Data Pag.", 10},
                         {"DATA_EMISSAO", "Data Emissão Cupom", 10},
                         {"CANCELADO", "Cancelado", 5}});
-  moldura.Layout->addWidget(Grid, 2);
+  corpo->addWidget(Grid, 2);
   modeloItens_ = std::make_unique<ui::TDataSetModel>(&itens_);
   GridItens = new core::TGridDados(modeloItens_.get(), QStringLiteral("GridItens"), this);
   GridItens->DefinirColunas({{"ITEM", "Item", 5},
@@ -85,9 +86,9 @@ TFormCompras::TFormCompras(core::Tdm& dm, sales::Tdmpedido& pedido, QWidget* par
                              {"QTD", "QTD", 8},
                              {"VALOR", "Valor", 10},
                              {"TOTAL", "Total", 10}});
-  moldura.Layout->addWidget(GridItens, 1);
+  corpo->addWidget(GridItens, 1);
   LabelRegistros = sales::NovoRotulo(this, QString(), "LabelRegistros");
-  moldura.Layout->addWidget(LabelRegistros);
+  corpo->addWidget(LabelRegistros);
 
   dm.LerDataHoje();
   const rtl::Variant hoje = dm.sqlDataHojedata().Value();

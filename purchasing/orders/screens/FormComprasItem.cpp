@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include "core/Exec.h"
 #include "core/screens/base/GridDados.h"
@@ -39,6 +40,7 @@ TFormComprasItem::TFormComprasItem(core::Tdm& dm, sales::Tdmpedido& pedido, QWid
     : core::TFormPadrao(dm, parent), pedido_(pedido), produtos_(dm.Conexao), pesquisa_(dm.Conexao, "sqlConsulta") {
   const core::TMoldura moldura =
       core::MontarMoldura(*this, "FormComprasItem", {980, 620}, [this] { reject(); }, "SpeedButton1");
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   setWindowTitle(QString::fromUtf8("Lançamento de Itens"));
   LabelTitulo = moldura.Titulo;
 
@@ -49,7 +51,7 @@ TFormComprasItem::TFormComprasItem(core::Tdm& dm, sales::Tdmpedido& pedido, QWid
   codigo->addWidget(editBarras, 1);
   codigo->addWidget(sales::NovoRotulo(this, QStringLiteral("Qtd. Item")));
   codigo->addWidget(LabelQtd);
-  moldura.Layout->addLayout(codigo);
+  corpo->addLayout(codigo);
 
   modeloPesquisa_ = std::make_unique<ui::TDataSetModel>(&pesquisa_);
   GridPesquisa = new core::TGridDados(modeloPesquisa_.get(), QStringLiteral("GridPesquisa"), this);
@@ -61,7 +63,7 @@ TFormComprasItem::TFormComprasItem(core::Tdm& dm, sales::Tdmpedido& pedido, QWid
                                 {"estoque", "ESTOQUE", 8},
                                 {"qtd_deposito", "DEPÓSITO", 8}});
   GridPesquisa->hide();
-  moldura.Layout->addWidget(GridPesquisa, 1);
+  corpo->addWidget(GridPesquisa, 1);
 
   modeloItens_ = std::make_unique<ui::TDataSetModel>(&pedido_.cdsItem);
   Grid = new core::TGridDados(modeloItens_.get(), QStringLiteral("Grid"), this);
@@ -77,7 +79,7 @@ TFormComprasItem::TFormComprasItem(core::Tdm& dm, sales::Tdmpedido& pedido, QWid
                         {"TOTAL", "Total", 10},
                         {"CANCELADO", "Cancelado", 5},
                         {"TIPO_PRODUTO", "Tipo", 4}});
-  moldura.Layout->addWidget(Grid, 2);
+  corpo->addWidget(Grid, 2);
 
   auto* rodape = new QHBoxLayout();
   EditObs = sales::NovoEditor(this, "EditObs");
@@ -90,7 +92,7 @@ TFormComprasItem::TFormComprasItem(core::Tdm& dm, sales::Tdmpedido& pedido, QWid
   rodape->addWidget(LabelTotal, 1);
   rodape->addWidget(btnOK);
   rodape->addWidget(btnSair);
-  moldura.Layout->addLayout(rodape);
+  corpo->addLayout(rodape);
 
   connect(editBarras, &QLineEdit::textChanged, this, [this] { editBarrasChange(); });
   connect(editBarras, &QLineEdit::editingFinished, this, [this] { editBarrasExit(); });

@@ -8,10 +8,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <deque>
 
 #include "core/screens/base/FormPesquisaPadrao.h"
+#include "core/screens/base/GridDados.h"
 #include "platform/rtl/Format.h"
 #include "purchasing/orders/screens/FormCompras.h"
 #include "purchasing/orders/screens/FormComprasItem.h"
@@ -241,6 +243,19 @@ TEST_F(PedidoCompraTest, TheListShowsPurchaseOrdersAndAnAlterationStartsFromTheO
   lista.CarregarCompras();
   ASSERT_EQ(lista.sqlCompra().RecordCount(), 1);
   EXPECT_EQ(lista.sqlCompra().FieldByName("TIPO_PEDIDO").AsString(), "C");
+}
+
+// The order list and the item entry keep a margin between the frame and
+// their fields, grids and buttons.
+TEST_F(PedidoCompraTest, TheScreensKeepAMarginFromTheFrame) {
+  purchasing::TFormCompras lista(Dm(), Pedido());
+  lista.show();
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(lista, {lista.Grid, lista.GridItens, lista.btnAlteracao, lista.LabelRegistros});
+  purchasing::TFormComprasItem entrada(Dm(), Pedido());
+  entrada.show();
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(entrada, {entrada.editBarras, entrada.Grid, entrada.EditObs});
 }
 
 }  // namespace

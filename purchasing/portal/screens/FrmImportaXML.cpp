@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +43,7 @@ void Erro(const std::string& texto) { core::TExec::ShowMess(texto, "Erro", {"OK"
 
 TFrmImportaXML::TFrmImportaXML(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FrmImportaXML", {900, 640}, [this] { reject(); });
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   setWindowTitle(QStringLiteral("Recuperar XML NF-e"));
   LabelTitulo = moldura.Titulo;
   LabelTitulo->setText(windowTitle());
@@ -68,14 +70,14 @@ TFrmImportaXML::TFrmImportaXML(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm,
   campos->addWidget(Image1, 1, 2);
   campos->addWidget(btnNovaConsulta, 2, 1);
   campos->addWidget(Button1, 2, 2);
-  moldura.Layout->addLayout(campos);
+  corpo->addLayout(campos);
 
   PageControl = new QTabWidget(this);
   Memo2 = Texto(this, "Memo2");
   WBXML = Texto(this, "WBXML");
   PageControl->addTab(Memo2, QStringLiteral("Dados HTML"));
   PageControl->addTab(WBXML, QStringLiteral("Dados XML"));
-  moldura.Layout->addWidget(PageControl, 1);
+  corpo->addWidget(PageControl, 1);
 
   connect(btnNovaConsulta, &QPushButton::clicked, this, &TFrmImportaXML::btnNovaConsultaClick);
   connect(Button1, &QPushButton::clicked, this, &TFrmImportaXML::Button1Click);

@@ -119,4 +119,11 @@ TEST_F(ConsultaPortalTest, ANoteNotFoundAWrongAnswerOrAnUnverifiedServerAreRefus
   EXPECT_THROW(purchasing::TConsultaPortal({"http://localhost", ""}, {}, Dm().vCaminho), purchasing::EConsultaPortal);
 }
 
+// The key, the answer and the buttons keep a margin from the frame.
+TEST_F(ConsultaPortalTest, TheScreenKeepsAMarginFromTheFrame) {
+  auto tela = Tela();
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(*tela, {tela->edtChaveNFe, tela->edtCaptcha, tela->Button1, tela->btnNovaConsulta});
+}
+
 }  // namespace

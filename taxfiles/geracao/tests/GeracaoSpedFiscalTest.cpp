@@ -388,6 +388,20 @@ TEST_F(GeracaoSpedFiscalTest, SemContadorDizOndePreencher) {
   }
 }
 
+// A company registered without its city still gets its file, with the
+// check that says where to fill it, instead of a conversion error.
+TEST_F(GeracaoSpedFiscalTest, EmpresaSemMunicipioDizOndePreencher) {
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET CODMUN = NULL");
+  TGeracaoSpedFiscal geracao(Conn(), Opcoes());
+  ASSERT_NO_THROW(geracao.Gerar());
+  const std::vector<std::string>& avisos = geracao.Verificacoes();
+  EXPECT_NE(std::find(avisos.begin(), avisos.end(),
+                      "Registro 0000: o município da empresa não está preenchido. Informe a cidade da empresa em "
+                      "Configurações → Empresa e gere o arquivo de novo."),
+            avisos.end())
+      << testing::PrintToString(avisos);
+}
+
 // The coupons' items summed here as the grouped statement summed them: per
 // coupon and group key, the groups in the key's order (an empty origin first
 // in SQLite, last in PostgreSQL), whether each coupon's items come together

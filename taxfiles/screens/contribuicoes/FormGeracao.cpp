@@ -52,6 +52,7 @@ void TFormGeracao::MontarTela() {
   setWindowTitle(U("Geração SPED PISCOFINS CONTRIBUIÇÕES"));
   moldura.Titulo->setText(windowTitle());
 
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   auto* topo = new QFormLayout();
   EDataI = new ui::TDateEdit(QDate::currentDate(), this);
   EDataI->setObjectName("EDataI");
@@ -83,7 +84,7 @@ void TFormGeracao::MontarTela() {
   topo->addRow(U("Natureza"), cbxNatureza);
   topo->addRow(U("Ativdade"), cbxAtividade);
   topo->addRow(U("Indicador de Apuração"), cbxIndApuracao);
-  moldura.Layout->addLayout(topo);
+  corpo->addLayout(topo);
 
   auto* paginas = new QTabWidget(this);
   auto* apropriacao = new QWidget(paginas);
@@ -161,7 +162,7 @@ void TFormGeracao::MontarTela() {
   pagina->addWidget(tabela);
   pagina->addWidget(chkRateio);
   paginas->addTab(rateio, U("Rateio de Crédito de ICMS"));
-  moldura.Layout->addWidget(paginas);
+  corpo->addWidget(paginas);
 
   acoes_ = new core::TActionManager(this);
   auto* botoes = new QHBoxLayout();
@@ -181,11 +182,11 @@ void TFormGeracao::MontarTela() {
   botoes->addStretch();
   botoes->addWidget(cxButton3);
   botoes->addWidget(cxButton1);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
   ProgressB = new QProgressBar(this);
   ProgressB->setObjectName("ProgressB");
   ProgressB->setValue(0);
-  moldura.Layout->addWidget(ProgressB);
+  corpo->addWidget(ProgressB);
   FActionmanagerPadrao = acoes_;
   FPerfil = dm_.xPerfil;
 }

@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -134,6 +135,22 @@ TEST_F(FormGeracaoSEFTest, PastaFiscalImpossivelInformaAFalha) {
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
   EXPECT_EQ(mensagens_.Texts()[0].rfind("Não foi possível gerar o arquivo: Não foi possível criar a pasta ", 0), 0u)
       << mensagens_.Texts()[0];
+}
+
+// The fields, the lists and the buttons keep a margin from the frame, and
+// the captions stand apart from their boxes.
+TEST_F(FormGeracaoSEFTest, OCorpoTemMargemDaMoldura) {
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(Tela(), {Tela().cbxFinalidade, Tela().EDataF, Tela().chkBlocos, Tela().cxButton1,
+                                             Tela().cxButton2});
+  QLabel* rotulo = nullptr;
+  for (QLabel* l : Tela().findChildren<QLabel*>())
+    if (l->text() == QString::fromUtf8("Beneficio ICMS")) rotulo = l;
+  ASSERT_NE(rotulo, nullptr);
+  EXPECT_GE(Tela().cbxBeneficioICMS->mapTo(&Tela(), QPoint(0, 0)).x() -
+                (rotulo->mapTo(&Tela(), QPoint(0, 0)).x() + rotulo->width()),
+            4)
+      << "the caption and its box do not touch";
 }
 
 TEST_F(FormGeracaoSEFTest, OsBotoesSaoTestadosPeloPerfil) {

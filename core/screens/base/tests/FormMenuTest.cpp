@@ -433,6 +433,11 @@ TEST_F(FormMenuTest, ClockTimersAndCity) {
   EXPECT_EQ(menu->LabelHora->text(), "08:05");
   EXPECT_EQ(menu->LabelData->text(), "terça-feira, 17/03/2026");
   EXPECT_EQ(menu->LabelCidade->text(), "CURITIBA - PR");
+  Contribuinte("CIDADE", std::string());
+  menu->sqlContribuinte.Close();
+  menu->sqlContribuinte.Open();
+  menu->TimerClimaTimer();
+  EXPECT_EQ(menu->LabelCidade->text(), "PR") << "no city: the state alone, no dangling dash";
   EXPECT_EQ(menu->TimerDataHora->interval(), 1000);
   EXPECT_TRUE(menu->TimerDataHora->isActive());
   EXPECT_EQ(menu->TimerMemoria->interval(), 600000);

@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <regex>
 
+#include "core/Exec.h"
 #include "core/screens/base/frmFiltroRelatorio.h"
 #include "core/tests/DataModuleFixture.h"
 #include "tests/ui/ScreenTest.h"
 #include "platform/report/screens/PreviewDialog.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -179,6 +181,10 @@ TEST_F(frmFiltroRelatorioTest, AnEmptyResultIsRefusedForEveryOutput) {
   for (QPushButton* botao : {form->btnVisualizar, form->btnImprimir, form->btnExportarPDF, form->btnExcel})
     botao->click();
   EXPECT_EQ(mensagens_.Texts(), std::vector<std::string>(4, "Não existe informação para este relatório"));
+  for (const ui::MessageRequest& m : mensagens_.Messages()) {
+    EXPECT_EQ(m.title, "Aviso") << "an empty period is no failure";
+    EXPECT_EQ(m.kind, core::MessAviso);
+  }
   EXPECT_EQ(dialogos.Count(), 0) << "no preview and no print dialog";
   EXPECT_FALSE(fs::exists(form->ArquivoPdf()));
   EXPECT_FALSE(fs::exists(form->ArquivoExcel()));
@@ -186,6 +192,43 @@ TEST_F(frmFiltroRelatorioTest, AnEmptyResultIsRefusedForEveryOutput) {
   EXPECT_TRUE(form->isVisible()) << "the screen stays with its filters";
   EXPECT_EQ(form->EditGrupo->text(), "NADA");
   EXPECT_EQ(form->lblQtdRegistros->text(), "0");
+}
+
+// The company lines of the title band leave out what the company has not
+// filled, with its separator or caption: no bare punctuation in the head.
+TEST_F(frmFiltroRelatorioTest, CompanyLinesLeaveOutWhatIsNotFilled) {
+  const struct {
+    const char* Campos;  // the SET of the company row
+    const char* Endereco;
+    const char* Bairro;
+    const char* Contatos;
+    const char* Registro;
+  } casos[] = {
+      {"RAZAOSOCIAL = RAZAOSOCIAL", "RUA DAS FLORES, 100 SALA 2", "CENTRO CURITIBA - PR 80000-000",
+       "Fone: (41) 3333-4444 Email: posto@trumo.com.br", "CNPJ: 12.345.678/0001-90  Insc. 1234567890"},
+      {"ENDERECO = NULL, NUMERO = '', COMPLEMENTO = NULL, BAIRRO = NULL, CIDADE = NULL, UF = NULL, CEP = NULL, "
+       "FONE1 = NULL, EMAIL = '', CNPJ = NULL, IE = NULL",
+       "", "", "", ""},
+      {"NUMERO = NULL, COMPLEMENTO = ' ', BAIRRO = NULL, CEP = NULL, FONE1 = NULL, IE = ''", "RUA DAS FLORES",
+       "CURITIBA - PR", "Email: posto@trumo.com.br", "CNPJ: 12.345.678/0001-90"},
+      {"ENDERECO = NULL, NUMERO = NULL, CIDADE = NULL, UF = NULL, EMAIL = NULL, CNPJ = NULL", "SALA 2",
+       "CENTRO - 80000-000", "Fone: (41) 3333-4444", "Insc. 1234567890"},
+  };
+  core::TfrmFiltroRelatorio form(Dm());
+  for (const auto& c : casos) {
+    Conn().ExecSQL(std::string("UPDATE CONTRIBUINTE SET ") + c.Campos);
+    Dm().Contribuinte.Close();
+    Dm().Contribuinte.Open();
+    EXPECT_EQ(form.TextoEndereco(), c.Endereco) << c.Campos;
+    EXPECT_EQ(form.TextoBairro(), c.Bairro) << c.Campos;
+    EXPECT_EQ(form.TextoContatos(), c.Contatos) << c.Campos;
+    EXPECT_EQ(form.TextoRegistro(), c.Registro) << c.Campos;
+    // Back to the whole address for the next case.
+    Conn().ExecSQL(
+        "UPDATE CONTRIBUINTE SET ENDERECO = 'RUA DAS FLORES', NUMERO = '100', COMPLEMENTO = 'SALA 2', "
+        "BAIRRO = 'CENTRO', CIDADE = 'CURITIBA', UF = 'PR', CEP = '80000-000', FONE1 = '(41) 3333-4444', "
+        "EMAIL = 'posto@trumo.com.br', CNPJ = '12.345.678/0001-90', IE = '1234567890'");
+  }
 }
 
 TEST_F(frmFiltroRelatorioTest, NothingIsPrintedBeforeASearch) {
@@ -228,6 +271,12 @@ TEST_F(frmFiltroRelatorioTest, TheExcelOutputWritesTheRows) {
   EXPECT_NE(propriedades.find("Documento XLSX"), std::string::npos) << propriedades;
   EXPECT_NE(propriedades.find("Velcaron"), std::string::npos) << propriedades;
   EXPECT_EQ(form->lblQtdRegistros->text(), "2");
+  // Money without a mask of its own shows its cents in the grid and the workbook.
+  const ui::TDataSetModel& grade = *form->DataSource1;
+  EXPECT_EQ(grade.data(grade.index(0, 2), Qt::DisplayRole).toString().toStdString(), "234,50");
+  EXPECT_EQ(grade.data(grade.index(1, 2), Qt::DisplayRole).toString().toStdString(), "1.000,00");
+  const std::string estilos = ParteZip(xlsx, "xl/styles.xml");
+  EXPECT_NE(estilos.find("formatCode=\"#,##0.00##\""), std::string::npos) << estilos;
 }
 
 TEST_F(frmFiltroRelatorioTest, PrintButtonsAreEnabledTogether) {

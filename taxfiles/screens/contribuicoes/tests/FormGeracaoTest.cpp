@@ -47,6 +47,13 @@ protected:
   std::unique_ptr<TFormGeracao> tela_;
 };
 
+// The fields, the pages, the buttons and the progress bar keep a margin
+// from the frame.
+TEST_F(FormGeracaoTest, TheBodyKeepsAMarginFromTheFrame) {
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(Tela(), {Tela().EDataI, Tela().cbxIndApuracao, Tela().cxButton1, Tela().ProgressB});
+}
+
 TEST_F(FormGeracaoTest, TheDefaultsMakeAnOriginalFileWithoutApportionment) {
   TFormGeracao& t = Tela();
   const TOpcoesGeracao o = t.Opcoes();
