@@ -208,6 +208,10 @@ void Tdm::ConfigurarTabelasCaixa() {
   CAIXA_BICOS.AddCalcField("FALTA", db::TFieldType::Float).DisplayFormat = "###,###,###0.000";
   CAIXA_BICOS.AddCalcField("EI_CALC", db::TFieldType::Float);
   CAIXA_BICOS.AddCalcField("EF_CALC", db::TFieldType::Float);
+  // Totalizers, calibrations and sales are litres, shown as the difference is.
+  CAIXA_BICOS.AfterOpen = [](db::TDataSet& ds) {
+    for (const char* litros : {"EI", "EF", "AFERICAO", "VENDAS"}) ds.FieldByName(litros).DisplayFormat = "###,###,###0.000";
+  };
   // The litres the totalizers show beyond what the fuellings and the
   // calibrations explain; nothing while the closing reading is missing.
   CAIXA_BICOS.OnCalcFields = [](db::TDataSet& ds) {

@@ -142,6 +142,8 @@ void Tdmpedido::DefinirListas() {
   cdsItem.CreateDataSet();
   DefinirMoeda(cdsItem, {"VALOR", "DESCONTO", "ACRESCIMO", "TOTAL", "DESCONTO_RAT", "ACRESCIMO_RAT",
                          "vDESCONTO", "vACRESCIMO", "VL_CUSTO"});
+  // A fuel is priced per litre with three places (6,199); the other prices keep two.
+  cdsItem.FieldByName("VALOR").DisplayFormat = "###,###,##0.00#";
 
   db::TFieldDefs& forma = cdsForma.FieldDefs();
   forma.Clear();

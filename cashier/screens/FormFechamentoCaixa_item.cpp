@@ -68,10 +68,12 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
   {
     auto* layout = new QVBoxLayout(TabCaixa);
     auto* listas = new QHBoxLayout();
+    // The descriptions take the width the figures leave: both lists stay
+    // whole side by side in a 1280-pixel window.
     GridEntradas = NovaGrade(TabCaixa, conferencia_.cdsENTRADAS, "GridEntradas",
-                             {{"DESCRICAO", "Descrição", 30}, {"qtd", "Quantidade", 12}, {"VALOR", "Total", 12}});
-    GridFinanceiro =
-        NovaGrade(TabCaixa, conferencia_.cdsFinanceiro, "GridFinanceiro", {{"DESCRICAO", "Descrição", 30}, {"VALOR", "Total", 12}});
+                             {{"DESCRICAO", "Descrição", 0, true}, {"qtd", "Quantidade", 12}, {"VALOR", "Total", 12}});
+    GridFinanceiro = NovaGrade(TabCaixa, conferencia_.cdsFinanceiro, "GridFinanceiro",
+                               {{"DESCRICAO", "Descrição", 0, true}, {"VALOR", "Total", 12}});
     listas->addWidget(GridEntradas);
     listas->addWidget(GridFinanceiro);
     layout->addLayout(listas, 1);
@@ -87,6 +89,9 @@ TFormFechamentoCaixa_item::TFormFechamentoCaixa_item(core::Tdm& dm, QWidget* par
     fonte.setBold(true);
     LabelDiferenca->setFont(fonte);
     LabelDiferenca->setAlignment(Qt::AlignCenter);
+    // The result with the desk orders' note is long: it takes two lines
+    // rather than widening the screen.
+    LabelDiferenca->setWordWrap(true);
     layout->addWidget(LabelDiferenca);
   }
   PageControl->addWidget(TabCaixa);

@@ -44,18 +44,24 @@ bool TGradeEdicao::ExcluirLinha() {
 }
 
 bool TGradeEdicao::ConcluirEdicao() {
-  ConfirmarEditor();
+  if (!ConfirmarEditor()) return false;
   if (modelo_->GravarLinhaNova()) return true;
   IrParaLinhaNova();
   return false;
 }
 
-void TGradeEdicao::ConfirmarEditor() {
-  if (state() != QAbstractItemView::EditingState) return;
+bool TGradeEdicao::ConfirmarEditor() {
+  if (state() != QAbstractItemView::EditingState) return true;
   if (QWidget* editor = indexWidget(currentIndex())) {
     commitData(editor);
+    // A text that is no value stays in its editor to be corrected.
+    if (modelo_->TextoRecusado()) {
+      editor->setFocus();
+      return false;
+    }
     closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
+  return true;
 }
 
 void TGradeEdicao::keyPressEvent(QKeyEvent* event) {
@@ -71,7 +77,7 @@ void TGradeEdicao::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Down:
       if (naNova) {
-        ConfirmarEditor();
+        if (!ConfirmarEditor()) return;
         // Saved, the row stays under the cursor where the new one was.
         const int coluna = currentIndex().column();
         if (!modelo_->GravarLinhaNova())

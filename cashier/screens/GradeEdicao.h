@@ -37,8 +37,9 @@ protected:
 
 private:
   void IrParaLinhaNova();
-  // A cell editor still open hands its text to the row.
-  void ConfirmarEditor();
+  // A cell editor still open hands its text to the row; false, the editor
+  // kept open, when the text is no value of its column.
+  bool ConfirmarEditor();
 
   TModeloEdicao* modelo_;
 };

@@ -121,7 +121,8 @@ bool TModeloEdicao::setData(const QModelIndex& index, const QVariant& value, int
   db::TDataSet& dados = *DataSet();
   db::TField& campo = dados.FieldByName(FieldOfColumn(index.column())->FieldName());
   rtl::Variant valor;
-  if (!LerTexto(campo, value, valor)) return false;
+  recusado_ = !LerTexto(campo, value, valor);
+  if (recusado_) return false;
   if (nova_ && index.row() == LinhaNova()) {
     const std::string nome = rtl::UpperCase(campo.FieldName());
     (*nova_)[nome] = valor;

@@ -49,6 +49,8 @@ public:
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  // The last text given to a cell was no value of its column (and was told).
+  bool TextoRecusado() const { return recusado_; }
 
 signals:
   // A row was saved or deleted: figures that follow the rows may be redrawn.
@@ -68,6 +70,7 @@ private:
   std::optional<std::map<std::string, rtl::Variant>> nova_;
   std::set<std::string> digitados_;
   bool mudando_ = false;  // the new row is being shown, saved or dropped
+  bool recusado_ = false;
   // Marks a change of the new row for its duration.
   struct TMudanca {
     explicit TMudanca(bool& marca) : marca_(marca), antes_(marca) { marca_ = true; }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -96,6 +99,10 @@ TEST_F(FormFechamentoCaixaItemTest, TheReadingsPageShowsWhatTheWorkerComputed) {
   EXPECT_FALSE(modelo->flags(modelo->index(0, bico)) & Qt::ItemIsEditable);
   EXPECT_TRUE(modelo->setData(modelo->index(0, ef), "1.040,5"));
   EXPECT_DOUBLE_EQ(Valor("SELECT EF FROM CAIXA_BICOS WHERE ID_CAIXA = 10 AND NRBICO = 1"), 1040.5);
+  // Every figure of a reading is in litres, with their three places.
+  EXPECT_EQ(modelo->data(modelo->index(0, ef)).toString(), QString("1.040,500"));
+  for (const char* litros : {"EI", "AFERICAO", "VENDAS"})
+    EXPECT_TRUE(modelo->data(modelo->index(0, modelo->ColumnOfField(litros))).toString().endsWith(",000")) << litros;
   EXPECT_FALSE(modelo->setData(modelo->index(0, ef), "mil"));
   EXPECT_TRUE(mensagens_.Saw("Valor inválido: mil"));
   EXPECT_DOUBLE_EQ(Valor("SELECT EF FROM CAIXA_BICOS WHERE ID_CAIXA = 10 AND NRBICO = 1"), 1040.5);
@@ -185,6 +192,24 @@ TEST_F(FormFechamentoCaixaItemTest, ChangingASalesPaymentOpensThatCouponAloneAnd
   EXPECT_EQ(dialogos.Count(), 1);
   EXPECT_EQ(Tela().PageControl->currentWidget(), Tela().TabVendasFormas);
   EXPECT_EQ(Tela().LabelDiferenca->text(), QString("SOBRA R$ 24,20"));  // 50,00 fewer vouchers
+}
+
+TEST_F(FormFechamentoCaixaItemTest, TheResultOfAnOpeningWithDeskOrdersFitsTheScreenWidth) {
+  Sql("INSERT INTO QX_PEDIDO (ID, TIPO_PEDIDO, ID_CAIXA, DATA_PAG, CANCELADO, ID_CONTRIBUINTE) "
+      "VALUES (1, 'P', 10, '2024-03-05', 'N', 1), (2, 'P', 10, '2024-03-05', 'N', 1)");
+  Mostrar();
+  EXPECT_TRUE(Tela().LabelDiferenca->text().startsWith("SOBRA R$ 74,20 - 2 PEDIDO(S) PAGO(S) NO BALCÃO"));
+  // The long result wraps instead of widening the window past a 1280-pixel screen.
+  EXPECT_LE(Tela().minimumSizeHint().width(), 1280);
+  // There the sales and the tenders show every column whole, the descriptions
+  // taking the width the figures leave.
+  Tela().resize(1280, 800);
+  QApplication::processEvents();
+  for (core::TGridDados* grade : {Tela().GridEntradas, Tela().GridFinanceiro}) {
+    EXPECT_EQ(grade->horizontalScrollBar()->maximum(), 0) << grade->objectName().toStdString();
+    EXPECT_LE(grade->horizontalHeader()->length(), grade->viewport()->width()) << grade->objectName().toStdString();
+    EXPECT_GE(grade->columnWidth(grade->Modelo()->ColumnOfField("DESCRICAO")), 150) << grade->objectName().toStdString();
+  }
 }
 
 }  // namespace

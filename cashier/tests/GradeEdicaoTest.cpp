@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
@@ -118,6 +119,29 @@ TEST_F(GradeEdicaoTest, ARowTypedThroughTheCellEditorsKeepsEveryColumn) {
   EXPECT_EQ(tabela_.FieldByName("NOME").AsString(), "SETIMO");
   EXPECT_DOUBLE_EQ(tabela_.FieldByName("VOLUME").AsFloat(), 12.5);
   EXPECT_TRUE(mensagens_.Texts().empty()) << mensagens_.Texts().front();
+}
+
+// A cell's text that is no value is refused: Down then saves nothing, the
+// editor stays with what was typed, and Esc still drops the whole row.
+TEST_F(GradeEdicaoTest, ARefusedCellKeepsTheNewRowWaiting) {
+  TGradeEdicao& grade = Grade();
+  QApplication::setActiveWindow(&grade);
+  grade.setFocus();
+  QTest::keyClick(&grade, Qt::Key_Insert);
+  QTest::keyClicks(&grade, "7");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClicks(QApplication::focusWidget(), "abc");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(mensagens_.Saw("Valor inválido: abc"));
+  EXPECT_EQ(tabela_.RecordCount(), 2);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), QString("abc"));
+  QTest::keyClick(editor, Qt::Key_Escape);  // leaves the editor
+  QTest::keyClick(&grade, Qt::Key_Escape);  // drops the row
+  EXPECT_EQ(tabela_.RecordCount(), 2);
+  EXPECT_FALSE(tabela_.Locate("NUMERO", {7}));
 }
 
 TEST_F(GradeEdicaoTest, LeavingARowWithoutItsRequiredColumnNamesTheColumnAndKeepsTheRow) {

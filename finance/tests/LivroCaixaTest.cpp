@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include "core/tests/DataModuleFixture.h"
 #include "finance/ledger/screens/FormLivroCaixa.h"
@@ -126,6 +127,25 @@ TEST_F(LivroCaixaTest, TheMovementsFitA1280PixelWindow) {
   EXPECT_LE(t->gMovimento->horizontalHeader()->length(), t->gMovimento->viewport()->width());
   const int historico = t->gMovimento->Modelo()->ColumnOfField("HISTORICO");
   EXPECT_GE(t->gMovimento->columnWidth(historico), 100) << "the description is not squeezed out";
+}
+
+// The manual entry opens over the cash book framed as the other dialogs: its
+// caption in the title bar and the "X" that closes it without an entry.
+TEST_F(LivroCaixaTest, TheManualEntryShowsItsCaptionAndItsX) {
+  auto t = Tela();
+  finance::TFormIncluirMovimento d(Dm(), t->Livro, 3, 2025, t.get());
+  d.show();
+  QApplication::processEvents();
+  bool titulo = false;
+  for (QLabel* rotulo : d.findChildren<QLabel*>())
+    titulo = titulo || (rotulo->text() == QString::fromUtf8("Inclusão Manual") && rotulo->isVisible());
+  EXPECT_TRUE(titulo);
+  auto* fechar = d.findChild<QToolButton*>("SpeedButton1");
+  ASSERT_NE(fechar, nullptr);
+  EXPECT_TRUE(fechar->isVisible());
+  fechar->click();
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  EXPECT_FALSE(d.isVisible());
 }
 
 TEST_F(LivroCaixaTest, TheManualEntryIsCheckedAndTakesTheServersTimeAndTheUser) {

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include "cashier/FormasCupom.h"
 #include "cashier/screens/GradeEdicao.h"
@@ -41,6 +42,8 @@ TFormCadAutomacao::TFormCadAutomacao(core::Tdm& dm, registrations::TdmCadastros&
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormCadAutomacao", {1100, 640}, [this] { reject(); });
   setWindowTitle(QStringLiteral("Cadastro de Arvore do Posto"));
   moldura.Titulo->setText(windowTitle());
+  // The body keeps the frame's margin: nothing flush against the edge.
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
 
   auto* niveis = new QGridLayout();
   for (int i = 0; i < 8; ++i) {
@@ -60,7 +63,7 @@ TFormCadAutomacao::TFormCadAutomacao(core::Tdm& dm, registrations::TdmCadastros&
     niveis->addWidget(s.Barra, 1, i);
     niveis->addWidget(s.Leitura, 2, i);
   }
-  moldura.Layout->addLayout(niveis);
+  corpo->addLayout(niveis);
 
   auto* botoes = new QHBoxLayout();
   btnTanques = cashier::NovoBotao(this, "TANQUES", "btnTanques");
@@ -70,7 +73,7 @@ TFormCadAutomacao::TFormCadAutomacao(core::Tdm& dm, registrations::TdmCadastros&
   for (QPushButton* b : {btnTanques, btnBombas, btnBicos}) botoes->addWidget(b);
   botoes->addStretch();
   botoes->addWidget(btnAtualizarPosicoes);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
 
   PageControl = new QStackedWidget(this);
   GridTanques = Grade(PageControl, cad_.TANQUES, "GridTanques",
@@ -91,10 +94,10 @@ TFormCadAutomacao::TFormCadAutomacao(core::Tdm& dm, registrations::TdmCadastros&
                      {"ENCERRANTE_MIL", "Encerrante Acum.", 16}, {"MIL", "Ind. MILENAR", 12}},
                     {"NRTANQUE", "NRBOMBA", "NRBICO", "CODIGO"}, {"MIL"});
   for (core::TGridDados* g : {GridTanques, GridBombas, GridBicos}) PageControl->addWidget(g);
-  moldura.Layout->addWidget(PageControl, 1);
+  corpo->addWidget(PageControl, 1);
   auto* teclas = new QLabel(QString::fromUtf8("Insert: incluir    Seta para baixo: gravar a inclusão    Delete: excluir    Esc: desfazer a inclusão"), this);
   teclas->setObjectName("LabelTeclas");
-  moldura.Layout->addWidget(teclas);
+  corpo->addWidget(teclas);
 
   connect(btnTanques, &QPushButton::clicked, this, [this] { PageControl->setCurrentIndex(0); });
   connect(btnBombas, &QPushButton::clicked, this, [this] { PageControl->setCurrentIndex(1); });

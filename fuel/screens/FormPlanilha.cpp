@@ -121,7 +121,8 @@ void TFormPlanilha::MontarTela() {
   ListaMenu = new QTreeWidget(this);
   ListaMenu->setObjectName("ListaMenu");
   ListaMenu->setHeaderHidden(true);
-  ListaMenu->setMaximumWidth(200);
+  // The days and shifts need little width: the nozzles take the rest.
+  ListaMenu->setMaximumWidth(120);
   corpo->addWidget(ListaMenu);
   PageControl = new QTabWidget(this);
   PageControl->setObjectName("PageControl");
@@ -185,18 +186,21 @@ QWidget* TFormPlanilha::PaginaCombustiveis() {
   auto* layout = new QVBoxLayout(pagina);
   gBicos = GradeEditavel(pagina, planilha_.BICOS_MOVIMENTO, "gBicos",
                          {"BICO", "TANQUE", "BOMBA", "PRECO", "EI", "EF", "MNT", "AFERICAO", "PERDAS", "DESCRICAO"},
-                         {{"BICO", "Bico"},
-                          {"TANQUE", "Tanque"},
-                          {"BOMBA", "Bomba"},
-                          {"PRECO", "Preço"},
-                          {"EI", "Encerrante Inicio"},
-                          {"EF", "Encerrante Final"},
-                          {"MNT", "Manutenção"},
-                          {"AFERICAO", "Aferição"},
-                          {"PERDAS", "Perdas"},
-                          {"VENDAS_LITRO", "Vendas LT"},
-                          {"VENDAS_VALOR", "Vendas R$"},
-                          {"DESCRICAO", "Descrição"}});
+                         // The figures keep the width of their titles and the
+                         // description takes what they leave: every column is
+                         // whole in a 1280-pixel window, the sales included.
+                         {{"BICO", "Bico", 3},
+                          {"TANQUE", "Tanque", 3},
+                          {"BOMBA", "Bomba", 3},
+                          {"PRECO", "Preço", 6},
+                          {"EI", "Encerrante Inicio", 10},
+                          {"EF", "Encerrante Final", 10},
+                          {"MNT", "Manutenção", 6},
+                          {"AFERICAO", "Aferição", 6},
+                          {"PERDAS", "Perdas", 6},
+                          {"VENDAS_LITRO", "Vendas LT", 8},
+                          {"VENDAS_VALOR", "Vendas R$", 8},
+                          {"DESCRICAO", "Descrição", 0, true}});
   layout->addWidget(gBicos, 2);
   auto* bicos = new QHBoxLayout();
   btnMais = NovoBotao(pagina, "+", "btnMais");

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <initializer_list>
 
@@ -62,6 +65,23 @@ TEST_F(ArvorePostoTest, GridsAreHeadedInWords) {
     }
   }
   EXPECT_EQ(tela.GridBombas->model()->headerData(2, Qt::Horizontal).toString().toStdString(), "FABRICANTE");
+}
+
+// The buttons, the grids and the keys' line keep the frame's margin: none
+// is flush against the screen's edge.
+TEST_F(ArvorePostoTest, EverythingKeepsTheFramesMargin) {
+  fuel::TFormCadAutomacao tela(Dm(), Cad());
+  tela.show();
+  QApplication::processEvents();
+  for (QWidget* w : std::initializer_list<QWidget*>{tela.btnTanques, tela.btnAtualizarPosicoes, tela.PageControl,
+                                                    tela.findChild<QLabel*>("LabelTeclas")}) {
+    ASSERT_NE(w, nullptr);
+    const QRect r(w->mapTo(&tela, QPoint(0, 0)), w->size());
+    EXPECT_GE(r.left(), 8) << w->objectName().toStdString();
+    EXPECT_LE(r.right(), tela.width() - 1 - 8) << w->objectName().toStdString();
+  }
+  const QLabel* teclas = tela.findChild<QLabel*>("LabelTeclas");
+  EXPECT_LE(teclas->mapTo(&tela, QPoint(0, teclas->height())).y(), tela.height() - 8);
 }
 
 TEST_F(ArvorePostoTest, PositionListIsReplacedWhole) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <deque>
@@ -382,6 +385,31 @@ TEST_F(FormPlanilhaTest, PickedProductsBecomeShopLinesAndVouchers) {
                    " AND FK_CLIENTE = 77"),
             1);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM VENDAS_POSTO" + doTurno), linhas + 1);
+}
+
+// In a window of a 1280 x 800 display the nozzles of a shift show every
+// column whole, the litres and amounts sold included, without a sideways
+// scroll; the day list beside them still shows its dates whole.
+TEST_F(FormPlanilhaTest, TheNozzlesOfAShiftFitA1280PixelWindow) {
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  tela.resize(1280, 800);
+  QApplication::processEvents();
+  ASSERT_GT(Planilha().BICOS_MOVIMENTO.RecordCount(), 0);
+  EXPECT_EQ(tela.gBicos->horizontalScrollBar()->maximum(), 0);
+  EXPECT_LE(tela.gBicos->horizontalHeader()->length(), tela.gBicos->viewport()->width());
+  // Every title is whole.
+  const QFontMetrics titulos = tela.gBicos->horizontalHeader()->fontMetrics();
+  for (int c = 0; c < tela.gBicos->model()->columnCount(); ++c) {
+    if (tela.gBicos->isColumnHidden(c)) continue;
+    const QString titulo = tela.gBicos->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_GE(tela.gBicos->columnWidth(c), titulos.horizontalAdvance(titulo) + 8) << titulo.toStdString();
+  }
+  ASSERT_GT(tela.ListaMenu->topLevelItemCount(), 0);
+  const QString dia = tela.ListaMenu->topLevelItem(0)->text(0);
+  EXPECT_LE(tela.ListaMenu->fontMetrics().horizontalAdvance(dia) + tela.ListaMenu->indentation(),
+            tela.ListaMenu->viewport()->width());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QToolButton>
 
@@ -73,6 +74,10 @@ QLineEdit* NovoDecimal(QWidget* pai, int decimais) {
   edit->setAlignment(Qt::AlignRight);
   edit->setMaximumWidth(160);
   edit->setProperty("decimais", decimais);
+  // Only what a Brazilian number is made of can be typed (1.250,50): a
+  // letter would be read as no number and saved as 0.
+  edit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.]*(,[0-9]*)?")), edit));
   // The number is shown with its places again once the editor is left; it
   // still counts as typed by the user (setText alone would say it was not).
   QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, decimais] {

@@ -322,6 +322,24 @@ TEST_F(FormCadProdutoTest, PriceCalculation) {
   EXPECT_EQ(f->EditPrecoVenda->text(), "12,50");
 }
 
+TEST_F(FormCadProdutoTest, AmountEditorsTakeOnlyTheCharactersOfANumber) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  // Letters typed in a price never reach the editor, so the save cannot
+  // store them as a price of 0.
+  const struct {
+    const char* digitado;
+    const char* fica;
+  } casos[] = {{"abc", ""}, {"6,199", "6,199"}, {"1.250,50", "1.250,50"}, {"5O,00", "5,00"}, {"-2,5", "-2,5"}};
+  for (const auto& caso : casos) {
+    for (QLineEdit* edit : {f->EditPrecoVenda, f->EditPrecoCusto, f->EditMargem}) {
+      edit->clear();
+      QTest::keyClicks(edit, caso.digitado);
+      EXPECT_EQ(edit->text().toStdString(), caso.fica) << caso.digitado << " in " << edit->objectName().toStdString();
+    }
+  }
+}
+
 TEST_F(FormCadProdutoTest, CodesAreLookedUpWhenTypedAndRefusedWhenMissing) {
   Conn().ExecSQL("INSERT INTO FATOR (ID, DESCRICAO, FATOR, VALOR) VALUES (2, 'CAIXA 12', 1, 12)");
   Conn().ExecSQL("INSERT INTO FICHA (ID, DESCRICAO) VALUES (4, 'OLEOS')");

@@ -181,6 +181,8 @@ TFormConfirmaPedido::TFormConfirmaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidg
   lTotalPago = Painel(this, grade, 1, "PAGO", "lTotalPago");
   TotalRestante = Painel(this, grade, 2, "FALTA", "TotalRestante");
   corpo->addLayout(grade);
+  // The spare height stays below the totals: each caption sits on what it names.
+  corpo->addStretch(1);
 
   pedido_.cdsForma.EmptyDataSet();
   dm_.CarregaImpressora();

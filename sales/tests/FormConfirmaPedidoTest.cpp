@@ -121,6 +121,27 @@ TEST_F(FormConfirmaPedidoTest, SplitTendersWithCardAndChequeAndTheChange) {
   EXPECT_EQ(troco_, "TROCO: 7,39");
 }
 
+// The closing reads as one block: the title "Valor" sits on its editor and
+// each total right above its figure, the spare height left below them.
+TEST_F(FormConfirmaPedidoTest, EachCaptionSitsOnWhatItNames) {
+  auto tela = Abrir(NovoPedido());
+  tela->resize(640, 420);  // as the desk shows it
+  QApplication::processEvents();
+  QLabel* valor = nullptr;
+  for (QLabel* rotulo : tela->findChildren<QLabel*>())
+    if (rotulo->text() == "Valor") valor = rotulo;
+  ASSERT_NE(valor, nullptr);
+  // A caption's text is centred in its height: the caption keeps the height of its line.
+  EXPECT_LE(tela->ValorPag->y() - valor->y(), valor->sizeHint().height() + 12);
+  for (QLabel* figura : {tela->LabelTotalBruto, tela->lTotalPago, tela->TotalRestante}) {
+    QLabel* titulo = nullptr;
+    for (QLabel* rotulo : tela->findChildren<QLabel*>())
+      if (rotulo != figura && rotulo->x() == figura->x() && rotulo->y() < figura->y()) titulo = rotulo;
+    ASSERT_NE(titulo, nullptr) << figura->objectName().toStdString();
+    EXPECT_LE(figura->y() - titulo->y(), titulo->sizeHint().height() + 12) << figura->objectName().toStdString();
+  }
+}
+
 TEST_F(FormConfirmaPedidoTest, CreditSaleWithinAndBeyondTheLimit) {
   testing_ui::MessageRecorder mensagens;
   Contribuinte("FLAG_LIMITE", "S");

@@ -73,6 +73,26 @@ TEST_F(dmpedidoTest, ItemListComputesTotalsBeforeEveryPost) {
   EXPECT_EQ(itens.FieldByName("TOTAL").AsCurrency(), rtl::Currency::FromDouble(7));
 }
 
+// A fuel's price per litre has three places (6,199): the item list shows
+// them, so that the price times the litres is the total it shows beside.
+TEST_F(dmpedidoTest, ItemListShowsAFuelPriceWithItsThirdPlace) {
+  db::TClientDataSet& itens = Pedido().cdsItem;
+  const struct {
+    double valor;
+    const char* mostrado;
+  } casos[] = {{6.199, "6,199"}, {5, "5,00"}, {7.5, "7,50"}, {1234.56, "1.234,56"}};
+  int item = 0;
+  for (const auto& caso : casos) {
+    itens.Append();
+    itens.FieldByName("ITEM").SetAsInteger(++item);
+    itens.FieldByName("QTD").SetAsFloat(20);
+    itens.FieldByName("VALOR").SetAsCurrency(rtl::Currency::FromDouble(caso.valor));
+    itens.Post();
+    EXPECT_EQ(itens.FieldByName("VALOR").DisplayText(), caso.mostrado);
+  }
+  EXPECT_EQ(itens.FieldByName("TOTAL").DisplayText(), "24.691,20");
+}
+
 TEST_F(dmpedidoTest, ReturnListRefusesMoreThanWasSold) {
   db::TClientDataSet& volta = Pedido().Item;
   volta.Append();

@@ -17,6 +17,7 @@
 #include "core/Exec.h"
 #include "core/screens/base/FormaEmissao.h"
 #include "core/screens/base/GridDados.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "finance/receivables/screens/PecasFinanceiro.h"
@@ -211,7 +212,12 @@ TFormIncluirMovimento::TFormIncluirMovimento(core::Tdm& dm, TLivroCaixa& livro, 
     : TFormPadrao(dm, parent), livro_(livro), mes_(mesLivro), ano_(anoLivro) {
   setObjectName(QStringLiteral("FormIncluirMovimento"));
   setWindowTitle(QStringLiteral("Inclusão Manual"));
-  auto* layout = new QFormLayout(this);
+  // Framed and titled like the other dialogs: it opens over the cash book.
+  const core::TMoldura moldura =
+      core::MontarMoldura(*this, "FormIncluirMovimento", {360, 260}, [this] { reject(); }, "SpeedButton1");
+  moldura.Titulo->setText(windowTitle());
+  auto* layout = new QFormLayout;
+  core::CorpoDaMoldura(moldura)->addLayout(layout);
   cbxOp = new QComboBox(this);
   cbxOp->setObjectName(QStringLiteral("cbxOp"));
   cbxOp->addItems({QString::fromUtf8(kEntrada), QString::fromUtf8(kSaida)});
