@@ -10,6 +10,8 @@ namespace {
 
 double RoundWith(double value, int decimals, RoundingRule rule) {
   if (!std::isfinite(value) || value == 0.0) return value;
+  // A whole number (below 10^15, where every digit is exact) has no places to round.
+  if (decimals >= 0 && std::fabs(value) < 1e15 && std::trunc(value) == value) return value;
   return DecimalNumber::FromDouble(value).Round(decimals, rule).ToDouble();
 }
 

@@ -102,7 +102,9 @@ double QuantidadeDoLivro(double quantidade, const std::string& registro, std::st
 
 void ConfereNaoNegativos(std::initializer_list<std::pair<std::string_view, double>> campos) {
   for (const auto& [campo, valor] : campos) {
-    if (rtl::RoundTo(valor, 3) >= 0) continue;
+    // Rounding keeps a value's sign: only a negative one needs it (a hair
+    // below zero reads as zero).
+    if (valor >= 0 || rtl::RoundTo(valor, 3) >= 0) continue;
     throw std::runtime_error("campo " + std::string(campo) + ": valor negativo (" + rtl::FormatFloat("0.00###", valor) +
                              "), que o leiaute não aceita. Corrija o documento e gere o arquivo de novo.");
   }

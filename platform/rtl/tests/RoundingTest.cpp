@@ -34,6 +34,9 @@ TEST(RoundTo, HalfAwayFromZeroOnTheDecimalValue) {
       {0.000123456, 5, 0.00012},
       {1e20, 2, 1e20},
       {1234567890123456.0, 2, 1234567890123456.0},  // more digits than the noise cut
+      {18, 2, 18},  // whole numbers stand as they are
+      {-7, 3, -7},
+      {999999999999999.0, 2, 999999999999999.0},
   };
   for (const RoundCase& c : cases)
     EXPECT_EQ(rtl::RoundTo(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;

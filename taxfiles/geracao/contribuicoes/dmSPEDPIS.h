@@ -7,6 +7,7 @@
 // last day included) as parameters.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -170,7 +171,8 @@ private:
     rtl::Currency operacao, desconto;
   };
   std::uint32_t Configuracao(TConfiguracaoGrupo configuracao);
-  std::vector<TGrupoGuardado> grupos_;
+  // In blocks: a month's groups grow without being moved.
+  std::deque<TGrupoGuardado> grupos_;
   std::vector<TConfiguracaoGrupo> configuracoes_;
   std::unordered_map<TConfiguracaoGrupo, std::uint32_t, TEspalhaConfiguracao> posicaoConfiguracao_;
   std::optional<TPeriodo> lidos_;  // the period LerCupons read
