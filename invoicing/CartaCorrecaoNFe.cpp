@@ -16,7 +16,7 @@ bool EventoAceito(int cStat) { return cStat == 135 || cStat == 136; }
 
 }  // namespace
 
-TCartaCorrecaoNFe::TCartaCorrecaoNFe(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
+TCartaCorrecaoNFe::TCartaCorrecaoNFe(TdmNFE& dmNFE) : Agora([&dmNFE] { return dmNFE.Agora(); }), dmNFE_(dmNFE) {}
 
 int TCartaCorrecaoNFe::Criar(int vNota, const std::string& texto) {
   db::TConnection& conexao = dmNFE_.Dm().Conexao;

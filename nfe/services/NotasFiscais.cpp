@@ -222,7 +222,7 @@ std::string NotaFiscal::CalcularNomeArquivo() const {
 
 std::string NotaFiscal::CalcularPathArquivo() {
   TArquivosConfNFe& a = fiscNFe_.Configuracoes().Arquivos();
-  const rtl::TDateTime data = a.EmissaoPathNFe ? nfe_->Ide.dEmi : rtl::TDateTime::Now();
+  const rtl::TDateTime data = a.EmissaoPathNFe ? nfe_->Ide.dEmi : fiscNFe_.Configuracoes().WebServices().Agora();
   return ComBarra(a.GetPathNFe(data, nfe_->Emit.CNPJCPF, nfe_->Emit.IE, nfe_->Ide.modelo));
 }
 
