@@ -68,9 +68,7 @@ bool PassoDeProgresso(int n, int total) {
 TCacheDaGeracao::TCacheDaGeracao(db::TCustomConnection& conexao) {
   db::TConnection& c = conexao.StatementConnection();
   if (c.Engine() != db::TEngine::SQLite) return;
-  anterior_ = c.ExecScalar("PRAGMA cache_size");
   mapeadoAntes_ = c.ExecScalar("PRAGMA mmap_size");
-  c.ExecSQL("PRAGMA cache_size = -65536");
   c.ExecSQL("PRAGMA mmap_size = " + std::to_string(kMapeado));
   conexao_ = &c;
 }
@@ -79,7 +77,6 @@ TCacheDaGeracao::~TCacheDaGeracao() {
   if (!conexao_) return;
   try {
     conexao_->ExecSQL("PRAGMA mmap_size = " + std::to_string(mapeadoAntes_.AsInteger()));
-    conexao_->ExecSQL("PRAGMA cache_size = " + std::to_string(anterior_.AsInteger()));
   } catch (const std::exception&) {
     // A connection lost meanwhile has no cache to give back.
   }
