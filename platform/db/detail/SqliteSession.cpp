@@ -8,6 +8,7 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/OpenFiles.h"
 #include "platform/db/detail/Session.h"
 #include "platform/db/detail/SociBackend.h"
 #include "platform/db/detail/Values.h"
@@ -283,10 +284,13 @@ public:
     int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db_, "upper", 1, flags, nullptr, UpperFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db_, "lower", 1, flags, nullptr, LowerFunction, nullptr, nullptr, nullptr);
+    if (const char* file = sqlite3_db_filename(db_, "main"); file && *file) file_ = file;
+    if (!file_.empty()) RegisterOpenDatabase(file_);
   }
 
   ~SqliteSession() override {
     std::lock_guard lock(mutex);
+    if (!file_.empty()) UnregisterOpenDatabase(file_);
     // Statements kept by datasets are finalised before the file closes.
     for (SqliteStatement* s : std::vector<SqliteStatement*>(live_)) s->Release();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -321,6 +325,7 @@ public:
 private:
   soci::session soci_;
   sqlite3* db_ = nullptr;
+  std::string file_;  // the database's file, empty in memory
   std::vector<SqliteStatement*> live_;
 };
 
