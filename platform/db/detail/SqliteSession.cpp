@@ -9,6 +9,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OpenFiles.h"
+#include "platform/db/detail/EngineError.h"
 #include "platform/db/detail/Session.h"
 #include "platform/db/detail/SociBackend.h"
 #include "platform/db/detail/Values.h"
@@ -43,7 +44,7 @@ void CreateOwnerOnly(const std::string& file) {
 }
 
 [[noreturn]] void Raise(sqlite3* db) {
-  throw EDatabaseError(sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
+  RaiseEngineError(TEngine::SQLite, sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
 }
 
 // SQLite's own UPPER and LOWER leave accented letters alone.
@@ -279,7 +280,7 @@ public:
       Exec("PRAGMA synchronous = NORMAL");
       Exec("PRAGMA case_sensitive_like = ON");
     } catch (const EDatabaseError& e) {
-      throw EDatabaseError(std::string(e.what()) + " (" + params.Database + ")", e.EngineCode());
+      throw EDatabaseError(std::string(e.what()) + " (" + params.Database + ")", e.EngineCode(), e.EngineText());
     }
     int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db_, "upper", 1, flags, nullptr, UpperFunction, nullptr, nullptr, nullptr);
@@ -309,7 +310,7 @@ public:
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
       std::string text = message ? message : sqlite3_errmsg(db_);
       sqlite3_free(message);
-      throw EDatabaseError(text, std::to_string(sqlite3_extended_errcode(db_)));
+      RaiseEngineError(TEngine::SQLite, text, std::to_string(sqlite3_extended_errcode(db_)));
     }
   }
 
@@ -411,7 +412,7 @@ bool SqliteStatement::Step() {
   std::string message = sqlite3_errmsg(db);
   std::string code = std::to_string(sqlite3_extended_errcode(db));
   sqlite3_reset(stmt_);
-  throw EDatabaseError(message, code);
+  RaiseEngineError(TEngine::SQLite, message, code);
 }
 
 std::int64_t SqliteStatement::Execute(const std::vector<const TParam*>& params) {
