@@ -3,6 +3,7 @@
 // the engine's own text kept for the log.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/db/Connection.h"
@@ -85,6 +86,52 @@ TEST(EngineError, OtherRefusalsKeepTheEnginesReason) {
   const db::EDatabaseError erro = Falha([&] { conexao.ExecSQL("INSERT INTO T VALUES (1)"); });
   EXPECT_TRUE(Contem(erro.what(), "UNIQUE constraint failed: T.ID")) << erro.what();
   EXPECT_EQ(erro.EngineText(), erro.what());
+}
+
+// The server stopped (pg_ctl -m fast stop) while the program was logged in,
+// in the middle of a unit of work: that work and every later action say the
+// connection was lost, that nothing of it was saved and that the program must
+// be started again. The connection is not opened again, even once the
+// server is back; the unit of work left nothing on it.
+TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
+  if (!std::getenv("TRUMO_TEST_PG")) GTEST_SKIP() << "a PostgreSQL test (TRUMO_TEST_PG)";
+  testing_support::TempDir pasta;
+  const std::string cluster = (testing_support::SourceDir() / "scripts/pg-cluster").string() + " ";
+  const std::string onde = " '" + pasta.Path().string() + "' >/dev/null";
+  ASSERT_EQ(std::system((cluster + "start" + onde).c_str()), 0);
+  struct TParada {
+    std::string comando;
+    ~TParada() { (void)std::system(comando.c_str()); }
+  } parada{cluster + "stop" + onde};
+  const db::ConnectionParams params =
+      db::ConnectionParams::FromPostgresConnInfo(testing_support::ReadFile(pasta.Path() / "conninfo"));
+  db::TConnection conexao(params);
+  conexao.Open();
+  conexao.ExecSQL("CREATE TABLE VENDAS (ID INTEGER PRIMARY KEY, TOTAL NUMERIC(12, 2))");
+  conexao.ExecSQL("INSERT INTO VENDAS VALUES (1, 10)");
+
+  const auto perdida = [](const db::EDatabaseError& e, const char* quando) {
+    const std::string texto = e.what();
+    EXPECT_TRUE(Contem(texto, "A conexão com o servidor da base de dados foi perdida")) << quando << ": " << texto;
+    EXPECT_TRUE(Contem(texto, "nada do que ela gravava foi salvo")) << texto;
+    EXPECT_TRUE(Contem(texto, "inicie o programa novamente")) << texto;
+    EXPECT_FALSE(e.EngineText().empty()) << quando;
+    EXPECT_FALSE(Contem(texto, e.EngineText())) << texto;
+  };
+  {
+    db::TTransaction venda(conexao);
+    conexao.ExecSQL("INSERT INTO VENDAS VALUES (2, 20)");
+    ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
+    perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (3, 30)"); }), "the next statement");
+    perdida(Falha([&] { venda.Commit(); }), "the commit");
+  }
+  perdida(Falha([&] { conexao.ExecScalar("SELECT COUNT(*) FROM VENDAS"); }), "a later read");
+
+  ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
+  perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (4, 40)"); }), "with the server back");
+  db::TConnection outra(params);
+  outra.Open();
+  EXPECT_EQ(outra.ExecScalar("SELECT COUNT(*) FROM VENDAS").AsInteger(), 1);
 }
 
 }  // namespace
