@@ -133,12 +133,14 @@ TEnvioNota TEnvioNFe::Transmitir(int vHandle, const std::string& numero, bool vR
   }
 }
 
-// The final protocol is committed on its own before anything else runs: a
-// later failure never turns an authorised note back into an error.
+// The protocol and the stock move of an authorised note are one unit: a
+// failure (or a kill) between them leaves neither, and the note keeps the
+// XML it sent, so that the next send asks the authority for the protocol and
+// stores both.
 TEnvioNota TEnvioNFe::GravarProtocolo(int vHandle, const std::string& numero, bool vBaixarEstoque) {
   nfe::NotaFiscal& nota = dmNFE_.FiscNFe1.NotasFiscais().Items(0);
   db::TConnection& conexao = dmNFE_.Dm().Conexao;
-  {
+  try {
     db::TTransaction transacao(conexao);
     conexao.ExecSQL(
         "UPDATE TNOTA SET CCHAVENFE = :CHAVE, CPROTOCOLO = :PROT, XML_RETORNO = :XML, NUMERONF = :NUM, "
@@ -146,18 +148,22 @@ TEnvioNota TEnvioNFe::GravarProtocolo(int vHandle, const std::string& numero, bo
         "WHERE HANDLE = :H",
         {{"CHAVE", nota.NumID()}, {"PROT", nota.NFe().ProcNFe.nProt}, {"XML", nota.XMLOriginal()},
          {"NUM", NumeroOuNulo(numero)}, {"MSG", nota.Msg()}, {"CSTAT", nota.cStat()}, {"H", vHandle}});
+    if (vBaixarEstoque && !nota.Denegada()) MoverEstoqueDaNota(conexao, vHandle, true);
     transacao.Commit();
-  }
-  if (nota.Denegada()) return {TResultadoEnvio::Denegada, nota.Msg()};
-  TEnvioNota r{TResultadoEnvio::Autorizada, nota.Msg()};
-  if (vBaixarEstoque) {
+  } catch (const std::exception& e) {
+    const std::string msg = "NF-e " + numero + (nota.Denegada() ? " denegada" : " autorizada") +
+                            " pela SEFAZ, mas o protocolo não foi gravado: " + e.what() +
+                            ". Envie a nota novamente: o protocolo será consultado e gravado.";
     try {
-      MoverEstoqueDaNota(dmNFE_.Dm().Conexao, vHandle, true);
-    } catch (const std::exception& e) {
-      r.ErroPosterior = std::string("Nota autorizada, mas o estoque não foi baixado: ") + e.what();
+      std::string enviado = LerLinha(vHandle).XML_ENVIADO;
+      if (enviado.empty()) enviado = nota.XMLOriginal();
+      GravarPendente(vHandle, nota.NumID(), enviado, msg);
+    } catch (const std::exception&) {
+      // The note still holds the XML it sent and its pending mark from before the send.
     }
+    return {TResultadoEnvio::Pendente, msg};
   }
-  return r;
+  return {nota.Denegada() ? TResultadoEnvio::Denegada : TResultadoEnvio::Autorizada, nota.Msg()};
 }
 
 // The note's mark makes each move happen once per change of state: lowered

@@ -20,7 +20,7 @@ class TdmEnviarNFE;
 enum class TResultadoEnvio {
   Autorizada,  // protocol 100/150: "P", the processed note stored whole
   Denegada,    // 110/301-303: "P" with the protocol, no stock move
-  Pendente,    // received under a receipt, no final answer: FLAG_ENVIAR "S"
+  Pendente,    // sent without a final answer stored: FLAG_ENVIAR "S", resolved by a query
   Erro         // rejected or failed: "E" with the message
 };
 
@@ -29,8 +29,8 @@ struct TEnvioNota {
       : Resultado(resultado), Mensagem(std::move(mensagem)) {}
   TResultadoEnvio Resultado;
   std::string Mensagem;
-  // A failure after the authorisation was stored (the stock update); the
-  // note stays authorised.
+  // A failure after the outcome was stored (a cancellation's stock given
+  // back, a recovered protocol's stock); the outcome stays.
   std::string ErroPosterior;
 };
 
