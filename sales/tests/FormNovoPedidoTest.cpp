@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <deque>
 
 #include "core/screens/base/FormLogin.h"
@@ -148,6 +149,35 @@ TEST_F(FormNovoPedidoTest, ItemsAreFoundByCodeBarCodeReferenceAndName) {
   Digitar(*tela, std::to_string(porCodigo));
   Pedido().cdsItem.Last();
   EXPECT_EQ(Pedido().cdsItem.FieldByName("ITEM").AsInteger(), 5);
+}
+
+// A product's code keyed and Enter is that product, even while the live
+// search lists another whose bar code or name contains the digits; a text
+// that is no product's code takes the live search's only row.
+TEST_F(FormNovoPedidoTest, AKeyedCodeIsThatProductWhateverTheLiveSearchLists) {
+  testing_ui::MessageRecorder mensagens;
+  const long long gasolina = NovoProduto("GASOLINA COMUM", 6.49);
+  NovoProduto("REFRIGERANTE 2L", 9, "7891000100103");
+  const long long agua = NovoProduto("AGUA MINERAL", 3);
+  NovoProduto("COPO 350ML", 1);
+  ASSERT_EQ(gasolina, 1);
+  ASSERT_EQ(agua, 3);
+  auto tela = Abrir("P");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+  struct Caso {
+    const char* digitado;
+    const char* vendido;
+  };
+  for (const Caso& c : {Caso{"1", "GASOLINA COMUM"}, Caso{"3", "AGUA MINERAL"}, Caso{"350", "COPO 350ML"},
+                        Caso{"REFRI", "REFRIGERANTE 2L"}}) {
+    Pedido().cdsItem.EmptyDataSet();
+    textos_ = {"1"};
+    tela->editBarras->setFocus();
+    QTest::keyClicks(tela->editBarras, c.digitado);
+    QTest::keyClick(tela->editBarras, Qt::Key_Return);
+    ASSERT_EQ(Pedido().cdsItem.RecordCount(), 1) << c.digitado << testing::PrintToString(mensagens.Texts());
+    EXPECT_EQ(Campo(0, "DESCRICAO"), c.vendido) << c.digitado;
+  }
 }
 
 TEST_F(FormNovoPedidoTest, TheCustomersTablePriceBecomesTheLinesDiscount) {
