@@ -321,6 +321,20 @@ TEST_F(FormNovoPedidoTest, ARowsSellerChangeNeedsTheSellersPassword) {
   EXPECT_EQ(Pedido().cdsItem.FieldByName("NOMEVENDEDOR").AsString(), "BETO");
 }
 
+// The seller's password typed and Enter confirms it, as in the quantity box.
+TEST_F(FormNovoPedidoTest, EnterConfirmsTheSellersPassword) {
+  sales::TFormSenhaPedido senha(Dm());
+  senha.show();
+  senha.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&senha));
+  ASSERT_EQ(senha.focusWidget(), senha.Password);
+  QTest::keyClicks(senha.Password, "1234");
+  QTest::keyClick(senha.Password, Qt::Key_Return);
+  EXPECT_FALSE(senha.isVisible());
+  EXPECT_EQ(senha.result(), QDialog::Accepted);
+  EXPECT_EQ(senha.Password->text().toStdString(), "1234");
+}
+
 // The seller look-up offers "Novo": the seller registration opens under its
 // own access right (function 25 of the menu's "Vendedores"), and the seller
 // saved there is the one taken, after their password.
