@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Rounding.h"
@@ -392,7 +393,7 @@ std::string Numeracao(std::string texto) {
 std::string SqlTanquesLmc() {
   auto soma = [](const char* tabela, const char* coluna) {
     return std::string("(SELECT SUM(X.") + coluna + ") FROM " + tabela +
-           " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = CAST(T.NRTANQUE AS VARCHAR(3)) AND "
+           " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = " + db::Dialect::ThreeDigits("T.NRTANQUE") + " AND "
            "(X.ID_CONTRIBUINTE = L.ID_CONTRIBUINTE OR X.ID_CONTRIBUINTE IS NULL))";
   };
   return "SELECT L.CODIGO_LMC, T.NRTANQUE, " + soma("LMC_ABERTURA", "QTD") + " AS ABERTURA, " +
