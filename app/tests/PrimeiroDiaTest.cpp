@@ -466,11 +466,18 @@ protected:
     const std::vector<std::string> textos = mensagens_.Texts();
     EXPECT_EQ(textos.size(), antes + 1) << Mensagens();
     if (textos.size() <= antes) return {};
-    const std::string prefixo = "Arquivo gerado com sucesso ";
+    // Written: a success, or a warning when the writer's checks found what
+    // the validator refuses (a first day's registrations leave some).
     const std::string& final = textos[antes];
-    EXPECT_EQ(final.rfind(prefixo, 0), 0u) << final;
-    if (final.rfind(prefixo, 0) != 0) return {};
-    const std::string arquivo = final.substr(prefixo.size(), final.find('\n') - prefixo.size());
+    const std::string sucesso = "Arquivo gerado com sucesso ", aviso = "que o validador pode recusar: ";
+    std::string arquivo;
+    if (final.rfind(sucesso, 0) == 0) {
+      arquivo = final.substr(sucesso.size(), final.find('\n') - sucesso.size());
+    } else if (const std::size_t inicio = final.find(aviso); inicio != std::string::npos) {
+      arquivo = final.substr(inicio + aviso.size(), final.find(". Corrija", inicio) - inicio - aviso.size());
+    }
+    EXPECT_FALSE(arquivo.empty()) << final;
+    if (arquivo.empty()) return {};
     EXPECT_EQ(std::filesystem::path(arquivo).parent_path(), pasta_.Path() / "FISCAL");
     return testing_support::SpedFileLines(arquivo);
   }

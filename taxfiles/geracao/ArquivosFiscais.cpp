@@ -44,6 +44,40 @@ std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& 
 
 std::string SomenteNumeros(const std::string& texto) { return rtl::OnlyDigits(texto); }
 
+std::string IndicadorPagamento(long long forma) {
+  switch (forma) {
+    case 1: return "0";
+    case 3: return "9";
+    default: return "1";
+  }
+}
+
+std::string IndicadorFrete(const std::string& modalidade) {
+  const std::string m = rtl::Trim(modalidade);
+  return m.empty() ? "9" : m;
+}
+
+void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim) {
+  if (fim.DateOnly().Value() >= inicio.DateOnly().Value()) return;
+  throw EGeracaoInterrompida("O período termina antes de começar: a data final (" + rtl::DateToStr(fim) +
+                             ") é anterior à data inicial (" + rtl::DateToStr(inicio) +
+                             "). Corrija o período e gere o arquivo de novo.");
+}
+
+std::string AvisoDeVerificacoes(const std::string& arquivo, std::size_t avisos) {
+  return "Arquivo gerado com " + std::to_string(avisos) +
+         " aviso(s) de verificação, que o validador pode recusar: " + arquivo +
+         ". Corrija o que eles apontam e gere o arquivo de novo.";
+}
+
+void ConfereDataInventario(rtl::TDateTime inventario, rtl::TDateTime fim) {
+  if (inventario.DateOnly().Value() <= fim.DateOnly().Value()) return;
+  throw EGeracaoInterrompida("A data do inventário (" + rtl::DateToStr(inventario) +
+                             ") é posterior ao fim do período (" + rtl::DateToStr(fim) +
+                             "): o inventário do arquivo deve ser de uma data até o fim do período. Corrija a data "
+                             "do inventário e gere o arquivo de novo.");
+}
+
 void ParametrosPeriodo(db::TParams& params, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
   if (auto* p = params.FindParam("E")) p->SetAsInteger(empresa);
   if (auto* p = params.FindParam("D1")) p->SetAsDate(inicio.DateOnly());

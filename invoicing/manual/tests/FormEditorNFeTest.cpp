@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/screens/base/ActionManager.h"
@@ -133,6 +134,7 @@ TEST_F(EditorNFeTest, CabecalhoNovoEAlteradoGravamAsColunas) {
   });
   TFormNewNfe c(*editor_);
   Preencher(c);
+  EXPECT_EQ(c.LabelChave->text().toStdString(), "Chave Nfe - Referenciada");
   c.cbxFormaPag->setCurrentIndex(1);     // "A prazo"
   c.cbxFinalidade->setCurrentIndex(3);   // "Devolução"
   const std::string chave(44, '3');
@@ -198,7 +200,9 @@ TEST_F(EditorNFeTest, CabecalhoDeEntradaGuardaAChaveEOProtocolo) {
   TFormNewNfe c(*editor_);
   c.cbxTipoNota->setCurrentIndex(1);
   Preencher(c);
-  c.editChaveReferenciada->setText(QString(44, '5'));
+  // The supplier's note's own key has its field, named so.
+  EXPECT_EQ(c.LabelChave->text().toStdString(), "Chave de Acesso da NF-e");
+  QTest::keyClicks(c.editChaveReferenciada, QString(44, '5'));
   c.EditProtocolo->setText("135240000000009");
   ASSERT_TRUE(c.btnAvancarClick());
   EXPECT_EQ(Nota("CTIPONFE"), "2");
