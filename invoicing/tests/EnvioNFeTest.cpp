@@ -163,20 +163,30 @@ TEST_F(EnvioNFeTest, ServidorNaoVerificadoDizOQueInstalar) {
   ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
 }
 
-TEST_F(EnvioNFeTest, FalhaDepoisDaAutorizacaoNaoDesfazAAutorizacao) {
+// The protocol and the stock move are one unit: a failure between them
+// stores neither, and the next send asks for the protocol instead of sending
+// the note again, storing both.
+TEST_F(EnvioNFeTest, FalhaNaBaixaDoEstoqueNaoGravaOProtocoloSemABaixa) {
   RecusarInsercao("PRODUTOS", "1 = 1", "UPDATE");
   const TEnvioNota r = Enviar1();
-  ASSERT_EQ(r.Resultado, TResultadoEnvio::Autorizada) << r.Mensagem;
-  EXPECT_NE(r.ErroPosterior.find("estoque"), std::string::npos) << r.ErroPosterior;
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Pendente) << r.Mensagem;
+  EXPECT_NE(r.Mensagem.find("autorizada pela SEFAZ, mas o protocolo não foi gravado"), std::string::npos)
+      << r.Mensagem;
+  EXPECT_EQ(Coluna("CPROTOCOLO"), "<null>");
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "<null>");
+  EXPECT_EQ(Coluna("FLAG_ENVIAR"), "S");
+  EXPECT_NE(Coluna("XML_ENVIADO"), "<null>");
+  EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "<null>");
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+  EXPECT_EQ(Coluna("MSG_RETORNO"), r.Mensagem);
+
+  RetirarRecusa("PRODUTOS", "UPDATE");
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 1);
   EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
   EXPECT_FALSE(Coluna("CPROTOCOLO").empty());
-  EXPECT_NE(Coluna("XML_RETORNO"), "");
-  EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "<null>");
-
-  const int pedidos = sefaz_->Pedidos();
-  EXPECT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
-  EXPECT_EQ(sefaz_->Pedidos(), pedidos);
-  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "S");
+  EXPECT_DOUBLE_EQ(Estoque(), 96.0);
 }
 
 TEST_F(EnvioNFeTest, NumeroGuardadoNaoTocaASequenciaENotaInexistenteEhErro) {

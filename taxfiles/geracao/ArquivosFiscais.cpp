@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Rounding.h"
@@ -102,9 +103,7 @@ bool PassoDeProgresso(int n, int total) {
 TCacheDaGeracao::TCacheDaGeracao(db::TCustomConnection& conexao) {
   db::TConnection& c = conexao.StatementConnection();
   if (c.Engine() != db::TEngine::SQLite) return;
-  anterior_ = c.ExecScalar("PRAGMA cache_size");
   mapeadoAntes_ = c.ExecScalar("PRAGMA mmap_size");
-  c.ExecSQL("PRAGMA cache_size = -65536");
   c.ExecSQL("PRAGMA mmap_size = " + std::to_string(kMapeado));
   conexao_ = &c;
 }
@@ -113,7 +112,6 @@ TCacheDaGeracao::~TCacheDaGeracao() {
   if (!conexao_) return;
   try {
     conexao_->ExecSQL("PRAGMA mmap_size = " + std::to_string(mapeadoAntes_.AsInteger()));
-    conexao_->ExecSQL("PRAGMA cache_size = " + std::to_string(anterior_.AsInteger()));
   } catch (const std::exception&) {
     // A connection lost meanwhile has no cache to give back.
   }
@@ -429,7 +427,7 @@ std::string Numeracao(std::string texto) {
 std::string SqlTanquesLmc() {
   auto soma = [](const char* tabela, const char* coluna) {
     return std::string("(SELECT SUM(X.") + coluna + ") FROM " + tabela +
-           " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = CAST(T.NRTANQUE AS VARCHAR(3)) AND "
+           " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = " + db::Dialect::ThreeDigits("T.NRTANQUE") + " AND "
            "(X.ID_CONTRIBUINTE = L.ID_CONTRIBUINTE OR X.ID_CONTRIBUINTE IS NULL))";
   };
   return "SELECT L.CODIGO_LMC, T.NRTANQUE, " + soma("LMC_ABERTURA", "QTD") + " AS ABERTURA, " +

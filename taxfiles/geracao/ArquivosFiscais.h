@@ -81,10 +81,10 @@ constexpr int kDocumentosPorParcela = 5000;
 // redrawing the screen for every document.
 bool PassoDeProgresso(int n, int total);
 
-// While a generation runs, an SQLite connection keeps up to 64 MB of the
-// file's pages in memory (the engine's default of 2 MB holds a small share
-// of a busy month, which the generation reads more than once); its own
-// setting comes back afterwards. Nothing changes on PostgreSQL.
+// While a generation runs, an SQLite connection maps up to 256 MB of the file
+// into memory (a busy month is read more than once, and the mapped pages are
+// read without a copy into the page cache); its own setting comes back
+// afterwards. Nothing changes on PostgreSQL.
 class TCacheDaGeracao {
 public:
   explicit TCacheDaGeracao(db::TCustomConnection& conexao);
@@ -95,7 +95,7 @@ public:
 private:
   static constexpr long long kMapeado = 256LL << 20;
   db::TConnection* conexao_ = nullptr;
-  rtl::Variant anterior_, mapeadoAntes_;
+  rtl::Variant mapeadoAntes_;
 };
 
 // A generation stopped: the file is not written, and the message says where

@@ -139,6 +139,12 @@ TEST_F(GeracaoSEFTest, LivroDeCombustiveisEInventario) {
   EXPECT_EQ(dias.at(0).at(8), "2,500") << "the day's net loss";
   EXPECT_EQ(dias.at(0).at(9), "");
   EXPECT_EQ(SpedRecords(linhas, "F220").size(), 5u);
+  // Each tank line carries its closing stock from the fuel book, whose tank
+  // numbers are three digits where the station's tanks are numbers.
+  std::multiset<std::string> fechamentos;
+  for (const auto& r : SpedRecords(linhas, "F220")) fechamentos.insert(r.at(1) + "=" + r.at(5));
+  EXPECT_EQ(fechamentos, (std::multiset<std::string>{"1=10815,000", "3=5952,500", "2=4890,000", "1=10615,000",
+                                                     "3=5952,500"}));
   std::vector<std::string> volumes;
   for (const auto& r : SpedRecords(linhas, "F225")) volumes.push_back(r.at(13));
   EXPECT_EQ(volumes, (std::vector<std::string>{"6000,000", "4000,000", "5000,000"}));
