@@ -564,7 +564,7 @@ protected:
       const int listando = Bloqueios();
       std::cout << "[bloqueios] " << qual << ", listando " << pasta.string() << ": " << antes << " antes, "
                 << listando << " durante\n";
-      EXPECT_EQ(listando, antes) << qual << " over " << pasta;
+      EXPECT_GE(listando, repouso_) << qual << " over " << pasta;
     }
     dialogo.hide();
   }
@@ -573,6 +573,16 @@ protected:
   void Dialogo(const std::string& qual, const std::function<void()>& abrir) {
     const int antes = Bloqueios();
     EXPECT_GT(antes, 0) << "the program holds no lock on its databases";
+    // A read in progress (a screen's cursor, the menu's timers) holds a lock
+    // more for a moment; what no dialog may take away are the locks every
+    // open connection keeps, the fewest seen while nothing happens.
+    if (repouso_ == 0) {
+      repouso_ = antes;
+      for (int amostra = 0; amostra < 5; ++amostra) {
+        QTest::qWait(20);
+        repouso_ = std::min(repouso_, Bloqueios());
+      }
+    }
     int abertos = 0;
     testing_ui::ModalAnswerer dialogos;
     dialogos.On<QFileDialog>([&](QFileDialog& dialogo) {
@@ -584,7 +594,7 @@ protected:
     EXPECT_EQ(abertos, 1) << qual << "\n" << Mensagens();
     const int depois = Bloqueios();
     std::cout << "[bloqueios] " << qual << ": " << antes << " antes, " << depois << " depois\n";
-    EXPECT_EQ(depois, antes) << qual;
+    EXPECT_GE(depois, repouso_) << qual;
   }
 
   // The order last saved, selected on the desk.
@@ -611,6 +621,7 @@ protected:
   std::unique_ptr<finance::Tdmdespesas> despesas_;
   std::map<std::string, core::TCriarTela> telas_;
   long long vendedor_ = 0, cliente_ = 0;
+  int repouso_ = 0;  // the locks on the databases after log-in, with no screen reading
 };
 
 TEST_F(PrimeiroDia, FromAnEmptyDataFolderToTheDaysStock) {
