@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -223,6 +224,25 @@ TEST_F(FormPlanilhaTest, ThePhysicalCashReadsAsMoney) {
   ASSERT_TRUE(Planilha().DESPESAS_POSTO.Locate("DESCRICAO", {rtl::Variant("DINHEIRO")}));
   EXPECT_EQ(m->data(m->index(m->CurrentRow(), m->ColumnOfField("VALOR"))).toString().toStdString(), "1.306,80");
   EXPECT_DOUBLE_EQ(Planilha().DESPESAS_POSTO.FieldByName("VALOR").AsFloat(), 1306.8);
+
+  // Every amount of the day's grids has two places ("247,60", never "247,6").
+  const QRegularExpression dinheiro(QStringLiteral("^-?[0-9.]+,[0-9]{2}$"));
+  const struct {
+    core::TGridDados* grade;
+    const char* campo;
+  } colunas[] = {{tela.gBicos, "VENDAS_VALOR"}, {tela.gCaixa, "VALOR"},  {tela.gProdutos, "TOTAL"},
+                 {tela.gProdutos, "VALOR"},     {tela.gContas, "VALOR"}, {tela.gVales, "NVALOR"}};
+  int celulas = 0;
+  for (const auto& c : colunas) {
+    ui::TDataSetModel* modelo = c.grade->Modelo();
+    const int coluna = modelo->ColumnOfField(c.campo);
+    ASSERT_GE(coluna, 0) << c.campo;
+    for (int linha = 0; linha < modelo->rowCount(); ++linha, ++celulas) {
+      const QString texto = modelo->data(modelo->index(linha, coluna)).toString();
+      if (!texto.isEmpty()) EXPECT_TRUE(dinheiro.match(texto).hasMatch()) << c.campo << ": " << texto.toStdString();
+    }
+  }
+  EXPECT_GT(celulas, 2);
 }
 
 TEST_F(FormPlanilhaTest, ARefusedActionAsksForASupervisor) {
