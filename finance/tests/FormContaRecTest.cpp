@@ -437,6 +437,24 @@ TEST_F(BoletosContaRecTest, AnEmptyListRefusesEveryAction) {
   EXPECT_EQ(provedor.servidor.Requisicoes().size(), enviadas);
 }
 
+// The list shows the charge's situation in Portuguese; the stored status
+// keeps the provider's word, which the synchronisation compares.
+TEST_F(BoletosContaRecTest, TheStatusColumnSpeaksPortuguese) {
+  QAbstractItemModel* m = tela->GridBoletos->model();
+  int coluna = -1;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Status")) coluna = c;
+  ASSERT_GE(coluna, 0);
+  EXPECT_EQ(m->data(m->index(0, coluna)).toString(), QStringLiteral("Aguardando pagamento"));
+  EXPECT_EQ(Status(), "waiting");
+  const struct {
+    const char *palavra, *situacao;
+  } casos[] = {{"unpaid", "Não paga"}, {"refunded", "Devolvida"}, {"contested", "Contestada"},
+               {"canceled", "Cancelada"}, {"paid", "Paga"}, {"settled", "Baixada manualmente"},
+               {"algo-novo", "algo-novo"}};
+  for (const auto& c : casos) EXPECT_EQ(finance::SituacaoCobranca(c.palavra), c.situacao);
+}
+
 TEST_F(BoletosContaRecTest, ImprimirOpensOnlyTheProvidersAddress) {
   std::vector<std::string> abertos;
   ui::ScopedUrlHandler navegador([&abertos](const std::string& url) {
