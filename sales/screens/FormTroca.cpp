@@ -58,6 +58,8 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
     report::SendPrepared(nota, pedidoSaida);
   };
 
+  // The fields keep the other screens' margin from the frame.
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   auto* busca = new QHBoxLayout();
   pNumero = NovoEditor(this, "pNumero");
   pCOO = NovoEditor(this, "pCOO");
@@ -70,7 +72,7 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
   busca->addWidget(pECF);
   BtnPesquisar = NovoBotao(this, QStringLiteral("Pesquisar"), "BtnPesquisar");
   busca->addWidget(BtnPesquisar);
-  moldura.Layout->addLayout(busca);
+  corpo->addLayout(busca);
 
   auto* cliente = new QHBoxLayout();
   EditCliente = NovoEditor(this, "EditCliente");
@@ -80,7 +82,7 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
   cliente->addWidget(EditCliente);
   cliente->addWidget(btnPesquisaCliente);
   cliente->addWidget(NomeCliente, 1);
-  moldura.Layout->addLayout(cliente);
+  corpo->addLayout(cliente);
 
   auto* modelo = new TModeloTroca(&pedido_.Item, this);
   modelo->SetEditableFields({"DESCRICAO_ADIC", "QTD", "TOTAL"});
@@ -92,7 +94,7 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
                         {"DESCRICAO_ADIC", "Complemento", 20},
                         {"QTD", "Qtd.", 8},
                         {"TOTAL", "Valor Troca", 10}});
-  moldura.Layout->addWidget(Grid, 1);
+  corpo->addWidget(Grid, 1);
 
   auto* botoes = new QHBoxLayout();
   btnExportar = NovoBotao(this, QStringLiteral("Gravar"), "btnExportar");
@@ -100,7 +102,7 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
   botoes->addStretch();
   botoes->addWidget(btnExportar);
   botoes->addWidget(btnFechar);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
 
   connect(EditCliente, &QLineEdit::returnPressed, this, &TFormTroca::EditClienteEnter);
   connect(btnPesquisaCliente, &QPushButton::clicked, this, &TFormTroca::btnPesquisaClienteClick);
