@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 #include <deque>
 
@@ -410,6 +411,29 @@ TEST_F(FormPlanilhaTest, PickedProductsBecomeShopLinesAndVouchers) {
 // In a window of a 1280 x 800 display the nozzles of a shift show every
 // column whole, the litres and amounts sold included, without a sideways
 // scroll; the day list beside them still shows its dates whole.
+// Nozzle, tank and pump numbers are texts: "007" typed in the grid stays
+// "007", never "7".
+TEST_F(FormPlanilhaTest, ANumberTypedWithLeadingZerosKeepsThem) {
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  tela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+  ASSERT_GT(Planilha().BICOS_MOVIMENTO.RecordCount(), 0);
+  ui::TDataSetModel* m = tela.gBicos->Modelo();
+  for (const char* campo : {"BICO", "TANQUE", "BOMBA"}) {
+    const int coluna = m->ColumnOfField(campo);
+    ASSERT_GE(coluna, 0) << campo;
+    tela.gBicos->setFocus();
+    tela.gBicos->setCurrentIndex(m->index(0, coluna));
+    // Each key reaches what has the focus: the grid, then the cell's editor it opened.
+    for (const QChar c : QStringLiteral("007")) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(m->data(m->index(0, coluna)).toString(), QStringLiteral("007")) << campo;
+  }
+}
+
 TEST_F(FormPlanilhaTest, TheNozzlesOfAShiftFitA1280PixelWindow) {
   TFormPlanilha tela(Dm(), Planilha());
   Mostrar(tela);
