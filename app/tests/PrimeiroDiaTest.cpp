@@ -376,7 +376,7 @@ protected:
     Escolher(lista("CERTIFICADO_FORMAEMISSAO"), "Normal");
     Escolher(lista("CERTIFICADO_MODELODF"), "NF-e");
     Escolher(lista("CERTIFICADO_VERSAODF"), "4.00");
-    Escolher(lista("CERTIFICADO_AMBIENTE"), "1 - Homolog");
+    Escolher(lista("CERTIFICADO_AMBIENTE"), "2 - Homolog");
     linha("CERTIFICADO_CAMINHO")->setText(QString::fromStdString(cadeia.ArquivoPfx));
     tela->Segredo("CERTIFICADO_SENHA")->setFocus();
     QTest::keyClicks(tela->Segredo("CERTIFICADO_SENHA"), QString::fromStdString(cadeia.Senha));
