@@ -183,6 +183,7 @@ void RegistrarRegistrations(core::Tdm& dm, core::TMenuServices& servicos) {
   telas["actTiposPagamento"] = Cadastro<TFormCadTipos_pagNew>(dm);
   telas["actTiposClientes"] = Cadastro<TFormCadTiposClienteNew>(dm);
   telas["actCFOP"] = Cadastro<TFormCadCFOPNew>(dm);
+  telas["actCombustiveisMonofasicos"] = Cadastro<TFormCadAnpMonoNew>(dm);
   telas["actPlanoContas"] = Cadastro<TFormCadPlanos_ContaNew>(dm);
   for (auto [acao, tipo] : {std::pair{"actClientes", 1}, {"actFornecedor", 2}, {"actTransportadora", 3}})
     telas[acao] = [&dm, tipo = tipo](QWidget* menu) -> std::unique_ptr<QDialog> {

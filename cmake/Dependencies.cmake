@@ -20,8 +20,11 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 # packaged library does both.
 pkg_check_modules(ORCUS REQUIRED IMPORTED_TARGET liborcus-0.17)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
+# The loopback stand-ins of outside servers, used by the tests and benchmarks.
+if(TRUMO_BUILD_TESTS OR TRUMO_BUILD_BENCH)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
 if(TRUMO_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

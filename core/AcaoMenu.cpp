@@ -52,6 +52,7 @@ const std::vector<TAcaoMenu>& AcoesMenu() {
       Tela("actCFOP", "CFOP", 86, 3, P::Cadastros),
       Tela("actPlanoContas", "Plano de Contas", 96, 0, P::Cadastros),
       Tela("actClassificacaoFiscal", "Classificação Fiscal", 117, 3, P::Cadastros),
+      Tela("actCombustiveisMonofasicos", "Combustíveis Monofásicos", 148, 3, P::Cadastros),
 
       Tela("actNFeEntrada", "NF-e Entrada", 29, 4, P::Movimento,
            TelaCheia | VerificaCertificado | OcultaNoPedido),

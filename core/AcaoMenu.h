@@ -47,7 +47,7 @@ struct TAcaoMenu {
   const char* Mensagem = nullptr;
 };
 
-// All 85 actions in the order of the action manager.
+// All 86 actions in the order of the action manager.
 const std::vector<TAcaoMenu>& AcoesMenu();
 
 // The action of that name; nullptr when there is none.

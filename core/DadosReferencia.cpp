@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "platform/db/Insert.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
 namespace core {
@@ -85,7 +87,8 @@ std::vector<TParTabela> Pares(const TTabelasOficiais& t) {
 
 std::string Chave(const std::string& codigo, const std::string& vinculo) { return codigo + '\t' + vinculo; }
 
-bool Desatualizada(const std::map<std::string, std::string>& versoes, const TTabelaOficial& tabela) {
+template <class TTabela>
+bool Desatualizada(const std::map<std::string, std::string>& versoes, const TTabela& tabela) {
   const auto v = versoes.find(tabela.Nome);
   return v == versoes.end() || v->second < tabela.Data;
 }
@@ -184,6 +187,51 @@ void SemearCadastros(db::TConnection& conexao) {
   }
 }
 
+rtl::TDateTime Vigencia(const TMonofasicoOficial& m) {
+  rtl::TDateTime d;
+  if (!rtl::TDateTime::TryParseIso(m.Vigencia, d)) throw std::invalid_argument(std::string("vigência inválida: ") + m.Vigencia);
+  return d;
+}
+
+// The single-phase fuels: a code the database lacks is inserted; a code it
+// holds takes the official row only when that row applies from a later day
+// than the stored one, so that an amount the accountant corrected or added
+// for the same or a later start stays.
+TAtualizacaoReferencia::TTabela MesclarMonofasico(db::TConnection& conexao, const TTabelaMonofasica& tabela) {
+  TAtualizacaoReferencia::TTabela resultado{tabela.Nome, tabela.Data};
+  std::unordered_map<std::string, rtl::Variant> existentes;  // code -> VIGENCIA_INICIO
+  db::TQuery q(conexao);
+  q.SetSQL("SELECT COD, VIGENCIA_INICIO FROM COD_ANP_MONO");
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) existentes.emplace(q.Fields(0).AsString(), q.Fields(1).Value());
+
+  const std::vector<std::string> colunas{"COD", "PRODUTO", "ICMS", "UNIDADE", "VIGENCIA_INICIO", "NORMA"};
+  std::vector<std::vector<rtl::Variant>> novos;
+  db::TQuery alteracao(conexao);
+  alteracao.SetSQL("UPDATE COD_ANP_MONO SET PRODUTO = :PRODUTO, ICMS = :ICMS, UNIDADE = :UNIDADE, "
+                   "VIGENCIA_INICIO = :VIGENCIA_INICIO, NORMA = :NORMA WHERE COD = :COD");
+  alteracao.Prepare();
+  for (const TMonofasicoOficial& m : tabela.Codigos) {
+    const rtl::TDateTime vigencia = Vigencia(m);
+    const auto atual = existentes.find(m.Codigo);
+    if (atual == existentes.end()) {
+      novos.push_back({m.Codigo, m.Descricao, m.Icms, m.Unidade, vigencia, m.Norma});
+    } else if (atual->second.IsNull() || atual->second.AsDateTime().DateOnly() < vigencia.DateOnly()) {
+      alteracao.ParamByName("PRODUTO").SetAsString(m.Descricao);
+      alteracao.ParamByName("ICMS").SetAsFloat(m.Icms);
+      alteracao.ParamByName("UNIDADE").SetAsString(m.Unidade);
+      alteracao.ParamByName("VIGENCIA_INICIO").SetAsDate(vigencia);
+      alteracao.ParamByName("NORMA").SetAsString(m.Norma);
+      alteracao.ParamByName("COD").SetAsString(m.Codigo);
+      alteracao.ExecSQL();
+      ++resultado.Alterados;
+    }
+  }
+  db::InsertRows(conexao, "COD_ANP_MONO", colunas, novos);
+  resultado.Incluidos = static_cast<int>(novos.size());
+  return resultado;
+}
+
 void GravarVersao(db::TConnection& conexao, const std::string& dados, const std::string& versao, int codigos) {
   const rtl::Variant agora = conexao.ExecScalar("SELECT " + conexao.SQLDialect().CurrentTimestamp());
   conexao.ExecSQL(conexao.SQLDialect().Upsert("DADOS_REFERENCIA", {"DADOS", "VERSAO", "CODIGOS", "CARREGADO_EM"},
@@ -214,7 +262,7 @@ bool ReferenciaDesatualizada(db::TConnection& conexao, const TTabelasOficiais& t
   if (!versoes.contains(kCadastros)) return true;
   for (const TParTabela& p : Pares(tabelas))
     if (Desatualizada(versoes, p.Tabela)) return true;
-  return false;
+  return Desatualizada(versoes, tabelas.AnpMono);
 }
 
 TAtualizacaoReferencia AtualizarDadosReferencia(db::TConnection& conexao, const TTabelasOficiais& tabelas) {
@@ -225,6 +273,10 @@ TAtualizacaoReferencia AtualizarDadosReferencia(db::TConnection& conexao, const 
     if (!Desatualizada(versoes, p.Tabela)) continue;
     resultado.Tabelas.push_back(Mesclar(conexao, p.Tabela, p.Destino));
     GravarVersao(conexao, p.Tabela.Nome, p.Tabela.Data, static_cast<int>(p.Tabela.Codigos.size()));
+  }
+  if (Desatualizada(versoes, tabelas.AnpMono)) {
+    resultado.Tabelas.push_back(MesclarMonofasico(conexao, tabelas.AnpMono));
+    GravarVersao(conexao, tabelas.AnpMono.Nome, tabelas.AnpMono.Data, static_cast<int>(tabelas.AnpMono.Codigos.size()));
   }
   if (!versoes.contains(kCadastros)) {
     SemearCadastros(conexao);
@@ -244,6 +296,9 @@ std::string DescreverTabelas(const TTabelasOficiais& tabelas) {
            rtl::FormatFloat("###,###,##0", static_cast<double>(codigos.size())) +
            (codigos.size() == 1 ? " código)" : " códigos)");
   }
+  const std::size_t mono = tabelas.AnpMono.Codigos.size();
+  out += ", ANP monofásico de " + DataBrasileira(tabelas.AnpMono.Data) + " (" +
+         rtl::FormatFloat("###,###,##0", static_cast<double>(mono)) + (mono == 1 ? " código)" : " códigos)");
   return out;
 }
 

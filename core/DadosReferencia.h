@@ -19,10 +19,10 @@ namespace core {
 
 struct TAtualizacaoReferencia {
   struct TTabela {
-    std::string Nome;    // "NCM", "CEST", "CFOP", "ANP"
+    std::string Nome;    // "NCM", "CEST", "CFOP", "ANP", "ANP_MONO"
     std::string Versao;  // the source date now loaded
     int Incluidos = 0;   // codes the database lacked
-    int Alterados = 0;   // codes whose description changed
+    int Alterados = 0;   // codes whose description (single-phase: whole row) changed
   };
   std::vector<TTabela> Tabelas;  // the code tables this run brought up to date
   bool Cadastros = false;        // whether this run put in the first registry rows

@@ -100,7 +100,7 @@ InstallationSettings InstallationSettings::Open(const std::string& folder) {
   // A secret typed in the clear does not stay so.
   bool claros = false;
   const SecretCipher cifra = s.ProfileCipher();
-  for (std::string* segredo : {&s.hubDevToken_, &s.updatePassword_}) {
+  for (std::string* segredo : {&s.cepKey_, &s.hubDevToken_, &s.updatePassword_}) {
     if (segredo->empty() || SecretCipher::IsEncrypted(*segredo)) continue;
     *segredo = cifra.Encrypt(*segredo);
     claros = true;
@@ -141,6 +141,8 @@ void InstallationSettings::SetStationKey(const SecretCipher::Key& key) {
   stationKey_ = key;
   Save();
 }
+
+std::string InstallationSettings::CepAccessKey() const { return ProfileCipher().Decrypt(cepKey_); }
 
 std::string InstallationSettings::HubDevToken() const { return ProfileCipher().Decrypt(hubDevToken_); }
 

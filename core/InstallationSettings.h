@@ -5,7 +5,7 @@
 // profile editor, and the addresses and credentials of the lookup and update
 // services. They live in Instalacao.ini in the data folder, readable by the
 // owner only, and are created with fresh random keys on first use. The
-// service secrets (TOKEN_HUBDEV, SENHA of [ATUALIZACAO]) are kept encrypted
+// service secrets (CHAVE_CEP, TOKEN_HUBDEV, SENHA of [ATUALIZACAO]) are kept encrypted
 // under the profile key: a value typed in the clear is encrypted in the file
 // the first time the settings are opened.
 //
@@ -52,7 +52,7 @@ public:
   // The postal-code lookup service: its address and access key, and the
   // address of the municipality list ([CONSULTAS] of the file).
   const std::string& CepServiceUrl() const { return cepUrl_; }
-  const std::string& CepAccessKey() const { return cepKey_; }
+  std::string CepAccessKey() const;
   const std::string& IbgeServiceUrl() const { return ibgeUrl_; }
 
   // The company, person and postal-code lookup service ([CONSULTAS]
@@ -86,7 +86,7 @@ private:
   SecretCipher::Key profileKey_{};
   std::optional<SecretCipher::Key> stationKey_;
   std::string supportPasswordHash_;
-  std::string cepUrl_, cepKey_, ibgeUrl_;
+  std::string cepUrl_, cepKey_, ibgeUrl_;            // key as stored (encrypted)
   std::string hubDevUrl_, hubDevToken_;               // token as stored (encrypted)
   std::string updateUrl_, updateUser_, updatePassword_;  // password as stored (encrypted)
 };

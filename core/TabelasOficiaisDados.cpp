@@ -12467,6 +12467,56 @@ constexpr TCodigoOficial kAnp[] = {
   {"820101034", "OLEO DIESEL B S10 - COMUM"},
 };
 
+// ANP_MONO: 46 rows, amounts set by agreements published 2025-09-08 (file sha256 357e3f3c9fe5193f63bac8ae8026f68bf7c7ea66940809d33455488f69cb9be8).
+constexpr TMonofasicoOficial kAnpMono[] = {
+  {"210203001", "GLP", 1.47, "KG", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"320101001", "GASOLINA A COMUM", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"320101002", "GASOLINA A PREMIUM", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"320102001", "GASOLINA C COMUM", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"320102002", "GASOLINA C ADITIVADA", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"320102003", "GASOLINA C PREMIUM", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"320103001", "GASOLINA AUTOMOTIVA PADRAO", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"320103002", "OUTRAS GASOLINAS AUTOMOTIVAS", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"420101004", "OLEO DIESEL A S1800 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"420101005", "OLEO DIESEL A S1800 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"420102004", "OLEO DIESEL A S500 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"420102005", "OLEO DIESEL A S500 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"420102006", "OLEO DIESEL A S50", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"420104001", "OLEO DIESEL AUTOMOTIVO ESPECIAL - ENXOFRE 200 PPM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"420105001", "OLEO DIESEL A S10", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"420301001", "OLEO DIESEL PADRAO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"420301002", "OUTROS OLEOS DIESEL", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"810102001", "ETANOL ANIDRO", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"810102003", "ETANOL ANIDRO PADRAO", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"810102004", "ETANOL ANIDRO COM CORANTE", 1.57, "LT", "2026-01-01", "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025"},
+  {"820101001", "BIODIESEL B100", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101002", "DIESEL B4 S1800 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101003", "OLEO DIESEL B S1800 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101004", "DIESEL B10", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101005", "DIESEL B15", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101006", "DIESEL B20 S1800 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101007", "DIESEL B4 S1800 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101008", "DIESEL B4 S500 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101009", "DIESEL B4 S500 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101011", "OLEO DIESEL B S1800 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101012", "OLEO DIESEL B S500 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101013", "OLEO DIESEL B S500 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101014", "DIESEL B20 S1800 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101015", "DIESEL B20 S500 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101016", "DIESEL B20 S500 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101022", "DIESEL B2 ESPECIAL - 200 PPM ENXOFRE", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101025", "DIESEL B30", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101026", "DIESEL B S1800 PARA GERACAO DE ENERGIA ELETRICA", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101027", "DIESEL B S500 PARA GERACAO DE ENERGIA ELETRICA", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101028", "OLEO DIESEL B S50 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101029", "OLEO DIESEL B S50 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101030", "DIESEL B20 S50 COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101031", "DIESEL B20 S50 ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101032", "DIESEL B S50 PARA GERACAO DE ENERGIA ELETRICA", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101033", "OLEO DIESEL B S10 - ADITIVADO", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+  {"820101034", "OLEO DIESEL B S10 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025"},
+};
+
 }  // namespace
 
 const TTabelasOficiais& TabelasOficiais() {
@@ -12475,6 +12525,7 @@ const TTabelasOficiais& TabelasOficiais() {
     {"CEST", "2024-10-24", kCest},
     {"CFOP", "2024-10-24", kCfop},
     {"ANP", "2025-11-27", kAnp},
+    {"ANP_MONO", "2025-09-08", kAnpMono},
   };
   return tabelas;
 }

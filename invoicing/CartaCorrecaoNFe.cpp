@@ -16,6 +16,13 @@ bool EventoAceito(int cStat) { return cStat == 135 || cStat == 136; }
 
 }  // namespace
 
+std::string TCartaCorrecaoNFe::RecusaDoTexto(const std::string& texto) {
+  const std::size_t tamanho = rtl::Utf8Length(rtl::Trim(texto));
+  return tamanho >= kMinimoCaracteres && tamanho <= kMaximoCaracteres
+             ? std::string()
+             : "A correção deve ter de 15 a 1000 caracteres";
+}
+
 TCartaCorrecaoNFe::TCartaCorrecaoNFe(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
 
 int TCartaCorrecaoNFe::Criar(int vNota, const std::string& texto) {
@@ -24,6 +31,8 @@ int TCartaCorrecaoNFe::Criar(int vNota, const std::string& texto) {
       kMaximoPorNota)
     throw nfe::EFiscDFeException("Só é permitido 20 cartas de correção por nota!");
   if (rtl::Trim(texto).empty()) throw nfe::EFiscDFeException("Favor informar a descrição da correção!");
+  // Refused before it is kept: a letter the layout cannot carry never takes a place in the note's list.
+  if (const std::string motivo = RecusaDoTexto(texto); !motivo.empty()) throw nfe::EFiscDFeException(motivo);
   // The numbering: two stations never take the same key.
   const int handle = static_cast<int>(dmNFE_.CreateHandle("TNOTACCE"));
   conexao.ExecSQL("INSERT INTO TNOTACCE (HANDLE, TNOTA, OBS, FLAG_ENVIAR) VALUES (:H, :N, :OBS, 'S')",

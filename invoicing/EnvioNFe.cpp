@@ -1,5 +1,6 @@
 #include "invoicing/EnvioNFe.h"
 
+#include <memory>
 #include <optional>
 
 #include "core/dm.h"
@@ -14,6 +15,7 @@
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/WebServices.h"
 #include "platform/db/Query.h"
+#include "platform/db/SessionLock.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -28,6 +30,9 @@ rtl::Variant NumeroOuNulo(const std::string& numero) {
   return rtl::TryStrToInt(numero, n) ? rtl::Variant(n) : rtl::Variant();
 }
 
+
+// The lock space of the notes being sent (the key is the note's HANDLE).
+constexpr std::int32_t kTravaEnvioNFe = 55;
 
 // The last 44 characters: the key without the "NFe" of the element's id.
 std::string Chave44(const std::string& chave) { return chave.size() > 44 ? chave.substr(chave.size() - 44) : chave; }
@@ -50,14 +55,27 @@ TEnvioNFe::TLinhaNota TEnvioNFe::LerLinha(int vHandle) {
           TextoAparado(q, "XML_ENVIADO")};
 }
 
+// Held from the first read of the note to its last write, on whichever
+// station sends: the note is read, numbered, sent and its outcome stored by
+// one station at a time.
+std::unique_ptr<db::TSessionLock> TEnvioNFe::Travar(int vHandle) {
+  auto trava = std::make_unique<db::TSessionLock>(dmNFE_.Dm().Conexao, kTravaEnvioNFe, vHandle);
+  if (!trava->Held())
+    throw nfe::EFiscDFeException("A nota " + std::to_string(vHandle) +
+                                 " está sendo enviada ou consultada em outra estação. Aguarde o fim do envio e "
+                                 "consulte a situação da nota.");
+  return trava;
+}
+
 TEnvioNota TEnvioNFe::EnviarNota(int vHandle, bool vRespOut, bool vBaixarEstoque) {
   dmNFE_.ExigirConfiguracao();
+  const auto trava = Travar(vHandle);
   const TLinhaNota linha = LerLinha(vHandle);
   if (!linha.CPROTOCOLO.empty())
     return {TResultadoEnvio::Erro, "A nota já possui protocolo (" + linha.CPROTOCOLO + ") e não é enviada novamente."};
   if (!linha.XML_ENVIADO.empty()) {
     // A batch of this number went out without a final answer: ask first.
-    TEnvioNota consulta = ConsultarEnviada(vHandle, vBaixarEstoque);
+    TEnvioNota consulta = Consultar(vHandle, vBaixarEstoque);
     if (consulta.Resultado != TResultadoEnvio::Erro || !LerLinha(vHandle).XML_ENVIADO.empty()) return consulta;
   }
   std::string numero;
@@ -70,8 +88,10 @@ TEnvioNota TEnvioNFe::EnviarNota(int vHandle, bool vRespOut, bool vBaixarEstoque
   return Transmitir(vHandle, numero, vRespOut, vBaixarEstoque);
 }
 
-// A number once given stays on the note; SEQ_NFE is raised by one statement
-// that locks the company row, so two stations never draw the same number.
+// A number once given stays on the note: SEQ_NFE is raised by one statement
+// that locks the company row, and the note takes the new number only while it
+// has none, in the same transaction. A note numbered meanwhile keeps its
+// number and the raise is undone, so the series has no gap.
 std::string TEnvioNFe::Numerar(int vHandle) {
   const std::string atual = LerLinha(vHandle).NUMERONF;
   if (!atual.empty() && atual != "0") return atual;
@@ -83,10 +103,15 @@ std::string TEnvioNFe::Numerar(int vHandle) {
   if (conexao.ExecSQL("UPDATE CONTRIBUINTE SET SEQ_NFE = COALESCE(SEQ_NFE, 0) + 1 WHERE ID = :ID", {{"ID", id}}) != 1)
     throw nfe::EFiscDFeException("Cadastro da empresa não encontrado para numerar a NF-e.");
   const rtl::Variant seq = conexao.ExecScalar("SELECT SEQ_NFE FROM CONTRIBUINTE WHERE ID = :ID", {{"ID", id}});
-  const std::string numero = std::to_string(seq.AsInteger());
-  conexao.ExecSQL("UPDATE TNOTA SET NUMERONF = :N WHERE HANDLE = :H", {{"N", seq.AsInteger()}, {"H", vHandle}});
+  if (conexao.ExecSQL("UPDATE TNOTA SET NUMERONF = :N WHERE HANDLE = :H AND (NUMERONF IS NULL OR NUMERONF = 0)",
+                      {{"N", seq.AsInteger()}, {"H", vHandle}}) != 1) {
+    transacao.Rollback();
+    const std::string dado = LerLinha(vHandle).NUMERONF;
+    if (dado.empty() || dado == "0") throw nfe::EFiscDFeException("Não foi possível numerar a NF-e.");
+    return dado;
+  }
   transacao.Commit();
-  return numero;
+  return std::to_string(seq.AsInteger());
 }
 
 TEnvioNota TEnvioNFe::Transmitir(int vHandle, const std::string& numero, bool vRespOut, bool vBaixarEstoque) {
@@ -133,12 +158,14 @@ TEnvioNota TEnvioNFe::Transmitir(int vHandle, const std::string& numero, bool vR
   }
 }
 
-// The final protocol is committed on its own before anything else runs: a
-// later failure never turns an authorised note back into an error.
+// The protocol and the stock move of an authorised note are one unit: a
+// failure (or a kill) between them leaves neither, and the note keeps the
+// XML it sent, so that the next send asks the authority for the protocol and
+// stores both.
 TEnvioNota TEnvioNFe::GravarProtocolo(int vHandle, const std::string& numero, bool vBaixarEstoque) {
   nfe::NotaFiscal& nota = dmNFE_.FiscNFe1.NotasFiscais().Items(0);
   db::TConnection& conexao = dmNFE_.Dm().Conexao;
-  {
+  try {
     db::TTransaction transacao(conexao);
     conexao.ExecSQL(
         "UPDATE TNOTA SET CCHAVENFE = :CHAVE, CPROTOCOLO = :PROT, XML_RETORNO = :XML, NUMERONF = :NUM, "
@@ -146,18 +173,22 @@ TEnvioNota TEnvioNFe::GravarProtocolo(int vHandle, const std::string& numero, bo
         "WHERE HANDLE = :H",
         {{"CHAVE", nota.NumID()}, {"PROT", nota.NFe().ProcNFe.nProt}, {"XML", nota.XMLOriginal()},
          {"NUM", NumeroOuNulo(numero)}, {"MSG", nota.Msg()}, {"CSTAT", nota.cStat()}, {"H", vHandle}});
+    if (vBaixarEstoque && !nota.Denegada()) MoverEstoqueDaNota(conexao, vHandle, true);
     transacao.Commit();
-  }
-  if (nota.Denegada()) return {TResultadoEnvio::Denegada, nota.Msg()};
-  TEnvioNota r{TResultadoEnvio::Autorizada, nota.Msg()};
-  if (vBaixarEstoque) {
+  } catch (const std::exception& e) {
+    const std::string msg = "NF-e " + numero + (nota.Denegada() ? " denegada" : " autorizada") +
+                            " pela SEFAZ, mas o protocolo não foi gravado: " + e.what() +
+                            ". Envie a nota novamente: o protocolo será consultado e gravado.";
     try {
-      MoverEstoqueDaNota(dmNFE_.Dm().Conexao, vHandle, true);
-    } catch (const std::exception& e) {
-      r.ErroPosterior = std::string("Nota autorizada, mas o estoque não foi baixado: ") + e.what();
+      std::string enviado = LerLinha(vHandle).XML_ENVIADO;
+      if (enviado.empty()) enviado = nota.XMLOriginal();
+      GravarPendente(vHandle, nota.NumID(), enviado, msg);
+    } catch (const std::exception&) {
+      // The note still holds the XML it sent and its pending mark from before the send.
     }
+    return {TResultadoEnvio::Pendente, msg};
   }
-  return r;
+  return {nota.Denegada() ? TResultadoEnvio::Denegada : TResultadoEnvio::Autorizada, nota.Msg()};
 }
 
 // The note's mark makes each move happen once per change of state: lowered
@@ -185,6 +216,11 @@ bool MoverEstoqueDaNota(db::TConnection& conexao, int vHandle, bool baixar) {
 
 TEnvioNota TEnvioNFe::ConsultarEnviada(int vHandle, bool vBaixarEstoque) {
   dmNFE_.ExigirConfiguracao();
+  const auto trava = Travar(vHandle);
+  return Consultar(vHandle, vBaixarEstoque);
+}
+
+TEnvioNota TEnvioNFe::Consultar(int vHandle, bool vBaixarEstoque) {
   const TLinhaNota linha = LerLinha(vHandle);
   if (!linha.CPROTOCOLO.empty()) return {TResultadoEnvio::Autorizada, "A nota já possui protocolo."};
   if (linha.XML_ENVIADO.empty()) return {TResultadoEnvio::Erro, "A nota não tem envio a consultar."};

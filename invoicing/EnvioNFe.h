@@ -3,13 +3,17 @@
 // company record, the note built, keyed, signed, validated and sent with
 // receipt polling, and the outcome stored on its TNOTA row. A note whose
 // last batch has no final answer yet is resolved by a protocol query before
-// it may be sent again, so that one number never goes out twice.
+// it may be sent again, so that one number never goes out twice. One station
+// at a time reads, numbers, sends and stores a note (a session lock on the
+// note that a killed station lets go at once).
 
+#include <memory>
 #include <string>
 #include <utility>
 
 namespace db {
 class TConnection;
+class TSessionLock;
 }
 
 namespace invoicing {
@@ -20,7 +24,7 @@ class TdmEnviarNFE;
 enum class TResultadoEnvio {
   Autorizada,  // protocol 100/150: "P", the processed note stored whole
   Denegada,    // 110/301-303: "P" with the protocol, no stock move
-  Pendente,    // received under a receipt, no final answer: FLAG_ENVIAR "S"
+  Pendente,    // sent without a final answer stored: FLAG_ENVIAR "S", resolved by a query
   Erro         // rejected or failed: "E" with the message
 };
 
@@ -29,8 +33,8 @@ struct TEnvioNota {
       : Resultado(resultado), Mensagem(std::move(mensagem)) {}
   TResultadoEnvio Resultado;
   std::string Mensagem;
-  // A failure after the authorisation was stored (the stock update); the
-  // note stays authorised.
+  // A failure after the outcome was stored (a cancellation's stock given
+  // back, a recovered protocol's stock); the outcome stays.
   std::string ErroPosterior;
 };
 
@@ -43,7 +47,9 @@ class TEnvioNFe {
 public:
   TEnvioNFe(TdmNFE& dmNFE, TdmEnviarNFE& enviar);
 
-  // Sends the note vHandle. vBaixarEstoque lowers the stock of an authorised
+  // Sends the note vHandle. A note another station is sending or querying
+  // at that moment raises EFiscDFeException and nothing is written.
+  // vBaixarEstoque lowers the stock of an authorised
   // outbound note's products (station setting NFEESTOQUE on a screen of
   // outbound notes); vRespOut as for TdmEnviarNFE::GerarNFe.
   TEnvioNota EnviarNota(int vHandle, bool vRespOut, bool vBaixarEstoque);
@@ -56,6 +62,8 @@ public:
 private:
   struct TLinhaNota;
   TLinhaNota LerLinha(int vHandle);
+  std::unique_ptr<db::TSessionLock> Travar(int vHandle);
+  TEnvioNota Consultar(int vHandle, bool vBaixarEstoque);
   std::string Numerar(int vHandle);
   TEnvioNota Transmitir(int vHandle, const std::string& numero, bool vRespOut, bool vBaixarEstoque);
   TEnvioNota GravarProtocolo(int vHandle, const std::string& numero, bool vBaixarEstoque);

@@ -13,6 +13,12 @@
 
 namespace invoicing {
 
+std::string FaixaInvalida(const rtl::Variant& inicial, const rtl::Variant& final) {
+  if (inicial.IsNull() || final.IsNull() || final.AsInteger() >= inicial.AsInteger()) return {};
+  return "O número final (" + final.AsString() + ") é menor que o número inicial (" + inicial.AsString() +
+         "): informe a faixa do menor para o maior número.";
+}
+
 bool ElevarSeqNFe(db::TConnection& conexao, long long idEmpresa, long long numero) {
   return conexao.ExecSQL("UPDATE CONTRIBUINTE SET SEQ_NFE = :N WHERE ID = :ID AND COALESCE(SEQ_NFE, 0) < :N",
                          {{"N", numero}, {"ID", idEmpresa}}) == 1;
@@ -30,6 +36,11 @@ TEnvioNota TInutilizacaoNFe::Inutilizar(long long id) {
   const TLinha l(q);
   if (l.Aparado("FLAG_RETORNO") == "P") return {TResultadoEnvio::Erro, "Inutilização já processada."};
   try {
+    // A range saved upside down (before this check) never goes out.
+    if (const std::string faixa = FaixaInvalida(q.FieldByName("NUMERO_INICIAL").Value(),
+                                                q.FieldByName("NUMERO_FINAL").Value());
+        !faixa.empty())
+      throw nfe::EFiscDFeException(faixa);
     dmNFE_.ExigirConfiguracao();
     registrations::TdmCadastros& cad = dmNFE_.Cadastros();
     cad.Contribuinte.Close();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "invoicing/EnvioNFe.h"
+#include "platform/rtl/Variant.h"
 
 namespace db {
 class TConnection;
@@ -19,6 +20,10 @@ class TdmNFE;
 // Raises CONTRIBUINTE.SEQ_NFE of the company to `numero` in one statement
 // that never lowers it; false when it already stood at or above it.
 bool ElevarSeqNFe(db::TConnection& conexao, long long idEmpresa, long long numero);
+
+// Why a range whose last number is below its first cannot be voided; empty
+// for a range in order (or one still without both numbers).
+std::string FaixaInvalida(const rtl::Variant& inicial, const rtl::Variant& final);
 
 class TInutilizacaoNFe {
 public:

@@ -1,6 +1,7 @@
 #include "invoicing/NFeDoPedido.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/Exec.h"
 #include "core/dm.h"
@@ -32,6 +33,7 @@ void Abrir(db::TQuery& q, const std::string& sql, const db::TParamValues& params
 
 struct TTotais {
   Currency vProd, vDesc, vOutro, vBC, vICMS, vBCST, vST, vPIS, vCOFINS;
+  std::optional<Currency> vICMSMonoRet;  // none on a note without single-phase fuel
 };
 
 // "Item 2 (OLEO LUBRIFICANTE 1L)", as the messages name a line of the order.
@@ -187,8 +189,10 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
         "P.ICMS_MODBC AS P_MODBC, P.ICMS_ALIQ AS P_ALIQ, P.ICMS_ALIQRED AS P_ALIQRED, P.ICMSST_MVA AS P_MVA, "
         "P.ICMSST_ALIQ AS P_ALIQST, P.ICMSST_ALIQRED AS P_ALIQREDST, P.EAN_TRIB AS P_EAN_TRIB, "
         "P.PIS_CST AS P_PIS_CST, P.PIS_ALIQ AS P_PIS_ALIQ, P.PIS_ALIQPROD AS P_PIS_ALIQPROD, "
-        "P.COFINS_CST AS P_COFINS_CST, P.COFINS_ALIQ AS P_COFINS_ALIQ, P.COFINS_ALIQPROD AS P_COFINS_ALIQPROD "
+        "P.COFINS_CST AS P_COFINS_CST, P.COFINS_ALIQ AS P_COFINS_ALIQ, P.COFINS_ALIQPROD AS P_COFINS_ALIQPROD, "
+        "M.ICMS AS P_ICMS_MONO "
         "FROM QX_PEDIDO_ITEM I LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO "
+        "LEFT JOIN COD_ANP_MONO M ON M.COD = P.CODANP "
         "WHERE I.ID = :ID AND I.TIPO_PEDIDO = :TIPO ORDER BY I.ITEM",
         {{"ID", pedido.ID}, {"TIPO", pedido.TIPO_PEDIDO}});
 
@@ -274,6 +278,14 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
       c.emplace_back("NICMS_PICMSST", imposto.ICMSST_ALIQ);
       c.emplace_back("NICMS_VICMSST", imposto.vICMSST);
     }
+    // A fuel whose single-phase ICMS was charged before (CST 61): the amount
+    // per unit of the single-phase table on the litres (or kilograms) sold.
+    if (imposto.CST == 61 && !i.Nulo("P_ICMS_MONO")) {
+      const Currency mono = Cur2(i.D("QTD") * i.D("P_ICMS_MONO"));
+      c.emplace_back("NICMSMONORET_ALIQ", i.D("P_ICMS_MONO"));
+      c.emplace_back("NICMSMONORET_VALOR", mono);
+      t.vICMSMonoRet = t.vICMSMonoRet.value_or(Currency()) + mono;
+    }
     db::InsertRow(conexao, "TNOTAITEM", c);
     t.vProd += bruto;
     t.vDesc += desconto;
@@ -287,9 +299,11 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
   }
   conexao.ExecSQL(
       "UPDATE TNOTA SET NTVPROD_SERV = :PROD, NTVDESC = :DESC, NTVOUTRO = :OUTRO, NTVBCICMS = :BC, NTVICMS = :ICMS, "
-      "NTVBCICMSST = :BCST, NTICMSST = :ST, NTVPIS = :PIS, NTVCOFINS = :COFINS, NTVNF = :NF WHERE HANDLE = :H",
+      "NTVBCICMSST = :BCST, NTICMSST = :ST, NTVPIS = :PIS, NTVCOFINS = :COFINS, NTVICMSMONORET = :MONORET, "
+      "NTVNF = :NF WHERE HANDLE = :H",
       {{"PROD", t.vProd}, {"DESC", t.vDesc}, {"OUTRO", t.vOutro}, {"BC", t.vBC}, {"ICMS", t.vICMS},
        {"BCST", t.vBCST}, {"ST", t.vST}, {"PIS", t.vPIS}, {"COFINS", t.vCOFINS},
+       {"MONORET", t.vICMSMonoRet ? rtl::Variant(*t.vICMSMonoRet) : rtl::Variant()},
        {"NF", t.vProd - t.vDesc + t.vOutro + t.vST}, {"H", handle}});
   transacao.Commit();
   return handle;

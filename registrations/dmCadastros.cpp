@@ -414,6 +414,11 @@ void TdmCadastros::DefinirFamilias() {
   qryCFOPI.SetSQL(db::InsertSql("TCFOP", {"CFOP", "CDESCRICAO", "BATIVO", "TIPO"}));
   qryCFOPE.SetSQL(Alteracao("TCFOP", {"CFOP", "CDESCRICAO", "BATIVO", "TIPO"}, {{"HANDLE", "HANDLE"}}));
 
+  // The statements of the single-phase fuels are built from the columns saved.
+  qryAnpMonoI.SetSQL(db::InsertSql("COD_ANP_MONO", {"COD", "PRODUTO", "ICMS", "UNIDADE", "VIGENCIA_INICIO", "NORMA"}));
+  qryAnpMonoE.SetSQL(Alteracao("COD_ANP_MONO", {"COD", "PRODUTO", "ICMS", "UNIDADE", "VIGENCIA_INICIO", "NORMA"},
+                               {{"COD", "COD_W"}}));
+
   qryFichaI.SetSQL(db::InsertSql("FICHA", {"DESCRICAO"}));
   qryFichaE.SetSQL(Alteracao("FICHA", {"DESCRICAO"}, {{"ID", "ID"}}));
 
@@ -497,7 +502,7 @@ std::vector<db::TQuery*> TdmCadastros::Consultas() {
           &sqlContasE, &qryTiposPag, &qryTiposPagI, &qryTiposPagE, &qryContasCont,
           &qryContasContI, &qryContasContE, &qryContasContConfig, &qryContasContConfigI,
           &qryContasContConfigD, &qryCentroCusto, &qryCentroCustoI, &qryCentroCustoE, &qryCFOP,
-          &qryCFOPI, &qryCFOPE, &qryFicha, &qryFichaI, &qryFichaE, &qryFichaItem, &qryFichaItemI,
+          &qryCFOPI, &qryCFOPE, &qryAnpMonoI, &qryAnpMonoE, &qryFicha, &qryFichaI, &qryFichaE, &qryFichaItem, &qryFichaItemI,
           &qryFichaItemE, &qryFichaItemD, &qryNotaDuplicata, &sqlGetSaldo};
 }
 

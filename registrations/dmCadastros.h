@@ -218,6 +218,8 @@ public:
   db::TQuery qryCFOP{rest_, "qryCFOP"};
   db::TQuery qryCFOPI{rest_, "qryCFOPI"};
   db::TQuery qryCFOPE{rest_, "qryCFOPE"};
+  db::TQuery qryAnpMonoI{rest_, "qryAnpMonoI"};
+  db::TQuery qryAnpMonoE{rest_, "qryAnpMonoE"};
   db::TQuery qryFicha{rest_, "qryFicha"};
   db::TQuery qryFichaI{rest_, "qryFichaI"};
   db::TQuery qryFichaE{rest_, "qryFichaE"};

@@ -180,6 +180,15 @@ std::optional<TProdutoPedido> TProdutosPedido::Localizar(const std::string& text
   return lista ? std::nullopt : LocalizarGrade(rtl::Trim(texto));
 }
 
+bool TProdutosPedido::CodigoDeProduto(const std::string& texto) {
+  if (rtl::Utf8Length(texto) >= kTamanhoBarras) return false;
+  try {
+    return PorCodigo(texto).has_value();
+  } catch (const db::EDatabaseError&) {
+    return false;
+  }
+}
+
 std::optional<TProdutoPedido> TProdutosPedido::LocalizarGrade(const std::string& texto) {
   for (const char* coluna : {"G.ID_GRADE", "G.GRADE_BARRAS"})
     if (Abrir(std::string(kProdutoGrade) + coluna + " = :T", {{"T", texto}})) return Atual(false);

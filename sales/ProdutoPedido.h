@@ -72,6 +72,10 @@ public:
   std::optional<TProdutoPedido> LocalizarNaLista(const std::string& texto) { return Localizar(texto, true); }
   // A variant by its code or, failing that, its bar code.
   std::optional<TProdutoPedido> LocalizarGrade(const std::string& texto);
+  // The text is a whole number shorter than a bar code that is an active
+  // product's ID: a code the cashier keyed, which the live search's rows
+  // (names or references that merely contain it) must not override.
+  bool CodigoDeProduto(const std::string& texto);
 
   // The live search: active products with their variants whose composed
   // name or reference is like the text (first as a beginning, then

@@ -15,6 +15,8 @@
 #    a module (a source outside screens/ and tests/) includes no Qt Widgets
 #    header (when QT_INCLUDE_DIRS names Qt's folders), nothing of platform/ui
 #    and no screen;
+#  - outside the tests, only platform/ui/DialogoArquivo.cpp includes
+#    <QFileDialog>: the program's file dialogs are all made there;
 #  - no module library links Qt Widgets, directly or through its links (when
 #    MODULE_LINKS names the file the configuration writes, one line per
 #    module that does: see trumo_write_module_links in cmake/Trumo.cmake).
@@ -148,6 +150,10 @@ foreach(source IN LISTS sources)
     endif()
     if(module AND line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z]*)>" AND widget_${CMAKE_MATCH_1})
       fail("${source}: includes <${CMAKE_MATCH_1}>, a widget, and is a module of ${from}")
+    endif()
+    if(NOT is_test AND line MATCHES "#[ \t]*include[ \t]*<(QtWidgets/)?QFileDialog>"
+       AND NOT source STREQUAL "platform/ui/DialogoArquivo.cpp")
+      fail("${source}: includes <QFileDialog>; a file dialog is made by platform/ui/DialogoArquivo.h")
     endif()
     if(NOT line MATCHES "#[ \t]*include[ \t]*\"((${tops_regex})/[^\"]+)\"")
       continue()

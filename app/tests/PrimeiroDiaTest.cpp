@@ -5,7 +5,9 @@
 // customer) and the desk's cashier report read back from its PDF; the stock
 // the day left; the credit sale's NF-e issued from the desk, authorised by
 // the authority's stand-in and its DANFE read back; the month's EFD ICMS/IPI
-// written by the tax-files screen into the data folder and checked.
+// written by the tax-files screen into the data folder and checked. Every
+// file dialog of the program, browsed over the data folder and the folder
+// above it, leaves the program's locks on its databases in place.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,6 +40,7 @@
 #include "cashier/screens/FormRelCaixaPedidos.h"
 #include "core/EmbeddedSetup.h"
 #include "core/screens/base/FormAlias.h"
+#include "core/screens/base/FormaEmissao.h"
 #include "core/screens/base/FormLogin.h"
 #include "core/screens/base/FormParametros.h"
 #include "core/screens/base/FormPesquisaPadrao.h"
@@ -46,6 +50,8 @@
 #include "core/SegredosEmpresa.h"
 #include "core/screens/EditorSegredo.h"
 #include "finance/expenses/dmdespesas.h"
+#include "finance/sms/dmSMS.h"
+#include "finance/sms/screens/FormEnviarSMS.h"
 #include "fuel/DMLMC.h"
 #include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/dmNFE.h"
@@ -66,9 +72,13 @@
 #include "sales/screens/FormSenhaPedido.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/DialogoArquivo.h"
+#include "platform/ui/Textos.h"
+#include "purchasing/inbound/screens/FormTelaManifesto.h"
 #include "taxfiles/screens/FormArqFiscais.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
+#include "tests/db/OutroProcessoSqlite.h"
 #include "tests/sefaz/ServidorSefaz.h"
 #include "tests/sped/SpedFileCheck.h"
 #include "tests/ui/ScreenTest.h"
@@ -406,7 +416,8 @@ protected:
       QApplication::processEvents();
       return tela.result();
     });
-    telas.On<QFileDialog>([&danfe](QFileDialog& salvar) {
+    telas.On<QFileDialog>([this, &danfe](QFileDialog& salvar) {
+      Percorrer(salvar, "NF-e: salvar o DANFE");
       salvar.selectFile(QString::fromStdString(danfe));
       return static_cast<int>(QDialog::Accepted);
     });
@@ -453,11 +464,18 @@ protected:
     const std::vector<std::string> textos = mensagens_.Texts();
     EXPECT_EQ(textos.size(), antes + 1) << Mensagens();
     if (textos.size() <= antes) return {};
-    const std::string prefixo = "Arquivo gerado com sucesso ";
+    // Written: a success, or a warning when the writer's checks found what
+    // the validator refuses (a first day's registrations leave some).
     const std::string& final = textos[antes];
-    EXPECT_EQ(final.rfind(prefixo, 0), 0u) << final;
-    if (final.rfind(prefixo, 0) != 0) return {};
-    const std::string arquivo = final.substr(prefixo.size(), final.find('\n') - prefixo.size());
+    const std::string sucesso = "Arquivo gerado com sucesso ", aviso = "que o validador pode recusar: ";
+    std::string arquivo;
+    if (final.rfind(sucesso, 0) == 0) {
+      arquivo = final.substr(sucesso.size(), final.find('\n') - sucesso.size());
+    } else if (const std::size_t inicio = final.find(aviso); inicio != std::string::npos) {
+      arquivo = final.substr(inicio + aviso.size(), final.find(". Corrija", inicio) - inicio - aviso.size());
+    }
+    EXPECT_FALSE(arquivo.empty()) << final;
+    if (arquivo.empty()) return {};
     EXPECT_EQ(std::filesystem::path(arquivo).parent_path(), pasta_.Path() / "FISCAL");
     return testing_support::SpedFileLines(arquivo);
   }
@@ -514,6 +532,55 @@ protected:
       for (const auto& r : SpedRecords(linhas, registro)) nomeados.insert(r.at(campo));
     for (const auto& r : SpedRecords(linhas, "0200")) listados.insert(r.at(1));
     EXPECT_EQ(listados, nomeados);
+  }
+
+  // ---- the file dialogs
+
+  // The folder of the databases, and the files of every SQLite database in it.
+  std::filesystem::path PastaDasBases() const {
+    return std::filesystem::path(dm_->Conexao.Params().Database).parent_path();
+  }
+  std::vector<std::string> ArquivosDasBases() const {
+    std::vector<std::string> arquivos;
+    for (const auto& entrada : std::filesystem::directory_iterator(PastaDasBases()))
+      if (entrada.path().extension() == ".db")
+        for (const std::string& arquivo : db::fixture::ArquivosSqlite(entrada.path().string()))
+          arquivos.push_back(arquivo);
+    return arquivos;
+  }
+  int Bloqueios() const { return db::fixture::BloqueiosPosix(ArquivosDasBases()); }
+
+  // A file dialog of the program, browsed as a user browses: the data folder,
+  // then the folder above it. The program's locks stay while it lists them.
+  void Percorrer(QFileDialog& dialogo, const std::string& qual) {
+    EXPECT_EQ(dialogo.iconProvider(), &ui::IconesPeloNome()) << qual << ": not made by ui::EscolherNoDisco";
+    const int antes = Bloqueios();
+    for (const std::filesystem::path& pasta : {PastaDasBases(), PastaDasBases().parent_path()}) {
+      EXPECT_TRUE(testing_ui::MostrarPasta(dialogo, ui::Q(pasta.string()))) << qual << " " << pasta;
+      const int listando = Bloqueios();
+      std::cout << "[bloqueios] " << qual << ", listando " << pasta.string() << ": " << antes << " antes, "
+                << listando << " durante\n";
+      EXPECT_EQ(listando, antes) << qual << " over " << pasta;
+    }
+    dialogo.hide();
+  }
+
+  // `abrir` opens one file dialog, browsed and then cancelled.
+  void Dialogo(const std::string& qual, const std::function<void()>& abrir) {
+    const int antes = Bloqueios();
+    EXPECT_GT(antes, 0) << "the program holds no lock on its databases";
+    int abertos = 0;
+    testing_ui::ModalAnswerer dialogos;
+    dialogos.On<QFileDialog>([&](QFileDialog& dialogo) {
+      ++abertos;
+      Percorrer(dialogo, qual);
+      return static_cast<int>(QDialog::Rejected);
+    });
+    abrir();
+    EXPECT_EQ(abertos, 1) << qual << "\n" << Mensagens();
+    const int depois = Bloqueios();
+    std::cout << "[bloqueios] " << qual << ": " << antes << " antes, " << depois << " depois\n";
+    EXPECT_EQ(depois, antes) << qual;
   }
 
   // The order last saved, selected on the desk.
@@ -759,6 +826,59 @@ TEST_F(PrimeiroDia, FromAnEmptyDataFolderToTheDaysStock) {
   const std::vector<std::string> efd = GerarEfd(QDate(emissao.Year(), emissao.Month(), 1));
   ASSERT_FALSE(efd.empty()) << Mensagens();
   ConferirEfd(efd, chave);
+}
+
+// Every file dialog of the program, over the data folder and the folder
+// above it: the program keeps its locks on the databases, so another process
+// that opens the database and checkpoints leaves the WAL the program writes,
+// and what the program saves next is there for everyone.
+TEST_F(PrimeiroDia, NoFileDialogDropsTheDatabaseLocks) {
+  ASSERT_NO_FATAL_FAILURE(Instalar());
+  {
+    auto empresa = Abrir<core::TFormCadEmpresa>("actEmpresa");
+    ASSERT_TRUE(empresa);
+    Dialogo("Empresa: Certificado", [&] { empresa->btnCaminhoCertificadoClick(); });
+    Dialogo("Empresa: Autoridades (arquivo)", [&] { empresa->btnAutoridadesArquivoClick(); });
+    Dialogo("Empresa: Autoridades (pasta)", [&] { empresa->btnAutoridadesPastaClick(); });
+  }
+  {
+    core::TFormParametros parametros(*dm_);
+    parametros.show();
+    Dialogo("Parâmetros: imagem de fundo", [&] { parametros.SpeedButton1Click(); });
+  }
+  Dialogo("Forma de Emissão: PDF", [&] {
+    mensagens_.Script({1});  // "PDF"
+    core::TFormaEmissao().Perguntar(nullptr, "Relatório");
+  });
+  {
+    auto manifesto = Abrir<purchasing::TFormTelaManifesto>("actNFeManifesto");
+    ASSERT_TRUE(manifesto);
+    Dialogo("Manifesto: Selecione a NFe", [&] { manifesto->EscolherArquivo(manifesto.get()); });
+  }
+  {
+    auto notas = Abrir<invoicing::TFormConsultaNFe>("actNFeSaida");
+    ASSERT_TRUE(notas);
+    Dialogo("NF-e: Imprimir Lista em PDF", [&] {
+      mensagens_.Script({1});  // "PDF"
+      notas->btnImprimirClick();
+    });
+  }
+  {
+    finance::TdmSMS sms(*dm_);
+    finance::TFormEnviarSMS envio(*dm_, sms);
+    Dialogo("SMS: Importar Planilha", [&] { envio.EscolherArquivo(); });
+  }
+
+  const std::string banco = dm_->Conexao.Params().Database;
+  const ino_t wal = db::fixture::Inode(banco + "-wal");
+  ASSERT_NE(wal, 0u);
+  EXPECT_EQ(db::fixture::ConsultaDeOutroProcesso(banco, "SELECT COUNT(*) FROM CONTRIBUINTE"),
+            Valor("SELECT COUNT(*) FROM CONTRIBUINTE").AsString());
+  EXPECT_EQ(db::fixture::Inode(banco + "-wal"), wal) << "another process deleted the live WAL";
+  dm_->Conexao.ExecSQL("UPDATE CONTRIBUINTE SET NOMEFANTASIA = 'DEPOIS DOS DIALOGOS'");
+  EXPECT_EQ(db::fixture::ConsultaDeOutroProcesso(
+                banco, "SELECT COUNT(*) FROM CONTRIBUINTE WHERE NOMEFANTASIA = 'DEPOIS DOS DIALOGOS'"),
+            "1");
 }
 
 }  // namespace

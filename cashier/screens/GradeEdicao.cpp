@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
+#include <utility>
 
 namespace cashier {
 
@@ -110,6 +111,18 @@ void TGradeEdicao::keyPressEvent(QKeyEvent* event) {
       break;
   }
   TGridDados::keyPressEvent(event);
+}
+
+QModelIndex TGradeEdicao::moveCursor(CursorAction acao, Qt::KeyboardModifiers modificadores) {
+  const QModelIndex atual = currentIndex();
+  const QModelIndex destino = TGridDados::moveCursor(acao, modificadores);
+  if (!atual.isValid() || !destino.isValid() || (acao != MoveNext && acao != MovePrevious)) return destino;
+  // Positions in the order Tab walks them: by row, then by shown column.
+  const auto posicao = [this](const QModelIndex& i) {
+    return std::pair(i.row(), horizontalHeader()->visualIndex(i.column()));
+  };
+  const bool voltou = acao == MoveNext ? posicao(destino) < posicao(atual) : posicao(destino) > posicao(atual);
+  return voltou ? atual : destino;
 }
 
 void TGradeEdicao::currentChanged(const QModelIndex& atual, const QModelIndex& anterior) {

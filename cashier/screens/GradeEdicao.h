@@ -33,6 +33,9 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab past the last cell (Backtab before the first) stays there: no wrap
+  // to the other end of the grid.
+  QModelIndex moveCursor(CursorAction acao, Qt::KeyboardModifiers modificadores) override;
   void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
 
 private:

@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +29,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Controles.h"
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/Tag.h"
 #include "platform/ui/Textos.h"
 #include "platform/validation/FiscValidador.h"
@@ -213,10 +213,13 @@ TFormCadEmpresa::TFormCadEmpresa(Tdm& dm, registrations::TdmCadastros& cad, QWid
   }
   FiscIBGE1.ArquivoCache = rtl::PathJoin(dm.vCaminho, "FiscIBGE.txt");
   EscolherArquivo = [this](const QString& titulo, const QString& filtro, const QString& pasta) {
-    return QFileDialog::getOpenFileName(this, titulo, pasta, filtro);
+    return QString::fromStdString(
+        ui::EscolherNoDisco(this, {.Titulo = titulo, .Filtro = filtro, .Pasta = pasta}).value_or(std::string()));
   };
   EscolherPasta = [this](const QString& titulo, const QString& pasta) {
-    return QFileDialog::getExistingDirectory(this, titulo, pasta);
+    return QString::fromStdString(
+        ui::EscolherNoDisco(this, {.Modo = ui::TModoArquivo::Pasta, .Titulo = titulo, .Pasta = pasta})
+            .value_or(std::string()));
   };
 }
 

@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "tests/TestSupport.h"
 #include "tests/db/DatabaseTest.h"
@@ -63,7 +64,7 @@ protected:
 TEST_F(DadosReferenciaTest, UmaBaseNovaRecebeAsTabelasOficiaisEOsPrimeirosCadastros) {
   ASSERT_TRUE(core::ReferenciaDesatualizada(Conn()));
   const core::TAtualizacaoReferencia r = AtualizarDadosReferencia(Conn());
-  ASSERT_EQ(r.Tabelas.size(), 4u);
+  ASSERT_EQ(r.Tabelas.size(), 5u);
   EXPECT_TRUE(r.Cadastros);
 
   // Exactly the codes of the shared files: the short list the schema starts
@@ -78,6 +79,7 @@ TEST_F(DadosReferenciaTest, UmaBaseNovaRecebeAsTabelasOficiaisEOsPrimeirosCadast
       {"cest.csv", 2, "SELECT CEST || ';' || NCM FROM COD_CEST", core::TabelasOficiais().Cest.Codigos.size()},
       {"cfop.csv", 1, "SELECT CFOP FROM TCFOP", core::TabelasOficiais().Cfop.Codigos.size()},
       {"anp.csv", 1, "SELECT COD FROM COD_ANP", core::TabelasOficiais().Anp.Codigos.size()},
+      {"anp-mono.csv", 1, "SELECT COD FROM COD_ANP_MONO", core::TabelasOficiais().AnpMono.Codigos.size()},
   };
   for (const auto& t : tabelas) {
     SCOPED_TRACE(t.arquivo);
@@ -108,6 +110,27 @@ TEST_F(DadosReferenciaTest, UmaBaseNovaRecebeAsTabelasOficiaisEOsPrimeirosCadast
   EXPECT_EQ(Texto("SELECT DESCRICAO FROM COD_CEST WHERE CEST = '0600200'"), "Gasolina automotiva A, exceto Premium");
   EXPECT_EQ(Texto("SELECT PRODUTO FROM COD_ANP WHERE COD = '810102001'"), "ETANOL ANIDRO");
   EXPECT_EQ(Texto("SELECT PRODUTO FROM COD_ANP WHERE COD = '320102001'"), "GASOLINA C COMUM");
+  // The single-phase fuels with the amounts in force from 2026: gasoline and
+  // anhydrous ethanol 1,57/L, diesel and biodiesel 1,17/L, LPG 1,47/kg.
+  const struct {
+    const char* cod;
+    double icms;
+    const char* unidade;
+  } monofasicos[] = {{"320102001", 1.57, "LT"}, {"810102001", 1.57, "LT"}, {"820101034", 1.17, "LT"},
+                     {"820101001", 1.17, "LT"}, {"210203001", 1.47, "KG"}};
+  for (const auto& m : monofasicos) {
+    SCOPED_TRACE(m.cod);
+    db::TQuery mono(Conn());
+    mono.SetSQL("SELECT * FROM COD_ANP_MONO WHERE COD = :COD");
+    mono.ParamByName("COD").SetAsString(m.cod);
+    mono.Open();
+    ASSERT_FALSE(mono.IsEmpty());
+    EXPECT_DOUBLE_EQ(mono.FieldByName("ICMS").AsFloat(), m.icms);
+    EXPECT_EQ(mono.FieldByName("UNIDADE").AsString(), m.unidade);
+    EXPECT_EQ(mono.FieldByName("VIGENCIA_INICIO").AsDateTime().ToIsoDate(), "2026-01-01");
+    EXPECT_TRUE(rtl::StartsText("Convênio ICMS ", mono.FieldByName("NORMA").AsString()));
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM COD_ANP_MONO WHERE COD = '810102005'"), 0) << "hydrated ethanol is ad valorem";
 
   // The longest official text reads back whole through a dataset, whose
   // field size follows the column's.
@@ -137,6 +160,7 @@ TEST_F(DadosReferenciaTest, UmaBaseNovaRecebeAsTabelasOficiaisEOsPrimeirosCadast
   EXPECT_EQ(versoes.at("CEST"), core::TabelasOficiais().Cest.Data);
   EXPECT_EQ(versoes.at("CFOP"), core::TabelasOficiais().Cfop.Data);
   EXPECT_EQ(versoes.at("ANP"), core::TabelasOficiais().Anp.Data);
+  EXPECT_EQ(versoes.at("ANP_MONO"), "2025-09-08");
   EXPECT_TRUE(versoes.contains("CADASTROS"));
 
   // Opened again, the database is up to date.
@@ -170,19 +194,29 @@ constexpr TCodigoOficial kCestNovo[] = {{"0100100", "Cest novo", "1111"}, {"0100
 constexpr TCodigoOficial kCfopAntigo[] = {{"5102", "VENDA ANTIGA"}, {"5929", "LANCAMENTO ANTIGO"}};
 constexpr TCodigoOficial kCfopNovo[] = {{"5102", "Venda de mercadoria"}};
 constexpr TCodigoOficial kAnp[] = {{"320102001", "GASOLINA C COMUM"}};
+constexpr core::TMonofasicoOficial kMonoAntigo[] = {
+    {"320102001", "GASOLINA C COMUM", 1.47, "LT", "2025-01-01", "Convênio ICMS 15/2023"},
+    {"820101034", "OLEO DIESEL B S10 - COMUM", 1.12, "LT", "2025-01-01", "Convênio ICMS 199/2022"}};
+constexpr core::TMonofasicoOficial kMonoNovo[] = {
+    {"320102001", "GASOLINA C COMUM", 1.57, "LT", "2026-01-01", "Convênio ICMS 112/2025"},
+    {"820101034", "OLEO DIESEL B S10 - COMUM", 1.17, "LT", "2026-01-01", "Convênio ICMS 113/2025"},
+    {"210203001", "GLP", 1.47, "KG", "2026-01-01", "Convênio ICMS 113/2025"}};
 
 const TTabelasOficiais kAntigas{{"NCM", "2020-01-31", kNcmAntigo},
                                 {"CEST", "2020-01-31", kCestAntigo},
                                 {"CFOP", "2020-01-31", kCfopAntigo},
-                                {"ANP", "2020-01-31", kAnp}};
+                                {"ANP", "2020-01-31", kAnp},
+                                {"ANP_MONO", "2020-01-31", kMonoAntigo}};
 const TTabelasOficiais kNovas{{"NCM", "2021-06-30", kNcmNovo},
                               {"CEST", "2021-06-30", kCestNovo},
                               {"CFOP", "2021-06-30", kCfopNovo},
-                              {"ANP", "2020-01-31", kAnp}};
+                              {"ANP", "2020-01-31", kAnp},
+                              {"ANP_MONO", "2021-06-30", kMonoNovo}};
 const TTabelasOficiais kMaisAntigas{{"NCM", "2019-01-01", kNcmAntigo},
                                     {"CEST", "2019-01-01", kCestAntigo},
                                     {"CFOP", "2019-01-01", kCfopAntigo},
-                                    {"ANP", "2019-01-01", kAnp}};
+                                    {"ANP", "2019-01-01", kAnp},
+                                    {"ANP_MONO", "2019-01-01", kMonoAntigo}};
 
 TEST_F(DadosReferenciaTest, UmaCopiaMaisNovaIncluiEAtualizaENuncaApagaOQueEstaEmUso) {
   AtualizarDadosReferencia(Conn(), kAntigas);
@@ -195,11 +229,17 @@ TEST_F(DadosReferenciaTest, UmaCopiaMaisNovaIncluiEAtualizaENuncaApagaOQueEstaEm
   Conn().ExecSQL("INSERT INTO TNOTA (HANDLE, FK_NATOP) VALUES (1, :H)", {{"H", handle5929}});
   Conn().ExecSQL("INSERT INTO COD_CEST (CEST, NCM, DESCRICAO) VALUES ('0100100', '9999', 'DO USUARIO')");
   Conn().ExecSQL("DELETE FROM CF_BANDEIRA");
+  // The accountant already typed diesel's amount for 2026 and a code of
+  // their own; the older gasoline row is the shipped one.
+  Conn().ExecSQL("UPDATE COD_ANP_MONO SET ICMS = 1.1712, VIGENCIA_INICIO = :D, NORMA = 'DO CONTADOR' "
+                 "WHERE COD = '820101034'",
+                 {{"D", rtl::TDateTime::EncodeDate(2026, 1, 1)}});
+  Conn().ExecSQL("INSERT INTO COD_ANP_MONO (COD, PRODUTO, ICMS, UNIDADE) VALUES ('220102001', 'PROPANO', 1.47, 'KG')");
 
   ASSERT_TRUE(core::ReferenciaDesatualizada(Conn(), kNovas));
   const core::TAtualizacaoReferencia r = AtualizarDadosReferencia(Conn(), kNovas);
 
-  ASSERT_EQ(r.Tabelas.size(), 3u) << "ANP has the same version";
+  ASSERT_EQ(r.Tabelas.size(), 4u) << "ANP has the same version";
   EXPECT_FALSE(r.Cadastros);
   const struct {
     const char* nome;
@@ -212,6 +252,12 @@ TEST_F(DadosReferenciaTest, UmaCopiaMaisNovaIncluiEAtualizaENuncaApagaOQueEstaEm
     EXPECT_EQ(r.Tabelas[i].Incluidos, esperados[i].incluidos);
     EXPECT_EQ(r.Tabelas[i].Alterados, esperados[i].alterados);
   }
+  EXPECT_EQ(r.Tabelas[3].Nome, "ANP_MONO");
+  EXPECT_EQ(r.Tabelas[3].Incluidos, 1);
+  EXPECT_EQ(r.Tabelas[3].Alterados, 1);
+  EXPECT_EQ(Lista("SELECT COD || '=' || CAST(ICMS AS VARCHAR(10)) || ' ' || COALESCE(NORMA, '-') FROM COD_ANP_MONO"),
+            (std::set<std::string>{"320102001=1.57 Convênio ICMS 112/2025", "820101034=1.1712 DO CONTADOR",
+                                   "210203001=1.47 Convênio ICMS 113/2025", "220102001=1.47 -"}));
 
   EXPECT_EQ(Lista("SELECT NCM FROM COD_NCM WHERE NCM IN ('11111111', '22222222', '33333333')"),
             (std::set<std::string>{"11111111", "22222222", "33333333"}));
@@ -228,7 +274,8 @@ TEST_F(DadosReferenciaTest, UmaCopiaMaisNovaIncluiEAtualizaENuncaApagaOQueEstaEm
   EXPECT_EQ(core::VersoesReferencia(Conn()).at("ANP"), "2020-01-31");
 
   EXPECT_EQ(core::DescreverTabelas(kNovas), "NCM de 30/06/2021 (2 códigos), CEST de 30/06/2021 (1 código), "
-                                            "CFOP de 30/06/2021 (1 código), ANP de 31/01/2020 (1 código)");
+                                            "CFOP de 30/06/2021 (1 código), ANP de 31/01/2020 (1 código), "
+                                            "ANP monofásico de 30/06/2021 (3 códigos)");
 
   // A program with older tables leaves the newer ones alone.
   EXPECT_FALSE(core::ReferenciaDesatualizada(Conn(), kMaisAntigas));

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "core/InstallationSettings.h"
 #include "core/PasswordHash.h"
 #include "platform/crypto/SecretCipher.h"
+#include "platform/rtl/IniFile.h"
 #include "tests/TestSupport.h"
 
 using core::InstallationSettings;
@@ -106,4 +108,40 @@ TEST(InstallationSettings, DamagedFileIsReportedNotReplaced) {
   EXPECT_THROW(InstallationSettings::Open(dir.Path().string()), std::runtime_error);
   EXPECT_EQ(testing_support::ReadFile(dir.File(InstallationSettings::kFileName)),
             "[INSTALACAO]\nCHAVE_EMBARALHAMENTO=CURTA\n");
+}
+
+// A service secret typed into the file in the clear is encrypted there on the
+// next start and still read back as typed; an encrypted one is left as it is.
+TEST(InstallationSettings, ServiceSecretsTypedInTheClearAreEncryptedOnFirstRead) {
+  struct TSegredo {
+    const char *Secao, *Chave, *Valor;
+    std::string (InstallationSettings::*Ler)() const;
+  };
+  const TSegredo segredos[] = {
+      {"CONSULTAS", "CHAVE_CEP", "chave-do-cep-123", &InstallationSettings::CepAccessKey},
+      {"CONSULTAS", "TOKEN_HUBDEV", "token-hubdev-456", &InstallationSettings::HubDevToken},
+      {"ATUALIZACAO", "SENHA", "senha-atualiza-789", &InstallationSettings::UpdateServerPassword},
+  };
+  testing_support::TempDir dir;
+  const std::string arquivo = InstallationSettings::Open(dir.Path().string()).FileName();
+  {
+    rtl::TIniFile ini(arquivo);
+    for (const TSegredo& s : segredos) ini.WriteString(s.Secao, s.Chave, s.Valor);
+  }
+  const InstallationSettings lidas = InstallationSettings::Open(dir.Path().string());
+  const std::string conteudo = testing_support::ReadFile(arquivo);
+  std::string guardados[std::size(segredos)];
+  for (std::size_t i = 0; i < std::size(segredos); ++i) {
+    const TSegredo& s = segredos[i];
+    EXPECT_EQ((lidas.*s.Ler)(), s.Valor) << s.Chave;
+    EXPECT_EQ(conteudo.find(s.Valor), std::string::npos) << s.Chave << " stays in the clear";
+    guardados[i] = rtl::TIniFile(arquivo).ReadString(s.Secao, s.Chave, "");
+    EXPECT_TRUE(SecretCipher::IsEncrypted(guardados[i])) << s.Chave;
+  }
+  const InstallationSettings relidas = InstallationSettings::Open(dir.Path().string());
+  for (std::size_t i = 0; i < std::size(segredos); ++i) {
+    EXPECT_EQ((relidas.*segredos[i].Ler)(), segredos[i].Valor) << segredos[i].Chave;
+    EXPECT_EQ(rtl::TIniFile(arquivo).ReadString(segredos[i].Secao, segredos[i].Chave, ""), guardados[i])
+        << segredos[i].Chave << " is encrypted once";
+  }
 }

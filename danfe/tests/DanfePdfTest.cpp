@@ -93,6 +93,19 @@ void ComST(nfe::TNFe& n) {
   n.Total.ICMSTot.vST = Cur(1.62);
 }
 
+// Gasoline resold under the single-phase ICMS charged before: the item's
+// origin and CST read 061 and the note's text names the regime.
+void ComMonofasico61(nfe::TNFe& n) {
+  auto& icms = n.Det.Items(0).Imposto.ICMS;
+  icms.CST = nfe::TdfCSTIcms::cst61;
+  icms.qBCMonoRet = Cur(40);
+  icms.adRemICMSRet = Cur(1.57);
+  icms.vICMSMonoRet = Cur(62.80);
+  n.Total.ICMSTot.qBCMonoRet = Cur(40);
+  n.Total.ICMSTot.vICMSMonoRet = Cur(62.80);
+  n.InfAdic.infCpl = "ICMS Monofásico sobre combustíveis cobrado anteriormente conforme Convênio ICMS 199/2022.";
+}
+
 void ComIPI(nfe::TNFe& n) {
   n.Det.Items(0).Imposto.IPI.pIPI = Cur(10);
   n.Det.Items(0).Imposto.IPI.vIPI = Cur(2.10);
@@ -132,6 +145,7 @@ const CasoDanfe kCasos[] = {
     {"trezentos_itens", 300, nullptr, {}, 6},
     {"icms_st", 1, ComST, {"30,00", "1,62"}},
     {"ipi", 1, ComIPI, {"2,10", "10,00"}},
+    {"monofasico_61", 1, ComMonofasico61, {" 061 ", "ICMS Monofásico sobre combustíveis cobrado anteriormente"}},
     {"transporte", 1, ComTransporte, {"TRANSPORTES RAPIDO LTDA", "SAO JOSE DO RIO PRETO", "ABC1D23", "CAIXA", "12,500"}},
     {"parcelas", 1, ComParcelas, {"FAT-123", "DUPLICATAS", "15/04/2024", "15/06/2024", "7,00"}},
     {"informacoes_adicionais", 1,

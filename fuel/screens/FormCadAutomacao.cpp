@@ -41,6 +41,7 @@ TFormCadAutomacao::TFormCadAutomacao(core::Tdm& dm, registrations::TdmCadastros&
     : TFormPadrao(dm, parent), cad_(cad) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormCadAutomacao", {1100, 640}, [this] { reject(); });
   setWindowTitle(QStringLiteral("Cadastro de Arvore do Posto"));
+  SemTeclasDoFormulario();  // the grids keep their own Esc
   moldura.Titulo->setText(windowTitle());
   // The body keeps the frame's margin: nothing flush against the edge.
   QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
@@ -141,8 +142,6 @@ void TFormCadAutomacao::done(int resultado) {
     }
   TFormPadrao::done(resultado);
 }
-
-void TFormCadAutomacao::FormKeyPress(QChar&) {}
 
 void TFormCadAutomacao::MostrarTanques() {
   std::vector<TNivelTanque> niveis;

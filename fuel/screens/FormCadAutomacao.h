@@ -37,8 +37,6 @@ public:
 
   // The station tables are read again: what others wrote since shows.
   void FormShow() override;
-  // Enter and Esc mean nothing here.
-  void FormKeyPress(QChar& Key) override;
   void MostrarTanques();
   void AtualizarPosicoesClick();
   // Closing saves a row still being added; one that cannot be saved keeps the screen open.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
 #include <initializer_list>
 
 #include "cashier/screens/GradeEdicao.h"
@@ -82,6 +83,53 @@ TEST_F(ArvorePostoTest, EverythingKeepsTheFramesMargin) {
   }
   const QLabel* teclas = tela.findChild<QLabel*>("LabelTeclas");
   EXPECT_LE(teclas->mapTo(&tela, QPoint(0, teclas->height())).y(), tela.height() - 8);
+}
+
+// A nozzle typed in its grid: Down ("gravar a inclusão") on a tank that
+// does not exist is refused with its message at once, the row kept; Tab past
+// the last cell stays on the row (no wrap to the first that a later Down
+// turns into an empty row); Esc leaves the screen open.
+TEST_F(ArvorePostoTest, ANozzleOfAMissingTankIsRefusedOnDown) {
+  Conn().ExecSQL("INSERT INTO BOMBAS (NRBOMBA, ID_CONTRIBUINTE) VALUES (1, 1)");
+  fuel::TFormCadAutomacao tela(Dm(), Cad());
+  tela.show();
+  tela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+  tela.btnBicos->click();
+  cashier::TGradeEdicao& grade = *tela.GridBicos;
+  grade.setFocus();
+  const int antes = grade.model()->rowCount();
+  QTest::keyClick(&grade, Qt::Key_Insert);
+  ASSERT_EQ(grade.ModeloEdicao()->LinhaNova(), antes);
+  // Each key reaches what has the focus: the grid, then the cell's editor it opened.
+  const auto digitar = [](const QString& texto) {
+    for (const QChar c : texto) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+  };
+  // Tanque, Bomba, Bico, Exa, Posição, Produto.
+  for (const char* texto : {"77", "1", "5", "5", "1"}) {
+    digitar(texto);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  digitar("7");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(mensagens_.Saw("Tanque 077 não cadastrado.")) << Ultima();
+  EXPECT_EQ(grade.ModeloEdicao()->LinhaNova(), antes);
+  EXPECT_EQ(grade.currentIndex().row(), antes);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM BICOS WHERE NRBICO = 5"), 0);
+
+  // Tab past the last cell keeps the cursor on the row.
+  const int ultima = grade.Modelo()->ColumnOfField("MIL");
+  grade.setCurrentIndex(grade.model()->index(antes, ultima));
+  grade.setFocus();
+  QTest::keyClick(&grade, Qt::Key_Tab);
+  EXPECT_EQ(grade.currentIndex().row(), antes);
+  EXPECT_EQ(grade.currentIndex().column(), ultima);
+  QTest::keyClick(&grade, Qt::Key_Escape);  // drops the waiting row
+  EXPECT_EQ(grade.ModeloEdicao()->LinhaNova(), -1);
+  QTest::keyClick(&grade, Qt::Key_Escape);
+  EXPECT_TRUE(tela.isVisible()) << "Esc means nothing on this screen";
+  tela.reject();
+  EXPECT_FALSE(tela.isVisible());
 }
 
 TEST_F(ArvorePostoTest, PositionListIsReplacedWhole) {

@@ -33,7 +33,8 @@ namespace invoicing {
 
 namespace {
 
-// "Criando Carta de Correção": the free text of the letter; blank is refused.
+// "Criando Carta de Correção": the free text of the letter; blank, or not of
+// the 15 to 1000 characters the layout takes, is refused.
 std::string CriarCCE(QWidget* pai) {
   QDialog dialogo(pai);
   dialogo.setObjectName("FormCriarCCE");
@@ -47,8 +48,12 @@ std::string CriarCCE(QWidget* pai) {
   botoes->addButton(QStringLiteral("Enviar"), QDialogButtonBox::AcceptRole)->setObjectName("SpeedButton2");
   botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)->setObjectName("SpeedButton3");
   QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, [&] {
-    if (rtl::Trim(texto->toPlainText().toStdString()).empty()) {
-      core::TExec::ShowMess("Favor informar a descrição da correção!", "Aviso", {"OK"}, core::MessAtencao);
+    const std::string correcao = texto->toPlainText().toStdString();
+    // Refused here, the text stays to be corrected.
+    const std::string motivo = rtl::Trim(correcao).empty() ? std::string("Favor informar a descrição da correção!")
+                                                           : TCartaCorrecaoNFe::RecusaDoTexto(correcao);
+    if (!motivo.empty()) {
+      core::TExec::ShowMess(motivo, "Aviso", {"OK"}, core::MessAtencao);
       texto->setFocus();
       return;
     }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,6 +44,7 @@
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "platform/ui/InputQuery.h"
@@ -571,17 +571,16 @@ void TFormConsultaNFe::GerarDanfe() {
     notas.Imprimir();
     return;
   }
-  QFileDialog salvar(this);
-  salvar.setObjectName("SaveDialog1");
-  salvar.setOption(QFileDialog::DontUseNativeDialog);
-  salvar.setAcceptMode(QFileDialog::AcceptSave);
-  salvar.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-  salvar.setDefaultSuffix(QStringLiteral("pdf"));
-  salvar.selectFile(Q(rtl::Trim(Texto(dmNFE_.sqlConsultaNota, "CCHAVENFE")) + "-nfe.pdf"));
-  if (ui::ShowModal(salvar) != QDialog::Accepted || salvar.selectedFiles().isEmpty()) return;
+  const auto salvar = ui::EscolherNoDisco(
+      this, {.Modo = ui::TModoArquivo::Salvar,
+             .Filtro = QStringLiteral("PDF (*.pdf)"),
+             .Sufixo = QStringLiteral("pdf"),
+             .Arquivo = Q(rtl::Trim(Texto(dmNFE_.sqlConsultaNota, "CCHAVENFE")) + "-nfe.pdf"),
+             .Nome = QStringLiteral("SaveDialog1")});
+  if (!salvar) return;
   danfe::TFiscNFeDANFEFR& danfe = *dmNFE_.FiscNFeDANFEFR1;
   const std::string pasta = danfe.PathPDF();
-  danfe.PathPDF(salvar.selectedFiles().front().toStdString());
+  danfe.PathPDF(*salvar);
   try {
     notas.ImprimirPDF();
   } catch (...) {
@@ -715,15 +714,12 @@ void GravarArquivo(const std::filesystem::path& arquivo, const std::string& cont
 std::optional<std::string> EscolherArquivo(QWidget* pai, const char* nome, const QString& titulo,
                                            const QString& filtro, const QString& sufixo, bool salvar,
                                            const QString& inicial = {}) {
-  QFileDialog d(pai, titulo);
-  d.setObjectName(nome);
-  d.setOption(QFileDialog::DontUseNativeDialog);
-  d.setAcceptMode(salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  if (!filtro.isEmpty()) d.setNameFilter(filtro);
-  if (!sufixo.isEmpty()) d.setDefaultSuffix(sufixo);
-  if (!inicial.isEmpty()) d.selectFile(inicial);
-  if (ui::ShowModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-  return d.selectedFiles().front().toStdString();
+  return ui::EscolherNoDisco(pai, {.Modo = salvar ? ui::TModoArquivo::Salvar : ui::TModoArquivo::Abrir,
+                                   .Titulo = titulo,
+                                   .Filtro = filtro,
+                                   .Sufixo = sufixo,
+                                   .Arquivo = inicial,
+                                   .Nome = QString::fromUtf8(nome)});
 }
 
 }  // namespace
@@ -897,7 +893,7 @@ void TFormConsultaNFe::btnImprimirClick() {
   const int forma =
       core::TExec::ShowMess("Forma de Emissão", "Pergunta", {"Impressora", "PDF", "Tela"}, core::MessPergunta);
   if (forma == 1) {
-    const auto arquivo = EscolherArquivo(this, "SaveDialog1", QStringLiteral("Salvar PDF"), QStringLiteral("PDF|*.pdf"),
+    const auto arquivo = EscolherArquivo(this, "SaveDialog1", QStringLiteral("Salvar PDF"), QStringLiteral("PDF (*.pdf)"),
                                          QStringLiteral("pdf"), true);
     if (!arquivo) return;  // no file chosen: nothing is written
     EnviarLista(static_cast<int>(report::TOutputKind::Pdf), *arquivo);

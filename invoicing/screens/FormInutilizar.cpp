@@ -234,6 +234,13 @@ void TFormInutilizar::btnSalvarClick() {
       return;
     }
   }
+  if (const std::string faixa = FaixaInvalida(t.FieldByName("NUMERO_INICIAL").Value(),
+                                              t.FieldByName("NUMERO_FINAL").Value());
+      !faixa.empty()) {
+    core::TExec::ShowMess(faixa, "Aviso", {"OK"}, core::MessAtencao);
+    edtNumeroFinal->setFocus();
+    return;
+  }
   try {
     t.Post();
   } catch (const std::exception& e) {
@@ -261,12 +268,19 @@ void TFormInutilizar::btnExcluirClick() {
 void TFormInutilizar::btnInutilizarClick() {
   const long long id = IdAtual();
   if (id == 0) return;
-  TInutilizacaoNFe(dmNFE_).Inutilizar(id);
+  const TEnvioNota r = TInutilizacaoNFe(dmNFE_).Inutilizar(id);
   // The outcome stands on the row: its message on the detail page.
   dmNFE_.Inutilizar.Refresh();
   dmNFE_.Inutilizar.Locate("ID", {id});
   CarregarCampos();
   dsInutilizarDataChange();
+  if (r.Resultado != TResultadoEnvio::Autorizada) {
+    // Refused or failed: said, and the row's message shown where it stays.
+    Paginas->setCurrentIndex(1);
+    core::TExec::ShowMess("Não foi possível inutilizar a numeração: " + r.Mensagem, "Erro", {"OK"},
+                          core::MessError);
+    return;
+  }
   if (!rtl::Trim(TextoDaColuna(dmNFE_.Inutilizar, "PROTOCOLO")).empty()) btnComprovanteCancClick();
 }
 

@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "invoicing/CancelamentoNFe.h"
 #include "invoicing/CartaCorrecaoNFe.h"
@@ -161,20 +163,30 @@ TEST_F(EnvioNFeTest, ServidorNaoVerificadoDizOQueInstalar) {
   ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
 }
 
-TEST_F(EnvioNFeTest, FalhaDepoisDaAutorizacaoNaoDesfazAAutorizacao) {
+// The protocol and the stock move are one unit: a failure between them
+// stores neither, and the next send asks for the protocol instead of sending
+// the note again, storing both.
+TEST_F(EnvioNFeTest, FalhaNaBaixaDoEstoqueNaoGravaOProtocoloSemABaixa) {
   RecusarInsercao("PRODUTOS", "1 = 1", "UPDATE");
   const TEnvioNota r = Enviar1();
-  ASSERT_EQ(r.Resultado, TResultadoEnvio::Autorizada) << r.Mensagem;
-  EXPECT_NE(r.ErroPosterior.find("estoque"), std::string::npos) << r.ErroPosterior;
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Pendente) << r.Mensagem;
+  EXPECT_NE(r.Mensagem.find("autorizada pela SEFAZ, mas o protocolo não foi gravado"), std::string::npos)
+      << r.Mensagem;
+  EXPECT_EQ(Coluna("CPROTOCOLO"), "<null>");
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "<null>");
+  EXPECT_EQ(Coluna("FLAG_ENVIAR"), "S");
+  EXPECT_NE(Coluna("XML_ENVIADO"), "<null>");
+  EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "<null>");
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+  EXPECT_EQ(Coluna("MSG_RETORNO"), r.Mensagem);
+
+  RetirarRecusa("PRODUTOS", "UPDATE");
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 1);
   EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
   EXPECT_FALSE(Coluna("CPROTOCOLO").empty());
-  EXPECT_NE(Coluna("XML_RETORNO"), "");
-  EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "<null>");
-
-  const int pedidos = sefaz_->Pedidos();
-  EXPECT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
-  EXPECT_EQ(sefaz_->Pedidos(), pedidos);
-  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "S");
+  EXPECT_DOUBLE_EQ(Estoque(), 96.0);
 }
 
 TEST_F(EnvioNFeTest, NumeroGuardadoNaoTocaASequenciaENotaInexistenteEhErro) {
@@ -297,17 +309,27 @@ TEST_F(CartaCorrecaoTest, SequenciaSegueAUltimaAceita) {
   EXPECT_FALSE(coluna(primeira, "PROTOCOLO").empty());
   EXPECT_FALSE(cce.Excluir(primeira));
 
-  // Too short for the layout: refused before it goes out, stored as an error.
-  const int falha = cce.Criar(1, "curta");
-  EXPECT_EQ(coluna(falha, "FLAG_RETORNO"), "E");
-  EXPECT_EQ(coluna(falha, "FLAG_ENVIAR"), "<null>");
+  // Too short or too long for the layout: refused in words before it is
+  // kept, so that it takes no place in the note's list.
+  for (const std::string& texto : {std::string("curta"), std::string("  quatorze 1234 "), std::string(1001, 'x')}) {
+    try {
+      cce.Criar(1, texto);
+      ADD_FAILURE() << "kept: " << texto;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), "A correção deve ter de 15 a 1000 caracteres");
+    }
+  }
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTACCE").AsInteger(), 1);
 
-  // The next one follows the last accepted letter: 2, not 3.
+  // A letter that was sent and not accepted stays, as an error, to be sent
+  // again or deleted; the next one follows the last accepted letter: 2, not 3.
+  Conn().ExecSQL("INSERT INTO TNOTACCE (HANDLE, TNOTA, OBS, FLAG_RETORNO, MSG_RETORNO) VALUES "
+                 "(900, 1, 'Correcao recusada pela SEFAZ', 'E', 'Rejeicao')");
   const int segunda = cce.Criar(1, "Correcao da placa do veiculo transportador");
   ASSERT_EQ(coluna(segunda, "FLAG_RETORNO"), "P") << coluna(segunda, "MSG_RETORNO");
   EXPECT_EQ(coluna(segunda, "NSEQEVENTO"), "2");
   EXPECT_NE(primeira, segunda);
-  EXPECT_TRUE(cce.Excluir(falha));
+  EXPECT_TRUE(cce.Excluir(900));
   EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTACCE").AsInteger(), 2);
   EXPECT_EQ(sefaz_->RecusadosPeloSchema(), 0);
 }
@@ -332,6 +354,34 @@ TEST_F(CartaCorrecaoTest, TelaCriaEnviaEMostraACarta) {
   tela.SpeedButton5Click();
   EXPECT_EQ(modais.Count(), 1);
   EXPECT_TRUE(mensagens.Texts().empty()) << mensagens.Texts().front();
+}
+
+// The letter typed in "Criando Carta de Correção": a text too short for the
+// layout is refused there in words, the dialog open to correct it, and
+// nothing is kept; the corrected text goes out as the note's letter 1.
+TEST_F(CartaCorrecaoTest, TextoCurtoRecusadoNoDialogoSemGuardarACarta) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  modais.On<QDialog>([](QDialog& d) {
+    auto* texto = d.findChild<QPlainTextEdit*>("Memo1");
+    auto* enviar = d.findChild<QPushButton*>("SpeedButton2");
+    if (!texto || !enviar) return int(QDialog::Rejected);
+    QTest::keyClicks(texto, QStringLiteral("curta"));
+    enviar->click();
+    if (d.result() == QDialog::Accepted) return int(QDialog::Accepted);
+    QTest::keyClicks(texto, QStringLiteral(": endereco de entrega"));
+    enviar->click();
+    return d.result();
+  });
+  TFormCCE tela(Dm(), NFE(), 1);
+  tela.FormShow();
+  tela.SpeedButton2Click();
+  ASSERT_EQ(mensagens.Texts().size(), 1u);
+  EXPECT_EQ(mensagens.Texts()[0], "A correção deve ter de 15 a 1000 caracteres");
+  ASSERT_EQ(tela.sqlCCE.RecordCount(), 1);
+  EXPECT_EQ(tela.sqlCCE.FieldByName("OBS").AsString(), "curta: endereco de entrega");
+  EXPECT_EQ(tela.sqlCCE.FieldByName("FLAG_RETORNO").AsString(), "P") << tela.sqlCCE.FieldByName("MSG_RETORNO").AsString();
+  EXPECT_EQ(tela.sqlCCE.FieldByName("NSEQEVENTO").AsString(), "1");
 }
 
 TEST_F(EnvioNFeTest, ExclusaoRecusadaSemConsultaEFeitaDeUmaVez) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTest>
 
 #include "invoicing/screens/FormInutilizar.h"
 #include "invoicing/InutilizacaoNFe.h"
@@ -118,6 +119,63 @@ TEST_F(InutilizacaoNFeTest, TelaNovaSalvaInutilizaEImprime) {
   EXPECT_TRUE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
   EXPECT_FALSE(tela.actComprovante->Bloqueada(core::TAction::PorSituacao));
   EXPECT_EQ(SeqNFe(), 12);
+}
+
+// A range typed upside down is refused at "Salvar" with the reason, and
+// nothing is stored; a voiding the component or the authority refuses says
+// why on screen, on the row's detail page.
+TEST_F(InutilizacaoNFeTest, TelaRecusaFaixaInvertidaEDizPorQueNaoInutilizou) {
+  testing_ui::MessageRecorder mensagens;
+  NFE().ServidorNfe = true;
+  TFormInutilizar tela(Dm(), NFE());
+  tela.FormShow();
+  tela.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tela));
+  const auto clicar = [&tela](const char* botao) {
+    auto* b = tela.findChild<QWidget*>(botao);
+    ASSERT_NE(b, nullptr) << botao;
+    QTest::mouseClick(b, Qt::LeftButton);
+  };
+  const auto digitar = [](QLineEdit* campo, const char* texto) {
+    campo->selectAll();
+    QTest::keyClicks(campo, QString::fromUtf8(texto));
+  };
+  clicar("btnNovo");
+  digitar(tela.edtAno, "24");
+  digitar(tela.edtNumeroInicial, "20");
+  digitar(tela.edtNumeroFinal, "11");
+  digitar(tela.edtJustificativa, "motivo curto");
+  clicar("btnSalvar");
+  ASSERT_EQ(mensagens.Texts().size(), 1u);
+  EXPECT_EQ(mensagens.Texts()[0],
+            "O número final (11) é menor que o número inicial (20): informe a faixa do menor para o maior número.");
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM INUTILIZAR").AsInteger(), 0);
+
+  digitar(tela.edtNumeroFinal, "21");
+  clicar("btnSalvar");
+  ASSERT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM INUTILIZAR").AsInteger(), 1);
+  const int pedidos = sefaz_.Pedidos();
+  clicar("btnInutilizar");
+  ASSERT_EQ(mensagens.Texts().size(), 2u);
+  EXPECT_EQ(mensagens.Texts()[1].rfind("Não foi possível inutilizar a numeração: A Justificativa", 0), 0u)
+      << mensagens.Texts()[1];
+  EXPECT_EQ(tela.Paginas->currentIndex(), 1);
+  EXPECT_EQ("Não foi possível inutilizar a numeração: " + tela.edtMensagem->text().toStdString(), mensagens.Texts()[1])
+      << "the row's message, as it stays";
+  EXPECT_EQ(sefaz_.Pedidos(), pedidos);
+}
+
+// A range stored upside down before the screen refused it never goes out.
+TEST_F(InutilizacaoNFeTest, FaixaInvertidaGuardadaNaoVaiParaASefaz) {
+  const long long id = Faixa(20, 11);
+  const int pedidos = sefaz_.Pedidos();
+  const TEnvioNota r = TInutilizacaoNFe(NFE()).Inutilizar(id);
+  EXPECT_EQ(r.Resultado, TResultadoEnvio::Erro);
+  EXPECT_EQ(r.Mensagem,
+            "O número final (11) é menor que o número inicial (20): informe a faixa do menor para o maior número.");
+  EXPECT_EQ(Coluna(id, "MSG_RETORNO"), r.Mensagem);
+  EXPECT_EQ(sefaz_.Pedidos(), pedidos);
+  EXPECT_EQ(SeqNFe(), 10);
 }
 
 // Without the NF-e service at this station a saved range cannot be voided,

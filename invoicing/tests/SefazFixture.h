@@ -12,6 +12,18 @@
 
 namespace invoicing_test {
 
+// The invoice module's NF-e component pointed at the authority's stand-in,
+// with short waits and the test chain trusted.
+inline void ConfigurarSefaz(invoicing::TdmNFE& dmNFE, const testing_sefaz::TServidorSefaz& sefaz) {
+  nfe::TConfiguracoesNFe& conf = dmNFE.FiscNFe1.Configuracoes();
+  conf.WebServices().Params = sefaz.Servicos("NFe_SP_H");
+  conf.WebServices().AguardarConsultaRet = 0;
+  conf.WebServices().IntervaloTentativas(0);
+  conf.WebServices().Tentativas(2);
+  conf.WebServices().TimeOut(5000);
+  dmNFE.FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
+}
+
 class NotaSefazTest : public NotaTest {
 protected:
   void SetUp() override {
@@ -19,13 +31,7 @@ protected:
     if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
     ASSERT_TRUE(NFE().Configurado()) << NFE().ErroConfiguracao();
     sefaz_ = std::make_unique<testing_sefaz::TServidorSefaz>();
-    nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();
-    conf.WebServices().Params = sefaz_->Servicos("NFe_SP_H");
-    conf.WebServices().AguardarConsultaRet = 0;
-    conf.WebServices().IntervaloTentativas(0);
-    conf.WebServices().Tentativas(2);
-    conf.WebServices().TimeOut(5000);
-    NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
+    ConfigurarSefaz(NFE(), *sefaz_);
     envio_ = std::make_unique<invoicing::TEnvioNFe>(NFE(), Enviar());
     Nota(1, kConsumidorSP, {{"NUMERONF", rtl::Variant()}});
     Item(1, 1);

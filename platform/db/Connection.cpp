@@ -61,14 +61,15 @@ void TConnection::StartTransaction() {
 void TConnection::Commit() {
   detail::Session& s = Session();
   std::lock_guard lock(s.mutex);
-  if (!s.InTransaction()) throw EDatabaseError("Não há transação aberta para confirmar");
+  // A server that went away ended the transaction: the engine says so.
+  if (!s.InTransaction() && s.Alive()) throw EDatabaseError("Não há transação aberta para confirmar");
   s.Exec("COMMIT");
 }
 
 void TConnection::Rollback() {
   detail::Session& s = Session();
   std::lock_guard lock(s.mutex);
-  if (!s.InTransaction()) throw EDatabaseError("Não há transação aberta para desfazer");
+  if (!s.InTransaction() && s.Alive()) throw EDatabaseError("Não há transação aberta para desfazer");
   s.Exec("ROLLBACK");
 }
 

@@ -166,4 +166,10 @@ std::string Dialect::LikeContains(std::string_view text) { return "%" + LikeLite
 
 std::string Dialect::LikeStartsWith(std::string_view text) { return LikeLiteral(text) + "%"; }
 
+std::string Dialect::ThreeDigits(const std::string& integerExpression) {
+  const std::string& e = integerExpression;
+  return "(CASE WHEN " + e + " < 10 THEN '00' WHEN " + e + " < 100 THEN '0' ELSE '' END || CAST(" + e +
+         " AS VARCHAR(3)))";
+}
+
 }  // namespace db

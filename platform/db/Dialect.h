@@ -69,6 +69,11 @@ public:
   static std::string LikeStartsWith(std::string_view text);
   static constexpr const char* LikeEscape = " ESCAPE '\\'";
 
+  // A non-negative integer expression as text of three digits, zero-padded
+  // (7 gives '007'), as the tables that keep a station number as text store
+  // it: compare those columns with an integer key through this.
+  static std::string ThreeDigits(const std::string& integerExpression);
+
   // True for a plain SQL identifier ([A-Za-z_][A-Za-z0-9_]*): names of
   // tables and columns are pasted into statements only after this test.
   static bool IsIdentifier(std::string_view name);

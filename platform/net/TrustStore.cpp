@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace net {
@@ -57,6 +58,17 @@ std::string Certificates(const std::string& bytes) {
   return pem;
 }
 
+// The files of an SQLite database (a folder of authorities may well be the
+// data folder): never opened here, as a close() on any descriptor of them
+// drops the locks the program's own connection holds on them.
+bool IsDatabaseFile(const fs::path& file) {
+  const std::string name = file.filename().string();
+  const auto endsWith = [&name](std::string_view end) {
+    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+  };
+  return file.extension() == ".db" || endsWith(".db-wal") || endsWith(".db-shm") || endsWith(".db-journal");
+}
+
 std::string Read(const fs::path& file) {
   std::error_code error;
   if (fs::file_size(file, error) > kMaxFile || error) return {};
@@ -72,7 +84,7 @@ std::string ReadTrustedAuthorities(const std::string& fileOrFolder) {
   if (fs::is_directory(path, error)) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(path, error))
-      if (entry.is_regular_file(error)) files.push_back(entry.path());
+      if (entry.is_regular_file(error) && !IsDatabaseFile(entry.path())) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     std::string pem;
     for (const fs::path& file : files) pem += Certificates(Read(file));

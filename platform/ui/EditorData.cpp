@@ -3,10 +3,13 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/seams/Messages.h"
 
 namespace ui {
 
@@ -20,6 +23,24 @@ bool Separador(const QKeyEvent& tecla) {
 }
 
 bool Digito(const QKeyEvent& tecla) { return tecla.text().size() == 1 && tecla.text().at(0).isDigit(); }
+
+// The focus left for another control of the program (not for a message box
+// or a menu that opened over it).
+bool SaiuParaOutroCampo(const QFocusEvent& evento) {
+  return evento.reason() != Qt::ActiveWindowFocusReason && evento.reason() != Qt::PopupFocusReason;
+}
+
+// "Data inválida: <texto>" in the program's message box, and the focus back
+// on the editor once the event that moved it is over.
+void RecusarData(QWidget* editor, const QString& texto) {
+  ui::MessageRequest pedido;
+  pedido.text = "Data inválida: " + texto.toStdString();
+  pedido.title = "Aviso";
+  pedido.buttons = {"OK"};
+  if (const ui::MessageHandler& handler = ui::CurrentMessageHandler()) handler(pedido);
+  else QMessageBox::warning(editor, QString::fromStdString(pedido.title), QString::fromStdString(pedido.text));
+  QTimer::singleShot(0, editor, [editor] { editor->setFocus(Qt::OtherFocusReason); });
+}
 
 }  // namespace
 
@@ -38,6 +59,17 @@ void TDateEdit::Preparar() {
 void TDateEdit::IrParaOInicio() {
   setSelectedSection(sectionAt(0));
   digitos_.clear();
+}
+
+bool TDateEdit::TextoEhData() const {
+  return QDate::fromString(lineEdit()->text(), QString::fromLatin1(kFormato)).isValid();
+}
+
+void TDateEdit::focusOutEvent(QFocusEvent* event) {
+  // Left to itself the editor would put back a date it held before: a text
+  // that is no date stays as typed, for the user to correct.
+  if (TextoEhData()) return QDateEdit::focusOutEvent(event);
+  if (SaiuParaOutroCampo(*event)) RecusarData(this, lineEdit()->text());
 }
 
 void TDateEdit::focusInEvent(QFocusEvent* event) {
@@ -61,6 +93,10 @@ bool TDateEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDateEdit::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !TextoEhData()) {
+    event->accept();
+    return RecusarData(this, lineEdit()->text());
+  }
   if (Separador(*event) && avancou_) {
     avancou_ = false;
     event->accept();
@@ -68,6 +104,7 @@ void TDateEdit::keyPressEvent(QKeyEvent* event) {
   }
   const Section antes = currentSection();
   if (Digito(*event)) {
+    if (digitos_.isEmpty()) antesDeDigitar_ = date();
     if (digitos_.isEmpty() && antes != DaySection) digitos_ = QStringLiteral("-");  // not typed from the day
     digitos_ += event->text();
   } else if (!Separador(*event)) {
@@ -83,7 +120,14 @@ void TDateEdit::keyPressEvent(QKeyEvent* event) {
   avancou_ = Digito(*event) && currentSection() != antes;
   if (digitos_.size() == 8) {
     const QDate digitada = QDate::fromString(digitos_, QStringLiteral("ddMMyyyy"));
-    if (digitada.isValid()) setDate(digitada);
+    if (digitada.isValid()) return setDate(digitada);
+    // The editor, part by part, cut the day to the month ("28/02/2027") and
+    // cannot hold the date as typed: it is refused by name, and the editor
+    // holds the date it had before, its day ready to be typed again.
+    const QString digitado = digitos_.left(2) + '/' + digitos_.mid(2, 2) + '/' + digitos_.mid(4);
+    setDate(antesDeDigitar_);
+    IrParaOInicio();
+    RecusarData(this, digitado);
   }
 }
 
@@ -106,6 +150,16 @@ void TMaskedDateEdit::focusInEvent(QFocusEvent* event) {
   entrouPeloMouse_ = event->reason() == Qt::MouseFocusReason;
   if (!entrouPeloMouse_ && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
     IrParaOInicio();
+}
+
+void TMaskedDateEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  // Empty is no date and allowed; digits that make no date are refused.
+  rtl::TDateTime data;
+  if (!SaiuParaOutroCampo(*event) || !displayText().contains(QRegularExpression(QStringLiteral("[0-9]"))) ||
+      LerData(*this, data))
+    return;
+  RecusarData(this, displayText());
 }
 
 void TMaskedDateEdit::mousePressEvent(QMouseEvent* event) {

@@ -5,7 +5,10 @@
 // its first digit fills it from the day on, with or without the slashes
 // ("01/11/2026", "01112026"; the calendar editor also takes "1/11/2026" and
 // dots or dashes for slashes); a second click places the cursor where it
-// falls, to change one part only.
+// falls, to change one part only. A typed date that does not exist
+// (31/02/2027) is refused with a message naming it, and the focus stays: the
+// masked editor keeps the text as typed; the calendar editor, which holds
+// only real dates, keeps the date it had, never one the typing made up.
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -22,12 +25,15 @@ public:
 
 protected:
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void Preparar();
   void IrParaOInicio();
+  // The text shown is a date of the calendar.
+  bool TextoEhData() const;
 
   bool entrouPeloMouse_ = false;
   // The last digit filled its part and moved on: a slash typed next only
@@ -37,6 +43,7 @@ private:
   // where the editor, part by part, would have cut its day to the month
   // shown before ("31" over April).
   QString digitos_;
+  QDate antesDeDigitar_;  // the date held when those digits began
 };
 
 class TMaskedDateEdit : public QLineEdit {
@@ -46,6 +53,7 @@ public:
 
 protected:
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
 private:

@@ -2,9 +2,9 @@
 // The program speaks Brazilian Portuguese, Qt's own dialogs and calendars
 // included: Qt's translations of its standard texts ("Salvar como",
 // "Cancelar"), the pt_BR locale for month and day names, dates and numbers,
-// and the file dialog's dates in that locale. Set up right after the
-// application object is created and before any window, by the program and
-// by the screen tests.
+// and the file dialogs' dates in that locale (platform/ui/DialogoArquivo.h).
+// Set up right after the application object is created and before any
+// window, by the program and by the screen tests.
 
 #include <string>
 

@@ -394,7 +394,7 @@ void InserirCabecalho(db::TConnection& c, std::int64_t handle, std::int64_t codi
   const int natop = imp.Prod.empty() ? 0 : CFOPNumero(c, imp.Prod.back().CFOP);
   db::InsertRow(c, "TNOTA",
           {{"HANDLE", handle}, {"CODIGO", codigo}, {"FK_CLIENTE", e.TCLIENTE}, {"FK_EMITENTE", op.Empresa},
-           {"FK_NATOP", natop}, {"NINDFORMAPAGAMENTO", Inteiro(e.indPag)}, {"NSERIE", Texto(e.serie)},
+           {"FK_NATOP", natop}, {"NINDFORMAPAGAMENTO", e.FormaPagamento}, {"NSERIE", Texto(e.serie)},
            {"NUMERONF", e.nNF}, {"DDATAEMIT", DateOrNull(e.dEmi)}, {"DDATAENTSAIDA", DateOrNull(e.dSaiEnt)}, {"CTIPONFE", "2"},
            {"CTIPOIMPRESSAO", Texto(e.tpImp)}, {"CFINALIDADEEMISSAO", Texto(e.finNFe)},
            {"CMODELONF", Texto(e.modelo)}, {"CMOVIMENTACAO", "S"}, {"NREGIMETRIBUTACAO", op.RegimeTributario},

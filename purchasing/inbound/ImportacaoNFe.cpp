@@ -228,6 +228,20 @@ void PreencherTotaisETransporte(TEmitenteImportacao& e, const nfe::TNFe& n, cons
   e.cMunTransp = ctx.CodigoCidade && !e.xMun_TRANSP.empty() ? ctx.CodigoCidade(e.xMun_TRANSP) : 0;
 }
 
+// An instalment due after the issue day makes the note one on credit, as a
+// payment or (before layout 4.00) the head marked so; the head's "other"
+// stands; anything else was paid in cash.
+int FormaPagamento(const nfe::TNFe& n, const std::vector<TDupImportacao>& parcelas) {
+  using nfe::TdfIndicadorPagamento;
+  const double emissao = n.Ide.dEmi.DateOnly().Value();
+  for (const TDupImportacao& d : parcelas)
+    if (d.dVenc.DateOnly().Value() > emissao) return 2;
+  if (n.Ide.indPag == TdfIndicadorPagamento::ipPrazo) return 2;
+  for (int i = 0; i < n.pag.Count(); ++i)
+    if (n.pag.Items(i).indPag == TdfIndicadorPagamento::ipPrazo) return 2;
+  return n.Ide.indPag == TdfIndicadorPagamento::ipOutras ? 3 : 1;
+}
+
 }  // namespace
 
 int TEmitenteImportacao::QtdVolumes() const {
@@ -300,6 +314,7 @@ TImportacaoNFe PreencherImportacao(nfe::NotaFiscal& nota, const TContextoImporta
     const auto& d = n.Cobr.Dup.Items(i);
     r.Dup.push_back({d.nDup, d.dVenc, D(d.vDup)});
   }
+  e.FormaPagamento = FormaPagamento(n, r.Dup);
   e.InfAdic = n.InfAdic.infCpl;
   r.XML = nota.XMLOriginal();
   return r;

@@ -43,6 +43,9 @@ struct TEmitenteImportacao {
   };
   std::vector<TVolume> Volumes;
   std::string chNFe, xMotivo, cNF, natOp, indPag, modelo, serie;
+  // The payment form as the note's head stores it (NINDFORMAPAGAMENTO: 1 in
+  // cash, 2 on credit, 3 other), from its instalments and indicators.
+  int FormaPagamento = 1;
   int nNF = 0;
   rtl::TDateTime dEmi, dSaiEnt, hSaiEnt;
   std::string tpNF, finNFe, nProt, tpImp, tpEmis;

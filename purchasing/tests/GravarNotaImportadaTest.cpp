@@ -191,6 +191,36 @@ TEST_F(GravarNotaImportadaTest, SemGTINNaoViraCodigoDeBarrasDoProduto) {
   }
 }
 
+// The note's payment form comes from what it says of its payment: an
+// instalment due after the issue day (15 March) is a purchase on credit.
+TEST_F(GravarNotaImportadaTest, FormaDePagamentoVemDasParcelasDaNota) {
+  struct Caso {
+    const char* nome;
+    int diasAteAParcela;  // -1: no instalment
+    nfe::TdfIndicadorPagamento indicador;
+    int forma;
+  } casos[] = {{"sem parcela", -1, nfe::TdfIndicadorPagamento::ipNenhum, 1},
+               {"parcela no dia da emissão", 0, nfe::TdfIndicadorPagamento::ipNenhum, 1},
+               {"parcela 24 dias depois", 24, nfe::TdfIndicadorPagamento::ipNenhum, 2},
+               {"pagamento a prazo sem parcelas", -1, nfe::TdfIndicadorPagamento::ipPrazo, 2}};
+  int numero = 800;
+  for (const Caso& c : casos) {
+    const std::string xml = NotaDoFornecedor(++numero, [&](nfe::TNFe& n) {
+      Fechar(n);
+      n.pag.Items(0).indPag = c.indicador;
+      if (c.diasAteAParcela < 0) return;
+      auto& d = n.Cobr.Dup.New();
+      d.nDup = "001";
+      d.dVenc = n.Ide.dEmi.DateOnly().IncDay(c.diasAteAParcela);
+      d.vDup = n.Total.ICMSTot.vNF;
+    });
+    TImportacaoNFe imp = Preparar(xml, {invoicing_test::kOleo});
+    TPassoProdutos(Conn(), imp).Avancar();
+    const std::int64_t nota = GravarNotaImportada(Conn(), imp, Opcoes());
+    EXPECT_EQ(Inteiro("SELECT NINDFORMAPAGAMENTO FROM TNOTA WHERE HANDLE = :H", {{"H", nota}}), c.forma) << c.nome;
+  }
+}
+
 TEST_F(GravarNotaImportadaTest, FalhaNoMeioDaGravacaoNaoDeixaNada) {
   const std::string xml = NotaDoFornecedor(701, [](nfe::TNFe& n) { Fechar(n, {{"1", 10.5}, {"2", 10.5}}); });
   TImportacaoNFe imp = Preparar(xml, {invoicing_test::kOleo});

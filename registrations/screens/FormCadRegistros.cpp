@@ -725,4 +725,53 @@ TFormCadCFOPNew::TFormCadCFOPNew(core::Tdm& dm, TdmCadastros& cad, QWidget* pare
   setObjectName("FormCadCFOPNew");
 }
 
+// ---------------------------------------------------------------- single-phase fuels
+
+namespace {
+TDefinicaoRegistro DefinicaoAnpMono() {
+  TCampoRegistro icms = NovoCampo("ICMS", QStringLiteral("ICMS por Unidade (R$)"), T::Decimal);
+  icms.Decimais = 4;
+  TDefinicaoRegistro d = Registro(
+      "Cadastro de Combustíveis Monofásicos", "COD_ANP_MONO", "COD",
+      {{"CÓDIGO ANP", "COD", P::Prefixo}, {"PRODUTO", "PRODUTO", P::Prefixo}}, "COD",
+      {{"COD", "Código ANP", 12}, {"PRODUTO", "Produto", 40}, {"ICMS", "ICMS por Unidade", 12},
+       {"UNIDADE", "Unidade", 6}, {"VIGENCIA_INICIO", "Vigência", 10}},
+      {NovoCampo("COD", QStringLiteral("Código ANP")), Maiusculo("PRODUTO", "Produto"), icms,
+       Maiusculo("UNIDADE", "Unidade"), NovoCampo("VIGENCIA_INICIO", QString::fromUtf8("Vigência a partir de"), T::Data),
+       NovoCampo("NORMA", QStringLiteral("Norma"))},
+      {{"COD", "Favor Preencher o Código ANP"},
+       {"PRODUTO", "Favor Preencher o Produto"},
+       {"ICMS", "Favor Preencher o ICMS por Unidade"},
+       {"UNIDADE", "Favor Preencher a Unidade"}},
+      "Combustível Monofásico");
+  d.ChaveDigitada = true;
+  return d;
+}
+}  // namespace
+
+TFormCadAnpMonoNew::TFormCadAnpMonoNew(core::Tdm& dm, TdmCadastros& cad, QWidget* parent)
+    : TFormCadDoModulo(dm, cad, DefinicaoAnpMono(), cad.qryAnpMonoI, cad.qryAnpMonoE, parent) {
+  setObjectName("FormCadAnpMonoNew");
+  Linha("COD")->setMaxLength(9);
+  Linha("UNIDADE")->setMaxLength(6);
+  Linha("NORMA")->setMaxLength(200);
+}
+
+bool TFormCadAnpMonoNew::ChecagemExtra() {
+  const std::string codigo = rtl::Trim(Linha("COD")->text().toStdString());
+  const rtl::Variant anp = ComandoInserir().Connection().StatementConnection().ExecScalar(
+      "SELECT COUNT(*) FROM COD_ANP WHERE COD = :COD", {{"COD", codigo}});
+  if (anp.AsInteger() == 0) {
+    Aviso("Código ANP não Encontrado.");
+    Linha("COD")->setFocus();
+    return false;
+  }
+  if (Valor("ICMS").AsFloat() <= 0) {
+    Aviso("O ICMS por unidade deve ser maior que zero.");
+    Linha("ICMS")->setFocus();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace registrations

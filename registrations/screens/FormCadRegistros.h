@@ -4,7 +4,8 @@
 // product groups with their sub-groups, units, conversion factors, spec
 // sheets with their fields, customer types, vehicle makes and models, price
 // tables with their products, expense types, accounts, payment forms, the
-// chart of accounts with its tax-file settings, cost centres and CFOP.
+// chart of accounts with its tax-file settings, cost centres, CFOP and the
+// fuels of the single-phase ICMS.
 // A picker's caller reads the chosen row of SQLPesquisa (its key and
 // DESCRICAO).
 
@@ -200,6 +201,20 @@ public:
 
 protected:
   TColunasValores ValoresDerivados() override { return {{"BATIVO", 1}}; }
+};
+
+// The fuels of the single-phase ICMS (COD_ANP_MONO): the amount per unit of
+// each ANP code, which the accountant corrects every January, with its unit,
+// the day it applies from and the agreement.
+class TFormCadAnpMonoNew : public TFormCadDoModulo {
+  Q_OBJECT
+public:
+  TFormCadAnpMonoNew(core::Tdm& dm, TdmCadastros& cad, QWidget* parent = nullptr);
+
+protected:
+  // The code must be one of the ANP table's (the NF-e writes its text) and
+  // the amount above zero.
+  bool ChecagemExtra() override;
 };
 
 // Opens a registry screen as a picker; true when a row was chosen, which is

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/DadosReferencia.h"
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/ui/DataSetModel.h"
 #include "registrations/ProdutoCadastro.h"
@@ -196,6 +197,29 @@ TEST_F(FormCadProdutoTest, SaveChecksRunInOrder) {
   f->SairDoCodigo(f->ClassFisc);
   f->Ac_Salvar->trigger();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS"), 2) << Ultima();
+}
+
+// With the official single-phase table a new installation loads, a gasoline
+// under CST 61 saves: the station no longer falls back to CST 60.
+TEST_F(FormCadProdutoTest, UmaGasolinaComCST61SalvaComATabelaMonofasicaOficial) {
+  core::AtualizarDadosReferencia(Conn());
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  Preencher(*f);
+  f->cbxTipo->setCurrentIndex(2);
+  f->EditDescricao->clear();
+  QTest::keyClicks(f->EditDescricao, "GASOLINA COMUM");
+  f->Unidade.Edit->setText("LT");
+  f->ClassFisc.Edit->setText("6");
+  f->SairDoCodigo(f->ClassFisc);
+  ASSERT_EQ(f->vCSTICMS, "61");
+  f->CFOP.Edit->setText("5656");
+  f->NCM.Edit->setText("27101259");
+  f->CEST.Edit->setText("0600600");
+  QTest::keyClicks(f->CodANP.Edit, "320102001");
+  f->Ac_Salvar->trigger();
+  EXPECT_FALSE(f->Editando()) << Ultima();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS WHERE CODANP = '320102001' AND ICMS_CST = '61'"), 1) << Ultima();
 }
 
 TEST_F(FormCadProdutoTest, TheTaxColumnsComeFromTheClassificationAtEachSave) {

@@ -8,10 +8,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/PasswordHash.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/ui/DataSetModel.h"
 #include "registrations/screens/EditoresCadastro.h"
 #include "registrations/screens/FormCadBandeiras.h"
@@ -210,6 +212,52 @@ TEST_F(FormCadRegistrosTest, SavesLeaveTheColumnsTheScreensDoNotEdit) {
   cfop->EditPesquisa->setText("54");
   cfop->btnPesquisa->click();
   EXPECT_EQ(cfop->SQLPesquisa.RecordCount(), 2);
+}
+
+// The accountant keeps the single-phase fuels: a code the ANP table lacks
+// and an amount of zero are refused; January's new amount is typed over the
+// old one with the day it applies from.
+TEST_F(FormCadRegistrosTest, CombustiveisMonofasicosCorrigidosPeloContador) {
+  Conn().ExecSQL("INSERT INTO COD_ANP_MONO (COD, PRODUTO, ICMS, UNIDADE, VIGENCIA_INICIO, NORMA) VALUES "
+                 "('320102001', 'GASOLINA C COMUM', 1.57, 'LT', :D, 'Convênio ICMS 15/2023')",
+                 {{"D", rtl::TDateTime::EncodeDate(2026, 1, 1)}});
+  auto f = Abrir<TFormCadAnpMonoNew>();
+  const auto digitar = [&f](const char* coluna, const char* texto) {
+    QLineEdit* edit = f->Linha(coluna);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->setFocus();
+    QTest::keyClicks(edit, texto);
+  };
+  f->Ac_Incluir->trigger();
+  f->Ac_Salvar->trigger();
+  EXPECT_EQ(Ultima(), "Favor Preencher o Código ANP");
+  digitar("COD", "999999999");
+  digitar("PRODUTO", "oleo diesel b s10");
+  digitar("ICMS", "1,17");
+  digitar("UNIDADE", "LT");
+  f->Ac_Salvar->trigger();
+  EXPECT_EQ(Ultima(), "Código ANP não Encontrado.");
+  digitar("COD", "820101034");
+  digitar("ICMS", "-1");
+  f->Ac_Salvar->trigger();
+  EXPECT_EQ(Ultima(), "O ICMS por unidade deve ser maior que zero.");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM COD_ANP_MONO"), 1) << "nothing saved while refused";
+  digitar("ICMS", "1,17");
+  f->Ac_Salvar->trigger();
+  ASSERT_FALSE(f->Editando()) << Ultima();
+  EXPECT_EQ(Valor("SELECT PRODUTO || ' ' || UNIDADE FROM COD_ANP_MONO WHERE COD = '820101034'").AsString(),
+            "OLEO DIESEL B S10 LT");
+
+  Editar(*f, "COD", "320102001");
+  digitar("ICMS", "1,6234");
+  digitar("VIGENCIA_INICIO", "01012027");
+  f->Ac_Salvar->trigger();
+  ASSERT_FALSE(f->Editando()) << Ultima();
+  EXPECT_DOUBLE_EQ(Valor("SELECT ICMS FROM COD_ANP_MONO WHERE COD = '320102001'").AsFloat(), 1.6234);
+  EXPECT_EQ(Valor("SELECT VIGENCIA_INICIO FROM COD_ANP_MONO WHERE COD = '320102001'").AsDateTime().ToIsoDate(),
+            "2027-01-01");
+  EXPECT_EQ(Valor("SELECT NORMA FROM COD_ANP_MONO WHERE COD = '320102001'").AsString(), "Convênio ICMS 15/2023");
 }
 
 TEST_F(FormCadRegistrosTest, KeyEditsNeverOrphanTheirReferences) {

@@ -14,6 +14,7 @@
 
 #include "core/Exec.h"
 #include "core/dm.h"
+#include "platform/db/Dialect.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/MemoryDataSource.h"
 #include "platform/report/Section.h"
@@ -162,7 +163,7 @@ void TFrmRelVendasGeral::AbrirSecoes() {
       " LEFT JOIN (SELECT T.NRTANQUE, SUM(T.QTD) AS ENTRADA FROM TNOTATANQUE T"
       " INNER JOIN TNOTA N ON N.HANDLE = T.TNOTA WHERE N.ID_CONTRIBUINTE = :ID_CONTRIBUINTE"
       " AND N.DDATAEMIT >= :T1 AND N.DDATAEMIT < :T2 GROUP BY T.NRTANQUE) E"
-      " ON E.NRTANQUE = CAST(B.NRTANQUE AS VARCHAR(3))"
+      " ON E.NRTANQUE = " + db::Dialect::ThreeDigits("B.NRTANQUE") +
       " WHERE H.DATA BETWEEN :D1 AND :D2 AND COALESCE(H.CUPOM, '') <> 'F'"
       " AND B.ID_CONTRIBUINTE = :ID_CONTRIBUINTE" + produto + horaAbastecimento +
       ") X GROUP BY ID, descricao, ENTRADA ORDER BY descricao");

@@ -46,6 +46,20 @@ QLabel* Painel(QWidget* pai, QGridLayout* grade, int coluna, const char* titulo,
   return valor;
 }
 
+// The due date typed in the input box. A text that is no date (31/02/2027)
+// is told and asked again as it was typed; nullopt when the box is closed.
+std::optional<QDate> PerguntarVencimento(QWidget* pai, const QDate& proposta) {
+  std::string texto = S(proposta.toString("dd/MM/yyyy"));
+  for (;;) {
+    const std::optional<std::string> resposta = Perguntar(pai, "Informe o vencimento", "Informe o vencimento", texto);
+    if (!resposta) return std::nullopt;
+    rtl::TDateTime data;
+    if (rtl::TryStrToDate(rtl::Trim(*resposta), data)) return QDate(data.Year(), data.Month(), data.Day());
+    Erro("Data inválida: " + rtl::Trim(*resposta));
+    texto = *resposta;
+  }
+}
+
 }  // namespace
 
 // ======================================================================= small dialogs
@@ -408,14 +422,9 @@ void TFormConfirmaPedido::btnValeClick() {
   std::vector<TParcela> parcelas;
   if (Pergunta("Escolha a opção desejada para incluir a dívida", {"A VISTA", "PARCELADO"}) == 0) {
     const QDate hojePc = QDate::currentDate();
-    const std::optional<std::string> resposta =
-        Perguntar(this, "Informe o vencimento", "Informe o vencimento", S(hojePc.toString("dd/MM/yyyy")));
-    if (!resposta) return;
-    QDate data = QDate::fromString(Q(rtl::Trim(*resposta)), "dd/MM/yyyy");
-    if (!data.isValid()) {
-      const rtl::DateParts p = hoje.DecodeDate();
-      data = QDate(p.year, p.month, p.day);
-    }
+    const std::optional<QDate> vencimento = PerguntarVencimento(this, hojePc);
+    if (!vencimento) return;
+    const QDate data = *vencimento;
     if (data < hojePc.addDays(-30) || data > hojePc.addDays(90)) {
       Erro("Data inválida");
       return;

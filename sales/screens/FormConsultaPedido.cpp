@@ -101,6 +101,7 @@ private:
 
 TFormConsultaPedido::TFormConsultaPedido(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent)
     : TFormPadrao(dm, parent), pedido_(pedido) {
+  SemTeclasDoFormulario();  // Enter in the search text searches
   ActionManager1 = new core::TActionManager(this);
   acLancamento = ActionManager1->Add("acLancamento", QString::fromUtf8("LANÇAMENTO (F4)"), 69, kGrupoMovimento,
                                      [this](core::TAction&) { acLancamentoExecute(); });
@@ -397,7 +398,6 @@ void TFormConsultaPedido::MostrarRequisitos(bool caixaTurno) {
   LabelRequisitos->setVisible(!falta.isEmpty());
 }
 
-void TFormConsultaPedido::FormKeyPress(QChar& Key) { Key = QChar(); }
 
 // ======================================================================= list
 

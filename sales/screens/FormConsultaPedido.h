@@ -82,8 +82,6 @@ public:
   // ---- operations
   void FormShow() override;
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;
-  // Enter and Esc do nothing on the desk.
-  void FormKeyPress(QChar& Key) override;
 
   // Builds and opens the list; a search text that does not fit its field
   // is told and leaves the list as it was.

@@ -172,9 +172,12 @@ void TFormNovoPedido2::FormKeyPress(QChar& Key) {
   }
   if (GridProdutos->isVisible()) {
     Key = QChar();
-    if (focusWidget() == GridProdutos || sqlProdutos.RecordCount() == 1) return EscolherProdutoDaGrade();
+    if (focusWidget() == GridProdutos) return EscolherProdutoDaGrade();
+    const std::string texto = rtl::Trim(S(editBarras->text()));
+    // A product's code typed is that product, whatever the live search lists.
+    if (sqlProdutos.RecordCount() == 1 && !produtos_.CodigoDeProduto(texto)) return EscolherProdutoDaGrade();
     long long codigo = 0;
-    if (rtl::TryStrToInt(rtl::Trim(S(editBarras->text())), codigo) && codigo > 0) {
+    if (rtl::TryStrToInt(texto, codigo) && codigo > 0) {
       MostrarPesquisa(false);
       editBarrasExit();
     }

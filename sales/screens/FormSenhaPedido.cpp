@@ -32,13 +32,21 @@ TFormSenhaPedido::TFormSenhaPedido(core::Tdm& dm, QWidget* parent) : TFormPadrao
   moldura.Layout->addLayout(corpo);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-  connect(Password, &QLineEdit::returnPressed, this, &QDialog::accept);
 }
 
 void TFormSenhaPedido::FormShow() {
   TFormPadrao::FormShow();
   LabelTitulo->setText(windowTitle());
   Password->setFocus();
+}
+
+void TFormSenhaPedido::FormKeyPress(QChar& Key) {
+  if (Key == QChar(kEnter) && focusWidget() == Password) {
+    Key = QChar();
+    accept();
+    return;
+  }
+  TFormPadrao::FormKeyPress(Key);
 }
 
 bool SenhaVendedorConfere(const std::string& digitada, const std::string& armazenada) {

@@ -23,6 +23,8 @@ public:
   QPushButton* btnCancelar;
 
   void FormShow() override;
+  // Enter in the password confirms it, as "OK" does.
+  void FormKeyPress(QChar& Key) override;
 };
 
 // Whether the typed password is the one whose salted hash the seller has.

@@ -51,6 +51,7 @@ long long Numero(const QLineEdit* editor) {
 TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFormPadrao(dm, parent), pedido_(pedido) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormTroca", {900, 560}, [this] { reject(); });
   setWindowTitle(QString::fromUtf8("Devolução / Troca de Mercadoria"));
+  SemTeclasDoFormulario();  // Enter in "Cliente" keeps its own meaning
   LabelTitulo = moldura.Titulo;
   MostrarNota = [](report::TPreparedReport& nota) {
     report::TOutputRequest pedidoSaida;
@@ -92,6 +93,9 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
                         {"DESCRICAO_ADIC", "Complemento", 20},
                         {"QTD", "Qtd.", 8},
                         {"TOTAL", "Valor Troca", 10}});
+  // How much of each line comes back is typed in its cells.
+  Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed);
   moldura.Layout->addWidget(Grid, 1);
 
   auto* botoes = new QHBoxLayout();
@@ -115,7 +119,6 @@ void TFormTroca::FormShow() {
   pedido_.Item.EmptyDataSet();
 }
 
-void TFormTroca::FormKeyPress(QChar& Key) { Key = QChar(); }
 
 bool TFormTroca::ClienteValido() {
   const long long codigo = Numero(EditCliente);

@@ -43,8 +43,6 @@ public:
   std::function<void(report::TPreparedReport&)> MostrarNota;
 
   void FormShow() override;
-  // No Enter-to-next and no Esc-to-close here.
-  void FormKeyPress(QChar& Key) override;
 
   // Enter in "Cliente": the customer looked up by its code.
   void EditClienteEnter();

@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <deque>
 
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/report/PdfExport.h"
+#include "platform/ui/DataSetModel.h"
 #include "sales/CalculosPedido.h"
 #include "sales/Devolucao.h"
 #include "sales/FechamentoPedido.h"
@@ -223,6 +225,48 @@ TEST_F(FormTrocaTest, TheDeskOpensTheReturnThatSavesOnYesAndPrintsTheCreditGrant
   const std::size_t credito = texto.find("VALOR DO CRÉDITO");
   ASSERT_NE(credito, std::string::npos);
   EXPECT_NE(texto.find("40,00", credito), std::string::npos) << "the credit granted, not the goods' value";
+}
+
+// Every field takes what is typed; Enter neither moves on nor closes (in
+// "Cliente" it looks the customer up), and Esc leaves the screen open.
+TEST_F(FormTrocaTest, FieldsTakeTypedKeysWhileEnterAndEscMeanNothing) {
+  testing_ui::MessageRecorder mensagens;
+  const long long id = VendaPaga();
+  sales::TFormTroca troca(Dm(), Pedido());
+  troca.show();
+  troca.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&troca));
+  for (QLineEdit* campo : {troca.pCOO, troca.pECF, troca.pNumero}) {
+    campo->setFocus();
+    QTest::keyClicks(campo, "12");
+    EXPECT_EQ(campo->text().toStdString(), "12") << campo->objectName().toStdString();
+    QTest::keyClick(campo, Qt::Key_Return);
+    EXPECT_EQ(troca.focusWidget(), campo) << "Enter moved on from " << campo->objectName().toStdString();
+    QTest::keyClick(campo, Qt::Key_Escape);
+    EXPECT_TRUE(troca.isVisible()) << "Esc closed the screen";
+    campo->clear();
+  }
+  troca.pNumero->setFocus();
+  QTest::keyClicks(troca.pNumero, QString::number(id));
+  troca.EditCliente->setFocus();
+  QTest::keyClicks(troca.EditCliente, QString::number(cliente_));
+  QTest::keyClick(troca.EditCliente, Qt::Key_Return);
+  EXPECT_EQ(troca.NomeCliente->text().toStdString(), "ANA LIMA");
+  EXPECT_EQ(troca.EditCliente->selectedText(), QString::number(cliente_));
+  troca.BtnPesquisar->click();
+  ASSERT_EQ(Pedido().Item.RecordCount(), 1);
+
+  // The return's complement is typed in its grid cell.
+  const int complemento = troca.Grid->Modelo()->ColumnOfField("DESCRICAO_ADIC");
+  ASSERT_GE(complemento, 0);
+  troca.Grid->setFocus();
+  troca.Grid->setCurrentIndex(troca.Grid->model()->index(0, complemento));
+  // Each key reaches what has the focus: the grid, then the cell's editor it opened.
+  for (const QChar c : QStringLiteral("AZUL")) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();  // the cell's editor hands its text over once the key is done
+  EXPECT_EQ(Pedido().Item.FieldByName("DESCRICAO_ADIC").AsString(), "AZUL");
+  EXPECT_TRUE(troca.isVisible());
 }
 
 TEST_F(FormTrocaTest, ANoteWithoutCustomerPaysALaterClosingOfAnyCustomer) {

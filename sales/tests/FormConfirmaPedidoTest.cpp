@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <cmath>
 #include <deque>
 
 #include "core/DadosReferencia.h"
@@ -171,6 +173,40 @@ TEST_F(FormConfirmaPedidoTest, CreditSaleWithinAndBeyondTheLimit) {
   EXPECT_TRUE(Pago(id));
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA WHERE VALE = :V", {{"V", "PED." + std::to_string(id)}}), 2);
   EXPECT_EQ(Audit().ExecScalar("SELECT COUNT(*) FROM LOG WHERE ID_USUARIO = :U", {{"U", kSupervisor}}).AsInteger(), 1);
+}
+
+// A due date typed that does not exist is refused with its message and
+// asked again as it was typed; it never becomes today.
+TEST_F(FormConfirmaPedidoTest, AnImpossibleDueDateIsAskedAgainAsTyped) {
+  testing_ui::MessageRecorder mensagens;
+  const QDate vencimento = QDate::currentDate().addDays(10);
+  std::deque<QString> digitados = {QStringLiteral("31/02/2027"), vencimento.toString("dd/MM/yyyy")};
+  std::vector<QString> propostas;
+  testing_ui::ModalAnswerer caixas;
+  caixas.On<QInputDialog>([&](QInputDialog& caixa) {
+    propostas.push_back(caixa.textValue());
+    if (digitados.empty()) return static_cast<int>(QDialog::Rejected);
+    caixa.show();
+    auto* linha = caixa.findChild<QLineEdit*>();
+    linha->setFocus();
+    linha->selectAll();
+    QTest::keyClicks(linha, digitados.front());
+    digitados.pop_front();
+    caixa.hide();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  const long long id = NovoPedido(90);
+  auto tela = Abrir(id);
+  mensagens.Script({0});  // "A VISTA"
+  Pagar(*tela, "90,00", &sales::TFormConfirmaPedido::btnValeClick);
+  EXPECT_TRUE(mensagens.Saw("Data inválida: 31/02/2027"));
+  ASSERT_EQ(propostas.size(), 2u);
+  EXPECT_EQ(propostas[1], QStringLiteral("31/02/2027")) << "the text typed is kept";
+  ASSERT_TRUE(Pago(id));
+  const rtl::TDateTime devido =
+      Valor("SELECT DVENCIMENTO FROM TNOTADUPLICATA WHERE VALE = :V", {{"V", "PED." + std::to_string(id)}}).AsDateTime();
+  EXPECT_DOUBLE_EQ(std::floor(devido.Value()),
+                   rtl::TDateTime::EncodeDate(vencimento.year(), vencimento.month(), vencimento.day()).Value());
 }
 
 TEST_F(FormConfirmaPedidoTest, InstalmentsAddUpAndADateOutOfRangeIsRefused) {

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <deque>
 
 #include "core/screens/base/FormLogin.h"
@@ -150,6 +151,35 @@ TEST_F(FormNovoPedidoTest, ItemsAreFoundByCodeBarCodeReferenceAndName) {
   EXPECT_EQ(Pedido().cdsItem.FieldByName("ITEM").AsInteger(), 5);
 }
 
+// A product's code keyed and Enter is that product, even while the live
+// search lists another whose bar code or name contains the digits; a text
+// that is no product's code takes the live search's only row.
+TEST_F(FormNovoPedidoTest, AKeyedCodeIsThatProductWhateverTheLiveSearchLists) {
+  testing_ui::MessageRecorder mensagens;
+  const long long gasolina = NovoProduto("GASOLINA COMUM", 6.49);
+  NovoProduto("REFRIGERANTE 2L", 9, "7891000100103");
+  const long long agua = NovoProduto("AGUA MINERAL", 3);
+  NovoProduto("COPO 350ML", 1);
+  ASSERT_EQ(gasolina, 1);
+  ASSERT_EQ(agua, 3);
+  auto tela = Abrir("P");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+  struct Caso {
+    const char* digitado;
+    const char* vendido;
+  };
+  for (const Caso& c : {Caso{"1", "GASOLINA COMUM"}, Caso{"3", "AGUA MINERAL"}, Caso{"350", "COPO 350ML"},
+                        Caso{"REFRI", "REFRIGERANTE 2L"}}) {
+    Pedido().cdsItem.EmptyDataSet();
+    textos_ = {"1"};
+    tela->editBarras->setFocus();
+    QTest::keyClicks(tela->editBarras, c.digitado);
+    QTest::keyClick(tela->editBarras, Qt::Key_Return);
+    ASSERT_EQ(Pedido().cdsItem.RecordCount(), 1) << c.digitado << testing::PrintToString(mensagens.Texts());
+    EXPECT_EQ(Campo(0, "DESCRICAO"), c.vendido) << c.digitado;
+  }
+}
+
 TEST_F(FormNovoPedidoTest, TheCustomersTablePriceBecomesTheLinesDiscount) {
   testing_ui::MessageRecorder mensagens;
   const long long produto = NovoProduto("GALAO AGUA", 10);
@@ -289,6 +319,20 @@ TEST_F(FormNovoPedidoTest, ARowsSellerChangeNeedsTheSellersPassword) {
   tela->AlterarVendedor();
   EXPECT_EQ(Pedido().cdsItem.FieldByName("ID_VENDEDOR").AsInteger(), outro);
   EXPECT_EQ(Pedido().cdsItem.FieldByName("NOMEVENDEDOR").AsString(), "BETO");
+}
+
+// The seller's password typed and Enter confirms it, as in the quantity box.
+TEST_F(FormNovoPedidoTest, EnterConfirmsTheSellersPassword) {
+  sales::TFormSenhaPedido senha(Dm());
+  senha.show();
+  senha.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&senha));
+  ASSERT_EQ(senha.focusWidget(), senha.Password);
+  QTest::keyClicks(senha.Password, "1234");
+  QTest::keyClick(senha.Password, Qt::Key_Return);
+  EXPECT_FALSE(senha.isVisible());
+  EXPECT_EQ(senha.result(), QDialog::Accepted);
+  EXPECT_EQ(senha.Password->text().toStdString(), "1234");
 }
 
 // The seller look-up offers "Novo": the seller registration opens under its

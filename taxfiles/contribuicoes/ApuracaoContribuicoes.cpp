@@ -150,7 +150,9 @@ void TApuracaoContribuicoes::Soma(const TRegistroC100& documento, const TRegistr
 }
 
 void TApuracaoContribuicoes::Soma(const TRegistroC175& g) {
-  const Currency valor = Moeda(g.VL_OPR) - Moeda(g.VL_DESC);
+  // The group's amount is already net of its discount, which it states only
+  // for the record.
+  const Currency valor = Moeda(g.VL_OPR);
   Receita({CodigoCstPis(g.CST_PIS), valor, Moeda(g.VL_BC_PIS), Numero(g.ALIQ_PIS), Numero(g.QUANT_BC_PIS),
            Numero(g.ALIQ_PIS_QUANT), {}},
           {CodigoCstCofins(g.CST_COFINS), valor, Moeda(g.VL_BC_COFINS), Numero(g.ALIQ_COFINS),

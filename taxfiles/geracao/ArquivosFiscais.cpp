@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Rounding.h"
@@ -43,6 +44,40 @@ std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& 
 
 std::string SomenteNumeros(const std::string& texto) { return rtl::OnlyDigits(texto); }
 
+std::string IndicadorPagamento(long long forma) {
+  switch (forma) {
+    case 1: return "0";
+    case 3: return "9";
+    default: return "1";
+  }
+}
+
+std::string IndicadorFrete(const std::string& modalidade) {
+  const std::string m = rtl::Trim(modalidade);
+  return m.empty() ? "9" : m;
+}
+
+void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim) {
+  if (fim.DateOnly().Value() >= inicio.DateOnly().Value()) return;
+  throw EGeracaoInterrompida("O período termina antes de começar: a data final (" + rtl::DateToStr(fim) +
+                             ") é anterior à data inicial (" + rtl::DateToStr(inicio) +
+                             "). Corrija o período e gere o arquivo de novo.");
+}
+
+std::string AvisoDeVerificacoes(const std::string& arquivo, std::size_t avisos) {
+  return "Arquivo gerado com " + std::to_string(avisos) +
+         " aviso(s) de verificação, que o validador pode recusar: " + arquivo +
+         ". Corrija o que eles apontam e gere o arquivo de novo.";
+}
+
+void ConfereDataInventario(rtl::TDateTime inventario, rtl::TDateTime fim) {
+  if (inventario.DateOnly().Value() <= fim.DateOnly().Value()) return;
+  throw EGeracaoInterrompida("A data do inventário (" + rtl::DateToStr(inventario) +
+                             ") é posterior ao fim do período (" + rtl::DateToStr(fim) +
+                             "): o inventário do arquivo deve ser de uma data até o fim do período. Corrija a data "
+                             "do inventário e gere o arquivo de novo.");
+}
+
 void ParametrosPeriodo(db::TParams& params, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
   if (auto* p = params.FindParam("E")) p->SetAsInteger(empresa);
   if (auto* p = params.FindParam("D1")) p->SetAsDate(inicio.DateOnly());
@@ -68,9 +103,7 @@ bool PassoDeProgresso(int n, int total) {
 TCacheDaGeracao::TCacheDaGeracao(db::TCustomConnection& conexao) {
   db::TConnection& c = conexao.StatementConnection();
   if (c.Engine() != db::TEngine::SQLite) return;
-  anterior_ = c.ExecScalar("PRAGMA cache_size");
   mapeadoAntes_ = c.ExecScalar("PRAGMA mmap_size");
-  c.ExecSQL("PRAGMA cache_size = -65536");
   c.ExecSQL("PRAGMA mmap_size = " + std::to_string(kMapeado));
   conexao_ = &c;
 }
@@ -79,7 +112,6 @@ TCacheDaGeracao::~TCacheDaGeracao() {
   if (!conexao_) return;
   try {
     conexao_->ExecSQL("PRAGMA mmap_size = " + std::to_string(mapeadoAntes_.AsInteger()));
-    conexao_->ExecSQL("PRAGMA cache_size = " + std::to_string(anterior_.AsInteger()));
   } catch (const std::exception&) {
     // A connection lost meanwhile has no cache to give back.
   }
@@ -395,7 +427,7 @@ std::string Numeracao(std::string texto) {
 std::string SqlTanquesLmc() {
   auto soma = [](const char* tabela, const char* coluna) {
     return std::string("(SELECT SUM(X.") + coluna + ") FROM " + tabela +
-           " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = CAST(T.NRTANQUE AS VARCHAR(3)) AND "
+           " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = " + db::Dialect::ThreeDigits("T.NRTANQUE") + " AND "
            "(X.ID_CONTRIBUINTE = L.ID_CONTRIBUINTE OR X.ID_CONTRIBUINTE IS NULL))";
   };
   return "SELECT L.CODIGO_LMC, T.NRTANQUE, " + soma("LMC_ABERTURA", "QTD") + " AS ABERTURA, " +

@@ -48,6 +48,14 @@ std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& 
 // The digits of the text, in order.
 std::string SomenteNumeros(const std::string& texto);
 
+// What every file's C100 says of a note's payment and freight. The stored
+// payment form (NINDFORMAPAGAMENTO: 1 cash, 2 instalments, 3 other) as the
+// layout's IND_PGTO code: "0", "1" or "9", anything else instalments ("1").
+// The stored freight mode (CMODFRETE, the NF-e's modFrete) as IND_FRT's
+// code; no mode is "9", no freight, as the note's NF-e states it.
+std::string IndicadorPagamento(long long forma);
+std::string IndicadorFrete(const std::string& modalidade);
+
 // The statement's company :E and period :D1 to :D2, each when the statement
 // names it; :D2 is the day after the end, so that a time of day on the last
 // day still counts.
@@ -73,10 +81,10 @@ constexpr int kDocumentosPorParcela = 5000;
 // redrawing the screen for every document.
 bool PassoDeProgresso(int n, int total);
 
-// While a generation runs, an SQLite connection keeps up to 64 MB of the
-// file's pages in memory (the engine's default of 2 MB holds a small share
-// of a busy month, which the generation reads more than once); its own
-// setting comes back afterwards. Nothing changes on PostgreSQL.
+// While a generation runs, an SQLite connection maps up to 256 MB of the file
+// into memory (a busy month is read more than once, and the mapped pages are
+// read without a copy into the page cache); its own setting comes back
+// afterwards. Nothing changes on PostgreSQL.
 class TCacheDaGeracao {
 public:
   explicit TCacheDaGeracao(db::TCustomConnection& conexao);
@@ -87,7 +95,7 @@ public:
 private:
   static constexpr long long kMapeado = 256LL << 20;
   db::TConnection* conexao_ = nullptr;
-  rtl::Variant anterior_, mapeadoAntes_;
+  rtl::Variant mapeadoAntes_;
 };
 
 // A generation stopped: the file is not written, and the message says where
@@ -96,6 +104,18 @@ class EGeracaoInterrompida : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
+
+// The checks of a run's dates, made before anything is written: a period
+// whose end is before its start, and an inventory (H005) dated after the
+// period's end, which the validator refuses (an earlier one stands: the
+// inventory of 31 December goes in a later month's file). Each raises
+// EGeracaoInterrompida saying what to correct.
+void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim);
+void ConfereDataInventario(rtl::TDateTime inventario, rtl::TDateTime fim);
+
+// The final message of a run whose file was written but whose checks found
+// what the validator refuses: a warning, not a success.
+std::string AvisoDeVerificacoes(const std::string& arquivo, std::size_t avisos);
 
 // Where a generation stands, so that a stop names the record being built and
 // its document: "Registro C170 (item 2) da NF-e de entrada 123 série 1: Valor

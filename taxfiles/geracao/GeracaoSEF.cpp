@@ -124,6 +124,8 @@ void TGeracaoSEF::Abrir(db::TQuery& q, const std::string& sql) const {
 }
 
 std::string TGeracaoSEF::Gerar(TFiscSEF2& sef) {
+  // The inventory is the end date's.
+  ConferePeriodo(opcoes_.DtIni, opcoes_.DtFim);
   sef_ = &sef;
   refs_ = std::make_unique<Referencias>();
   const TCacheDaGeracao cache(conexao_);
@@ -523,14 +525,26 @@ void TGeracaoSEF::BlocoF() {
       const int pagina = Inteiro(lmc, "CODIGO_LMC");
       const double ganho = Numero(lmc, "PERDASGANHOS");
       const rtl::TDateTime dia = Data(lmc, "DATA").DateOnly();
+      // The book's volumes as they stand; a negative one stops the run, as
+      // in the EFD ICMS/IPI (QuantidadeDoLivro), the tanks' first.
+      const std::string data = rtl::DateToStr(dia);
+      const char* const correcao = "Corrija o LMC do dia e gere o arquivo de novo.";
+      for (const auto& t : tanquesPagina[pagina])
+        for (const auto& [campo, volume] : {std::pair{"VOL_INI", t.abertura}, std::pair{"VOL_ENTR", t.entradas},
+                                            std::pair{"VOL_SAID", t.saidas}, std::pair{"VOL_FECH", t.fechamento}})
+          QuantidadeDoLivro(volume, "F220 do LMC de " + data + ", tanque " + t.numero, campo, correcao);
+      const std::string registro = "F215 do LMC de " + data + ", produto " + Texto(produtos, "ID");
+      const auto volume = [&](const char* coluna, const char* campo) {
+        return QuantidadeDoLivro(Numero(lmc, coluna), registro, campo, correcao);
+      };
       auto* d = f.RegistroF215New();
       d->IND_TOT = 0;
       d->DT_MOV = dia;
-      d->ESTQ_INI = Numero(lmc, "ESTOQUEABERTURA");
-      d->ENTRADAS = Numero(lmc, "TOTALRECEBIDO");
-      d->SAIDAS = Numero(lmc, "VENDASNODIA");
-      d->ESTQ_FIN = Numero(lmc, "ESTOQUEESCRITURAL");
-      d->ESTQ_FECH = Numero(lmc, "ESTOQUEFECHAMENTO");
+      d->ESTQ_INI = volume("ESTOQUEABERTURA", "ESTQ_INI");
+      d->ENTRADAS = volume("TOTALRECEBIDO", "ENTRADAS");
+      d->SAIDAS = volume("VENDASNODIA", "SAIDAS");
+      d->ESTQ_FIN = volume("ESTOQUEESCRITURAL", "ESTQ_FIN");
+      d->ESTQ_FECH = volume("ESTOQUEFECHAMENTO", "ESTQ_FECH");
       d->PERDAS = ganho < 0 ? -ganho : 0;
       d->SOBRAS = ganho > 0 ? ganho : 0;
       d->VL_UNIT = precosContados[pagina] ? rtl::RoundTo(precos[pagina] / precosContados[pagina], 3) : 0;
@@ -584,17 +598,14 @@ void TGeracaoSEF::BlocoH() {
   Linha("Iniciando Bloco H...");
   auto& h = sef_->Bloco_H;
   h.RegistroH001New()->IND_DAD = TSEFIIIndicadorConteudo::icContConteudo;
-  // The end date's stock: the shop's from the day's snapshot (one line per
-  // item, whatever its variants), the fuels' from the day's fuel book; only
-  // what is in stock, and a negative stock stops the run.
+  // The end date's stock from the day's snapshot, fuels and shop alike, as
+  // the EFD ICMS/IPI inventory takes it (one line per item, whatever its
+  // variants); only what is in stock, and a negative stock stops the run.
   db::TQuery q(conexao_, "sqltemp");
   Abrir(q, "SELECT P.ID, P.NCM, P.UNIDADE, CASE WHEN M.VALOR_CUSTO > 0 THEN M.VALOR_CUSTO ELSE P.VALOR_CUSTO END "
            "AS CUSTO, COALESCE(M.QTD_ESTOQUE, 0) AS LOJA, COALESCE(M.QTD_DEPOSITO, 0) AS DEPOSITO, M.COD_GRADE "
-           "FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :F1 AND M.DATA < :F2 AND "
-           "COALESCE(P.TIPO, '') <> '2' "
-           "UNION ALL SELECT P.ID, P.NCM, P.UNIDADE, P.VALOR_CUSTO AS CUSTO, L.ESTOQUEFECHAMENTO AS LOJA, 0 AS DEPOSITO, "
-           "'0' AS COD_GRADE FROM LMC L JOIN PRODUTOS P ON P.ID = L.PRODUTO WHERE L.ID_CONTRIBUINTE = :E AND "
-           "L.DATA >= :F1 AND L.DATA < :F2 ORDER BY 1, 7");
+           "FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :F1 AND M.DATA < :F2 "
+           "ORDER BY M.ID_PRODUTO, M.COD_GRADE");
   struct Item {
     int ncm;
     double valor;
@@ -800,7 +811,8 @@ void TGeracaoSEF::Bloco0Naturezas() {
     Abrir(q, q.SQL());
     auto* n = sef_->Bloco_0.Registro0400New();
     n->COD_NAT = cfop;
-    n->DESCR_NAT = q.IsEmpty() ? std::string() : Aparado(q, "CDESCRICAO").substr(0, 60);
+    // The layout's 60 characters, never a part of one.
+    n->DESCR_NAT = q.IsEmpty() ? std::string() : rtl::Utf8Left(Aparado(q, "CDESCRICAO"), 60);
     n->COP = Cop(cfop);
   }
 }

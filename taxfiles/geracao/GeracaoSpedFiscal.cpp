@@ -46,22 +46,18 @@ constexpr const char* kSaidaRegular =
     "COALESCE(N.CSTAT, 0) NOT IN (110, 301, 302, 303) AND COALESCE(N.MSG_RETORNO, '') NOT LIKE '%Denegado%')";
 
 TFiscIndFrt Frete(const std::string& modalidade) {
-  switch (modalidade.empty() ? '9' : modalidade[0]) {
-    case '0': return TFiscIndFrt::tfPorContaEmitente;
-    case '1': return TFiscIndFrt::tfPorContaDestinatario;
-    case '2': return TFiscIndFrt::tfPorContaTerceiros;
-    case '3': return TFiscIndFrt::tfProprioPorContaRemetente;
-    case '4': return TFiscIndFrt::tfProprioPorContaDestinatario;
-    default: return TFiscIndFrt::tfSemCobrancaFrete;
-  }
+  static constexpr TFiscIndFrt kModalidades[] = {
+      TFiscIndFrt::tfPorContaEmitente, TFiscIndFrt::tfPorContaDestinatario, TFiscIndFrt::tfPorContaTerceiros,
+      TFiscIndFrt::tfProprioPorContaRemetente, TFiscIndFrt::tfProprioPorContaDestinatario};
+  // A code the layout does not know is filed as no freight.
+  const std::string codigo = IndicadorFrete(modalidade);
+  return codigo.size() == 1 && codigo[0] >= '0' && codigo[0] <= '4' ? kModalidades[codigo[0] - '0']
+                                                                       : TFiscIndFrt::tfSemCobrancaFrete;
 }
 
 TFiscIndPgto Pagamento(int forma) {
-  switch (forma) {
-    case 1: return TFiscIndPgto::tpVista;
-    case 3: return TFiscIndPgto::tpOutros;
-    default: return TFiscIndPgto::tpPrazo;
-  }
+  const std::string codigo = IndicadorPagamento(forma);
+  return codigo == "0" ? TFiscIndPgto::tpVista : codigo == "9" ? TFiscIndPgto::tpOutros : TFiscIndPgto::tpPrazo;
 }
 
 }  // namespace
@@ -149,6 +145,8 @@ void TGeracaoSpedFiscal::Abrir(db::TLeitor& l, const std::string& sql) const {
 }
 
 std::string TGeracaoSpedFiscal::Gerar() {
+  ConferePeriodo(opcoes_.DtIni, opcoes_.DtFim);
+  if (opcoes_.BlocoH) ConfereDataInventario(opcoes_.DataInventario, opcoes_.DtFim);
   const TCacheDaGeracao cache(conexao_);
   try {
     GerarFiscalBloco0();
@@ -198,8 +196,10 @@ void TGeracaoSpedFiscal::ColetarReferencias() {
     }
   }
   if (opcoes_.BlocoH) {
+    // The items in stock that day: one without stock has no H010.
     Abrir(q, "SELECT DISTINCT M.ID_PRODUTO FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO "
-             "WHERE M.DATA >= :D3 AND M.DATA < :D4");
+             "WHERE M.DATA >= :D3 AND M.DATA < :D4 AND (COALESCE(M.QTD_ESTOQUE, 0) <> 0 OR "
+             "COALESCE(M.QTD_DEPOSITO, 0) <> 0)");
     for (q.First(); !q.Eof(); q.Next()) r.itens.insert(Inteiro(q, "ID_PRODUTO"));
   }
   if (opcoes_.Bloco1 && r.postoCombustivel) {
@@ -814,11 +814,16 @@ void TGeracaoSpedFiscal::GerarFiscalBlocoH() {
       const std::string unidade = Aparado(q, "UNIDADE"), cst = CstIcms(Texto(q, "ICMS_ORIG"), Texto(q, "ICMS_CST"));
       const double aliquota = Numero(q, "ICMS_ALIQ");
       const TItemInventario item = LerItemInventario(q, "ID_PRODUTO", "LOJA", "DEPOSITO", custo ? "VALOR_CUSTO" : "VALOR_VENDA");
+      const std::string codigo = std::to_string(item.produto);
+      const double quantidade =
+          QuantidadeDoLivro(item.quantidade, "H010 do inventário de " + dia + ", item " + codigo, "QTD",
+                            "Corrija o estoque do item nessa data e gere o arquivo de novo.");
+      // The inventory lists what is in stock: an item without stock is no line of it.
+      if (quantidade == 0) continue;
       auto* i = sped_->Bloco_H.RegistroH010New();
-      i->COD_ITEM = std::to_string(item.produto);
+      i->COD_ITEM = codigo;
       i->UNID = unidade;
-      i->QTD = QuantidadeDoLivro(item.quantidade, "H010 do inventário de " + dia + ", item " + i->COD_ITEM, "QTD",
-                                 "Corrija o estoque do item nessa data e gere o arquivo de novo.");
+      i->QTD = quantidade;
       i->VL_UNIT = item.valorUnitario;
       // Cents, so that the inventory's total is the sum of its lines as filed.
       i->VL_ITEM = Currency::FromDouble(item.valor);

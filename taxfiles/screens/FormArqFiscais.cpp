@@ -556,11 +556,14 @@ void TFormArqFiscais::Relatar(QPlainTextEdit* memo, const TResultadoExecucao& r)
     core::TExec::ShowMess("Não foi possível gerar o arquivo: " + r.Falha, "Erro", {"OK"}, core::MessError);
     return;
   }
-  std::string texto = "Arquivo gerado com sucesso " + r.Arquivo;
-  if (!r.Verificacoes.empty())
-    texto += "\n" + std::to_string(r.Verificacoes.size()) +
-             " aviso(s) de verificação do arquivo estão listados em \"Status do Processo\".";
-  core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessConfirma);
+  if (r.Verificacoes.empty()) {
+    core::TExec::ShowMess("Arquivo gerado com sucesso " + r.Arquivo, "Aviso", {"OK"}, core::MessConfirma);
+    return;
+  }
+  // What the checks found the validator refuses: the file is written, not done.
+  core::TExec::ShowMess(AvisoDeVerificacoes(r.Arquivo, r.Verificacoes.size()) +
+                            "\nOs avisos estão listados em \"Status do Processo\".",
+                        "Atenção", {"OK"}, core::MessAtencao);
 }
 
 }  // namespace taxfiles::screens

@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <string>
+#include <vector>
+
 #include "core/Exec.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
@@ -152,8 +155,10 @@ TOpcoesSEF TFormGeracaoSEF::Opcoes() const {
 
 void TFormGeracaoSEF::cxButton1Click() {
   std::string arquivo, falha;
+  std::vector<std::string> verificacoes;
   // One run at a time: the wait window repaints the screen meanwhile.
   acGerar_->SetBloqueio(core::TAction::EmExecucao, true);
+  FiscSEF2->SetOnError([&verificacoes](const std::string& m) { verificacoes.push_back(m); });
   {
     ui::WaitWindow espera;
     TGeracaoSEF geracao(dm_.RESTDataBase, Opcoes());
@@ -164,12 +169,23 @@ void TFormGeracaoSEF::cxButton1Click() {
       falha = e.what();
     }
   }
+  FiscSEF2->SetOnError({});
   acGerar_->SetBloqueio(core::TAction::EmExecucao, false);
   if (!falha.empty()) {
     core::TExec::ShowMess("Não foi possível gerar o arquivo: " + falha, "Erro", {"OK"}, core::MessError);
     return;
   }
-  core::TExec::ShowMess("Arquivo gerado com sucesso " + arquivo, "Aviso", {"OK"}, core::MessConfirma);
+  if (verificacoes.empty()) {
+    core::TExec::ShowMess("Arquivo gerado com sucesso " + arquivo, "Aviso", {"OK"}, core::MessConfirma);
+    return;
+  }
+  // What the checks found the validator refuses: the file is written, not done.
+  constexpr std::size_t kListados = 15;
+  std::string texto = AvisoDeVerificacoes(arquivo, verificacoes.size());
+  for (std::size_t i = 0; i < verificacoes.size() && i < kListados; ++i) texto += "\n- " + verificacoes[i];
+  if (verificacoes.size() > kListados)
+    texto += "\n(e mais " + std::to_string(verificacoes.size() - kListados) + ")";
+  core::TExec::ShowMess(texto, "Atenção", {"OK"}, core::MessAtencao);
 }
 
 void TFormGeracaoSEF::cxButton2Click() {

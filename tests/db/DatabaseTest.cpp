@@ -249,4 +249,9 @@ void DatabaseTest::RecusarInsercao(const std::string& tabela, const std::string&
   }
 }
 
+void DatabaseTest::RetirarRecusa(const std::string& tabela, const std::string& operacao) {
+  const std::string nome = "RECUSA_" + operacao + "_" + tabela;
+  Conn().ExecSQL("DROP TRIGGER " + nome + (Engine() == TEngine::SQLite ? "" : " ON " + tabela));
+}
+
 }  // namespace db::fixture

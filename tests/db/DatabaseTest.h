@@ -54,6 +54,8 @@ protected:
 
   void RecusarInsercao(const std::string& tabela, const std::string& condicao = "1 = 1",
                        const std::string& operacao = "INSERT");
+  // Takes that refusal away again.
+  void RetirarRecusa(const std::string& tabela, const std::string& operacao = "INSERT");
 
   // Whether SetUp applies the schema sets (a test of the migrations turns
   // them off in its constructor).

@@ -178,9 +178,9 @@ void Notas(Semeador& s) {
         {"NTVPROD_SERV", 77500.0}, {"NTVNF", 77500.0}});
   Item(s, 1, 1, 1, kGasolina, "GASOLINA COMUM | GC", 10000, "L", 50000.0, "61", "1652");
   Item(s, 2, 1, 2, kDiesel, "OLEO DIESEL S10", 5000, "L", 27500.0, "60", "1652");
-  s("TNOTATANQUE", {{"TNOTA", 1}, {"NRTANQUE", "1"}, {"QTD", 6000.0}});
-  s("TNOTATANQUE", {{"TNOTA", 1}, {"NRTANQUE", "3"}, {"QTD", 4000.0}});
-  s("TNOTATANQUE", {{"TNOTA", 1}, {"NRTANQUE", "2"}, {"QTD", 5000.0}});
+  s("TNOTATANQUE", {{"TNOTA", 1}, {"NRTANQUE", "001"}, {"QTD", 6000.0}});
+  s("TNOTATANQUE", {{"TNOTA", 1}, {"NRTANQUE", "003"}, {"QTD", 4000.0}});
+  s("TNOTATANQUE", {{"TNOTA", 1}, {"NRTANQUE", "002"}, {"QTD", 5000.0}});
 
   Nota(s, 2, "2", kAtacado, 7001, Dia(3, 10),
        {{"NTVPROD_SERV", 2360.0}, {"NTVDESC", 10.0}, {"NTVNF", 2350.0}, {"NTVBCICMS", 200.0}, {"NTVICMS", 36.0},
@@ -299,7 +299,8 @@ void Cupons(Semeador& s) {
 }
 
 // One page of the fuel book with its tank lines; `tanques` per tank:
-// number, opening, received, physical closing and loss (−) or gain (+).
+// number (three digits, as the book stores it), opening, received,
+// physical closing and loss (−) or gain (+).
 struct TanquePagina {
   const char* tanque;
   double abertura, compra, fechamento, perdas;
@@ -337,13 +338,13 @@ void Pagina(Semeador& s, int codigo, int produto, TDateTime data, int empresa,
 
 void LivroCombustiveis(Semeador& s) {
   using namespace mes_posto;
-  Pagina(s, 1, kGasolina, Dia(3, 1), kEmpresa, {{"1", 5000, 6000, 10815, -5}, {"3", 2000, 4000, 5952.5, 2.5}},
-         {{"1", "1", 100000, 100100, 20}, {"1", "4", 50100, 50200, 0}, {"3", "3", 20050, 20100, 0}});
-  Pagina(s, 2, kGasolina, Dia(3, 2), kEmpresa, {{"1", 10815, 0, 10615, 0}, {"3", 5952.5, 0, 5952.5, 0}},
-         {{"1", "1", 100100, 100300, 0}});
-  Pagina(s, 3, kDiesel, Dia(3, 1), kEmpresa, {{"2", 0, 5000, 4890, -10}}, {{"2", "2", 300000, 300100, 0}});
-  Pagina(s, 4, kGasolina, Dia(3, 1), kOutraEmpresa, {{"11", 100, 0, 90, 0}}, {{"11", "9", 10, 20, 0}});
-  Pagina(s, 5, kGasolina, Dia(4, 1), kEmpresa, {{"1", 10615, 0, 10515, 0}}, {{"1", "1", 100300, 100400, 0}});
+  Pagina(s, 1, kGasolina, Dia(3, 1), kEmpresa, {{"001", 5000, 6000, 10815, -5}, {"003", 2000, 4000, 5952.5, 2.5}},
+         {{"001", "1", 100000, 100100, 20}, {"001", "4", 50100, 50200, 0}, {"003", "3", 20050, 20100, 0}});
+  Pagina(s, 2, kGasolina, Dia(3, 2), kEmpresa, {{"001", 10815, 0, 10615, 0}, {"003", 5952.5, 0, 5952.5, 0}},
+         {{"001", "1", 100100, 100300, 0}});
+  Pagina(s, 3, kDiesel, Dia(3, 1), kEmpresa, {{"002", 0, 5000, 4890, -10}}, {{"002", "2", 300000, 300100, 0}});
+  Pagina(s, 4, kGasolina, Dia(3, 1), kOutraEmpresa, {{"011", 100, 0, 90, 0}}, {{"011", "9", 10, 20, 0}});
+  Pagina(s, 5, kGasolina, Dia(4, 1), kEmpresa, {{"001", 10615, 0, 10515, 0}}, {{"001", "1", 100300, 100400, 0}});
 }
 
 void Estoque(Semeador& s) {

@@ -98,14 +98,14 @@ inline constexpr int kParticipantes = 5;  // 1, 2, 3, 4 and 5
 inline constexpr int kUnidades = 3;       // CX, L, UN
 inline constexpr int kItens = 4;          // 1 to 4
 
-// Inventory of 31 March: at cost 80,000.00 petrol + 0 diesel (out of stock)
-// + 360.00 lubricant + 30.00 soft drink (two variants, 6 and 4 in the store,
-// and 5 in the warehouse, which each variant's row repeats, at 2.00); at the
-// sale price 96,000.00 + 0 + 600.00 + 75.00.
-// Product 99 of the snapshot is not registered and is not listed.
+// Inventory of 31 March: at cost 80,000.00 petrol + 360.00 lubricant +
+// 30.00 soft drink (two variants, 6 and 4 in the store, and 5 in the
+// warehouse, which each variant's row repeats, at 2.00); at the sale price
+// 96,000.00 + 600.00 + 75.00. Diesel, out of stock, is no line of it;
+// product 99 of the snapshot is not registered and is not listed.
 inline constexpr double kInventarioCusto = 80390.00;
 inline constexpr double kInventarioVenda = 96675.00;
-inline constexpr int kItensInventario = 4;
+inline constexpr int kItensInventario = 3;
 
 // Card payments of March's coupons of company 1, counted once each:
 // 20.00 credit + 20.00 debit (coupon 1002) + 295.00 debit (coupon 1003).

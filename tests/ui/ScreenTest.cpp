@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
 
@@ -49,6 +53,28 @@ void DigitarData(QWidget* editor, const QString& texto) {
   QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() - 3, campo->height() / 2));
   QTest::keyClicks(editor, texto);
   editor->clearFocus();
+}
+
+bool MostrarPasta(QFileDialog& dialogo, const QString& pasta) {
+  auto* arquivos = dialogo.findChild<QFileSystemModel*>();
+  if (!arquivos) return false;
+  const QString caminho = QDir(pasta).absolutePath();
+  QSignalSpy carregadas(arquivos, &QFileSystemModel::directoryLoaded);
+  dialogo.setDirectory(caminho);
+  if (!dialogo.isVisible()) dialogo.show();
+  const bool listada = QTest::qWaitFor([&] {
+    for (const QList<QVariant>& carregada : carregadas)
+      if (QDir(carregada.at(0).toString()).absolutePath() == caminho) return true;
+    return false;
+  });
+  // What the list paints of each entry.
+  const QModelIndex raiz = arquivos->index(caminho);
+  for (int linha = 0; linha < arquivos->rowCount(raiz); ++linha) {
+    (void)arquivos->index(linha, 0, raiz).data(Qt::DecorationRole);
+    (void)arquivos->index(linha, 2, raiz).data(Qt::DisplayRole);
+  }
+  QTest::qWait(50);
+  return listada;
 }
 
 ModalAnswerer::ModalAnswerer()

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/ui/Seams.h"
+
+class QFileDialog;
 #include "tests/MessageRecorder.h"
 
 namespace testing_ui {
@@ -29,6 +31,11 @@ void DigitarData(QWidget* editor, const QString& texto);
 // nearer than `margem` pixels to the left, right or bottom edge of the
 // screen's frame; the title bar alone runs edge to edge.
 void EsperaDentroDaMoldura(QWidget& tela, std::initializer_list<QWidget*> pecas, int margem = 8);
+
+// Shows a file dialog (not modally) on `pasta` and waits until its list holds
+// the folder's entries with their icons and types, as a user sees it; false
+// when the folder was not listed within seconds.
+bool MostrarPasta(QFileDialog& dialogo, const QString& pasta);
 
 // Answers modal dialogs by their class. A dialog no answer was registered for
 // fails the test and is answered as rejected, so a test never waits for a person.

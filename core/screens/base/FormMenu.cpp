@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Controles.h"
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
 
@@ -663,15 +663,13 @@ void TFormMenu::btnAjudaClick() {
 
 void TFormMenu::ExportarBalanca() {
   FecharSubMenu();
-  QFileDialog SalvarBal(this);
-  SalvarBal.setObjectName("SalvarBal");
-  SalvarBal.setOption(QFileDialog::DontUseNativeDialog);
-  SalvarBal.setAcceptMode(QFileDialog::AcceptSave);
-  SalvarBal.setNameFilter(QStringLiteral("Arquivo Texto (*.txt)"));
-  SalvarBal.setDefaultSuffix(QStringLiteral("txt"));
-  SalvarBal.selectFile(QStringLiteral("CADTXT.txt"));
-  if (ui::ShowModal(SalvarBal) != QDialog::Accepted || SalvarBal.selectedFiles().isEmpty()) return;
-  const std::string arquivo = SalvarBal.selectedFiles().front().toStdString();
+  const auto SalvarBal = ui::EscolherNoDisco(this, {.Modo = ui::TModoArquivo::Salvar,
+                                                    .Filtro = QStringLiteral("Arquivo Texto (*.txt)"),
+                                                    .Sufixo = QStringLiteral("txt"),
+                                                    .Arquivo = QStringLiteral("CADTXT.txt"),
+                                                    .Nome = QStringLiteral("SalvarBal")});
+  if (!SalvarBal) return;
+  const std::string& arquivo = *SalvarBal;
   TExportacaoBalanca::Gerar(dm_.RESTDataBase, arquivo);
   TExec::ShowMess("Arquivo gerado com sucesso: " + arquivo, "Aviso", {"OK"}, MessConfirma);
 }

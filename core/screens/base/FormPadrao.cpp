@@ -108,6 +108,16 @@ bool TFormPadrao::eventFilter(QObject* watched, QEvent* event) {
   return caractere.isNull();
 }
 
+void TFormPadrao::keyPressEvent(QKeyEvent* event) {
+  // What the focused control left of Enter and Esc: the dialog's own use of
+  // them (Esc rejects, Enter presses the default button) is none of a screen
+  // that gave them no meaning.
+  const bool enterOuEsc =
+      event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape;
+  if (semTeclasDoFormulario_ && enterOuEsc) return event->accept();
+  QDialog::keyPressEvent(event);
+}
+
 void TFormPadrao::FormKeyDown(int Key, Qt::KeyboardModifiers, bool& Handled) {
   if (Key != kF1 || !FActionmanagerPadrao) return;
   Handled = true;
@@ -117,6 +127,7 @@ void TFormPadrao::FormKeyDown(int Key, Qt::KeyboardModifiers, bool& Handled) {
 }
 
 void TFormPadrao::FormKeyPress(QChar& Key) {
+  if (semTeclasDoFormulario_) return;
   if (Key == QChar(kEnter)) {
     Key = QChar();
     focusNextChild();

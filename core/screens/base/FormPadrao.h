@@ -70,6 +70,10 @@ protected:
   QColor CorTexto() const;
   // FormShow with its errors reported as the platform would.
   void ExecutarFormShow();
+  // Enter and Esc mean nothing on this screen: they still reach the focused
+  // control (an edit's own Enter, a grid editor's Esc), but neither move on,
+  // close the screen nor press a button. Every other key types as usual.
+  void SemTeclasDoFormulario() { semTeclasDoFormulario_ = true; }
   // Registration, shortcuts and permission check on the user-interface thread.
   void CarregarAcoes();
   // The same with the database work on a worker thread and a connection of
@@ -87,6 +91,7 @@ protected:
 
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   // What the registration of one action needs, copied for the worker thread.
@@ -106,6 +111,7 @@ private:
   std::thread registro_;
   std::atomic<bool> cancelar_{false};
   int geracao_ = 0;  // results of an earlier registration are dropped
+  bool semTeclasDoFormulario_ = false;
 };
 
 // The user whose login released a refused function.

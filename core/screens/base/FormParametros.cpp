@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,8 +17,8 @@
 #include "core/Parametros.h"
 #include "core/dm.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/Pecas.h"
-#include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
 #include "platform/ui/TitleBar.h"
 
@@ -327,12 +326,8 @@ void TFormParametros::Gravar(TParametros& params) {
 }
 
 void TFormParametros::SpeedButton1Click() {
-  QFileDialog dialogo(this, QStringLiteral("Selecione a Imagem"));
-  dialogo.setOption(QFileDialog::DontUseNativeDialog);
-  dialogo.setFileMode(QFileDialog::ExistingFile);
-  if (ui::ShowModal(dialogo) != QDialog::Accepted) return;
-  const QStringList escolhidos = dialogo.selectedFiles();
-  if (!escolhidos.isEmpty()) EditFundoTela->setText(escolhidos.first());
+  const auto imagem = ui::EscolherNoDisco(this, {.Titulo = QStringLiteral("Selecione a Imagem")});
+  if (imagem) EditFundoTela->setText(QString::fromStdString(*imagem));
 }
 
 void TFormParametros::btnConferenciaClick() {

@@ -1,22 +1,17 @@
 #include "core/screens/base/FormaEmissao.h"
 
-#include <QFileDialog>
 
 #include "core/Exec.h"
-#include "platform/ui/Seams.h"
+#include "platform/ui/DialogoArquivo.h"
 
 namespace core {
 
 std::string EscolherArquivoPdf(QWidget* pai) {
-  QFileDialog dialogo(pai, QStringLiteral("Salvar PDF"));
-  dialogo.setOption(QFileDialog::DontUseNativeDialog);
-  dialogo.setAcceptMode(QFileDialog::AcceptSave);
-  dialogo.setFileMode(QFileDialog::AnyFile);
-  dialogo.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-  dialogo.setDefaultSuffix(QStringLiteral("pdf"));
-  if (ui::ShowModal(dialogo) != QDialog::Accepted) return {};
-  const QStringList arquivos = dialogo.selectedFiles();
-  return arquivos.isEmpty() ? std::string() : arquivos.front().toStdString();
+  return ui::EscolherNoDisco(pai, {.Modo = ui::TModoArquivo::Salvar,
+                                   .Titulo = QStringLiteral("Salvar PDF"),
+                                   .Filtro = QStringLiteral("PDF (*.pdf)"),
+                                   .Sufixo = QStringLiteral("pdf")})
+      .value_or(std::string());
 }
 
 std::optional<report::TOutputRequest> TFormaEmissao::Perguntar(QWidget* pai, const std::string& documento) {

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,6 +26,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Controles.h"
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/Seams.h"
 
 namespace finance {
@@ -139,9 +139,9 @@ TFormEnviarSMS::TFormEnviarSMS(core::Tdm& dm, TdmSMS& sms, QWidget* parent) : TF
     } while (relogio.elapsed() < segundos * 1000LL);
   };
   EscolherArquivo = [this] {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Importar Planilha"), QString(),
-                                        QStringLiteral("Planilhas (*.xlsx)"))
-        .toStdString();
+    return ui::EscolherNoDisco(this, {.Titulo = QStringLiteral("Importar Planilha"),
+                                      .Filtro = QStringLiteral("Planilhas (*.xlsx)")})
+        .value_or(std::string());
   };
 }
 

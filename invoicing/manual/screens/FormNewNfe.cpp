@@ -127,7 +127,8 @@ TFormNewNfe::TFormNewNfe(TEditorNFe& editor, QWidget* parent) : TFormPadrao(edit
   par(rotulo("Finalidade Emissão"), cbxFinalidade);
   par(rotulo("Forma de Pagto"), cbxFormaPag);
   par(rotulo("Tarifa Bancária"), EditTarifa);
-  par(rotulo("Chave Nfe - Referenciada"), editChaveReferenciada);
+  LabelChave = rotulo("Chave Nfe - Referenciada");
+  par(LabelChave, editChaveReferenciada);
   par(rotulo("Protocolo"), EditProtocolo);
   corpo->addLayout(grade);
 
@@ -178,6 +179,11 @@ void TFormNewNfe::FormShow() {
   cbxDepositoO->setVisible(escolherDeposito);
   LabelDeposito->setVisible(escolherDeposito);
   LabelCliente->setText(entrada ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente"));
+  // An inbound note keyed by hand is the supplier's NF-e: its own access key
+  // goes here (CCHAVENFE, which the tax files' C100 carries), not a reference.
+  LabelChave->setText(entrada ? QString::fromUtf8("Chave de Acesso da NF-e") : QStringLiteral("Chave Nfe - Referenciada"));
+  editChaveReferenciada->setPlaceholderText(entrada ? QString::fromUtf8("44 dígitos da chave da NF-e do fornecedor")
+                                                    : QString());
   if (!Aparado(EditCliente).empty()) {
     EditClienteExit();
     EditCliente->setFocus();

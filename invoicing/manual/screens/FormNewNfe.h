@@ -24,6 +24,9 @@ public:
 
   QComboBox *cbxTipoNota, *cbxDepositoO, *cbxFinalidade, *cbxFormaPag, *cbxTipoImpressao;
   QLabel *LabelDeposito, *LabelCliente;
+  // The key field's caption: the referenced note's key on an outbound note,
+  // the supplier's note's own access key on an inbound one.
+  QLabel* LabelChave;
   QLineEdit *EditCliente, *NomeCliente, *EditSerie, *editNumero, *dtEmissao, *DtNota, *DtGarantia;
   QLineEdit *EditTarifa, *editChaveReferenciada, *EditProtocolo, *EditCFOP, *NatDescricao;
   QToolButton* btnCliente;

@@ -17,10 +17,12 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/screens/base/ActionManager.h"
 #include "core/screens/base/GridDados.h"
+#include "core/DadosReferencia.h"
 #include "core/Exec.h"
 #include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/manual/screens/EditorNaTelaNFe.h"
@@ -132,6 +134,7 @@ TEST_F(EditorNFeTest, CabecalhoNovoEAlteradoGravamAsColunas) {
   });
   TFormNewNfe c(*editor_);
   Preencher(c);
+  EXPECT_EQ(c.LabelChave->text().toStdString(), "Chave Nfe - Referenciada");
   c.cbxFormaPag->setCurrentIndex(1);     // "A prazo"
   c.cbxFinalidade->setCurrentIndex(3);   // "Devolução"
   const std::string chave(44, '3');
@@ -197,7 +200,9 @@ TEST_F(EditorNFeTest, CabecalhoDeEntradaGuardaAChaveEOProtocolo) {
   TFormNewNfe c(*editor_);
   c.cbxTipoNota->setCurrentIndex(1);
   Preencher(c);
-  c.editChaveReferenciada->setText(QString(44, '5'));
+  // The supplier's note's own key has its field, named so.
+  EXPECT_EQ(c.LabelChave->text().toStdString(), "Chave de Acesso da NF-e");
+  QTest::keyClicks(c.editChaveReferenciada, QString(44, '5'));
   c.EditProtocolo->setText("135240000000009");
   ASSERT_TRUE(c.btnAvancarClick());
   EXPECT_EQ(Nota("CTIPONFE"), "2");
@@ -334,6 +339,33 @@ TEST_F(EditorNFeTest, DieselMonofasicoERetencaoDeOrgaoPublico) {
   EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NTVICMSMONO").AsFloat(), 106.35);
   EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NRETBCIRRF").AsFloat(), 600);
   EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NRETVIRRF").AsFloat(), 1.44);  // 0,24 % of 600
+}
+
+// Gasoline resold under CST 61, with the single-phase table as the program
+// ships it: the ICMS charged before is the amount per litre on the litres.
+TEST_F(EditorNFeTest, GasolinaMonofasicaCobradaAnteriormente) {
+  core::AtualizarDadosReferencia(Conn());
+  Conn().ExecSQL("UPDATE PRODUTOS SET VALOR_VENDA = 6.29, ICMS_CST = '61', TIPO = 2, PIS_CST = '04', "
+                 "COFINS_CST = '04' WHERE ID = :ID",
+                 {{"ID", kGasolina}});
+  testing_ui::ModalAnswerer modais;
+  modais.On<TFormItem>([&](TFormItem& t) {
+    Digitar(t.Editor("FK_PRODUTO"), std::to_string(kGasolina));
+    Digitar(t.Editor("CCFOP"), "5656");
+    Digitar(t.Editor("NQTDECOMERCIALIZADA"), "40");
+    t.btnItemClick();
+    return int(QDialog::Rejected);
+  });
+  TFormNewNfe c(*editor_);
+  Preencher(c);
+  ASSERT_TRUE(c.btnAvancarClick());
+  db::TDataSet& i = nota_->cdsNOTAITEM;
+  i.First();
+  EXPECT_EQ(i.FieldByName("CICMS_CST").AsString(), "61");
+  EXPECT_DOUBLE_EQ(i.FieldByName("NICMSMONORET_ALIQ").AsFloat(), 1.57);
+  EXPECT_DOUBLE_EQ(i.FieldByName("NICMSMONORET_VALOR").AsFloat(), 62.8);  // 1,57 x 40
+  EXPECT_DOUBLE_EQ(i.FieldByName("NICMSMONO_VALOR").AsFloat(), 0);
+  EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NTVICMSMONORET").AsFloat(), 62.8);
 }
 
 TEST_F(EditorNFeTest, TransporteRateiaOFreteEDadosAdicionaisTerminamEmCrLf) {

@@ -7,6 +7,7 @@
 #include <soci/soci.h>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/detail/EngineError.h"
 #include "platform/db/detail/Session.h"
 #include "platform/db/detail/SociBackend.h"
 #include "platform/db/detail/Values.h"
@@ -32,7 +33,7 @@ std::string TrimmedMessage(const char* text) { return rtl::Trim(text ? text : ""
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   std::string code = state ? state : "";
   if (result) PQclear(result);
-  throw EDatabaseError(message, code);
+  RaiseEngineError(TEngine::PostgreSQL, message, code, PQstatus(conn) == CONNECTION_BAD);
 }
 
 struct ResultHolder {

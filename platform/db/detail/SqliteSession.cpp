@@ -8,6 +8,8 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/OpenFiles.h"
+#include "platform/db/detail/EngineError.h"
 #include "platform/db/detail/Session.h"
 #include "platform/db/detail/SociBackend.h"
 #include "platform/db/detail/Values.h"
@@ -42,7 +44,7 @@ void CreateOwnerOnly(const std::string& file) {
 }
 
 [[noreturn]] void Raise(sqlite3* db) {
-  throw EDatabaseError(sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
+  RaiseEngineError(TEngine::SQLite, sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
 }
 
 // SQLite's own UPPER and LOWER leave accented letters alone.
@@ -277,16 +279,23 @@ public:
       Exec("PRAGMA journal_mode = WAL");
       Exec("PRAGMA synchronous = NORMAL");
       Exec("PRAGMA case_sensitive_like = ON");
+      // Up to 64 MB of the file's pages stay in memory (the engine's default
+      // is 2 MB): a search as the user types reads the same pages again at
+      // each key. The pages are kept only as they are read.
+      Exec("PRAGMA cache_size = -65536");
     } catch (const EDatabaseError& e) {
-      throw EDatabaseError(std::string(e.what()) + " (" + params.Database + ")", e.EngineCode());
+      throw EDatabaseError(std::string(e.what()) + " (" + params.Database + ")", e.EngineCode(), e.EngineText());
     }
     int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db_, "upper", 1, flags, nullptr, UpperFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db_, "lower", 1, flags, nullptr, LowerFunction, nullptr, nullptr, nullptr);
+    if (const char* file = sqlite3_db_filename(db_, "main"); file && *file) file_ = file;
+    if (!file_.empty()) RegisterOpenDatabase(file_);
   }
 
   ~SqliteSession() override {
     std::lock_guard lock(mutex);
+    if (!file_.empty()) UnregisterOpenDatabase(file_);
     // Statements kept by datasets are finalised before the file closes.
     for (SqliteStatement* s : std::vector<SqliteStatement*>(live_)) s->Release();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -305,7 +314,7 @@ public:
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
       std::string text = message ? message : sqlite3_errmsg(db_);
       sqlite3_free(message);
-      throw EDatabaseError(text, std::to_string(sqlite3_extended_errcode(db_)));
+      RaiseEngineError(TEngine::SQLite, text, std::to_string(sqlite3_extended_errcode(db_)));
     }
   }
 
@@ -321,6 +330,7 @@ public:
 private:
   soci::session soci_;
   sqlite3* db_ = nullptr;
+  std::string file_;  // the database's file, empty in memory
   std::vector<SqliteStatement*> live_;
 };
 
@@ -406,7 +416,7 @@ bool SqliteStatement::Step() {
   std::string message = sqlite3_errmsg(db);
   std::string code = std::to_string(sqlite3_extended_errcode(db));
   sqlite3_reset(stmt_);
-  throw EDatabaseError(message, code);
+  RaiseEngineError(TEngine::SQLite, message, code);
 }
 
 std::int64_t SqliteStatement::Execute(const std::vector<const TParam*>& params) {

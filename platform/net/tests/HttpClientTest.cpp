@@ -5,11 +5,17 @@
 #include "platform/net/tests/LoopbackServer.h"
 #include "platform/net/tests/TestCertificates.h"
 #include "tests/TestSupport.h"
+#include "tests/db/OutroProcessoSqlite.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <chrono>
@@ -213,6 +219,32 @@ TEST_F(HttpClientTest, AuthoritiesThatCannotBeReadSaySo) {
       EXPECT_NE(std::string(e.what()).find(caminho), std::string::npos) << e.what();
     }
   }
+}
+
+// The data folder chosen as the folder of authorities: the files of the
+// database in it are not opened, so the locks the program holds on them stay
+// (a close() on any descriptor of a file drops every lock of the process on it).
+TEST_F(HttpClientTest, AFolderOfAuthoritiesLeavesTheDatabaseFilesAlone) {
+  const auto pasta = dir.Path() / "dados";
+  std::filesystem::create_directory(pasta);
+  WriteFile(pasta / "autoridade.crt", MakeSelfSigned(dir.Path(), "ca", "ca.example", "DNS:ca.example").CertPem);
+  const std::vector<std::string> arquivos = db::fixture::ArquivosSqlite((pasta / "trumo.db").string());
+  std::vector<int> abertos;
+  for (const std::string& arquivo : arquivos) {
+    WriteFile(arquivo, "SQLite format 3");
+    const int fd = ::open(arquivo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << arquivo;
+    abertos.push_back(fd);
+    struct flock bloqueio {};
+    bloqueio.l_type = F_RDLCK;
+    bloqueio.l_whence = SEEK_SET;
+    bloqueio.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &bloqueio), 0) << arquivo;
+  }
+  ASSERT_EQ(db::fixture::BloqueiosPosix(arquivos), 3);
+  EXPECT_NE(ReadTrustedAuthorities(pasta.string()).find("-----BEGIN CERTIFICATE-----"), std::string::npos);
+  EXPECT_EQ(db::fixture::BloqueiosPosix(arquivos), 3);
+  for (int fd : abertos) ::close(fd);
 }
 
 TEST_F(HttpClientTest, MinimumTlsVersionIsEnforced) {

@@ -103,6 +103,53 @@ TEST_F(EditorDataTest, TheMaskedEditorTakesADateTypedWhereverItWasEntered) {
       }
 }
 
+// A date that does not exist is refused with a message, in either editor and
+// however the editor is left, and the focus stays on it.
+TEST_F(EditorDataTest, AnImpossibleDateIsRefusedAndKeptAsTyped) {
+  testing_ui::MessageRecorder mensagens;
+  struct Caso {
+    QWidget* editor;
+    QLineEdit* campo;
+    const char* texto;
+  };
+  for (const Caso& c : {Caso{calendario_, calendario_->findChild<QLineEdit*>(), "31022027"},
+                        Caso{calendario_, calendario_->findChild<QLineEdit*>(), "31/02/2027"},
+                        Caso{mascara_, mascara_, "31022027"}}) {
+    for (bool porEnter : {false, true}) {
+      if (porEnter && c.editor == mascara_) continue;  // Enter leaves a line only on a form, by moving on
+      SCOPED_TRACE(std::string(c.editor->metaObject()->className()) + " " + c.texto + (porEnter ? " Enter" : " Tab"));
+      calendario_->setDate(QDate(2026, 12, 16));
+      mascara_->clear();
+      const std::size_t antes = mensagens.Texts().size();
+      antes_->setFocus();
+      c.editor->setFocus(Qt::TabFocusReason);
+      QTest::keyClicks(c.editor, c.texto);
+      QTest::keyClick(c.editor, porEnter ? Qt::Key_Return : Qt::Key_Tab);
+      if (!porEnter) {
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.editor) << "the focus comes back to the date";
+      }
+      ASSERT_GT(mensagens.Texts().size(), antes);
+      EXPECT_EQ(mensagens.Texts().back(), "Data inválida: 31/02/2027");
+      // The masked editor keeps the text; the calendar editor, which cannot
+      // hold it, keeps its date rather than the 28th its parts made of it.
+      EXPECT_EQ(c.campo->text(), c.editor == mascara_ ? QStringLiteral("31/02/2027") : QStringLiteral("16/12/2026"));
+      calendario_->setDate(QDate(2026, 12, 16));
+      mascara_->clear();
+      depois_->setFocus();
+      QApplication::processEvents();
+    }
+  }
+  // A date that exists leaves freely.
+  const std::size_t antes = mensagens.Texts().size();
+  mascara_->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(mascara_, "28022027");
+  depois_->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(mensagens.Texts().size(), antes);
+  EXPECT_EQ(QApplication::focusWidget(), depois_);
+}
+
 TEST_F(EditorDataTest, ASecondClickPlacesTheCursorWhereItFalls) {
   mascara_->setText("16/12/2026");
   antes_->setFocus();

@@ -4,16 +4,12 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTranslator>
-#include <QTreeView>
 
 #include "platform/ui/Idioma.h"
-#include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
@@ -47,30 +43,11 @@ TEST_F(IdiomaTest, QtsOwnDialogsArePortuguese) {
   EXPECT_TRUE(textos.contains(QStringLiteral("Salvar"))) << textos.join(", ").toStdString();
 }
 
-// The file dialog's list dates the files as the program does, not in the
-// system's locale ("16 Dec 2026").
-TEST_F(IdiomaTest, TheFileDialogDatesFilesInPortuguese) {
-  testing_support::TempDir pasta;
-  testing_support::WriteFile(pasta.File("relatorio.pdf"), "%PDF");
-  QFileDialog dialogo(nullptr, QString(), QString::fromStdString(pasta.Path().string()));
-  dialogo.setOption(QFileDialog::DontUseNativeDialog);
-  dialogo.setViewMode(QFileDialog::Detail);
-  dialogo.show();
-  auto* lista = dialogo.findChild<QTreeView*>("treeView");
-  ASSERT_NE(lista, nullptr);
-  // The folder is read in the background.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lista->model()->rowCount(lista->rootIndex()) == 1; }));
-  const QModelIndex data = lista->model()->index(0, 3, lista->rootIndex());
-  const QDateTime alterado = QFileInfo(QString::fromStdString(pasta.File("relatorio.pdf"))).lastModified();
-  EXPECT_EQ(data.data().toString(), QLocale(QLocale::Portuguese, QLocale::Brazil).toString(alterado, QLocale::ShortFormat));
-  EXPECT_EQ(dialogo.directory().absolutePath(), QDir(QString::fromStdString(pasta.Path().string())).absolutePath());
-}
-
 // The test process sets itself up as the program does, more than once.
 TEST_F(IdiomaTest, ASecondSetUpKeepsOneTranslator) {
   EXPECT_TRUE(ui::UsarPortuguesDoBrasil());
   EXPECT_EQ(QCoreApplication::instance()->findChildren<QTranslator*>().size(), 1);
-  EXPECT_EQ(QCoreApplication::instance()->findChildren<QObject*>("DatasDosDialogosDeArquivo").size(), 1);
+  EXPECT_EQ(QCoreApplication::instance()->findChildren<QObject*>("DialogosDeArquivo").size(), 1);
 }
 
 }  // namespace

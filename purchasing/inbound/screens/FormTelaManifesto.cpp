@@ -2,7 +2,6 @@
 
 #include <QDateEdit>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
+#include "platform/ui/DialogoArquivo.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/screens/CartoesManifesto.h"
@@ -141,9 +141,10 @@ TFormTelaManifesto::TFormTelaManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QW
   connect(modelo_.get(), &ui::TDataSetModel::CurrentRowMoved, this, [this](int) { AtualizarBotoes(); });
 
   EscolherArquivo = [](QWidget* pai) {
-    return QFileDialog::getOpenFileName(pai, QStringLiteral("Selecione a NFe"), QString(),
-                                        QStringLiteral("Arquivos XML (*.XML *.xml);;Todos os Arquivos (*.*)"))
-        .toStdString();
+    return ui::EscolherNoDisco(
+               pai, {.Titulo = QStringLiteral("Selecione a NFe"),
+                     .Filtro = QStringLiteral("Arquivos XML (*.XML *.xml);;Todos os Arquivos (*.*)")})
+        .value_or(std::string());
   };
   Importar = [this](QWidget* pai, TImportacaoNFe& importacao) {
     TFormImportar passo(dm_, importacao, pai);

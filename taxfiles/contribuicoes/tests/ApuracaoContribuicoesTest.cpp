@@ -215,10 +215,11 @@ TEST_F(ApuracaoTest, ConsumerNoteGroupsAreRevenue) {
   g->CST_COFINS = TFiscCstCofins::stcofinsMonofaticaAliquotaZero;
   a.Soma(*g);
   Write(a);
+  // The group's amount is net already: its discount is not taken off again.
   ASSERT_EQ(Lines("M400").size(), 1u);
-  EXPECT_EQ(Lines("M400")[0], "|M400|04|50,00|||");
+  EXPECT_EQ(Lines("M400")[0], "|M400|04|60,00|||");
   // No product carries its nature-of-revenue code: the field is reported.
-  EXPECT_EQ(Lines("M410")[0], "|M410||50,00|||");
+  EXPECT_EQ(Lines("M410")[0], "|M410||60,00|||");
   EXPECT_EQ(std::count(errors.begin(), errors.end(), "Registro M410, campo NAT_REC: campo obrigatório não informado."), 1);
 }
 

@@ -70,6 +70,7 @@ void TGeracaoBiblioteca::AvancarProgresso() {
 }
 
 TResultadoGeracao TGeracaoBiblioteca::Gerar(const TOpcoesGeracao& opcoes) {
+  screens::ConferePeriodo(opcoes.DataInicial, opcoes.DataFinal);
   FErro = false;
   opcoes_ = opcoes;
   periodo_ = {empresa_, opcoes.DataInicial, opcoes.DataFinal};
@@ -219,7 +220,7 @@ void TGeracaoBiblioteca::GerarDocumento() {
   TArgs c100 = {t("TIPONFE"), t("TIPOEMITENTE"), t("FK_CLIENTE"), modelo, t("SITUACAONFE"), t("NSERIE"),
                 t("NUMERONF"), t("CCHAVENFE"), t("DDATAEMIT"), t("DDATAENTSAIDA"), m("NTVNF"),
                 IndicadorPagamentoNota(d.FieldByName("NINDFORMAPAGAMENTO").Value()), m("NTVDESC"), "0", m("NTVPROD_SERV"),
-                std::to_string(InteiroDoTextoOu(t("CMODFRETE"), 0)), m("NTVFRETE"), m("NTVSEGURO"), m("NTVOUTRO"),
+                IndicadorFreteNota(d.FieldByName("CMODFRETE").Value()), m("NTVFRETE"), m("NTVSEGURO"), m("NTVOUTRO"),
                 m("NTVBCICMS"), m("NTVICMS"), m("NTVBCICMSST"), m("NTICMSST"), m("NTVIPI"), m("NTVPIS"),
                 m("NTVCOFINS"), "0", "0"};
   const long long coo = d.FieldByName("HANDLE").AsInteger();

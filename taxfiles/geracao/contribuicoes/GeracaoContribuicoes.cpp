@@ -359,9 +359,9 @@ void TGeracao::Documento(const Fonte& d) {
                              TFiscIndPgto::tpNenhum, TFiscIndPgto::tpNenhum);
   x->IND_FRT = TFiscIndFrt::tfNenhum;
   if (valido) {
-    // The NF-e's freight mode (0 to 4, 9) is the layout's code.
+    // The NF-e's freight mode (0 to 4, 9) is the layout's code; none is 9, as the NF-e went out.
     x->IND_FRT = modelo == "65" ? TFiscIndFrt::tfSemCobrancaFrete
-                                : PeloCodigo(std::to_string(Inteiro(d, C::ModoFrete)), CodigoIndFrt,
+                                : PeloCodigo(IndicadorFreteNota(d.Valor(C::ModoFrete)), CodigoIndFrt,
                                              TFiscIndFrt::tfSemCobrancaFrete, "IND_FRT");
     x->VL_DOC = Moeda(d, C::Total);
     x->VL_DESC = Moeda(d, C::Desconto);
@@ -513,6 +513,7 @@ void TGeracao::BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::f
 
 std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const std::string& pasta,
                                const TOpcoesContribuicoes& opcoes, const TStatusGeracao& status) {
+  screens::ConferePeriodo(opcoes.Inicio, opcoes.Fim);
   TGeracao g(dados, sped, empresa, opcoes, status);
   const screens::TCacheDaGeracao cache(dados.Conexao());
   std::string arquivo;

@@ -5,6 +5,7 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "platform/validation/FiscValidador.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/contribuicoes/Enumeracoes.h"
 
 namespace taxfiles::contribuicoes_dados {
@@ -35,12 +36,11 @@ std::string InscricaoParticipante(const std::string& ie) {
 }
 
 std::string IndicadorPagamentoNota(const rtl::Variant& forma) {
-  switch (InteiroOu(forma, 0)) {
-    case 1: return "0";
-    case 2: return "1";
-    case 3: return "9";
-    default: return "";
-  }
+  return screens::IndicadorPagamento(InteiroOu(forma, 0));
+}
+
+std::string IndicadorFreteNota(const rtl::Variant& modalidade) {
+  return screens::IndicadorFrete(modalidade.IsNull() ? std::string() : modalidade.AsString());
 }
 
 std::string TipoItemProduto(const rtl::Variant& tipo) {

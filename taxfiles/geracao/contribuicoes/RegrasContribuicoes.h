@@ -44,9 +44,12 @@ TDocumento SepararDocumento(const std::string& cpfCnpj);
 // "ISENTO". The writer checks it against the state, as in every tax file.
 std::string InscricaoParticipante(const std::string& ie);
 
-// The layout's payment code ("0" cash, "1" credit, "9" none) of a note's
-// stored indicator (1 cash, 2 credit, 3 other); empty when there is none.
+// The layout's payment code ("0" cash, "1" credit, "9" other) of a note's
+// stored indicator (1 cash, 2 credit, 3 other; none or another is credit),
+// and its freight code from the stored freight mode ("9" without one), as
+// the EFD ICMS/IPI states them (screens::IndicadorPagamento, IndicadorFrete).
 std::string IndicadorPagamentoNota(const rtl::Variant& forma);
+std::string IndicadorFreteNota(const rtl::Variant& modalidade);
 
 // The product's item type as the layout writes it ("00" when unset).
 std::string TipoItemProduto(const rtl::Variant& tipo);

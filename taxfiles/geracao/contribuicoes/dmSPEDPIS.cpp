@@ -22,6 +22,9 @@ constexpr const char* kDenegada =
 // authorised (cancelled later or not) or denied; one never authorised is no document.
 const std::string kNotasArquivadas = std::string(kNotas) + " AND (N.CTIPONFE = '2' OR COALESCE(N.CPROTOCOLO, '') <> ''" +
                                      " OR COALESCE(N.CPROTCANCELAMENTO, '') <> '' OR" + kDenegada + ")";
+// A note neither cancelled nor denied: the only ones whose C100 names the
+// party (a participant no record names is none of the file's).
+const std::string kNotaRegular = std::string(" AND COALESCE(N.CPROTCANCELAMENTO, '') = '' AND NOT") + kDenegada;
 // The company's coupons of the period.
 // (A day column takes day parameters: SQLite compares the stored texts.)
 constexpr const char* kCupons =
@@ -147,7 +150,7 @@ void TdmSPEDPIS::AbrirClientes(const TPeriodo& p) {
   Abrir(sqlClientes,
         std::string("SELECT DISTINCT L.ID, L.RAZAOSOCIAL, L.CPF_CNPJ, L.IE, L.UF, L.CODMUN, L.ENDERECO, L.NUMERO,"
                     " L.COMPLEMENTO, L.BAIRRO FROM CLIENTES L JOIN TNOTA N ON N.FK_CLIENTE = L.ID WHERE") +
-            kNotasArquivadas + " ORDER BY L.ID",
+            kNotasArquivadas + kNotaRegular + " ORDER BY L.ID",
         p);
 }
 

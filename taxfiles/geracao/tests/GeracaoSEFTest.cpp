@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Params.h"
+#include "taxfiles/geracao/GeracaoSpedFiscal.h"
 #include "taxfiles/sef/FiscSEF2.h"
 #include "taxfiles/sef/tests/SefTestSupport.h"
 #include "tests/fiscal/MesPosto.h"
@@ -138,6 +139,12 @@ TEST_F(GeracaoSEFTest, LivroDeCombustiveisEInventario) {
   EXPECT_EQ(dias.at(0).at(8), "2,500") << "the day's net loss";
   EXPECT_EQ(dias.at(0).at(9), "");
   EXPECT_EQ(SpedRecords(linhas, "F220").size(), 5u);
+  // Each tank line carries its closing stock from the fuel book, whose tank
+  // numbers are three digits where the station's tanks are numbers.
+  std::multiset<std::string> fechamentos;
+  for (const auto& r : SpedRecords(linhas, "F220")) fechamentos.insert(r.at(1) + "=" + r.at(5));
+  EXPECT_EQ(fechamentos, (std::multiset<std::string>{"1=10815,000", "3=5952,500", "2=4890,000", "1=10615,000",
+                                                     "3=5952,500"}));
   std::vector<std::string> volumes;
   for (const auto& r : SpedRecords(linhas, "F225")) volumes.push_back(r.at(13));
   EXPECT_EQ(volumes, (std::vector<std::string>{"6000,000", "4000,000", "5000,000"}));
@@ -145,20 +152,70 @@ TEST_F(GeracaoSEFTest, LivroDeCombustiveisEInventario) {
   EXPECT_EQ(SpedRecords(linhas, "F210").size(), 2u);
   EXPECT_FALSE(SpedRecords(linhas, "F230").empty());
 
-  // Lubricant 20 x 18.00 and soft drink (10 + 5) x 2.00 at cost; the fuels
-  // have no fuel-book page on 31 March, diesel's negative stock none at all.
+  // The inventory of 31 March as the EFD ICMS/IPI takes it, at cost: petrol
+  // 16,000 L x 5.00 from the day's snapshot (the book has no page that day),
+  // lubricant 20 x 18.00 and soft drink (10 + 5) x 2.00; diesel, out of
+  // stock, is no line.
   const auto itens = SpedRecords(linhas, "H030");
-  ASSERT_EQ(itens.size(), 2u);
-  EXPECT_EQ(itens.at(0).at(6), "UN");
-  EXPECT_EQ(itens.at(0).at(9), "360,00");
-  EXPECT_EQ(itens.at(1).at(9), "30,00");
-  EXPECT_EQ(SpedRecords(linhas, "H020").at(0).at(3), "390,00");
-  EXPECT_EQ(SpedRecords(linhas, "H040").at(0).at(2), "390,00");
-  EXPECT_EQ(SpedRecords(linhas, "H050").at(0).at(2), "390,00");
-  EXPECT_EQ(Campo(linhas, "H060", 2), (std::set<std::string>{"360,00", "30,00"}));
+  ASSERT_EQ(itens.size(), static_cast<std::size_t>(mes::kItensInventario));
+  EXPECT_EQ(itens.at(0).at(9), "80000,00");
+  EXPECT_EQ(itens.at(1).at(6), "UN");
+  EXPECT_EQ(itens.at(1).at(9), "360,00");
+  EXPECT_EQ(itens.at(2).at(9), "30,00");
+  EXPECT_DOUBLE_EQ(SpedNumber(SpedRecords(linhas, "H020").at(0).at(3)), mes::kInventarioCusto);
+  EXPECT_EQ(SpedRecords(linhas, "H040").at(0).at(2), "80390,00");
+  EXPECT_EQ(SpedRecords(linhas, "H050").at(0).at(2), "80390,00");
+  EXPECT_EQ(Campo(linhas, "H060", 2), (std::set<std::string>{"80000,00", "360,00", "30,00"}));
 
   EXPECT_EQ(Campo(linhas, "0150", 1), (std::set<std::string>{"Informante"}));
   EXPECT_EQ(Campo(linhas, "0200", 1), (std::set<std::string>{"1", "2", "3", "4"}));
+}
+
+// A negative volume of the fuel book stops the run on the row where the EFD
+// ICMS/IPI stops, naming the day, the tank and the field; no file is left.
+TEST_F(GeracaoSEFTest, VolumeNegativoDoLivroParaComoNaEfd) {
+  Conn().ExecSQL("UPDATE LMC_ABERTURA SET QTD = -20 WHERE CODIGO_LMC = 3");
+  TOpcoesSpedFiscal efd;
+  efd.Empresa = mes::kEmpresa;
+  efd.DtIni = mes::Inicio();
+  efd.DtFim = mes::Fim();
+  efd.Pasta = TempFolder() + "/EFD";
+  std::string naEfd;
+  try {
+    TGeracaoSpedFiscal(Conn(), efd).Gerar();
+  } catch (const EGeracaoInterrompida& e) {
+    naEfd = e.what();
+  }
+  ASSERT_EQ(naEfd.rfind("Registro 1310 do LMC de 01/03/2024, tanque ", 0), 0u) << naEfd;
+  // The same words with the layout's own record and field.
+  std::string esperado = naEfd;
+  esperado.replace(esperado.find("1310"), 4, "F220");
+  esperado.replace(esperado.find("ESTQ_ABERT"), 10, "VOL_INI");
+
+  TOpcoesSEF o = Opcoes();
+  o.BlocoF = true;
+  try {
+    TGeracaoSEF(Conn(), o).Gerar(sef_);
+    ADD_FAILURE() << "written";
+  } catch (const EGeracaoInterrompida& e) {
+    EXPECT_EQ(std::string(e.what()), esperado);
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(TempFolder()) / "SEF_01032024_31032024.txt"));
+}
+
+// A nature's description is cut at the layout's 60 characters, never inside
+// one: the 60th is the whole "ç" of its two bytes.
+TEST_F(GeracaoSEFTest, DescricaoDaNaturezaCortadaEmCaracteres) {
+  const std::string descricao = std::string(59, 'X') + "ção de mercadoria adquirida para comercialização";
+  Conn().ExecSQL("DELETE FROM TCFOP WHERE CFOP = 5102");
+  Conn().ExecSQL("INSERT INTO TCFOP (CFOP, CDESCRICAO) VALUES (5102, :D)", {{"D", descricao}});
+  TOpcoesSEF o = Opcoes();
+  o.BlocoE = true;
+  const Linhas linhas = Gerar(o);
+  std::string escrita;
+  for (const auto& r : SpedRecords(linhas, "0400"))
+    if (r.at(1) == "5102") escrita = r.at(2);
+  EXPECT_EQ(escrita, std::string(59, 'X') + "ç");
 }
 
 // The eDoc extract: block C with one C020 per note and one C300 per item; a

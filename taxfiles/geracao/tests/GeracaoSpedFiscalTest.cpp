@@ -11,6 +11,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Leitor.h"
+#include "platform/db/MigrationRunner.h"
 #include "platform/db/Query.h"
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
@@ -204,6 +205,25 @@ TEST_F(GeracaoSpedFiscalTest, MesDoPostoConfereComOsNumerosCalculados) {
   EXPECT_EQ(verificacoes, std::vector<std::string>{}) << "the writer's record checks pass";
   EXPECT_EQ(status.front(), "Início da Geração do Arquivo...");
   EXPECT_EQ(status.back(), "Arquivo Gerado...");
+}
+
+// A database whose book and note tanks were written with the short number
+// ("1" where the book now writes "001"): the upgrade gives them the three
+// digits, and the tank lines match the station's tanks again.
+TEST_F(GeracaoSpedFiscalTest, LivroGravadoComNumeroCurtoDoTanqueAtualizado) {
+  for (const char* tabela : {"LMC_ABERTURA", "LMC_FECHAMENTO", "LMC_COMPRA", "LMC_VENDA", "TNOTATANQUE"})
+    Conn().ExecSQL(std::string("UPDATE ") + tabela + " SET NRTANQUE = CAST(CAST(NRTANQUE AS INTEGER) AS VARCHAR(3))");
+  ASSERT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM LMC_ABERTURA WHERE NRTANQUE = '1'").AsInteger(), 3);
+  Conn().ExecSQL("DELETE FROM SCHEMA_VERSION WHERE VERSAO = 1691");
+  EXPECT_EQ(db::BringUpToDate(Conn(), db::DefaultSchemaFolder(), db::TSchemaSet::Main), std::vector<int>{1691});
+
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM LMC_ABERTURA WHERE NRTANQUE = '001'").AsInteger(), 3);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTATANQUE WHERE LENGTH(NRTANQUE) <> 3").AsInteger(), 0);
+  std::vector<double> aberturas;
+  for (const auto& t : SpedRecords(Gerar(Opcoes()), "1310")) aberturas.push_back(SpedNumber(t.at(2)));
+  std::vector<double> esperadas;
+  for (const auto& t : mes::kTanques) esperadas.push_back(t.abertura);
+  EXPECT_EQ(aberturas, esperadas);
 }
 
 // Options: without block C, H and 1 the lists of block 0 shrink to what the

@@ -1,9 +1,12 @@
 // The NF-e made from an order of the desk, once authorised, in the month's
 // EFD ICMS/IPI: the credit sale is filed on credit (IND_PGTO 1) and its
-// summaries (C190) carry the items' own ICMS codes, CFOP and values.
+// summaries (C190) carry the items' own ICMS codes, CFOP and values; a
+// gasoline under the single-phase ICMS goes out with its ICMS61 group and
+// is filed under CST 061, as its purchase is.
 
 #include <gtest/gtest.h>
 
+#include "core/DadosReferencia.h"
 #include "invoicing/NFeDoPedido.h"
 #include "invoicing/tests/PedidoFixture.h"
 #include "taxfiles/geracao/GeracaoSpedFiscal.h"
@@ -12,9 +15,24 @@
 namespace {
 
 using invoicing_test::kDieselS10;
+using invoicing_test::kEmpresaPR;
+using invoicing_test::kGasolina;
 using testing_support::SpedRecords;
 
-class NotaDoPedidoNoSpedTest : public invoicing_test::PedidoTest {};
+class NotaDoPedidoNoSpedTest : public invoicing_test::PedidoTest {
+protected:
+  std::vector<std::string> Sped() {
+    taxfiles::screens::TOpcoesSpedFiscal o;
+    o.Empresa = 1;
+    o.DtIni = rtl::TDateTime::EncodeDate(2024, 3, 1);
+    o.DtFim = rtl::TDateTime::EncodeDate(2024, 3, 31);
+    o.Pasta = TempFolder();
+    taxfiles::screens::TGeracaoSpedFiscal geracao(Conn(), o);
+    auto linhas = testing_support::SpedFileLines(geracao.Gerar());
+    testing_support::CheckSpedFrame(linhas);
+    return linhas;
+  }
+};
 
 TEST_F(NotaDoPedidoNoSpedTest, VendaAPrazoComSeusResumos) {
   if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
@@ -26,14 +44,7 @@ TEST_F(NotaDoPedidoNoSpedTest, VendaAPrazoComSeusResumos) {
   const int h = invoicing::TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
   Autorizada(h);
 
-  taxfiles::screens::TOpcoesSpedFiscal o;
-  o.Empresa = 1;
-  o.DtIni = rtl::TDateTime::EncodeDate(2024, 3, 1);
-  o.DtFim = rtl::TDateTime::EncodeDate(2024, 3, 31);
-  o.Pasta = TempFolder();
-  taxfiles::screens::TGeracaoSpedFiscal geracao(Conn(), o);
-  const auto linhas = testing_support::SpedFileLines(geracao.Gerar());
-  testing_support::CheckSpedFrame(linhas);
+  const auto linhas = Sped();
 
   const auto c100 = SpedRecords(linhas, "C100");
   ASSERT_EQ(c100.size(), 1u);
@@ -51,6 +62,57 @@ TEST_F(NotaDoPedidoNoSpedTest, VendaAPrazoComSeusResumos) {
             (std::vector<std::string>{"000", "5102", "18,00", "18,50", "18,50", "3,33"}));
   EXPECT_EQ((std::vector<std::string>{c190[1].at(1), c190[1].at(2), c190[1].at(4), c190[1].at(6)}),
             (std::vector<std::string>{"060", "5102", "60,00", "0,00"}));
+}
+
+// The station's gasoline under CST 61 with the single-phase table the
+// program ships (1,57 per litre from 2026): 40 litres sold at the desk carry
+// 62,80 of ICMS charged before, in the item and in the note's totals, which
+// the authority's stand-in checks against the official schema.
+TEST_F(NotaDoPedidoNoSpedTest, GasolinaMonofasicaNaNotaENoSped) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  core::AtualizarDadosReferencia(Conn());
+  Conn().ExecSQL("UPDATE PRODUTOS SET ICMS_ORIG = '0', ICMS_CST = '61', ICMS_ALIQ = 0, PIS_CST = '04', "
+                 "COFINS_CST = '04', EAN = 'SEM GTIN', UNIDADE = 'LT' WHERE ID = :ID",
+                 {{"ID", int(kGasolina)}});
+  Pedido(8, {{"DATA_PAG", rtl::TDateTime::EncodeDateTime(2024, 3, 15, 10, 0, 0)}});
+  Linha(8, 1, kGasolina, 40, 6.29, {{"TOTAL", 251.6}, {"UN", "LT"}});
+  Forma(8, 1, "DINHEIRO", 251.6);
+  const int h = invoicing::TNFeDoPedido(NFE()).Gerar({8, "P"}, 5656);
+  EXPECT_DOUBLE_EQ(Valor("SELECT NICMSMONORET_ALIQ FROM TNOTAITEM").AsFloat(), 1.57);
+  EXPECT_DOUBLE_EQ(Valor("SELECT NICMSMONORET_VALOR FROM TNOTAITEM").AsFloat(), 62.8);
+  EXPECT_DOUBLE_EQ(Valor("SELECT NTVICMSMONORET FROM TNOTA").AsFloat(), 62.8);
+  const std::string xml = Autorizada(h);
+  EXPECT_NE(xml.find("<ICMS61><orig>0</orig><CST>61</CST><qBCMonoRet>40.0000</qBCMonoRet>"
+                     "<adRemICMSRet>1.5700</adRemICMSRet><vICMSMonoRet>62.80</vICMSMonoRet></ICMS61>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<qBCMonoRet>40.00</qBCMonoRet><vICMSMonoRet>62.80</vICMSMonoRet><vProd>251.60</vProd>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<cProdANP>320102001</cProdANP>"), std::string::npos) << xml;
+
+  // Its purchase from the distributor, under CST 61 as well.
+  Inserir("TNOTA", {{"HANDLE", 900}, {"CTIPONFE", "2"}, {"ID_CONTRIBUINTE", 1}, {"FK_CLIENTE", int(kEmpresaPR)},
+                    {"CMODELONF", "55"}, {"NUMERONF", "7001"}, {"NSERIE", "1"},
+                    {"CCHAVENFE", "41240311444777000161550010000070011000070010"},
+                    {"DDATAEMIT", rtl::TDateTime::EncodeDate(2024, 3, 10)},
+                    {"DDATAENTSAIDA", rtl::TDateTime::EncodeDate(2024, 3, 11)}, {"NINDFORMAPAGAMENTO", 1},
+                    {"CMODFRETE", "9"}, {"NTVPROD_SERV", 5500.0}, {"NTVNF", 5500.0}, {"NTVICMSMONORET", 1570.0}});
+  Inserir("TNOTAITEM", {{"HANDLE", 901}, {"TNOTA", 900}, {"ID_CONTRIBUINTE", 1}, {"NORDEMITEM", 1},
+                        {"FK_PRODUTO", int(kGasolina)}, {"CDESCRICAOPRODUTO", "GASOLINA C COMUM"},
+                        {"NQTDECOMERCIALIZADA", 1000.0}, {"CUNIDADECOMERCIAL", "LT"}, {"NVLRBRUTOPRODUTO", 5500.0},
+                        {"CICMS_ORIG", "0"}, {"CICMS_CST", "61"}, {"CCFOP", "1653"}, {"NICMSMONORET_ALIQ", 1.57},
+                        {"NICMSMONORET_VALOR", 1570.0}});
+
+  const auto linhas = Sped();
+  const auto c170 = SpedRecords(linhas, "C170");
+  ASSERT_EQ(c170.size(), 1u);
+  EXPECT_EQ((std::vector<std::string>{c170[0].at(2), c170[0].at(9), c170[0].at(10), c170[0].at(14)}),
+            (std::vector<std::string>{std::to_string(int(kGasolina)), "061", "1653", "0,00"}));
+  std::vector<std::vector<std::string>> resumos;
+  for (const auto& r : SpedRecords(linhas, "C190")) resumos.push_back({r.at(1), r.at(2), r.at(4), r.at(6)});
+  EXPECT_EQ(resumos, (std::vector<std::vector<std::string>>{{"061", "1653", "5500,00", "0,00"},
+                                                            {"061", "5656", "251,60", "0,00"}}));
 }
 
 }  // namespace

@@ -204,11 +204,91 @@ TEST_F(FormArqFiscaisTest, PeriodoDigitadoEhOQueSeGera) {
     Digitar(editor, texto);
   Tela().acGeraFiscal->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  // A period that does not end on its month's last day is the writer's check:
+  // the file is written, and the run ends as a warning.
   const std::string arquivo = Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_20032024.txt";
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com sucesso " + arquivo, 0), 0u) << mensagens_.Texts()[0];
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 1 aviso(s) de verificação, que o validador pode recusar: " +
+                                            arquivo,
+                                        0),
+            0u)
+      << mensagens_.Texts()[0];
+  EXPECT_FALSE(Memo().filter(QString::fromUtf8("último dia do mês")).isEmpty());
   const auto linhas = testing_support::SpedFileLines(arquivo);
   EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(3), "01032024");
   EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(4), "20032024");
+}
+
+// Dates that the validator refuses, typed on the page: a period that ends
+// before it starts, and an inventory dated after the period's end. The run
+// stops before anything is written, and the message says what to correct.
+TEST_F(FormArqFiscaisTest, PeriodoInvertidoOuInventarioForaDoPeriodoNaoGeraArquivo) {
+  std::filesystem::create_directory(Pasta());
+  auto* gerar = Tela().findChild<QWidget*>("btnGeraFiscal");
+  ASSERT_NE(gerar, nullptr);
+  Tela().acSpedFiscal->trigger();
+  testing_ui::DigitarData(Tela().DtIniSFiscal, QStringLiteral("31032024"));
+  testing_ui::DigitarData(Tela().DtFimSFiscal, QStringLiteral("01032024"));
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0],
+            "Não foi possível gerar o arquivo: O período termina antes de começar: a data final (01/03/2024) é "
+            "anterior à data inicial (31/03/2024). Corrija o período e gere o arquivo de novo.");
+  EXPECT_EQ(mensagens_.Messages()[0].kind, core::MessError);
+  EXPECT_TRUE(std::filesystem::is_empty(Pasta()));
+
+  testing_ui::DigitarData(Tela().DtIniSFiscal, QStringLiteral("01032024"));
+  testing_ui::DigitarData(Tela().DtFimSFiscal, QStringLiteral("31032024"));
+  Tela().ckBlocoH->setFocus();
+  QTest::keyClick(Tela().ckBlocoH, Qt::Key_Space);
+  ASSERT_TRUE(Tela().dtEditInventario->isEnabled());
+  testing_ui::DigitarData(Tela().dtEditInventario, QStringLiteral("01042024"));
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  ASSERT_EQ(mensagens_.Texts().size(), 2u);
+  EXPECT_EQ(mensagens_.Texts()[1],
+            "Não foi possível gerar o arquivo: A data do inventário (01/04/2024) é posterior ao fim do período "
+            "(31/03/2024): o inventário do arquivo deve ser de uma data até o fim do período. Corrija a data do "
+            "inventário e gere o arquivo de novo.");
+  EXPECT_TRUE(std::filesystem::is_empty(Pasta()));
+  EXPECT_FALSE(Memo().contains("Arquivo Gerado..."));
+
+  // The inventory of the end of an earlier month (31 December in February's
+  // file, as the layout asks) stands.
+  testing_ui::DigitarData(Tela().dtEditInventario, QStringLiteral("29022024"));
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  ASSERT_EQ(mensagens_.Texts().size(), 3u);
+  EXPECT_EQ(mensagens_.Texts()[2].rfind("Arquivo gerado com sucesso ", 0), 0u) << mensagens_.Texts()[2];
+}
+
+TEST_F(FormArqFiscaisTest, PeriodoInvertidoDeContribuicoesNaoGeraArquivo) {
+  std::filesystem::create_directory(Pasta());
+  Tela().acSpedContrib->trigger();
+  testing_ui::DigitarData(Tela().DtIniSContrib, QStringLiteral("31032024"));
+  testing_ui::DigitarData(Tela().DtFimSContrib, QStringLiteral("01032024"));
+  auto* gerar = Tela().findChild<QWidget*>("btnGerarContribuicoes");
+  ASSERT_NE(gerar, nullptr);
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0],
+            "Não foi possível gerar o arquivo: O período termina antes de começar: a data final (01/03/2024) é "
+            "anterior à data inicial (31/03/2024). Corrija o período e gere o arquivo de novo.");
+  EXPECT_TRUE(std::filesystem::is_empty(Pasta()));
+}
+
+// A run whose checks found what the validator refuses (a participant's CNPJ
+// that is none) writes the file and ends as a warning, never a success.
+TEST_F(FormArqFiscaisTest, VerificacoesTerminamEmAvisoNaoEmSucesso) {
+  Conn().ExecSQL("UPDATE CLIENTES SET CPF_CNPJ = '33.444.555/0001-00' WHERE ID = 1");
+  Tela().acSpedFiscal->trigger();
+  Mes();
+  Tela().acGeraFiscal->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  const std::string arquivo = Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_31032024.txt";
+  EXPECT_EQ(mensagens_.Texts()[0],
+            "Arquivo gerado com 1 aviso(s) de verificação, que o validador pode recusar: " + arquivo +
+                ". Corrija o que eles apontam e gere o arquivo de novo.\nOs avisos estão listados em \"Status do "
+                "Processo\".");
+  EXPECT_EQ(mensagens_.Messages()[0].kind, core::MessAtencao);
+  EXPECT_TRUE(std::filesystem::exists(arquivo));
 }
 
 // A fuel station's month without any day of the fuel book: the file is
@@ -262,9 +342,16 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
   Tela().cbEscrituracaoSContrib->setCurrentIndex(1);
   Tela().acGerarContribuicoes->trigger();
 
+  // The month's checks (an account of nature "07", natures of revenue the
+  // products do not carry) are what the validator refuses: a warning.
   const std::string arquivo = Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_31032024.txt";
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com sucesso " + arquivo, 0), 0u) << mensagens_.Texts()[0];
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 3 aviso(s) de verificação, que o validador pode recusar: " +
+                                            arquivo,
+                                        0),
+            0u)
+      << mensagens_.Texts()[0];
+  EXPECT_EQ(mensagens_.Messages()[0].kind, core::MessAtencao);
   const auto linhas = testing_support::SpedFileLines(arquivo);
   testing_support::CheckSpedFrame(linhas);
   const auto r0000 = testing_support::SpedRecords(linhas, "0000").at(0);
@@ -312,7 +399,7 @@ TEST_F(FormArqFiscaisTest, SemPastaFiscalContribuicoesCriaAPasta) {
   Tela().acGerarContribuicoes->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
   const std::string arquivo = Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_31032024.txt";
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com sucesso " + arquivo, 0), 0u) << mensagens_.Texts()[0];
+  EXPECT_NE(mensagens_.Texts()[0].find(arquivo), std::string::npos) << mensagens_.Texts()[0];
   EXPECT_TRUE(std::filesystem::exists(arquivo));
 }
 

@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/Exec.h"
@@ -36,6 +37,10 @@ protected:
     testing_ui::App();
     testing_fiscal::SemearMesPosto(Conn());
     Dm().FEmpresa = mes::kEmpresa;
+    // The file's responsible person (0005), which the layout requires.
+    Conn().ExecSQL("UPDATE CONTRIBUINTE SET RESPONSAVEL = 'JOAO DA SILVA', CPF_RESP = '529.982.247-25', "
+                   "CEP_RESP = '01310-100' WHERE ID = :E",
+                   {{"E", mes::kEmpresa}});
   }
   void TearDown() override {
     tela_.reset();
@@ -94,6 +99,8 @@ TEST_F(FormGeracaoSEFTest, AbreNoDiaEOExtratoFechaALista) {
 // whole files, each message naming its own.
 TEST_F(FormGeracaoSEFTest, DuasGeracoesDuasArquivos) {
   std::filesystem::create_directory(Pasta());
+  // A supplier without a registration of its state: no check to report.
+  Conn().ExecSQL("UPDATE CLIENTES SET IE = NULL WHERE ID = 2");
   Periodo(QDate(2024, 3, 1), QDate(2024, 3, 31));
   Marcar(TFormGeracaoSEF::kItemE);
   Marcar(TFormGeracaoSEF::kItemF);
@@ -107,7 +114,8 @@ TEST_F(FormGeracaoSEFTest, DuasGeracoesDuasArquivos) {
   testing_support::CheckSpedFrame(linhas);
   sef::CheckLayout(linhas);
   EXPECT_EQ(testing_support::SpedRecords(linhas, "E020").size(), 9u);
-  EXPECT_EQ(testing_support::SpedRecords(linhas, "H020").at(0).at(3), "390,00");
+  EXPECT_DOUBLE_EQ(testing_support::SpedNumber(testing_support::SpedRecords(linhas, "H020").at(0).at(3)),
+                   mes::kInventarioCusto);
 
   Periodo(QDate(2024, 2, 1), QDate(2024, 2, 29));
   Tela().cxButton1->click();
@@ -125,6 +133,39 @@ TEST_F(FormGeracaoSEFTest, SemPastaFiscalCriaAPasta) {
   Tela().cxButton1->click();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
   EXPECT_EQ(mensagens_.Texts()[0], "Arquivo gerado com sucesso " + Pasta() + "/SEF_01032024_31032024.txt");
+}
+
+// A period typed with its end before its start is refused and nothing is
+// written.
+TEST_F(FormGeracaoSEFTest, PeriodoInvertidoNaoGeraArquivo) {
+  std::filesystem::create_directory(Pasta());
+  testing_ui::DigitarData(Tela().EDataI, QStringLiteral("31032024"));
+  testing_ui::DigitarData(Tela().EDataF, QStringLiteral("01032024"));
+  QTest::mouseClick(Tela().cxButton1, Qt::LeftButton);
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0],
+            "Não foi possível gerar o arquivo: O período termina antes de começar: a data final (01/03/2024) é "
+            "anterior à data inicial (31/03/2024). Corrija o período e gere o arquivo de novo.");
+  EXPECT_TRUE(std::filesystem::is_empty(Pasta()));
+}
+
+// The writer's checks found what the file cannot carry (a participant's
+// registration that is not of its state): the file is written and the run
+// ends as a warning that lists them.
+TEST_F(FormGeracaoSEFTest, VerificacoesTerminamEmAviso) {
+  Periodo(QDate(2024, 3, 1), QDate(2024, 3, 31));
+  Marcar(TFormGeracaoSEF::kItemE);
+  Tela().cxButton1->click();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  const std::string texto = mensagens_.Texts()[0];
+  EXPECT_EQ(texto.rfind("Arquivo gerado com 1 aviso(s) de verificação, que o validador pode recusar: " + Pasta() +
+                            "/SEF_01032024_31032024.txt",
+                        0),
+            0u)
+      << texto;
+  EXPECT_NE(texto.find("\n- Registro 0150, campo IE: "), std::string::npos) << texto;
+  EXPECT_EQ(mensagens_.Messages()[0].kind, core::MessAtencao);
+  EXPECT_TRUE(std::filesystem::exists(Pasta() + "/SEF_01032024_31032024.txt"));
 }
 
 // A fiscal folder that cannot be made is told, never success.

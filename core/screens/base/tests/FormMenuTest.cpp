@@ -21,6 +21,7 @@
 #include "core/screens/base/tests/AcessoFixture.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/DialogoArquivo.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -602,6 +603,7 @@ TEST_F(FormMenuTest, ScaleExportWritesTheScaleProducts) {
   testing_support::WriteFile(arquivo, "antigo conteúdo que some\r\n");
   std::string proposto;
   answerer_.On<QFileDialog>([&](QFileDialog& dialogo) {
+    EXPECT_EQ(dialogo.iconProvider(), &ui::IconesPeloNome()) << "a file dialog of the program's own";
     proposto = dialogo.selectedFiles().value(0).toStdString();
     dialogo.selectFile(QString::fromStdString(arquivo));
     return static_cast<int>(QDialog::Accepted);

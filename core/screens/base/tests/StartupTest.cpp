@@ -366,7 +366,7 @@ TEST_F(StartupTest, FailedAuditQueueFlushDoesNotSkipTheRestOfGauge60) {
 
 TEST_F(StartupTest, ANewInstallationHoldsTheOfficialTablesAndTheFirstRegistryRows) {
   const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(db::DefaultSchemaFolder());
-  EXPECT_EQ(setup.Referencia.Tabelas.size(), 4u);
+  EXPECT_EQ(setup.Referencia.Tabelas.size(), 5u);
   EXPECT_TRUE(setup.Referencia.Cadastros);
 
   db::TConnection base(db::ConnectionFromProfile("", core::EmbeddedSetup::kBase, "", "", Folder()));
@@ -376,6 +376,7 @@ TEST_F(StartupTest, ANewInstallationHoldsTheOfficialTablesAndTheFirstRegistryRow
   EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM COD_CEST").AsInteger(), std::ssize(oficiais.Cest.Codigos));
   EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM TCFOP").AsInteger(), std::ssize(oficiais.Cfop.Codigos));
   EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM COD_ANP").AsInteger(), std::ssize(oficiais.Anp.Codigos));
+  EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM COD_ANP_MONO").AsInteger(), std::ssize(oficiais.AnpMono.Codigos));
   EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM UNIDADES WHERE UNIDADE IN ('UN', 'LT', 'KG')").AsInteger(), 3);
   EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM TIPOS_PAG WHERE DESCRICAO = 'DINHEIRO'").AsInteger(), 1);
   EXPECT_EQ(base.ExecScalar("SELECT COUNT(*) FROM CF_BANDEIRA").AsInteger(), 8);
@@ -392,6 +393,9 @@ TEST_F(StartupTest, OpeningADatabaseWithOlderTablesBringsThemUpToDate) {
     base.ExecSQL("UPDATE DADOS_REFERENCIA SET VERSAO = '2001-01-01' WHERE DADOS = 'NCM'");
     base.ExecSQL("DELETE FROM COD_NCM WHERE NCM = '22030000'");
     base.ExecSQL("UPDATE COD_NCM SET DESCRICAO = 'TEXTO ANTIGO' WHERE NCM = '22021000'");
+    // As a database from before the single-phase table shipped.
+    base.ExecSQL("DELETE FROM DADOS_REFERENCIA WHERE DADOS = 'ANP_MONO'");
+    base.ExecSQL("DELETE FROM COD_ANP_MONO");
   }
   testing_ui::MessageRecorder messages;
   testing_ui::ModalAnswerer answerer;
@@ -405,6 +409,8 @@ TEST_F(StartupTest, OpeningADatabaseWithOlderTablesBringsThemUpToDate) {
   EXPECT_EQ(c.ExecScalar("SELECT COUNT(*) FROM COD_NCM WHERE NCM = '22030000'").AsInteger(), 1);
   EXPECT_NE(c.ExecScalar("SELECT DESCRICAO FROM COD_NCM WHERE NCM = '22021000'").AsString(), "TEXTO ANTIGO");
   EXPECT_EQ(core::VersoesReferencia(c).at("NCM"), core::TabelasOficiais().Ncm.Data);
+  EXPECT_DOUBLE_EQ(c.ExecScalar("SELECT ICMS FROM COD_ANP_MONO WHERE COD = '320102001'").AsFloat(), 1.57);
+  EXPECT_EQ(core::VersoesReferencia(c).at("ANP_MONO"), core::TabelasOficiais().AnpMono.Data);
 }
 
 TEST_F(StartupTest, AFailedUpdateOfTheTablesIsShownAndTheStartGoesOn) {

@@ -101,15 +101,15 @@ TEST_F(GeracaoBibliotecaTest, TheSeededMonthMakesAFileThatPassesTheLineChecksWit
   const TLinhasSped f(Arquivo("Sped.txt"));
   testing_support::CheckSpedFrame(f.Linhas());
 
-  // Participants: CNPJ and CPF apart, each registration by its own state.
-  ASSERT_EQ(f.Conta("0150"), 3u);
-  EXPECT_EQ(f["0150"][0][4], "04252011000110");
-  EXPECT_EQ(f["0150"][0][6], "032141840");
-  EXPECT_EQ(f["0150"][1][5], "52998224725");
-  EXPECT_EQ(f["0150"][1][6], "");  // "Isento"
-  EXPECT_EQ(f["0150"][1][10], "0");  // blank number
-  EXPECT_EQ(f["0150"][2][6], "110042490114");  // valid in São Paulo
-  EXPECT_EQ(f["0150"][2][10], "");  // "S/N"
+  // Participants the records name (the cancelled sale's customer is none of
+  // them): CNPJ and CPF apart, each registration by its own state.
+  ASSERT_EQ(f.Conta("0150"), 2u);
+  EXPECT_EQ(f["0150"][0][5], "52998224725");
+  EXPECT_EQ(f["0150"][0][6], "");  // "Isento"
+  EXPECT_EQ(f["0150"][0][10], "0");  // blank number
+  EXPECT_EQ(f["0150"][1][4], "00000000000191");
+  EXPECT_EQ(f["0150"][1][6], "110042490114");  // valid in São Paulo
+  EXPECT_EQ(f["0150"][1][10], "");  // "S/N"
   // Units of notes, coupons and products; items with their own type and rate.
   ASSERT_EQ(f.Conta("0190"), 3u);
   ASSERT_EQ(f.Conta("0200"), 2u);

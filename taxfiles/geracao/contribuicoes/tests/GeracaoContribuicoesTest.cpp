@@ -58,8 +58,10 @@ TEST_F(GeracaoContribuicoesTest, TheSeededMonthPassesTheLineChecksWithHandComput
   testing_support::CheckSpedFrame(f.Linhas());
   EXPECT_EQ(f["0000"].at(0)[1], "006");
   EXPECT_EQ(f["0000"].at(0)[13], "2");
-  ASSERT_EQ(f.Conta("0150"), 3u);
-  EXPECT_EQ(f["0150"][2][6], "110042490114");
+  // The parties the records name: the cancelled sale's customer (10) is none of them.
+  ASSERT_EQ(f.Conta("0150"), 2u);
+  EXPECT_EQ(f["0150"][0][1], "11");
+  EXPECT_EQ(f["0150"][1][6], "110042490114");
   EXPECT_EQ(f["0200"][0][6], "00");
   EXPECT_EQ(f["0200"][1][6], "07");
   EXPECT_EQ(f["0200"][1][11], "17,50");
@@ -124,6 +126,41 @@ TEST_F(GeracaoContribuicoesTest, TheSeededMonthPassesTheLineChecksWithHandComput
   EXPECT_EQ(linhas_.front(), "Início da Geração do Arquivo...");
   EXPECT_EQ(linhas_.back(), "Arquivo Gerado...");
   EXPECT_EQ(progresso_, "Inserindo (5 de 5)...");
+}
+
+// Block M's revenues are the sums of the revenue lines of block C: a C170 its
+// item less its discount, a C175 its amount, which is already net. Coupons
+// with discounts on taxed (01) and single-phase (04) items show it.
+TEST_F(GeracaoContribuicoesTest, BlockMRevenuesAreTheSumsOfTheRevenueLines) {
+  Cupom(103, "NFCE01", "NFC-E", "126240000000103", "N");
+  CupomItem(103, "NFCE01", 1, 1, 10, 6, 55, 5, nullptr);  // petrol, 5.00 off
+  CupomItem(103, "NFCE01", 2, 2, 2, 40, 77, 3, nullptr);  // two oils, 3.00 off
+  const TLinhasSped f(Gerar(Opcoes()));
+  const auto cents = [](std::string t) {
+    std::erase(t, '.');
+    std::erase(t, ',');
+    return t.empty() ? 0LL : std::stoll(t);
+  };
+  std::map<std::string, long long> receitas;  // by PIS CST
+  bool saida = false;
+  for (const std::string& texto : f.Linhas()) {
+    const std::vector<std::string> l = testing_support::SpedFields(texto);
+    if (l[0] == "C100") saida = l[1] == "1";
+    if (l[0] == "C170" && saida) receitas[l[24]] += cents(l[6]) - cents(l[7]);
+    if (l[0] == "C175") receitas[l[4]] += cents(l[2]);
+  }
+  ASSERT_GT(f.Conta("C175"), 2u);
+  long long tributada = 0;
+  for (const auto& m : f["M210"]) {
+    tributada += cents(m[2]);
+    EXPECT_GE(cents(m[2]), cents(m[3])) << "gross revenue below its base: " << m[2] << " < " << m[3];
+  }
+  EXPECT_EQ(tributada, receitas["01"]);
+  ASSERT_EQ(f.Conta("M400"), 1u);
+  EXPECT_EQ(f["M400"][0][1], "04");
+  EXPECT_EQ(cents(f["M400"][0][2]), receitas["04"]);
+  EXPECT_EQ(cents(f["M800"].at(0)[2]), receitas["04"]);
+  EXPECT_EQ(receitas["04"], 60'00 + 55'00);
 }
 
 TEST_F(GeracaoContribuicoesTest, APeriodWithoutDocumentsHasTheCompanyAndEmptyBlocks) {

@@ -79,5 +79,42 @@ TEST_F(MesPostoFiscalTest, BothRoutesFileTheMonthsDocuments) {
   EXPECT_NE(erros.str().find("Registro 0500: campo COD_NAT_CC"), std::string::npos) << erros.str();
 }
 
+// A note's payment and freight read alike in both files: a purchase stored
+// without a payment form of its own (0, as imports left it) or a freight
+// mode (the NF-e then goes out with modFrete 9) is on credit, without freight.
+TEST_F(MesPostoFiscalTest, PaymentAndFreightAgreeWithTheIcmsIpiFile) {
+  Conn().ExecSQL("UPDATE TNOTA SET NINDFORMAPAGAMENTO = 0, CMODFRETE = NULL WHERE CTIPONFE = '2'");
+  Conn().ExecSQL("UPDATE TNOTA SET CMODFRETE = '' WHERE CTIPONFE = '1' AND NUMERONF = 101");
+  TdmSPEDPIS dados(Conn());
+  contribuicoes::TFiscSPEDPisCofins sped;
+  TOpcoesContribuicoes o;
+  o.Inicio = mes::Inicio();
+  o.Fim = mes::Fim();
+  const TLinhasSped contribuicoes(GerarContribuicoes(dados, sped, mes::kEmpresa, TempFolder(), o));
+  screens::TOpcoesSpedFiscal efd;
+  efd.Empresa = mes::kEmpresa;
+  efd.DtIni = mes::Inicio();
+  efd.DtFim = mes::Fim();
+  efd.Pasta = TempFolder();
+  const TLinhasSped icmsIpi(screens::TGeracaoSpedFiscal(Conn(), efd).Gerar());
+  std::map<std::string, std::vector<std::string>> naEfd;  // IND_PGTO and IND_FRT by key
+  for (const auto& c : icmsIpi["C100"])
+    if (c.at(4) == "55" && c.at(5) == "00") naEfd[c.at(8)] = {c.at(12), c.at(16)};
+  std::size_t notas = 0, compras = 0;
+  for (const auto& c : contribuicoes["C100"]) {
+    if (c.at(4) != "55" || c.at(5) != "00") continue;
+    ++notas;
+    if (c.at(1) == "0") {
+      ++compras;
+      EXPECT_EQ((std::vector<std::string>{c.at(12), c.at(16)}), (std::vector<std::string>{"1", "9"}))
+          << "NF-e " << c.at(7);
+    }
+    ASSERT_TRUE(naEfd.contains(c.at(8))) << "NF-e " << c.at(7);
+    EXPECT_EQ((std::vector<std::string>{c.at(12), c.at(16)}), naEfd[c.at(8)]) << "NF-e " << c.at(7);
+  }
+  EXPECT_GT(notas, compras);
+  EXPECT_GT(compras, 0u);
+}
+
 }  // namespace
 }  // namespace taxfiles::contribuicoes_dados

@@ -1,6 +1,7 @@
 #include "taxfiles/screens/contribuicoes/FormGeracao.h"
 
 #include <QProgressBar>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <memory>
@@ -52,6 +53,19 @@ protected:
 TEST_F(FormGeracaoTest, TheBodyKeepsAMarginFromTheFrame) {
   QApplication::processEvents();
   testing_ui::EsperaDentroDaMoldura(Tela(), {Tela().EDataI, Tela().cbxIndApuracao, Tela().cxButton1, Tela().ProgressB});
+}
+
+// A period typed with its end before its start is refused before the
+// library writes anything.
+TEST_F(FormGeracaoTest, APeriodEndingBeforeItStartsIsRefused) {
+  testing_ui::DigitarData(Tela().EDataI, QStringLiteral("31032024"));
+  testing_ui::DigitarData(Tela().EDataF, QStringLiteral("01032024"));
+  QTest::mouseClick(Tela().cxButton1, Qt::LeftButton);
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0],
+            "O período termina antes de começar: a data final (01/03/2024) é anterior à data inicial (31/03/2024). "
+            "Corrija o período e gere o arquivo de novo.");
+  EXPECT_FALSE(std::filesystem::exists(Arquivo("Sped.txt")));
 }
 
 TEST_F(FormGeracaoTest, TheDefaultsMakeAnOriginalFileWithoutApportionment) {

@@ -1,0 +1,21 @@
+#pragma once
+// The files of the SQLite databases this process has open: each database and
+// its -wal, -shm and -journal. The program never opens, copies or writes over
+// one of them but through SQLite: a close() on any descriptor of such a file
+// drops every lock SQLite holds on it, and another process would then take
+// the database for its own.
+
+#include <string>
+
+namespace db {
+
+// True for a file of an SQLite database open in this process, the path
+// compared by the file itself (a link, another spelling) when it exists.
+bool IsOpenDatabaseFile(const std::string& path);
+
+namespace detail {
+void RegisterOpenDatabase(const std::string& database);
+void UnregisterOpenDatabase(const std::string& database);
+}  // namespace detail
+
+}  // namespace db

@@ -1,0 +1,98 @@
+#include "tests/db/OutroProcessoSqlite.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+extern char** environ;
+
+namespace db::fixture {
+
+namespace {
+
+// "major:minor:inode" as /proc/locks writes a file's device and inode.
+std::string Identidade(const struct stat& st) {
+  char texto[64];
+  std::snprintf(texto, sizeof texto, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long>(st.st_ino));
+  return texto;
+}
+
+std::string LerTudo(int fd) {
+  std::string texto;
+  char bloco[4096];
+  for (ssize_t n; (n = ::read(fd, bloco, sizeof bloco)) > 0;) texto.append(bloco, static_cast<std::size_t>(n));
+  return texto;
+}
+
+}  // namespace
+
+std::vector<std::string> ArquivosSqlite(const std::string& banco) { return {banco, banco + "-wal", banco + "-shm"}; }
+
+ino_t Inode(const std::string& arquivo) {
+  struct stat st {};
+  return ::stat(arquivo.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+int BloqueiosPosix(const std::vector<std::string>& arquivos, pid_t pid) {
+  std::set<std::string> identidades;
+  for (const std::string& arquivo : arquivos) {
+    struct stat st {};
+    if (::stat(arquivo.c_str(), &st) == 0) identidades.insert(Identidade(st));
+  }
+  // "1: POSIX  ADVISORY  READ 4242 08:01:1234 128 128"; a waiting request
+  // ("1: -> POSIX ...") is no lock held.
+  std::ifstream locks("/proc/locks");
+  int total = 0;
+  for (std::string linha; std::getline(locks, linha);) {
+    std::istringstream campos(linha);
+    std::string numero, tipo, modo, acesso, identidade;
+    pid_t dono = 0;
+    if (!(campos >> numero >> tipo) || tipo == "->" || tipo != "POSIX") continue;
+    if (!(campos >> modo >> acesso >> dono >> identidade)) continue;
+    if (dono == pid && identidades.count(identidade)) ++total;
+  }
+  return total;
+}
+
+int BloqueiosPosix(const std::vector<std::string>& arquivos) { return BloqueiosPosix(arquivos, ::getpid()); }
+
+std::string ConsultaDeOutroProcesso(const std::string& banco, const std::string& sql) {
+  int saida[2];
+  if (::pipe(saida) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, saida[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&acoes, saida[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&acoes, saida[0]);
+  std::string programa = TRUMO_SQLITE_OUTRO_PROCESSO;
+  std::vector<char*> argumentos{programa.data(), const_cast<char*>(banco.c_str()), const_cast<char*>(sql.c_str()),
+                                nullptr};
+  pid_t filho = 0;
+  const int erro = ::posix_spawn(&filho, programa.c_str(), &acoes, nullptr, argumentos.data(), environ);
+  posix_spawn_file_actions_destroy(&acoes);
+  ::close(saida[1]);
+  if (erro != 0) {
+    ::close(saida[0]);
+    throw std::runtime_error("não foi possível iniciar " + programa);
+  }
+  std::string texto = LerTudo(saida[0]);
+  ::close(saida[0]);
+  int status = 0;
+  ::waitpid(filho, &status, 0);
+  while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("o outro processo falhou: " + texto);
+  return texto;
+}
+
+}  // namespace db::fixture
