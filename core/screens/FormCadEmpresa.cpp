@@ -651,7 +651,7 @@ void TFormCadEmpresa::GravarSegredos() {
     db::TField& campo = dsDados.FieldByName(coluna);
     const std::string valor = editor->Valor();
     if (valor.empty()) campo.Clear();
-    else campo.SetAsString(CifrarSegredoEmpresa(coluna, valor));
+    else campo.SetAsString(CifrarSegredoEmpresa(dm_.Conexao, coluna, valor));
   }
 }
 

@@ -306,7 +306,7 @@ TEST_F(FormContaRecTest, WithoutProviderSettingsABoletoLaunchIsRefusedAndWritesN
   comBoleto = true;
   semProvedor.acLancaCobranca->trigger();
   ASSERT_FALSE(mensagens.Messages().empty());
-  EXPECT_NE(mensagens.Texts().back().find("not configured"), std::string::npos) << mensagens.Texts().back();
+  EXPECT_NE(mensagens.Texts().back().find("Erro ao Lançar Cobrança: a cobrança por boleto não está configurada"), std::string::npos) << mensagens.Texts().back();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA"), 0);
 }
 
