@@ -89,10 +89,7 @@ TdmNFE::TdmNFE(core::Tdm& dm, registrations::TdmCadastros& cadastros)
   FiscNFeDANFEFR1->FastFileInutilizacao(danfe::kLayoutInutilizacao);
   FiscNFe1.DANFE(FiscNFeDANFEFR1.get());
   FiscNFe1.OnStatusChange = [this] { FiscNFe1StatusChange(FiscNFe1.Status()); };
-  Agora = [this] {
-    const nfe::TWebServicesConf& ws = FiscNFe1.Configuracoes().WebServices();
-    return nfe::AgoraNoFuso(ws.TimeZoneConf(), ws.UFCodigo());
-  };
+  Agora = [this] { return FiscNFe1.Configuracoes().WebServices().Agora(); };
   sqlConsultaNota.AddCalcField("SITUACAO", db::TFieldType::String, 50);
   sqlConsultaNota.OnCalcFields = [this](db::TDataSet& ds) { sqlConsultaNotaCalcFields(ds); };
 }

@@ -513,8 +513,10 @@ protected:
     EXPECT_EQ((std::vector<std::string>{c190[0].at(1), c190[0].at(2), c190[0].at(3), c190[0].at(4), c190[0].at(5),
                                         c190[0].at(6)}),
               (std::vector<std::string>{"000", "5102", "18,00", "16,50", "16,50", "2,97"}));
+    // The gasoline keeps the CFOP of its own registration; the CFOP picked
+    // for the note fills only the items that have none.
     EXPECT_EQ((std::vector<std::string>{c190[1].at(1), c190[1].at(2), c190[1].at(4), c190[1].at(6)}),
-              (std::vector<std::string>{"060", "5102", "61,90", "0,00"}));
+              (std::vector<std::string>{"060", "5656", "61,90", "0,00"}));
     for (const auto& item : c170) ADD_FAILURE() << "C170 of an NF-e the station issued: " << item.at(1);
 
     // The customer the C100 names.

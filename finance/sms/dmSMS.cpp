@@ -1,12 +1,12 @@
 #include "finance/sms/dmSMS.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "core/InstallationSettings.h"
 #include "core/dm.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
@@ -228,9 +228,9 @@ std::vector<std::string> TdmSMS::Historico() {
 
 std::string TdmSMS::GravarLog(const std::string& nome, const std::vector<std::string>& linhas) const {
   const std::string caminho = dm_.vCaminho + "/" + nome;
-  std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : linhas) arquivo << l << "\r\n";
-  if (!arquivo) throw std::runtime_error("não foi possível gravar " + caminho);
+  std::string texto;
+  for (const std::string& l : linhas) texto += l + "\r\n";
+  rtl::ReplaceFile(caminho, texto);
   return caminho;
 }
 

@@ -303,7 +303,7 @@ void TFormCadRegistro::Ac_EditarExecute() {
 bool TFormCadRegistro::Checar() {
   for (const TChecagem& checagem : def_.Checagens) {
     const TCampoRegistro& campo = Campo(checagem.Coluna);
-    if (!Vazio(campo)) continue;
+    if (!Vazio(campo) || (checagem.Exigida && !checagem.Exigida())) continue;
     checagem.ComoErro ? Erro(checagem.Mensagem) : Aviso(checagem.Mensagem);
     if (campo.Aba >= 0) MostrarAba(campo.Aba);
     Editor(campo.Coluna)->setFocus();

@@ -102,6 +102,8 @@ struct TChecagem {
   std::string Coluna;
   std::string Mensagem;
   bool ComoErro = false;  // caption "Erro" and the error kind instead of "Aviso"
+  // Asked at each save; empty: the field is always required.
+  std::function<bool()> Exigida;
 };
 
 // Everything that differs between two registry screens.

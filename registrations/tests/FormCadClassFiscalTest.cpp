@@ -36,6 +36,13 @@ protected:
     f.Linha("ICMS_ALIQ")->setText("18,00");
   }
 
+  // The company's IPI indicator (IND16): "0 - Sim" for an industry.
+  void ContribuinteIPI(const char* indicador) {
+    Conn().ExecSQL("UPDATE CONTRIBUINTE SET IND16 = :I", {{"I", indicador}});
+    Cad().Contribuinte.Close();
+    Cad().Contribuinte.Open();
+  }
+
   void Buscar(TFormCadClassFiscalNew& f, const QString& texto = "") {
     f.cbxPesquisa->setCurrentIndex(0);
     f.EditPesquisa->setText(texto);
@@ -44,6 +51,7 @@ protected:
 };
 
 TEST_F(FormCadClassFiscalTest, ChecksRunInOrderAndNameTheirTab) {
+  ContribuinteIPI("0 - Sim");
   auto f = Abrir();
   f->Ac_Incluir->trigger();
   Preencher(*f);
@@ -85,6 +93,32 @@ TEST_F(FormCadClassFiscalTest, ChecksRunInOrderAndNameTheirTab) {
   f->Ac_Salvar->trigger();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS_CLASSFISC WHERE SIMPLES_CSOSN IS NULL"), 1);
   EXPECT_EQ(f->PC->currentWidget(), f->tbQuery);
+}
+
+// A company that pays no IPI (a retailer: IND16 empty or "1 - Não") is not
+// asked for the IPI codes; one that pays it is.
+TEST_F(FormCadClassFiscalTest, IpiCodesAreAskedOnlyOfAnIpiTaxpayer) {
+  const struct {
+    const char* indicador;
+    bool exigido;
+  } casos[] = {{"", false}, {"1 - Não", false}, {"0 - Sim", true}};
+  int gravadas = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.indicador);
+    ContribuinteIPI(caso.indicador);
+    auto f = Abrir();
+    f->Ac_Incluir->trigger();
+    Preencher(*f);
+    f->Lista("IPI_CST")->setCurrentIndex(-1);
+    f->Linha("IPI_CODENQ")->clear();
+    f->Ac_Salvar->trigger();
+    if (caso.exigido) {
+      EXPECT_EQ(Ultima(), "Favor Preencher o CST no IPI");
+    } else {
+      ++gravadas;
+    }
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS_CLASSFISC WHERE IPI_CST IS NULL"), gravadas);
+  }
 }
 
 TEST_F(FormCadClassFiscalTest, TheSituationLetterFollowsTheCstAtSave) {
@@ -152,10 +186,11 @@ TEST_F(FormCadClassFiscalTest, TheTaxButtonsShowWhichPageIsShown) {
     EXPECT_EQ(pressionados(), std::vector<int>{aba});
   }
   Preencher(*f);
-  f->Lista("IPI_CST")->setCurrentIndex(-1);
+  f->Lista("PIS_CST")->setCurrentIndex(-1);
   f->MostrarAba(TFormCadClassFiscalNew::TabICMS);
-  f->Ac_Salvar->trigger();  // refused on the IPI page
-  EXPECT_EQ(pressionados(), std::vector<int>{TFormCadClassFiscalNew::TabIPI});
+  f->Ac_Salvar->trigger();  // refused on the PIS page
+  EXPECT_EQ(f->pcCadastro->currentIndex(), TFormCadClassFiscalNew::TabPIS);
+  EXPECT_EQ(pressionados(), std::vector<int>{TFormCadClassFiscalNew::TabPIS});
 }
 
 TEST_F(FormCadClassFiscalTest, APickerReturnsTheRowDoubleClicked) {
