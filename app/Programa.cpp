@@ -8,29 +8,20 @@
 #include <string>
 
 #include "app/MenuScreens.h"
+#include "app/ModulosDoPrograma.h"
 #include "core/screens/base/DialogosTela.h"
 #include "core/Exec.h"
 #include "core/screens/base/FormBackground.h"
 #include "core/screens/base/FormMenu.h"
-#include "core/SegredosEmpresa.h"
 #include "core/dm.h"
 #include "core/screens/FormColorService.h"
 #include "core/screens/FormEscolha.h"
 #include "core/screens/PasswordDlg2.h"
-#include "finance/expenses/screens/FormNFEDespesa.h"
-#include "finance/expenses/dmdespesas.h"
 #include "finance/provider/GerenciaNet.h"
-#include "finance/provider/dmBoleto.h"
-#include "finance/sms/dmSMS.h"
-#include "fuel/DMLMC.h"
-#include "fuel/dmPlanilha.h"
 #include "invoicing/screens/FrmStatus.h"
-#include "invoicing/dmNFE.h"
 #include "platform/report/screens/ReportScreens.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Idioma.h"
-#include "registrations/dmCadastros.h"
-#include "sales/dmpedido.h"
 
 namespace app {
 
@@ -69,48 +60,11 @@ int Executar(int argc, char** argv, const QString& screenshot) {
 
   // The modules of the run, in the start-up order. A start-up that stopped
   // has no database to open them on: the program ends with the loop.
-  std::unique_ptr<registrations::TdmCadastros> cadastros;
-  std::unique_ptr<fuel::TDMLMC> livro;
-  std::unique_ptr<invoicing::TdmNFE> notas;
   invoicing::TfrmStatus janelaStatus;
-  std::unique_ptr<finance::TdmBoleto> boletos;
-  std::unique_ptr<sales::Tdmpedido> pedidos;
-  std::unique_ptr<finance::Tdmdespesas> despesas;
-  std::unique_ptr<finance::TdmSMS> sms;
-  std::unique_ptr<finance::TFormNFEDespesa> nfeDespesa;
-  std::unique_ptr<fuel::Tdmplanilha> planilha;
+  std::unique_ptr<TModulosDoPrograma> modulos;
   if (!modulo->TerminationRequested()) {
     try {
-      // The fuel book's module comes right after the main one; it opens its
-      // lists once the database is there.
-      livro = std::make_unique<fuel::TDMLMC>(*modulo);
-      fuel::DMLMC = livro.get();
-      livro->DataModuleCreate();
-      cadastros = std::make_unique<registrations::TdmCadastros>(*modulo);
-      registrations::dmCadastros = cadastros.get();
-      cadastros->DataModuleCreate();
-      // The invoice data module once the company profile is confirmed; its
-      // settings come from the company record, whose secrets are encrypted
-      // under the installation's key.
-      notas = std::make_unique<invoicing::TdmNFE>(*modulo, *cadastros);
-      invoicing::dmNFE = notas.get();
-      notas->JanelaStatus = &janelaStatus;
-      notas->DecifrarSegredo = core::DecifrarSegredoEmpresa;
-      notas->DataModuleCreate();
-      boletos = std::make_unique<finance::TdmBoleto>(*modulo, provedorBoleto);
-      finance::dmBoleto = boletos.get();
-      pedidos = std::make_unique<sales::Tdmpedido>(*modulo);
-      sales::dmpedido = pedidos.get();
-      pedidos->DataModuleCreate();
-      despesas = std::make_unique<finance::Tdmdespesas>(*modulo);
-      finance::dmdespesas = despesas.get();
-      despesas->DataModuleCreate();
-      sms = std::make_unique<finance::TdmSMS>(*modulo);
-      finance::dmSMS = sms.get();
-      nfeDespesa = std::make_unique<finance::TFormNFEDespesa>(*modulo, *despesas);
-      finance::FormNFEDespesa = nfeDespesa.get();
-      planilha = std::make_unique<fuel::Tdmplanilha>(*modulo);
-      fuel::dmplanilha = planilha.get();
+      modulos = std::make_unique<TModulosDoPrograma>(*modulo, provedorBoleto, &janelaStatus);
     } catch (const std::exception& e) {
       core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
       modulo->RequestTermination();

@@ -37,6 +37,8 @@
 #include <vector>
 
 #include "app/MenuScreens.h"
+#include "app/ModulosDoPrograma.h"
+#include "finance/provider/GerenciaNet.h"
 #include "cashier/screens/FormRelCaixaPedidos.h"
 #include "core/EmbeddedSetup.h"
 #include "core/screens/base/FormAlias.h"
@@ -102,16 +104,7 @@ protected:
     ResponderEntradas();
   }
   void TearDown() override {
-    sales::dmpedido = nullptr;
-    pedido_.reset();
-    finance::dmdespesas = nullptr;
-    despesas_.reset();
-    invoicing::dmNFE = nullptr;
-    notas_.reset();
-    registrations::dmCadastros = nullptr;
-    cadastros_.reset();
-    fuel::DMLMC = nullptr;
-    livro_.reset();
+    modulos_.reset();
     core::dm = nullptr;
     dm_.reset();
     if (tinhaHome_) ::setenv("TRUMO_HOME", homeAntiga_.c_str(), 1);
@@ -142,25 +135,16 @@ protected:
     });
     dm_ = std::make_unique<core::Tdm>();
     core::dm = dm_.get();
+    dm_->SetProvedorBoleto(&provedorBoleto_);
     dm_->DataModuleCreate();
     ASSERT_TRUE(dm_->FConfirma);
     ASSERT_FALSE(dm_->TerminationRequested());
-    livro_ = std::make_unique<fuel::TDMLMC>(*dm_);
-    fuel::DMLMC = livro_.get();
-    livro_->DataModuleCreate();
-    cadastros_ = std::make_unique<registrations::TdmCadastros>(*dm_);
-    registrations::dmCadastros = cadastros_.get();
-    cadastros_->DataModuleCreate();
-    notas_ = std::make_unique<invoicing::TdmNFE>(*dm_, *cadastros_);
-    invoicing::dmNFE = notas_.get();
-    notas_->DecifrarSegredo = core::DecifrarSegredoEmpresa;
-    notas_->DataModuleCreate();
-    pedido_ = std::make_unique<sales::Tdmpedido>(*dm_);
-    sales::dmpedido = pedido_.get();
-    pedido_->DataModuleCreate();
-    despesas_ = std::make_unique<finance::Tdmdespesas>(*dm_);
-    finance::dmdespesas = despesas_.get();
-    despesas_->DataModuleCreate();
+    modulos_ = std::make_unique<app::TModulosDoPrograma>(*dm_, provedorBoleto_, nullptr);
+    livro_ = modulos_->Livro.get();
+    cadastros_ = modulos_->Cadastros.get();
+    notas_ = modulos_->Notas.get();
+    pedido_ = modulos_->Pedidos.get();
+    despesas_ = modulos_->Despesas.get();
     telas_ = MenuServices(*dm_).Telas;
 
     core::TFormLogin login(*dm_);
@@ -611,12 +595,14 @@ protected:
   testing_ui::ModalAnswerer respostas_;
   std::deque<std::string> textos_;
   std::vector<std::string> perguntas_;
+  finance::TGerenciaNet provedorBoleto_;
   std::unique_ptr<core::Tdm> dm_;
-  std::unique_ptr<fuel::TDMLMC> livro_;
-  std::unique_ptr<registrations::TdmCadastros> cadastros_;
-  std::unique_ptr<invoicing::TdmNFE> notas_;
-  std::unique_ptr<sales::Tdmpedido> pedido_;
-  std::unique_ptr<finance::Tdmdespesas> despesas_;
+  std::unique_ptr<app::TModulosDoPrograma> modulos_;
+  fuel::TDMLMC* livro_ = nullptr;
+  registrations::TdmCadastros* cadastros_ = nullptr;
+  invoicing::TdmNFE* notas_ = nullptr;
+  sales::Tdmpedido* pedido_ = nullptr;
+  finance::Tdmdespesas* despesas_ = nullptr;
   std::map<std::string, core::TCriarTela> telas_;
   long long vendedor_ = 0, cliente_ = 0;
   int repouso_ = 0;  // the locks on the databases after log-in, with no screen reading

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/MenuScreens.h"
+#include "app/ModulosDoPrograma.h"
 #include "core/AcaoMenu.h"
 #include "core/EmbeddedSetup.h"
 #include "core/InstallationSettings.h"
@@ -94,24 +95,7 @@ protected:
     ::setenv("TRUMO_HOME", pasta_.Path().c_str(), 1);
   }
   void TearDown() override {
-    fuel::dmplanilha = nullptr;
-    planilha_.reset();
-    finance::FormNFEDespesa = nullptr;
-    nfeDespesa_.reset();
-    finance::dmSMS = nullptr;
-    sms_.reset();
-    finance::dmdespesas = nullptr;
-    despesas_.reset();
-    sales::dmpedido = nullptr;
-    pedido_.reset();
-    finance::dmBoleto = nullptr;
-    boletos_.reset();
-    invoicing::dmNFE = nullptr;
-    notas_.reset();
-    registrations::dmCadastros = nullptr;
-    cadastros_.reset();
-    fuel::DMLMC = nullptr;
-    livro_.reset();
+    modulos_.reset();
     core::dm = nullptr;
     dm_.reset();
     if (tinhaHome_) ::setenv("TRUMO_HOME", homeAntiga_.c_str(), 1);
@@ -136,32 +120,7 @@ protected:
       dm_->DataModuleCreate();
       ASSERT_TRUE(dm_->FConfirma);
     }
-    livro_ = std::make_unique<fuel::TDMLMC>(*dm_);
-    fuel::DMLMC = livro_.get();
-    livro_->DataModuleCreate();
-    cadastros_ = std::make_unique<registrations::TdmCadastros>(*dm_);
-    registrations::dmCadastros = cadastros_.get();
-    cadastros_->DataModuleCreate();
-    notas_ = std::make_unique<invoicing::TdmNFE>(*dm_, *cadastros_);
-    invoicing::dmNFE = notas_.get();
-    notas_->DecifrarSegredo = [](const std::string& guardado) {
-      return core::InstallationSettings::Current().ProfileCipher().Decrypt(guardado);
-    };
-    notas_->DataModuleCreate();
-    boletos_ = std::make_unique<finance::TdmBoleto>(*dm_, provedorBoleto_);
-    finance::dmBoleto = boletos_.get();
-    pedido_ = std::make_unique<sales::Tdmpedido>(*dm_);
-    sales::dmpedido = pedido_.get();
-    pedido_->DataModuleCreate();
-    despesas_ = std::make_unique<finance::Tdmdespesas>(*dm_);
-    finance::dmdespesas = despesas_.get();
-    despesas_->DataModuleCreate();
-    sms_ = std::make_unique<finance::TdmSMS>(*dm_);
-    finance::dmSMS = sms_.get();
-    nfeDespesa_ = std::make_unique<finance::TFormNFEDespesa>(*dm_, *despesas_);
-    finance::FormNFEDespesa = nfeDespesa_.get();
-    planilha_ = std::make_unique<fuel::Tdmplanilha>(*dm_);
-    fuel::dmplanilha = planilha_.get();
+    modulos_ = std::make_unique<app::TModulosDoPrograma>(*dm_, provedorBoleto_, nullptr);
     telas_ = MenuServices(*dm_).Telas;
 
     testing_ui::MessageRecorder mensagens;
@@ -423,15 +382,7 @@ protected:
   std::string homeAntiga_;
   finance::TGerenciaNet provedorBoleto_;
   std::unique_ptr<core::Tdm> dm_;
-  std::unique_ptr<fuel::TDMLMC> livro_;
-  std::unique_ptr<registrations::TdmCadastros> cadastros_;
-  std::unique_ptr<invoicing::TdmNFE> notas_;
-  std::unique_ptr<finance::TdmBoleto> boletos_;
-  std::unique_ptr<sales::Tdmpedido> pedido_;
-  std::unique_ptr<finance::Tdmdespesas> despesas_;
-  std::unique_ptr<finance::TdmSMS> sms_;
-  std::unique_ptr<finance::TFormNFEDespesa> nfeDespesa_;
-  std::unique_ptr<fuel::Tdmplanilha> planilha_;
+  std::unique_ptr<app::TModulosDoPrograma> modulos_;
   std::map<std::string, core::TCriarTela> telas_;
 
   std::vector<std::string> mensagens_;
