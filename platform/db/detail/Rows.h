@@ -26,15 +26,12 @@ public:
   RowArena(const RowArena&) = delete;
   RowArena& operator=(const RowArena&) = delete;
 
+  // Inline up to the rare new block: a fetch copies every text through here.
   void* Allocate(std::size_t bytes, std::size_t align) {
-    std::size_t at = (used_ + align - 1) & ~(align - 1);
-    if (blocks_.empty() || at + bytes > size_) {
-      size_ = bytes > kBlock ? bytes : kBlock;
-      blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size_));
-      at = 0;
-    }
+    const std::size_t at = (used_ + align - 1) & ~(align - 1);
+    if (at + bytes > size_ || !current_) return AllocateInNewBlock(bytes);
     used_ = at + bytes;
-    return blocks_.back().get() + at;
+    return current_ + at;
   }
 
   // A copy of the bytes that lives as long as the arena.
@@ -54,7 +51,15 @@ public:
 
 private:
   static constexpr std::size_t kBlock = 256 * 1024;
+  [[gnu::noinline]] void* AllocateInNewBlock(std::size_t bytes) {
+    size_ = bytes > kBlock ? bytes : kBlock;
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size_));
+    current_ = blocks_.back().get();
+    used_ = bytes;
+    return current_;
+  }
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* current_ = nullptr;  // the last block
   std::size_t size_ = 0, used_ = 0;
 };
 
@@ -136,7 +141,13 @@ private:
     cell.size = 0;
     return cell;
   }
-  void SetBytes(Cell& cell, rtl::VarType type, std::string_view bytes) const;
+  void SetBytes(Cell& cell, rtl::VarType type, std::string_view bytes) const {
+    if (bytes.size() > UINT32_MAX) TooLarge(bytes.size());
+    cell.type = type;
+    cell.size = static_cast<std::uint32_t>(bytes.size());
+    cell.bytes = arena->Copy(bytes);
+  }
+  [[noreturn]] static void TooLarge(std::size_t bytes);
 };
 
 }  // namespace db::detail

@@ -298,12 +298,8 @@ rtl::Variant ToVariant(const Cell& cell) {
   return {};
 }
 
-void ResultSet::SetBytes(Cell& cell, rtl::VarType type, std::string_view bytes) const {
-  if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
-    throw EDatabaseError("Valor grande demais para ser lido (" + std::to_string(bytes.size()) + " bytes)");
-  cell.type = type;
-  cell.size = static_cast<std::uint32_t>(bytes.size());
-  cell.bytes = arena->Copy(bytes);
+void ResultSet::TooLarge(std::size_t bytes) {
+  throw EDatabaseError("Valor grande demais para ser lido (" + std::to_string(bytes) + " bytes)");
 }
 
 void ResultSet::SetValue(Cell& cell, const rtl::Variant& value) const {

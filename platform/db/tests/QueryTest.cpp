@@ -304,6 +304,33 @@ TEST_F(QueryTest, FetchedRowsReadTheSameThroughEveryPath) {
   }
 }
 
+// The texts of a fetch are kept in blocks of a quarter megabyte: texts that
+// fill several, one larger than a block and empty ones read back whole.
+TEST_F(QueryTest, FetchedTextsOfAnySizeReadBackWhole) {
+  const auto texto = [](int id) {
+    if (id % 5 == 0) return std::string();
+    const std::size_t size = id == 7 ? 300 * 1024 : 20 * 1024 + static_cast<std::size_t>(id);
+    return std::string(size, static_cast<char>('A' + id % 26));
+  };
+  TQuery ins(Conn(), "ins");
+  ins.SetSQL("INSERT INTO TESTE (ID, OBS) VALUES (:ID, :OBS)");
+  for (int id = 1; id <= 40; ++id) {
+    ins.ParamByName("ID").SetAsInteger(id);
+    ins.ParamByName("OBS").SetAsString(texto(id));
+    ins.ExecSQL();
+  }
+  TQuery q(Conn(), "sqlTeste");
+  q.SetSQL("SELECT ID, OBS FROM TESTE ORDER BY ID");
+  q.Open();
+  int lidas = 0;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const int id = static_cast<int>(q.FieldByName("ID").AsInteger());
+    EXPECT_EQ(q.FieldByName("OBS").AsString(), texto(id)) << id;
+    ++lidas;
+  }
+  EXPECT_EQ(lidas, 40);
+}
+
 TEST_F(QueryTest, ResultTypesOfTheEngineAndNamesInUpperCase) {
   Conn().ExecSQL("INSERT INTO TESTE (ID, NOME, OBS, VALOR, QTD, ATIVO, FOTO) VALUES (:ID, :N, :O, :V, :Q, :A, :F)",
                  {{"ID", 1}, {"N", "nome"}, {"O", "texto longo"}, {"V", Currency::FromInt(5)}, {"Q", 1.25},
