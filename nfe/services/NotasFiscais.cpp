@@ -16,7 +16,6 @@
 #include "nfe/readers/Leitor.h"
 #include "nfe/services/DANFeNFe.h"
 #include "nfe/services/FiscNFe.h"
-#include "nfe/services/LeituraRespostas.h"
 #include "nfe/services/TextoXml.h"
 #include "platform/rtl/Strings.h"
 
@@ -76,6 +75,20 @@ std::size_t AberturaDeNota(const std::string& texto) {
     if (AberturaEm(texto, pos, "NFe") || AberturaEm(texto, pos, "nfeProc") || AberturaEm(texto, pos, "procNFe"))
       return pos;
   return std::string::npos;
+}
+
+// The NFe element of `texto` with its namespace, behind the declaration, as
+// the schema and the signature check take it (ExtrairGrupoComNamespace): the
+// text itself when it is just that, as a signed note is; else a copy kept in
+// `copia`.
+std::string_view NFeComNamespace(const std::string& texto, const std::string& namespaceURI, std::string& copia) {
+  const std::size_t abre = texto.find("<NFe xmlns=\"" + namespaceURI + "\"");
+  const std::size_t fimDeclaracao = texto.find("?>");
+  if (texto.compare(0, 2, "<?") == 0 && fimDeclaracao != std::string::npos && fimDeclaracao + 2 == abre &&
+      texto.size() >= 6 && texto.find("</NFe>", abre) == texto.size() - 6)
+    return texto;
+  copia = ExtrairGrupoComNamespace(texto, "NFe", namespaceURI);
+  return copia;
 }
 
 }  // namespace
@@ -144,14 +157,11 @@ void NotaFiscal::Assinar() {
   TConfiguracoesNFe& c = fiscNFe_.Configuracoes();
   TNFe& n = *nfe_;
   if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(n.Emit.CNPJCPF);
-  const std::string xml = ConverteXMLtoUTF8(GerarXML());
-  XMLOriginal(ssl.Assinar(xml, "NFe", "infNFe"));
+  GerarXML();
+  // The signer gives the values it wrote: the model takes them as they are
+  // in the signed text.
+  xmlOriginal_ = ConverteXMLtoUTF8(ssl.Assinar(xmlOriginal_, "NFe", "infNFe", n.Signature));
   xmlAssinado_ = xmlOriginal_;
-
-  TLeitor leitor;
-  leitor.Arquivo(xmlAssinado_);
-  leitor.Grupo(leitor.Arquivo());
-  respostas::LerAssinatura(leitor, n.Signature);
 
   if (n.Ide.modelo == 65) {
     const std::string destinatario =
@@ -177,7 +187,8 @@ void NotaFiscal::Validar() {
   const TdfModeloDF modelo = n.Ide.modelo == 65 ? TdfModeloDF::moNFCe : TdfModeloDF::moNFe;
   const TLayOut layout =
       TFiscNFe::EhAutorizacao(versao, modelo, n.Ide.cUF) ? TLayOut::LayNfeAutorizacao : TLayOut::LayNfeRecepcao;
-  const std::string xml = ExtrairGrupoComNamespace(origem, "NFe", fiscNFe_.GetNameSpaceURI());
+  std::string copia;
+  const std::string_view xml = NFeComNamespace(origem, fiscNFe_.GetNameSpaceURI(), copia);
   std::string erro;
   bool valido = false;
   if (xml.empty()) {
