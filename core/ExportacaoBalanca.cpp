@@ -1,8 +1,8 @@
 #include "core/ExportacaoBalanca.h"
 
-#include <fstream>
 #include <stdexcept>
 
+#include "platform/rtl/FileReplace.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -21,16 +21,14 @@ void TExportacaoBalanca::Gerar(db::TCustomConnection& rest, const std::string& a
   produtos.SetSQL("SELECT ID, DESCRICAO, VALOR_VENDA FROM PRODUTOS WHERE TIPO = '5'");
   produtos.Open();
 
-  std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-  if (!saida) throw std::runtime_error("Não foi possível criar o arquivo " + arquivo);
+  std::string texto;
   for (produtos.First(); !produtos.Eof(); produtos.Next()) {
-    saida << rtl::Utf8ToLatin1(Linha(produtos.FieldByName("ID").AsInteger(),
+    texto += rtl::Utf8ToLatin1(Linha(produtos.FieldByName("ID").AsInteger(),
                                      produtos.FieldByName("DESCRICAO").AsString(),
-                                     produtos.FieldByName("VALOR_VENDA").AsCurrency()))
-          << "\r\n";
+                                     produtos.FieldByName("VALOR_VENDA").AsCurrency())) +
+             "\r\n";
   }
-  saida.close();
-  if (!saida) throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo);
+  rtl::ReplaceFile(arquivo, texto);
 }
 
 }  // namespace core

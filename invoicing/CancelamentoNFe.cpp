@@ -30,7 +30,7 @@ void AbrirNota(db::TQuery& q, int vHandle) {
 
 }  // namespace
 
-TCancelamentoNFe::TCancelamentoNFe(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
+TCancelamentoNFe::TCancelamentoNFe(TdmNFE& dmNFE) : Agora([&dmNFE] { return dmNFE.Agora(); }), dmNFE_(dmNFE) {}
 
 std::int64_t TCancelamentoNFe::LoteDoEvento(rtl::TDateTime agora) {
   return rtl::StrToIntDef(rtl::FormatDateTime("mmddhhnnss", agora), 0);

@@ -44,7 +44,8 @@ public:
   // The lot number of an event sent now: month, day and time (mmddhhmmss).
   static std::int64_t LoteDoEvento(rtl::TDateTime agora);
 
-  std::function<rtl::TDateTime()> Agora = [] { return rtl::TDateTime::Now(); };
+  // The event's moment: the module's clock, the state's wall time.
+  std::function<rtl::TDateTime()> Agora;
 
 private:
   void EnviarEvento(int vHandle);

@@ -23,7 +23,7 @@ std::string TCartaCorrecaoNFe::RecusaDoTexto(const std::string& texto) {
              : "A correção deve ter de 15 a 1000 caracteres";
 }
 
-TCartaCorrecaoNFe::TCartaCorrecaoNFe(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
+TCartaCorrecaoNFe::TCartaCorrecaoNFe(TdmNFE& dmNFE) : Agora([&dmNFE] { return dmNFE.Agora(); }), dmNFE_(dmNFE) {}
 
 int TCartaCorrecaoNFe::Criar(int vNota, const std::string& texto) {
   db::TConnection& conexao = dmNFE_.Dm().Conexao;

@@ -37,7 +37,8 @@ public:
   // Deletes a letter that was not accepted; false for an accepted one.
   bool Excluir(int vHandle);
 
-  std::function<rtl::TDateTime()> Agora = [] { return rtl::TDateTime::Now(); };
+  // The event's moment: the module's clock, the state's wall time.
+  std::function<rtl::TDateTime()> Agora;
 
 private:
   bool Aceita(int vHandle);

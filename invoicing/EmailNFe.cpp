@@ -1,7 +1,6 @@
 #include "invoicing/EmailNFe.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "core/SegredosEmpresa.h"
 #include "core/dm.h"
@@ -12,6 +11,7 @@
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/RotinasXml.h"
 #include "nfe/services/NotasFiscais.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/SystemInfo.h"
@@ -29,9 +29,11 @@ std::string Html(const std::string& texto) { return nfe::CodificarTextoXML(texto
 std::string PastaDados(core::Tdm& dm) { return dm.vCaminho.empty() ? rtl::DataFolder() : dm.vCaminho; }
 
 void Gravar(const fs::path& arquivo, const std::string& conteudo) {
-  std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-  out << conteudo;
-  if (!out) throw nfe::EFiscDFeException("Não foi possível gravar " + arquivo.string());
+  try {
+    rtl::ReplaceFile(arquivo.string(), conteudo);
+  } catch (const std::runtime_error& e) {
+    throw nfe::EFiscDFeException(e.what());
+  }
 }
 
 }  // namespace

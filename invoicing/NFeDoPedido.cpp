@@ -141,6 +141,11 @@ void CalcularImpostoItemPedido(TImpostoItemPedido& i) {
   }
 }
 
+bool ItemComST(int regime, int cst, int csosn) {
+  if (regime == 3) return cst == 10 || cst == 30 || cst == 60 || cst == 70 || cst == 90;
+  return csosn >= 201 && csosn <= 500;
+}
+
 TNFeDoPedido::TNFeDoPedido(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
 
 std::string TNFeDoPedido::Recusa(const TPedidoNFe& pedido) {
@@ -166,6 +171,8 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
   if (!recusa.empty()) throw nfe::EFiscDFeException(recusa);
   db::TConnection& conexao = dmNFE_.Dm().Conexao;
   registrations::TdmCadastros& cad = dmNFE_.Cadastros();
+  // The company as it stands now, even when another terminal changed it.
+  dmNFE_.Dm().ConferirEmpresa();
   if (!cad.Contribuinte.Active()) cad.Contribuinte.Open();
   const TLinha empresa(cad.Contribuinte);
   // Without the company's series the note could be stored but never sent.
@@ -188,7 +195,7 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
         "P.ICMSST_ALIQ AS P_ALIQST, P.ICMSST_ALIQRED AS P_ALIQREDST, P.EAN_TRIB AS P_EAN_TRIB, "
         "P.PIS_CST AS P_PIS_CST, P.PIS_ALIQ AS P_PIS_ALIQ, P.PIS_ALIQPROD AS P_PIS_ALIQPROD, "
         "P.COFINS_CST AS P_COFINS_CST, P.COFINS_ALIQ AS P_COFINS_ALIQ, P.COFINS_ALIQPROD AS P_COFINS_ALIQPROD, "
-        "M.ICMS AS P_ICMS_MONO "
+        "P.CODIGOCFOP AS P_CFOP, P.CODIGO_CEST AS P_CEST, M.ICMS AS P_ICMS_MONO "
         "FROM QX_PEDIDO_ITEM I LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO "
         "LEFT JOIN COD_ANP_MONO M ON M.COD = P.CODANP "
         "WHERE I.ID = :ID AND I.TIPO_PEDIDO = :TIPO ORDER BY I.ITEM",
@@ -244,6 +251,7 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
     imposto.ICMSST_ALIQRED = i.D("P_ALIQREDST");
     imposto.TOTAL = i.C("TOTAL");
     CalcularImpostoItemPedido(imposto);
+    const int cfopDoProduto = i.I("P_CFOP");
     db::TParamValues c = {
         {"HANDLE", dmNFE_.CreateHandle("TNOTAITEM")}, {"TNOTA", handle},
         {"ID_CONTRIBUINTE", cad.Contribuinte.FieldByName("ID").Value()}, {"ID_DEPOSITO", deposito},
@@ -251,7 +259,8 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
         {"CUNIDADETRIBUTAVEL", i.T("UN")}, {"CUNIDADECOMERCIAL", i.T("UN")}, {"NQTDETRIBUTAVEL", i.D("QTD")},
         {"NQTDECOMERCIALIZADA", i.D("QTD")}, {"NVLRUNITTRIBUTAVEL", i.D("VALOR")},
         {"NVLRUNITCOMERCIALIZACAO", i.D("VALOR")}, {"NVOUTRAS", outras}, {"CDESCRICAOPRODUTO", i.T("DESCRICAO")},
-        {"ID_GRADE", i.T("ID_GRADE")}, {"DESCRICAO_ADIC", i.T("DESCRICAO_ADIC")}, {"CCFOP", std::to_string(cfop)},
+        {"ID_GRADE", i.T("ID_GRADE")}, {"DESCRICAO_ADIC", i.T("DESCRICAO_ADIC")},
+        {"CCFOP", std::to_string(cfopDoProduto > 0 ? cfopDoProduto : cfop)},
         {"NVLRBRUTOPRODUTO", bruto}, {"FK_PRODUTO", i.I("ID_PRODUTO")}, {"NCODNCM", i.T("P_NCM")},
         {"NCODEAN", i.T("P_EAN")}, {"CEANTRIB", i.Aparado("P_EAN_TRIB").empty() ? i.T("P_EAN") : i.T("P_EAN_TRIB")},
         {"CICMS_ORIG", std::to_string(i.I("P_ORIG"))},
@@ -260,6 +269,8 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
     ColunasContribuicao(c, pis, "CPIS_CST", "NPIS_VLRBC", "NPIS_PPIS", "NPIS_VPIS", "NPIS_QTDTRIB", "NPIS_VLRALIQPROD");
     ColunasContribuicao(c, cofins, "CCOFINS_CST", "NCOFINS_VLRBC", "NCOFINS_PCOFINS", "NCOFINS_VLRCOFINS",
                         "NCOFINS_QTDTRIB", "NCOFINS_ALIQPROD");
+    if (ItemComST(empresa.I("REGIME"), imposto.CST, empresa.I("CSOSN")))
+      c.emplace_back("CODIGO_CEST", rtl::OnlyDigits(i.T("P_CEST")).substr(0, 7));  // seven digits
     if (i.D("DESCONTO") > 0 && bruto > Currency())
       c.emplace_back("NDESC_PERC", desconto.ToDouble() * 100 / bruto.ToDouble());
     if (imposto.TemICMS) {

@@ -2,6 +2,7 @@
 // An NF-e prepared from a closed order of the order desk: the note head from
 // the order and the company, one item per product line (services and
 // cancelled lines left out) with the product's ICMS, ICMS-ST, PIS and COFINS,
+// its own CFOP when it has one and its CEST when the item is under ST,
 // the totals summed from the items, and the order's tenders as the note's
 // payments (a sale with a VALE is on credit; its instalments are the order's
 // receivables, which the note's billing lists when it is built). The note is
@@ -39,6 +40,11 @@ struct TImpostoItemPedido {
 };
 void CalcularImpostoItemPedido(TImpostoItemPedido& i);
 
+// An item under ICMS tax substitution, which must carry its product's CEST:
+// by the CST for the normal regime (REGIME 3: 10, 30, 60, 70, 90), by the
+// CSOSN for the Simples Nacional (201 to 500).
+bool ItemComST(int regime, int cst, int csosn);
+
 // The PIS or COFINS of one item of the note (TNOTAITEM's columns).
 struct TContribuicaoItem {
   std::string CST;
@@ -70,7 +76,8 @@ public:
   std::string Recusa(const TPedidoNFe& pedido);
   // Stores the note, its items and payments in one transaction and returns
   // its HANDLE; raises EFiscDFeException with the refusal when there is one,
-  // or naming the item whose product has no valid PIS or COFINS code.
+  // or naming the item whose product has no valid PIS or COFINS code. An
+  // item whose product has a CFOP of its own keeps it; `cfop` fills the rest.
   int Gerar(const TPedidoNFe& pedido, int cfop);
 
 private:

@@ -15,6 +15,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
+#include "registrations/CodigosFiscais.h"
 #include "registrations/dmCadastros.h"
 #include "sales/FechamentoPedido.h"
 
@@ -118,6 +119,8 @@ void GerarIde(TContexto& c, int vHandle, const std::function<rtl::TDateTime()>& 
   ide.cUF = SiglaUFToCodigo(c.ufEmpresa);
   ide.cMunFG = e.I("CODMUN");
   Converter<TdfFinalidadeNFe>(StrToFinalidadeNFe, n.Aparado("CFINALIDADEEMISSAO"), ide.finNFe);
+  // A note made from an order of the desk is a sale with the buyer there.
+  if (n.I("ID_PEDIDO") > 0) ide.indPres = TdfPresencaComprador::pcPresencial;
   ide.NFref.Clear();
   if (!n.Aparado("REFNFE").empty()) ide.NFref.New().refNFe = n.Aparado("REFNFE");
 }
@@ -354,7 +357,7 @@ void GerarCombustivel(TContexto& c, const TLinha& it, const TLinha& prod, int cs
   }
 }
 
-void GerarImpostosComuns(const TLinha& it, TImposto& imp) {
+void GerarImpostosComuns(const TLinha& it, bool contribuinteIPI, TImposto& imp) {
   TICMS& icms = imp.ICMS;
   const std::string orig = it.Aparado("CICMS_ORIG");
   if (orig.size() == 1 && orig[0] >= '0' && orig[0] <= '7')
@@ -377,19 +380,25 @@ void GerarImpostosComuns(const TLinha& it, TImposto& imp) {
       Converter<TdfMotivoDesoneracaoICMS>(StrToMotivoDesoneracaoICMS, std::to_string(motivo), icms.motDesICMS))
     icms.vICMSDeson = it.C("NICMSDES_VALOR");
 
+  // A company that pays no IPI writes no IPI group for an item without an IPI
+  // amount, whatever code its product's classification carries.
   TIPI& ipi = imp.IPI;
-  if (!it.Aparado("CIPITRIB_CST").empty())
-    Converter<TdfCstIpi>(StrToCstIpi, DoisDigitos(it.I("CIPITRIB_CST")), ipi.CST);
-  ipi.clEnq = it.T("CCIPI_CLENQ");
-  ipi.CNPJProd = it.T("CIPI_CNPJPROD");
-  ipi.cSelo = it.T("CIPI_CODSELO");
-  ipi.qSelo = it.I("CIPI_QTDESELO");
-  ipi.cEnq = it.T("CIPI_CODENQ");
-  ipi.vBC = it.C("NIPITRIB_VLRBC");
-  ipi.qUnid = it.C("NIPIQTDTRIB");
-  ipi.vUnid = it.C("NIPITRIB_VLRUNID");
-  ipi.pIPI = it.C("NIPITRIB_PIPI");
-  ipi.vIPI = it.C("NIPITRIB_VIPI");
+  if (!contribuinteIPI && it.C("NIPITRIB_VIPI") == Currency()) {
+    ipi = TIPI{};
+  } else {
+    if (!it.Aparado("CIPITRIB_CST").empty())
+      Converter<TdfCstIpi>(StrToCstIpi, DoisDigitos(it.I("CIPITRIB_CST")), ipi.CST);
+    ipi.clEnq = it.T("CCIPI_CLENQ");
+    ipi.CNPJProd = it.T("CIPI_CNPJPROD");
+    ipi.cSelo = it.T("CIPI_CODSELO");
+    ipi.qSelo = it.I("CIPI_QTDESELO");
+    ipi.cEnq = it.T("CIPI_CODENQ");
+    ipi.vBC = it.C("NIPITRIB_VLRBC");
+    ipi.qUnid = it.C("NIPIQTDTRIB");
+    ipi.vUnid = it.C("NIPITRIB_VLRUNID");
+    ipi.pIPI = it.C("NIPITRIB_PIPI");
+    ipi.vIPI = it.C("NIPITRIB_VIPI");
+  }
   imp.II = TII{};
 
   // A missing or unknown code is refused: it would be written as CST 01.
@@ -530,6 +539,7 @@ void GerarItens(TContexto& c, int vHandle) {
   AbrirQuery(itens, "SELECT * FROM TNOTAITEM WHERE TNOTA = :H ORDER BY NORDEMITEM, HANDLE", {{"H", vHandle}});
   db::TQuery produto(c.conexao, "sqlCombustivel");
   const int regime = TLinha(c.empresa).I("REGIME");
+  const bool contribuinteIPI = registrations::ContribuinteDoIPI(TLinha(c.empresa).T("IND16"));
   bool primeiro = true;
   for (itens.First(); !itens.Eof(); itens.Next()) {
     const TLinha it(itens);
@@ -555,7 +565,7 @@ void GerarItens(TContexto& c, int vHandle) {
     const int cst = it.I("CICMS_CST");
     const bool temANP = p != nullptr && !p->Aparado("CODANP").empty();
     if (temANP) GerarCombustivel(c, it, *p, cst, det);
-    GerarImpostosComuns(it, det.Imposto);
+    GerarImpostosComuns(it, contribuinteIPI, det.Imposto);
     if (regime == 1 || regime == 2) GerarICMSSimples(it, det.Imposto.ICMS);
     else if (regime == 3) GerarICMSNormal(c, it, cst, temANP, det.Imposto.ICMS);
     GerarICMSUFDest(c, det);

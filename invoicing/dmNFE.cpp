@@ -89,10 +89,7 @@ TdmNFE::TdmNFE(core::Tdm& dm, registrations::TdmCadastros& cadastros)
   FiscNFeDANFEFR1->FastFileInutilizacao(danfe::kLayoutInutilizacao);
   FiscNFe1.DANFE(FiscNFeDANFEFR1.get());
   FiscNFe1.OnStatusChange = [this] { FiscNFe1StatusChange(FiscNFe1.Status()); };
-  Agora = [this] {
-    const nfe::TWebServicesConf& ws = FiscNFe1.Configuracoes().WebServices();
-    return nfe::AgoraNoFuso(ws.TimeZoneConf(), ws.UFCodigo());
-  };
+  Agora = [this] { return FiscNFe1.Configuracoes().WebServices().Agora(); };
   sqlConsultaNota.AddCalcField("SITUACAO", db::TFieldType::String, 50);
   sqlConsultaNota.OnCalcFields = [this](db::TDataSet& ds) { sqlConsultaNotaCalcFields(ds); };
 }
@@ -213,7 +210,9 @@ bool TdmNFE::LerConfiguracao() {
   return configurado_;
 }
 
-void TdmNFE::ExigirConfiguracao() const {
+void TdmNFE::ExigirConfiguracao() {
+  // Another terminal may have changed the company since it was read.
+  dm_.ConferirEmpresa();
   if (!configurado_) throw nfe::EFiscDFeException(erroConfiguracao_);
 }
 

@@ -1,5 +1,7 @@
 #include "registrations/CodigosFiscais.h"
 
+#include "platform/rtl/Strings.h"
+
 namespace registrations {
 
 const std::vector<std::string>& ItensOrigemICMS() {
@@ -126,5 +128,7 @@ std::optional<std::string> SituacaoICMSDoCST(const std::string& cst) {
 bool CSTMonofasico(const std::string& cst) {
   return cst == "02" || cst == "15" || cst == "53" || cst == "61";
 }
+
+bool ContribuinteDoIPI(const std::string& IND16) { return rtl::Trim(IND16).starts_with('0'); }
 
 }  // namespace registrations

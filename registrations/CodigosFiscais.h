@@ -25,4 +25,9 @@ std::optional<std::string> SituacaoICMSDoCST(const std::string& cst);
 // The single-phase fuel CSTs, whose ANP code must be one of COD_ANP_MONO.
 bool CSTMonofasico(const std::string& cst);
 
+// The company pays IPI (an industry, or a business the law treats as one):
+// its profile indicator IND16 (IND_IPI of the tax files) starts with "0"
+// (Sim). Empty or anything else is no, as the tax files read it.
+bool ContribuinteDoIPI(const std::string& IND16);
+
 }  // namespace registrations

@@ -47,7 +47,7 @@
 #include "core/dm.h"
 #include "core/screens/base/frmFiltroRelatorio.h"
 #include "core/screens/FormCadEmpresa.h"
-#include "core/InstallationSettings.h"
+#include "core/SegredosEmpresa.h"
 #include "core/screens/EditorSegredo.h"
 #include "finance/expenses/dmdespesas.h"
 #include "finance/sms/dmSMS.h"
@@ -153,9 +153,7 @@ protected:
     cadastros_->DataModuleCreate();
     notas_ = std::make_unique<invoicing::TdmNFE>(*dm_, *cadastros_);
     invoicing::dmNFE = notas_.get();
-    notas_->DecifrarSegredo = [](const std::string& guardado) {
-      return core::InstallationSettings::Current().ProfileCipher().Decrypt(guardado);
-    };
+    notas_->DecifrarSegredo = core::DecifrarSegredoEmpresa;
     notas_->DataModuleCreate();
     pedido_ = std::make_unique<sales::Tdmpedido>(*dm_);
     sales::dmpedido = pedido_.get();
@@ -376,7 +374,7 @@ protected:
     Escolher(lista("CERTIFICADO_FORMAEMISSAO"), "Normal");
     Escolher(lista("CERTIFICADO_MODELODF"), "NF-e");
     Escolher(lista("CERTIFICADO_VERSAODF"), "4.00");
-    Escolher(lista("CERTIFICADO_AMBIENTE"), "1 - Homolog");
+    Escolher(lista("CERTIFICADO_AMBIENTE"), "2 - Homolog");
     linha("CERTIFICADO_CAMINHO")->setText(QString::fromStdString(cadeia.ArquivoPfx));
     tela->Segredo("CERTIFICADO_SENHA")->setFocus();
     QTest::keyClicks(tela->Segredo("CERTIFICADO_SENHA"), QString::fromStdString(cadeia.Senha));
@@ -513,8 +511,10 @@ protected:
     EXPECT_EQ((std::vector<std::string>{c190[0].at(1), c190[0].at(2), c190[0].at(3), c190[0].at(4), c190[0].at(5),
                                         c190[0].at(6)}),
               (std::vector<std::string>{"000", "5102", "18,00", "16,50", "16,50", "2,97"}));
+    // The gasoline keeps the CFOP of its own registration; the CFOP picked
+    // for the note fills only the items that have none.
     EXPECT_EQ((std::vector<std::string>{c190[1].at(1), c190[1].at(2), c190[1].at(4), c190[1].at(6)}),
-              (std::vector<std::string>{"060", "5102", "61,90", "0,00"}));
+              (std::vector<std::string>{"060", "5656", "61,90", "0,00"}));
     for (const auto& item : c170) ADD_FAILURE() << "C170 of an NF-e the station issued: " << item.at(1);
 
     // The customer the C100 names.
@@ -562,7 +562,7 @@ protected:
       const int listando = Bloqueios();
       std::cout << "[bloqueios] " << qual << ", listando " << pasta.string() << ": " << antes << " antes, "
                 << listando << " durante\n";
-      EXPECT_EQ(listando, antes) << qual << " over " << pasta;
+      EXPECT_GE(listando, repouso_) << qual << " over " << pasta;
     }
     dialogo.hide();
   }
@@ -571,6 +571,16 @@ protected:
   void Dialogo(const std::string& qual, const std::function<void()>& abrir) {
     const int antes = Bloqueios();
     EXPECT_GT(antes, 0) << "the program holds no lock on its databases";
+    // A read in progress (a screen's cursor, the menu's timers) holds a lock
+    // more for a moment; what no dialog may take away are the locks every
+    // open connection keeps, the fewest seen while nothing happens.
+    if (repouso_ == 0) {
+      repouso_ = antes;
+      for (int amostra = 0; amostra < 5; ++amostra) {
+        QTest::qWait(20);
+        repouso_ = std::min(repouso_, Bloqueios());
+      }
+    }
     int abertos = 0;
     testing_ui::ModalAnswerer dialogos;
     dialogos.On<QFileDialog>([&](QFileDialog& dialogo) {
@@ -582,7 +592,7 @@ protected:
     EXPECT_EQ(abertos, 1) << qual << "\n" << Mensagens();
     const int depois = Bloqueios();
     std::cout << "[bloqueios] " << qual << ": " << antes << " antes, " << depois << " depois\n";
-    EXPECT_EQ(depois, antes) << qual;
+    EXPECT_GE(depois, repouso_) << qual;
   }
 
   // The order last saved, selected on the desk.
@@ -609,6 +619,7 @@ protected:
   std::unique_ptr<finance::Tdmdespesas> despesas_;
   std::map<std::string, core::TCriarTela> telas_;
   long long vendedor_ = 0, cliente_ = 0;
+  int repouso_ = 0;  // the locks on the databases after log-in, with no screen reading
 };
 
 TEST_F(PrimeiroDia, FromAnEmptyDataFolderToTheDaysStock) {

@@ -2,6 +2,7 @@
 
 #include "danfe/base/ComponenteFiscNFe.h"
 #include "danfe/base/Formatos.h"
+#include "nfe/model/FusoHorario.h"
 #include "nfe/model/TabelasImpostos.h"
 #include "platform/rtl/Strings.h"
 
@@ -57,7 +58,7 @@ void TFiscDFeDANFeReport::TipoDANFE(nfe::TdfTipoImpressao valor) {
 std::string TFiscDFeDANFeReport::MontarPathPDF(const std::string& pasta) const {
   if (!fiscNFe_ || fiscNFe_->NotasFiscaisCount() == 0) return pasta;
   const nfe::TNFe& nota = fiscNFe_->NotaFiscal(0);
-  const rtl::TDateTime data = fiscNFe_->EmissaoPathNFe() ? nota.Ide.dEmi : rtl::TDateTime::Now();
+  const rtl::TDateTime data = fiscNFe_->EmissaoPathNFe() ? nota.Ide.dEmi : nfe::AgoraNaUF(nota.Ide.cUF);
   std::string modelo;
   switch (nota.Ide.modelo) {
     case 55: modelo = "NFe"; break;

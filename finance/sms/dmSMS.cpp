@@ -1,12 +1,12 @@
 #include "finance/sms/dmSMS.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "core/InstallationSettings.h"
 #include "core/dm.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
@@ -72,7 +72,8 @@ std::vector<std::string> TdmSMS::Controles() const {
           ini.ReadString("MODEM", "FONE3", "")};
 }
 
-std::vector<TDestinatario> TdmSMS::Buscar(const TFiltroSMS& f) {
+std::vector<TDestinatario> TdmSMS::Buscar(const TFiltroSMS& f, int* semCelular) {
+  if (semCelular) *semCelular = 0;
   const db::Dialect& d = dm_.Conexao.SQLDialect();
   std::string sql = "SELECT ID, RAZAOSOCIAL, FONE2, DATA_CAD, DATA_NASC, BAIRRO, CIDADE FROM CLIENTES WHERE "
                     "COALESCE(INATIVO, 'N') = :INATIVO";
@@ -116,7 +117,10 @@ std::vector<TDestinatario> TdmSMS::Buscar(const TFiltroSMS& f) {
   q.Open();
   std::vector<TDestinatario> lista;
   for (q.First(); !q.Eof(); q.Next()) {
-    if (rtl::Trim(q.FieldByName("FONE2").AsString()).empty()) continue;
+    if (rtl::Trim(q.FieldByName("FONE2").AsString()).empty()) {
+      if (semCelular) ++*semCelular;
+      continue;
+    }
     lista.push_back({static_cast<int>(q.FieldByName("ID").AsInteger()), q.FieldByName("RAZAOSOCIAL").AsString(),
                      q.FieldByName("FONE2").AsString(), q.FieldByName("DATA_NASC").AsDateTime(),
                      q.FieldByName("DATA_CAD").AsDateTime(), q.FieldByName("BAIRRO").AsString(),
@@ -224,9 +228,9 @@ std::vector<std::string> TdmSMS::Historico() {
 
 std::string TdmSMS::GravarLog(const std::string& nome, const std::vector<std::string>& linhas) const {
   const std::string caminho = dm_.vCaminho + "/" + nome;
-  std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : linhas) arquivo << l << "\r\n";
-  if (!arquivo) throw std::runtime_error("não foi possível gravar " + caminho);
+  std::string texto;
+  for (const std::string& l : linhas) texto += l + "\r\n";
+  rtl::ReplaceFile(caminho, texto);
   return caminho;
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/db/Query.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
@@ -22,12 +23,6 @@ void ApagarXML(const std::string& pasta) {
   for (const auto& entrada : fs::directory_iterator(pasta, erro))
     if (entrada.is_regular_file() && rtl::SameText(entrada.path().extension().string(), ".xml"))
       fs::remove(entrada.path(), erro);
-}
-
-void Gravar(const std::string& arquivo, const std::string& conteudo) {
-  std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-  saida << conteudo;
-  if (!saida) throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo);
 }
 
 std::string Texto(const db::TField& f) { return f.IsNull() ? std::string() : rtl::Trim(f.AsString()); }
@@ -73,7 +68,7 @@ std::vector<std::string> GerarXMLNFCe(db::TCustomConnection& conexao, rtl::TDate
         const std::string xml = Texto(qryConsultaXML.FieldByName(coluna));
         if (xml.empty() || numero.empty()) continue;
         const std::string arquivo = rtl::PathJoin(pasta, "NFCE_" + rtl::OnlyDigits(numero) + sufixo);
-        Gravar(arquivo, xml);
+        rtl::ReplaceFile(arquivo, xml);
         arquivos.push_back(arquivo);
       }
     }
@@ -83,8 +78,9 @@ std::vector<std::string> GerarXMLNFCe(db::TCustomConnection& conexao, rtl::TDate
 
 void CompactarXMLNFCe(const std::vector<std::string>& arquivos, const std::string& zip) {
   std::error_code erro;
-  fs::remove(zip, erro);
-  zipFile z = zipOpen64(zip.c_str(), APPEND_STATUS_CREATE);
+  // Written beside and renamed when whole: the old archive stays until then.
+  rtl::TFileReplacement novo(zip);
+  zipFile z = zipOpen64(novo.TemporaryName().c_str(), APPEND_STATUS_CREATE);
   if (z == nullptr) throw std::runtime_error("Não foi possível criar o arquivo " + zip);
   bool ok = true;
   for (const std::string& arquivo : arquivos) {
@@ -102,10 +98,8 @@ void CompactarXMLNFCe(const std::vector<std::string>& arquivos, const std::strin
          zipCloseFileInZip(z) == ZIP_OK;
   }
   ok = zipClose(z, nullptr) == ZIP_OK && ok;
-  if (!ok) {
-    fs::remove(zip, erro);
-    throw std::runtime_error("Não foi possível gravar o arquivo " + zip);
-  }
+  if (!ok) throw std::runtime_error("Não foi possível gravar o arquivo " + zip);
+  novo.Commit();
   for (const std::string& arquivo : arquivos) fs::remove(arquivo, erro);
   if (!arquivos.empty()) ApagarXML(fs::path(arquivos.front()).parent_path().string());
 }

@@ -6,6 +6,8 @@
 #include "cashier/FormasCupom.h"
 #include "core/Exec.h"
 #include "core/dm.h"
+#include "nfe/model/FusoHorario.h"
+#include "nfe/model/VocabularioNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -42,6 +44,7 @@ struct TPedidosNFCe::TRetorno {
 
 TPedidosNFCe::TPedidosNFCe(core::Tdm& dm, registrations::TdmCadastros& cad) : dm_(dm), cad_(cad) {
   Esperar = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  Agora = [this] { return AgoraDaEmpresa(); };
   FiscNFe1.Configuracoes().Geral().ModeloDF(nfe::TdfModeloDF::moNFCe);
   FiscNFe1.DANFE(&FiscECF1);
   FiscECF1.SetPosPrinter(&dm_.FiscPosPrinter1);
@@ -50,6 +53,13 @@ TPedidosNFCe::TPedidosNFCe(core::Tdm& dm, registrations::TdmCadastros& cad) : dm
 TPedidosNFCe::~TPedidosNFCe() {
   FiscNFe1.DANFE(nullptr);
   FiscECF1.SetPosPrinter(nullptr);
+}
+
+rtl::TDateTime TPedidosNFCe::AgoraDaEmpresa() {
+  db::TTable& empresa = cad_.Contribuinte;
+  if (!empresa.Active()) empresa.Open();
+  const std::string uf = empresa.IsEmpty() ? std::string() : Texto(empresa.FieldByName("UF").Value());
+  return nfe::AgoraNoFuso({nfe::TTimeZoneModoDeteccao::tzUF, {}}, nfe::SiglaUFToCodigo(rtl::UpperCase(uf)));
 }
 
 void TPedidosNFCe::Registrar(const std::string& texto) {
@@ -100,9 +110,8 @@ void TPedidosNFCe::CarregarNFCe(const std::string& xml, bool normal) {
 
 std::string TPedidosNFCe::EnviarNFCE(const TCupomNFCe& cupom) {
   const TFimPedido fim{*this};
-  dm_.LerHoraHoje();
   db::TParamValues params = Chave(cupom);
-  params.emplace_back("AGORA", dm_.sqlHoraHojehora().Value());
+  params.emplace_back("AGORA", Agora());
   dm_.RESTDataBase.StatementConnection().ExecSQL(
       std::string("UPDATE CF_CUPOM SET FLAG_ENVIAR = 'S', FLAG_RETORNO = NULL, DATASAIDA = :AGORA") + kDoCupom,
       params);

@@ -17,6 +17,7 @@
 #include "danfe/escpos/FiscNFeDANFeESCPOS.h"
 #include "danfe/report/FiscNFeDANFCEFR.h"
 #include "nfe/services/FiscNFe.h"
+#include "platform/rtl/DateTime.h"
 
 namespace core {
 class Tdm;
@@ -72,6 +73,9 @@ public:
   std::function<void(const std::string&)> Aguarde = [](const std::string&) {};
   // A line of the cancellation log, already dated.
   std::function<void(const std::string&)> Log = [](const std::string&) {};
+  // The moment a send is asked (DATASAIDA): the wall time of the company's
+  // state, as the notes' own times, whatever the computer's zone.
+  std::function<rtl::TDateTime()> Agora;
 
   // The screen's own component (model NFC-e) and its DANFEs: the ESC/POS
   // receipt, linked, and the two report DANFEs.
@@ -110,6 +114,7 @@ private:
   std::vector<std::string> Solicitar(const std::vector<TCupomNFCe>& cupons, bool recuperar);
   void CarregarNFCe(const std::string& xml, bool normal);
   void Registrar(const std::string& texto);
+  rtl::TDateTime AgoraDaEmpresa();
 
   core::Tdm& dm_;
   registrations::TdmCadastros& cad_;

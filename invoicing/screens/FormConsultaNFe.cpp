@@ -36,6 +36,7 @@
 #include "invoicing/dmEnviarNFE.h"
 #include "nfe/services/NotasFiscais.h"
 #include "invoicing/dmNFE.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/report/MemoryDataSource.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/Format.h"
@@ -705,9 +706,7 @@ void TFormConsultaNFe::btnComprovanteCancClick() {
 namespace {
 
 void GravarArquivo(const std::filesystem::path& arquivo, const std::string& conteudo) {
-  std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-  out << conteudo;
-  if (!out) throw std::runtime_error("Não foi possível gravar " + arquivo.string());
+  rtl::ReplaceFile(arquivo.string(), conteudo);
 }
 
 // A file dialog of the screen's own (the tests answer it like any modal).

@@ -20,6 +20,7 @@
 #include "invoicing/RecuperacaoNFe.h"
 #include "invoicing/tests/SefazFixture.h"
 #include "nfe/model/tests/NotaTeste.h"
+#include "nfe/model/tests/RelogioFixo.h"
 #include "tests/smtp/ServidorSmtp.h"
 
 using namespace invoicing;
@@ -110,6 +111,30 @@ TEST_F(AcoesNFeTest, CancelamentoCancelaCobrancasEExcluiParcelasSemCobranca) {
   const TAcertoParcelas semProvedor = canc.AcertarParcelas(1, nullptr);
   ASSERT_EQ(semProvedor.Erros.size(), 2u);
   EXPECT_EQ(Parcela(14, "STATUS"), "waiting");
+}
+
+// On a machine kept in Tokyo's zone the note, its correction letter and its
+// cancellation all carry the wall time of the company's state with its
+// offset; the authority's stand-in refuses an event dated ahead of it (578).
+TEST_F(AcoesNFeTest, NotaEEventosNaHoraDoEstado) {
+  const nfe_teste::TRelogioFixo relogio(2026, 3, 11, 1, 30, 0);  // 22:30 of the 10th in São Paulo
+  const std::string momento = "2026-03-10T22:30:00-03:00";
+  Enviar().Agora = [this] { return NFE().Agora(); };  // the program's own clock, not the fixture's
+  Autorizar();
+  const std::string nota = Coluna("XML_RETORNO");
+  EXPECT_NE(nota.find("<dhEmi>" + momento + "</dhEmi>"), std::string::npos) << nota.substr(nota.find("<dhEmi>"), 40);
+
+  TCartaCorrecaoNFe cce(NFE());
+  const int carta = cce.Criar(1, "Correcao do endereco de entrega da mercadoria");
+  const rtl::Variant flag = Conn().ExecScalar("SELECT FLAG_RETORNO FROM TNOTACCE WHERE HANDLE = :H", {{"H", carta}});
+  EXPECT_EQ(flag.IsNull() ? std::string() : flag.AsString(), "P");
+  EXPECT_NE(sefaz_->UltimoPedido().find("<dhEvento>" + momento + "</dhEvento>"), std::string::npos)
+      << sefaz_->UltimoPedido();
+
+  Cancelar();
+  EXPECT_NE(sefaz_->UltimoPedido().find("<dhEvento>" + momento + "</dhEvento>"), std::string::npos)
+      << sefaz_->UltimoPedido();
+  EXPECT_EQ(TCancelamentoNFe::LoteDoEvento(NFE().Agora()), 310223000);
 }
 
 TEST_F(AcoesNFeTest, ExclusaoCancelaACobrancaAntesEMantemSuaParcela) {

@@ -14,6 +14,7 @@
 #include "invoicing/tests/PedidoFixture.h"
 #include "nfe/model/FiscDFeException.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "tests/terminal/OutroTerminal.h"
 
 using namespace invoicing;
 using namespace invoicing_test;
@@ -101,6 +102,30 @@ TEST_F(NFeDoPedidoTest, SemSerieDaEmpresaNenhumaNota) {
     }
   }
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTA").AsInteger(), 0);
+}
+
+// The company record is the database's: the series another terminal blanks
+// or sets is what this terminal's next note checks, without a new login.
+TEST_F(NFeDoPedidoTest, SerieQueOutroTerminalGravaValeNaProximaNota) {
+  Dm().ConferirEmpresa();  // the company as this terminal read it at its start
+  const auto serie = [this](const std::string& valor) {
+    const testing_support::TRespostaTerminal r =
+        testing_support::OutroTerminal(MainParams(), {"empresa", "SERIE_NFE", valor}, TempFolder());
+    ASSERT_EQ(r.Codigo, 0) << r.Saida;
+  };
+  serie("");
+  try {
+    TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
+    ADD_FAILURE() << "a note with the series this terminal read at its start";
+  } catch (const nfe::EFiscDFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("A série da NF-e não está informada na empresa"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTA").AsInteger(), 0);
+
+  serie("1");
+  EXPECT_GT(TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTA").AsInteger(), 1);
 }
 
 TEST_F(NFeDoPedidoTest, NotaDoPedidoEhEnviadaEAutorizada) {
@@ -279,6 +304,61 @@ TEST_F(NFeDoPedidoTest, EmitidaNoMomentoDoEnvio) {
   EXPECT_FALSE(Contem(xml, "<descANP>PRODUTO 20</descANP>"));
   EXPECT_TRUE(Contem(xml, "<cEAN>7891000315507</cEAN>"));
   EXPECT_TRUE(Contem(xml, "<cEANTrib>7891000315507</cEANTrib>")) << xml;
+}
+
+// The item kinds that go out under tax substitution, by the company's regime.
+TEST(ItemComST, PeloCSTOuPeloCSOSN) {
+  const struct {
+    int regime, cst, csosn;
+    bool st;
+  } casos[] = {
+      {3, 10, 0, true}, {3, 30, 0, true}, {3, 60, 0, true}, {3, 70, 0, true}, {3, 90, 0, true},
+      {3, 0, 500, false}, {3, 20, 0, false}, {3, 40, 0, false}, {3, 61, 0, false},
+      {1, 60, 102, false}, {1, 0, 201, true}, {1, 0, 202, true}, {1, 0, 203, true}, {1, 0, 500, true},
+      {2, 0, 500, true}, {1, 0, 900, false}, {1, 0, 101, false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(ItemComST(c.regime, c.cst, c.csosn), c.st) << c.regime << " " << c.cst << " " << c.csosn;
+}
+
+// A fuel registered with its own CFOP keeps it and the picked one fills the
+// rest; a resale item under substitution carries its product's CEST; a desk
+// sale is made in person (indPres 1); a retailer writes no IPI group though
+// its items carry the classification's CST 53, while an IPI taxpayer does;
+// both notes pass the official schema at the authority's stand-in.
+TEST_F(NFeDoPedidoTest, CfopDoProdutoCestDaSubstituicaoPresencaEIPI) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  Conn().ExecSQL("UPDATE PRODUTOS SET CODIGOCFOP = 5656 WHERE ID = 20");
+  Conn().ExecSQL("UPDATE PRODUTOS SET ICMS_CST = '60', CODIGO_CEST = '06.001.00' WHERE ID = 10");
+  for (const char* indicador : {"", "0 - Sim"}) {
+    SCOPED_TRACE(indicador);
+    const bool contribuinte = *indicador != '\0';
+    Empresa({{"IND16", indicador}});
+    Conn().ExecSQL("DELETE FROM TNOTAITEM");
+    Conn().ExecSQL("DELETE FROM TNOTAPAGAMENTO");
+    Conn().ExecSQL("DELETE FROM TNOTA");
+    const int h = TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
+    const auto item = [&](const char* coluna, int ordem) {
+      const rtl::Variant v =
+          Conn().ExecScalar(std::string("SELECT ") + coluna + " FROM TNOTAITEM WHERE TNOTA = :H AND NORDEMITEM = :O",
+                            {{"H", h}, {"O", ordem}});
+      return v.IsNull() ? std::string("<null>") : v.AsString();
+    };
+    EXPECT_EQ(item("CCFOP", 1), "5102");
+    EXPECT_EQ(item("CCFOP", 4), "5656");
+    EXPECT_EQ(item("CODIGO_CEST", 1), "0600100");
+    EXPECT_EQ(item("CODIGO_CEST", 4), "<null>") << "CST 00: no substitution";
+    // The items as the note editor leaves them from the products' classification.
+    Conn().ExecSQL("UPDATE TNOTAITEM SET CIPITRIB_CST = '53', CIPI_CODENQ = '999' WHERE TNOTA = :H", {{"H", h}});
+
+    const std::string xml = Autorizada(h);
+    EXPECT_TRUE(Contem(xml, "<CFOP>5656</CFOP>")) << xml;
+    EXPECT_TRUE(Contem(xml, "<CFOP>5102</CFOP>")) << xml;
+    EXPECT_TRUE(Contem(xml, "<CEST>0600100</CEST>")) << xml;
+    EXPECT_TRUE(Contem(xml, "<indPres>1</indPres>")) << xml;
+    EXPECT_EQ(Contem(xml, "<IPI>"), contribuinte) << xml;
+    EXPECT_EQ(Contem(xml, "<IPINT><CST>53</CST></IPINT>"), contribuinte) << xml;
+  }
 }
 
 }  // namespace

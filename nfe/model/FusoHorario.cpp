@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 namespace nfe {
 
@@ -17,6 +18,20 @@ std::mutex& Trava() {
 TFusoHorario& Atual() {
   static TFusoHorario fuso;
   return fuso;
+}
+
+TRelogioUTC& Relogio() {
+  static TRelogioUTC relogio;
+  return relogio;
+}
+
+std::chrono::system_clock::time_point AgoraUTC() {
+  TRelogioUTC relogio;
+  {
+    const std::lock_guard<std::mutex> trava(Trava());
+    relogio = Relogio();
+  }
+  return relogio ? relogio() : std::chrono::system_clock::now();
 }
 
 std::string Deslocamento(int minutos) {
@@ -126,10 +141,15 @@ std::string DateTimeTodh(rtl::TDateTime dataHora) {
 
 std::string DataHoraComFuso(rtl::TDateTime dataHora, int cUF) { return DateTimeTodh(dataHora) + GetUTC(cUF, dataHora); }
 
+void DefinirRelogio(TRelogioUTC relogio) {
+  const std::lock_guard<std::mutex> trava(Trava());
+  Relogio() = std::move(relogio);
+}
+
 rtl::TDateTime AgoraNoFuso(const TFusoHorario& fuso, int cUF) {
   constexpr double kDiaUnix = 25569;  // 1970-01-01 in days since 1899-12-30
   constexpr double kMinutosDia = 24 * 60;
-  const auto agora = std::chrono::system_clock::now().time_since_epoch();
+  const auto agora = AgoraUTC().time_since_epoch();
   const double utc = kDiaUnix + std::chrono::duration<double>(agora).count() / 86400;
   // The offset of the state at about its own time ("-03:00", "+00:00").
   const std::string texto = GetUTC(fuso, cUF, rtl::TDateTime(utc - 180 / kMinutosDia));
@@ -140,5 +160,7 @@ rtl::TDateTime AgoraNoFuso(const TFusoHorario& fuso, int cUF) {
   }
   return rtl::TDateTime(utc + minutos / kMinutosDia);
 }
+
+rtl::TDateTime AgoraNaUF(int cUF) { return AgoraNoFuso(FusoHorarioAtual(), cUF); }
 
 }  // namespace nfe

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 
 #include "nfe/model/CodePage.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/RotinasXml.h"
 #include "nfe/model/ValidadoresDFe.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -970,15 +970,12 @@ bool DeclaraUtf8(std::string_view texto) {
 }  // namespace
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TdfFormatoGravacao) const {
-  std::ofstream arquivo(CaminhoArquivo, std::ios::binary | std::ios::trunc);
-  if (!arquivo) throw EFiscDFeException("Não foi possível gravar o arquivo " + CaminhoArquivo);
-  if (DeclaraUtf8(ArquivoFormatoXML))
-    arquivo << ArquivoFormatoXML;
-  else
-    arquivo << Utf8ParaCp1252(ArquivoFormatoXML);
-  arquivo << '\n';
-  arquivo.flush();
-  if (!arquivo) throw EFiscDFeException("Não foi possível gravar o arquivo " + CaminhoArquivo);
+  const std::string texto = DeclaraUtf8(ArquivoFormatoXML) ? ArquivoFormatoXML : Utf8ParaCp1252(ArquivoFormatoXML);
+  try {
+    rtl::ReplaceFile(CaminhoArquivo, texto + '\n');
+  } catch (const std::runtime_error& e) {
+    throw EFiscDFeException(e.what());
+  }
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "nfe/readers/ConversoesLeitura.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -454,10 +455,12 @@ std::string TFiscXmlDocument::Xml() const {
 }
 
 void TFiscXmlDocument::SaveToFile(const std::string& AFilename) const {
-  xmlSaveCtxtPtr ctx = xmlSaveToFilename(AFilename.c_str(), "UTF-8", SaveOptions);
-  const long ok = ctx ? xmlSaveDoc(ctx, doc_) : -1;
-  if (ctx) xmlSaveClose(ctx);
-  if (ok < 0) throw EFiscXmlException(UltimoErro());
+  const std::string texto = Xml();
+  try {
+    rtl::ReplaceFile(AFilename, texto);
+  } catch (const std::runtime_error& e) {
+    throw EFiscXmlException(e.what());
+  }
 }
 
 std::string TFiscXmlDocument::Name() const { return doc_ && doc_->name ? doc_->name : ""; }

@@ -171,9 +171,15 @@ bool TNFeRTXT::LerNotaDasLinhas(std::size_t inicio, std::size_t fim, TNFe& nota)
   nota.infNFe.Versao(VersaoComoNumero(versao));
 
   nota_ = &nota;
+  std::size_t linhaDosTotais = 0;  // 1-based; 0 while none was read
+  bool totalCompleto = false;
   for (std::size_t i = inicio; i < fim; ++i) {
     try {
       LerRegistro(ConteudoArquivo[i]);
+      if (ID == "W02") {
+        linhaDosTotais = i + 1;
+        totalCompleto = TemCampo("vNF");
+      }
     } catch (const EFiscDFeException& e) {
       nota_ = &NFe;
       throw EFiscDFeException(std::string(e.what()) + " (linha " + std::to_string(i + 1) + ", registro " + ID + ")");
@@ -183,7 +189,23 @@ bool TNFeRTXT::LerNotaDasLinhas(std::size_t inicio, std::size_t fim, TNFe& nota)
     }
   }
   nota_ = &NFe;
+  // A file cut short loses its end: the note's totals (always written, after
+  // the items) are missing or stop before the note's value.
+  const std::string daNota = " (nota da linha " + std::to_string(inicio + 1) + ")";
+  if (linhaDosTotais == 0)
+    throw EFiscDFeException("Arquivo TXT de NF-e incompleto: falta o registro W02 dos totais" + daNota);
+  if (!totalCompleto)
+    throw EFiscDFeException("Arquivo TXT de NF-e incompleto: o registro W02 termina antes do valor da nota (linha " +
+                            std::to_string(linhaDosTotais) + ")");
   return true;
+}
+
+bool TNFeRTXT::TemCampo(std::string_view TAG) const {
+  const auto linha = linhaDoRegistro_.find(ID);
+  if (linha == linhaDoRegistro_.end()) return false;
+  const int k = LocalizarPosicaoTAG(leitura::MaiusculasAscii(TAG), LayoutArquivoTXT[linha->second]);
+  // The value runs from the k-th "|" to the next one.
+  return k > 0 && separadores_.size() > static_cast<std::size_t>(k);
 }
 
 int TNFeRTXT::LocalizarPosicaoTAG(std::string_view TAG, std::string_view Conteudo) {

@@ -37,8 +37,10 @@ public:
   bool CarregarArquivo(const std::string& CaminhoArquivo);
   // Reads the first note of the loaded lines into NFe. False, with the note
   // untouched, when nothing is loaded, the head line is not a TXT note's, or
-  // the version is none of the four. A record that cannot be read raises
-  // EFiscDFeException naming the line; the note keeps what came before.
+  // the version is none of the four. A record that cannot be read, more than
+  // 990 items, or a note cut short (no W02 totals, or a W02 line that stops
+  // before vNF) raise EFiscDFeException naming the line; the note keeps what
+  // came before.
   bool LerTxt();
   // After LerTxt: how many notes the file holds, and the one at `indice`
   // (0 is the first) read into another note; false for an index outside.
@@ -55,6 +57,8 @@ public:
   std::string RetornarConteudoTag(std::string_view TAG);
   // The field's place in a template line: 1 for the first, 0 when absent.
   static int LocalizarPosicaoTAG(std::string_view TAG, std::string_view Conteudo);
+  // The current line reaches that field of its template (a line cut short does not).
+  bool TemCampo(std::string_view TAG) const;
 
   // Field readers of the current line.
   std::string Str(std::string_view tag);

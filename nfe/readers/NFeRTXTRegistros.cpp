@@ -3,6 +3,10 @@
 
 #include "nfe/readers/NFeRTXT.h"
 
+#include <string>
+
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/ConversoesLeitura.h"
 #include "nfe/readers/GruposComuns.h"
 
 namespace nfe {
@@ -140,6 +144,9 @@ void TNFeRTXT::LerPartes() {
 
 void TNFeRTXT::LerProduto() {
   if (Eh({"H"})) {
+    if (nota_->Det.Count() == leitura::kMaximoItens)
+      throw EFiscDFeException("A NF-e tem mais de " + std::to_string(leitura::kMaximoItens) +
+                              " itens, o máximo que o leiaute permite");
     TDetCollectionItem& det = nota_->Det.New();
     det.Prod.nItem = nota_->Det.Count();
     det.infAdProd = Str("infAdProd");

@@ -485,7 +485,7 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
         acrescentar(ModeloDescr.empty() ? configuracoes_.NomeModeloDFe() : ModeloDescr);
         break;
       case TTagOrdenacaoPath::opData: {
-        const rtl::DateParts d = (Data.Value() == 0 ? rtl::TDateTime::Now() : Data).DecodeDate();
+        const rtl::DateParts d = (Data.Value() == 0 ? configuracoes_.WebServices().Agora() : Data).DecodeDate();
         const std::string ano = std::to_string(d.year), mes = DoisDigitos(d.month);
         if (SepararPorAno) acrescentar(ano);
         if (sepMes_) {

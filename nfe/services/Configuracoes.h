@@ -119,6 +119,9 @@ public:
   // tzManual takes a six-character offset ("-03:00"), or the computer's when
   // none is given; the other modes clear the text. A bad text raises.
   void TimeZoneConf(TTimeZoneModoDeteccao modo, const std::string& texto = {});
+  // The present moment on the state's wall clock by the time-zone setting:
+  // the "now" of every document, request and file name of the services.
+  rtl::TDateTime Agora() const { return AgoraNoFuso(fuso_, ufCodigo_); }
   std::string ResourceName = "FiscServicos";
   std::string QuebradeLinha = "|";
 

@@ -79,7 +79,7 @@ std::string TDFeWebService::MontarUFSoap() {
 std::string TDFeWebService::MontarCabecalhoSoap() { return MontarUFSoap() + GerarVersaoDadosSoap(); }
 
 std::string TDFeWebService::MontarPrefixoArquivo() {
-  return PrefixoArquivoDoMomento(rtl::TDateTime::Now());
+  return PrefixoArquivoDoMomento(FPConfiguracoes.WebServices().Agora());
 }
 
 std::string TDFeWebService::MontarNameSpaceWSDL() const { return FPDFeOwner.GetNameSpaceURI() + "/wsdl/"; }

@@ -2,6 +2,7 @@
 
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/model/FusoHorario.h"
 #include "nfe/readers/ConferenciaXml.h"
 #include "nfe/readers/ConversoesLeitura.h"
 #include "nfe/services/Compactacao.h"
@@ -90,7 +91,7 @@ bool TDistDFeInt::GerarXML() {
 }
 
 std::string TDistDFeInt::ObterNomeArquivo() const {
-  return PrefixoArquivoDoMomento(rtl::TDateTime::Now()) + "-con-dist-dfe.xml";
+  return PrefixoArquivoDoMomento(AgoraNaUF(cUFAutor)) + "-con-dist-dfe.xml";
 }
 
 bool TRetDistDFeInt::LerXMLFromFile(const std::string& CaminhoArquivo) {

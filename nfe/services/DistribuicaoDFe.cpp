@@ -77,7 +77,7 @@ std::string TDistribuicaoDFe::NomeDoDocumento(const TdocZipCollectionItem& item)
 
 std::string TDistribuicaoDFe::PastaDoDocumento(const TdocZipCollectionItem& item) {
   TArquivosConfNFe& a = FPConfiguracoesNFe.Arquivos();
-  rtl::TDateTime data = rtl::TDateTime::Now();
+  rtl::TDateTime data = FPConfiguracoesNFe.WebServices().Agora();
   if (a.EmissaoPathNFe) {
     data = item.resDFe.dhEmi;
     if (data.IsZero()) data = item.resEvento.dhEvento;

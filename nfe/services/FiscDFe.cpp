@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "nfe/model/CodePage.h"
 #include "nfe/services/AjudaConfiguracao.h"
 #include "nfe/services/TextoXml.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -242,11 +242,9 @@ bool TFiscDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
       conteudo = kDeclaracaoUtf8 + (ConteudoEhUTF8 ? conteudo : Cp1252ParaUtf8(conteudo));
     }
     std::filesystem::create_directories(pasta);
-    const std::filesystem::path arquivo = std::filesystem::path(pasta) / nome.filename();
-    std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-    out << conteudo;
-    out.flush();
-    if (!out) throw EFiscDFeException("Não foi possível gravar o arquivo " + arquivo.string());
+    // Written beside and renamed when whole: a full disk or a kill leaves
+    // the old file as it was.
+    rtl::ReplaceFile((std::filesystem::path(pasta) / nome.filename()).string(), conteudo);
     return true;
   } catch (const std::exception& e) {
     GerarException("Erro ao salvar.", &e);

@@ -179,7 +179,7 @@ bool TFiscNFe::Cancelamento(const std::string& AJustificativa, std::int64_t ALot
     TInfEvento& e = evento_.Evento.New().InfEvento;
     e.CNPJ = nota.NFe().Emit.CNPJCPF;
     e.cOrgao(std::stoi(consulta.NFeChave().substr(0, 2)));
-    e.dhEvento = rtl::TDateTime::Now();
+    e.dhEvento = Configuracoes().WebServices().Agora();
     e.tpEvento = TdfTpEvento::teCancelamento;
     e.chNFe = consulta.NFeChave();
     e.detEvento.nProt = consulta.Protocolo;

@@ -195,8 +195,8 @@ void TNFeConsulta::AtualizarNota(const TRetConsSitNFe& resposta) {
   TArquivosConfNFe& a = FPConfiguracoesNFe.Arquivos();
   if (!a.Salvar || !atualizar) return;
   const TNFe& nfe = nota->NFe();
-  const std::string pasta =
-      a.GetPathNFe(a.EmissaoPathNFe ? nfe.Ide.dEmi : rtl::TDateTime::Now(), nfe.Emit.CNPJCPF, nfe.Emit.IE, nfe.Ide.modelo);
+  const rtl::TDateTime data = a.EmissaoPathNFe ? nfe.Ide.dEmi : FPConfiguracoesNFe.WebServices().Agora();
+  const std::string pasta = a.GetPathNFe(data, nfe.Emit.CNPJCPF, nfe.Emit.IE, nfe.Ide.modelo);
   if (!RetNFeDFe.empty()) FPFiscNFe.Gravar(NomeArquivoDeDigitos(pasta, chave_, "-NFeDFe.xml"), RetNFeDFe);
   SalvarNFeProc(FPFiscNFe, *nota);
   if (ExtrairEventos) SalvarEventos(eventos);

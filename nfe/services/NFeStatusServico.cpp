@@ -52,7 +52,10 @@ bool TNFeStatusServico::TratarResposta() {
   xMotivo = resposta.xMotivo;
   cUF = resposta.cUF;
   dhRecbto = resposta.dhRecbto;
-  const double minutos = std::round((dhRecbto.Value() - rtl::TDateTime::Now().Value()) * 24 * 60);
+  // The answer's time is the authority's wall clock: set against the legal
+  // time of its state now, whatever the computer's zone.
+  const rtl::TDateTime agora = AgoraNoFuso({TTimeZoneModoDeteccao::tzUF, {}}, cUF);
+  const double minutos = std::round((dhRecbto.Value() - agora.Value()) * 24 * 60);
   if (!DominioSVRS.empty() && URL.find(DominioSVRS) != std::string::npos && std::abs(minutos) > 50 &&
       !EmHorarioDeVerao(cUF, dhRecbto))
     dhRecbto = rtl::TDateTime(dhRecbto.Value() - 1.0 / 24);

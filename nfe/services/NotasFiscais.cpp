@@ -233,7 +233,7 @@ std::string NotaFiscal::CalcularNomeArquivo() const {
 
 std::string NotaFiscal::CalcularPathArquivo() {
   TArquivosConfNFe& a = fiscNFe_.Configuracoes().Arquivos();
-  const rtl::TDateTime data = a.EmissaoPathNFe ? nfe_->Ide.dEmi : rtl::TDateTime::Now();
+  const rtl::TDateTime data = a.EmissaoPathNFe ? nfe_->Ide.dEmi : fiscNFe_.Configuracoes().WebServices().Agora();
   return ComBarra(a.GetPathNFe(data, nfe_->Emit.CNPJCPF, nfe_->Emit.IE, nfe_->Ide.modelo));
 }
 
@@ -357,9 +357,10 @@ bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarN
   std::ifstream in(CaminhoArquivo, std::ios::binary);
   if (!in) throw EFiscNFeException("Arquivo não encontrado: " + CaminhoArquivo);
   std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (rtl::Trim(texto).empty()) throw EFiscNFeException("Arquivo vazio: " + CaminhoArquivo);
   if (texto.find("<?xml") == std::string::npos) texto = kDeclaracaoUtf8 + texto;
   const int antes = Count();
-  const bool ok = LoadFromString(texto, AGerarNFe);
+  const bool ok = Carregar(texto, AGerarNFe, true);
   if (ok)
     for (int i = antes; i < Count(); ++i) Items(i).NomeArq = CaminhoArquivo;
   return ok;
@@ -373,19 +374,28 @@ bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
 }
 
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
+  return Carregar(AXMLString, AGerarNFe, false);
+}
+
+bool TNotasFiscais::Carregar(const std::string& AXMLString, bool AGerarNFe, bool explicarSemNota) {
   std::string texto = AXMLString;
   if (DeclaraUtf8(texto)) {
     if (!rtl::IsValidUtf8(texto)) texto = Cp1252ParaUtf8(texto);
     texto = RetirarDeclaracaoXML(std::move(texto));
   }
+  const int antes = Count();
   for (std::size_t fimNFe = texto.find("</NFe>"); fimNFe != std::string::npos; fimNFe = texto.find("</NFe>")) {
     const std::size_t fim = FimDoDocumento(texto, fimNFe + 6);
     const std::size_t inicio = std::min(AberturaDeNota(texto), fimNFe);
     LerNota(texto.substr(inicio, fim - inicio), AGerarNFe);
     texto = rtl::Trim(texto.substr(fim));
   }
-  // A note cut short has no end: reading it raises the reason it cannot be loaded.
-  if (AberturaDeNota(texto) != std::string::npos) LerNota(texto, AGerarNFe);
+  // A note cut short has no end: reading it raises the reason it cannot be
+  // loaded. When asked, so does a text that holds no note at all (an event,
+  // a note whose elements carry a prefix, anything else).
+  const bool semNota = explicarSemNota && Count() == antes && !rtl::Trim(texto).empty();
+  if (AberturaDeNota(texto) != std::string::npos || semNota)
+    LerNota(texto, AGerarNFe);
   return Count() > 0;
 }
 

@@ -118,7 +118,10 @@ public:
   // Every NFe of the text (bare, or in nfeProc or procNFe) becomes a note;
   // true when the collection is not empty afterwards. A note that cannot be
   // read (cut short, not well-formed, no NF-e) raises EFiscDFeException with
-  // the reason and is not added.
+  // the reason and is not added. A file that is not blank but holds no note
+  // (an event, a note with prefixed elements, another document) raises it
+  // too, and an empty file EFiscNFeException; LoadFromString and
+  // LoadFromStream just give false for those.
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
   bool LoadFromStream(std::istream& AStream, bool AGerarNFe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFe = false);
@@ -126,6 +129,7 @@ public:
   bool GravarXML(const std::string& APathNomeArquivo = {});
 
 private:
+  bool Carregar(const std::string& AXMLString, bool AGerarNFe, bool explicarSemNota);
   void LerNota(const std::string& documento, bool AGerarNFe);
 
   TFiscNFe& fiscNFe_;

@@ -1,5 +1,6 @@
 #include "nfe/services/RequisicoesNFe.h"
 
+#include "nfe/model/FusoHorario.h"
 #include "nfe/services/TextoXml.h"
 #include "platform/rtl/Strings.h"
 
@@ -24,7 +25,7 @@ std::string TConsStatServ::GerarXML() {
 }
 
 std::string TConsStatServ::ObterNomeArquivo() const {
-  return PrefixoArquivoDoMomento(rtl::TDateTime::Now()) + "-ped-sta.xml";
+  return PrefixoArquivoDoMomento(AgoraNaUF(cUF)) + "-ped-sta.xml";
 }
 
 bool TConsSitNFe::GerarXML() {

@@ -29,11 +29,24 @@ std::string CNPJouCPF(TLeitor& l, const char* cnpj, const char* cpf) {
   return r.empty() ? Texto(l, cpf) : r;
 }
 
+// An event, its answer or both are read only when the text is whole,
+// well-formed XML and the elements the reader takes (the root, the event and
+// its answers) are in the NF-e namespace or in none, as for a note: an event
+// of another namespace is no NF-e event, whatever it holds.
+bool EventoDaNFe(const std::string& texto) {
+  for (const leitura::TElementoXml& e : leitura::ConferirXml(texto, 3)) {
+    const bool lido = e.nivel == 1 || e.nome == "evento" || e.nome == "infEvento" || e.nome == "retEvento" ||
+                      e.nome == "retEnvEvento";
+    if (lido && !leitura::NoNamespaceDaNFe(e)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TRetEventoNFe::LerXml() {
   try {
-    if (Recusado(Leitor.Arquivo()) || Leitor.Arquivo().size() > leitura::kTamanhoMaximoDocumento) return false;
+    if (Recusado(Leitor.Arquivo()) || !EventoDaNFe(Leitor.Arquivo())) return false;
     bool resultado = LerEvento();
     return LerRetorno() || resultado;
   } catch (const std::exception&) {
@@ -131,25 +144,11 @@ bool TRetEventoNFe::LerRetorno() {
   return true;
 }
 
-namespace {
-
-// A stored event is read only when it is whole, well-formed XML.
-bool Inteiro(const std::string& texto) {
-  try {
-    leitura::ConferirXml(texto, 1);
-    return true;
-  } catch (const EFiscDFeException&) {
-    return false;
-  }
-}
-
-}  // namespace
-
 bool TEventoNFe::LerXMLFromString(const std::string& AXML) {
   TEventoNFe& lote = *this;
   TRetEventoNFe leitor;
   leitor.Leitor.Arquivo(AXML);
-  const bool ok = Inteiro(AXML) && leitor.LerXml();
+  const bool ok = leitor.LerXml();
   TInfEventoCollectionItem& item = lote.Evento.New();
   item.XML = AXML;
   const TInfEvento& lido = leitor.InfEvento;

@@ -188,7 +188,7 @@ void TClientDataSet::SaveToFile(const std::string& fileName) const {
   try {
     rtl::ReplaceFile(fileName, std::string_view(reinterpret_cast<const char*>(w.Data().data()), w.Data().size()));
   } catch (const std::runtime_error& e) {
-    throw EDatabaseError(e.what());  // names the file and the reason ("No space left on device")
+    throw EDatabaseError(e.what());  // names the file and the reason ("disco cheio; ...")
   }
 }
 

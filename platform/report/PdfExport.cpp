@@ -7,12 +7,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/detail/GuiApplication.h"
 #include "platform/report/detail/QtFont.h"
+#include "platform/rtl/FileReplace.h"
 
 namespace report {
 
@@ -142,9 +142,10 @@ std::vector<std::uint8_t> ExportPdfToBytes(const TPreparedReport& report) {
 
 void ExportPdf(const TPreparedReport& report, const std::string& fileName) {
   const QByteArray bytes = Render(report);
-  QSaveFile file(QString::fromStdString(fileName));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    throw EReportError("Não foi possível gravar o arquivo " + fileName + ": " + file.errorString().toStdString());
+  try {
+    rtl::ReplaceFile(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  } catch (const std::runtime_error& e) {
+    throw EReportError(e.what());
   }
 }
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/report/ReportError.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Strings.h"
 
 namespace report {
@@ -89,9 +91,15 @@ void ExportXlsx(TDataSource& source, const std::string& fileName, const TXlsxOpt
   if (!folder.empty() && !std::filesystem::is_directory(folder)) {
     throw EReportError("Não foi possível gravar o arquivo " + fileName + ": a pasta não existe");
   }
-  const std::string temporary = fileName + ".tmp";
+  // The workbook goes to a file beside and replaces the old one when whole.
+  std::unique_ptr<rtl::TFileReplacement> replacement;
   try {
-    TWorkbook book(temporary);
+    replacement = std::make_unique<rtl::TFileReplacement>(fileName);
+  } catch (const std::runtime_error& e) {
+    throw EReportError(e.what());
+  }
+  {
+    TWorkbook book(replacement->TemporaryName());
     // The library takes non-const pointers but only copies the texts.
     std::string title = options.Title, author = options.Author;
     lxw_doc_properties properties{};
@@ -174,18 +182,12 @@ void ExportXlsx(TDataSource& source, const std::string& fileName, const TXlsxOpt
       Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr));
     }
     worksheet_freeze_panes(sheet, 1, 0);
-    book.Close(temporary);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw;
+    book.Close(fileName);
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, fileName, error);
-  if (error) {
-    const std::string reason = error.message();
-    std::filesystem::remove(temporary, error);
-    throw EReportError("Não foi possível gravar o arquivo " + fileName + ": " + reason);
+  try {
+    replacement->Commit();
+  } catch (const std::runtime_error& e) {
+    throw EReportError(e.what());
   }
 }
 

@@ -18,9 +18,24 @@ namespace rtl {
 
 namespace {
 
+// The reasons a user can act on, in the program's language.
+std::string Reason(int error) {
+  switch (error) {
+    case ENOSPC: return "disco cheio; libere espaço e grave de novo";
+    case EDQUOT: return "cota de disco esgotada; libere espaço e grave de novo";
+    case EFBIG: return "o arquivo excede o tamanho que o disco permite";
+    case EACCES:
+    case EPERM: return "acesso negado";
+    case EROFS: return "o disco aceita apenas leitura";
+    case ENOENT:
+    case ENOTDIR: return "pasta não encontrada";
+    case EIO: return "erro de gravação no disco";
+    default: return std::strerror(error);
+  }
+}
+
 [[noreturn]] void ThrowWriteError(const std::string& fileName, int error) {
-  throw std::runtime_error("Não foi possível gravar o arquivo " + fileName + ": " +
-                           std::strerror(error));
+  throw std::runtime_error("Não foi possível gravar o arquivo " + fileName + ": " + Reason(error));
 }
 
 bool WriteAll(int fd, std::string_view content) {

@@ -100,7 +100,9 @@ std::string StatusDoManifesto(int tipo) {
 }
 
 TManifestoDFe::TManifestoDFe(db::TConnection& conexao, nfe::TFiscNFe& fiscNFe)
-    : conexao_(conexao), fiscNFe_(fiscNFe) {}
+    : Agora([&fiscNFe] { return fiscNFe.Configuracoes().WebServices().Agora(); }),
+      conexao_(conexao),
+      fiscNFe_(fiscNFe) {}
 
 std::string TManifestoDFe::UltimoNSU(db::TConnection& c) {
   const Variant v = c.ExecScalar("SELECT MAX(CAST(NSU_ULT_DFE AS BIGINT)) FROM TDFE");

@@ -46,7 +46,8 @@ public:
   // the user agrees (F10 of the manifest screen).
   void AtualizarNSUForcado(const std::function<bool(const std::string& armazenado, const std::string& servico)>& confirmar);
 
-  std::function<rtl::TDateTime()> Agora = [] { return rtl::TDateTime::Now(); };
+  // The event's moment: the state's wall time by the component's settings.
+  std::function<rtl::TDateTime()> Agora;
 
 private:
   void GravarLote();

@@ -1,9 +1,9 @@
 #include "purchasing/portal/ConsultaPortal.h"
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
+#include "platform/rtl/FileReplace.h"
 #include "platform/crypto/CryptoSupport.h"
 #include "platform/net/Url.h"
 #include "platform/rtl/Strings.h"
@@ -48,9 +48,11 @@ std::string Decodificar(const std::string& texto) {
 }
 
 void Gravar(const std::string& arquivo, const std::string& bytes) {
-  std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-  saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!saida) throw EConsultaPortal("Não foi possível gravar " + arquivo);
+  try {
+    rtl::ReplaceFile(arquivo, bytes);
+  } catch (const std::runtime_error& e) {
+    throw EConsultaPortal(e.what());
+  }
 }
 
 }  // namespace

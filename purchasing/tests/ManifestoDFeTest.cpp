@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "nfe/model/ChaveAcesso.h"
+#include "nfe/model/tests/RelogioFixo.h"
 #include "nfe/services/TextoXml.h"
 #include "purchasing/inbound/ManifestoDFe.h"
 #include "purchasing/tests/CompraFixture.h"
@@ -149,6 +150,23 @@ TEST_F(ManifestoDFeTest, EventosDoDestinatarioGravadosPelaChave) {
   M().ManifestoNfeEvento(k);
   EXPECT_EQ(mensagens.Texts().back().rfind("Não Foi Possível Enviar Evento, ", 0), 0u);
   EXPECT_EQ(Coluna("STATUS", k), "CIENTE");
+}
+
+// The manifest's moment is the state's wall time with its offset, on a
+// machine kept in another zone; the day stored is that day too.
+TEST_F(ManifestoDFeTest, EventoDoDestinatarioNaHoraDoEstado) {
+  testing_ui::MessageRecorder mensagens;
+  const nfe_teste::TRelogioFixo relogio(2026, 3, 11, 1, 30, 0);  // 22:30 of the 10th in São Paulo
+  const std::string k = Chave(57);
+  sefaz_.Distribuir("000000000000001", "resNFe_v1.01.xsd", ResumoDoFornecedor(k));
+  M().ListarManifesto("0");
+  M().vTipoEventoManifesto = 2;
+  M().vTipoStatusManifesto = StatusDoManifesto(2);
+  M().ManifestoNfeEvento(k);
+  EXPECT_NE(sefaz_.UltimoPedido().find("<dhEvento>2026-03-10T22:30:00-03:00</dhEvento>"), std::string::npos)
+      << sefaz_.UltimoPedido();
+  EXPECT_EQ(Coluna("STATUS", k), "CIENTE") << Coluna("MSG_RETORNO", k);
+  EXPECT_EQ(Texto("SELECT DATA_MANIFESTO FROM TMANIFESTO WHERE CHAVE = :C", {{"C", k}}).substr(0, 10), "10/03/2026");
 }
 
 }  // namespace

@@ -37,7 +37,14 @@ TCampoRegistro Texto(const char* coluna, const char* rotulo, int aba, const char
   return campo;
 }
 
-TDefinicaoRegistro DefinicaoClassificacao() {
+// The IPI codes are demanded only of a company that pays IPI: a retailer's
+// classification leaves them empty and its notes carry no IPI group.
+bool ExigeIPI(const TdmCadastros& cad) {
+  const db::TTable& empresa = cad.Contribuinte;
+  return empresa.Active() && !empresa.IsEmpty() && ContribuinteDoIPI(empresa.FieldByName("IND16").AsString());
+}
+
+TDefinicaoRegistro DefinicaoClassificacao(const TdmCadastros& cad) {
   TDefinicaoRegistro d;
   d.Titulo = QStringLiteral("Classificação Fiscal");
   d.Tabela = "PRODUTOS_CLASSFISC";
@@ -89,8 +96,9 @@ TDefinicaoRegistro DefinicaoClassificacao() {
   d.Checagens = {{"DESCRICAO", "Favor Preencher a Descrição"},
                  {"ICMS_ORIG", "Favor Preencher a Origem no ICMS"},
                  {"ICMS_CST", "Favor Preencher o CST no ICMS"},
-                 {"IPI_CST", "Favor Preencher o CST no IPI"},
-                 {"IPI_CODENQ", "Favor Preencher o Código de Enquadramento no IPI"},
+                 {"IPI_CST", "Favor Preencher o CST no IPI", false, [&cad] { return ExigeIPI(cad); }},
+                 {"IPI_CODENQ", "Favor Preencher o Código de Enquadramento no IPI", false,
+                  [&cad] { return ExigeIPI(cad); }},
                  {"PIS_CST", "Favor Preencher o CST no PIS"},
                  {"COFINS_CST", "Favor Preencher o CST no COFINS"}};
   d.ErroInserir = "Erro ao Inserir Classificação ";
@@ -101,7 +109,7 @@ TDefinicaoRegistro DefinicaoClassificacao() {
 }  // namespace
 
 TFormCadClassFiscalNew::TFormCadClassFiscalNew(core::Tdm& dm, TdmCadastros& cad, QWidget* parent)
-    : TFormCadRegistro(dm, DefinicaoClassificacao(), parent), cad_(cad) {
+    : TFormCadRegistro(dm, DefinicaoClassificacao(cad), parent), cad_(cad) {
   setObjectName("FormCadClassFiscalNew");
   QComboBox* cst = Lista("ICMS_CST");
   connect(cst, &QComboBox::currentIndexChanged, this, [this] { cbxICMSCSTExit(); });

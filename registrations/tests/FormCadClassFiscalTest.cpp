@@ -2,7 +2,9 @@
 // a save that writes only what changed, and the picker.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "registrations/screens/FormCadClassFiscalNew.h"
@@ -34,6 +36,13 @@ protected:
     f.Linha("ICMS_ALIQ")->setText("18,00");
   }
 
+  // The company's IPI indicator (IND16): "0 - Sim" for an industry.
+  void ContribuinteIPI(const char* indicador) {
+    Conn().ExecSQL("UPDATE CONTRIBUINTE SET IND16 = :I", {{"I", indicador}});
+    Cad().Contribuinte.Close();
+    Cad().Contribuinte.Open();
+  }
+
   void Buscar(TFormCadClassFiscalNew& f, const QString& texto = "") {
     f.cbxPesquisa->setCurrentIndex(0);
     f.EditPesquisa->setText(texto);
@@ -42,6 +51,7 @@ protected:
 };
 
 TEST_F(FormCadClassFiscalTest, ChecksRunInOrderAndNameTheirTab) {
+  ContribuinteIPI("0 - Sim");
   auto f = Abrir();
   f->Ac_Incluir->trigger();
   Preencher(*f);
@@ -83,6 +93,32 @@ TEST_F(FormCadClassFiscalTest, ChecksRunInOrderAndNameTheirTab) {
   f->Ac_Salvar->trigger();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS_CLASSFISC WHERE SIMPLES_CSOSN IS NULL"), 1);
   EXPECT_EQ(f->PC->currentWidget(), f->tbQuery);
+}
+
+// A company that pays no IPI (a retailer: IND16 empty or "1 - Não") is not
+// asked for the IPI codes; one that pays it is.
+TEST_F(FormCadClassFiscalTest, IpiCodesAreAskedOnlyOfAnIpiTaxpayer) {
+  const struct {
+    const char* indicador;
+    bool exigido;
+  } casos[] = {{"", false}, {"1 - Não", false}, {"0 - Sim", true}};
+  int gravadas = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.indicador);
+    ContribuinteIPI(caso.indicador);
+    auto f = Abrir();
+    f->Ac_Incluir->trigger();
+    Preencher(*f);
+    f->Lista("IPI_CST")->setCurrentIndex(-1);
+    f->Linha("IPI_CODENQ")->clear();
+    f->Ac_Salvar->trigger();
+    if (caso.exigido) {
+      EXPECT_EQ(Ultima(), "Favor Preencher o CST no IPI");
+    } else {
+      ++gravadas;
+    }
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS_CLASSFISC WHERE IPI_CST IS NULL"), gravadas);
+  }
 }
 
 TEST_F(FormCadClassFiscalTest, TheSituationLetterFollowsTheCstAtSave) {
@@ -130,6 +166,30 @@ TEST_F(FormCadClassFiscalTest, EditLoadsCodesAndWritesOnlyWhatChanged) {
   EXPECT_EQ(Valor("SELECT PIS_ALIQPROD FROM PRODUTOS_CLASSFISC WHERE ID = 7").AsFloat(), 1.5);
   EXPECT_EQ(Valor("SELECT IPI_TIPOCALC FROM PRODUTOS_CLASSFISC WHERE ID = 7").AsString(), "X");
   EXPECT_EQ(Valor("SELECT ICMS_CST FROM PRODUTOS_CLASSFISC WHERE ID = 7").AsString(), "2");
+}
+
+// The tab headers are hidden: the button of the page shown stays pressed,
+// whether the page came by a click or by a check that failed on it.
+TEST_F(FormCadClassFiscalTest, TheTaxButtonsShowWhichPageIsShown) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  const auto pressionados = [&f] {
+    std::vector<int> abas;
+    for (int aba = TFormCadClassFiscalNew::TabICMS; aba <= TFormCadClassFiscalNew::TabIPI; ++aba)
+      if (f->BotaoAba(aba)->isChecked()) abas.push_back(aba);
+    return abas;
+  };
+  EXPECT_EQ(pressionados(), std::vector<int>{TFormCadClassFiscalNew::TabICMS});
+  for (int aba : {TFormCadClassFiscalNew::TabPIS, TFormCadClassFiscalNew::TabIPI, TFormCadClassFiscalNew::TabCOFINS}) {
+    QTest::mouseClick(f->BotaoAba(aba), Qt::LeftButton);
+    EXPECT_EQ(f->pcCadastro->currentIndex(), aba);
+    EXPECT_EQ(pressionados(), std::vector<int>{aba});
+  }
+  Preencher(*f);
+  f->Lista("IPI_CST")->setCurrentIndex(-1);
+  f->MostrarAba(TFormCadClassFiscalNew::TabICMS);
+  f->Ac_Salvar->trigger();  // refused on the IPI page
+  EXPECT_EQ(pressionados(), std::vector<int>{TFormCadClassFiscalNew::TabIPI});
 }
 
 TEST_F(FormCadClassFiscalTest, APickerReturnsTheRowDoubleClicked) {

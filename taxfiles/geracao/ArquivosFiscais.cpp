@@ -64,18 +64,18 @@ void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim) {
                              "). Corrija o período e gere o arquivo de novo.");
 }
 
-std::string AvisoDeVerificacoes(const std::string& arquivo, std::size_t avisos) {
-  return "Arquivo gerado com " + std::to_string(avisos) +
-         " aviso(s) de verificação, que o validador pode recusar: " + arquivo +
-         ". Corrija o que eles apontam e gere o arquivo de novo.";
-}
-
 void ConfereDataInventario(rtl::TDateTime inventario, rtl::TDateTime fim) {
   if (inventario.DateOnly().Value() <= fim.DateOnly().Value()) return;
   throw EGeracaoInterrompida("A data do inventário (" + rtl::DateToStr(inventario) +
                              ") é posterior ao fim do período (" + rtl::DateToStr(fim) +
                              "): o inventário do arquivo deve ser de uma data até o fim do período. Corrija a data "
                              "do inventário e gere o arquivo de novo.");
+}
+
+std::string AvisoDeVerificacoes(const std::string& arquivo, std::size_t avisos) {
+  return "Arquivo gerado com " + std::to_string(avisos) +
+         " aviso(s) de verificação, que o validador pode recusar: " + arquivo +
+         ". Corrija o que eles apontam e gere o arquivo de novo.";
 }
 
 void ParametrosPeriodo(db::TParams& params, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {

@@ -198,7 +198,7 @@ void TServidorNFCe::Atender(const TPedido& p) {
       e.CNPJ = testing_support::CadeiaTeste().CNPJ;
       e.cOrgao(35);
       e.chNFe = chave;
-      e.dhEvento = rtl::TDateTime::Now();
+      e.dhEvento = nfe::AgoraNaUF(35);
       e.tpEvento = nfe::TdfTpEvento::teCancelamento;
       e.nSeqEvento = 1;
       e.versaoEvento = "1.00";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "nfe/model/ValidadorSchema.h"
@@ -41,13 +42,37 @@ std::string Envelope(const std::string& servico, const std::string& retorno) {
          "</nfeResultMsg></soap:Body></soap:Envelope>";
 }
 
+// The authority's clock: the wall time of Brasília, whatever the machine's zone.
 std::string Agora(int desvioMin = 0) {
-  const std::time_t t = std::time(nullptr) + desvioMin * 60;
+  const std::time_t t = std::time(nullptr) + desvioMin * 60 - 3 * 3600;
   std::tm tm{};
-  localtime_r(&t, &tm);
+  gmtime_r(&t, &tm);
   char texto[32];
   std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
   return texto;
+}
+
+// The true moment a date-time with its offset ("2024-05-01T10:20:30-03:00")
+// names; -1 when it is not one.
+std::time_t Momento(const std::string& texto) {
+  std::tm tm{};
+  int deslocH = 0, deslocM = 0;
+  char sinal = 0;
+  if (texto.size() != 25 ||
+      std::sscanf(texto.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                  &tm.tm_min, &tm.tm_sec, &sinal, &deslocH, &deslocM) != 9 ||
+      (sinal != '-' && sinal != '+'))
+    return -1;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  const int desloc = (deslocH * 60 + deslocM) * 60;
+  return timegm(&tm) - (sinal == '-' ? -desloc : desloc);
+}
+
+// Events dated ahead of the authority's clock (beyond a few minutes) are refused.
+bool NoFuturo(const std::string& dhEvento) {
+  const std::time_t momento = Momento(dhEvento);
+  return momento != -1 && momento > std::time(nullptr) + 5 * 60;
 }
 
 std::string Campo(const std::string& xml, const std::string& tag) {
@@ -354,19 +379,22 @@ std::string TServidorSefaz::RecepcaoEvento(const std::string& mensagem) {
     const bool assinado = ssl.VerificarAssinatura(evento, erros, "infEvento");
     const std::string chNFe = Campo(evento, "chNFe"), tpEvento = Campo(evento, "tpEvento");
     const std::string chave = chNFe + "|" + tpEvento + "|" + Campo(evento, "nSeqEvento");
+    const bool futuro = NoFuturo(Campo(evento, "dhEvento"));
     bool repetido = false;
     {
       std::lock_guard<std::mutex> trava(mutex_);
-      repetido = assinado && !registrados_.insert(chave).second;
+      repetido = assinado && !futuro && !registrados_.insert(chave).second;
     }
     const bool cancelamento = tpEvento == "110111";
     const std::string cStat = !assinado                                 ? "297"
+                              : futuro                                  ? "578"
                               : repetido                                ? "573"
                               : cancelamento && EventosForaDePrazo.load() ? "155"
                                                                         : "135";
     const std::string xMotivo = cStat == "135"   ? "Evento registrado e vinculado a NF-e"
                                 : cStat == "155" ? "Cancelamento homologado fora de prazo"
                                 : cStat == "573" ? "Rejeicao: Duplicidade de Evento"
+                                : cStat == "578" ? "Rejeicao: Data do evento maior que a data de processamento"
                                                  : "Rejeicao: Assinatura difere do calculado";
     const bool registrado = cStat == "135" || cStat == "155";
     const std::string retEvento =

@@ -88,6 +88,9 @@ TFormNewCadPadrao::TFormNewCadPadrao(Tdm& dm, QWidget* parent)
   PC = new QTabWidget(this);
   PC->setObjectName("PC");
   PC->tabBar()->hide();
+  // Its pages are switched by the actions: Tab from the last field goes round
+  // to the first, not to a tab row that is not there.
+  PC->setFocusPolicy(Qt::NoFocus);
   tbQuery = NovaPaginaPesquisa();
   const TPaginaCadastro cadastro = NovaPaginaCadastro(this, "tbCrud", {Ac_Salvar, Ac_Cancelar}, kBotoesDaColuna);
   tbCrud = cadastro.Pagina;

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 #include <exception>
 
 #include "core/Exec.h"
@@ -56,6 +58,10 @@ void TFormPadrao::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // A window restored from the task bar is not shown anew.
   if (event->spontaneous()) return;
+  // The screens' memos are fields like the others: Tab moves on from them
+  // instead of typing a tab into the text.
+  for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>()) memo->setTabChangesFocus(true);
+  for (QTextEdit* memo : findChildren<QTextEdit*>()) memo->setTabChangesFocus(true);
   ExecutarFormShow();
   // Centred once FormShow has given the form its size.
   if (isWindow() && !(windowState() & Qt::WindowMaximized))

@@ -24,6 +24,8 @@
 #include "invoicing/nfce/screens/FormConsultaNFCE.h"
 #include "invoicing/nfce/tests/CupomFixture.h"
 #include "nfe/model/ValidadorSchema.h"
+#include "platform/ui/DataSetModel.h"
+#include "tests/SmallDisk.h"
 
 using namespace nfce_test;
 using invoicing::nfce::TFormConsultaNFCE;
@@ -90,6 +92,10 @@ TEST_F(FormConsultaNFCETest, ListsTheFiscalCouponsWithItemsByFilter) {
   auto tela = Abrir();
   EXPECT_EQ(Lista(*tela), (std::vector<int>{102, 101}));
   EXPECT_DOUBLE_EQ(tela->qryConsultaNFCE.FieldByName("TOTALCUPOM").AsFloat(), 3.0);  // the cancelled item left out
+  {  // the grid reads the total as money, cents included
+    ui::TDataSetModel* m = tela->GridAb->Modelo();
+    EXPECT_EQ(m->data(m->index(0, m->ColumnOfField("TOTALCUPOM"))).toString().toStdString(), "3,00");
+  }
   tela->qryConsultaNFCE.Next();
   EXPECT_EQ(tela->qryConsultaNFCE.FieldByName("PEDIDO").AsInteger(), 7);
 
@@ -286,6 +292,29 @@ TEST_F(FormConsultaNFCETest, ExportsEachDayOfThePeriodIntoANewZip) {
   tela->btnGerarXMLClick();
   EXPECT_TRUE(std::filesystem::exists(pasta + "/NFCE_" + n102 + ".xml"));
   EXPECT_FALSE(std::filesystem::exists(pasta + "/NFCE_" + n101 + ".xml"));
+}
+
+// On a full disk the export says so and leaves no empty file under a note's
+// name, and the archive of an earlier export stays whole.
+TEST_F(FormConsultaNFCETest, DiscoCheioNaoDeixaXMLVazioNemPerdeOZipAnterior) {
+  const rtl::TDateTime dia = rtl::TDateTime::EncodeDate(2024, 1, 28);
+  Conn().ExecSQL("UPDATE CF_CUPOM SET NUMERONFCE = 7, XML_RETORNO = :X, DATA_MOVIMENTO = :D WHERE COO = 101",
+                 {{"X", "<nfeProc><NFe/></nfeProc>"}, {"D", dia}});
+  // A note that does not compress into the room the old archive leaves.
+  std::string nota = "<nfeProc>";
+  for (unsigned n = 1; nota.size() < 32 * 1024; n = n * 1103515245u + 12345u) nota += std::to_string(n);
+  const std::string xml = TempFolder() + "/NFCE_8.xml";
+  testing_support::WriteFile(xml, nota + "</nfeProc>");
+  testing_support::SmallDisk disco(64 * 1024);
+  const std::string zip = disco.File("XMLs_NFCE.zip");
+  testing_support::WriteFile(zip, "an old archive");
+  disco.Fill();
+
+  EXPECT_THROW(invoicing::nfce::CompactarXMLNFCe({xml}, zip), std::runtime_error);
+  EXPECT_EQ(testing_support::ReadFile(zip), "an old archive");
+  EXPECT_THROW(invoicing::nfce::GerarXMLNFCe(Conn(), dia, dia, disco.Path().string(), {}), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(disco.File("NFCE_7.xml")))
+      << std::filesystem::file_size(disco.File("NFCE_7.xml")) << " bytes";
 }
 
 }  // namespace

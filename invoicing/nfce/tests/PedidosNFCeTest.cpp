@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "invoicing/nfce/tests/CupomFixture.h"
+#include "nfe/model/tests/RelogioFixo.h"
 #include "nfe/services/NotasFiscais.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
 using namespace nfce_test;
@@ -35,6 +37,16 @@ protected:
                                {"SALDO", 3.0}, {"TIPO", "V"}, {"FK_CLIENTE", 9}, {"DATA_VENDA", venda}});
   }
 };
+
+// The moment the send is asked is the wall time of the company's state (São
+// Paulo), whatever the zone of the machine or of the database server.
+TEST_F(PedidosNFCeTest, SendTimeIsTheStatesWallTime) {
+  const nfe_teste::TRelogioFixo relogio(2026, 3, 11, 1, 30, 0);
+  EXPECT_EQ(Autorizar(101), "") << Servidor().Falha();
+  EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss",
+                                Valor("SELECT DATASAIDA FROM CF_CUPOM WHERE COO = 101").AsDateTime()),
+            "2026-03-10 22:30:00");
+}
 
 TEST_F(PedidosNFCeTest, ProcessedSendLoadsTheAuthorisedNFCeWithItsTaxSentence) {
   Cad().tmpCadastro.Append();

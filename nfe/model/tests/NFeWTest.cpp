@@ -13,6 +13,7 @@
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/RotinasXml.h"
 #include "nfe/model/tests/NotaTeste.h"
+#include "nfe/model/tests/RelogioFixo.h"
 
 using namespace nfe;
 using namespace nfe_teste;
@@ -150,6 +151,35 @@ TEST(FusoHorario, AgoraNoFusoDoEstado) {
   EXPECT_NEAR(AgoraNoFuso({M::tzUF, ""}, 35).Value(), utc - 3 * hora, 2 * segundo) << "SP";
   EXPECT_NEAR(AgoraNoFuso({M::tzUF, ""}, 12).Value(), utc - 5 * hora, 2 * segundo) << "AC";
   EXPECT_EQ(GetUTC({M::tzUF, ""}, 13, rtl::TDateTime::EncodeDate(2024, 3, 15)), "-04:00");
+}
+
+// A fixed moment on a machine kept in Tokyo's zone: each state's wall time
+// and offset by the state rule, the setting's text when manual, the
+// machine's only when the setting says so.
+TEST(FusoHorario, AgoraNaHoraDoEstadoComOutroFusoNaMaquina) {
+  using M = TTimeZoneModoDeteccao;
+  const TRelogioFixo relogio(2026, 3, 11, 1, 30, 0);  // 10:30 of the 11th in Tokyo
+  struct Caso {
+    TFusoHorario fuso;
+    int cUF;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {{M::tzUF, ""}, 35, "2026-03-10T22:30:00-03:00"},      // SP
+      {{M::tzUF, ""}, 13, "2026-03-10T21:30:00-04:00"},      // AM
+      {{M::tzUF, ""}, 12, "2026-03-10T20:30:00-05:00"},      // AC
+      {{M::tzUF, ""}, 91, "2026-03-10T22:30:00-03:00"},      // the national environment counts as DF
+      {{M::tzManual, "-02:00"}, 35, "2026-03-10T23:30:00-02:00"},
+      {{M::tzSistema, ""}, 35, "2026-03-11T10:30:00+09:00"},  // the machine's: still the true moment
+  };
+  const TFusoHorario anterior = FusoHorarioAtual();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.esperado);
+    DefinirFusoHorario(c.fuso);
+    EXPECT_EQ(DataHoraComFuso(AgoraNoFuso(c.fuso, c.cUF), c.cUF), c.esperado);
+    EXPECT_EQ(DataHoraComFuso(AgoraNaUF(c.cUF), c.cUF), c.esperado);
+  }
+  DefinirFusoHorario(anterior);
 }
 
 TEST_F(NFeW, DataHoraComFusoPorVersao) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,10 +32,16 @@ std::vector<std::string> LinhasNaoVazias(const std::string& texto) {
   return r;
 }
 
-// A 4.00 file of the given record lines after the head and version lines.
+// The totals line with every field empty: what a whole note ends its core with.
+const std::string kTotais = "W02" + std::string(24, '|');
+
+// A 4.00 file of the given record lines after the head and version lines,
+// closed by the totals line when the records hold none.
 std::vector<std::string> Arquivo(std::initializer_list<std::string> registros, const std::string& versao = "4.00") {
   std::vector<std::string> linhas = {"NOTAFISCAL|1", "A|" + versao + "|NFe35240311222333000181550010000001231456789129"};
   linhas.insert(linhas.end(), registros);
+  if (std::none_of(registros.begin(), registros.end(), [](const std::string& l) { return l.starts_with("W02|"); }))
+    linhas.push_back(kTotais);
   return linhas;
 }
 
@@ -107,7 +114,7 @@ TEST(TNFeRTXT, CabecalhoEVersao) {
   EXPECT_EQ(n.infNFe.ID, "");
   EXPECT_NE(ErroDasLinhas({"NOTAFISCAL|1"}).find("linha de vers"), std::string::npos);
 
-  r.ConteudoArquivo = {"XXNOTAFISCAL|2", "A|4.00|NFe35|"};
+  r.ConteudoArquivo = {"XXNOTAFISCAL|2", "A|4.00|NFe35|", kTotais};
   EXPECT_TRUE(r.LerTxt());
   EXPECT_EQ(n.infNFe.ID, "NFe35|");
   EXPECT_DOUBLE_EQ(n.infNFe.Versao(), 4.0);
@@ -115,7 +122,7 @@ TEST(TNFeRTXT, CabecalhoEVersao) {
 
   testing_support::TempDir dir;
   EXPECT_FALSE(r.CarregarArquivo(dir.File("nao-existe.txt")));
-  testing_support::WriteFile(dir.File("nota.txt"), "NOTAFISCAL|1\r\nA|3.10|NFe9\r\nB|35|\r\n");
+  testing_support::WriteFile(dir.File("nota.txt"), "NOTAFISCAL|1\r\nA|3.10|NFe9\r\nB|35|\r\n" + kTotais + "\r\n");
   TNFe m;
   TNFeRTXT s(m);
   ASSERT_TRUE(s.CarregarArquivo(dir.File("nota.txt")));
@@ -302,6 +309,55 @@ TEST(TNFeRTXT, RegistroSemOGrupoQueOAbreDaErroComALinha) {
   EXPECT_EQ(erro, "Erro ao ler o campo vBC. Conteúdo inválido = -1 (linha 4, registro W02)");
 }
 
+// As on the XML side: a note whose file was cut before its totals or inside
+// them, or with more items than the layout allows, is refused with the reason.
+TEST(TNFeRTXT, NotaCortadaOuComMaisDe990ItensERecusada) {
+  const std::vector<std::string> cabeca = {"NOTAFISCAL|1", "A|4.00|NFe35240311222333000181550010000001231456789129",
+                                           "B|35|", "H|1|", "I|A|"};
+  const auto com = [&](std::vector<std::string> resto) {
+    std::vector<std::string> linhas = cabeca;
+    linhas.insert(linhas.end(), resto.begin(), resto.end());
+    return linhas;
+  };
+  std::vector<std::string> itens;
+  for (int i = 2; i <= 991; ++i) {
+    itens.push_back("H|" + std::to_string(i) + "|");
+    itens.push_back("I|P" + std::to_string(i) + "|");
+  }
+  std::vector<std::string> demais = itens;
+  demais.push_back(kTotais);
+  const struct {
+    const char* caso;
+    std::vector<std::string> linhas;
+    const char* motivo;
+  } casos[] = {
+      {"cortada antes dos totais", com({}), "falta o registro W02 dos totais (nota da linha 2)"},
+      {"cortada nos itens", com({"H|2|"}), "falta o registro W02"},
+      {"cortada dentro dos totais", com({"W02|100.00|18.00|0.00|"}), "termina antes do valor da nota (linha 6)"},
+      {"segunda nota cortada", com({kTotais, "A|4.00|NFe2", "B|35|"}), "(nota da linha 7)"},
+      {"991 itens", com(demais), "mais de 990 itens"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    TNFe n;
+    TNFeRTXT r(n);
+    r.ConteudoArquivo = c.linhas;
+    std::string erro = "<sem erro>";
+    try {
+      if (r.LerTxt() && r.Notas() > 1) r.LerNota(1, n);
+    } catch (const EFiscDFeException& e) {
+      erro = e.what();
+    }
+    EXPECT_NE(erro.find(c.motivo), std::string::npos) << erro;
+  }
+  // 990 items and the totals up to the note's value read whole.
+  itens.resize(itens.size() - 2);
+  itens.push_back("W02|100.00|18.00|0|0|0|0|0|0|100.00|0|0|0|0|0|0|0|0|0|100.00|");
+  const auto n = LerLinhas(com(itens));
+  EXPECT_EQ(n->Det.Count(), 990);
+  EXPECT_EQ(n->Total.ICMSTot.vNF, Cur(100));
+}
+
 TEST(TNFeRTXT, ArquivoAlemDoLimiteERecusado) {
   EXPECT_NE(ErroDasLinhas(Arquivo({"Z|" + std::string(33u * 1024 * 1024, 'x') + "|"})).find("limite"), std::string::npos);
 }
@@ -309,8 +365,8 @@ TEST(TNFeRTXT, ArquivoAlemDoLimiteERecusado) {
 TEST(TNFeRTXT, DuasNotasNoArquivoSaoDuasNotas) {
   TNFe primeira;
   TNFeRTXT r(primeira);
-  r.ConteudoArquivo = {"NOTAFISCAL|2", "A|4.00|NFe1", "B|35|", "H|1|", "I|A|", "YA01||01|1.00|",
-                       "A|3.10|NFe2", "B|41|", "H|1|", "I|B|", "H|2|", "I|C|"};
+  r.ConteudoArquivo = {"NOTAFISCAL|2", "A|4.00|NFe1", "B|35|", "H|1|", "I|A|", kTotais, "YA01||01|1.00|",
+                       "A|3.10|NFe2", "B|41|", "H|1|", "I|B|", "H|2|", "I|C|", kTotais};
   ASSERT_TRUE(r.LerTxt());
   EXPECT_EQ(r.Notas(), 2);
   EXPECT_EQ(primeira.infNFe.ID, "NFe1");

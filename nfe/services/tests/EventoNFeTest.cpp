@@ -12,6 +12,7 @@
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/RetEventoNFe.h"
 #include "nfe/services/TextoXml.h"
+#include "platform/rtl/Strings.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
 
@@ -354,6 +355,56 @@ TEST(RetornoDeEventos, EventoGuardadoCortadoOuGrandeDemaisNaoELido) {
   TRetEventoNFe grande;
   grande.Leitor.Arquivo(std::string(kRetornoLote) + std::string(33u * 1024 * 1024, ' '));
   EXPECT_FALSE(grande.LerXml());
+}
+
+// The event readers refuse what the note reader refuses: an event, its
+// answer or the processed event in another namespace, with prefixed
+// elements or cut short; in the NF-e namespace or in none they read.
+TEST(RetornoDeEventos, SoEventosDaNFeInteirosSaoLidos) {
+  TEventoNFe lote;
+  TInfEventoCollectionItem& item = NovoEvento(lote, TdfTpEvento::teCancelamento);
+  item.InfEvento.detEvento.nProt = "135240000012345";
+  item.InfEvento.detEvento.xJust = "Erro na digitacao dos valores";
+  ASSERT_TRUE(lote.GerarXML());
+  const std::string nfe = "http://www.portalfiscal.inf.br/nfe", outro = "http://www.portalfiscal.inf.br/cte";
+  // The event without a namespace of its own, and in the namespace given.
+  const std::string evento =
+      rtl::ReplaceAll(ElementoXML(lote.Gerador.ArquivoFormatoXML, "evento"), " xmlns=\"" + nfe + "\"", "");
+  ASSERT_EQ(evento.rfind("<evento ", 0), 0u);
+  const auto eventoEm = [&](const std::string& ns) { return "<evento xmlns=\"" + ns + "\"" + evento.substr(7); };
+  const std::string resposta = "<retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><nProt>135240000099999</nProt>"
+                               "</infEvento></retEvento>";
+  const auto proc = [&](const std::string& ns, const std::string& ev) {
+    return "<procEventoNFe" + (ns.empty() ? std::string() : " xmlns=\"" + ns + "\"") + " versao=\"1.00\">" + ev +
+           resposta + "</procEventoNFe>";
+  };
+  std::string prefixado = rtl::ReplaceAll(rtl::ReplaceAll(proc("", evento), "<", "<e:"), "<e:/", "</e:");
+  prefixado.replace(0, 16, "<e:procEventoNFe xmlns:e=\"" + nfe + "\"");
+  const struct {
+    const char* caso;
+    std::string texto;
+    bool lido;
+  } casos[] = {
+      {"processado no namespace da NF-e", proc(nfe, evento), true},
+      {"processado sem namespace", proc("", evento), true},
+      {"evento no namespace da NF-e", eventoEm(nfe), true},
+      {"processado em outro namespace", proc(outro, evento), false},
+      {"evento em outro namespace", eventoEm(outro), false},
+      {"evento de outro namespace no processado", proc(nfe, eventoEm(outro)), false},
+      {"resposta em outro namespace", rtl::ReplaceAll(std::string(kRetornoLote), nfe + "\"", outro + "\""), false},
+      {"elementos com prefixo", prefixado, false},
+      {"processado cortado", proc(nfe, evento).substr(0, proc(nfe, evento).find("<retEvento")), false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    TRetEventoNFe r;
+    r.Leitor.Arquivo(c.texto);
+    EXPECT_EQ(r.LerXml(), c.lido);
+    EXPECT_EQ(!r.InfEvento.chNFe.empty() || r.retEvento.Count() > 0, c.lido) << "what was read";
+    TEventoNFe lido;
+    EXPECT_EQ(lido.LerXMLFromString(c.texto), c.lido);
+    EXPECT_EQ(lido.Evento.Items(0).InfEvento.chNFe.empty(), !c.lido);
+  }
 }
 
 TEST(RetornoDeEventos, EntradasRuinsDaoFalsoSemQuebrar) {

@@ -3,13 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/FiscDFe.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Strings.h"
+#include "tests/SmallDisk.h"
 #include "tests/TestSupport.h"
 
 using namespace nfe;
@@ -238,6 +247,68 @@ TEST(GravarDoComponente, DeclaracaoECodificacao) {
   EXPECT_EQ(testing_support::ReadFile(pasta.File("b.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><b>é</b>");
   ASSERT_TRUE(c.Gravar("c.xml", "<c><-><-></c>", pasta.File("sub")));
   EXPECT_EQ(testing_support::ReadFile(pasta.File("sub/c.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c></c>");
+}
+
+// A stored note of about `bytes` bytes, whole only with its closing tag.
+std::string NotaDe(std::size_t bytes, char recheio) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc><NFe><infNFe Id=\"NFe35\" x=\"" +
+         std::string(bytes, recheio) + "\"/></NFe></nfeProc>";
+}
+
+// The files of a folder, but the filler of a full disk.
+std::vector<std::string> Arquivos(const std::filesystem::path& pasta) {
+  std::vector<std::string> nomes;
+  for (const auto& e : std::filesystem::directory_iterator(pasta))
+    if (e.path().filename() != ".enchimento") nomes.push_back(e.path().filename().string());
+  return nomes;
+}
+
+// A disk of 400 kB holding a note of 300 kB: a note of 600 kB does not fit.
+// The save says so and the old note stays whole under its name.
+TEST(GravarDoComponente, DiscoCheioMantemANotaAnteriorInteira) {
+  testing_support::SmallDisk disco(400 * 1024);
+  TFiscDFe c;
+  c.Configuracoes().Arquivos().PathSalvar(disco.Path().string());
+  const std::string antiga = NotaDe(300 * 1024, 'a');
+  ASSERT_TRUE(c.Gravar("nota-procNFe.xml", antiga));
+  try {
+    c.Gravar("nota-procNFe.xml", NotaDe(600 * 1024, 'b'));
+    ADD_FAILURE() << "a note larger than the disk was saved";
+  } catch (const EFiscDFeException& e) {
+    const std::string texto = e.what();
+    EXPECT_EQ(texto.rfind("Erro ao salvar.", 0), 0u) << texto;
+    EXPECT_NE(texto.find(disco.Mounted() ? "disco cheio" : "excede o tamanho"), std::string::npos) << texto;
+  }
+  EXPECT_EQ(testing_support::ReadFile(disco.File("nota-procNFe.xml")), antiga);
+  EXPECT_EQ(Arquivos(disco.Path()), std::vector<std::string>{"nota-procNFe.xml"});
+}
+
+// A process saving the note over and over, killed 30 times at any moment:
+// the file under the name is always one whole note, never empty or cut.
+TEST(GravarDoComponente, MortoNoMeioDaGravacaoNuncaDeixaANotaCortada) {
+  TempDir pasta;
+  const std::string a = NotaDe(2 << 20, 'a'), b = NotaDe(3 << 20, 'b');
+  const std::string arquivo = pasta.File("nota-procNFe.xml");
+  {
+    TFiscDFe c;
+    c.Configuracoes().Arquivos().PathSalvar(pasta.Path().string());
+    ASSERT_TRUE(c.Gravar("nota-procNFe.xml", a));
+  }
+  int cortadas = 0;
+  for (int i = 0; i < 30; ++i) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+      TFiscDFe c;
+      c.Configuracoes().Arquivos().PathSalvar(pasta.Path().string());
+      for (int n = 0;; ++n) c.Gravar("nota-procNFe.xml", n % 2 ? a : b);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * i % 40));
+    ::kill(filho, SIGKILL);
+    ::waitpid(filho, nullptr, 0);
+    const std::string lido = testing_support::ReadFile(arquivo);
+    if (lido != a && lido != b) ++cortadas;
+  }
+  EXPECT_EQ(cortadas, 0) << "kills that left the note empty or cut";
 }
 
 TEST(GravarDoComponente, FalhaPassaPeloLog) {

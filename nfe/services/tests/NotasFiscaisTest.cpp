@@ -136,6 +136,46 @@ TEST_F(NotasFiscais, NotaQueNaoPodeSerLidaDizPorqueENaoEntra) {
   EXPECT_FALSE(notas.LoadFromString("<procEventoNFe versao=\"1.00\"><evento/></procEventoNFe>"));
 }
 
+// A file refused by the collection says why, as the note reader does; nothing
+// is added for it. A text handed over in memory just loads nothing.
+TEST_F(NotasFiscais, ArquivoRecusadoDizPorque) {
+  const std::string prefixada =
+      "<nfe:NFe xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"><nfe:infNFe versao=\"4.00\" "
+      "Id=\"NFe35240311222333000181550010000000011456789129\"><nfe:ide><nfe:nNF>1</nfe:nNF></nfe:ide>"
+      "</nfe:infNFe></nfe:NFe>";
+  const std::string evento =
+      "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+      "<infEvento Id=\"ID1101113524031122233300018155001000000001145678912901\"><cOrgao>35</cOrgao>"
+      "<tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
+  const struct {
+    const char* caso;
+    std::string conteudo;
+    const char* motivo;
+  } casos[] = {
+      {"um evento", evento, "não é uma NF-e: o elemento principal é <procEventoNFe>"},
+      {"um evento cortado", evento.substr(0, evento.find("<tpEvento>")), "mal formado"},
+      {"uma nota com prefixo", prefixada, "prefixo de namespace"},
+      {"outro documento", "<outro>nada</outro>", "não é uma NF-e: o elemento principal é <outro>"},
+      {"texto que não é XML", "NOTAFISCAL|1\r\nA|4.00|NFe1\r\n", "mal formado"},
+      {"arquivo vazio", "", "Arquivo vazio"},
+  };
+  TNotasFiscais& notas = nfe_.NotasFiscais();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const std::string arquivo = pasta_.File("recusado.xml");
+    testing_support::WriteFile(arquivo, c.conteudo);
+    notas.Clear();
+    std::string motivo = "<carregado>";
+    try {
+      notas.LoadFromFile(arquivo);
+    } catch (const EFiscDFeException& e) {
+      motivo = e.what();
+    }
+    EXPECT_TRUE(Contem(motivo, c.motivo)) << motivo;
+    EXPECT_EQ(notas.Count(), 0);
+  }
+}
+
 TEST_F(NotasFiscais, NomesDosArquivos) {
   NotaFiscal& nota = NovaNota(9);
   nota.Assinar();

@@ -111,7 +111,7 @@ TEST_F(Operacoes, CartasDeCorrecaoEmSequencia) {
     e.chNFe = nota.NumID();
     e.CNPJ = "11222333000181";
     e.cOrgao(35);
-    e.dhEvento = rtl::TDateTime::Now();
+    e.dhEvento = nfe_.Configuracoes().WebServices().Agora();
     e.nSeqEvento = sequencia;
     e.detEvento.xCorrecao = "Correcao numero " + std::to_string(sequencia) + " do endereco de entrega";
     return nfe_.EnviarCartaCorrecao(sequencia);

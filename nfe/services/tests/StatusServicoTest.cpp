@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "nfe/model/FiscDFeException.h"
+#include "nfe/model/FusoHorario.h"
 #include "nfe/services/FiscNFe.h"
 #include "nfe/services/NFeStatusServico.h"
 #include "tests/TestSupport.h"
@@ -147,7 +148,8 @@ TEST_F(StatusServico, RelogioDaAutoridadeCompartilhadaCorrigido) {
     TNFeStatusServico status(c);
     if (caso.dominio) status.DominioSVRS = "127.0.0.1";
     ASSERT_TRUE(status.Executar());
-    const double minutos = (status.dhRecbto.Value() - rtl::TDateTime::Now().Value()) * 24 * 60;
+    const double minutos =
+        (status.dhRecbto.Value() - AgoraNoFuso({TTimeZoneModoDeteccao::tzUF, {}}, 35).Value()) * 24 * 60;
     EXPECT_NEAR(minutos, caso.esperadoMin, 2) << caso.desvioMin << (caso.dominio ? " SVRS" : "");
   }
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -148,7 +147,7 @@ TEST_F(ClientDataSetFile, AFailedSaveKeepsItsReasonAndTheOldFile) {
   } catch (const db::EDatabaseError& e) {
     const std::string message = e.what();
     EXPECT_NE(message.find(file), std::string::npos) << message;
-    EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+    EXPECT_NE(message.find("o arquivo excede o tamanho que o disco permite"), std::string::npos) << message;
   }
   EXPECT_EQ(testing_support::ReadFile(file), "anterior");
 }

@@ -8,9 +8,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <memory>
+#include <stdexcept>
+
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/detail/GuiApplication.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/ui/Seams.h"
 
 namespace report {
@@ -60,6 +64,18 @@ bool PrintOnPrinter(const TPreparedReport& report, const TPrintOptions& options)
     }
   }
 
+  // Printed to a file: written beside it and renamed when whole.
+  std::unique_ptr<rtl::TFileReplacement> arquivo;
+  const std::string destino = printer.outputFileName().toStdString();
+  if (!destino.empty()) {
+    try {
+      arquivo = std::make_unique<rtl::TFileReplacement>(destino);
+    } catch (const std::runtime_error& e) {
+      throw EReportError(e.what());
+    }
+    printer.setOutputFileName(QString::fromStdString(arquivo->TemporaryName()));
+  }
+
   QPainter painter;
   if (!painter.begin(&printer)) {
     throw EReportError("Não foi possível iniciar a impressão em " + printer.printerName().toStdString());
@@ -78,7 +94,14 @@ bool PrintOnPrinter(const TPreparedReport& report, const TPrintOptions& options)
       renderer.Draw(painter, report.Pages[i]);
     }
   }
-  painter.end();
+  if (!painter.end() && arquivo) throw EReportError("Não foi possível gravar o arquivo " + destino);
+  if (arquivo) {
+    try {
+      arquivo->Commit();
+    } catch (const std::runtime_error& e) {
+      throw EReportError(e.what());
+    }
+  }
   return true;
 }
 
