@@ -112,12 +112,12 @@ NotaFiscal::NotaFiscal(TFiscNFe& AFiscNFe)
 
 void NotaFiscal::XMLOriginal(const std::string& valor) {
   xmlOriginal_ = ConverteXMLtoUTF8(valor);
-  xmlAssinado_ = XMLContemAssinatura(xmlOriginal_) ? xmlOriginal_ : std::string();
+  assinado_ = XMLContemAssinatura(xmlOriginal_);
 }
 
 const std::string& NotaFiscal::XMLAssinado() {
-  if (xmlAssinado_.empty()) Assinar();
-  return xmlAssinado_;
+  if (!assinado_) Assinar();
+  return xmlOriginal_;
 }
 
 bool NotaFiscal::Confirmada() const { return TFiscNFe::CstatConfirmada(cStat()); }
@@ -161,7 +161,7 @@ void NotaFiscal::Assinar() {
   // The signer gives the values it wrote: the model takes them as they are
   // in the signed text.
   xmlOriginal_ = ConverteXMLtoUTF8(ssl.Assinar(xmlOriginal_, "NFe", "infNFe", n.Signature));
-  xmlAssinado_ = xmlOriginal_;
+  assinado_ = true;
 
   if (n.Ide.modelo == 65) {
     const std::string destinatario =
@@ -176,19 +176,18 @@ void NotaFiscal::Assinar() {
   }
 
   if (c.Arquivos().Salvar && !c.Arquivos().SalvarApenasNFeProcessadas)
-    fiscNFe_.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, xmlAssinado_);
+    fiscNFe_.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, xmlOriginal_);
 }
 
 void NotaFiscal::Validar() {
   TNFe& n = *nfe_;
-  const std::string& origem = xmlAssinado_.empty() ? xmlOriginal_ : xmlAssinado_;
   bool ok = false;
   const TdfVersaoDF versao = DblToVersaoDF(ok, n.infNFe.Versao());
   const TdfModeloDF modelo = n.Ide.modelo == 65 ? TdfModeloDF::moNFCe : TdfModeloDF::moNFe;
   const TLayOut layout =
       TFiscNFe::EhAutorizacao(versao, modelo, n.Ide.cUF) ? TLayOut::LayNfeAutorizacao : TLayOut::LayNfeRecepcao;
   std::string copia;
-  const std::string_view xml = NFeComNamespace(origem, fiscNFe_.GetNameSpaceURI(), copia);
+  const std::string_view xml = NFeComNamespace(xmlOriginal_, fiscNFe_.GetNameSpaceURI(), copia);
   std::string erro;
   bool valido = false;
   if (xml.empty()) {
@@ -208,8 +207,7 @@ void NotaFiscal::Validar() {
 }
 
 bool NotaFiscal::VerificarAssinatura() {
-  const std::string& origem = xmlAssinado_.empty() ? xmlOriginal_ : xmlAssinado_;
-  const std::string xml = ExtrairGrupoComNamespace(origem, "NFe", fiscNFe_.GetNameSpaceURI());
+  const std::string xml = ExtrairGrupoComNamespace(xmlOriginal_, "NFe", fiscNFe_.GetNameSpaceURI());
   std::string erro = "NFe não encontrada no XML";
   if (!xml.empty() && fiscNFe_.SSL().VerificarAssinatura(xml, erro, "infNFe")) return true;
   erroValidacao_ = "Falha na validação da assinatura da nota: " + std::to_string(nfe_->Ide.nNF) + "\r\n" + erro;
