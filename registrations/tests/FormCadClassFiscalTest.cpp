@@ -186,10 +186,11 @@ TEST_F(FormCadClassFiscalTest, TheTaxButtonsShowWhichPageIsShown) {
     EXPECT_EQ(pressionados(), std::vector<int>{aba});
   }
   Preencher(*f);
-  f->Lista("IPI_CST")->setCurrentIndex(-1);
+  f->Lista("PIS_CST")->setCurrentIndex(-1);
   f->MostrarAba(TFormCadClassFiscalNew::TabICMS);
-  f->Ac_Salvar->trigger();  // refused on the IPI page
-  EXPECT_EQ(pressionados(), std::vector<int>{TFormCadClassFiscalNew::TabIPI});
+  f->Ac_Salvar->trigger();  // refused on the PIS page
+  EXPECT_EQ(f->pcCadastro->currentIndex(), TFormCadClassFiscalNew::TabPIS);
+  EXPECT_EQ(pressionados(), std::vector<int>{TFormCadClassFiscalNew::TabPIS});
 }
 
 TEST_F(FormCadClassFiscalTest, APickerReturnsTheRowDoubleClicked) {
