@@ -1,23 +1,24 @@
 // Writing speed of the EFD-Contribuições file: block C of 100,000 notes with
 // one item each (about 200,000 lines), filled and written in portions of
 // 1,000 notes as a month is read from the database, so that memory stays
-// bounded by one portion. Beside it, in the same iteration, the raw speed of
-// writing the same bytes through one buffered stream (times are the thread's
-// CPU time):
+// bounded by one portion. Beside it, in the same iteration, the floor of
+// writing that file: the same bytes, finished in memory beforehand, written
+// with one call (times are the thread's CPU time):
 //   component_ms  the component writing its lines (the portions and block 9;
 //                 filling the records is not counted)
-//   raw_ms        the file's lines written through one buffered stream
-//   raw_share     raw_ms / component_ms (the goal is at least 0.5)
+//   floor_ms      the file's bytes, already in memory, written at once
+//   floor_share   floor_ms / component_ms: the component's speed as a share
+//                 of the floor
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
-#include <vector>
 #include <unistd.h>
 
 #include "bench/ThreadCpuTime.h"
+#include "bench/WriteOnce.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 
 namespace {
@@ -71,8 +72,8 @@ void AddNota(TBloco_C& c, int i) {
 void BM_BlocoCEmPorcoes(benchmark::State& state) {
   std::int64_t lines = 0;
   const auto file = scratch.path / "contribuicoes.txt";
-  const auto raw = scratch.path / "raw.txt";
-  double component = 0, baseline = 0;
+  const auto floorFile = scratch.path / "floor.txt";
+  double component = 0, floor = 0;
   for (auto _ : state) {
     TFiscSPEDPisCofins sped;
     sped.SetPath(scratch.path.string());
@@ -97,33 +98,21 @@ void BM_BlocoCEmPorcoes(benchmark::State& state) {
     }
     timed([&] { sped.WriteBloco_9(); });
 
-    // The same bytes, line by line, through one buffered stream.
     state.PauseTiming();
-    std::vector<std::string> written;
-    {
-      std::ifstream in(file, std::ios::binary);
-      for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        written.push_back(std::move(line));
-      }
-    }
+    const std::string written = bench::ReadBytes(file);
     state.ResumeTiming();
-    const double rawStart = bench::ThreadCpuSeconds();
-    {
-      std::ofstream out(raw, std::ios::binary | std::ios::trunc);
-      for (const auto& line : written) out << line << "\r\n";
-    }
-    baseline += (bench::ThreadCpuSeconds() - rawStart) * 1e3;
+    const double floorSeconds = bench::WriteOnceSeconds(floorFile, written);
+    if (floorSeconds < 0) state.SkipWithError("the floor's file was not written whole");
+    floor += floorSeconds * 1e3;
     component += writing * 1e3;
-    lines = static_cast<std::int64_t>(written.size());
-    if (std::filesystem::file_size(raw) != std::filesystem::file_size(file)) state.SkipWithError("raw write differs");
+    lines = std::count(written.begin(), written.end(), '\n');
   }
   const double n = static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * lines);
   state.counters["lines"] = static_cast<double>(lines);
   state.counters["component_ms"] = component / n;
-  state.counters["raw_ms"] = baseline / n;
-  state.counters["raw_share"] = baseline / component;
+  state.counters["floor_ms"] = floor / n;
+  state.counters["floor_share"] = floor / component;
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
 BENCHMARK(BM_BlocoCEmPorcoes)->Unit(benchmark::kMillisecond)->Iterations(3);

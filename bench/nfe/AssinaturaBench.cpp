@@ -1,10 +1,13 @@
 // Signing the 50-item note: write + sign + serialise beside the bare OpenSSL
 // RSA-2048 signing rate of the same run (the RSA operation is the limit), each
-// half of it on its own beside the same baseline, and
+// half of it on its own beside the same baseline,
 // signing with schema validation beside validation alone (the note is parsed
-// once, by the validator).
+// once, by the validator), and the collection's sending path beside its
+// floor: one RSA-2048 signature plus libxml2's validation of the same note.
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -35,30 +38,55 @@ void Configurar(nfe::TDFeSSL& ssl) {
   ssl.CarregarCertificado();
 }
 
-// Signatures per second of the bare RSA-2048 operation on a SignedInfo-sized text.
-double TaxaRSA(double segundosMinimos) {
-  const auto& c = testing_support::CadeiaTeste();
-  BIO* bio = BIO_new_mem_buf(c.KeyPem.data(), static_cast<int>(c.KeyPem.size()));
-  EVP_PKEY* chave = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
-  BIO_free(bio);
-  const std::string signedInfo(660, 'x');
-  unsigned char assinatura[512];
+// The bare RSA-2048 operation (SHA-1, PKCS#1 v1.5) on a SignedInfo-sized
+// text, with the test certificate's key.
+class TAssinaturaRSA {
+public:
+  TAssinaturaRSA() {
+    const auto& c = testing_support::CadeiaTeste();
+    BIO* bio = BIO_new_mem_buf(c.KeyPem.data(), static_cast<int>(c.KeyPem.size()));
+    chave_ = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+  }
+  ~TAssinaturaRSA() { EVP_PKEY_free(chave_); }
+  TAssinaturaRSA(const TAssinaturaRSA&) = delete;
+  TAssinaturaRSA& operator=(const TAssinaturaRSA&) = delete;
+
+  void operator()() {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    std::size_t tamanho = sizeof assinatura_;
+    EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, chave_);
+    EVP_DigestSign(md, assinatura_, &tamanho, reinterpret_cast<const unsigned char*>(signedInfo_.data()),
+                   signedInfo_.size());
+    EVP_MD_CTX_free(md);
+    benchmark::DoNotOptimize(assinatura_);
+  }
+
+private:
+  EVP_PKEY* chave_ = nullptr;
+  const std::string signedInfo_ = std::string(660, 'x');
+  unsigned char assinatura_[512];
+};
+
+// Times per second that `passo` runs in at least `segundosMinimos` of the
+// thread's processor time.
+template <class Passo>
+double Taxa(double segundosMinimos, Passo&& passo) {
   long n = 0;
   const double inicio = bench::ThreadCpuSeconds();
   double segundos = 0;
   do {
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
-    std::size_t tamanho = sizeof assinatura;
-    EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, chave);
-    EVP_DigestSign(md, assinatura, &tamanho, reinterpret_cast<const unsigned char*>(signedInfo.data()),
-                   signedInfo.size());
-    EVP_MD_CTX_free(md);
-    benchmark::DoNotOptimize(assinatura);
+    passo();
     ++n;
     segundos = bench::ThreadCpuSeconds() - inicio;
   } while (segundos < segundosMinimos);
-  EVP_PKEY_free(chave);
   return static_cast<double>(n) / segundos;
+}
+
+// Signatures per second of the bare RSA-2048 operation.
+double TaxaRSA(double segundosMinimos) {
+  TAssinaturaRSA rsa;
+  return Taxa(segundosMinimos, rsa);
 }
 
 // Runs `passo` for half a second per iteration, alternating with the RSA
@@ -66,21 +94,14 @@ double TaxaRSA(double segundosMinimos) {
 // `passo` under `nome` beside the bare RSA-2048 rate.
 template <class Passo>
 void MedirContraRSA(benchmark::State& state, const char* nome, Passo passo) {
-  long vezes = 0;
-  double segundos = 0, rsa = 0;
+  double taxa = 0, rsa = 0;
   for (auto _ : state) {
     rsa += TaxaRSA(0.5);
-    const double inicio = bench::ThreadCpuSeconds();
-    do {
-      passo();
-      ++vezes;
-    } while (bench::ThreadCpuSeconds() - inicio < 0.5);
-    segundos += bench::ThreadCpuSeconds() - inicio;
+    taxa += Taxa(0.5, passo);
   }
-  rsa /= static_cast<double>(state.iterations());
-  const double taxa = static_cast<double>(vezes) / segundos;
-  state.counters[nome] = taxa;
-  state.counters["RSA-2048/s"] = rsa;
+  const auto vezes = static_cast<double>(state.iterations());
+  state.counters[nome] = taxa / vezes;
+  state.counters["RSA-2048/s"] = rsa / vezes;
   state.counters["razao"] = taxa / rsa;
 }
 
@@ -165,9 +186,39 @@ void BM_AssinarEValidar_NFe50Itens(benchmark::State& state) {
 }
 BENCHMARK(BM_AssinarEValidar_NFe50Itens)->Unit(benchmark::kMicrosecond);
 
-// The collection's own path for one note: write, sign with the signature
-// read back, validate against the schema and serialise; beside the bare
-// RSA-2048 rate of the same run.
+// libxml2's own parse and schema validation of a note, the schema compiled
+// once: what validating costs at the least.
+class TValidacaoLibxml2 {
+public:
+  TValidacaoLibxml2(const std::string& xsd, std::string nota) : nota_(std::move(nota)) {
+    xmlSchemaParserCtxtPtr contexto = xmlSchemaNewParserCtxt(xsd.c_str());
+    schema_ = xmlSchemaParse(contexto);
+    xmlSchemaFreeParserCtxt(contexto);
+  }
+  ~TValidacaoLibxml2() { xmlSchemaFree(schema_); }
+  TValidacaoLibxml2(const TValidacaoLibxml2&) = delete;
+  TValidacaoLibxml2& operator=(const TValidacaoLibxml2&) = delete;
+
+  // True when the note is valid.
+  bool operator()() const {
+    xmlDocPtr doc = xmlReadMemory(nota_.data(), static_cast<int>(nota_.size()), "nota.xml", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlSchemaValidCtxtPtr validacao = xmlSchemaNewValidCtxt(schema_);
+    const bool valida = doc && xmlSchemaValidateDoc(validacao, doc) == 0;
+    xmlSchemaFreeValidCtxt(validacao);
+    xmlFreeDoc(doc);
+    return valida;
+  }
+
+private:
+  std::string nota_;
+  xmlSchemaPtr schema_ = nullptr;
+};
+
+// The collection's own path for one note: write, sign, validate against the
+// schema and serialise; beside the bare RSA-2048 rate and beside its floor,
+// one RSA-2048 signature plus libxml2's validation of the same signed note,
+// all in the same run. "razao piso" is the path's rate over the floor's.
 void BM_NotaFiscal_GerarAssinarValidarSerializar_NFe50Itens(benchmark::State& state) {
   const std::string pasta = testing_support::NfeSchemasDir().string();
   if (pasta.empty()) {
@@ -183,13 +234,36 @@ void BM_NotaFiscal_GerarAssinarValidarSerializar_NFe50Itens(benchmark::State& st
   conf.Arquivos().Salvar = false;
   nfe::NotaFiscal& nota = componente.NotasFiscais().Add();
   NotaDe50Itens(nota.NFe());
-  MedirContraRSA(state, "notas/s", [&] {
+  const auto caminho = [&] {
     nota.Assinar();
     nota.Validar();
     std::ostringstream saida;
     nota.GravarStream(saida);
     benchmark::DoNotOptimize(saida.tellp());
-  });
+  };
+  caminho();
+  TAssinaturaRSA rsa;
+  const TValidacaoLibxml2 validacao(pasta + "/nfe_v4.00.xsd", nota.XMLAssinado());
+  if (!validacao()) {
+    state.SkipWithError("the signed note is not valid for libxml2");
+    return;
+  }
+  const auto piso = [&] {
+    rsa();
+    benchmark::DoNotOptimize(validacao());
+  };
+  double notas = 0, pisos = 0, rsas = 0;
+  for (auto _ : state) {
+    rsas += Taxa(0.5, rsa);
+    pisos += Taxa(0.5, piso);
+    notas += Taxa(0.5, caminho);
+  }
+  const auto vezes = static_cast<double>(state.iterations());
+  state.counters["notas/s"] = notas / vezes;
+  state.counters["RSA-2048/s"] = rsas / vezes;
+  state.counters["razao"] = notas / rsas;
+  state.counters["piso/s"] = pisos / vezes;
+  state.counters["razao piso"] = notas / pisos;
 }
 BENCHMARK(BM_NotaFiscal_GerarAssinarValidarSerializar_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(4);
 

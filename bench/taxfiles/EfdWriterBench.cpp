@@ -1,26 +1,26 @@
 // Writing speed of the EFD ICMS/IPI file: a block 0 of about 1,000,000 lines
 // (items with two unit conversions each) through the file component, beside
-// the raw speed of writing the same bytes through one buffered stream.
+// the floor of writing that file: the same bytes, finished in memory
+// beforehand, written with one call.
 //
 // Each iteration times both, one after the other, so that the two figures
 // and their ratio come from the same run and the same load of the machine.
 // Times are the thread's CPU time (user and system, the kernel's copy into
 // the page cache included), so that other work on the machine does not count:
 //   component_ms  the component writing the whole file (WriteBloco_9)
-//   raw_ms        the file's lines written through one buffered stream
-//   raw_share     raw_ms / component_ms: the component's speed as a share of
-//                 the raw write (the goal is at least 0.5)
+//   floor_ms      the file's bytes, already in memory, written at once
+//   floor_share   floor_ms / component_ms: the component's speed as a share
+//                 of the floor
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 #include <unistd.h>
 
 #include "bench/ThreadCpuTime.h"
+#include "bench/WriteOnce.h"
 #include "taxfiles/efd/FiscSPEDFiscal.h"
 
 namespace {
@@ -76,20 +76,10 @@ void Begin(TFiscSPEDFiscal& sped, const std::string& name) {
   sped.IniciaGeracao();
 }
 
-std::vector<std::string> LinesOf(const std::filesystem::path& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-void BM_EfdWriterAgainstRawWrite(benchmark::State& state) {
+void BM_EfdWriterAgainstWriteOnce(benchmark::State& state) {
   const auto efd = scratch.path / "efd.txt";
-  const auto raw = scratch.path / "raw.txt";
-  double component = 0, baseline = 0;
+  const auto floorFile = scratch.path / "floor.txt";
+  double component = 0, floor = 0;
   std::int64_t bytes = 0, lines = 0;
   for (auto _ : state) {
     TFiscSPEDFiscal sped;
@@ -99,29 +89,23 @@ void BM_EfdWriterAgainstRawWrite(benchmark::State& state) {
     sped.WriteBloco_9();
     const double componentMs = (bench::ThreadCpuSeconds() - start) * 1e3;
 
-    // The same bytes, line by line, through one buffered stream.
-    const std::vector<std::string> written = LinesOf(efd);
-    const double rawStart = bench::ThreadCpuSeconds();
-    {
-      std::ofstream out(raw, std::ios::binary | std::ios::trunc);
-      for (const auto& line : written) out << line << "\r\n";
-    }
-    const double rawMs = (bench::ThreadCpuSeconds() - rawStart) * 1e3;
+    const std::string written = bench::ReadBytes(efd);
+    const double floorSeconds = bench::WriteOnceSeconds(floorFile, written);
+    if (floorSeconds < 0) state.SkipWithError("the floor's file was not written whole");
 
     state.SetIterationTime(componentMs / 1000);
     component += componentMs;
-    baseline += rawMs;
-    bytes = static_cast<std::int64_t>(std::filesystem::file_size(efd));
-    lines = static_cast<std::int64_t>(written.size());
-    if (std::filesystem::file_size(raw) != static_cast<std::uintmax_t>(bytes)) state.SkipWithError("raw write differs");
+    floor += floorSeconds * 1e3;
+    bytes = static_cast<std::int64_t>(written.size());
+    lines = std::count(written.begin(), written.end(), '\n');
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["component_ms"] = component / n;
-  state.counters["raw_ms"] = baseline / n;
-  state.counters["raw_share"] = baseline / component;
+  state.counters["floor_ms"] = floor / n;
+  state.counters["floor_share"] = floor / component;
   state.counters["lines"] = static_cast<double>(lines);
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_EfdWriterAgainstRawWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_EfdWriterAgainstWriteOnce)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

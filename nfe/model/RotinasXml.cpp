@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <array>
 
 #include "nfe/model/CodePage.h"
@@ -210,7 +211,17 @@ std::string CalcularHashCSRT(std::string_view CSRT, std::string_view chave) {
 }
 
 bool XMLContemAssinatura(std::string_view XML) {
-  return AsciiMinusculo(XML).find("<signature") != std::string::npos;
+  // From the end: a signature closes its document, so a signed text answers at once.
+  constexpr std::string_view kNome = "signature";
+  const auto minusculo = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t p = XML.rfind('<'); p != std::string_view::npos;
+       p = p == 0 ? std::string_view::npos : XML.rfind('<', p - 1)) {
+    if (XML.size() - p - 1 < kNome.size()) continue;
+    if (std::equal(kNome.begin(), kNome.end(), XML.begin() + static_cast<std::ptrdiff_t>(p) + 1,
+                   [&](char n, char c) { return n == minusculo(c); }))
+      return true;
+  }
+  return false;
 }
 
 std::string ExtrairGrupoComNamespace(std::string_view XML, std::string_view grupo, std::string_view namespaceURI) {

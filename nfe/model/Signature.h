@@ -1,7 +1,7 @@
 #pragma once
 // Values of an enveloped XML signature and the writer of its Signature
 // element. Signing itself is done on the finished text by the signing layer,
-// which reads the values back into this record.
+// which gives the values it wrote in this record.
 
 #include <string>
 

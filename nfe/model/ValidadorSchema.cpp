@@ -158,6 +158,9 @@ bool TValidadorSchema::Validar(std::string_view XML, const std::string& ArquivoS
     Erros = erro ? LinhaDeErro(*erro) : "Documento XML inválido";
     return false;
   }
+  // The parser's copy of the text goes before validating, while the heap
+  // holds little else to put in order.
+  parser.reset();
 
   std::unique_ptr<xmlSchemaValidCtxt, TLiberaValidacao> validacao(
       xmlSchemaNewValidCtxt(const_cast<xmlSchema*>(schema.get())));

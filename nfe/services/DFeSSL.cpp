@@ -407,6 +407,12 @@ std::string TDFeSSL::AssinarBytes(const std::string& dados) {
 std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                              const std::string& infElement, const std::string&, const std::string&,
                              const std::string&, const std::string& IdAttr, const std::string&) {
+  TSignature valores;
+  return Assinar(ConteudoXML, docElement, infElement, valores, IdAttr);
+}
+
+std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                             const std::string& infElement, TSignature& Valores, const std::string& IdAttr) {
   std::string alterado;
   if (AntesDeAssinar) {
     alterado = ConteudoXML;
@@ -485,7 +491,12 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
   constexpr std::string_view kAbreValor = "<SignatureValue>";
   const std::size_t posValor = bloco.find("<SignatureValue></SignatureValue>");
   if (posValor == std::string::npos) throw EFiscDFeException("Falha ao montar a assinatura.");
-  bloco.insert(posValor + kAbreValor.size(), AssinarBytes(signedInfo));
+  assinatura.SignatureValue = AssinarBytes(signedInfo);
+  bloco.insert(posValor + kAbreValor.size(), assinatura.SignatureValue);
+  Valores.URI = std::move(assinatura.URI);
+  Valores.DigestValue = std::move(assinatura.DigestValue);
+  Valores.SignatureValue = std::move(assinatura.SignatureValue);
+  Valores.X509Certificate = std::move(assinatura.X509Certificate);
   return montar(bloco);
 }
 
@@ -605,7 +616,7 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& U
   }
 }
 
-bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
+bool TDFeSSL::Validar(std::string_view ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
   return TValidadorSchema(PathSchemas).Validar(ConteudoXML, ArqSchema, MsgErro);
 }
 

@@ -8,10 +8,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/DateTime.h"
 
 namespace nfe {
+
+class TSignature;
 
 class TDFeSSL {
 public:
@@ -76,6 +79,11 @@ public:
                       const std::string& SignatureNode = {}, const std::string& SelectionNamespaces = {},
                       const std::string& IdSignature = {}, const std::string& IdAttr = {},
                       const std::string& IdSignatureValue = {});
+  // The same, also giving the values written in the Signature (URI,
+  // DigestValue, SignatureValue, X509Certificate), so that no one has to read
+  // them back from the signed text.
+  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+                      TSignature& Valores, const std::string& IdAttr = {});
 
   // Checks the signature of the first infElement: digest of the element and
   // the RSA signature of SignedInfo under the certificate it carries.
@@ -85,7 +93,7 @@ public:
 
   // Schema validation through the schema validator; the file is a name in
   // PathSchemas or a full path.
-  bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  bool Validar(std::string_view ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
   std::string PathSchemas;
 
   // Posts a SOAP 1.2 envelope over HTTPS with the company certificate (TLS 1.2

@@ -16,7 +16,6 @@
 #include "nfe/readers/Leitor.h"
 #include "nfe/services/DANFeNFe.h"
 #include "nfe/services/FiscNFe.h"
-#include "nfe/services/LeituraRespostas.h"
 #include "nfe/services/TextoXml.h"
 #include "platform/rtl/Strings.h"
 
@@ -78,6 +77,20 @@ std::size_t AberturaDeNota(const std::string& texto) {
   return std::string::npos;
 }
 
+// The NFe element of `texto` with its namespace, behind the declaration, as
+// the schema and the signature check take it (ExtrairGrupoComNamespace): the
+// text itself when it is just that, as a signed note is; else a copy kept in
+// `copia`.
+std::string_view NFeComNamespace(const std::string& texto, const std::string& namespaceURI, std::string& copia) {
+  const std::size_t abre = texto.find("<NFe xmlns=\"" + namespaceURI + "\"");
+  const std::size_t fimDeclaracao = texto.find("?>");
+  if (texto.compare(0, 2, "<?") == 0 && fimDeclaracao != std::string::npos && fimDeclaracao + 2 == abre &&
+      texto.size() >= 6 && texto.find("</NFe>", abre) == texto.size() - 6)
+    return texto;
+  copia = ExtrairGrupoComNamespace(texto, "NFe", namespaceURI);
+  return copia;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- NotaFiscal
@@ -99,12 +112,12 @@ NotaFiscal::NotaFiscal(TFiscNFe& AFiscNFe)
 
 void NotaFiscal::XMLOriginal(const std::string& valor) {
   xmlOriginal_ = ConverteXMLtoUTF8(valor);
-  xmlAssinado_ = XMLContemAssinatura(xmlOriginal_) ? xmlOriginal_ : std::string();
+  assinado_ = XMLContemAssinatura(xmlOriginal_);
 }
 
 const std::string& NotaFiscal::XMLAssinado() {
-  if (xmlAssinado_.empty()) Assinar();
-  return xmlAssinado_;
+  if (!assinado_) Assinar();
+  return xmlOriginal_;
 }
 
 bool NotaFiscal::Confirmada() const { return TFiscNFe::CstatConfirmada(cStat()); }
@@ -144,14 +157,11 @@ void NotaFiscal::Assinar() {
   TConfiguracoesNFe& c = fiscNFe_.Configuracoes();
   TNFe& n = *nfe_;
   if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(n.Emit.CNPJCPF);
-  const std::string xml = ConverteXMLtoUTF8(GerarXML());
-  XMLOriginal(ssl.Assinar(xml, "NFe", "infNFe"));
-  xmlAssinado_ = xmlOriginal_;
-
-  TLeitor leitor;
-  leitor.Arquivo(xmlAssinado_);
-  leitor.Grupo(leitor.Arquivo());
-  respostas::LerAssinatura(leitor, n.Signature);
+  GerarXML();
+  // The signer gives the values it wrote: the model takes them as they are
+  // in the signed text.
+  xmlOriginal_ = ConverteXMLtoUTF8(ssl.Assinar(xmlOriginal_, "NFe", "infNFe", n.Signature));
+  assinado_ = true;
 
   if (n.Ide.modelo == 65) {
     const std::string destinatario =
@@ -166,18 +176,18 @@ void NotaFiscal::Assinar() {
   }
 
   if (c.Arquivos().Salvar && !c.Arquivos().SalvarApenasNFeProcessadas)
-    fiscNFe_.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, xmlAssinado_);
+    fiscNFe_.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, xmlOriginal_);
 }
 
 void NotaFiscal::Validar() {
   TNFe& n = *nfe_;
-  const std::string& origem = xmlAssinado_.empty() ? xmlOriginal_ : xmlAssinado_;
   bool ok = false;
   const TdfVersaoDF versao = DblToVersaoDF(ok, n.infNFe.Versao());
   const TdfModeloDF modelo = n.Ide.modelo == 65 ? TdfModeloDF::moNFCe : TdfModeloDF::moNFe;
   const TLayOut layout =
       TFiscNFe::EhAutorizacao(versao, modelo, n.Ide.cUF) ? TLayOut::LayNfeAutorizacao : TLayOut::LayNfeRecepcao;
-  const std::string xml = ExtrairGrupoComNamespace(origem, "NFe", fiscNFe_.GetNameSpaceURI());
+  std::string copia;
+  const std::string_view xml = NFeComNamespace(xmlOriginal_, fiscNFe_.GetNameSpaceURI(), copia);
   std::string erro;
   bool valido = false;
   if (xml.empty()) {
@@ -197,8 +207,7 @@ void NotaFiscal::Validar() {
 }
 
 bool NotaFiscal::VerificarAssinatura() {
-  const std::string& origem = xmlAssinado_.empty() ? xmlOriginal_ : xmlAssinado_;
-  const std::string xml = ExtrairGrupoComNamespace(origem, "NFe", fiscNFe_.GetNameSpaceURI());
+  const std::string xml = ExtrairGrupoComNamespace(xmlOriginal_, "NFe", fiscNFe_.GetNameSpaceURI());
   std::string erro = "NFe não encontrada no XML";
   if (!xml.empty() && fiscNFe_.SSL().VerificarAssinatura(xml, erro, "infNFe")) return true;
   erroValidacao_ = "Falha na validação da assinatura da nota: " + std::to_string(nfe_->Ide.nNF) + "\r\n" + erro;

@@ -78,7 +78,8 @@ private:
   std::unique_ptr<TNFe> nfe_;
   TNFeW writer_;
   TNFeR reader_;
-  std::string xmlOriginal_, xmlAssinado_;
+  std::string xmlOriginal_;
+  bool assinado_ = false;  // xmlOriginal_ holds a signature: it is the signed text too
   std::string alertas_, erroValidacao_, erroValidacaoCompleto_, erroRegrasdeNegocios_;
 };
 

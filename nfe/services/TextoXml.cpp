@@ -53,10 +53,11 @@ std::string RetirarDeclaracaoXML(std::string xml) {
   return xml;
 }
 
-std::string ConverteXMLtoUTF8(const std::string& xml) {
+std::string ConverteXMLtoUTF8(std::string xml) {
   if (DeclaraUtf8(xml)) return xml;
-  const std::string corpo = RetirarDeclaracaoXML(xml);
-  return kDeclaracaoUtf8 + (rtl::IsValidUtf8(corpo) ? corpo : Cp1252ParaUtf8(corpo));
+  xml = RetirarDeclaracaoXML(std::move(xml));
+  if (!rtl::IsValidUtf8(xml)) xml = Cp1252ParaUtf8(xml);
+  return xml.insert(0, kDeclaracaoUtf8);
 }
 
 std::string ElementoXML(const std::string& texto, std::string_view nome, std::size_t de) {

@@ -17,7 +17,7 @@ inline constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\
 bool DeclaraUtf8(std::string_view xml);
 // A text that declares UTF-8 stays; any other loses its own declaration, is
 // taken as Windows-1252 unless it is valid UTF-8, and gets ours in front.
-std::string ConverteXMLtoUTF8(const std::string& xml);
+std::string ConverteXMLtoUTF8(std::string xml);
 // The text without its leading XML declaration.
 std::string RetirarDeclaracaoXML(std::string xml);
 

@@ -1,5 +1,8 @@
 #include "platform/rtl/Strings.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace rtl {
 
 namespace {
@@ -232,9 +235,16 @@ std::string Utf8ToLatin1(std::string_view s) {
 }
 
 bool IsValidUtf8(std::string_view s) {
+  constexpr std::uint64_t kBitsAltos = 0x8080808080808080ULL;
   std::size_t pos = 0;
-  while (pos < s.size())
-    if (DecodeUtf8(s, pos) == kInvalid) return false;
+  while (pos < s.size()) {
+    // Runs of ASCII, most of any text here, go eight bytes at a time.
+    for (std::uint64_t oito = 0; pos + 8 <= s.size(); pos += 8) {
+      std::memcpy(&oito, s.data() + pos, 8);
+      if (oito & kBitsAltos) break;
+    }
+    if (pos < s.size() && DecodeUtf8(s, pos) == kInvalid) return false;
+  }
   return true;
 }
 

@@ -1,11 +1,13 @@
-// The collection of notes: generated and signed with the signature read back
-// into the model, validated by the official schema, the signature checked by
+// The collection of notes: generated and signed with the signature's values
+// in the model as the signed text has them, validated by the official schema, the signature checked by
 // the component and by xmlsec1 and a tampered note caught; notes loaded from
 // texts and files holding several notes, bare or processed; file names.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/tests/NotaTeste.h"
@@ -24,14 +26,19 @@ protected:
   std::string NFeAssinada(NotaFiscal& nota) { return ElementoXML(nota.XMLAssinado(), "NFe"); }
 };
 
-TEST_F(NotasFiscais, AssinaLendoAAssinaturaDeVoltaEVerifica) {
+TEST_F(NotasFiscais, AssinaComAAssinaturaNoModeloEVerifica) {
   NotaFiscal& nota = NovaNota(123);
   nfe_.NotasFiscais().Assinar();
   const TNFe& n = nota.NFe();
   EXPECT_EQ(n.Signature.DigestValue.size(), 28u);
-  EXPECT_TRUE(Contem(nota.XMLAssinado(), "<DigestValue>" + n.Signature.DigestValue + "</DigestValue>"));
-  EXPECT_FALSE(n.Signature.SignatureValue.empty());
+  EXPECT_EQ(n.Signature.SignatureValue.size(), 344u);  // RSA-2048 in base64
   EXPECT_FALSE(n.Signature.X509Certificate.empty());
+  for (const auto& [tag, valor] : {std::pair<std::string, std::string>{"DigestValue", n.Signature.DigestValue},
+                                   {"SignatureValue", n.Signature.SignatureValue},
+                                   {"X509Certificate", n.Signature.X509Certificate}})
+    EXPECT_EQ(ElementoXML(nota.XMLAssinado(), tag), "<" + tag + ">" + valor + "</" + tag + ">") << tag;
+  EXPECT_TRUE(Contem(nota.XMLAssinado(), "<Reference URI=\"" + n.Signature.URI + "\">"));
+  EXPECT_EQ(n.Signature.URI, "#" + n.infNFe.ID);
   EXPECT_EQ(nota.NumID().size(), 44u);
   EXPECT_NO_THROW(nfe_.NotasFiscais().Validar());
   std::string erros;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(Strings, TrimRemovesBlanksAndControlCharacters) {
@@ -100,6 +102,13 @@ TEST(Strings, Utf8Validation) {
   for (const char* bad : {"\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                           "\xFF", "\x80", "a\xE2\x82", "\xC3\x28"})
     EXPECT_FALSE(rtl::IsValidUtf8(bad)) << bad;
+  // Inside and after runs of ASCII, at every offset of an eight-byte word.
+  for (std::size_t antes = 0; antes <= 17; ++antes) {
+    const std::string ascii(antes, 'x');
+    EXPECT_TRUE(rtl::IsValidUtf8(ascii + "ação" + ascii)) << antes;
+    EXPECT_FALSE(rtl::IsValidUtf8(ascii + "\xE7" + ascii)) << antes;
+    EXPECT_FALSE(rtl::IsValidUtf8(ascii + "a\xE2\x82")) << antes;
+  }
 }
 
 }  // namespace
