@@ -240,7 +240,9 @@ TEST_F(FormPlanilhaTest, ThePhysicalCashReadsAsMoney) {
     ASSERT_GE(coluna, 0) << c.campo;
     for (int linha = 0; linha < modelo->rowCount(); ++linha, ++celulas) {
       const QString texto = modelo->data(modelo->index(linha, coluna)).toString();
-      if (!texto.isEmpty()) EXPECT_TRUE(dinheiro.match(texto).hasMatch()) << c.campo << ": " << texto.toStdString();
+      if (!texto.isEmpty()) {
+        EXPECT_TRUE(dinheiro.match(texto).hasMatch()) << c.campo << ": " << texto.toStdString();
+      }
     }
   }
   EXPECT_GT(celulas, 2);

@@ -32,12 +32,12 @@ enum class TModoArquivo {
 
 struct TDialogoArquivo {
   TModoArquivo Modo = TModoArquivo::Abrir;
-  QString Titulo;
-  QString Filtro;   // Qt's name filters, ";;" between them: "PDF (*.pdf)"; empty: every file
-  QString Sufixo;   // added to a name typed without one
-  QString Pasta;    // where it opens; empty: where the last one was left
-  QString Arquivo;  // the name proposed
-  QString Nome;     // the dialog's object name
+  QString Titulo{};
+  QString Filtro{};   // Qt's name filters, ";;" between them: "PDF (*.pdf)"; empty: every file
+  QString Sufixo{};   // added to a name typed without one
+  QString Pasta{};    // where it opens; empty: where the last one was left
+  QString Arquivo{};  // the name proposed
+  QString Nome{};     // the dialog's object name
 };
 
 // Shows the dialog; the path chosen, nothing when it was cancelled. A file of

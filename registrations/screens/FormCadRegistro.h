@@ -103,7 +103,7 @@ struct TChecagem {
   std::string Mensagem;
   bool ComoErro = false;  // caption "Erro" and the error kind instead of "Aviso"
   // Asked at each save; empty: the field is always required.
-  std::function<bool()> Exigida;
+  std::function<bool()> Exigida{};
 };
 
 // Everything that differs between two registry screens.
