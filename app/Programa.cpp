@@ -12,7 +12,7 @@
 #include "core/Exec.h"
 #include "core/screens/base/FormBackground.h"
 #include "core/screens/base/FormMenu.h"
-#include "core/InstallationSettings.h"
+#include "core/SegredosEmpresa.h"
 #include "core/dm.h"
 #include "core/screens/FormColorService.h"
 #include "core/screens/FormEscolha.h"
@@ -95,9 +95,7 @@ int Executar(int argc, char** argv, const QString& screenshot) {
       notas = std::make_unique<invoicing::TdmNFE>(*modulo, *cadastros);
       invoicing::dmNFE = notas.get();
       notas->JanelaStatus = &janelaStatus;
-      notas->DecifrarSegredo = [](const std::string& guardado) {
-        return core::InstallationSettings::Current().ProfileCipher().Decrypt(guardado);
-      };
+      notas->DecifrarSegredo = core::DecifrarSegredoEmpresa;
       notas->DataModuleCreate();
       boletos = std::make_unique<finance::TdmBoleto>(*modulo, provedorBoleto);
       finance::dmBoleto = boletos.get();

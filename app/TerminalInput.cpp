@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -43,4 +44,17 @@ std::optional<std::string> AskNewPassword(const std::string& what) {
     return std::nullopt;
   }
   return first;
+}
+
+std::optional<std::string> AskLine(const std::string& prompt) {
+  std::cerr << prompt << std::flush;
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  return line;
+}
+
+std::optional<std::string> AskSecret(const std::string& prompt) {
+  std::string line;
+  if (!ReadSecretLine(prompt, line)) return std::nullopt;
+  return line;
 }

@@ -9,3 +9,9 @@
 // written to the error output). Without a terminal the lines are read from
 // the standard input.
 std::optional<std::string> AskNewPassword(const std::string& what);
+
+// One line typed on the terminal after the prompt (echoed, as a user name);
+// nothing when no line was read.
+std::optional<std::string> AskLine(const std::string& prompt);
+// One secret typed after the prompt, not echoed; nothing when no line was read.
+std::optional<std::string> AskSecret(const std::string& prompt);

@@ -6,8 +6,10 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Programa.h"
+#include "app/StationKey.h"
 #include "app/SupportPassword.h"
 #include "app/TerminalInput.h"
 #include "core/DadosReferencia.h"
@@ -15,6 +17,14 @@
 #include "platform/db/MigrationRunner.h"
 
 namespace {
+
+// The administrator's password, asked twice after saying whose it is.
+std::optional<std::string> AskAdministratorPassword() {
+  const std::string administrador = core::EmbeddedSetup::kAdministrador;
+  std::cerr << "O primeiro acesso ao programa é feito com o usuário " << administrador
+            << " (administrador).\nEscolha a senha dele (pedida duas vezes, para conferir).\n";
+  return AskNewPassword("senha do usuário " + administrador);
+}
 
 int InitEmbedded() {
   try {
@@ -25,9 +35,7 @@ int InitEmbedded() {
     }
     // The administrator logs in with a password of the installation's own.
     const std::string administrador = core::EmbeddedSetup::kAdministrador;
-    std::cerr << "O primeiro acesso ao programa é feito com o usuário " << administrador
-              << " (administrador).\nEscolha a senha dele (pedida duas vezes, para conferir).\n";
-    const std::optional<std::string> senha = AskNewPassword("senha do usuário " + administrador);
+    const std::optional<std::string> senha = AskAdministratorPassword();
     if (!senha) return 1;
     const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(schema, senha);
     std::cerr << "Base criada: " << setup.Database << "\n"
@@ -42,12 +50,69 @@ int InitEmbedded() {
   }
 }
 
+// A terminal's profile for a database on a PostgreSQL server: the first
+// terminal sets the database up, the next ones find it ready.
+int InitServer(const std::string& servidor, const std::string& base) {
+  try {
+    const std::string schema = db::DefaultSchemaFolder();
+    if (schema.empty()) {
+      std::cerr << "A pasta schema/ não foi encontrada.\n";
+      return 1;
+    }
+    core::ServerProfile perfil;
+    perfil.Servidor = servidor;
+    if (!base.empty()) perfil.Base = base;
+    const std::optional<std::string> usuario = AskLine("Usuário do PostgreSQL: ");
+    const std::optional<std::string> senha =
+        usuario ? AskSecret("Senha do usuário no PostgreSQL (vazia se o servidor não pedir): ") : std::nullopt;
+    if (!senha) {
+      std::cerr << "Nada foi lido; nada foi alterado.\n";
+      return 1;
+    }
+    perfil.Usuario = *usuario;
+    perfil.Senha = *senha;
+    const core::ServerSetup setup = core::ServerSetup::Create(schema, perfil, AskAdministratorPassword);
+    std::cerr << "Base: " << setup.Database << "\n"
+              << "Base de auditoria: " << setup.AuditDatabase << "\n"
+              << "Tabelas oficiais: " << core::DescreverTabelas() << "\n"
+              << (setup.ProfileAdded ? "Perfil criado neste terminal: " : "Perfil atualizado neste terminal: ")
+              << setup.Empresa << "\n";
+    if (setup.AdministratorCreated)
+      std::cerr << "Entre no programa com o usuário " << core::EmbeddedSetup::kAdministrador
+                << " e a senha escolhida.\n";
+    else
+      std::cerr << "A base já estava preparada: entre com um usuário dela.\n";
+    if (!setup.ChaveEstacao.empty()) std::cerr << "Atenção: " << setup.ChaveEstacao << "\n";
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "Não foi possível preparar a base do servidor: " << e.what() << "\n";
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QString screenshot;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--init-embedded") == 0) return InitEmbedded();
+    if (std::strcmp(argv[i], "--init-server") == 0) {
+      if (i + 1 >= argc) {
+        std::cerr << "Uso: trumoadm --init-server <servidor[:porta]> [<base>]\n";
+        return 2;
+      }
+      return InitServer(argv[i + 1], i + 2 < argc ? argv[i + 2] : "");
+    }
+    for (const auto& [opcao, comando] :
+         {std::pair{"--export-station-key", &ExportStationKeyFromTerminal},
+          std::pair{"--import-station-key", &ImportStationKeyFromTerminal}}) {
+      if (std::strcmp(argv[i], opcao) != 0) continue;
+      if (i + 1 >= argc) {
+        std::cerr << "Uso: trumoadm " << opcao << " <arquivo>\n";
+        return 2;
+      }
+      return comando(argv[i + 1]);
+    }
     if (std::strcmp(argv[i], "--set-support-password") == 0) return SetSupportPasswordFromTerminal();
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
   }

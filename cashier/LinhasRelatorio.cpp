@@ -11,15 +11,19 @@ namespace {
 constexpr double kAltura = 4.6;
 // A line's band: bold, and alone (only its first text: it takes the whole
 // width, so that an address, a registration or a long name is not cut at
-// the first column).
-constexpr int kNegrito = 1, kSozinho = 2;
+// the first column), or a caption with its figure (only the first and the
+// last texts: the caption takes the width up to the figure's column, so that
+// "SALDO PARA O MÊS SEGUINTE" is not cut at the first column either).
+constexpr int kNegrito = 1, kSozinho = 2, kRotulo = 4, kEstilos = 8;
 }  // namespace
 
 int TLinhasRelatorio::Estilo(std::size_t linha) const {
   const std::vector<std::string>& textos = linhas_[linha];
-  bool sozinho = true;
-  for (std::size_t i = 1; i < textos.size(); ++i) sozinho = sozinho && textos[i].empty();
-  return (negrito_[linha] ? kNegrito : 0) | (sozinho ? kSozinho : 0);
+  bool meioVazio = true;
+  for (std::size_t i = 1; i + 1 < textos.size(); ++i) meioVazio = meioVazio && textos[i].empty();
+  const bool sozinho = meioVazio && (textos.size() < 2 || textos.back().empty());
+  const bool rotulo = !sozinho && meioVazio && textos.size() > 2;
+  return (negrito_[linha] ? kNegrito : 0) | (sozinho ? kSozinho : 0) | (rotulo ? kRotulo : 0);
 }
 
 TLinhasRelatorio::TLinhasRelatorio(std::vector<double> larguras, report::TOrientation orientacao)
@@ -49,19 +53,27 @@ void TLinhasRelatorio::Preparar(report::TPreparedReport& destino, const std::vec
   rel.Page.Margins = {10, 10, 10, 10};
   rel.AddDataSet("LINHAS", std::move(fonte));
   report::TSection& secao = rel.AddSection("LINHAS");
-  for (int estilo = 0; estilo < 4; ++estilo) {
-    const bool negrito = (estilo & kNegrito) != 0, sozinho = (estilo & kSozinho) != 0;
+  for (int estilo = 0; estilo < kEstilos; ++estilo) {
+    const bool negrito = (estilo & kNegrito) != 0, sozinho = (estilo & kSozinho) != 0,
+               rotulo = (estilo & kRotulo) != 0;
+    if (sozinho && rotulo) continue;
     report::TBand& b = secao.Detail.AddChild();
     b.Height = kAltura;
     b.PrintWhen = "ESTILO = " + std::to_string(estilo);
-    double x = 0;
-    for (std::size_t i = 0; i < (sozinho ? 1 : larguras_.size()); ++i) {
-      report::TFieldElement& f =
-          b.AddField({x, 0, sozinho ? inteira : larguras_[i], kAltura}, "C" + std::to_string(i));
+    const auto campo = [&](std::size_t i, double x, double largura) {
+      report::TFieldElement& f = b.AddField({x, 0, largura, kAltura}, "C" + std::to_string(i));
       f.Font.Size = 8;
       f.Font.Bold = negrito;
       if (i > 0) f.HAlign = report::THAlign::Right;
-      x += larguras_[i];
+    };
+    if (sozinho) {
+      campo(0, 0, inteira);
+    } else if (rotulo) {
+      campo(0, 0, inteira - larguras_.back());
+      campo(larguras_.size() - 1, inteira - larguras_.back(), larguras_.back());
+    } else {
+      double x = 0;
+      for (std::size_t i = 0; i < larguras_.size(); x += larguras_[i], ++i) campo(i, x, larguras_[i]);
     }
   }
   if (!rodape.empty()) {

@@ -103,8 +103,14 @@ void OutrasInformacoes(report::TReport& relatorio, const TConferenciaCaixa& c, c
   const double fisico = c.FTotalCaixaFisico + c.ContasPostoFalta - c.ContasPostoSobra;
   banda.AddLine({0, 0.5, kLargura, 0});
   Texto(banda, 0, 1, 40, "TOTAL", true);
-  Texto(banda, 100, 1, 50, diferenca, true, report::THAlign::Right);
   Texto(banda, 150, 1, 40, Reais(fisico), true, report::THAlign::Right);
+  // A long note (the orders paid at the desk) takes the row's free width and
+  // more lines, pushing what is below down, instead of running over the total.
+  report::TTextElement& nota = banda.AddText({40, 1, 108, kLinha}, diferenca);
+  nota.Font.Bold = true;
+  nota.Font.Size = 9;
+  nota.HAlign = report::THAlign::Right;
+  nota.WordWrap = nota.AutoStretch = true;
   Texto(banda, 0, 2 + 1.5 * kLinha, 100, "OUTRAS INFORMAÇÕES", true);
   Texto(banda, 150, 2 + 1.5 * kLinha, 40, "VALOR", true, report::THAlign::Right);
   const std::vector<std::pair<std::string, std::string>> linhas = {

@@ -152,12 +152,13 @@ std::unique_ptr<IProgramUpdate> TAtualizacaoPrograma::DaInstalacao(const Install
   return std::make_unique<TAtualizacaoPrograma>(std::move(config));
 }
 
-bool TAtualizacaoPrograma::ConectarFtp() {
+bool TAtualizacaoPrograma::ConectarFtp(std::string& motivo) {
   ftp_ = servidor_.ContaFtp();
   try {
     net::TFtpClient(ftp_).Connect();
     return true;
-  } catch (const net::ENetError&) {
+  } catch (const net::ENetError& e) {
+    motivo = e.what();
     return false;
   }
 }
@@ -215,6 +216,10 @@ bool TAtualizacaoPrograma::Baixar(Tdm& dm, const std::string& remoto, const std:
     });
   } catch (const std::exception& e) {
     if (barra) barra->BarraDownload(false);
+    // A partial file is of no use and would stay in the program's folder.
+    std::error_code ignorado;
+    std::filesystem::remove(destino, ignorado);
+    dm.SetStatus("Erro ao Atualizar...");
     Erro(std::string("Erro ao baixar a atualização: ") + e.what());
     return false;
   }
@@ -245,13 +250,16 @@ void TAtualizacaoPrograma::Registrar(Tdm& dm, const std::string& app, const std:
 
 void TAtualizacaoPrograma::VerificarAtualizacao(Tdm& dm) {
   try {
-    if (!ConectarFtp()) {
+    std::string motivo;
+    if (!ConectarFtp(motivo)) {
       dm.SetStatus("Erro ao Atualizar...");
+      Erro("Não foi possível verificar se há uma nova versão: o servidor de arquivos da atualização não respondeu (" +
+           motivo + ").\r\rO programa continua na versão atual.");
       return;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     dm.SetStatus("ERRO");
-    Erro("Não foi possivel conectar ao Servidor de Atualização");
+    Erro(std::string("Não foi possivel conectar ao Servidor de Atualização: ") + e.what());
     return;
   }
   try {
@@ -273,7 +281,11 @@ void TAtualizacaoPrograma::VerificarAtualizacao(Tdm& dm) {
       Erro("A atualização baixada não confere com a versão publicada e foi descartada.");
       return;
     }
-    if (!Trocar(dm, arquivo)) return;
+    const bool instalada = Trocar(dm, arquivo);
+    // Installed or not, the archive has served: it does not stay in the program's folder.
+    std::error_code ignorado;
+    std::filesystem::remove(arquivo, ignorado);
+    if (!instalada) return;
     Finalizar(dm, online);
     TExec::ShowMess("Atualização concluída com sucesso. A aplicação será reiniciada.", "Aviso", {"OK"}, MessAviso);
     if (!config_.Reiniciar || !config_.Reiniciar(config_.Executavel, config_.Argumentos)) {
@@ -281,8 +293,9 @@ void TAtualizacaoPrograma::VerificarAtualizacao(Tdm& dm) {
       return;
     }
     dm.RequestTermination();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     dm.SetStatus("ERRO");
+    Erro(std::string("Erro ao Atualizar: ") + e.what() + ".\r\rO programa continua na versão atual.");
   }
 }
 
@@ -294,7 +307,7 @@ bool TAtualizacaoPrograma::Trocar(Tdm& dm, const std::string& arquivo) {
   } catch (const std::exception& e) {
     dm.SetStatus("ERRO");
     Erro(std::string("A atualização não pôde ser instalada: ") + e.what() +
-         ".\r\rO programa continua na versão atual; o arquivo baixado ficou em " + arquivo + ".");
+         ".\r\rO programa continua na versão atual; o arquivo baixado foi descartado.");
     return false;
   }
   return true;
@@ -314,7 +327,8 @@ void TAtualizacaoPrograma::Finalizar(Tdm& dm, const std::string& versao) {
 void TAtualizacaoPrograma::VerificarTabelaIBPT(Tdm& dm) {
   dm.SetStatus("Verificando Tabela IBPT...");
   // Reading the account may raise: the start-up then reports it.
-  if (!ConectarFtp()) {
+  std::string motivo;
+  if (!ConectarFtp(motivo)) {
     dm.SetStatus("Erro ao Atualizar IBPT...");
     return;
   }

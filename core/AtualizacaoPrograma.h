@@ -88,9 +88,9 @@ public:
   static std::string VersaoLocal(Tdm& dm, const std::string& app);
 
 private:
-  // Logs in to the FTP account; false when that fails. Raises what reading
-  // the account from the update server raises.
-  bool ConectarFtp();
+  // Logs in to the FTP account; false, with the reason, when that fails.
+  // Raises what reading the account from the update server raises.
+  bool ConectarFtp(std::string& motivo);
   std::string VersaoOnline(const std::string& app);
   // Downloads into `destino` (replacing it only when complete) with the
   // splash's progress; false after the download error's message.

@@ -1,6 +1,6 @@
 #include "core/CredenciaisBoleto.h"
 
-#include "core/InstallationSettings.h"
+#include "core/SegredosEmpresa.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Strings.h"
@@ -34,19 +34,18 @@ TCredenciaisBoleto LerCredenciaisBoleto(db::TCustomConnection& conexao, int idEm
   empresa.Open();
   TCredenciaisBoleto lidas;
   if (empresa.IsEmpty()) return lidas;
-  const SecretCipher cifra = InstallationSettings::Current().ProfileCipher();
-  lidas.ClientId = cifra.Decrypt(empresa.FieldByName("CLIENTID_GN").AsString());
-  lidas.ClientSecret = cifra.Decrypt(empresa.FieldByName("CLIENTSECRET_GN").AsString());
+  lidas.ClientId = DecifrarSegredoEmpresa(empresa.FieldByName("CLIENTID_GN").AsString());
+  lidas.ClientSecret = DecifrarSegredoEmpresa(empresa.FieldByName("CLIENTSECRET_GN").AsString());
   lidas.Sandbox = empresa.FieldByName("SANDBOX_GN").AsString();
   return lidas;
 }
 
 void GravarCredenciaisBoleto(db::TCustomConnection& conexao, int idEmpresa,
                              const TCredenciaisBoleto& credenciais) {
-  const SecretCipher cifra = InstallationSettings::Current().ProfileCipher();
-  const db::TParamValues valores = {{"ID", Empresa(conexao, idEmpresa)},
-                                     {"CLIENTID_GN", cifra.Encrypt(credenciais.ClientId)},
-                                     {"CLIENTSECRET_GN", cifra.Encrypt(credenciais.ClientSecret)},
+  const db::TParamValues valores = {
+      {"ID", Empresa(conexao, idEmpresa)},
+      {"CLIENTID_GN", CifrarSegredoEmpresa(conexao, "CLIENTID_GN", credenciais.ClientId)},
+      {"CLIENTSECRET_GN", CifrarSegredoEmpresa(conexao, "CLIENTSECRET_GN", credenciais.ClientSecret)},
                                      {"SANDBOX_GN", credenciais.Sandbox}};
   conexao.StatementConnection().ExecSQL(
       "UPDATE CONTRIBUINTE SET CLIENTID_GN = :CLIENTID_GN, CLIENTSECRET_GN = :CLIENTSECRET_GN, "

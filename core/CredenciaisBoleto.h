@@ -1,7 +1,7 @@
 #pragma once
 // The payment provider's settings of a company record (CONTRIBUINTE):
-// CLIENTID_GN and CLIENTSECRET_GN are kept encrypted under the installation
-// key, SANDBOX_GN ("S") picks the provider's test environment. The values
+// CLIENTID_GN and CLIENTSECRET_GN are company secrets (SegredosEmpresa.h),
+// SANDBOX_GN ("S") picks the provider's test environment. The values
 // are never logged or shown.
 
 #include <string>
@@ -28,10 +28,11 @@ struct TCredenciaisBoleto {
 // The company's settings (the company with the lowest id when idEmpresa is
 // 0; empty settings when there is no such row). Values stored in the clear
 // by older versions are read as they are. Raises ESecretError when a value
-// cannot be decrypted with this installation's key.
+// cannot be decrypted on this terminal.
 TCredenciaisBoleto LerCredenciaisBoleto(db::TCustomConnection& conexao, int idEmpresa);
 
-// Stores the settings on the company row, the credentials encrypted.
+// Stores the settings on the company row, the credentials encrypted
+// (ESecretError: see CifrarSegredoEmpresa).
 void GravarCredenciaisBoleto(db::TCustomConnection& conexao, int idEmpresa,
                              const TCredenciaisBoleto& credenciais);
 

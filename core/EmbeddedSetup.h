@@ -1,10 +1,14 @@
 #pragma once
-// The embedded default of a new data folder: one company profile for an
-// SQLite database in that folder, the business and audit databases brought up
-// to date with the schema and loaded with the reference data (official code
-// tables, first registry rows), a company record and, given its password, the
-// administrator user (profile 1). Only the password's salted hash is stored.
+// The set-up of a new installation's databases. The embedded default: one
+// company profile for an SQLite database in the data folder. A server: a
+// profile for a database on a PostgreSQL server, the business database and
+// TRUMO_ADT beside it created there beforehand. Either way both databases
+// are brought up to date with the schema and loaded with the reference data
+// (official code tables, first registry rows), a database without a company
+// gets its company record and one without users the administrator user
+// (profile 1). Only the password's salted hash is stored.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +33,40 @@ struct EmbeddedSetup {
   // has no user yet; an empty password raises std::invalid_argument.
   static EmbeddedSetup Create(const std::string& schemaFolder,
                               const std::optional<std::string>& administratorPassword = {});
+};
+
+// Where a terminal's profile for a server database points.
+struct ServerProfile {
+  std::string Servidor;  // "pg:host[:port]", "host[:port]" (SERVIDOR of the profile)
+  std::string Base = EmbeddedSetup::kBase;
+  std::string Usuario;   // the server's user; empty: the server's default
+  std::string Senha;     // never shown; kept encrypted in alias.db
+};
+
+struct ServerSetup {
+  std::string Database;       // host, port and database, for messages
+  std::string AuditDatabase;
+  std::string Empresa;        // the profile's name on the chooser
+  bool CompanyCreated = false;
+  bool AdministratorCreated = false;
+  bool ProfileAdded = false;  // false: the terminal's profile for that database was updated
+  // Empty when the terminal holds the station key of the database's secrets
+  // (made here by the terminal that set the database up); otherwise how to
+  // take it.
+  std::string ChaveEstacao;
+  TAtualizacaoReferencia Referencia;
+
+  // The administrator's password, asked only when the database has no user
+  // yet; nothing (nothing asked, or the two answers differed) leaves the
+  // database without users and raises std::runtime_error.
+  using PedirSenha = std::function<std::optional<std::string>()>;
+
+  // Works on rtl::DataFolder(), creating it and alias.db when missing. The
+  // same command on a second terminal finds the database set up and only
+  // adds the profile. A database that cannot be opened raises
+  // std::runtime_error saying which database to create.
+  static ServerSetup Create(const std::string& schemaFolder, const ServerProfile& perfil,
+                            const PedirSenha& senhaAdministrador);
 };
 
 }  // namespace core

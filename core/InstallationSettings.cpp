@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kSection = "INSTALACAO";
 constexpr const char* kScramblerKey = "CHAVE_EMBARALHAMENTO";
 constexpr const char* kProfileKey = "CHAVE_PERFIS";
+constexpr const char* kStationKey = "CHAVE_ESTACAO";
 constexpr const char* kSupportPassword = "SENHA_SUPORTE";
 constexpr const char* kLookupSection = "CONSULTAS";
 constexpr const char* kCepUrl = "URL_CEP";
@@ -80,6 +81,13 @@ InstallationSettings InstallationSettings::Open(const std::string& folder) {
     throw std::runtime_error("O arquivo " + s.fileName_ +
                              " está danificado; favor contactar o suporte.");
   std::copy(profileKey->begin(), profileKey->end(), s.profileKey_.begin());
+  if (const std::string estacao = ini.ReadString(kSection, kStationKey, ""); !estacao.empty()) {
+    std::optional<crypto::Bytes> key = crypto::HexDecode(estacao);
+    if (!key || key->size() != s.profileKey_.size())
+      throw std::runtime_error("O arquivo " + s.fileName_ + " está danificado; favor contactar o suporte.");
+    s.stationKey_.emplace();
+    std::copy(key->begin(), key->end(), s.stationKey_->begin());
+  }
   s.supportPasswordHash_ = ini.ReadString(kSection, kSupportPassword, "");
   s.cepUrl_ = ini.ReadString(kLookupSection, kCepUrl, kDefaultCepUrl);
   s.cepKey_ = ini.ReadString(kLookupSection, kCepKey, "");
@@ -114,6 +122,26 @@ InstallationSettings& InstallationSettings::Current() {
   return *current;
 }
 
+std::optional<SecretCipher> InstallationSettings::StationCipher() const {
+  if (!stationKey_) return std::nullopt;
+  return SecretCipher(*stationKey_, SecretCipher::kStationPrefix);
+}
+
+SecretCipher InstallationSettings::CreateStationKey() {
+  if (!stationKey_) {
+    const crypto::Bytes key = crypto::RandomBytes(profileKey_.size());
+    SecretCipher::Key nova{};
+    std::copy(key.begin(), key.end(), nova.begin());
+    SetStationKey(nova);
+  }
+  return *StationCipher();
+}
+
+void InstallationSettings::SetStationKey(const SecretCipher::Key& key) {
+  stationKey_ = key;
+  Save();
+}
+
 std::string InstallationSettings::CepAccessKey() const { return ProfileCipher().Decrypt(cepKey_); }
 
 std::string InstallationSettings::HubDevToken() const { return ProfileCipher().Decrypt(hubDevToken_); }
@@ -134,8 +162,12 @@ void InstallationSettings::SetSupportPassword(std::string_view password) {
 
 void InstallationSettings::Save() const {
   crypto::Bytes key(profileKey_.begin(), profileKey_.end());
+  const std::string estacao =
+      stationKey_ ? std::string(kStationKey) + "=" +
+                        crypto::HexEncode(crypto::Bytes(stationKey_->begin(), stationKey_->end())) + "\n"
+                  : std::string();
   std::string content = std::string("[") + kSection + "]\n" + kScramblerKey + "=" +
-                        scramblerKey_ + "\n" + kProfileKey + "=" + crypto::HexEncode(key) + "\n" +
+                        scramblerKey_ + "\n" + kProfileKey + "=" + crypto::HexEncode(key) + "\n" + estacao +
                         kSupportPassword + "=" + supportPasswordHash_ + "\n[" + kLookupSection + "]\n" +
                         kCepUrl + "=" + cepUrl_ + "\n" + kCepKey + "=" + cepKey_ + "\n" + kIbgeUrl + "=" +
                         ibgeUrl_ + "\n" + kHubDevUrl + "=" + hubDevUrl_ + "\n" + kHubDevToken + "=" +

@@ -8,7 +8,14 @@
 // service secrets (CHAVE_CEP, TOKEN_HUBDEV, SENHA of [ATUALIZACAO]) are kept encrypted
 // under the profile key: a value typed in the clear is encrypted in the file
 // the first time the settings are opened.
+//
+// The station key (CHAVE_ESTACAO) encrypts the company's secrets, which live
+// in the database every terminal of the station shares: the terminal that
+// first stores one makes it, the others take it once from a terminal that
+// has it (ChaveEstacao.h), so the database alone never gives the secrets
+// away.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +40,14 @@ public:
   const std::string& FileName() const { return fileName_; }
   const std::string& ScramblerKey() const { return scramblerKey_; }
   SecretCipher ProfileCipher() const { return SecretCipher(profileKey_); }
+
+  // The station's cipher; nothing while this terminal has no station key.
+  std::optional<SecretCipher> StationCipher() const;
+  const std::optional<SecretCipher::Key>& StationKey() const { return stationKey_; }
+  // Makes the station key when the terminal has none (saved at once).
+  SecretCipher CreateStationKey();
+  // Takes the station key of another terminal, in place of any it had.
+  void SetStationKey(const SecretCipher::Key& key);
 
   // The postal-code lookup service: its address and access key, and the
   // address of the municipality list ([CONSULTAS] of the file).
@@ -69,6 +84,7 @@ private:
   std::string fileName_;
   std::string scramblerKey_;
   SecretCipher::Key profileKey_{};
+  std::optional<SecretCipher::Key> stationKey_;
   std::string supportPasswordHash_;
   std::string cepUrl_, cepKey_, ibgeUrl_;            // key as stored (encrypted)
   std::string hubDevUrl_, hubDevToken_;               // token as stored (encrypted)

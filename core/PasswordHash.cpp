@@ -28,6 +28,12 @@ crypto::Bytes Derive(std::string_view password, const crypto::Bytes& salt, int i
 
 }  // namespace
 
+std::vector<std::uint8_t> DeriveKeyFromPassword(std::string_view password, const std::vector<std::uint8_t>& salt,
+                                                int iterations, std::size_t length) {
+  if (iterations < 1) throw std::invalid_argument("iterations");
+  return Derive(password, salt, iterations, length);
+}
+
 std::string HashPassword(std::string_view password, int iterations) {
   if (iterations < 1) throw std::invalid_argument("iterations");
   crypto::Bytes salt = crypto::RandomBytes(kSaltBytes);

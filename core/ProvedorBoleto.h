@@ -12,7 +12,11 @@ namespace core {
 // credentials): refused, never sent.
 class EProvedorNaoConfigurado : public std::runtime_error {
 public:
-  EProvedorNaoConfigurado() : std::runtime_error("GerenciaNet not configured") {}
+  EProvedorNaoConfigurado()
+      : std::runtime_error(
+            "a cobrança por boleto não está configurada: informe \"GerenciaNet Client ID\" e \"GerenciaNet "
+            "Client Secret\" em Configurações → Empresa, página API's; gravados, valem sem nova entrada no "
+            "sistema") {}
 };
 
 class IProvedorBoleto {

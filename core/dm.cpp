@@ -543,8 +543,16 @@ void Tdm::Alterado(TAlteracao alteracao) {
     }
   };
   avisar([this, alteracao] {
-    if (alteracao == TAlteracao::Parametros) LerParametros();
-    else if (Contribuinte.Active()) Contribuinte.Refresh();
+    if (alteracao == TAlteracao::Parametros) {
+      LerParametros();
+      return;
+    }
+    if (Contribuinte.Active()) Contribuinte.Refresh();
+    // The master-data module's copy, unless a screen is editing it.
+    if (ContribuinteCadastros && ContribuinteCadastros->Active() &&
+        ContribuinteCadastros->State() == db::TDataSetState::Browse)
+      ContribuinteCadastros->Refresh();
+    if (Conexao.Connected()) assinaturaEmpresa_ = AssinaturaEmpresa();
   });
   // A holder may register or drop others while it is told.
   const std::vector<std::weak_ptr<TOuvinteAlteracao>> ouvintes = ouvintes_;
@@ -552,11 +560,39 @@ void Tdm::Alterado(TAlteracao alteracao) {
     if (const std::shared_ptr<TOuvinteAlteracao> ouvinte = o.lock()) avisar([&] { (*ouvinte)(alteracao); });
 }
 
+std::size_t Tdm::AssinaturaEmpresa() {
+  db::TQuery empresas(Conexao, "sqlAssinaturaEmpresa");
+  empresas.SetSQL("SELECT * FROM CONTRIBUINTE ORDER BY ID");
+  empresas.Open();
+  std::string texto;
+  for (empresas.First(); !empresas.Eof(); empresas.Next())
+    for (int i = 0; i < empresas.FieldCount(); ++i) {
+      const db::TField& campo = empresas.Fields(i);
+      texto += campo.IsNull() ? std::string("\x01") : campo.AsString();
+      texto += '\x00';
+    }
+  return std::hash<std::string>{}(texto);
+}
+
+bool Tdm::ConferirEmpresa() {
+  if (!Conexao.Connected()) return false;
+  const std::size_t assinatura = AssinaturaEmpresa();
+  // The first reading has nothing to compare with: what the run holds was
+  // read at its start.
+  if (!assinaturaEmpresa_ || *assinaturaEmpresa_ == assinatura) {
+    assinaturaEmpresa_ = assinatura;
+    return false;
+  }
+  Alterado(TAlteracao::Empresa);
+  return true;
+}
+
 void Tdm::AbrirTabelas() {
   forma_pag.CreateDataSet();
   // The printers, nozzles, pending fuellings and cities are read where they
   // are used; the start reads none of them.
   Contribuinte.Open();
+  assinaturaEmpresa_ = AssinaturaEmpresa();
 }
 
 void Tdm::VerificarIBPT() {

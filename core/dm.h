@@ -256,6 +256,12 @@ public:
   // then every registered holder is told, so what opens next sees the change.
   // A holder that fails shows why; the others are still told.
   void Alterado(TAlteracao alteracao);
+  // The company record is the database's, which other terminals change too:
+  // reads it again and, when it differs from what this run last read, does
+  // what Alterado(Empresa) does. True when it changed. Called before what
+  // depends on it (a note's checks, the NF-e settings) and by the menu's
+  // timer; a failed reading raises.
+  bool ConferirEmpresa();
 
   // ---- services of later changes
   void SetProgramUpdate(std::unique_ptr<IProgramUpdate> service);
@@ -313,6 +319,9 @@ private:
   IProvedorBoleto* provedorBoleto_ = nullptr;
   std::vector<std::thread> snapshotThreads_;
   std::vector<std::weak_ptr<TOuvinteAlteracao>> ouvintes_;
+  // A digest of the company table as this run last read it.
+  std::optional<std::size_t> assinaturaEmpresa_;
+  std::size_t AssinaturaEmpresa();
   std::unique_ptr<TTrilhaAuditoria> trilha_ = std::make_unique<TTrilhaAuditoria>(*this);
 };
 

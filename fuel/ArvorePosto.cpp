@@ -80,4 +80,47 @@ int AtualizarPosicoes(core::Tdm& dm) {
   return linhas;
 }
 
+namespace {
+
+std::vector<std::string> NumerosTanque(db::TConnection& conexao, const char* sql, int produto) {
+  db::TQuery q(conexao);
+  q.SetSQL(sql);
+  q.ParamByName("ID_PRODUTO").SetAsInteger(produto);
+  q.Open();
+  std::vector<std::string> tanques;
+  for (q.First(); !q.Eof(); q.Next()) tanques.push_back(Digitos(q.Fields(0).Value(), "000"));
+  return tanques;
+}
+
+}  // namespace
+
+std::vector<std::string> TanquesDoCombustivel(db::TConnection& conexao, int produto) {
+  return NumerosTanque(conexao,
+                       "SELECT DISTINCT T.NRTANQUE FROM TANQUES T JOIN BICOS B ON B.NRTANQUE = T.NRTANQUE "
+                       "WHERE B.CODIGO = :ID_PRODUTO ORDER BY T.NRTANQUE",
+                       produto);
+}
+
+std::vector<std::string> TanquesSemBico(db::TConnection& conexao, int produto) {
+  return NumerosTanque(conexao,
+                       "SELECT T.NRTANQUE FROM TANQUES T WHERE T.ID_PRODUTO = :ID_PRODUTO AND NOT EXISTS "
+                       "(SELECT 1 FROM BICOS B WHERE B.NRTANQUE = T.NRTANQUE AND B.CODIGO = :ID_PRODUTO) "
+                       "ORDER BY T.NRTANQUE",
+                       produto);
+}
+
+std::vector<std::string> DescricaoTanques(db::TConnection& conexao) {
+  db::TQuery q(conexao);
+  q.SetSQL(
+      "SELECT T.NRTANQUE, P.DESCRICAO FROM TANQUES T LEFT JOIN PRODUTOS P ON P.ID = T.ID_PRODUTO "
+      "ORDER BY T.NRTANQUE");
+  q.Open();
+  std::vector<std::string> tanques;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const std::string fuel = q.Fields(1).AsString();
+    tanques.push_back(Digitos(q.Fields(0).Value(), "000") + (fuel.empty() ? "" : " - " + fuel));
+  }
+  return tanques;
+}
+
 }  // namespace fuel

@@ -113,8 +113,15 @@ int TDMLMC::Empresa() {
 
 // ---------------------------------------------------------------- products
 
+void TDMLMC::RelerProdutos() {
+  Produtos.Close();
+  Produtos.Open();
+}
+
 bool TDMLMC::LocalizarProduto(int produto) {
   if (!Produtos.Active()) Produtos.Open();
+  if (Produtos.Locate("CODIGO", {produto})) return true;
+  RelerProdutos();
   return Produtos.Locate("CODIGO", {produto});
 }
 
@@ -481,7 +488,7 @@ void TDMLMC::GerarPaginas(rtl::TDateTime dia, int folha, int mes, int ano, const
     throw ERecusaLMC("Data " + Dia(dia) + " Diferente do Ano Escolhido " + std::to_string(ano));
   if (dia.Month() != mes)
     throw ERecusaLMC("Data " + Dia(dia) + " Diferente do Mês Escolhido " + std::to_string(mes));
-  if (!Produtos.Active()) Produtos.Open();
+  RelerProdutos();
   // Without a fuel there is no page to write: saying the pages were made would mislead.
   if (Produtos.IsEmpty()) throw ERecusaLMC("Nenhum combustível cadastrado para o LMC: nenhuma página foi gerada.");
   const db::TBookmark atual = Produtos.GetBookmark();

@@ -46,6 +46,9 @@ public:
   // ---- the fuels that keep a book (CODIGO, NOME, PRECO_CONS), by id; the
   // current row is the product the rules work with.
   db::TQuery Produtos;
+  // Reads the fuels again: the registry may have changed since the module
+  // opened them (a fuel registered in the same session).
+  void RelerProdutos();
   bool LocalizarProduto(int produto);
   int ProdutoAtual() const;
   std::string NomeProduto() const;

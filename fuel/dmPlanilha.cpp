@@ -58,12 +58,20 @@ Tdmplanilha::Tdmplanilha(core::Tdm& dm)
   PrepararDetalhe(BICOS_MOVIMENTO, "BICOS_MOVIMENTO", "BICO");
   PrepararDetalhe(TANQUES_MOVIMENTO, "TANQUES_MOVIMENTO", "TANQUE");
   PrepararDetalhe(DESPESAS_POSTO, "DESPESAS_POSTO", "ID");
-  // The physical cash reads as money ("1.306,80", not "1306,8").
-  DESPESAS_POSTO.AfterOpen = [](db::TDataSet& ds) {
-    if (db::TField* valor = ds.FindField("VALOR")) valor->DisplayFormat = "###,###,##0.00";
-  };
   PrepararDetalhe(VENDAS_POSTO, "VENDAS_POSTO", "ID_GRUPO_GERAL, DESCRICAO");
   PrepararDetalhe(CONTAS_POSTO, "CONTAS_POSTO", "TIPO, DESCRICAO");
+  // Amounts read as money ("1.306,80" and "247,60", not "1306,8" or "247,6").
+  const auto dinheiro = [](std::vector<const char*> campos) {
+    return [campos](db::TDataSet& ds) {
+      for (const char* campo : campos)
+        if (db::TField* f = ds.FindField(campo)) f->DisplayFormat = "###,###,##0.00";
+    };
+  };
+  DESPESAS_POSTO.AfterOpen = dinheiro({"VALOR"});
+  BICOS_MOVIMENTO.AfterOpen = dinheiro({"VENDAS_VALOR"});
+  TANQUES_MOVIMENTO.AfterOpen = dinheiro({"VENDAS_VALOR"});
+  VENDAS_POSTO.AfterOpen = dinheiro({"VALOR", "DESCONTO", "ACRESCIO", "TOTAL"});
+  CONTAS_POSTO.AfterOpen = dinheiro({"VALOR"});
 
   BICOS_MOVIMENTO.OnNewRecord = [this](db::TDataSet& ds) {
     ds.FieldByName("AFERICAO").SetAsFloat(0);
@@ -121,6 +129,7 @@ Tdmplanilha::Tdmplanilha(core::Tdm& dm)
       "WHERE TNOTADUPLICATA.ID_CONTRIBUINTE = :ID_CONTRIBUINTE AND TNOTADUPLICATA.ID_TURNO = :ID_TURNO "
       "ORDER BY CLIENTES.RAZAOSOCIAL, TNOTADUPLICATA.DVENCIMENTO, TNOTADUPLICATA.HANDLE");
   sqlVales.SetFieldType("DVENCIMENTO", db::TFieldType::Date);
+  sqlVales.AfterOpen = dinheiro({"NVALOR", "SALDO"});
   sqlProdutosVendas.SetSQL(
       "SELECT DESCRICAO, SUM(VENDAS_LITRO) AS QTD, SUM(VENDAS_VALOR) AS TOTAL FROM BICOS_MOVIMENTO "
       "WHERE ID_TURNO = :ID_TURNO AND ID_CONTRIBUINTE = :ID_CONTRIBUINTE GROUP BY DESCRICAO ORDER BY DESCRICAO");

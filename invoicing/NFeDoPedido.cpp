@@ -171,6 +171,8 @@ int TNFeDoPedido::Gerar(const TPedidoNFe& pedido, int cfop) {
   if (!recusa.empty()) throw nfe::EFiscDFeException(recusa);
   db::TConnection& conexao = dmNFE_.Dm().Conexao;
   registrations::TdmCadastros& cad = dmNFE_.Cadastros();
+  // The company as it stands now, even when another terminal changed it.
+  dmNFE_.Dm().ConferirEmpresa();
   if (!cad.Contribuinte.Active()) cad.Contribuinte.Open();
   const TLinha empresa(cad.Contribuinte);
   // Without the company's series the note could be stored but never sent.

@@ -210,7 +210,9 @@ bool TdmNFE::LerConfiguracao() {
   return configurado_;
 }
 
-void TdmNFE::ExigirConfiguracao() const {
+void TdmNFE::ExigirConfiguracao() {
+  // Another terminal may have changed the company since it was read.
+  dm_.ConferirEmpresa();
   if (!configurado_) throw nfe::EFiscDFeException(erroConfiguracao_);
 }
 

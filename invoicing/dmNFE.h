@@ -66,8 +66,10 @@ public:
   bool LerConfiguracao();
   bool Configurado() const { return configurado_; }
   const std::string& ErroConfiguracao() const { return erroConfiguracao_; }
-  // Raises EFiscDFeException with ErroConfiguracao when the settings are not loaded.
-  void ExigirConfiguracao() const;
+  // Reads the company again when it changed (Tdm::ConferirEmpresa), then
+  // raises EFiscDFeException with ErroConfiguracao when the settings are not
+  // loaded.
+  void ExigirConfiguracao();
 
   // Next value of the named NUMERADOR sequence (Tdm::CreateID).
   std::int64_t CreateHandle(const std::string& Tabela);

@@ -47,7 +47,7 @@
 #include "core/dm.h"
 #include "core/screens/base/frmFiltroRelatorio.h"
 #include "core/screens/FormCadEmpresa.h"
-#include "core/InstallationSettings.h"
+#include "core/SegredosEmpresa.h"
 #include "core/screens/EditorSegredo.h"
 #include "finance/expenses/dmdespesas.h"
 #include "finance/sms/dmSMS.h"
@@ -153,9 +153,7 @@ protected:
     cadastros_->DataModuleCreate();
     notas_ = std::make_unique<invoicing::TdmNFE>(*dm_, *cadastros_);
     invoicing::dmNFE = notas_.get();
-    notas_->DecifrarSegredo = [](const std::string& guardado) {
-      return core::InstallationSettings::Current().ProfileCipher().Decrypt(guardado);
-    };
+    notas_->DecifrarSegredo = core::DecifrarSegredoEmpresa;
     notas_->DataModuleCreate();
     pedido_ = std::make_unique<sales::Tdmpedido>(*dm_);
     sales::dmpedido = pedido_.get();
@@ -376,7 +374,7 @@ protected:
     Escolher(lista("CERTIFICADO_FORMAEMISSAO"), "Normal");
     Escolher(lista("CERTIFICADO_MODELODF"), "NF-e");
     Escolher(lista("CERTIFICADO_VERSAODF"), "4.00");
-    Escolher(lista("CERTIFICADO_AMBIENTE"), "1 - Homolog");
+    Escolher(lista("CERTIFICADO_AMBIENTE"), "2 - Homolog");
     linha("CERTIFICADO_CAMINHO")->setText(QString::fromStdString(cadeia.ArquivoPfx));
     tela->Segredo("CERTIFICADO_SENHA")->setFocus();
     QTest::keyClicks(tela->Segredo("CERTIFICADO_SENHA"), QString::fromStdString(cadeia.Senha));

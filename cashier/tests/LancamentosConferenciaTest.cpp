@@ -12,9 +12,14 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
+#include "cashier/ConferenciaCaixa.h"
+#include "cashier/RelatorioConferencia.h"
 #include "cashier/screens/FormDespesa.h"
 #include "cashier/screens/FormFechamentoCaixa_item.h"
 #include "cashier/tests/DiaCaixa.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/Report.h"
+#include "platform/report/detail/TextMeasurer.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -174,6 +179,53 @@ TEST_F(LancamentosConferenciaTest, ThePrintedConferenceCarriesTheResultAndTheTic
   EXPECT_NE(ana.find("Vendedor: ANA"), std::string::npos) << ana;
   EXPECT_EQ(ana.find("TOTAIS POR VENDEDOR"), std::string::npos) << ana;
   EXPECT_NE(ana.find("FALTA R$ 5,80"), std::string::npos) << ana;
+}
+
+// The note of the orders paid at the desk is long: it prints whole, on lines
+// of its own in the TOTAL row, beside the total and above what follows.
+TEST_F(LancamentosConferenciaTest, TheDeskNoteStaysInsideTheTotalRow) {
+  const std::string pdf = Pdf("caixa.pdf");
+  Tela().SaidaCaixa = {};
+  Tela().SaidaCaixa.Kind = report::TOutputKind::Pdf;
+  Tela().SaidaCaixa.FileName = pdf;
+  Tela().BtnImprimir->click();  // loads the conference's lists
+  ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
+
+  cashier::TOpcoesRelatorioCaixa opcoes;
+  opcoes.TextoDiferenca = cashier::CalcularTotais(100, 90, 0, 0, 1).TextoDiferenca;
+  report::TReport relatorio;
+  cashier::MontarRelatorioCaixa(relatorio, Tela().Conferencia(), {"05/03/2024", "10-CAIXA1", ""}, opcoes);
+  const report::TPreparedReport preparado = relatorio.Prepare();
+  const report::TPreparedText *nota = nullptr, *outras = nullptr;
+  std::vector<const report::TPreparedText*> textos;
+  for (const report::TPreparedPage& pagina : preparado.Pages)
+    for (const report::TPreparedItem& item : pagina.Items)
+      if (const auto* t = std::get_if<report::TPreparedText>(&item)) {
+        std::string junto;
+        for (const report::TPreparedLine& l : t->Lines) junto += (junto.empty() ? "" : " ") + l.Text;
+        if (junto.rfind("FALTA R$ 10,00", 0) == 0) nota = t;
+        if (junto == "OUTRAS INFORMAÇÕES") outras = t;
+        textos.push_back(t);
+      }
+  ASSERT_NE(nota, nullptr);
+  ASSERT_NE(outras, nullptr);
+  std::string junto;
+  for (const report::TPreparedLine& l : nota->Lines) junto += (junto.empty() ? "" : " ") + l.Text;
+  EXPECT_EQ(junto, opcoes.TextoDiferenca) << "the note prints whole";
+  EXPECT_GE(nota->Lines.size(), 2u);
+  report::detail::TTextMeasurer medida;
+  for (const report::TPreparedLine& l : nota->Lines)
+    EXPECT_LE(medida.Break(l.Text, nota->Font, 1e6, false).front().Width, nota->Bounds.Width + 0.01) << l.Text;
+  EXPECT_LE(nota->Bounds.Top + nota->Bounds.Height, outras->Bounds.Top + 0.01) << "the next rows move down";
+  // No other text of the page shares the note's box.
+  for (const report::TPreparedText* t : textos) {
+    if (t == nota) continue;
+    const bool cruza = t->Bounds.Left < nota->Bounds.Left + nota->Bounds.Width &&
+                       nota->Bounds.Left < t->Bounds.Left + t->Bounds.Width &&
+                       t->Bounds.Top < nota->Bounds.Top + nota->Bounds.Height &&
+                       nota->Bounds.Top < t->Bounds.Top + t->Bounds.Height;
+    EXPECT_FALSE(cruza) << (t->Lines.empty() ? std::string() : t->Lines.front().Text);
+  }
 }
 
 TEST_F(LancamentosConferenciaTest, TheCardListGoesToTheFileNamedInTheSaveDialog) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -257,6 +258,11 @@ QComboBox* TFormCadEmpresa::Lista(QWidget* pagina, const char* rotulo, const cha
   lista->setObjectName(QStringLiteral("cbx") + QString::fromUtf8(coluna));
   for (const auto& [texto, valor] : itens) lista->addItem(QString::fromUtf8(texto), QString::fromUtf8(valor));
   lista->setCurrentIndex(-1);
+  // A long item (the CSOSN's descriptions) would make the page wider than the
+  // window: the box takes the page's width and its open list shows items whole.
+  lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  lista->setMinimumContentsLength(12);
+  lista->view()->setMinimumWidth(lista->view()->sizeHintForColumn(0) + 24);
   ui::SetTag(lista, kTagEdicao);
   Linha(pagina, QString::fromUtf8(rotulo), lista);
   VincularCampo(lista, coluna);
@@ -460,7 +466,7 @@ void TFormCadEmpresa::MontarConfigNFe() {
         "Os arquivos .xsd do pacote oficial de schemas da NF-e 4.00 (PL_009, publicado no Portal Nacional da NF-e), "
         "descompactados nesta pasta. Vazio: a pasta Schemas da pasta de dados.");
   grupo("WebService");
-  Lista(p, "Ambiente", "CERTIFICADO_AMBIENTE", {{"0 - Produção", "0"}, {"1 - Homologação", "1"}});
+  Lista(p, "Ambiente", "CERTIFICADO_AMBIENTE", {{"1 - Produção", "0"}, {"2 - Homologação", "1"}});
   Texto(p, nfe::kRotuloAutoridades, "CERTIFICADO_PATHCA");
   auto* botoes = new QHBoxLayout();
   btnAutoridadesArquivo = new QToolButton(p);
@@ -645,7 +651,7 @@ void TFormCadEmpresa::GravarSegredos() {
     db::TField& campo = dsDados.FieldByName(coluna);
     const std::string valor = editor->Valor();
     if (valor.empty()) campo.Clear();
-    else campo.SetAsString(CifrarSegredoEmpresa(coluna, valor));
+    else campo.SetAsString(CifrarSegredoEmpresa(dm_.Conexao, coluna, valor));
   }
 }
 

@@ -118,6 +118,7 @@ TEST_F(AtualizacaoProgramaTest, ANewerVersionIsDownloadedVerifiedInstalledAndSta
   EXPECT_EQ(Ler(rtl::PathJoin(pasta_, "trumoadm")), programa_);
   EXPECT_EQ(Ler(rtl::PathJoin(pasta_, "trumoadm_Backup")), "programa antigo");
   EXPECT_EQ(Ler(rtl::PathJoin(pasta_, "plugins/libp.so")), "p");
+  EXPECT_FALSE(fs::exists(Arquivo())) << "the installed archive stays in the program's folder";
   EXPECT_FALSE(fs::exists(rtl::PathJoin(pasta_, "TrumoADMLocal.ini")));
   EXPECT_EQ(Instalada("TrumoADM"), "1.0.10.0");
   // Started again as it was started, and this one ends after its start-up.
@@ -147,6 +148,7 @@ TEST_F(AtualizacaoProgramaTest, AnArchiveThatCannotBeInstalledKeepsTheOldProgram
       << mensagens.Messages()[1].text;
   EXPECT_EQ(Ler(rtl::PathJoin(pasta_, "trumoadm")), "programa antigo");
   EXPECT_FALSE(fs::exists(rtl::PathJoin(pasta_, "trumoadm_Backup")));
+  EXPECT_FALSE(fs::exists(Arquivo()));
   EXPECT_EQ(Instalada("TrumoADM"), "1.0.9.0");
   EXPECT_TRUE(reinicios_.empty());
   EXPECT_FALSE(Dm().TerminationRequested());
@@ -183,13 +185,25 @@ TEST_F(AtualizacaoProgramaTest, ServerFailuresAreReportedAndChangeNothing) {
   {
     testing_ui::MessageRecorder mensagens;
     Atualizacao("errada").VerificarAtualizacao(Dm());
-    EXPECT_TRUE(mensagens.Saw("Não foi possivel conectar ao Servidor de Atualização"));
+    ASSERT_EQ(mensagens.Messages().size(), 1u);
+    EXPECT_EQ(mensagens.Messages()[0].text.rfind("Não foi possivel conectar ao Servidor de Atualização: ", 0), 0u);
   }
   {
+    // The file server down: the splash's status is not the only word, the
+    // message says what failed and that the program stays as it is.
     servidor_->FtpForaDoAr();
     testing_ui::MessageRecorder mensagens;
     Atualizacao().VerificarAtualizacao(Dm());
-    EXPECT_TRUE(mensagens.Messages().empty());
+    ASSERT_EQ(mensagens.Messages().size(), 1u);
+    const std::string& texto = mensagens.Messages()[0].text;
+    EXPECT_EQ(mensagens.Messages()[0].title, "Erro");
+    EXPECT_EQ(texto.rfind("Não foi possível verificar se há uma nova versão: o servidor de arquivos da atualização "
+                          "não respondeu (",
+                          0),
+              0u)
+        << texto;
+    EXPECT_GT(texto.find("). "), texto.find('(') + 2) << "the reason is given: " << texto;
+    EXPECT_NE(texto.find("O programa continua na versão atual."), std::string::npos);
   }
   {
     servidor_ = std::make_unique<ServidorAtualizacao>(TempFolder());
@@ -211,7 +225,8 @@ TEST_F(AtualizacaoProgramaTest, ThePasswordIsNeverSentToAPlainHttpAddress) {
   config.PastaPrograma = pasta_;
   testing_ui::MessageRecorder mensagens;
   TAtualizacaoPrograma(config).VerificarAtualizacao(Dm());
-  EXPECT_TRUE(mensagens.Saw("Não foi possivel conectar ao Servidor de Atualização"));
+  ASSERT_EQ(mensagens.Messages().size(), 1u);
+  EXPECT_EQ(mensagens.Messages()[0].text.rfind("Não foi possivel conectar ao Servidor de Atualização: ", 0), 0u);
   EXPECT_TRUE(servidor_->Pedidos().empty());
   EXPECT_FALSE(fs::exists(Arquivo()));
 }

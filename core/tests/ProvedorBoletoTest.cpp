@@ -2,11 +2,13 @@
 // the provider's client after the login.
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "core/CredenciaisBoleto.h"
 #include "core/InstallationSettings.h"
 #include "core/ProvedorBoleto.h"
+#include "core/SegredosEmpresa.h"
 #include "core/tests/DataModuleFixture.h"
 
 namespace {
@@ -117,6 +119,50 @@ TEST_F(ProvedorBoletoTest, CredentialsOfAnotherInstallationShowAFailedConnection
   Conn().ExecSQL("UPDATE CONTRIBUINTE SET CLIENTSECRET_GN = 'enc1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA' WHERE ID = 3");
   EXPECT_EQ(Dm().ConectaGerencianet(), "Boleto: Fail to connect");
   EXPECT_TRUE(provedor.configuracoes.empty());
+}
+
+// A value an older version encrypted under this terminal's own key still
+// works here, and is stored under the station key at its next save.
+TEST_F(ProvedorBoletoTest, AnOlderValueUnderTheTerminalsKeyStillWorksAndMovesToTheStationKey) {
+  const core::SecretCipher terminal = core::InstallationSettings::Current().ProfileCipher();
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET CLIENTID_GN = :I, CLIENTSECRET_GN = :S WHERE ID = 3",
+                 {{"I", terminal.Encrypt("id-antigo")}, {"S", terminal.Encrypt("segredo-antigo")}});
+  EXPECT_EQ(core::LerCredenciaisBoleto(Conn(), 3).ClientSecret, "segredo-antigo");
+  Gravar("id-antigo", "segredo-antigo", "");
+  EXPECT_EQ(Coluna("CLIENTSECRET_GN").rfind("enc2:", 0), 0u);
+  EXPECT_EQ(core::LerCredenciaisBoleto(Conn(), 3).ClientSecret, "segredo-antigo");
+}
+
+// Terminals are data folders here: each has its own Instalacao.ini.
+TEST_F(ProvedorBoletoTest, ATerminalNeverStoresASecretUnderAStationKeyOtherThanTheDatabases) {
+  Gravar("id", "segredo", "");  // this terminal makes the station key
+  const std::string guardado = Coluna("CLIENTSECRET_GN");
+  const core::SecretCipher::Key chave = *core::InstallationSettings::Current().StationKey();
+
+  const std::string outra = TempFolder() + "/outro-terminal";
+  std::filesystem::create_directories(outra);
+  ::setenv("TRUMO_HOME", outra.c_str(), 1);
+  EXPECT_FALSE(core::InstallationSettings::Current().StationKey().has_value());
+  EXPECT_THROW(core::LerCredenciaisBoleto(Conn(), 3), core::ESecretError);
+  try {
+    Gravar("outro", "outro", "");
+    ADD_FAILURE() << "stored under a new key of its own";
+  } catch (const core::ESecretError& e) {
+    EXPECT_NE(std::string(e.what()).find("--import-station-key"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(core::InstallationSettings::Current().StationKey().has_value());
+  // A key that is not the station's is refused just the same.
+  core::SecretCipher::Key diferente = chave;
+  diferente[0] ^= 1;
+  core::InstallationSettings::Current().SetStationKey(diferente);
+  EXPECT_THROW(Gravar("outro", "outro", ""), core::ESecretError);
+  EXPECT_EQ(Coluna("CLIENTSECRET_GN"), guardado);
+  // With the station's key it reads and saves.
+  core::InstallationSettings::Current().SetStationKey(chave);
+  EXPECT_EQ(core::LerCredenciaisBoleto(Conn(), 3).ClientSecret, "segredo");
+  Gravar("id", "novo", "");
+  ::setenv("TRUMO_HOME", TempFolder().c_str(), 1);
+  EXPECT_EQ(core::LerCredenciaisBoleto(Conn(), 3).ClientSecret, "novo");
 }
 
 }  // namespace

@@ -30,12 +30,28 @@ std::string ParametrosCobranca(const std::string& id) { return "id=" + id + "\r\
 
 long long Centavos(rtl::Currency valor) { return valor.Round(2).Scaled() / (rtl::Currency::Scale / 100); }
 
+std::string SituacaoCobranca(const std::string& status) {
+  static const std::pair<const char*, const char*> kSituacoes[] = {
+      {"new", "Nova"},           {"waiting", "Aguardando pagamento"}, {"link", "Link de pagamento"},
+      {"paid", "Paga"},          {"settled", "Baixada manualmente"},  {"unpaid", "Não paga"},
+      {"refunded", "Devolvida"}, {"contested", "Contestada"},          {"canceled", "Cancelada"},
+      {"expired", "Expirada"}};
+  for (const auto& [palavra, situacao] : kSituacoes)
+    if (status == palavra) return situacao;
+  return status;
+}
+
 TdmBoleto::TdmBoleto(core::Tdm& dm, core::IProvedorBoleto& provedor)
     : SqlValesCR(dm.RESTDataBase, "SqlValesCR"),
       SqlBoletosCR(dm.RESTDataBase, "SqlBoletosCR"),
       sqlBoletoE(dm.RESTDataBase, "sqlBoletoE"),
       dm_(dm),
-      provedor_(provedor) {}
+      provedor_(provedor) {
+  SqlBoletosCR.AddCalcField("SITUACAO", db::TFieldType::String, 40);
+  SqlBoletosCR.OnCalcFields = [](db::TDataSet& ds) {
+    ds.FieldByName("SITUACAO").SetAsString(SituacaoCobranca(ds.FieldByName("STATUS").AsString()));
+  };
+}
 
 void TdmBoleto::LerCliente(int ID) {
   db::TQuery& cliente = dm_.sqltemp;

@@ -61,6 +61,11 @@ std::string ParametrosCobranca(const std::string& id);
 // An amount in whole cents, rounded half away from zero (0,29 is 29).
 long long Centavos(rtl::Currency valor);
 
+// The provider's status word of a charge as the screens show it ("waiting"
+// is "Aguardando pagamento"); a word it does not know is shown as it comes.
+// The stored STATUS keeps the provider's word, which the synchronisation reads.
+std::string SituacaoCobranca(const std::string& status);
+
 // The module of the run.
 extern TdmBoleto* dmBoleto;
 

@@ -72,7 +72,8 @@ std::vector<std::string> TdmSMS::Controles() const {
           ini.ReadString("MODEM", "FONE3", "")};
 }
 
-std::vector<TDestinatario> TdmSMS::Buscar(const TFiltroSMS& f) {
+std::vector<TDestinatario> TdmSMS::Buscar(const TFiltroSMS& f, int* semCelular) {
+  if (semCelular) *semCelular = 0;
   const db::Dialect& d = dm_.Conexao.SQLDialect();
   std::string sql = "SELECT ID, RAZAOSOCIAL, FONE2, DATA_CAD, DATA_NASC, BAIRRO, CIDADE FROM CLIENTES WHERE "
                     "COALESCE(INATIVO, 'N') = :INATIVO";
@@ -116,7 +117,10 @@ std::vector<TDestinatario> TdmSMS::Buscar(const TFiltroSMS& f) {
   q.Open();
   std::vector<TDestinatario> lista;
   for (q.First(); !q.Eof(); q.Next()) {
-    if (rtl::Trim(q.FieldByName("FONE2").AsString()).empty()) continue;
+    if (rtl::Trim(q.FieldByName("FONE2").AsString()).empty()) {
+      if (semCelular) ++*semCelular;
+      continue;
+    }
     lista.push_back({static_cast<int>(q.FieldByName("ID").AsInteger()), q.FieldByName("RAZAOSOCIAL").AsString(),
                      q.FieldByName("FONE2").AsString(), q.FieldByName("DATA_NASC").AsDateTime(),
                      q.FieldByName("DATA_CAD").AsDateTime(), q.FieldByName("BAIRRO").AsString(),

@@ -73,8 +73,10 @@ public:
   db::TConnection& Conectar();
 
   // Recipients from the customer registry (every kind of person), then the
-  // control numbers FONE1..FONE3 of Config.ini [MODEM] that are set.
-  std::vector<TDestinatario> Buscar(const TFiltroSMS& filtro);
+  // control numbers FONE1..FONE3 of Config.ini [MODEM] that are set. A
+  // customer without a mobile phone (FONE2) is left out and counted in
+  // `semCelular`, so that the screen can say why it is not listed.
+  std::vector<TDestinatario> Buscar(const TFiltroSMS& filtro, int* semCelular = nullptr);
   std::vector<std::string> Controles() const;
 
   // The next batch or message number, raised atomically on the company record.

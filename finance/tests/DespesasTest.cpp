@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -151,7 +153,11 @@ protected:
     t.EditFornecedorExit();
     t.EditReferencia->setText(referencia);
     finance::MostrarData(*t.dtVencimento, TDateTime::EncodeDate(2025, 3, 10));
-    t.EditValor->setValue(123.456);
+    // Money as it is typed and shown: two places.
+    t.EditValor->setFocus();
+    t.EditValor->selectAll();
+    QTest::keyClicks(t.EditValor, "123,45");
+    EXPECT_EQ(t.EditValor->text(), QStringLiteral("123,45"));
   }
 
   testing_ui::MessageRecorder mensagens;
@@ -183,7 +189,7 @@ TEST_F(DespesasTest, AnEntryFromTheMenuAndOneFromTheOrderDeskCarryTheirOrigin) {
   desk->FUsaECF = true;  // the desk withdraws the value on its fiscal printer
   desk->Ac_Salvar->trigger();
   EXPECT_EQ(desk->result(), QDialog::Accepted);
-  EXPECT_NEAR(desk->ValorGravado.value_or(0), 123.456, 1e-9);
+  EXPECT_NEAR(desk->ValorGravado.value_or(0), 123.45, 1e-9);
 
   db::TQuery q(Conn());
   q.SetSQL("SELECT REFERENCIA, ID_CAIXA, FLAG_PEDIDO, NOME, ID_FORNECEDOR, VALOR, COD_TIPO, DATA_PAG, "
@@ -194,7 +200,7 @@ TEST_F(DespesasTest, AnEntryFromTheMenuAndOneFromTheOrderDeskCarryTheirOrigin) {
   EXPECT_EQ(q.FieldByName("ID_CAIXA").AsInteger(), 0);
   EXPECT_EQ(q.FieldByName("FLAG_PEDIDO").AsString(), "N");
   EXPECT_EQ(q.FieldByName("NOME").AsString(), "ABC DISTRIBUIDORA");
-  EXPECT_NEAR(q.FieldByName("VALOR").AsFloat(), 123.456, 1e-9);
+  EXPECT_NEAR(q.FieldByName("VALOR").AsFloat(), 123.45, 1e-9);
   EXPECT_TRUE(q.FieldByName("DATA_PAG").IsNull());
   EXPECT_EQ(q.FieldByName("ID_CONTRIBUINTE").AsInteger(), 1);
   q.Next();

@@ -27,6 +27,7 @@
 #include "finance/receivables/screens/FormDuplicatas.h"
 #include "finance/tests/ProvedorFixture.h"
 #include "platform/report/PdfExport.h"
+#include <QTest>
 #include "platform/report/Report.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
@@ -305,7 +306,7 @@ TEST_F(FormContaRecTest, WithoutProviderSettingsABoletoLaunchIsRefusedAndWritesN
   comBoleto = true;
   semProvedor.acLancaCobranca->trigger();
   ASSERT_FALSE(mensagens.Messages().empty());
-  EXPECT_NE(mensagens.Texts().back().find("not configured"), std::string::npos) << mensagens.Texts().back();
+  EXPECT_NE(mensagens.Texts().back().find("Erro ao Lançar Cobrança: a cobrança por boleto não está configurada"), std::string::npos) << mensagens.Texts().back();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA"), 0);
 }
 
@@ -349,6 +350,32 @@ TEST_F(FormContaRecTest, ReceivingOpensTheCashiersScreenForTheChosenCustomer) {
   Lancar("10", 1, false);
   tela->acRecCobranca->trigger();
   EXPECT_EQ(abertas, (std::vector<std::string>{"2via 0", "rec 40"}));
+}
+
+// The customer picked as a user does (the name typed in the search, Enter)
+// is the one "Receber" receives from: it is not asked for again.
+TEST_F(FormContaRecTest, ReceivingTakesTheCustomerPickedWithTheKeyboard) {
+  Escolher(40, "MARIA DA SILVA");
+  Lancar("10", 1, false);
+  tela->imgLimparClick();
+  prompts.On<core::TFormPesquisaPadrao>([](core::TFormPesquisaPadrao& d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    QLineEdit* nome = d.EditorValor(0);
+    EXPECT_NE(nome, nullptr);
+    if (!nome) return int(QDialog::Rejected);
+    nome->setFocus();
+    QTest::keyClicks(nome, "MARIA");
+    QTest::keyClick(nome, Qt::Key_Return);
+    return d.result();
+  });
+  std::vector<std::string> abertas;
+  tela->SetTelasRecebimento([&abertas](QWidget*, const std::string& id) { abertas.push_back(id); }, {});
+  QTest::mouseClick(tela->imgBuscaCli, Qt::LeftButton);
+  EXPECT_EQ(tela->EditCliente->text(), QStringLiteral("MARIA DA SILVA"));
+  QTest::mouseClick(tela->btnReceber, Qt::LeftButton);
+  EXPECT_EQ(abertas, std::vector<std::string>{"40"}) << testing::PrintToString(mensagens.Texts());
 }
 
 TEST_F(FormContaRecTest, TheCashiersReceiptScreenOpensOnTheChosenCustomersTitles) {
@@ -435,6 +462,24 @@ TEST_F(BoletosContaRecTest, AnEmptyListRefusesEveryAction) {
   tela->btnLerRetorno->click();
   EXPECT_EQ(mensagens.Texts().back(), "Não há cobranças na lista");
   EXPECT_EQ(provedor.servidor.Requisicoes().size(), enviadas);
+}
+
+// The list shows the charge's situation in Portuguese; the stored status
+// keeps the provider's word, which the synchronisation compares.
+TEST_F(BoletosContaRecTest, TheStatusColumnSpeaksPortuguese) {
+  QAbstractItemModel* m = tela->GridBoletos->model();
+  int coluna = -1;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Status")) coluna = c;
+  ASSERT_GE(coluna, 0);
+  EXPECT_EQ(m->data(m->index(0, coluna)).toString(), QStringLiteral("Aguardando pagamento"));
+  EXPECT_EQ(Status(), "waiting");
+  const struct {
+    const char *palavra, *situacao;
+  } casos[] = {{"unpaid", "Não paga"}, {"refunded", "Devolvida"}, {"contested", "Contestada"},
+               {"canceled", "Cancelada"}, {"paid", "Paga"}, {"settled", "Baixada manualmente"},
+               {"algo-novo", "algo-novo"}};
+  for (const auto& c : casos) EXPECT_EQ(finance::SituacaoCobranca(c.palavra), c.situacao);
 }
 
 TEST_F(BoletosContaRecTest, ImprimirOpensOnlyTheProvidersAddress) {

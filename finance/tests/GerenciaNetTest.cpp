@@ -43,7 +43,7 @@ TEST_F(GerenciaNetTest, AnOperationBeforeTheConfigurationIsRefusedAsNotConfigure
     Cliente().GerenciaNetRequest("detailCharge", ParametrosCobranca("1001"), {});
     FAIL() << "an unconfigured client sent a request";
   } catch (const core::EProvedorNaoConfigurado& e) {
-    EXPECT_NE(std::string(e.what()).find("not configured"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("a cobrança por boleto não está configurada"), std::string::npos);
   }
   EXPECT_TRUE(Servidor().Requisicoes().empty());
   EXPECT_EQ(Cliente().GerenciaNetAuthorize(), "Fail to connect");

@@ -3,6 +3,11 @@
 // gateway stand-in, pending-only deletion and two stations numbering batches.
 
 #include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <xlsxwriter.h>
 
 #include <QCheckBox>
@@ -149,6 +154,37 @@ TEST_F(SMSTest, TheFilterPicksPeopleWithAPhoneAndAddsTheControlNumbers) {
   EXPECT_EQ(Ids(lista), (V{1, 3, 5, 9999991, 9999993}));
   EXPECT_EQ(lista[4].Nome, "CONFIRMAÇÃO 003");
   EXPECT_EQ(lista[4].Fone, "41900000003");
+}
+
+// A customer found without a mobile phone is not listed, and the screen says
+// why: BRUNO (code 2) has no FONE2.
+TEST_F(SMSTest, TheScreenSaysWhyACustomerWithoutAMobilePhoneIsNotListed) {
+  finance::TFormEnviarSMS tela(Dm(), *sms);
+  tela.show();
+  const struct {
+    const char *de, *ate;
+    std::size_t listados;
+    QString aviso;
+  } casos[] = {
+      {"2", "2", 0, "1 cliente encontrado não tem celular (Fone 2) cadastrado e não aparece na lista"},
+      {"1", "2", 1, "1 cliente encontrado não tem celular (Fone 2) cadastrado e não aparece na lista"},
+      {"3", "5", 2, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.de) + "-" + c.ate);
+    for (auto [editor, texto] : {std::pair{tela.Cod1, c.de}, {tela.Cod2, c.ate}}) {
+      editor->selectAll();
+      QTest::keyClicks(editor, texto);
+    }
+    QTest::mouseClick(tela.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(tela.Lista.size(), c.listados);
+    EXPECT_EQ(tela.LabelSemCelular->isVisible(), !c.aviso.isEmpty());
+    if (c.aviso.isEmpty())
+      EXPECT_TRUE(tela.LabelSemCelular->text().isEmpty()) << tela.LabelSemCelular->text().toStdString();
+    else
+      EXPECT_TRUE(tela.LabelSemCelular->text().startsWith(c.aviso)) << tela.LabelSemCelular->text().toStdString();
+  }
+  EXPECT_TRUE(tela.LabelSemCelular->text().isEmpty());
 }
 
 TEST_F(SMSTest, ASpreadsheetGivesColumnAOfPlan1DownToTheFirstEmptyCell) {

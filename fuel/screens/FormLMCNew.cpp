@@ -161,8 +161,7 @@ TFormLMCNew::TFormLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : TFormPad
   });
   connect(btnImpressao, &QPushButton::clicked, this, [this] {
     try {
-      lmc_.Produtos.Close();
-      lmc_.Produtos.Open();
+      lmc_.RelerProdutos();
     } catch (const std::exception& e) {
       Erro("Erro ao carregar os combustíveis: ", e);
     }

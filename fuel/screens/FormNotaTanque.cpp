@@ -8,13 +8,29 @@
 
 #include "cashier/screens/GradeEdicao.h"
 #include "cashier/screens/PecasTela.h"
+#include "core/dm.h"
 #include "core/screens/base/MolduraTela.h"
+#include "fuel/ArvorePosto.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Seams.h"
 
 namespace fuel {
+
+namespace {
+
+QString DicaTanques(const std::vector<std::string>& tanques) {
+  if (tanques.empty())
+    return QStringLiteral("Nenhum tanque cadastrado: cadastre os tanques em Cadastros → Arvore do Posto.");
+  QString lista;
+  for (const std::string& t : tanques) lista += (lista.isEmpty() ? "" : ", ") + QString::fromStdString(t);
+  return QStringLiteral("Digite o número do tanque e o volume recebido nele; Insert inclui outra linha e Delete a "
+                        "remove. Tanques cadastrados: ") +
+         lista + QStringLiteral(".");
+}
+
+}  // namespace
 
 void TFormNotaTanque::DefinirCdsTanque(db::TClientDataSet& cds) {
   cds.FieldDefs().Add("TNOTA", db::TFieldType::Integer);
@@ -45,6 +61,11 @@ TFormNotaTanque::TFormNotaTanque(core::Tdm& dm, db::TClientDataSet& cdsTanque, Q
   opcoes.Obrigatorios = {"NRTANQUE"};
   GridTanques = new cashier::TGradeEdicao(this, tanques_, "cxGrid1", {"NRTANQUE", "QTD"},
                                           {{"NRTANQUE", "Tanque"}, {"QTD", "Volume Recebido (LT)"}}, std::move(opcoes));
+  // An empty grid says nothing by itself: which tanks there are, and how a row is added.
+  lblTanques = new QLabel(DicaTanques(fuel::DescricaoTanques(dm.Conexao)), this);
+  lblTanques->setObjectName(QStringLiteral("lblTanques"));
+  lblTanques->setWordWrap(true);
+  interior->addWidget(lblTanques);
   interior->addWidget(GridTanques, 1);
   auto* botoes = new QHBoxLayout();
   btnGravar = cashier::NovoBotao(this, "Gravar", "btnGravar");

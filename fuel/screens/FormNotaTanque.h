@@ -5,6 +5,7 @@
 
 #include "core/screens/base/FormPadrao.h"
 
+class QLabel;
 class QPushButton;
 
 namespace cashier {
@@ -27,6 +28,7 @@ public:
 
   // Rows are added and changed there; Delete removes a row at once.
   cashier::TGradeEdicao* GridTanques;
+  QLabel* lblTanques;  // the tanks registered and how a row is added
   QPushButton *btnGravar, *btnFechar;
 
   // False (with the reason shown) when a row is refused; it stays pending.

@@ -100,6 +100,25 @@ TEST_F(FormLMCNewTest, IncluirWithoutAFuelSaysNoPageWasMade) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM LMC"), 0);
 }
 
+// A fuel registered while the screen is open (the module read the fuels when
+// it opened, before any) gets its page: the list is read again when pages are made.
+TEST_F(FormLMCNewTest, AFuelRegisteredAfterTheModuleOpenedGetsItsPage) {
+  Sql("UPDATE PRODUTOS SET INATIVO = 'S' WHERE TIPO = '2'");
+  Lmc().RelerProdutos();
+  ASSERT_TRUE(Lmc().Produtos.IsEmpty());
+  Sql("INSERT INTO PRODUTOS (ID, TIPO, DESCRICAO, VALOR_VENDA) VALUES (9, '2', 'DIESEL S10', 6.00)");
+  testing_ui::ModalAnswerer dialogos;
+  dialogos.On<QInputDialog>([](QInputDialog& d) {
+    if (d.labelText() == QStringLiteral("Data:")) d.setTextValue(QStringLiteral("01/03/2024"));
+    return int(QDialog::Accepted);
+  });
+  mensagens_.Script({1});  // no preview
+  Tela().btnIncluir->click();
+  EXPECT_TRUE(mensagens_.Saw("Páginas Gerada Com Sucesso, Deseja Abrir na Tela Para Conferência?"));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM LMC WHERE PRODUTO = 9"), 1);
+  EXPECT_TRUE(Lmc().LocalizarProduto(9));
+}
+
 // "Editar" on a month without pages says there is nothing to edit and opens
 // no editor.
 TEST_F(FormLMCNewTest, EditarWithoutAPageSaysSo) {

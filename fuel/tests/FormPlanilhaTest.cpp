@@ -16,8 +16,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 #include <deque>
 
@@ -223,6 +225,25 @@ TEST_F(FormPlanilhaTest, ThePhysicalCashReadsAsMoney) {
   ASSERT_TRUE(Planilha().DESPESAS_POSTO.Locate("DESCRICAO", {rtl::Variant("DINHEIRO")}));
   EXPECT_EQ(m->data(m->index(m->CurrentRow(), m->ColumnOfField("VALOR"))).toString().toStdString(), "1.306,80");
   EXPECT_DOUBLE_EQ(Planilha().DESPESAS_POSTO.FieldByName("VALOR").AsFloat(), 1306.8);
+
+  // Every amount of the day's grids has two places ("247,60", never "247,6").
+  const QRegularExpression dinheiro(QStringLiteral("^-?[0-9.]+,[0-9]{2}$"));
+  const struct {
+    core::TGridDados* grade;
+    const char* campo;
+  } colunas[] = {{tela.gBicos, "VENDAS_VALOR"}, {tela.gCaixa, "VALOR"},  {tela.gProdutos, "TOTAL"},
+                 {tela.gProdutos, "VALOR"},     {tela.gContas, "VALOR"}, {tela.gVales, "NVALOR"}};
+  int celulas = 0;
+  for (const auto& c : colunas) {
+    ui::TDataSetModel* modelo = c.grade->Modelo();
+    const int coluna = modelo->ColumnOfField(c.campo);
+    ASSERT_GE(coluna, 0) << c.campo;
+    for (int linha = 0; linha < modelo->rowCount(); ++linha, ++celulas) {
+      const QString texto = modelo->data(modelo->index(linha, coluna)).toString();
+      if (!texto.isEmpty()) EXPECT_TRUE(dinheiro.match(texto).hasMatch()) << c.campo << ": " << texto.toStdString();
+    }
+  }
+  EXPECT_GT(celulas, 2);
 }
 
 TEST_F(FormPlanilhaTest, ARefusedActionAsksForASupervisor) {
@@ -390,6 +411,29 @@ TEST_F(FormPlanilhaTest, PickedProductsBecomeShopLinesAndVouchers) {
 // In a window of a 1280 x 800 display the nozzles of a shift show every
 // column whole, the litres and amounts sold included, without a sideways
 // scroll; the day list beside them still shows its dates whole.
+// Nozzle, tank and pump numbers are texts: "007" typed in the grid stays
+// "007", never "7".
+TEST_F(FormPlanilhaTest, ANumberTypedWithLeadingZerosKeepsThem) {
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  tela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+  ASSERT_GT(Planilha().BICOS_MOVIMENTO.RecordCount(), 0);
+  ui::TDataSetModel* m = tela.gBicos->Modelo();
+  for (const char* campo : {"BICO", "TANQUE", "BOMBA"}) {
+    const int coluna = m->ColumnOfField(campo);
+    ASSERT_GE(coluna, 0) << campo;
+    tela.gBicos->setFocus();
+    tela.gBicos->setCurrentIndex(m->index(0, coluna));
+    // Each key reaches what has the focus: the grid, then the cell's editor it opened.
+    for (const QChar c : QStringLiteral("007")) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(m->data(m->index(0, coluna)).toString(), QStringLiteral("007")) << campo;
+  }
+}
+
 TEST_F(FormPlanilhaTest, TheNozzlesOfAShiftFitA1280PixelWindow) {
   TFormPlanilha tela(Dm(), Planilha());
   Mostrar(tela);

@@ -20,7 +20,9 @@
 #include "core/screens/base/GridDados.h"
 #include "fuel/MapaGas.h"
 #include "platform/db/Query.h"
+#include "platform/report/PreparedReport.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/report/detail/TextMeasurer.h"
 #include "registrations/tests/CadastroFixture.h"
 #include "registrations/screens/EditoresCadastro.h"
 #include "tests/TestSupport.h"
@@ -187,6 +189,19 @@ TEST_F(MapaGasTest, MonthsOfTheYearAndThePrintedMap) {
         "SALDO DO MÊS ANTERIOR", "TOTAL OU A TRANSPORTAR", "300,00", "Nº CUPOM", "VENDAS DO MES", "250,00",
         "SALDO PARA O MÊS SEGUINTE", "150,00", "SANTA BÁRBARA D'OESTE, 02 de abril de 2024", "VISTO DO AGENTE"})
     EXPECT_NE(detalhado.find(parte), std::string::npos) << parte << "\n" << detalhado;
+  // Every caption is whole in its box, the bold ones above all ("SALDO PARA O MÊS SEGUINTE").
+  report::detail::TTextMeasurer medida;
+  int negritos = 0;
+  for (const report::TPreparedPage& pagina : fuel::PrepararMapa(Dm(), kMarco, true, hoje).Pages)
+    for (const report::TPreparedItem& item : pagina.Items)
+      if (const auto* texto = std::get_if<report::TPreparedText>(&item))
+        for (const report::TPreparedLine& linha : texto->Lines) {
+          if (linha.Text.empty()) continue;
+          if (texto->Font.Bold) ++negritos;
+          const double largura = medida.Break(linha.Text, texto->Font, 1e6, false).front().Width;
+          EXPECT_LE(largura, texto->Bounds.Width + 0.01) << linha.Text;
+        }
+  EXPECT_GE(negritos, 8);
   // The simple map sums the exits per day: the two coupons of the 15th as one line of 30.
   const std::string simples = Pdf(fuel::PrepararMapa(Dm(), kMarco, false, hoje), "simples.pdf");
   EXPECT_NE(simples.find("30,00"), std::string::npos) << simples;

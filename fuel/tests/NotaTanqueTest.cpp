@@ -5,7 +5,9 @@
 
 #include <QKeyEvent>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/screens/base/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
@@ -62,6 +64,37 @@ TEST_F(NotaTanqueTest, RowsPassTheRuleOnSave) {
   }
   EXPECT_EQ(tanques_.RecordCount(), 0);
   EXPECT_TRUE(mensagens_.Texts().empty());
+}
+
+// The empty grid of a new note says which tanks there are (or where to
+// register them) and how a row is added; the row is typed with the keys.
+TEST_F(NotaTanqueTest, AnEmptyGridNamesTheTanksAndTakesATypedRow) {
+  {
+    fuel::TFormNotaTanque tela(Dm(), tanques_);
+    tela.show();
+    EXPECT_TRUE(tela.lblTanques->isVisible());
+    EXPECT_EQ(tela.lblTanques->text(),
+              QStringLiteral("Nenhum tanque cadastrado: cadastre os tanques em Cadastros → Arvore do Posto."));
+  }
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, TIPO) VALUES (1, 'GASOLINA COMUM', '2'), (2, 'ETANOL', '2')");
+  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO) VALUES (1, 15000, 1), (2, 10000, 2)");
+  fuel::TFormNotaTanque tela(Dm(), tanques_);
+  tela.show();
+  tela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+  EXPECT_EQ(tela.lblTanques->text(),
+            QStringLiteral("Digite o número do tanque e o volume recebido nele; Insert inclui outra linha e Delete a "
+                           "remove. Tanques cadastrados: 001 - GASOLINA COMUM, 002 - ETANOL."));
+  tela.GridTanques->setFocus();
+  QTest::keyClicks(tela.GridTanques, "2");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClicks(QApplication::focusWidget(), "3000");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(tela.btnGravarClick()) << testing::PrintToString(mensagens_.Texts());
+  ASSERT_EQ(tanques_.RecordCount(), 1);
+  tanques_.First();
+  EXPECT_EQ(tanques_.FieldByName("NRTANQUE").AsString(), "002");
+  EXPECT_DOUBLE_EQ(tanques_.FieldByName("QTD").AsFloat(), 3000);
 }
 
 TEST_F(NotaTanqueTest, OpenerGivesAnEmptyListItsRule) {

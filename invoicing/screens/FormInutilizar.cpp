@@ -78,7 +78,7 @@ TFormInutilizar::TFormInutilizar(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent)
   actNovo = acao("actNovo", "&Novo", kTagNovo, &TFormInutilizar::btnNovoClick);
   actAlterar = acao("actAlterar", "&Alterar", kTagAlterar, &TFormInutilizar::btnAlterarClick);
   actSalvar = acao("actSalvar", "&Salvar", kTagSalvar, &TFormInutilizar::btnSalvarClick);
-  actCancelar = acao("actCancelar", "&Cancel", kTagCancelar, &TFormInutilizar::btnCancelarClick);
+  actCancelar = acao("actCancelar", "&Cancelar", kTagCancelar, &TFormInutilizar::btnCancelarClick);
   actExcluir = acao("actExcluir", "&Excluir", kTagExcluir, &TFormInutilizar::btnExcluirClick);
   actInutilizar = acao("actInutilizar", "&Inutilizar", kTagInutilizar, &TFormInutilizar::btnInutilizarClick);
   actComprovante = acao("actComprovante", "Comprovante", kTagComprovante, &TFormInutilizar::btnComprovanteCancClick);

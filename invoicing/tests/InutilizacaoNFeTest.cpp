@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +121,18 @@ TEST_F(InutilizacaoNFeTest, TelaNovaSalvaInutilizaEImprime) {
   EXPECT_TRUE(tela.actInutilizar->Bloqueada(core::TAction::PorSituacao));
   EXPECT_FALSE(tela.actComprovante->Bloqueada(core::TAction::PorSituacao));
   EXPECT_EQ(SeqNFe(), 12);
+}
+
+// The voiding screen's buttons speak Portuguese, as the rest of the program.
+TEST_F(InutilizacaoNFeTest, OsBotoesFalamPortugues) {
+  TFormInutilizar tela(Dm(), NFE());
+  tela.show();
+  QStringList textos;
+  for (QToolButton* b : tela.findChildren<QToolButton*>())
+    if (b->isVisible() && !b->text().isEmpty()) textos << QString(b->text()).remove(QLatin1Char('&'));
+  for (const char* esperado : {"Novo", "Alterar", "Salvar", "Cancelar", "Excluir", "Inutilizar", "Comprovante"})
+    EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << " in " << textos.join(" | ").toStdString();
+  EXPECT_FALSE(textos.contains(QStringLiteral("Cancel")));
 }
 
 // A range typed upside down is refused at "Salvar" with the reason, and

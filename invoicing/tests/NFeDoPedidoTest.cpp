@@ -14,6 +14,7 @@
 #include "invoicing/tests/PedidoFixture.h"
 #include "nfe/model/FiscDFeException.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "tests/terminal/OutroTerminal.h"
 
 using namespace invoicing;
 using namespace invoicing_test;
@@ -101,6 +102,30 @@ TEST_F(NFeDoPedidoTest, SemSerieDaEmpresaNenhumaNota) {
     }
   }
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTA").AsInteger(), 0);
+}
+
+// The company record is the database's: the series another terminal blanks
+// or sets is what this terminal's next note checks, without a new login.
+TEST_F(NFeDoPedidoTest, SerieQueOutroTerminalGravaValeNaProximaNota) {
+  Dm().ConferirEmpresa();  // the company as this terminal read it at its start
+  const auto serie = [this](const std::string& valor) {
+    const testing_support::TRespostaTerminal r =
+        testing_support::OutroTerminal(MainParams(), {"empresa", "SERIE_NFE", valor}, TempFolder());
+    ASSERT_EQ(r.Codigo, 0) << r.Saida;
+  };
+  serie("");
+  try {
+    TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102);
+    ADD_FAILURE() << "a note with the series this terminal read at its start";
+  } catch (const nfe::EFiscDFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("A série da NF-e não está informada na empresa"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTA").AsInteger(), 0);
+
+  serie("1");
+  EXPECT_GT(TNFeDoPedido(NFE()).Gerar({5, "P"}, 5102), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TNOTA").AsInteger(), 1);
 }
 
 TEST_F(NFeDoPedidoTest, NotaDoPedidoEhEnviadaEAutorizada) {

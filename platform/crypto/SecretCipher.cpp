@@ -10,7 +10,6 @@ namespace core {
 
 namespace {
 
-constexpr std::string_view kPrefix = "enc1:";
 constexpr std::size_t kNonceBytes = 12;
 constexpr std::size_t kTagBytes = 16;
 
@@ -25,7 +24,8 @@ CipherContext NewContext() {
 }  // namespace
 
 bool SecretCipher::IsEncrypted(std::string_view stored) {
-  return stored.substr(0, kPrefix.size()) == kPrefix;
+  return stored.substr(0, kTerminalPrefix.size()) == kTerminalPrefix ||
+         stored.substr(0, kStationPrefix.size()) == kStationPrefix;
 }
 
 std::string SecretCipher::Encrypt(std::string_view plain) const {
@@ -45,12 +45,15 @@ std::string SecretCipher::Encrypt(std::string_view plain) const {
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
                           out.data() + kNonceBytes + plain.size()) != 1)
     throw ESecretError("falha ao cifrar");
-  return std::string(kPrefix) + crypto::Base64Encode(out);
+  return prefix_ + crypto::Base64Encode(out);
 }
 
 std::string SecretCipher::Decrypt(std::string_view stored) const {
   if (!IsEncrypted(stored)) return std::string(stored);
-  std::optional<crypto::Bytes> data = crypto::Base64Decode(stored.substr(kPrefix.size()));
+  if (!IsMine(stored))
+    throw ESecretError(prefix_ == kStationPrefix ? "senha cifrada com a chave de um terminal, não com a da estação"
+                                                 : "senha cifrada com a chave da estação, não com a deste terminal");
+  std::optional<crypto::Bytes> data = crypto::Base64Decode(stored.substr(prefix_.size()));
   if (!data || data->size() < kNonceBytes + kTagBytes)
     throw ESecretError("senha cifrada inválida");
   const std::size_t textBytes = data->size() - kNonceBytes - kTagBytes;

@@ -60,6 +60,10 @@ const std::vector<std::string>& NomesOrigem() {
   return n;
 }
 
+const char* const kPortasAceitas =
+    "A porta pode ser LPTn ou COMn (n de 1 a 99), lp:<fila> (uma fila de impressão do sistema), USB:lpn, "
+    "/dev/usb/lpn ou o caminho completo de um arquivo terminado em .prn (por exemplo /home/posto/etiquetas.prn).";
+
 bool PortaEtiquetaValida(const std::string& porta) {
   static const std::regex aceitas(
       R"(((LPT|COM)[1-9][0-9]?)|(lp:[A-Za-z0-9_.-]*)|(USB:lp[0-9]{1,2})|(/dev/usb/lp[0-9]{1,2})|(/.*\.prn))",
@@ -90,7 +94,8 @@ void TFiscETQ::Verificar() const {
 void TFiscETQ::Ativar() {
   Desativar();
   Verificar();
-  if (!PortaEtiquetaValida(Porta)) throw EPosPrinterException("Porta da impressora de etiquetas inválida: " + Porta);
+  if (!PortaEtiquetaValida(Porta))
+    throw EPosPrinterException("Porta da impressora de etiquetas inválida: " + Porta + ". " + kPortasAceitas);
   const std::string destino = Porta.rfind("USB:", 0) == 0 ? "/dev/usb/" + Porta.substr(4) : Porta;
   porta_.Open(destino);
   linhas_.clear();
@@ -130,6 +135,9 @@ void TFiscETQ::ImprimirTexto(TETQOrientacao o, int fonte, int multH, int multV, 
 void TFiscETQ::ImprimirBarras(TETQOrientacao o, TETQBarras tipo, int larga, int fina, double v, double h,
                               const std::string& codigo, double altura, bool mostrar, const std::string& tipoTexto) {
   Verificar();
+  // A product without a bar code gets no bar code: a command with no digits
+  // prints garbage or is refused by the printer.
+  if (codigo.find_first_not_of(" \t") == std::string::npos) return;
   const int x = Pontos(h + MargemEsquerda), y = Pontos(v), alto = Pontos(altura);
   switch (Modelo) {
     case TETQModelo::etqPpla: {

@@ -31,8 +31,10 @@ const std::vector<std::string>& NomesBackFeed();
 const std::vector<std::string>& NomesPaginaCodigo();
 const std::vector<std::string>& NomesOrigem();
 
-// True for a port the label printer may be given.
+// True for a port the label printer may be given; kPortasAceitas says which
+// those are, in the words the refusal shows.
 bool PortaEtiquetaValida(const std::string& porta);
+extern const char* const kPortasAceitas;
 // The label printers and raw ports found on the station: "USB:" + device
 // name for each /dev/usb/lp*, then the parallel ports found.
 std::vector<std::string> PortasEtiqueta();

@@ -1,5 +1,6 @@
 #include "purchasing/inbound/ImportacaoCompra.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <set>
@@ -7,6 +8,7 @@
 #include "core/Numerador.h"
 #include "core/dm.h"
 #include "finance/expenses/dmdespesas.h"
+#include "fuel/ArvorePosto.h"
 #include "nfe/model/ValidadoresDFe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Insert.h"
@@ -273,18 +275,26 @@ void TPassoProdutos::RecalcularMargem(std::size_t item) {
 }
 
 std::vector<std::string> TPassoProdutos::TanquesDoProduto(int produto) const {
-  db::TQuery q(conexao_);
-  q.SetSQL(
-      "SELECT DISTINCT T.NRTANQUE FROM TANQUES T JOIN BICOS B ON B.NRTANQUE = T.NRTANQUE "
-      "WHERE B.CODIGO = :ID_PRODUTO ORDER BY T.NRTANQUE");
-  q.ParamByName("ID_PRODUTO").SetAsInteger(produto);
-  q.Open();
-  std::vector<std::string> r;
-  for (q.First(); !q.Eof(); q.Next()) {
-    std::string t = std::to_string(q.Fields(0).AsInteger());
-    r.push_back(t.size() < 3 ? std::string(3 - t.size(), '0') + t : t);
+  return fuel::TanquesDoCombustivel(conexao_, produto);
+}
+
+std::string TPassoProdutos::AvisoTanquesSemBico() const {
+  std::string aviso;
+  std::vector<int> vistos;
+  for (const TProdImportacao& p : imp_.Prod) {
+    if (p.TPRODUTO <= 0 || std::find(vistos.begin(), vistos.end(), p.TPRODUTO) != vistos.end()) continue;
+    vistos.push_back(p.TPRODUTO);
+    const std::vector<std::string> tanques = fuel::TanquesSemBico(conexao_, p.TPRODUTO);
+    if (tanques.empty()) continue;
+    std::string numeros;
+    for (const std::string& t : tanques) numeros += (numeros.empty() ? "" : ", ") + t;
+    const TProdutoCompra* produto = Produto(p.TPRODUTO);
+    aviso += (aviso.empty() ? "" : " ") + (produto ? produto->DESCRICAO : p.xProd) +
+             (tanques.size() == 1 ? " tem o tanque " : " tem os tanques ") + numeros + " sem bico cadastrado.";
   }
-  return r;
+  if (aviso.empty()) return {};
+  return aviso + " O tanque do LMC é achado pelos bicos: cadastre os bicos do tanque em Cadastros → Arvore do Posto "
+                 "para informá-lo nesta nota.";
 }
 
 void TPassoProdutos::InformarTanques() {

@@ -86,6 +86,10 @@ public:
 
   const TProdutoCompra* Produto(int id) const;
   std::vector<std::string> TanquesDoProduto(int produto) const;
+  // Tanks are found through the nozzles: a fuel of the note whose product
+  // has tanks but no nozzle drawing from them gets none proposed. What the
+  // step says about them (empty when every fuel's tanks have nozzles).
+  std::string AvisoTanquesSemBico() const;
 
 private:
   void Recalcular(TProdImportacao& p, double quantidade);

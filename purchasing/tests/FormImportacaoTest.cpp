@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QFontMetrics>
+#include <QRegularExpression>
 #include <QTest>
 #include <QComboBox>
 #include <QDateEdit>
@@ -109,6 +111,45 @@ TEST_F(FormImportacaoTest, AssistenteGravaACompraPelasTresTelas) {
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODFORNEC WHERE CODIGO = 'FL-7'"), 1);
 }
 
+// "Lançar na Despesa" with no expense registered: the step says what is
+// missing and where to register it, the box stays unticked and the import
+// finishes; the last step says the goods do not enter the stock.
+TEST_F(FormImportacaoTest, SemDespesaCadastradaAImportacaoSegueEDizOndeCadastrar) {
+  Conn().ExecSQL("DELETE FROM DESPESAS");
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer telas;
+  TImportacaoNFe imp = NotaComFiltro(807);
+  Produtos(telas);
+  bool estoqueDito = false;
+  telas.On<TFormImportatransportadora>([&](TFormImportatransportadora& d) -> int {
+    d.EscolherDespesa = [](QWidget*) -> std::optional<finance::TDespesaDuplicatas> {
+      ADD_FAILURE() << "no expense dialog without an expense to choose";
+      return std::nullopt;
+    };
+    d.show();
+    estoqueDito = d.lblEstoque->isVisible() &&
+                  d.lblEstoque->text().contains(QStringLiteral("Estoque → Digitação de Estoque"));
+    EXPECT_TRUE(d.chkcontas->isEnabled());
+    d.chkcontas->setFocus();
+    QTest::keyClick(d.chkcontas, Qt::Key_Space);  // ticks "Lançar na Despesa"
+    EXPECT_FALSE(d.chkcontas->isChecked());
+    EXPECT_TRUE(d.isVisible());
+    QTest::mouseClick(d.btnNext, Qt::LeftButton);
+    return d.result();
+  });
+  TFormImportar passo(Dm(), imp);
+  passo.show();
+  passo.DtNota->setText(QStringLiteral("18/03/2024"));
+  passo.btnNext->click();
+  EXPECT_TRUE(estoqueDito);
+  EXPECT_TRUE(mensagens.Saw("Nenhuma despesa está cadastrada para lançar esta nota: cadastre-a em Cadastros → "
+                            "Grupo Despesas. A importação pode ser finalizada sem o lançamento na despesa."))
+      << testing::PrintToString(mensagens.Texts());
+  EXPECT_TRUE(mensagens.Saw("Importação concluída com sucesso."));
+  EXPECT_EQ(passo.result(), QDialog::Accepted);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TNOTA WHERE CTIPONFE = '2'"), 1);
+}
+
 // The three steps and the note picker keep a margin between the frame and their fields and
 // buttons, and their captions apart from their boxes.
 TEST_F(FormImportacaoTest, OsPassosTemMargemDaMoldura) {
@@ -187,6 +228,40 @@ TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssoci
   d.btnTanqueClick();
   ASSERT_EQ(imp.Tanque.size(), 1u);
   EXPECT_DOUBLE_EQ(imp.Tanque[0].QTD, 6000);
+}
+
+// A fuel whose tank has no nozzle yet gets no tank proposed: the step says
+// why and where to register the nozzles, and says nothing once they exist.
+TEST_F(FormImportacaoTest, InformarTanqueDizQueOTanqueSemBicoNaoEOferecido) {
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET RAMO = 2");
+  Inserir("PRODUTOS", {{"DESCRICAO", "GASOLINA ADITIVADA"}, {"TIPO", "2"}, {"UNIDADE", "LT"}, {"VALOR_VENDA", 6.9}});
+  const int gasolina = static_cast<int>(Inteiro("SELECT ID FROM PRODUTOS WHERE DESCRICAO = 'GASOLINA ADITIVADA'"));
+  Inserir("TANQUES", {{"NRTANQUE", 4}, {"VOLUME", 15000.0}, {"ID_PRODUTO", gasolina}});
+  TImportacaoNFe imp = Carregar(NotaDoFornecedor(806, [](nfe::TNFe& n) {
+    ItemComprado(n, "GA", "GASOLINA ADITIVADA", 5000, 5.5, "6655");
+    Fechar(n, {{"001", 27500}});
+  }));
+  TFormImportaProd d(Dm(), imp);
+  d.show();
+  EXPECT_TRUE(d.btnTanque->isVisible());
+  EXPECT_FALSE(d.lblTanques->isVisible());
+  d.EscolherProduto = [gasolina](QWidget*) { return TFormImportaProd::TEscolha{gasolina, {}, {}}; };
+  const int linha = d.gridItens->item(0, 2)->text() == QStringLiteral("GASOLINA ADITIVADA") ? 0 : 1;
+  d.gridItens->setCurrentCell(linha, 0);
+  QTest::mouseClick(d.btnAssociar, Qt::LeftButton);
+  ASSERT_TRUE(d.lblTanques->isVisible());
+  EXPECT_EQ(d.lblTanques->text(),
+            QStringLiteral("GASOLINA ADITIVADA tem o tanque 004 sem bico cadastrado. O tanque do LMC é achado pelos "
+                           "bicos: cadastre os bicos do tanque em Cadastros → Arvore do Posto para informá-lo nesta "
+                           "nota."));
+  Inserir("BICOS", {{"NRBICO", 4}, {"NRTANQUE", 4}, {"CODIGO", gasolina}});
+  std::vector<std::string> propostos;
+  d.InformarVolumes = [&propostos](QWidget*, db::TClientDataSet& t) {
+    for (t.First(); !t.Eof(); t.Next()) propostos.push_back(t.FieldByName("NRTANQUE").AsString());
+  };
+  QTest::mouseClick(d.btnTanque, Qt::LeftButton);
+  EXPECT_EQ(propostos, std::vector<std::string>{"004"});
+  EXPECT_FALSE(d.lblTanques->isVisible());
 }
 
 // The instalments show as money, and a value typed as the grid shows it
@@ -316,6 +391,17 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   EXPECT_EQ(cartao.Cnpj, "11.444.777/0001-61");
   EXPECT_EQ(cartao.Figura, TFiguraManifesto::NaoManifestada);
   EXPECT_FALSE(cartao.Importada);  // orange stripe
+  // Money with two places, and the 44-digit key whole on its line, in the view's own font.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^R\\$ [0-9.]+,[0-9]{2}$"))
+                  .match(QString::fromStdString(cartao.Valor))
+                  .hasMatch())
+      << cartao.Valor;
+  const QString textoChave = QString::fromStdString(cartao.Chave);
+  const std::vector<QRect> areas = AreasDoCartao(tela.DBCtrlGrid1->visualRect(tela.DBCtrlGrid1->model()->index(0, 0)));
+  ASSERT_EQ(areas.size(), 8u);
+  const QFont fonteChave = FonteQueCabe(tela.DBCtrlGrid1->font(), textoChave, areas[3].width());
+  EXPECT_LE(QFontMetrics(fonteChave).horizontalAdvance(textoChave), areas[3].width());
+  EXPECT_EQ(fonteChave.pointSizeF(), tela.DBCtrlGrid1->font().pointSizeF()) << "the key fits without shrinking";
   // A double click and Ctrl+P copy the key.
   tela.DBCtrlGrid1->CopiarChave(false);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), chave);

@@ -1,6 +1,7 @@
 #include "registrations/screens/FormCadRegistro.h"
 
 #include <QComboBox>
+#include <QShowEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -67,6 +68,7 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
   moldura->addWidget(rolagem);
   layoutCadastro_ = new QVBoxLayout(conteudo_);
   auto* principal = new QFormLayout();
+  principal_ = principal;
   layoutCadastro_->addLayout(principal);
   if (!def_.ChaveDigitada) {
     EditID = new QLineEdit(conteudo_);
@@ -89,6 +91,10 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
       pcCadastro->addTab(pagina, def_.Abas[i]);
       auto* botao = new QPushButton(def_.Abas[i], conteudo_);
       botao->setObjectName(QStringLiteral("btn") + def_.Abas[i]);
+      // The tab headers are hidden: the button of the page shown stays pressed.
+      botao->setCheckable(true);
+      botao->setAutoExclusive(true);
+      botao->setStyleSheet(QStringLiteral("QPushButton:checked { font-weight: bold; background: #363636; color: white; }"));
       connect(botao, &QPushButton::clicked, this, [this, i] { MostrarAba(i); });
       botoes->addWidget(botao);
       botoesAbas_.push_back(botao);
@@ -96,6 +102,10 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
     botoes->addStretch(1);
     layoutCadastro_->addLayout(botoes);
     layoutCadastro_->addWidget(pcCadastro);
+    connect(pcCadastro, &QTabWidget::currentChanged, this, [this](int aba) {
+      if (aba >= 0 && aba < static_cast<int>(botoesAbas_.size())) botoesAbas_[static_cast<std::size_t>(aba)]->setChecked(true);
+    });
+    botoesAbas_.front()->setChecked(true);
   }
 
   for (const TCampoRegistro& campo : def_.Campos) {
@@ -354,6 +364,12 @@ void TFormCadRegistro::Ac_SalvarExecute() {
 
 void TFormCadRegistro::showEvent(QShowEvent* event) {
   TFormNewCadPadrao::showEvent(event);
+  // A picker lists the registered rows at once: opened empty, it looked as
+  // if nothing were registered and "Editar" refused the row the user saw before.
+  if (VTipo == "P" && !pesquisouAoAbrir_ && !event->spontaneous()) {
+    pesquisouAoAbrir_ = true;
+    Pesquisa();
+  }
   if (!IncluirEFechar || incluiuAoAbrir_) return;
   incluiuAoAbrir_ = true;
   Ac_Incluir->trigger();

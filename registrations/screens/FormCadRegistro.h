@@ -204,6 +204,9 @@ protected:
 
   // The edit page's layout for editors of the screen's own (item panels).
   QVBoxLayout* LayoutCadastro() const { return layoutCadastro_; }
+  // The form of the editors outside the tabs: a screen's own editor added
+  // there lines up with the others.
+  QFormLayout* FormularioPrincipal() const { return principal_; }
   // The value of the key of the record being edited, as loaded.
   rtl::Variant ChaveCarregada() const { return chaveCarregada_; }
   const TDefinicaoRegistro& Definicao() const { return def_; }
@@ -227,7 +230,9 @@ private:
   std::map<std::string, QWidget*> editores_;
   std::vector<QPushButton*> botoesAbas_;
   QVBoxLayout* layoutCadastro_ = nullptr;
+  QFormLayout* principal_ = nullptr;
   bool incluiuAoAbrir_ = false;
+  bool pesquisouAoAbrir_ = false;
   TColunasValores carregados_;
   rtl::Variant chaveCarregada_;
 };

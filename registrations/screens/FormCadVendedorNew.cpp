@@ -52,9 +52,7 @@ TFormCadVendedorNew::TFormCadVendedorNew(core::Tdm& dm, TdmCadastros& cad, QWidg
   EditSenha = NovoTexto(pnlCadastro, true);
   EditSenha->setObjectName("EditSenha");
   EditSenha->setEchoMode(QLineEdit::Password);
-  auto* senha = new QFormLayout();
-  senha->addRow(QStringLiteral("Senha"), EditSenha);
-  LayoutCadastro()->insertLayout(1, senha);
+  FormularioPrincipal()->addRow(QStringLiteral("Senha"), EditSenha);
 
   EditCartao = NovoTexto(Cartoes.pnlDados, false);
   EditCartao->setObjectName("EditCartao");

@@ -2,7 +2,9 @@
 // a save that writes only what changed, and the picker.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "registrations/screens/FormCadClassFiscalNew.h"
@@ -164,6 +166,31 @@ TEST_F(FormCadClassFiscalTest, EditLoadsCodesAndWritesOnlyWhatChanged) {
   EXPECT_EQ(Valor("SELECT PIS_ALIQPROD FROM PRODUTOS_CLASSFISC WHERE ID = 7").AsFloat(), 1.5);
   EXPECT_EQ(Valor("SELECT IPI_TIPOCALC FROM PRODUTOS_CLASSFISC WHERE ID = 7").AsString(), "X");
   EXPECT_EQ(Valor("SELECT ICMS_CST FROM PRODUTOS_CLASSFISC WHERE ID = 7").AsString(), "2");
+}
+
+// The tab headers are hidden: the button of the page shown stays pressed,
+// whether the page came by a click or by a check that failed on it.
+TEST_F(FormCadClassFiscalTest, TheTaxButtonsShowWhichPageIsShown) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  const auto pressionados = [&f] {
+    std::vector<int> abas;
+    for (int aba = TFormCadClassFiscalNew::TabICMS; aba <= TFormCadClassFiscalNew::TabIPI; ++aba)
+      if (f->BotaoAba(aba)->isChecked()) abas.push_back(aba);
+    return abas;
+  };
+  EXPECT_EQ(pressionados(), std::vector<int>{TFormCadClassFiscalNew::TabICMS});
+  for (int aba : {TFormCadClassFiscalNew::TabPIS, TFormCadClassFiscalNew::TabIPI, TFormCadClassFiscalNew::TabCOFINS}) {
+    QTest::mouseClick(f->BotaoAba(aba), Qt::LeftButton);
+    EXPECT_EQ(f->pcCadastro->currentIndex(), aba);
+    EXPECT_EQ(pressionados(), std::vector<int>{aba});
+  }
+  Preencher(*f);
+  f->Lista("PIS_CST")->setCurrentIndex(-1);
+  f->MostrarAba(TFormCadClassFiscalNew::TabICMS);
+  f->Ac_Salvar->trigger();  // refused on the PIS page
+  EXPECT_EQ(f->pcCadastro->currentIndex(), TFormCadClassFiscalNew::TabPIS);
+  EXPECT_EQ(pressionados(), std::vector<int>{TFormCadClassFiscalNew::TabPIS});
 }
 
 TEST_F(FormCadClassFiscalTest, APickerReturnsTheRowDoubleClicked) {

@@ -21,6 +21,7 @@
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "platform/ui/DataSetModel.h"
 #include "registrations/ProdutoCadastro.h"
+#include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/screens/FormCadProdutoNew.h"
 #include "registrations/screens/FormCadRegistros.h"
 #include "registrations/tests/CadastroFixture.h"
@@ -524,6 +525,32 @@ TEST_F(FormCadProdutoTest, CodesArePickedFromTheirLists) {
   coluna.clear();
   f->PesquisarCodigo(f->NCM);
   EXPECT_EQ(f->NCM.Edit->text(), "27101259");
+}
+
+// The classification look-up lists what is registered each time it opens:
+// the second opening, like the first, offers the row to pick with a double click.
+TEST_F(FormCadProdutoTest, TheClassificationLookUpListsItsRowsEveryTimeItOpens) {
+  testing_ui::ModalAnswerer respostas;
+  std::vector<int> linhas;
+  respostas.On<registrations::TFormCadClassFiscalNew>([&linhas](registrations::TFormCadClassFiscalNew& t) {
+    t.show();
+    linhas.push_back(t.SQLPesquisa.Active() ? t.SQLPesquisa.RecordCount() : 0);
+    if (linhas.back() < 2) return int(QDialog::Rejected);
+    const QRect celula = t.GridVales->visualRect(t.dsGridPesquisa->index(1, 0));
+    QTest::mouseClick(t.GridVales->viewport(), Qt::LeftButton, {}, celula.center());
+    QTest::mouseDClick(t.GridVales->viewport(), Qt::LeftButton, {}, celula.center());
+    return t.result();
+  });
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  f->MostrarPagina(TFormCadProdutoNew::TabFiscal);
+  for (int vez = 0; vez < 2; ++vez) {
+    f->ClassFisc.Edit->clear();
+    f->ClassFisc.Botao->click();
+    EXPECT_EQ(f->ClassFisc.Edit->text(), "6") << "opening " << vez + 1;
+    EXPECT_EQ(f->ClassFisc.Rotulo->text(), "MONOFASICO");
+  }
+  EXPECT_EQ(linhas, (std::vector<int>{2, 2}));
 }
 
 // The look-ups of the FISCAL page as a user drives them: a search in the CFOP

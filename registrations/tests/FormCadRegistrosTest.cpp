@@ -3,7 +3,9 @@
 // seller passwords and ID cards.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -372,7 +374,12 @@ TEST_F(FormCadRegistrosTest, SellersNeedAPasswordKeptAsAHash) {
   Preencher(*f, {{"NOME", "JOAO"}, {"CPF", "52998224725"}});
   f->Ac_Salvar->trigger();
   EXPECT_EQ(Ultima(), "Favor Preencher a Senha");
-  f->EditSenha->setText("abc123");
+  // The password box lines up with the other boxes.
+  QApplication::processEvents();
+  EXPECT_EQ(f->EditSenha->mapTo(f.get(), QPoint(0, 0)).x(), f->Linha("NOME")->mapTo(f.get(), QPoint(0, 0)).x());
+  EXPECT_EQ(f->EditSenha->mapTo(f.get(), QPoint(0, 0)).x(), f->Linha("EMAIL")->mapTo(f.get(), QPoint(0, 0)).x());
+  f->EditSenha->setFocus();
+  QTest::keyClicks(f->EditSenha, "abc123");
   f->Ac_Salvar->trigger();
   ASSERT_TRUE(f->UltimoID);
   const std::string hash = Valor("SELECT SENHA FROM VENDEDOR").AsString();

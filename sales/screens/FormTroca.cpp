@@ -59,6 +59,8 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
     report::SendPrepared(nota, pedidoSaida);
   };
 
+  // The fields keep the other screens' margin from the frame.
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   auto* busca = new QHBoxLayout();
   pNumero = NovoEditor(this, "pNumero");
   pCOO = NovoEditor(this, "pCOO");
@@ -71,7 +73,7 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
   busca->addWidget(pECF);
   BtnPesquisar = NovoBotao(this, QStringLiteral("Pesquisar"), "BtnPesquisar");
   busca->addWidget(BtnPesquisar);
-  moldura.Layout->addLayout(busca);
+  corpo->addLayout(busca);
 
   auto* cliente = new QHBoxLayout();
   EditCliente = NovoEditor(this, "EditCliente");
@@ -81,7 +83,7 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
   cliente->addWidget(EditCliente);
   cliente->addWidget(btnPesquisaCliente);
   cliente->addWidget(NomeCliente, 1);
-  moldura.Layout->addLayout(cliente);
+  corpo->addLayout(cliente);
 
   auto* modelo = new TModeloTroca(&pedido_.Item, this);
   modelo->SetEditableFields({"DESCRICAO_ADIC", "QTD", "TOTAL"});
@@ -96,7 +98,7 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
   // How much of each line comes back is typed in its cells.
   Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                         QAbstractItemView::AnyKeyPressed);
-  moldura.Layout->addWidget(Grid, 1);
+  corpo->addWidget(Grid, 1);
 
   auto* botoes = new QHBoxLayout();
   btnExportar = NovoBotao(this, QStringLiteral("Gravar"), "btnExportar");
@@ -104,7 +106,7 @@ TFormTroca::TFormTroca(core::Tdm& dm, Tdmpedido& pedido, QWidget* parent) : TFor
   botoes->addStretch();
   botoes->addWidget(btnExportar);
   botoes->addWidget(btnFechar);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
 
   connect(EditCliente, &QLineEdit::returnPressed, this, &TFormTroca::EditClienteEnter);
   connect(btnPesquisaCliente, &QPushButton::clicked, this, &TFormTroca::btnPesquisaClienteClick);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +172,16 @@ protected:
   testing_ui::ModalAnswerer respostas_;
   std::deque<std::string> textos_;
 };
+
+// The returns screen's fields and buttons keep a margin from its frame.
+TEST_F(FormTrocaTest, TheFieldsKeepAMarginFromTheFrame) {
+  sales::TFormTroca troca(Dm(), Pedido());
+  troca.show();
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(troca, {troca.pNumero, troca.BtnPesquisar, troca.EditCliente, troca.Grid,
+                                            troca.btnExportar, troca.btnFechar});
+  EXPECT_GE(troca.pNumero->mapTo(&troca, QPoint(0, 0)).x(), 8);
+}
 
 TEST_F(FormTrocaTest, TheDeskOpensTheReturnThatSavesOnYesAndPrintsTheCreditGranted) {
   testing_ui::MessageRecorder mensagens;

@@ -154,8 +154,7 @@ TFormLogin::TFormLogin(Tdm& dm, QWidget* parent)
   Esperar = [this](std::chrono::milliseconds espera) { EsperarNaTela(espera); };
 
   sqlEmpresa.SetSQL("SELECT ID, NOMEFANTASIA FROM CONTRIBUINTE ORDER BY ID");
-  sqlEmpresa.Open();
-  LabelEmpresa->setText(QString::fromStdString(sqlEmpresa.FieldByName("NOMEFANTASIA").AsString()));
+  LerEmpresa();
   sqlUsuario.SetSQL(
       "SELECT U.ID, U.NOMEUSUARIO, U.ID_PERFIL, P.DESCRICAO FROM USUARIO U "
       "JOIN PERFIL P ON P.CODIGO = U.ID_PERFIL WHERE U.ID = :ID");
@@ -164,6 +163,12 @@ TFormLogin::TFormLogin(Tdm& dm, QWidget* parent)
 std::string TFormLogin::FundoDoTipo(const std::string& pasta, int tipoEmpresa) {
   if (tipoEmpresa < 0 || tipoEmpresa > 4) return {};
   return rtl::PathJoin(pasta, std::string("Imagens/") + kFundos[tipoEmpresa]);
+}
+
+void TFormLogin::LerEmpresa() {
+  sqlEmpresa.Close();
+  sqlEmpresa.Open();
+  LabelEmpresa->setText(QString::fromStdString(sqlEmpresa.FieldByName("NOMEFANTASIA").AsString()));
 }
 
 void TFormLogin::FormShow() {
@@ -230,6 +235,13 @@ void TFormLogin::EsperarNaTela(std::chrono::milliseconds espera) {
   edtSenha->setFocus();
 }
 
+bool TFormLogin::SemUsuarios() {
+  db::TQuery usuarios(dm_.RESTDataBase, "sqlUsuarios");
+  usuarios.SetSQL("SELECT COUNT(*) AS QTD FROM USUARIO");
+  usuarios.Open();
+  return usuarios.FieldByName("QTD").AsInteger() == 0;
+}
+
 void TFormLogin::RegistrarFalha(const std::string& usuario) {
   try {
     dm_.Log("FALHA DE LOGIN: " + usuario, 0, 0, usuario);
@@ -257,6 +269,13 @@ void TFormLogin::btnEntrarClick() {
     if (numerico) edtUsuario->setText(QString::number(numero));
     const std::string usuario = edtUsuario->text().toStdString();
     const std::string senha = edtSenha->text().toStdString();
+    // The company may have been created on another terminal, or from the
+    // terminal's set-up, while this screen was open.
+    LerEmpresa();
+    if (sqlEmpresa.IsEmpty()) {
+      TExec::ShowMess(kBaseSemPreparo, "Aviso", {"OK"}, MessAviso);
+      return;
+    }
     const int empresa = static_cast<int>(sqlEmpresa.FieldByName("ID").AsInteger());
 
     TTentativasLogin& tentativas = TTentativasLogin::Instancia();
@@ -266,7 +285,7 @@ void TFormLogin::btnEntrarClick() {
     if (id == 0) {
       tentativas.Falhou(usuario);
       RegistrarFalha(usuario);
-      TExec::ShowMess("Usuário ou senha inválidos.", "Aviso", {"OK"}, MessAviso);
+      TExec::ShowMess(SemUsuarios() ? kBaseSemPreparo : "Usuário ou senha inválidos.", "Aviso", {"OK"}, MessAviso);
       edtSenha->setFocus();
       edtSenha->selectAll();
       return;

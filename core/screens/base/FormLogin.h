@@ -20,6 +20,13 @@ class QWidget;
 
 namespace core {
 
+// A database without a company or without users: what to do (the set-up of
+// a new server database, which the embedded one gets at its installation).
+inline constexpr const char* kBaseSemPreparo =
+    "Esta base de dados ainda não foi preparada: não há empresa ou usuário cadastrado. Prepare-a neste "
+    "terminal com \"trumoadm --init-server <servidor> <base>\", que cria a empresa e o usuário ADMIN "
+    "(veja \"Several terminals on a PostgreSQL server\" no README).";
+
 class TFormLogin : public TFormPadrao {
   Q_OBJECT
 public:
@@ -39,7 +46,8 @@ public:
 
   // After a successful login: ID, NOMEUSUARIO, ID_PERFIL and the profile's DESCRICAO.
   db::TQuery sqlUsuario;
-  // ID and NOMEFANTASIA of every company, lowest id first.
+  // ID and NOMEFANTASIA of every company, lowest id first; read again at
+  // each attempt.
   db::TQuery sqlEmpresa;
   // The company of a successful login.
   int vIDEmpresa = 0;
@@ -57,6 +65,9 @@ public:
   static std::string FundoDoTipo(const std::string& pasta, int tipoEmpresa);
 
 private:
+  // Reads the companies again and shows the first one's name.
+  void LerEmpresa();
+  bool SemUsuarios();
   void EsperarNaTela(std::chrono::milliseconds espera);
   void RegistrarFalha(const std::string& usuario);
   // The company record of the master-data module shows that company only.

@@ -37,6 +37,9 @@ namespace {
 constexpr int kIntervaloRelogio = 1000;
 constexpr int kIntervaloMemoria = 600000;
 constexpr int kIntervaloClima = 7200000;
+// How often the company record is compared with the database's, which other
+// terminals change.
+constexpr int kIntervaloEmpresa = 15000;
 constexpr int kLarguraMenu = 220;
 constexpr int kLarguraSubMenu = 300;
 
@@ -131,6 +134,11 @@ TFormMenu::TFormMenu(Tdm& dm, TMenuServices servicos, QWidget* parent)
   TimerClima->setObjectName("TimerClima");
   TimerClima->setInterval(kIntervaloClima);
   connect(TimerClima, &QTimer::timeout, this, &TFormMenu::TimerClimaTimer);
+  TimerEmpresa = new QTimer(this);
+  TimerEmpresa->setObjectName("TimerEmpresa");
+  TimerEmpresa->setInterval(kIntervaloEmpresa);
+  connect(TimerEmpresa, &QTimer::timeout, this, &TFormMenu::TimerEmpresaTimer);
+  TimerEmpresa->start();
 
   // Maximised: the desktop's work area, not the whole screen.
   if (QScreen* tela = screen()) setGeometry(tela->availableGeometry());
@@ -453,10 +461,7 @@ bool TFormMenu::Entrar() {
   LabelServer->setText(QStringLiteral("Servidor: ") +
                        ui::Q(conexao.Engine == db::TEngine::SQLite ? conexao.Description()
                                                                   : conexao.Host));
-  const std::optional<std::string> boleto =
-      servicos_.ConectaGerencianet ? servicos_.ConectaGerencianet() : std::nullopt;
-  if (boleto) LabelBoleto->setText(ui::Q(*boleto));
-  LabelBoleto->setVisible(boleto.has_value());
+  ConectarBoleto();
   TimerClimaTimer();
   return true;
 }
@@ -471,8 +476,17 @@ void TFormMenu::AplicarAlteracao(bool empresa) {
     TimerClimaTimer();
     // The NF-e status follows the company's NF-e page as soon as it is saved.
     VerificarCertificado();
+    // So do the payment provider's credentials, without a new login.
+    ConectarBoleto();
   }
   AplicarRegras(TParametros(dm_.ArquivoParams()));
+}
+
+void TFormMenu::ConectarBoleto() {
+  const std::optional<std::string> boleto =
+      servicos_.ConectaGerencianet ? servicos_.ConectaGerencianet() : std::nullopt;
+  if (boleto) LabelBoleto->setText(ui::Q(*boleto));
+  LabelBoleto->setVisible(boleto.has_value());
 }
 
 void TFormMenu::AbrirContribuinte() {
@@ -714,6 +728,16 @@ void TFormMenu::TimerDataHoraTimer() {
 }
 
 void TFormMenu::TimerMemoriaTimer() { TExec::TrimAppMemorySize(); }
+
+void TFormMenu::TimerEmpresaTimer() {
+  // Before the login there is no company shown.
+  if (!sqlContribuinte.Active()) return;
+  try {
+    dm_.ConferirEmpresa();
+  } catch (const std::exception&) {
+    // The database is out of reach: the next tick or the next note tries again.
+  }
+}
 
 void TFormMenu::TimerClimaTimer() {
   if (!sqlContribuinte.Active() || sqlContribuinte.IsEmpty()) return;

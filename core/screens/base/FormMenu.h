@@ -72,6 +72,9 @@ public:
   QTimer* TimerDataHora;
   QTimer* TimerMemoria;
   QTimer* TimerClima;
+  // Reads the company again when another terminal changed it (header, NF-e
+  // status, payment provider).
+  QTimer* TimerEmpresa;
   // The current company's record (REST path), read after each login.
   db::TQuery sqlContribuinte;
 
@@ -97,6 +100,7 @@ public:
   void TimerDataHoraTimer();
   void TimerMemoriaTimer();
   void TimerClimaTimer();
+  void TimerEmpresaTimer();
   // The exit question: only "Não" keeps the program open.
   void FormCloseQuery(bool& CanClose);
 
@@ -120,6 +124,8 @@ private:
   void CarregarFundo();
   void AplicarCores();
   void AbrirContribuinte();
+  // The payment provider set up with the company's credentials, and its label.
+  void ConectarBoleto();
   // The rules of the line of business and of the station, applied again
   // after the station's parameters or (empresa) the company record were saved.
   void AplicarAlteracao(bool empresa);

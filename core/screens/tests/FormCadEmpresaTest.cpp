@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +169,31 @@ TEST_F(FormCadEmpresaTest, PagesAreChosenByTheirButtons) {
   EXPECT_FALSE(tela->BotoesPaginas[0]->styleSheet().contains("red"));
   Editar(*tela, 1);
   EXPECT_EQ(tela->PageControl2->currentIndex(), 0);  // "Editar" shows "DADOS"
+}
+
+// Every page fits the window's width at the screen's own size: no sideways
+// scroll bar, the FISCAL page's long CSOSN descriptions included; the open
+// list still shows them whole. The NF-e environment lists the official codes.
+TEST_F(FormCadEmpresaTest, EveryPageFitsTheWindowsWidth) {
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  for (std::size_t i = 0; i < tela->BotoesPaginas.size(); ++i) {
+    QTest::mouseClick(tela->BotoesPaginas[i], Qt::LeftButton);
+    QApplication::processEvents();
+    auto* rolagem = qobject_cast<QScrollArea*>(tela->PageControl2->currentWidget());
+    ASSERT_NE(rolagem, nullptr);
+    EXPECT_FALSE(rolagem->horizontalScrollBar()->isVisible())
+        << tela->BotoesPaginas[i]->text().toStdString() << ": " << rolagem->widget()->minimumSizeHint().width()
+        << " > " << rolagem->viewport()->width();
+  }
+  auto* csosn = qobject_cast<QComboBox*>(tela->Editor("CSOSN"));
+  ASSERT_NE(csosn, nullptr);
+  EXPECT_GE(csosn->view()->minimumWidth(), csosn->view()->sizeHintForColumn(0));
+  auto* ambiente = qobject_cast<QComboBox*>(tela->Editor("CERTIFICADO_AMBIENTE"));
+  ASSERT_NE(ambiente, nullptr);
+  ASSERT_EQ(ambiente->count(), 2);
+  EXPECT_EQ(ambiente->itemText(0), QStringLiteral("1 - Produção"));
+  EXPECT_EQ(ambiente->itemText(1), QStringLiteral("2 - Homologação"));
 }
 
 TEST_F(FormCadEmpresaTest, SecretsAreStoredEncryptedAndNeverShown) {

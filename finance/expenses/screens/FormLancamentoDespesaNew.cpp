@@ -127,7 +127,6 @@ void TFormLancamentoDespesaNew::CriarPaginaCadastro() {
   EditReferencia->setMaxLength(200);
   dtVencimento = NovaData(tbDados, "dtVencimento");
   EditValor = NovoValor(tbDados, "EditValor");
-  EditValor->setDecimals(3);
   Conta = registrations::NovoCampoCodigo(tbDados, QStringLiteral("Conta"));
   EditNumeroNF = TextoMaiusculo(tbDados, "EditNumeroNF");
   EditNumeroNF->setMaxLength(20);

@@ -260,7 +260,7 @@ QWidget* TFormContaRec::CriarPaginaBoletos() {
                                     {"DESCRICAO", "Descrição"},
                                     {"SEQ_BOLETO", "Boleto Nº"},
                                     {"RAZAOSOCIAL", "Cliente"},
-                                    {"STATUS", "Status"}});
+                                    {"SITUACAO", "Status"}});
   GridBoletos->setAlternatingRowColors(true);
   GridBoletos->setStyleSheet("alternate-background-color: #F0F0F0;");
   layout->addWidget(GridBoletos, 1);

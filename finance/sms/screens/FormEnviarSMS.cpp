@@ -97,6 +97,11 @@ TFormEnviarSMS::TFormEnviarSMS(core::Tdm& dm, TdmSMS& sms, QWidget* parent) : TF
   gDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
   gDados->installEventFilter(this);
   layout->addWidget(gDados, 1);
+  LabelSemCelular = new QLabel(this);
+  LabelSemCelular->setObjectName(QStringLiteral("LabelSemCelular"));
+  LabelSemCelular->setWordWrap(true);
+  LabelSemCelular->hide();
+  layout->addWidget(LabelSemCelular);
 
   mmoMsg = new QPlainTextEdit(this);
   mmoMsg->setObjectName(QStringLiteral("mmoMsg"));
@@ -198,13 +203,28 @@ void TFormEnviarSMS::BitBtn1Click() {
   f.Bairro = rtl::Trim(EditBairro->text().toStdString());
   f.Cidade = rtl::Trim(EditCidade->text().toStdString());
   f.Inativos = chkInativo->isChecked();
-  Lista = sms_.Buscar(f);
+  int semCelular = 0;
+  Lista = sms_.Buscar(f, &semCelular);
   Mostrar();
+  MostrarSemCelular(semCelular);
+}
+
+// The message goes to the customer's mobile phone: one registered without
+// it is not listed, and the screen says so instead of leaving an empty list.
+void TFormEnviarSMS::MostrarSemCelular(int semCelular) {
+  LabelSemCelular->setVisible(semCelular > 0);
+  if (semCelular <= 0) return LabelSemCelular->clear();
+  const QString quantos = semCelular == 1 ? QStringLiteral("1 cliente encontrado não tem")
+                                          : QStringLiteral("%1 clientes encontrados não têm").arg(semCelular);
+  LabelSemCelular->setText(quantos + QStringLiteral(" celular (Fone 2) cadastrado e não %1 na lista: o SMS vai "
+                                                    "para o celular, informado em Cadastros → Clientes.")
+                                         .arg(semCelular == 1 ? QStringLiteral("aparece") : QStringLiteral("aparecem")));
 }
 
 void TFormEnviarSMS::BitBtn4Click() {
   Lista.clear();
   Mostrar();
+  MostrarSemCelular(0);
   const std::string arquivo = EscolherArquivo ? EscolherArquivo() : std::string();
   if (arquivo.empty()) return;
   std::vector<std::string> celulas;

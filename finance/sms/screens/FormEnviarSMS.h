@@ -33,6 +33,7 @@ public:
   QCheckBox* chkInativo;
   QPlainTextEdit* mmoMsg;
   QLabel *Label5, *PanelAguarde, *LabelTitulo;
+  QLabel* LabelSemCelular;  // why customers found are not listed
   QTableWidget* gDados;
   QPushButton *BitBtn1, *btnImprimir, *BitBtn2, *BitBtn3, *BitBtn4;
 
@@ -54,6 +55,7 @@ protected:
 
 private:
   void Mostrar();
+  void MostrarSemCelular(int semCelular);
   void Abrir(const std::string& arquivo);
   void Ocupado(bool ocupado);
 

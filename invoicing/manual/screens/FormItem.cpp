@@ -1,6 +1,8 @@
 #include "invoicing/manual/screens/FormItem.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
+#include <map>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -20,6 +22,8 @@
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "finance/receivables/screens/FormDuplicatas.h"
+#include "fuel/ArvorePosto.h"
+#include "fuel/screens/FormNotaTanque.h"
 #include "invoicing/dmNFE.h"
 #include "invoicing/manual/screens/FormDadosAdicionais.h"
 #include "invoicing/manual/screens/FormDadostransportadora.h"
@@ -1119,7 +1123,62 @@ bool TFormItem::btnconfirmarClick() {
                      : "Nota com pagamento a prazo, deseja atualizar as duplicatas?"))
       btnDuplicatasClick();
   }
+  if (!ConferirTanques()) return false;
   return Gravar();
+}
+
+bool TFormItem::ConferirTanques() {
+  if (!Entrada()) return true;
+  struct TCombustivel {
+    std::vector<std::string> Tanques;  // those its nozzles draw from
+    double Litros = 0;
+  };
+  std::map<long long, TCombustivel> combustiveis;
+  const db::TBookmark atual = itens_.GetBookmark();
+  for (itens_.First(); !itens_.Eof(); itens_.Next()) {
+    const long long produto = static_cast<long long>(Numero(itens_, "FK_PRODUTO"));
+    if (produto <= 0) continue;
+    if (!combustiveis.count(produto)) {
+      const rtl::Variant tipo =
+          editor_.Dm.Conexao.ExecScalar("SELECT TIPO FROM PRODUTOS WHERE ID = :ID", {{"ID", produto}});
+      if (tipo.IsNull() || tipo.AsString() != "2") continue;
+      combustiveis[produto].Tanques = fuel::TanquesDoCombustivel(editor_.Dm.Conexao, static_cast<int>(produto));
+    }
+    combustiveis[produto].Litros += Numero(itens_, "NQTDECOMERCIALIZADA");
+  }
+  if (!atual.Empty() && itens_.BookmarkValid(atual)) itens_.GotoBookmark(atual);
+
+  db::TClientDataSet& tanques = editor_.Nota.cdsTanque;
+  tanques.CheckBrowseMode();
+  const auto informado = [&tanques](const TCombustivel& c) {
+    for (tanques.First(); !tanques.Eof(); tanques.Next())
+      if (tanques.FieldByName("QTD").AsFloat() > 0 &&
+          std::find(c.Tanques.begin(), c.Tanques.end(), tanques.FieldByName("NRTANQUE").AsString()) != c.Tanques.end())
+        return true;
+    return false;
+  };
+  const auto falta = [&] {
+    for (const auto& [produto, c] : combustiveis)
+      if (!c.Tanques.empty() && !informado(c)) return true;
+    return false;
+  };
+  if (!falta()) return true;
+  // The tanks are proposed as the import proposes them: the only tank takes the whole quantity.
+  for (const auto& [produto, c] : combustiveis) {
+    if (c.Tanques.empty() || informado(c)) continue;
+    for (const std::string& t : c.Tanques) {
+      if (tanques.Locate("NRTANQUE", {t})) continue;
+      tanques.Append();
+      tanques.FieldByName("NRTANQUE").SetAsString(t);
+      tanques.FieldByName("QTD").SetAsFloat(c.Tanques.size() == 1 ? c.Litros : 0.0);
+      tanques.Post();
+    }
+  }
+  fuel::AbrirNotaTanque(editor_.Dm, this, tanques);
+  if (tanques.State() != db::TDataSetState::Browse) tanques.Cancel();
+  if (!falta()) return true;
+  Aviso("Favor informar o TANQUE P/LMC!");
+  return false;
 }
 
 bool TFormItem::Gravar() {

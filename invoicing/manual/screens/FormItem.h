@@ -129,6 +129,10 @@ private:
   double AplicaFator(int idFator, double valor);
   void AtualizaVisibilidadeST();
   bool ConfirmarItem();
+  // A fuel bought by hand goes into the tanks of the fuel book as an imported
+  // one does: false, after saying so, while a fuel of an incoming note has no
+  // tank volume.
+  bool ConferirTanques();
   bool Gravar();
   void CancelarPendente();
 

@@ -24,6 +24,7 @@
 #include "core/screens/base/GridDados.h"
 #include "core/DadosReferencia.h"
 #include "core/Exec.h"
+#include "fuel/screens/FormNotaTanque.h"
 #include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/manual/screens/EditorNaTelaNFe.h"
 #include "invoicing/manual/screens/FormDadosAdicionais.h"
@@ -32,6 +33,7 @@
 #include "invoicing/manual/screens/FormNewNfe.h"
 #include "invoicing/manual/screens/NotaManual.h"
 #include "invoicing/tests/NotaFixture.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
 #include "tests/sefaz/ServidorSefaz.h"
@@ -339,6 +341,58 @@ TEST_F(EditorNFeTest, DieselMonofasicoERetencaoDeOrgaoPublico) {
   EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NTVICMSMONO").AsFloat(), 106.35);
   EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NRETBCIRRF").AsFloat(), 600);
   EXPECT_DOUBLE_EQ(nota_->cdsNota.FieldByName("NRETVIRRF").AsFloat(), 1.44);  // 0,24 % of 600
+}
+
+// A purchase of diesel typed by hand asks for the tank that received it, the
+// tanks its nozzles draw from proposed: closed without a volume the note stays
+// to be confirmed; with the litres in a tank it is stored with its tank row.
+TEST_F(EditorNFeTest, CompraDeCombustivelDigitadaPedeOTanque) {
+  Conn().ExecSQL("UPDATE PRODUTOS SET VALOR_VENDA = 6, TIPO = '2' WHERE ID = :ID", {{"ID", kDieselS10}});
+  Inserir("TCFOP", {{"CFOP", 1652}, {"CDESCRICAO", "COMPRA DE COMBUSTIVEL"}, {"BATIVO", 1}});
+  for (int tanque : {1, 2}) {
+    Inserir("TANQUES", {{"NRTANQUE", tanque}, {"VOLUME", 15000.0}, {"ID_PRODUTO", kDieselS10}});
+    Inserir("BICOS", {{"NRBICO", tanque}, {"NRTANQUE", tanque}, {"CODIGO", kDieselS10}});
+  }
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  std::vector<std::string> propostos;
+  bool informar = false;
+  modais.On<fuel::TFormNotaTanque>([&](fuel::TFormNotaTanque& d) {
+    d.show();
+    db::TClientDataSet& t = nota_->cdsTanque;
+    propostos.clear();
+    for (t.First(); !t.Eof(); t.Next())
+      propostos.push_back(t.FieldByName("NRTANQUE").AsString() + "=" + rtl::FloatToStr(t.FieldByName("QTD").AsFloat()));
+    if (!informar) return int(QDialog::Rejected);
+    t.First();
+    t.Edit();
+    t.FieldByName("QTD").SetAsFloat(500);
+    t.Post();
+    d.btnGravarClick();
+    return d.result();
+  });
+  std::vector<bool> gravou;
+  modais.On<TFormItem>([&](TFormItem& t) {
+    Digitar(t.Editor("FK_PRODUTO"), std::to_string(kDieselS10));
+    Digitar(t.Editor("CCFOP"), "1652");
+    Digitar(t.Editor("NQTDECOMERCIALIZADA"), "500");
+    t.btnItemClick();
+    mensagens.Script({1});  // no freight
+    gravou.push_back(t.btnconfirmarClick());
+    EXPECT_TRUE(mensagens.Saw("Favor informar o TANQUE P/LMC!"));
+    informar = true;
+    mensagens.Script({1});  // not sent
+    gravou.push_back(t.btnconfirmarClick());
+    return t.result();
+  });
+  TFormNewNfe c(*editor_);
+  c.cbxTipoNota->setCurrentIndex(1);
+  Preencher(c);
+  ASSERT_TRUE(c.btnAvancarClick());
+  EXPECT_EQ(gravou, (std::vector<bool>{false, true})) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(propostos, (std::vector<std::string>{"001=0", "002=0"}));
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM TNOTA WHERE CTIPONFE = '2'").AsInteger(), 1);
+  EXPECT_EQ(Conn().ExecScalar("SELECT NRTANQUE || '=' || CAST(QTD AS INTEGER) FROM TNOTATANQUE").AsString(), "001=500");
 }
 
 // Gasoline resold under CST 61, with the single-phase table as the program

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "cashier/screens/FormIdentificaCliente.h"
 #include "cashier/ManutencaoCupom.h"
@@ -96,6 +97,17 @@ TFormConsultaNFCE::TFormConsultaNFCE(core::Tdm& dm, registrations::TdmCadastros&
       [this] { reject(); }, "btnFecharTela");
   setWindowTitle(QStringLiteral("Consulta Vendas"));
   moldura.Titulo->setText(windowTitle());
+
+  // Totals and values read as money ("110,00", not "110").
+  const auto dinheiro = [](std::vector<const char*> campos) {
+    return [campos](db::TDataSet& ds) {
+      for (const char* campo : campos)
+        if (db::TField* f = ds.FindField(campo)) f->DisplayFormat = "###,###,##0.00";
+    };
+  };
+  qryConsultaNFCE.AfterOpen = dinheiro({"TOTALCUPOM"});
+  qryConsultaNFCEItens.AfterOpen = dinheiro({"VALOR", "VALOR_LIQ"});
+  qryConsultaNFCEPag.AfterOpen = dinheiro({"VALOR"});
 
   Pedidos.Esperar = EsperarBombeando;
   Pedidos.Aguarde = [this](const std::string& texto) { Aguarde(texto); };

@@ -24,6 +24,7 @@
 #include "invoicing/nfce/screens/FormConsultaNFCE.h"
 #include "invoicing/nfce/tests/CupomFixture.h"
 #include "nfe/model/ValidadorSchema.h"
+#include "platform/ui/DataSetModel.h"
 #include "tests/SmallDisk.h"
 
 using namespace nfce_test;
@@ -91,6 +92,10 @@ TEST_F(FormConsultaNFCETest, ListsTheFiscalCouponsWithItemsByFilter) {
   auto tela = Abrir();
   EXPECT_EQ(Lista(*tela), (std::vector<int>{102, 101}));
   EXPECT_DOUBLE_EQ(tela->qryConsultaNFCE.FieldByName("TOTALCUPOM").AsFloat(), 3.0);  // the cancelled item left out
+  {  // the grid reads the total as money, cents included
+    ui::TDataSetModel* m = tela->GridAb->Modelo();
+    EXPECT_EQ(m->data(m->index(0, m->ColumnOfField("TOTALCUPOM"))).toString().toStdString(), "3,00");
+  }
   tela->qryConsultaNFCE.Next();
   EXPECT_EQ(tela->qryConsultaNFCE.FieldByName("PEDIDO").AsInteger(), 7);
 

@@ -48,6 +48,22 @@ TEST(FiscETQ, EachLanguageWritesItsGoldenLabel) {
   EXPECT_EQ(Etiqueta(TETQModelo::etqPplb), Etiqueta(TETQModelo::etqEpl2));
 }
 
+// A product without a bar code gets no bar-code command in any language; the
+// rest of its label is written as usual.
+TEST(FiscETQ, AnEmptyBarCodeWritesNoCommand) {
+  for (TETQModelo modelo : {TETQModelo::etqPpla, TETQModelo::etqPplb, TETQModelo::etqZPLII, TETQModelo::etqEpl2}) {
+    for (const char* codigo : {"", "   "}) {
+      TFiscETQ etq;
+      etq.Modelo = modelo;
+      etq.ImprimirTexto(TETQOrientacao::orNormal, 2, 3, 2, 17, 3, "R$ 5,50");
+      const std::string soTexto = etq.Comandos(1, 0);
+      etq.ImprimirBarras(TETQOrientacao::orNormal, TETQBarras::barEAN13, 2, 2, 5, 3, codigo, 7, true);
+      etq.ImprimirBarras(TETQOrientacao::orNormal, TETQBarras::barEAN13, 2, 2, 5, 3, codigo, 7, true, "E30");
+      EXPECT_EQ(etq.Comandos(1, 0), soTexto) << devices::NomesModelo()[static_cast<int>(modelo)] << " '" << codigo << "'";
+    }
+  }
+}
+
 TEST(FiscETQ, APrintRunGoesToThePrintFileAndARefusedPortIsNeverOpened) {
   testing_support::TempDir pasta;
   TFiscETQ etq;
@@ -67,7 +83,15 @@ TEST(FiscETQ, APrintRunGoesToThePrintFileAndARefusedPortIsNeverOpened) {
   for (const char* porta : {"", "\\\\servidor\\zebra", "/etc/passwd", "lp:fila;rm", "/tmp/../etc/x.prn", "LPT0", "C:"})
     EXPECT_FALSE(devices::PortaEtiquetaValida(porta)) << porta;
   etq.Porta = pasta.File("sem-extensao");
-  EXPECT_THROW(etq.Ativar(), devices::EPosPrinterException);
+  try {
+    etq.Ativar();
+    ADD_FAILURE() << "a port without .prn is refused";
+  } catch (const devices::EPosPrinterException& e) {
+    // The refusal says what a port may be.
+    const std::string texto = e.what();
+    for (const char* forma : {"LPTn", "COMn", "lp:<fila>", ".prn"})
+      EXPECT_NE(texto.find(forma), std::string::npos) << forma << " in " << texto;
+  }
   EXPECT_FALSE(std::filesystem::exists(pasta.File("sem-extensao")));
   etq.Modelo = TETQModelo::etqEscLabel;
   etq.Porta = pasta.File("e.prn");

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -73,12 +74,11 @@ public:
                               QString::fromStdString(c.Protocolo), QString::fromStdString(c.DataManifesto),
                               QString::fromStdString(c.Cnpj),     QString::fromStdString(c.Razao)};
     p->setPen(Qt::black);
-    const int altura = (corpo.height() - 8) / 8;
-    int y = corpo.top() + 4;
-    for (const QString& linha : linhas) {
-      p->drawText(QRect(corpo.left() + kFaixa + 6, y, corpo.width() - kFaixa - kFigura - 16, altura),
-                  Qt::AlignLeft | Qt::AlignVCenter, linha);
-      y += altura;
+    const std::vector<QRect> areas = AreasDoCartao(painel);
+    const QFont fonte = p->font();
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      p->setFont(FonteQueCabe(fonte, linhas[i], areas[i].width()));
+      p->drawText(areas[i], Qt::AlignLeft | Qt::AlignVCenter, linhas[i]);
     }
     p->restore();
   }
@@ -88,6 +88,27 @@ private:
 };
 
 }  // namespace
+
+std::vector<QRect> AreasDoCartao(const QRect& painel) {
+  const QRect corpo = painel.adjusted(kMargem, kMargem, -kMargem, -kMargem);
+  const int altura = (corpo.height() - 8) / 8;
+  const int esquerda = corpo.left() + kFaixa + 6;
+  const QRect figura(corpo.right() - kFigura - 4, corpo.top() + 4, kFigura, kFigura);
+  std::vector<QRect> areas;
+  for (int i = 0, y = corpo.top() + 4; i < 8; ++i, y += altura) {
+    // Beside the picture a line stops before it; below it, a line (the key
+    // above all) takes the card's whole width.
+    const int direita = y < figura.bottom() ? figura.left() - 6 : corpo.right() - 4;
+    areas.emplace_back(esquerda, y, direita - esquerda, altura);
+  }
+  return areas;
+}
+
+QFont FonteQueCabe(const QFont& fonte, const QString& texto, int largura) {
+  QFont f = fonte;
+  while (QFontMetrics(f).horizontalAdvance(texto) > largura && f.pointSizeF() > 6) f.setPointSizeF(f.pointSizeF() - 0.5);
+  return f;
+}
 
 TFiguraManifesto FiguraManifesto(const std::string& tipo, const std::string& status, const std::string& protocolo) {
   TFiguraManifesto figura = TFiguraManifesto::Nenhuma;
@@ -104,7 +125,7 @@ TCartaoManifesto CartaoManifesto(const db::TDataSet& lista, int linha) {
   TCartaoManifesto c;
   c.Numero = "NF: " + v("NUMERONF").AsString() + " - SR: " + v("SERIENF").AsString();
   c.Data = "DE: " + DataHora(v("DATA_EMISSAO"));
-  c.Valor = "R$ " + rtl::FormatFloat("#,##0.000", v("VALOR").AsFloat());
+  c.Valor = "R$ " + rtl::FormatFloat("###,###,##0.00", v("VALOR").AsFloat());
   c.Chave = v("CHAVE").AsString();
   c.Protocolo = "PM: " + v("PROTOCOLONF").AsString();
   c.DataManifesto = "DM: " + DataHora(v("DATA_MANIFESTO"));

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include <QFont>
 #include <QListView>
+#include <QRect>
 
 namespace db {
 class TDataSet;
@@ -29,6 +32,11 @@ struct TCartaoManifesto {
   bool Importada = false;  // green stripe; orange while not among the purchases
 };
 TCartaoManifesto CartaoManifesto(const db::TDataSet& lista, int linha);
+
+// Where a card of `painel` draws its eight lines, and the font a line is
+// drawn in: the view's own, smaller only where the line would not fit whole.
+std::vector<QRect> AreasDoCartao(const QRect& painel);
+QFont FonteQueCabe(const QFont& fonte, const QString& texto, int largura);
 
 class TCartoesManifesto : public QListView {
   Q_OBJECT

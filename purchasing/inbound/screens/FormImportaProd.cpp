@@ -108,6 +108,12 @@ TFormImportaProd::TFormImportaProd(core::Tdm& dm, TImportacaoNFe& importacao, QW
   lado->addStretch();
   corpo->addLayout(lado);
   tela->addLayout(corpo, 1);
+  lblTanques = new QLabel(this);
+  lblTanques->setObjectName(QStringLiteral("lblTanques"));
+  lblTanques->setWordWrap(true);
+  lblTanques->setStyleSheet(QStringLiteral("color: #a00000;"));
+  lblTanques->hide();
+  tela->addWidget(lblTanques);
   auto* rodape = new QHBoxLayout();
   btnCancelarAssociacao = Botao(this, "cxButton2", "Cancelar Associação", rodape);
   btnVerCadastro = Botao(this, "AdvGlowButton1", "Ver Cadastro", rodape);
@@ -241,6 +247,9 @@ void TFormImportaProd::Mostrar() {
     editPrecoSugerido->setValue(p.valor_venda);
     chkConfirmaPreco->setChecked(p.flag_altera == "S");
   }
+  const std::string aviso = btnTanque->isVisibleTo(this) ? passo_->AvisoTanquesSemBico() : std::string();
+  lblTanques->setText(QString::fromStdString(aviso));
+  lblTanques->setVisible(!aviso.empty());
   mostrando_ = false;
 }
 

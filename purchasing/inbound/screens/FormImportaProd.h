@@ -33,6 +33,8 @@ public:
   ~TFormImportaProd() override;
 
   QLabel* LabelTitulo;
+  // Why a fuel gets no tank proposed (its tanks have no nozzle); hidden otherwise.
+  QLabel* lblTanques;
   QTableWidget* gridItens;
   QPushButton *btnCadastrar, *btnAssociar, *btnZerarCusto, *btnTanque, *btnFazerCalculo, *btnCancelarAssociacao, *btnVerCadastro,
       *btnCalcularFator, *btnVoltar, *btnNext;

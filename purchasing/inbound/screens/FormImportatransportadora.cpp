@@ -67,6 +67,12 @@ TFormImportatransportadora::TFormImportatransportadora(core::Tdm& dm, TImportaca
   chkcontas->setObjectName(QStringLiteral("chkcontas"));
   financeiro->addRow(QString(), chkcontas);
   corpo->addLayout(financeiro);
+  lblEstoque = new QLabel(QStringLiteral("A importação não dá entrada das mercadorias no estoque: depois de finalizá-la, "
+                                         "lance as quantidades em Estoque → Digitação de Estoque."),
+                          this);
+  lblEstoque->setObjectName(QStringLiteral("lblEstoque"));
+  lblEstoque->setWordWrap(true);
+  corpo->addWidget(lblEstoque);
   auto* rodape = new QHBoxLayout();
   cxButton1 = Botao(this, "cxButton1", "Associar Pedido", rodape);
   AdvGlowButton1 = Botao(this, "AdvGlowButton1", "(+) NF-e Garantia", rodape);
@@ -136,6 +142,15 @@ void TFormImportatransportadora::FormShow() {
 void TFormImportatransportadora::chkcontasClick() {
   if (!chkcontas->isChecked()) {
     despesa_.reset();
+    return;
+  }
+  // Without an expense registered the dialog could offer nothing to choose:
+  // the import goes on without the entry and the user learns where to register one.
+  if (dm_.Conexao.ExecScalar("SELECT COUNT(*) FROM DESPESAS").AsInteger() == 0) {
+    chkcontas->setChecked(false);
+    core::TExec::ShowMess("Nenhuma despesa está cadastrada para lançar esta nota: cadastre-a em Cadastros → Grupo "
+                          "Despesas. A importação pode ser finalizada sem o lançamento na despesa.",
+                          "Aviso", {"OK"}, core::MessAviso);
     return;
   }
   despesa_ = EscolherDespesa ? EscolherDespesa(this) : std::nullopt;

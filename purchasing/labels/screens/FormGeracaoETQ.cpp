@@ -86,11 +86,14 @@ TFormGeracaoETQ::TFormGeracaoETQ(core::Tdm& dm, QWidget* parent)
   portas.push_back("lp:");
   cbxPorta = Escolha(this, "cbxPorta", portas, true);
   cbxPorta->setMinimumContentsLength(8);  // a port's name ("LPT1", "/dev/usb/lp0") whole in the box
-  cbxModelo = Escolha(this, "cbxModelo", devices::NomesModelo());
-  cbxDPI = Escolha(this, "cbxDPI", devices::NomesDPI());
-  cbxBackFeed = Escolha(this, "cbxBackFeed", devices::NomesBackFeed());
-  cbxPaginaCodigo = Escolha(this, "cbxPaginaCodigo", devices::NomesPaginaCodigo());
-  cbxOrigem = Escolha(this, "cbxOrigem", devices::NomesOrigem());
+  // The choices read as the printer's settings do; they are stored by position
+  // (devices::NomesModelo() and the others name the same positions).
+  cbxModelo = Escolha(this, "cbxModelo", {"Nenhum", "PPLA", "PPLB", "ZPL II", "EPL2", "EscLabel"});
+  cbxDPI = Escolha(this, "cbxDPI", {"203 dpi", "300 dpi", "600 dpi"});
+  cbxBackFeed = Escolha(this, "cbxBackFeed", {"Padrão da impressora", "Ligado", "Desligado"});
+  cbxPaginaCodigo = Escolha(this, "cbxPaginaCodigo",
+                            {"Padrão da impressora", "437", "850", "852", "860", "1250", "1252"});
+  cbxOrigem = Escolha(this, "cbxOrigem", {"Padrão da impressora", "Topo", "Base"});
   edtTemperatura = Campo(this, "edtTemperatura");
   edtMargem = Campo(this, "edtMargem");
   edtVelocidade = Campo(this, "edtVelocidade");

@@ -48,7 +48,7 @@ protected:
   }
   long long Contar(const std::string& sql) { return Conn().ExecScalar(sql).AsInteger(); }
   // Prints the list in `layout` on a ZPL II printer writing to a print file; its bytes.
-  std::string Imprimir(int layout, const char* modelo = "etqZPLII", const char* copias = "1") {
+  std::string Imprimir(int layout, const char* modelo = "ZPL II", const char* copias = "1") {
     const std::string arquivo = TempFolder() + "/etiquetas.prn";
     std::filesystem::remove(arquivo);
     tela->cbxPorta->setCurrentText(QString::fromStdString(arquivo));
@@ -124,34 +124,55 @@ TEST_F(EtiquetasTest, EachLayoutMakesItsPrintRuns) {
   tela->AdvGlowButton3Click();
   EXPECT_EQ(mensagens.Texts().back(), "Favor Escolha o Modelo da Impressão!");
 
-  const std::string grande = Imprimir(0, "etqZPLII", "2");
+  const std::string grande = Imprimir(0, "ZPL II", "2");
   EXPECT_EQ(Contagem(grande, "^XZ"), 6);
   EXPECT_EQ(Contagem(grande, "^PQ2"), 6);
   EXPECT_NE(grande.find("^FDCX^FS"), std::string::npos) << "the unit of the juice";
   EXPECT_NE(grande.find("^FD3,50^FS"), std::string::npos);
+  // The juice has no bar code: of the six labels, five carry one.
+  EXPECT_EQ(Contagem(grande, "^BE"), 5);
+  for (std::size_t p = grande.find("^BE"); p != std::string::npos; p = grande.find("^BE", p + 1))
+    EXPECT_NE(grande.compare(grande.find("^FD", p), 6, "^FD^FS"), 0) << "a bar code without digits";
   EXPECT_EQ(Contagem(Imprimir(2), "^XZ"), 2) << "six labels, three across";
   Conn().ExecSQL("DELETE FROM ETIQUETAS WHERE ID_PRODUTO = 6");
   const std::string cinco = Imprimir(3);
   EXPECT_EQ(Contagem(cinco, "^XZ"), 2) << "five labels: the second run with two";
   EXPECT_EQ(Contagem(cinco, "^FDR$ "), 5);
   EXPECT_EQ(Imprimir(1), "") << "the small layout has nothing for ZPL II";
-  const std::string pplb = Imprimir(1, "etqPplb", "x");
+  const std::string pplb = Imprimir(1, "PPLB", "x");
   EXPECT_EQ(Contagem(pplb, "\r\nP1\r\n"), 5) << "a copy count that is no number prints once";
   EXPECT_NE(pplb.find("A168,24,0,2,2,2,R,\"AGUA 500ML\""), std::string::npos) << pplb;
   mensagens.Script({0});
-  EXPECT_EQ(Imprimir(0, "etqZPLII", "x"), "");
+  EXPECT_EQ(Imprimir(0, "ZPL II", "x"), "");
   EXPECT_EQ(mensagens.Texts().back(), "'x' não é um valor inteiro válido");
   mensagens.Script({0});
   tela->cbxPorta->setCurrentText("/etc/passwd");
   tela->cxComboBox1->setCurrentIndex(0);
   tela->eCopias->setText("1");
   tela->AdvGlowButton3Click();
-  EXPECT_EQ(mensagens.Texts().back(), "Porta da impressora de etiquetas inválida: /etc/passwd");
+  EXPECT_EQ(mensagens.Texts().back(),
+            std::string("Porta da impressora de etiquetas inválida: /etc/passwd. ") + devices::kPortasAceitas);
 }
 
 TEST_F(EtiquetasTest, TheSettingsArePerStationWithTheirDefaults) {
   EXPECT_EQ(tela->cbxPorta->currentText(), "LPT1");
-  EXPECT_EQ(tela->cbxModelo->currentText(), "etqNenhum");
+  EXPECT_EQ(tela->cbxModelo->currentText(), "Nenhum");
+  // Readable names, none of the internal ones ("etqZPLII", "dpi203", "bfNone", ...).
+  const struct {
+    QComboBox* lista;
+    QStringList itens;
+  } listas[] = {
+      {tela->cbxModelo, {"Nenhum", "PPLA", "PPLB", "ZPL II", "EPL2", "EscLabel"}},
+      {tela->cbxDPI, {"203 dpi", "300 dpi", "600 dpi"}},
+      {tela->cbxBackFeed, {"Padrão da impressora", "Ligado", "Desligado"}},
+      {tela->cbxPaginaCodigo, {"Padrão da impressora", "437", "850", "852", "860", "1250", "1252"}},
+      {tela->cbxOrigem, {"Padrão da impressora", "Topo", "Base"}},
+  };
+  for (const auto& l : listas) {
+    QStringList itens;
+    for (int i = 0; i < l.lista->count(); ++i) itens << l.lista->itemText(i);
+    EXPECT_EQ(itens, l.itens) << l.lista->objectName().toStdString();
+  }
   EXPECT_EQ(tela->edtTemperatura->text(), "10");
   EXPECT_EQ(tela->edtMargem->text(), "1");
   EXPECT_EQ(tela->edtVelocidade->text(), "-1");
@@ -159,7 +180,7 @@ TEST_F(EtiquetasTest, TheSettingsArePerStationWithTheirDefaults) {
   EXPECT_EQ(tela->cbxDPI->currentIndex(), 0);
   tela->btnGerarClick();
   tela->edtTemperatura->setText("15");
-  Imprimir(0, "etqEpl2");
+  Imprimir(0, "EPL2");
   const core::TParametros params(Dm().ArquivoParams());
   EXPECT_EQ(params.Texto(core::parametros::TEMPERATURAETQ), "15");
   EXPECT_EQ(params.Inteiro(core::parametros::MODELOETQ), 4);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/screens/base/GridDados.h"
 #include "core/tests/DataModuleFixture.h"
@@ -178,6 +179,37 @@ TEST_F(InventarioTest, TheNextCodeReplacesTheLastAndTheGridShowsMoneyAndStocks) 
   EXPECT_EQ(celula("Qtd. Atual"), "9");
   EXPECT_EQ(celula("Saldo"), "-1");
   EXPECT_EQ(celula("Total Custo"), "-1,50");
+}
+
+// The grid heads its columns in words, for the shop and the warehouse, when
+// it opens, after a count and after a filter: never with a field's name.
+TEST_F(InventarioTest, TheGridHeadsItsColumnsInWords) {
+  const auto titulos = [](TFormDigitaInventario& tela) {
+    std::vector<std::string> t;
+    const QAbstractItemModel& m = *tela.GridProdutos->model();
+    const QHeaderView& cabecalho = *tela.GridProdutos->horizontalHeader();
+    for (int v = 0; v < cabecalho.count(); ++v) {  // in the order the user sees them
+      const int c = cabecalho.logicalIndex(v);
+      if (!tela.GridProdutos->isColumnHidden(c)) t.push_back(m.headerData(c, Qt::Horizontal).toString().toStdString());
+    }
+    return t;
+  };
+  const struct {
+    int id;
+    const char* campo;
+  } casos[] = {{24, "estoque"}, {25, "qtd_deposito"}};
+  for (const auto& caso : casos) {
+    Inventario(caso.id, caso.campo);
+    auto tela = Digitar(caso.id);
+    const std::vector<std::string> esperados = {"Cód.",       "Descrição", "Vlr. Custo",  "Vlr. Venda", "Estoque Ant.",
+                                                "Qtd. Atual", "Saldo",     "Total Custo", "Total Venda"};
+    EXPECT_EQ(titulos(*tela), esperados) << caso.campo << ": on opening";
+    Contar(*tela, "1", 2);
+    EXPECT_EQ(titulos(*tela), esperados) << caso.campo << ": after a count";
+    QTest::keyClicks(tela->eDITprODUTO, "AG");
+    EXPECT_EQ(tela->Contagem.INVENTARIO_ITEM.RecordCount(), 1);
+    EXPECT_EQ(titulos(*tela), esperados) << caso.campo << ": after a filter";
+  }
 }
 
 // Every column is whole in the grid's width: the description takes what the

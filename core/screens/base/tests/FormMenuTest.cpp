@@ -551,6 +551,29 @@ TEST_F(FormMenuTest, PaymentProviderLabelShowsWhatTheSetUpGives) {
   EXPECT_EQ(menu->LabelBoleto->text(), "Boleto: Produção Connected");
 }
 
+// The company record is the database's: what another terminal saves reaches
+// the open menu at the timer's next tick (header, payment provider), with no
+// new login.
+TEST_F(FormMenuTest, ACompanyChangedOnAnotherTerminalReachesTheOpenMenu) {
+  int conexoes = 0;
+  servicos_.ConectaGerencianet = [&] {
+    ++conexoes;
+    return std::optional<std::string>("Boleto: Produção Connected");
+  };
+  Modulo().Contribuinte.Open();
+  Modulo().ConferirEmpresa();  // the reading of the start
+  auto menu = NovoMenu("ADMIN", "admin");
+  ASSERT_EQ(conexoes, 1);
+  menu->TimerEmpresaTimer();
+  EXPECT_EQ(conexoes, 1) << "nothing changed";
+
+  OpenSecondConnection()->ExecSQL("UPDATE CONTRIBUINTE SET NOMEFANTASIA = 'POSTO DO OUTRO TERMINAL'");
+  menu->TimerEmpresaTimer();
+  EXPECT_EQ(menu->LabelEmpresa->text(), "POSTO DO OUTRO TERMINAL");
+  EXPECT_EQ(Modulo().Contribuinte.FieldByName("NOMEFANTASIA").AsString(), "POSTO DO OUTRO TERMINAL");
+  EXPECT_EQ(conexoes, 2) << "the provider set up again with the company's credentials";
+}
+
 // ---------------------------------------------------------------- scale export
 
 TEST(ExportacaoBalancaLinha, FieldsAreFixedButNeverCut) {
