@@ -166,15 +166,9 @@ TEnvioNota TEnvioNFe::GravarProtocolo(int vHandle, const std::string& numero, bo
   nfe::NotaFiscal& nota = dmNFE_.FiscNFe1.NotasFiscais().Items(0);
   db::TConnection& conexao = dmNFE_.Dm().Conexao;
   try {
-    db::TTransaction transacao(conexao);
-    conexao.ExecSQL(
-        "UPDATE TNOTA SET CCHAVENFE = :CHAVE, CPROTOCOLO = :PROT, XML_RETORNO = :XML, NUMERONF = :NUM, "
-        "FLAG_RETORNO = 'P', FLAG_ENVIAR = NULL, MSG_RETORNO = :MSG, CSTAT = :CSTAT, XML_ENVIADO = NULL "
-        "WHERE HANDLE = :H",
-        {{"CHAVE", nota.NumID()}, {"PROT", nota.NFe().ProcNFe.nProt}, {"XML", nota.XMLOriginal()},
-         {"NUM", NumeroOuNulo(numero)}, {"MSG", nota.Msg()}, {"CSTAT", nota.cStat()}, {"H", vHandle}});
-    if (vBaixarEstoque && !nota.Denegada()) MoverEstoqueDaNota(conexao, vHandle, true);
-    transacao.Commit();
+    GravarProtocoloDaNota(conexao, vHandle,
+                          {nota.NumID(), nota.NFe().ProcNFe.nProt, nota.cStat(), nota.Msg(), nota.XMLOriginal()},
+                          vBaixarEstoque);
   } catch (const std::exception& e) {
     const std::string msg = "NF-e " + numero + (nota.Denegada() ? " denegada" : " autorizada") +
                             " pela SEFAZ, mas o protocolo não foi gravado: " + e.what() +
@@ -189,6 +183,26 @@ TEnvioNota TEnvioNFe::GravarProtocolo(int vHandle, const std::string& numero, bo
     return {TResultadoEnvio::Pendente, msg};
   }
   return {nota.Denegada() ? TResultadoEnvio::Denegada : TResultadoEnvio::Autorizada, nota.Msg()};
+}
+
+void GravarProtocoloDaNota(db::TConnection& conexao, int vHandle, const TProtocoloNota& protocolo,
+                           bool vMoverEstoque) {
+  const bool xmlAutorizado = !protocolo.XmlAutorizado.empty();
+  const bool cancelada = !protocolo.ProtocoloCancelamento.empty();
+  db::TTransaction transacao(conexao);
+  conexao.ExecSQL(
+      "UPDATE TNOTA SET CCHAVENFE = :CHAVE, CPROTOCOLO = :PROT, CSTAT = :CSTAT, MSG_RETORNO = :MSG, "
+      "FLAG_ENVIAR = NULL, FLAG_RETORNO = :FLAG WHERE HANDLE = :H",
+      {{"CHAVE", protocolo.Chave}, {"PROT", protocolo.Protocolo}, {"CSTAT", protocolo.cStat},
+       {"MSG", protocolo.Mensagem}, {"FLAG", xmlAutorizado ? "P" : "E"}, {"H", vHandle}});
+  if (xmlAutorizado)
+    conexao.ExecSQL("UPDATE TNOTA SET XML_RETORNO = :XML, XML_ENVIADO = NULL WHERE HANDLE = :H",
+                    {{"XML", protocolo.XmlAutorizado}, {"H", vHandle}});
+  if (cancelada)
+    conexao.ExecSQL("UPDATE TNOTA SET CPROTCANCELAMENTO = :P, XML_CANCELAMENTO = :X WHERE HANDLE = :H",
+                    {{"P", protocolo.ProtocoloCancelamento}, {"X", protocolo.XmlCancelamento}, {"H", vHandle}});
+  if (vMoverEstoque && !nfe::TFiscNFe::CstatDenegada(protocolo.cStat)) MoverEstoqueDaNota(conexao, vHandle, !cancelada);
+  transacao.Commit();
 }
 
 // The note's mark makes each move happen once per change of state: lowered

@@ -34,7 +34,7 @@ struct TEnvioNota {
   TResultadoEnvio Resultado;
   std::string Mensagem;
   // A failure after the outcome was stored (a cancellation's stock given
-  // back, a recovered protocol's stock); the outcome stays.
+  // back); the outcome stays.
   std::string ErroPosterior;
 };
 
@@ -42,6 +42,26 @@ struct TEnvioNota {
 // change of state (TNOTA.ESTOQUE_BAIXADO); false when nothing moved, as for
 // a note made from an order, whose stock the order moves.
 bool MoverEstoqueDaNota(db::TConnection& conexao, int vHandle, bool baixar);
+
+// The authority's protocol of a note (authorisation or denial), as its row
+// keeps it.
+struct TProtocoloNota {
+  std::string Chave;
+  std::string Protocolo;
+  int cStat = 0;
+  std::string Mensagem;
+  // The processed note. Empty when the XML at hand is not the authorised
+  // one: the row is left "E" for its import and keeps the XML it sent.
+  std::string XmlAutorizado;
+  // A cancellation the authority registered for the note, when one came.
+  std::string ProtocoloCancelamento, XmlCancelamento;
+};
+
+// Stores the protocol and the stock move it calls for (vMoverEstoque:
+// authorised lowers, cancelled gives back, denied moves nothing) as one
+// unit: a failure (or a kill) between them leaves neither and raises.
+void GravarProtocoloDaNota(db::TConnection& conexao, int vHandle, const TProtocoloNota& protocolo,
+                           bool vMoverEstoque);
 
 class TEnvioNFe {
 public:

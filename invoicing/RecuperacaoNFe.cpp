@@ -118,31 +118,17 @@ TEnvioNota TRecuperacaoNFe::Recuperar(int vHandle, bool vMoverEstoque) {
     if (!xmlOk)
       msg += "\r\nProtocolo recuperado, mas o XML da nota não é o autorizado (" + erroXml +
              "): importe o XML autorizado da nota.";
-    {
-      db::TTransaction transacao(conexao);
-      conexao.ExecSQL(
-          "UPDATE TNOTA SET CCHAVENFE = :C, CPROTOCOLO = :P, CSTAT = :S, MSG_RETORNO = :M, FLAG_ENVIAR = NULL, "
-          "FLAG_RETORNO = :F WHERE HANDLE = :H",
-          {{"C", chave}, {"P", prot.nProt}, {"S", prot.cStat}, {"M", msg}, {"F", xmlOk ? "P" : "E"}, {"H", vHandle}});
-      if (xmlOk)
-        conexao.ExecSQL("UPDATE TNOTA SET XML_RETORNO = :X, XML_ENVIADO = NULL WHERE HANDLE = :H",
-                        {{"X", notas.Items(0).XMLOriginal()}, {"H", vHandle}});
-      if (cancelada)
-        conexao.ExecSQL("UPDATE TNOTA SET CPROTCANCELAMENTO = :P, XML_CANCELAMENTO = :X WHERE HANDLE = :H",
-                        {{"P", canc->nProt}, {"X", xmlCancelamento}, {"H", vHandle}});
-      transacao.Commit();
+    try {
+      GravarProtocoloDaNota(conexao, vHandle,
+                            {chave, prot.nProt, prot.cStat, msg, xmlOk ? notas.Items(0).XMLOriginal() : std::string(),
+                             cancelada ? canc->nProt : std::string(), cancelada ? xmlCancelamento : std::string()},
+                            vMoverEstoque);
+    } catch (const std::exception& e) {
+      throw nfe::EFiscDFeException("Protocolo " + prot.nProt + " recuperado da SEFAZ, mas não foi gravado: " +
+                                   e.what() + ". Recupere a nota novamente.");
     }
     TEnvioNota r{xmlOk ? TResultadoEnvio::Autorizada : TResultadoEnvio::Erro, msg};
     if (nfe::TFiscNFe::CstatDenegada(prot.cStat)) r.Resultado = TResultadoEnvio::Denegada;
-    if (vMoverEstoque && !nfe::TFiscNFe::CstatDenegada(prot.cStat)) {
-      try {
-        // Authorised lowers the stock once; cancelled gives back what was lowered.
-        if (!cancelada) MoverEstoqueDaNota(conexao, vHandle, true);
-        else MoverEstoqueDaNota(conexao, vHandle, false);
-      } catch (const std::exception& e) {
-        r.ErroPosterior = std::string("Protocolo recuperado, mas o estoque não foi atualizado: ") + e.what();
-      }
-    }
     return r;
   } catch (const std::exception& e) {
     if (conexao.InTransaction()) conexao.Rollback();

@@ -31,8 +31,9 @@ public:
   // Queries the note and stores what the authority knows of it: the
   // protocol with the authorised XML ("P"), the cancellation protocol and
   // its event, or, without a protocol, the answer with the note left
-  // pending. vMoverEstoque: stock handling of outbound notes on. A failure
-  // stores "E" with its message and changes no protocol.
+  // pending. vMoverEstoque: stock handling of outbound notes on; the stock
+  // moves in the transaction that stores the protocol. A failure stores "E"
+  // with its message and changes neither protocol nor stock.
   TEnvioNota Recuperar(int vHandle, bool vMoverEstoque);
 
   // An XML file's note taken as the note's authorised XML: only when it is

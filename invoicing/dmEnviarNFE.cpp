@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "core/dm.h"
 #include "invoicing/LinhaDados.h"
@@ -84,6 +85,9 @@ struct TContexto {
   db::TConnection& conexao;
   std::string ufEmpresa{}, ufCliente{};
   std::string listaCupons{};  // "(12,15,)." once coupons were referenced
+  // The agreements of the fuels whose single-phase ICMS was charged before
+  // (CST 61), each once, in the order of the items.
+  std::vector<std::string> normasMonoRet{};
   Currency qBCMono{}, qBCMonoReten{}, qBCMonoRet{}, vFCPUFDest{}, vICMSUFDest{};
 };
 
@@ -351,9 +355,16 @@ void GerarCombustivel(TContexto& c, const TLinha& it, const TLinha& prod, int cs
   }
   comb.ICMSCons = TICMSCons{};
   if (CSTMonofasico(cst)) {
-    const rtl::Variant mono =
-        c.conexao.ExecScalar("SELECT COD FROM COD_ANP_MONO WHERE COD = :COD", {{"COD", codANP}});
-    if (!mono.IsNull()) GerarBiodiesel(mono.AsString(), comb, prod.T("UF_ANP"));
+    db::TQuery mono(c.conexao, "sqlAnpMono");
+    AbrirQuery(mono, "SELECT COD, NORMA FROM COD_ANP_MONO WHERE COD = :COD", {{"COD", codANP}});
+    if (!mono.IsEmpty()) {
+      const TLinha m(mono);
+      GerarBiodiesel(m.T("COD"), comb, prod.T("UF_ANP"));
+      const std::string norma = m.Aparado("NORMA");
+      auto& normas = c.normasMonoRet;
+      if (cst == 61 && !norma.empty() && std::find(normas.begin(), normas.end(), norma) == normas.end())
+        normas.push_back(norma);
+    }
   }
 }
 
@@ -729,8 +740,12 @@ void GerarInformacoes(TContexto& c, const std::string& textoTributos) {
   if (!n.Aparado("CINFADCPL").empty()) cpl += n.T("CINFADCPL") + ", \r\r";
   if (!n.Nulo("NTVICMSDESO"))
     cpl += "Inf. Contribuinte: Valor do ICMS Desonerado R$ " + Valor(n.C("NTVICMSDESO")) + ". \r";
-  if (!n.Nulo("NTVICMSMONORET"))
-    cpl += "ICMS Monofásico sobre combustíveis cobrado anteriormente conforme Convênio ICMS 199/2022. \r";
+  if (!n.Nulo("NTVICMSMONORET")) {
+    // Each fuel's own agreement (gasoline and diesel are under different ones).
+    std::string normas;
+    for (const std::string& norma : c.normasMonoRet) normas += (normas.empty() ? " conforme " : "; ") + norma;
+    cpl += "ICMS Monofásico sobre combustíveis cobrado anteriormente" + normas + ". \r";
+  }
   if (Positivo(n.C("NRETBCIRRF")) && Positivo(n.C("NRETVIRRF")))
     cpl += "IR Retido Fronte conf. IN 1234/2012: R$ " + Valor(n.C("NRETVIRRF")) + ". \r";
   cpl += textoTributos + "\r\r";

@@ -175,6 +175,36 @@ TEST_F(AcoesNFeTest, RecuperacaoGuardaOAutorizadoEMoveOEstoqueUmaVez) {
   EXPECT_EQ(sefaz_->NotasRecebidas(), 1);
 }
 
+// The recovered protocol and its stock move are one unit: a failure between
+// them stores neither, and the next recovery stores both, the stock once.
+TEST_F(AcoesNFeTest, FalhaNaBaixaDoEstoqueNaoGravaOProtocoloRecuperadoSemABaixa) {
+  sefaz_->ConsultasEmProcessamento = 100;
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Pendente);
+  sefaz_->ConsultasEmProcessamento = 0;
+  TRecuperacaoNFe rec(NFE());
+  RecusarInsercao("PRODUTOS", "1 = 1", "UPDATE");
+  const TEnvioNota r = rec.Recuperar(1, true);
+  ASSERT_EQ(r.Resultado, TResultadoEnvio::Erro) << r.Mensagem;
+  EXPECT_NE(r.Mensagem.find("recuperado da SEFAZ, mas não foi gravado"), std::string::npos) << r.Mensagem;
+  EXPECT_EQ(Coluna("MSG_RETORNO"), r.Mensagem);
+  EXPECT_EQ(Coluna("CPROTOCOLO"), "<null>");
+  EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "<null>");
+  EXPECT_NE(Coluna("XML_ENVIADO"), "<null>");
+  EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+
+  RetirarRecusa("PRODUTOS", "UPDATE");
+  for (int vez = 1; vez <= 2; ++vez) {
+    const TEnvioNota depois = rec.Recuperar(1, true);
+    ASSERT_EQ(depois.Resultado, TResultadoEnvio::Autorizada) << vez << ": " << depois.Mensagem;
+    EXPECT_TRUE(depois.ErroPosterior.empty()) << depois.ErroPosterior;
+    EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+    EXPECT_EQ(Coluna("CPROTOCOLO").size(), 15u);
+    EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "S");
+    EXPECT_DOUBLE_EQ(Estoque(), 96.0) << "recovered " << vez << " times, lowered once";
+  }
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 1);
+}
+
 TEST_F(AcoesNFeTest, RecuperacaoSemProtocoloDeixaPendenteEOfflineEhErro) {
   sefaz_->ResultadoDaNota(1, 539);
   ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);

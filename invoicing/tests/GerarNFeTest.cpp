@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "core/TabelasOficiais.h"
 #include "invoicing/tests/NotaFixture.h"
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/FiscDFeException.h"
@@ -261,6 +262,49 @@ TEST_F(GerarNFeTest, CombustivelComANP) {
   EXPECT_EQ(diesel.origComb.Items(0).pOrig, Cur(100));
   EXPECT_EQ(diesel.origComb.Items(0).cUFOrig, 35);
   EXPECT_EQ(n.Total.ICMSTot.qBCMono, Cur(2));
+}
+
+// The note names the agreement of each single-phase fuel it carries (the
+// shipped table's own), each once: gasoline and diesel are under different
+// ones; a row without its agreement names none.
+TEST_F(GerarNFeTest, ConvenioDoMonofasicoDeCadaCombustivel) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found (TRUMO_SCHEMAS)";
+  Conn().ExecSQL("DELETE FROM COD_ANP_MONO");
+  for (const core::TMonofasicoOficial& m : core::TabelasOficiais().AnpMono.Codigos)
+    if (std::string(m.Codigo) == "320102001" || std::string(m.Codigo) == "820101012")
+      Inserir("COD_ANP_MONO", {{"COD", m.Codigo}, {"PRODUTO", m.Descricao}, {"ICMS", m.Icms}, {"NORMA", m.Norma}});
+  const std::string gasolina = "Convênio ICMS 15/2023, alterado pelo Convênio ICMS 112/2025";
+  const std::string diesel = "Convênio ICMS 199/2022, alterado pelo Convênio ICMS 113/2025";
+  const std::string texto = "ICMS Monofásico sobre combustíveis cobrado anteriormente";
+  const auto item = [&](int h, Produto produto, const char* ncm) {
+    Item(h, 1, {{"FK_PRODUTO", produto}, {"NCODNCM", ncm}, {"CCFOP", "5656"}, {"CUNIDADECOMERCIAL", "L"},
+                {"CUNIDADETRIBUTAVEL", "L"}, {"CICMS_CST", "61"}, {"NICMS_VBC", 0.0}, {"NICMS_PICMS", 0.0},
+                {"NICMS_VLRICMS", 0.0}, {"NICMSMONORET_ALIQ", 1.57}, {"NICMSMONORET_VALOR", 1.57}});
+  };
+  Nota(1, kConsumidorSP, {{"NTVICMSMONORET", 4.71}});
+  item(1, kGasolina, "27101259");
+  item(2, kDieselS10, "27101921");
+  item(3, kDieselS10, "27101921");
+  Totais(1, 3);
+  struct Caso {
+    const char* nome;
+    const char* sql;
+    std::string frase;
+  };
+  for (const Caso& c :
+       {Caso{"gasolina e diesel", "", texto + " conforme " + gasolina + "; " + diesel + ". \r"},
+        Caso{"só gasolina", "DELETE FROM TNOTAITEM WHERE FK_PRODUTO = 20", texto + " conforme " + gasolina + ". \r"},
+        Caso{"sem a norma", "UPDATE COD_ANP_MONO SET NORMA = NULL", texto + ". \r"}}) {
+    if (*c.sql) Conn().ExecSQL(c.sql);
+    nfe::TNFe& n = Gerar();
+    EXPECT_TRUE(Contem(n.InfAdic.infCpl, c.frase)) << c.nome << ": " << n.InfAdic.infCpl;
+    EXPECT_EQ(n.InfAdic.infCpl.find("199/2022"), n.InfAdic.infCpl.rfind("199/2022")) << c.nome;
+    std::string alertas, erros;
+    const std::string xml = XmlAssinado(n, alertas);
+    EXPECT_EQ(alertas, "") << c.nome;
+    EXPECT_TRUE(nfe::TValidadorSchema(testing_support::NfeSchemasDir().string()).Validar(xml, "nfe_v4.00.xsd", erros))
+        << c.nome << ": " << erros;
+  }
 }
 
 TEST_F(GerarNFeTest, CobrancaEPagamentos) {
