@@ -54,7 +54,7 @@ struct TProtocoloNota {
   // one: the row is left "E" for its import and keeps the XML it sent.
   std::string XmlAutorizado;
   // A cancellation the authority registered for the note, when one came.
-  std::string ProtocoloCancelamento, XmlCancelamento;
+  std::string ProtocoloCancelamento{}, XmlCancelamento{};
 };
 
 // Stores the protocol and the stock move it calls for (vMoverEstoque:
