@@ -38,6 +38,7 @@
 
 #include "app/MenuScreens.h"
 #include "app/ModulosDoPrograma.h"
+#include "app/tests/ProgramaDeTeste.h"
 #include "finance/provider/GerenciaNet.h"
 #include "cashier/screens/FormRelCaixaPedidos.h"
 #include "core/EmbeddedSetup.h"
@@ -125,20 +126,7 @@ protected:
   // --init-embedded, then the program's start: the profile chosen on its
   // panel, the modules in their start-up order, the administrator's login.
   void Instalar() {
-    const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(db::DefaultSchemaFolder(), kSenhaAdmin);
-    ASSERT_TRUE(setup.AdministratorCreated);
-    testing_ui::ModalAnswerer perfil;
-    perfil.On<core::TFormAlias>([](core::TFormAlias& tela) {
-      for (QPushButton* painel : tela.Paineis)
-        if (painel->text().toStdString() == core::EmbeddedSetup::kEmpresa) painel->click();
-      return tela.result();
-    });
-    dm_ = std::make_unique<core::Tdm>();
-    core::dm = dm_.get();
-    dm_->SetProvedorBoleto(&provedorBoleto_);
-    dm_->DataModuleCreate();
-    ASSERT_TRUE(dm_->FConfirma);
-    ASSERT_FALSE(dm_->TerminationRequested());
+    ASSERT_NO_FATAL_FAILURE(app_test::IniciarInstalacao(dm_, provedorBoleto_, kSenhaAdmin));
     modulos_ = std::make_unique<app::TModulosDoPrograma>(*dm_, provedorBoleto_, nullptr);
     livro_ = modulos_->Livro.get();
     cadastros_ = modulos_->Cadastros.get();
@@ -147,19 +135,7 @@ protected:
     despesas_ = modulos_->Despesas.get();
     telas_ = MenuServices(*dm_).Telas;
 
-    core::TFormLogin login(*dm_);
-    login.Esperar = [](std::chrono::milliseconds) {};
-    login.show();
-    login.edtUsuario->setText(core::EmbeddedSetup::kAdministrador);
-    login.edtSenha->setText(kSenhaAdmin);
-    login.btnEntrarClick();
-    ASSERT_EQ(login.result(), QDialog::Accepted) << Mensagens();
-    // What the menu takes from the login.
-    dm_->FIDUsuario = static_cast<int>(login.sqlUsuario.FieldByName("ID").AsInteger());
-    dm_->FNomeUsuario = login.sqlUsuario.FieldByName("NOMEUSUARIO").AsString();
-    dm_->FEmpresa = login.vIDEmpresa;
-    dm_->xPerfil = static_cast<int>(login.sqlUsuario.FieldByName("ID_PERFIL").AsInteger());
-    ASSERT_GT(dm_->FIDUsuario, 0);
+    ASSERT_NO_FATAL_FAILURE(app_test::EntrarComoAdministrador(*dm_, kSenhaAdmin, [this] { return Mensagens(); }));
   }
 
   // The screen of a menu action, shown.

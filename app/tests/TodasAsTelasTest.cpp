@@ -38,6 +38,7 @@
 
 #include "app/MenuScreens.h"
 #include "app/ModulosDoPrograma.h"
+#include "app/tests/ProgramaDeTeste.h"
 #include "core/AcaoMenu.h"
 #include "core/EmbeddedSetup.h"
 #include "core/InstallationSettings.h"
@@ -105,36 +106,12 @@ protected:
   // --init-embedded, the profile chosen, the modules in their start-up order
   // and the administrator's login, as the program runs them.
   void Instalar() {
-    const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(db::DefaultSchemaFolder(), kSenhaAdmin);
-    ASSERT_TRUE(setup.AdministratorCreated);
-    {
-      testing_ui::ModalAnswerer perfil;
-      perfil.On<core::TFormAlias>([](core::TFormAlias& tela) {
-        for (QPushButton* painel : tela.Paineis)
-          if (painel->text().toStdString() == core::EmbeddedSetup::kEmpresa) painel->click();
-        return tela.result();
-      });
-      dm_ = std::make_unique<core::Tdm>();
-      core::dm = dm_.get();
-      dm_->SetProvedorBoleto(&provedorBoleto_);
-      dm_->DataModuleCreate();
-      ASSERT_TRUE(dm_->FConfirma);
-    }
+    ASSERT_NO_FATAL_FAILURE(app_test::IniciarInstalacao(dm_, provedorBoleto_, kSenhaAdmin));
     modulos_ = std::make_unique<app::TModulosDoPrograma>(*dm_, provedorBoleto_, nullptr);
     telas_ = MenuServices(*dm_).Telas;
 
     testing_ui::MessageRecorder mensagens;
-    core::TFormLogin login(*dm_);
-    login.Esperar = [](std::chrono::milliseconds) {};
-    login.show();
-    login.edtUsuario->setText(core::EmbeddedSetup::kAdministrador);
-    login.edtSenha->setText(kSenhaAdmin);
-    login.btnEntrarClick();
-    ASSERT_EQ(login.result(), QDialog::Accepted);
-    dm_->FIDUsuario = static_cast<int>(login.sqlUsuario.FieldByName("ID").AsInteger());
-    dm_->FNomeUsuario = login.sqlUsuario.FieldByName("NOMEUSUARIO").AsString();
-    dm_->FEmpresa = login.vIDEmpresa;
-    dm_->xPerfil = static_cast<int>(login.sqlUsuario.FieldByName("ID_PERFIL").AsInteger());
+    ASSERT_NO_FATAL_FAILURE(app_test::EntrarComoAdministrador(*dm_, kSenhaAdmin, [] { return std::string(); }));
     // A fuel station: the station's own screens and fields are shown.
     dm_->Conexao.ExecSQL("UPDATE CONTRIBUINTE SET RAMO = 2");
   }
