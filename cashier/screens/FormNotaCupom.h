@@ -35,7 +35,7 @@ public:
   QWidget* PanelManual;
   QLineEdit *EditCOO, *EditECF, *EditModelo, *EditChave;
   QPushButton *btnAdicionar, *btnImportar, *btnExportar, *btnFechar;
-  core::TGridDados* GridCupons;
+  core::TGridDados* GridCupons = nullptr;
 
   void FormShow() override;
   void cxCheckBox1Click();

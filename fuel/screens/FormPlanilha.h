@@ -57,9 +57,9 @@ public:
   cashier::TGradeEdicao* gBicos;
   cashier::TGradeEdicao* gTanques;
   cashier::TGradeEdicao* gCaixa;
-  core::TGridDados* gProdutos;
-  core::TGridDados* gVales;
-  core::TGridDados* gContas;
+  core::TGridDados* gProdutos = nullptr;
+  core::TGridDados* gVales = nullptr;
+  core::TGridDados* gContas = nullptr;
   QLineEdit* EditPesquisar;
   QLabel* LabelFrentistas;
   QPushButton *btnMais, *btnMenos, *btnCalcularTanques, *btnRefletirTanques, *btnSalvar, *btnFecharCaixa;

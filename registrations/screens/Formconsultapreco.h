@@ -38,9 +38,9 @@ public:
   bool FConfirma = false;
   bool vInativo = false;
 
-  QLineEdit* EditBarras;
-  QLineEdit* EditNome;
-  core::TGridDados* GridConsulta;
+  QLineEdit* EditBarras = nullptr;
+  QLineEdit* EditNome = nullptr;
+  core::TGridDados* GridConsulta = nullptr;
   QLabel* LabelTitulo;
   QToolButton* btnFechar;
 

@@ -189,8 +189,10 @@ rtl::Currency Percentual(rtl::Currency base, rtl::Currency aliquota);
 
 // The layout's CST of ICMS: the origin digit before the two-digit code.
 std::string CstIcms(const std::string& origem, const std::string& cst);
-// The two-digit tax code of a CST with its origin.
+// The two-digit tax code of a CST with its origin: a view into `cst`, which
+// must outlive it (a temporary is refused).
 std::string_view Tributacao(const std::string& cst);
+std::string_view Tributacao(std::string&&) = delete;
 // Codes under which a consumer sale carries no ICMS of its own.
 bool SemAliquota(std::string_view codigo);
 // Single-phase fuels: the tax was charged before, the sale has no base.

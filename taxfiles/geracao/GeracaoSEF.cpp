@@ -355,7 +355,8 @@ void TGeracaoSEF::BlocoE() {
     std::vector<Parcela> parcelas;
     for (; !n.Eof() && Texto(n, "COO") == coo && Texto(n, "SERIAL") == serial; n.Next()) {
       if (cancelada || n.FieldByName("TOTAL").IsNull()) continue;
-      const std::string_view codigo = Tributacao(CstIcms(Texto(n, "ICMS_ORIG"), Texto(n, "ICMS_CST")));
+      const std::string cst = CstIcms(Texto(n, "ICMS_ORIG"), Texto(n, "ICMS_CST"));
+      const std::string_view codigo = Tributacao(cst);
       const Currency aliquota =
           SemAliquota(codigo) ? Currency() : Currency::FromDouble(rtl::RoundTo(Numero(n, "ALIQ"), 2));
       const Currency valor = Dinheiro(n, "TOTAL");
@@ -410,7 +411,8 @@ void TGeracaoSEF::ReducoesZ() {
     Abrir(v, v.SQL());
     std::vector<Parcela> parcelas;
     for (v.First(); !v.Eof(); v.Next()) {
-      const std::string_view codigo = Tributacao(CstIcms(Texto(v, "ICMS_ORIG"), Texto(v, "ICMS_CST")));
+      const std::string cst = CstIcms(Texto(v, "ICMS_ORIG"), Texto(v, "ICMS_CST"));
+      const std::string_view codigo = Tributacao(cst);
       const Currency aliquota =
           SemAliquota(codigo) ? Currency() : Currency::FromDouble(rtl::RoundTo(Numero(v, "ALIQ"), 2));
       auto& p = ParcelaDe(parcelas, Aparado(v, "CODIGOCFOP"), aliquota);

@@ -58,7 +58,7 @@ public:
   QToolButton* btnPesquisa;
   db::TQuery SQLPesquisa;
   ui::TDataSetModel* dsGridPesquisa;
-  TGridDados* GridVales;
+  TGridDados* GridVales = nullptr;
   QFrame* pnlBaixoLista;
 
   // Edit page: the descendant's editors go on pnlCadastro (it sets the layout).

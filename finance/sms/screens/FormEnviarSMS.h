@@ -34,7 +34,7 @@ public:
   QPlainTextEdit* mmoMsg;
   QLabel *Label5, *PanelAguarde, *LabelTitulo;
   QLabel* LabelSemCelular;  // why customers found are not listed
-  QTableWidget* gDados;
+  QTableWidget* gDados = nullptr;
   QPushButton *BitBtn1, *btnImprimir, *BitBtn2, *BitBtn3, *BitBtn4;
 
   // The spreadsheet to import (a file dialog unless replaced); empty: none.

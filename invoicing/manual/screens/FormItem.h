@@ -50,7 +50,7 @@ public:
   // A new note was stored: the header screen closes too.
   bool NotaGravada = false;
 
-  core::TGridDados* GridItens;
+  core::TGridDados* GridItens = nullptr;
   QLabel *LabelTotal, *LabelTotalNota, *NomeProduto, *DescricaoCFOP;
   QGroupBox *GroupICMS, *GroupICMSST;
   QLabel* LabelCSOSN;
