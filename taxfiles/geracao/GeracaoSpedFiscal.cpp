@@ -676,58 +676,94 @@ void TGeracaoSpedFiscal::NotasSaida() {
   Instalamento(pendentes, true);
 }
 
+namespace {
+
+// One NFC-e's head, with the keys of its place in the file.
+struct CupomNfce {
+  rtl::Variant cancelado, numeroNfce;  // CANCELADO and NUMERONFCE as stored
+  double movimento = 0;                // DATA_MOVIMENTO
+  std::int64_t coo = 0;
+  std::string serial, cupom, serie, documento, chave;
+  rtl::TDateTime hora;
+  bool cancelada = false;  // its cancellation protocol is set
+  bool vista = false;      // its first tender is form 1
+};
+
+// The file's order of two NFC-e: ORDER BY C.CANCELADO, C.DATA_MOVIMENTO,
+// C.COO, C.NUMERONFCE, C.SERIAL, as the engine places the values.
+bool Antes(const CupomNfce& a, const CupomNfce& b, bool vaziosPrimeiro) {
+  if (const int c = ComparaNaOrdemDoBanco(a.cancelado, b.cancelado, vaziosPrimeiro); c != 0) return c < 0;
+  if (a.movimento != b.movimento) return a.movimento < b.movimento;
+  if (a.coo != b.coo) return a.coo < b.coo;
+  if (const int c = ComparaNaOrdemDoBanco(a.numeroNfce, b.numeroNfce, vaziosPrimeiro); c != 0) return c < 0;
+  return a.serial.compare(b.serial) < 0;
+}
+
+}  // namespace
+
 void TGeracaoSpedFiscal::CuponsNfce() {
-  // The coupons in the file's order, and apart, their items that were not
-  // cancelled, summed per coupon and tax group as they are read. Both are
-  // read forward once, the coupons counted first for the progress line.
-  db::TParams periodo;
-  periodo.Add("E");
-  periodo.Add("D1");
-  periodo.Add("D2");
-  Parametros(periodo);
-  const int cupons = static_cast<int>(
-      conexao_.StatementConnection()
-          .ExecScalar(std::string("SELECT COUNT(*) FROM CF_CUPOM C WHERE ") + kCuponsNfce, periodo)
-          .AsInteger());
-  if (cupons == 0) {
+  // The coupons with their first tender, read forward once in the engine's
+  // own order and put in the file's here (their number is then known for the
+  // progress line); apart, their items that were not cancelled, summed per
+  // coupon and tax group as they are read.
+  std::vector<CupomNfce> cupons;
+  {
+    db::TLeitor q(conexao_, "SqlNFCE");
+    Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, ") +
+                 "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO, (SELECT F.INDICE FROM CF_CUPOM_FPG F WHERE F.COO = "
+                 "C.COO AND F.SERIAL = C.SERIAL ORDER BY F.ITEM LIMIT 1) AS INDICE FROM CF_CUPOM C WHERE " +
+                 kCuponsNfce);
+    const int cCoo = q.FieldIndex("COO"), cSerial = q.FieldIndex("SERIAL"), cSerie = q.FieldIndex("SERIENFCE");
+    const int cNumero = q.FieldIndex("NUMERONFCE"), cChave = q.FieldIndex("CHAVENFCE");
+    const int cCancelamento = q.FieldIndex("PROTOCOLONFCECANCEL"), cMovimento = q.FieldIndex("DATA_MOVIMENTO");
+    const int cHora = q.FieldIndex("DATAHORA"), cIndice = q.FieldIndex("INDICE"), cCancelado = q.FieldIndex("CANCELADO");
+    while (q.Next()) {
+      CupomNfce& c = cupons.emplace_back();
+      c.cancelado = q.Value(cCancelado);
+      c.numeroNfce = q.Value(cNumero);
+      c.movimento = q.AsDateTime(cMovimento).Value();
+      c.coo = q.AsInteger(cCoo);
+      c.serial = q.AsString(cSerial);
+      c.cupom = q.AsString(cCoo);
+      c.serie = rtl::Trim(q.AsString(cSerie));
+      c.documento = rtl::Trim(q.AsString(cNumero));
+      c.chave = ChaveNfce(q.AsString(cChave));
+      c.cancelada = !rtl::Trim(q.AsString(cCancelamento)).empty();
+      if (!c.cancelada) {
+        c.hora = q.AsDateTime(cHora);
+        c.vista = rtl::Trim(q.AsString(cIndice)) == "1";
+      }
+    }
+  }
+  if (cupons.empty()) {
     Linha("Sem NFC-e...");
     return;
   }
+  const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
+  std::sort(cupons.begin(), cupons.end(),
+            [vaziosPrimeiro](const CupomNfce& a, const CupomNfce& b) { return Antes(a, b, vaziosPrimeiro); });
   Linha("Registrando NFC-e...");
   const TIcmsDosCupons somasDosCupons = IcmsDosCupons();
-  db::TLeitor q(conexao_, "SqlNFCE");
-  Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, ") +
-               "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO, (SELECT F.INDICE FROM CF_CUPOM_FPG F WHERE F.COO = "
-               "C.COO AND F.SERIAL = C.SERIAL ORDER BY F.ITEM LIMIT 1) AS INDICE FROM CF_CUPOM C WHERE " +
-               kCuponsNfce + " ORDER BY C.CANCELADO, C.DATA_MOVIMENTO, C.COO, C.NUMERONFCE, C.SERIAL");
-  const int cCoo = q.FieldIndex("COO"), cSerial = q.FieldIndex("SERIAL"), cSerie = q.FieldIndex("SERIENFCE");
-  const int cNumero = q.FieldIndex("NUMERONFCE"), cChave = q.FieldIndex("CHAVENFCE");
-  const int cCancelamento = q.FieldIndex("PROTOCOLONFCECANCEL"), cMovimento = q.FieldIndex("DATA_MOVIMENTO");
-  const int cHora = q.FieldIndex("DATAHORA"), cIndice = q.FieldIndex("INDICE");
+  const int total = static_cast<int>(cupons.size());
   int numero = 0, pendentes = 0;
-  while (q.Next()) {
-    Avanco("Inserindo NFCE (", ++numero, cupons);
-    const std::string coo = q.AsString(cCoo), serial = q.AsString(cSerial);
-    const std::string serie = rtl::Trim(q.AsString(cSerie)), documento = rtl::Trim(q.AsString(cNumero));
-    posicao_.Documento("C100", "NFC-e " + documento + " série " + serie + " (cupom " + coo + ")");
+  for (const CupomNfce& q : cupons) {
+    Avanco("Inserindo NFCE (", ++numero, total);
+    posicao_.Documento("C100", "NFC-e " + q.documento + " série " + q.serie + " (cupom " + q.cupom + ")");
     auto* c = sped_->Bloco_C.RegistroC100New();
     c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
     c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
     c->COD_MOD = "65";
-    c->CUPOM = coo;
-    c->SER = serie;
-    c->NUM_DOC = documento;
-    c->CHV_NFE = ChaveNfce(q.AsString(cChave));
-    const bool cancelado = !rtl::Trim(q.AsString(cCancelamento)).empty();
-    c->COD_SIT = cancelado ? TFiscCodSit::sdCancelado : TFiscCodSit::sdRegular;
-    if (!cancelado) {
-      c->DT_DOC = q.AsDateTime(cMovimento).DateOnly();
-      c->DT_E_S = q.AsDateTime(cHora).DateOnly();
-      c->IND_PGTO = rtl::Trim(q.AsString(cIndice)) == "1" ? TFiscIndPgto::tpVista : TFiscIndPgto::tpPrazo;
+    c->CUPOM = q.cupom;
+    c->SER = q.serie;
+    c->NUM_DOC = q.documento;
+    c->CHV_NFE = q.chave;
+    c->COD_SIT = q.cancelada ? TFiscCodSit::sdCancelado : TFiscCodSit::sdRegular;
+    if (!q.cancelada) {
+      c->DT_DOC = rtl::TDateTime(q.movimento).DateOnly();
+      c->DT_E_S = q.hora.DateOnly();
+      c->IND_PGTO = q.vista ? TFiscIndPgto::tpVista : TFiscIndPgto::tpPrazo;
       c->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
-    }
-    if (!cancelado) {
-      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.AsInteger(cCoo), serial);
+      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.coo, q.serial);
       Documento doc;
       for (const auto& g : cupom.icms.Grupos())
         doc.resumos.push_back({g.cst, g.cfop, g.aliquota, g.operacao, g.base, g.Icms(), {}, {}, {}});
