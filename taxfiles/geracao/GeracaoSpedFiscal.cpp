@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -467,6 +468,29 @@ void TGeracaoSpedFiscal::Resumos(const Documento& documento, bool entrada) {
   }
 }
 
+void TGeracaoSpedFiscal::ResumosNfce(TRegistroC100& c, const TIcmsCupom& icms) {
+  // As Resumos files a document's: one C190 per group, with its ICMS and no
+  // substitution tax nor IPI; the coupon's base and ICMS their sums.
+  posicao_.Registro("C190");
+  for (const auto& g : icms.Grupos()) {
+    const Currency imposto = g.Icms();
+    ConfereNaoNegativos({{"VL_OPR", g.operacao.ToDouble()}, {"VL_BC_ICMS", g.base.ToDouble()},
+                         {"VL_ICMS", imposto.ToDouble()}});
+    auto* r = sped_->Bloco_C.RegistroC190New();
+    r->CST_ICMS = g.cst;
+    r->CFOP = g.cfop;
+    r->ALIQ_ICMS = g.aliquota;
+    r->VL_OPR = g.operacao;
+    r->VL_BC_ICMS = g.base;
+    r->VL_ICMS = imposto;
+    // No FCP is stored with the documents.
+    sped_->Bloco_C.RegistroC191New();
+    debitos_ += imposto;
+    c.VL_BC_ICMS += g.base;
+    c.VL_ICMS += imposto;
+  }
+}
+
 void TGeracaoSpedFiscal::GerarFiscalBlocoC() {
   Linha("Iniciando Bloco C...");
   sped_->Bloco_C.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
@@ -739,24 +763,32 @@ void TGeracaoSpedFiscal::CuponsNfce() {
     Linha("Sem NFC-e...");
     return;
   }
+  // The heads stay where they were read; their places are sorted.
   const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
-  std::sort(cupons.begin(), cupons.end(),
-            [vaziosPrimeiro](const CupomNfce& a, const CupomNfce& b) { return Antes(a, b, vaziosPrimeiro); });
+  std::vector<std::uint32_t> ordem(cupons.size());
+  for (std::uint32_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+  std::sort(ordem.begin(), ordem.end(), [&cupons, vaziosPrimeiro](std::uint32_t a, std::uint32_t b) {
+    return Antes(cupons[a], cupons[b], vaziosPrimeiro);
+  });
   Linha("Registrando NFC-e...");
-  const TIcmsDosCupons somasDosCupons = IcmsDosCupons();
+  const TIcmsDosCupons somasDosCupons = IcmsDosCupons(cupons.size());
   const int total = static_cast<int>(cupons.size());
   int numero = 0, pendentes = 0;
-  for (const CupomNfce& q : cupons) {
+  std::string documento;
+  for (const std::uint32_t i : ordem) {
+    CupomNfce& q = cupons[i];
     Avanco("Inserindo NFCE (", ++numero, total);
-    posicao_.Documento("C100", "NFC-e " + q.documento + " série " + q.serie + " (cupom " + q.cupom + ")");
+    documento.assign("NFC-e ").append(q.documento).append(" série ").append(q.serie).append(" (cupom ")
+        .append(q.cupom).append(")");
+    posicao_.Documento("C100", documento);
     auto* c = sped_->Bloco_C.RegistroC100New();
     c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
     c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
     c->COD_MOD = "65";
-    c->CUPOM = q.cupom;
-    c->SER = q.serie;
-    c->NUM_DOC = q.documento;
-    c->CHV_NFE = q.chave;
+    c->CUPOM = std::move(q.cupom);
+    c->SER = std::move(q.serie);
+    c->NUM_DOC = std::move(q.documento);
+    c->CHV_NFE = std::move(q.chave);
     c->COD_SIT = q.cancelada ? TFiscCodSit::sdCancelado : TFiscCodSit::sdRegular;
     if (!q.cancelada) {
       c->DT_DOC = rtl::TDateTime(q.movimento).DateOnly();
@@ -764,30 +796,25 @@ void TGeracaoSpedFiscal::CuponsNfce() {
       c->IND_PGTO = q.vista ? TFiscIndPgto::tpVista : TFiscIndPgto::tpPrazo;
       c->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
       const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.coo, q.serial);
-      Documento doc;
-      for (const auto& g : cupom.icms.Grupos())
-        doc.resumos.push_back({g.cst, g.cfop, g.aliquota, g.operacao, g.base, g.Icms(), {}, {}, {}});
       c->VL_DOC = cupom.total;
       c->VL_DESC = cupom.desconto;
       // The items' values are net of their discounts.
       c->VL_MERC = cupom.total + cupom.desconto;
-      c->VL_BC_ICMS = cupom.icms.Base();
-      c->VL_ICMS = cupom.icms.Icms();
-      Resumos(doc, false);
+      ResumosNfce(*c, cupom.icms);
     }
     Instalamento(pendentes, false);
   }
   Instalamento(pendentes, true);
 }
 
-TIcmsDosCupons TGeracaoSpedFiscal::IcmsDosCupons() const {
+TIcmsDosCupons TGeracaoSpedFiscal::IcmsDosCupons(std::size_t cupons) const {
   db::TLeitor itens(conexao_, "SqlNFCEItens");
   Abrir(itens, std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ") +
                    "ICMS_CST, P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, I.VALOR_LIQ AS "
                    "VALOR_LIQ, I.DESCONTO AS DESCONTO FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND "
                    "I.SERIAL = C.SERIAL LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE " +
                    kCuponsNfce + " AND COALESCE(I.CANCELADO, 'N') <> 'S'");
-  return TIcmsDosCupons(itens, conexao_.StatementConnection().Engine() == db::TEngine::SQLite);
+  return TIcmsDosCupons(itens, conexao_.StatementConnection().Engine() == db::TEngine::SQLite, cupons);
 }
 
 // ------------------------------------------------------------------ blocks B, D, E and H
