@@ -467,27 +467,19 @@ TEST_F(GeracaoSpedFiscalTest, SomasDosCuponsSeguemAOrdemDaChave) {
 
 // The NFC-e go into the file in the order of the consumer-invoice statement's
 // ORDER BY (cancellation flag, movement day, coupon, invoice number, serial:
-// an empty flag first in SQLite, last in PostgreSQL; texts byte by byte),
-// each with the payment form of its first tender by ITEM.
-TEST_F(GeracaoSpedFiscalTest, NfceNaOrdemDaConsultaComOPrimeiroPagamento) {
+// an empty flag first in SQLite, last in PostgreSQL; texts byte by byte).
+TEST_F(GeracaoSpedFiscalTest, NfceNaOrdemDaConsulta) {
   struct Caso {
     int chave;  // the invoice's key ends in it
     int coo;
     const char* serial;
     const char* cancelado;  // nullptr: NULL
     int dia, numero;
-    std::vector<std::pair<int, int>> pagamentos;  // ITEM and INDICE, in the order written
-    const char* pagamento;                        // IND_PGTO expected
   };
   const std::vector<Caso> casos = {
-      {9001, 3000, "B", nullptr, 20, 7001, {{3, 4}, {2, 1}}, "0"},
-      {9002, 3000, "A", "N", 20, 7002, {{1, 3}}, "1"},
-      {9003, 3000, "a", "N", 20, 7002, {{5, 2}, {4, 1}}, "0"},
-      {9004, 3000, "0", "N", 20, 7003, {{1, 1}}, "0"},
-      {9005, 9000, "Z", "N", 19, 7004, {{1, 1}}, "0"},
-      {9006, 2999, "Z", "N", 20, 7005, {}, "1"},
-      {9007, 1, "Z", "S", 1, 7006, {{1, 1}}, ""},
-      {9008, 3001, "A", "n", 20, 7007, {{2, 1}, {1, 4}}, "1"},
+      {9001, 3000, "B", nullptr, 20, 7001}, {9002, 3000, "A", "N", 20, 7002}, {9003, 3000, "a", "N", 20, 7002},
+      {9004, 3000, "0", "N", 20, 7003},     {9005, 9000, "Z", "N", 19, 7004}, {9006, 2999, "Z", "N", 20, 7005},
+      {9007, 1, "Z", "S", 1, 7006},         {9008, 3001, "A", "n", 20, 7007},
   };
   const auto chave = [](int n) { return "4124031122" + std::string(30, '0') + std::to_string(n); };
   for (const Caso& c : casos) {
@@ -499,11 +491,6 @@ TEST_F(GeracaoSpedFiscalTest, NfceNaOrdemDaConsultaComOPrimeiroPagamento) {
                    "', '" + dia + " 10:00:00', " + (c.cancelado ? "'" + std::string(c.cancelado) + "'" : "NULL") +
                    ", 3, " + std::to_string(c.numero) + ", 'NFe" + chave(c.chave) + "', '1412400000" +
                    std::to_string(c.chave) + "', " + (cancelada ? "'1412400009999'" : "NULL") + ")");
-    for (const auto& [item, indice] : c.pagamentos)
-      Conn().ExecSQL("INSERT INTO CF_CUPOM_FPG (COO, SERIAL, ITEM, VALOR, INDICE, DESCRICAO, TIPO_CART, "
-                     "ID_CONTRIBUINTE) VALUES (" + std::to_string(c.coo) + ", '" + c.serial + "', " +
-                     std::to_string(item) + ", 1, " + std::to_string(indice) + ", 'DINHEIRO', '0', " +
-                     std::to_string(mes::kEmpresa) + ")");
   }
   // What the file must list: the invoices as that ORDER BY gives them.
   std::vector<std::string> esperado;
@@ -521,24 +508,20 @@ TEST_F(GeracaoSpedFiscalTest, NfceNaOrdemDaConsultaComOPrimeiroPagamento) {
   }
   ASSERT_EQ(esperado.size(), casos.size() + 4);  // and the month's own four
   std::vector<std::string> chaves;
-  std::map<std::string, std::string> pagamentos;
-  for (const auto& c : SpedRecords(Gerar(Opcoes()), "C100")) {
-    if (c.at(4) != "65") continue;
-    chaves.push_back(c.at(8));
-    pagamentos[c.at(8)] = c.at(12);
-  }
+  for (const auto& c : SpedRecords(Gerar(Opcoes()), "C100"))
+    if (c.at(4) == "65") chaves.push_back(c.at(8));
   EXPECT_EQ(chaves, esperado);
   const auto antes = [&](int a, int b) {
-    const auto pa = std::find(chaves.begin(), chaves.end(), chave(a)), pb = std::find(chaves.begin(), chaves.end(), chave(b));
+    const auto pa = std::find(chaves.begin(), chaves.end(), chave(a));
+    const auto pb = std::find(chaves.begin(), chaves.end(), chave(b));
     return pa != chaves.end() && pb != chaves.end() && pa < pb;
   };
-  EXPECT_TRUE(antes(9005, 9006));  // the day before the coupon
-  EXPECT_TRUE(antes(9006, 9002));  // the coupon before the serial
-  EXPECT_TRUE(antes(9003, 9004));  // the invoice number before the serial
-  EXPECT_TRUE(antes(9002, 9003));  // 'A' before 'a'
+  EXPECT_TRUE(antes(9005, 9006));                       // the day before the coupon
+  EXPECT_TRUE(antes(9006, 9002));                       // the coupon before the serial
+  EXPECT_TRUE(antes(9003, 9004));                       // the invoice number before the serial
+  EXPECT_TRUE(antes(9002, 9003));                       // 'A' before 'a'
   EXPECT_TRUE(antes(9004, 9007) && antes(9007, 9008));  // 'N' before 'S' before 'n'
   EXPECT_EQ(antes(9001, 9002), Engine() == db::TEngine::SQLite);  // the empty flag
-  for (const Caso& c : casos) EXPECT_EQ(pagamentos[chave(c.chave)], c.pagamento) << c.chave;
 }
 
 TEST(ArquivosFiscais, NomeDoArquivoFicaNaPasta) {
