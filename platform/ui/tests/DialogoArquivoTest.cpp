@@ -208,7 +208,7 @@ private:
 // The list's line of a file or folder, the folder shown.
 QModelIndex Linha(QAbstractItemView& lista, const QString& nome) {
   QModelIndex achada;
-  QTest::qWaitFor([&] {
+  (void)QTest::qWaitFor([&] {
     for (int i = 0; i < lista.model()->rowCount(lista.rootIndex()); ++i) {
       const QModelIndex linha = lista.model()->index(i, 0, lista.rootIndex());
       if (linha.data().toString() == nome) achada = linha;
@@ -222,7 +222,7 @@ QModelIndex Linha(QAbstractItemView& lista, const QString& nome) {
 // is open.
 QLineEdit* Editor(QFileDialog& dialogo) {
   QLineEdit* aberto = nullptr;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         for (QLineEdit* editor : dialogo.findChildren<QLineEdit*>())
           if (editor->isVisible() && editor->parent() != &dialogo) aberto = editor;
@@ -308,8 +308,9 @@ TEST_F(DialogoArquivoTest, TheListNeitherRenamesNorDeletesTheProgramsFiles) {
       }
       for (const TCaso& caso : doPrograma) {
         SCOPED_TRACE(std::string(caso.Nome) + (modo == QFileDialog::List ? " (lista)" : " (detalhes)"));
-        if (arquivos->directory().absolutePath() != Q(caso.Pasta))
+        if (arquivos->directory().absolutePath() != Q(caso.Pasta)) {
           EXPECT_TRUE(testing_ui::MostrarPasta(*arquivos, Q(caso.Pasta)));
+        }
         const QModelIndex linha = Linha(*vista, QString::fromUtf8(caso.Nome));
         if (!linha.isValid()) {
           ADD_FAILURE() << "not listed";
@@ -337,7 +338,9 @@ TEST_F(DialogoArquivoTest, TheListNeitherRenamesNorDeletesTheProgramsFiles) {
 
     // Dropped onto a folder of the list (from the list itself or from a file
     // manager), the WAL is not moved there.
-    if (arquivos->directory().absolutePath() != Q(Dados())) EXPECT_TRUE(testing_ui::MostrarPasta(*arquivos, Q(Dados())));
+    if (arquivos->directory().absolutePath() != Q(Dados())) {
+      EXPECT_TRUE(testing_ui::MostrarPasta(*arquivos, Q(Dados())));
+    }
     const QModelIndex xml = Linha(*lista, QStringLiteral("XML"));
     QMimeData arrastado;
     arrastado.setUrls({QUrl::fromLocalFile(Q(Banco() + "-wal"))});
@@ -348,7 +351,9 @@ TEST_F(DialogoArquivoTest, TheListNeitherRenamesNorDeletesTheProgramsFiles) {
     EXPECT_FALSE(std::filesystem::exists(Dados() + "/XML/trumo.db-wal"));
 
     // Any other file: renamed and deleted as the user asks.
-    if (arquivos->directory().absolutePath() != Q(Dados())) EXPECT_TRUE(testing_ui::MostrarPasta(*arquivos, Q(Dados())));
+    if (arquivos->directory().absolutePath() != Q(Dados())) {
+      EXPECT_TRUE(testing_ui::MostrarPasta(*arquivos, Q(Dados())));
+    }
     QModelIndex outro = Linha(*lista, QStringLiteral("LEIAME"));
     EXPECT_TRUE(CliqueDireito(*lista, outro).Renomear);
     lista->setFocus();
