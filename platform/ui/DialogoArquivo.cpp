@@ -90,7 +90,7 @@ bool DoPrograma(const QString& caminho) {
   if (info.isSymLink()) return false;  // the link goes, what it names stays
   const QString dados = QFileInfo(QString::fromStdString(rtl::DataFolder())).canonicalFilePath();
   if (info.isDir()) return Contem(info.canonicalFilePath(), dados) || db::HoldsOpenDatabase(arquivo);
-  if (dados.isEmpty() || info.canonicalPath() != dados) return false;
+  if (dados.isEmpty() || QFileInfo(info.absolutePath()).canonicalFilePath() != dados) return false;
   const QString nome = info.fileName().toLower();
   for (const char* sufixo : {".db", "-wal", "-shm", "-journal", ".travas", ".ini"})
     if (nome.endsWith(QLatin1String(sufixo))) return true;
@@ -120,8 +120,14 @@ public:
     return f;
   }
 
+  // Nor is another file renamed to one of their names (a stray "-journal"
+  // beside a database would be taken for its own).
   bool setData(const QModelIndex& index, const QVariant& valor, int role) override {
-    if (role == Qt::EditRole && DaLinha(index)) return false;
+    if (role == Qt::EditRole && index.isValid()) {
+      if (DaLinha(index)) return false;
+      const QString pasta = QFileInfo(index.data(QFileSystemModel::FilePathRole).toString()).absolutePath();
+      if (DoPrograma(QDir(pasta).filePath(valor.toString()))) return false;
+    }
     return QIdentityProxyModel::setData(index, valor, role);
   }
 

@@ -350,6 +350,15 @@ TEST_F(DialogoArquivoTest, TheListNeitherRenamesNorDeletesTheProgramsFiles) {
     EXPECT_TRUE(std::filesystem::exists(Banco() + "-wal"));
     EXPECT_FALSE(std::filesystem::exists(Dados() + "/XML/trumo.db-wal"));
 
+    // Nor is another file renamed to one of their names.
+    {
+      const QModelIndex leiame = Linha(*lista, QStringLiteral("LEIAME"));
+      EXPECT_FALSE(lista->model()->setData(leiame, QStringLiteral("trumo.db-journal")));
+      EXPECT_FALSE(lista->model()->setData(leiame, QStringLiteral("params.ini")));
+      EXPECT_FALSE(std::filesystem::exists(Banco() + "-journal"));
+      EXPECT_FALSE(std::filesystem::exists(Dados() + "/params.ini"));
+    }
+
     // Any other file: renamed and deleted as the user asks.
     if (arquivos->directory().absolutePath() != Q(Dados())) {
       EXPECT_TRUE(testing_ui::MostrarPasta(*arquivos, Q(Dados())));
