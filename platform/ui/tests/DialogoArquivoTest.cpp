@@ -262,6 +262,10 @@ TMenu CliqueDireito(QAbstractItemView& lista, const QModelIndex& linha) {
   QContextMenuEvent pedido(QContextMenuEvent::Mouse, ponto, lista.viewport()->mapToGlobal(ponto));
   QApplication::sendEvent(lista.viewport(), &pedido);
   EXPECT_TRUE(QTest::qWaitFor([&] { return visto; })) << "no context menu";
+  // The dialog's keys work again once its window is back from the menu (the
+  // window system gives it back; the offscreen one is asked to).
+  lista.window()->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(lista.window()));
   return oferecido;
 }
 
