@@ -209,6 +209,36 @@ TEST_F(FormConfirmaPedidoTest, AnImpossibleDueDateIsAskedAgainAsTyped) {
                    rtl::TDateTime::EncodeDate(vencimento.year(), vencimento.month(), vencimento.day()).Value());
 }
 
+// The due date typed as the date editors take it, its digits without the
+// slashes, is that date: no message, asked once.
+TEST_F(FormConfirmaPedidoTest, ADueDateTypedAsItsDigitsIsTaken) {
+  testing_ui::MessageRecorder mensagens;
+  const QDate vencimento = QDate::currentDate().addDays(20);
+  int perguntas = 0;
+  testing_ui::ModalAnswerer caixas;
+  caixas.On<QInputDialog>([&](QInputDialog& caixa) {
+    if (++perguntas > 1) return static_cast<int>(QDialog::Rejected);
+    caixa.show();
+    auto* linha = caixa.findChild<QLineEdit*>();
+    linha->setFocus();
+    linha->selectAll();
+    QTest::keyClicks(linha, vencimento.toString("ddMMyyyy"));
+    caixa.hide();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  const long long id = NovoPedido(90);
+  auto tela = Abrir(id);
+  mensagens.Script({0});  // "A VISTA"
+  Pagar(*tela, "90,00", &sales::TFormConfirmaPedido::btnValeClick);
+  EXPECT_FALSE(mensagens.Saw("Data inválida: " + vencimento.toString("ddMMyyyy").toStdString()));
+  EXPECT_EQ(perguntas, 1);
+  ASSERT_TRUE(Pago(id));
+  const rtl::TDateTime devido =
+      Valor("SELECT DVENCIMENTO FROM TNOTADUPLICATA WHERE VALE = :V", {{"V", "PED." + std::to_string(id)}}).AsDateTime();
+  EXPECT_DOUBLE_EQ(std::floor(devido.Value()),
+                   rtl::TDateTime::EncodeDate(vencimento.year(), vencimento.month(), vencimento.day()).Value());
+}
+
 TEST_F(FormConfirmaPedidoTest, InstalmentsAddUpAndADateOutOfRangeIsRefused) {
   const auto dia = [](int d) { return rtl::TDateTime::EncodeDate(2027, 1, d); };
   const std::vector<sales::TParcela> tres = {{dia(10), Currency::FromDouble(33.33)},
