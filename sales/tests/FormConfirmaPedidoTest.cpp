@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <cmath>
 #include <deque>
@@ -476,6 +477,24 @@ TEST_F(FormConfirmaPedidoTest, WithNoBrandThePickerSaysWhereBrandsAreRegistered)
   seletor.Botoes.front()->click();
   EXPECT_EQ(seletor.result(), QDialog::Accepted);
   EXPECT_EQ(seletor.PRAZO, 30);
+}
+
+// The brand picker by the keyboard: Tab walks the brands and Enter picks
+// the one that has the focus, as on every button.
+TEST_F(FormConfirmaPedidoTest, EnterPicksTheBrandThatHasTheFocus) {
+  Conn().ExecSQL("DELETE FROM CF_BANDEIRA");
+  core::AtualizarDadosReferencia(Conn());
+  sales::TFormBandeira seletor(Dm());
+  ASSERT_GE(seletor.Botoes.size(), 2u);
+  seletor.show();
+  QApplication::setActiveWindow(&seletor);
+  seletor.Botoes.front()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), seletor.Botoes[1]);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(seletor.result(), QDialog::Accepted);
+  EXPECT_EQ(seletor.DESCRICAO, seletor.Botoes[1]->text().toStdString());
+  EXPECT_EQ(seletor.PRAZO, 1) << "a debit brand";
 }
 
 }  // namespace
