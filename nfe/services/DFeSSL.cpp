@@ -275,6 +275,7 @@ struct TDFeSSL::TCertificado {
   Chave chave;
   X509Ptr cert;
   std::string base64;  // DER of the certificate
+  std::string cnpj;    // the CNPJ it names, read once: every note checks it
 };
 
 TDFeSSL::TDFeSSL() = default;
@@ -337,6 +338,7 @@ void TDFeSSL::CarregarCertificado() {
   const int n = i2d_X509(cert, &der);
   c->base64 = Base64(std::string_view(reinterpret_cast<char*>(der), static_cast<std::size_t>(n)));
   OPENSSL_free(der);
+  c->cnpj = CNPJDoCertificado(cert);
   certificado_ = std::move(c);
 }
 
@@ -345,7 +347,7 @@ TDFeSSL::TCertificado& TDFeSSL::Certificado() {
   return *certificado_;
 }
 
-std::string TDFeSSL::CertCNPJ() { return CNPJDoCertificado(Certificado().cert.get()); }
+std::string TDFeSSL::CertCNPJ() { return Certificado().cnpj; }
 
 std::string TDFeSSL::CertRazaoSocial() {
   const std::string cn = NomeComum(Certificado().cert.get());
@@ -413,6 +415,11 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
 
 std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                              const std::string& infElement, TSignature& Valores, const std::string& IdAttr) {
+  return Assinar({}, ConteudoXML, docElement, infElement, Valores, IdAttr);
+}
+
+std::string TDFeSSL::Assinar(std::string_view Prefixo, const std::string& ConteudoXML, const std::string& docElement,
+                             const std::string& infElement, TSignature& Valores, const std::string& IdAttr) {
   std::string alterado;
   if (AntesDeAssinar) {
     alterado = ConteudoXML;
@@ -470,7 +477,8 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
 
   const auto montar = [&](const std::string& bloco) {
     std::string assinado;
-    assinado.reserve(xml.size() + bloco.size());
+    assinado.reserve(Prefixo.size() + xml.size() + bloco.size());
+    assinado += Prefixo;
     assinado.append(xml, 0, anterior);
     assinado += bloco;
     assinado.append(xml, fimAnterior, std::string::npos);
