@@ -173,7 +173,21 @@ void NotaFiscal::Assinar() {
   TConfiguracoesNFe& c = fiscNFe_.Configuracoes();
   TNFe& n = *nfe_;
   if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(n.Emit.CNPJCPF);
-  EscreverXML();
+  // The signer puts its block where the writer puts the one the note holds,
+  // right before the end of the NFe, so a text without indentation is
+  // written without it instead of with it to be replaced. Only the hook, which
+  // may look at the text, sees the block.
+  const bool semAssinaturaVelha = !c.Geral().IdentarXML && !ssl.AntesDeAssinar;
+  {
+    const TdfTagAssinatura tag = writer_.Opcoes.GerarTagAssinatura;
+    if (semAssinaturaVelha) writer_.Opcoes.GerarTagAssinatura = TdfTagAssinatura::taNunca;
+    struct TRestaurar {
+      TdfTagAssinatura& opcao;
+      TdfTagAssinatura valor;
+      ~TRestaurar() { opcao = valor; }
+    } restaurar{writer_.Opcoes.GerarTagAssinatura, tag};
+    EscreverXML();
+  }
   // The writer's text is signed where it stands, when taking it as the note's
   // text would only put the UTF-8 declaration in front: the signed text gets
   // the declaration in its one copy. Any other text, or one that the hook may
@@ -189,8 +203,10 @@ void NotaFiscal::Assinar() {
     assinado = noEscritor ? ssl.Assinar(kDeclaracaoUtf8, escrito, "NFe", "infNFe", n.Signature)
                           : ssl.Assinar(xmlOriginal_, "NFe", "infNFe", n.Signature);
   } catch (...) {
-    // A failed signature leaves the note holding what was written, as ever.
-    if (noEscritor) XMLOriginal(escrito);
+    // A failed signature leaves the note holding what was written, as ever,
+    // with the block it had.
+    if (semAssinaturaVelha) EscreverXML();
+    if (noEscritor || semAssinaturaVelha) XMLOriginal(escrito);
     throw;
   }
   xmlOriginal_ = ConverteXMLtoUTF8(std::move(assinado));
