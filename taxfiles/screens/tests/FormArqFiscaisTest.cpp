@@ -342,11 +342,12 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
   Tela().cbEscrituracaoSContrib->setCurrentIndex(1);
   Tela().acGerarContribuicoes->trigger();
 
-  // The month's checks (an account of nature "07", natures of revenue the
-  // products do not carry) are what the validator refuses: a warning.
+  // The month's checks (the accountant's phone, the fuel load's description
+  // with the delimiter, natures of revenue the products do not carry) are
+  // what the validator refuses: a warning.
   const std::string arquivo = Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_31032024.txt";
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 3 aviso(s) de verificação, que o validador pode recusar: " +
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 4 aviso(s) de verificação, que o validador pode recusar: " +
                                             arquivo,
                                         0),
             0u)
@@ -359,8 +360,9 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
   EXPECT_EQ(r0000.at(2), "1") << "rectifying";
   EXPECT_EQ(r0000.at(13), "2") << "trade";
   EXPECT_EQ(testing_support::SpedRecords(linhas, "0110").at(0).at(1), "1");
-  // Issued in the month: all but the fuel load issued in February.
-  EXPECT_EQ(testing_support::SpedRecords(linhas, "C100").size(), std::size_t(mes::kDocumentosC100 - 1));
+  // The month's documents: the own notes issued and the purchases come in in
+  // March (the fuel load issued on 29 February too).
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "C100").size(), std::size_t(mes::kDocumentosC100));
   bool achou = false;
   for (const auto& c170 : testing_support::SpedRecords(linhas, "C170")) {
     if (c170.at(25) != "200,00") continue;
