@@ -420,6 +420,14 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
 
 std::string TDFeSSL::Assinar(std::string_view Prefixo, const std::string& ConteudoXML, const std::string& docElement,
                              const std::string& infElement, TSignature& Valores, const std::string& IdAttr) {
+  std::string assinado;
+  Assinar(assinado, Prefixo, ConteudoXML, docElement, infElement, Valores, IdAttr);
+  return assinado;
+}
+
+void TDFeSSL::Assinar(std::string& Assinado, std::string_view Prefixo, const std::string& ConteudoXML,
+                      const std::string& docElement, const std::string& infElement, TSignature& Valores,
+                      const std::string& IdAttr) {
   std::string alterado;
   if (AntesDeAssinar) {
     alterado = ConteudoXML;
@@ -505,7 +513,17 @@ std::string TDFeSSL::Assinar(std::string_view Prefixo, const std::string& Conteu
   Valores.DigestValue = std::move(assinatura.DigestValue);
   Valores.SignatureValue = std::move(assinatura.SignatureValue);
   Valores.X509Certificate = std::move(assinatura.X509Certificate);
-  return montar(bloco);
+  if (&Assinado == &xml) {
+    Assinado = montar(bloco);
+    return;
+  }
+  // Into the destination's own room, which a text signed before leaves.
+  Assinado.clear();
+  Assinado.reserve(Prefixo.size() + xml.size() + bloco.size());
+  Assinado += Prefixo;
+  Assinado.append(xml, 0, anterior);
+  Assinado += bloco;
+  Assinado.append(xml, fimAnterior, std::string::npos);
 }
 
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,

@@ -196,12 +196,14 @@ void NotaFiscal::Assinar() {
   const bool noEscritor = !ssl.AntesDeAssinar && escrito.starts_with('<') && !escrito.starts_with("<?xml") &&
                           !DeclaraUtf8(escrito) && rtl::IsValidUtf8(escrito);
   if (!noEscritor) XMLOriginal(escrito);
-  std::string assinado;
   try {
     // The signer gives the values it wrote: the model takes them as they are
-    // in the signed text.
-    assinado = noEscritor ? ssl.Assinar(kDeclaracaoUtf8, escrito, "NFe", "infNFe", n.Signature)
-                          : ssl.Assinar(xmlOriginal_, "NFe", "infNFe", n.Signature);
+    // in the signed text. The signed text, in UTF-8 with its declaration,
+    // goes into the room of the one it replaces.
+    if (noEscritor)
+      ssl.Assinar(xmlOriginal_, kDeclaracaoUtf8, escrito, "NFe", "infNFe", n.Signature);
+    else
+      xmlOriginal_ = ConverteXMLtoUTF8(ssl.Assinar(xmlOriginal_, "NFe", "infNFe", n.Signature));
   } catch (...) {
     // A failed signature leaves the note holding what was written, as ever,
     // with the block it had.
@@ -209,7 +211,6 @@ void NotaFiscal::Assinar() {
     if (noEscritor || semAssinaturaVelha) XMLOriginal(escrito);
     throw;
   }
-  xmlOriginal_ = ConverteXMLtoUTF8(std::move(assinado));
   assinado_ = true;
 
   if (n.Ide.modelo == 65) {
