@@ -232,11 +232,30 @@ std::string NomeCompleto(xmlNodePtr n) {
   return nome;
 }
 
-std::string SignedInfoCanonico(const std::string& assinatura) {
-  const std::size_t inicio = assinatura.find("<SignedInfo>");
-  const std::size_t fim = assinatura.find("</SignedInfo>");
-  return std::string("<SignedInfo xmlns=\"") + kXmlDsig + "\">" +
-         assinatura.substr(inicio + 12, fim - inicio - 12) + "</SignedInfo>";
+// The content of SignedInfo as TSignature writes it without indentation:
+// C14N, RSA-SHA1, and the reference to `uri` with its transforms and digest.
+std::string ConteudoSignedInfo(std::string_view uri, std::string_view digest) {
+  std::string s;
+  s.reserve(640 + uri.size() + digest.size());
+  s.append("<CanonicalizationMethod Algorithm=\"").append(kC14N).append("\"></CanonicalizationMethod>");
+  s.append("<SignatureMethod Algorithm=\"").append(kXmlDsig).append("rsa-sha1\"></SignatureMethod>");
+  s.append("<Reference URI=\"").append(uri).append("\"><Transforms>");
+  s.append("<Transform Algorithm=\"").append(kXmlDsig).append("enveloped-signature\"></Transform>");
+  s.append("<Transform Algorithm=\"").append(kC14N).append("\"></Transform></Transforms>");
+  s.append("<DigestMethod Algorithm=\"").append(kXmlDsig).append("sha1\"></DigestMethod>");
+  s.append("<DigestValue>").append(digest).append("</DigestValue></Reference>");
+  return s;
+}
+
+// The Signature block around that content, as TSignature writes it.
+std::string BlocoAssinatura(std::string_view signedInfo, std::string_view valor, std::string_view certificado) {
+  std::string s;
+  s.reserve(160 + signedInfo.size() + valor.size() + certificado.size());
+  s.append("<Signature xmlns=\"").append(kXmlDsig).append("\"><SignedInfo>").append(signedInfo);
+  s.append("</SignedInfo><SignatureValue>").append(valor).append("</SignatureValue>");
+  s.append("<KeyInfo><X509Data><X509Certificate>").append(certificado);
+  s.append("</X509Certificate></X509Data></KeyInfo></Signature>");
+  return s;
 }
 
 // The canonical SignedInfo of the document's signature, read from the
@@ -492,27 +511,23 @@ void TDFeSSL::Assinar(std::string& Assinado, std::string_view Prefixo, const std
     assinado.append(xml, fimAnterior, std::string::npos);
     return assinado;
   };
-  // The block is written once, its SignatureValue left empty; the value,
-  // base64 with nothing to escape, goes into that element once signed.
-  TSignature assinatura;
-  assinatura.URI = "#" + id;
-  assinatura.DigestValue = Base64(digest);
-  assinatura.X509Certificate = certificado.base64;
-  assinatura.GerarXML();
-  std::string& bloco = assinatura.Gerador.ArquivoFormatoXML;
+  // The values are base64 and the reference: nothing in them to escape.
+  std::string uri = "#" + id;
+  std::string digestValue = Base64(digest);
+  const std::string conteudo = ConteudoSignedInfo(uri, digestValue);
   // SignedInfo takes in the namespaces and xml: attributes in scope where it
-  // lands; the text's strict form has none but its own, else it is read.
+  // lands; the text's strict form has none but its own, else it is read from
+  // the text holding the block with an empty value.
   const std::string signedInfo =
-      textoCanonico ? SignedInfoCanonico(bloco) : SignedInfoNoDocumento(montar(bloco), docElement);
-  constexpr std::string_view kAbreValor = "<SignatureValue>";
-  const std::size_t posValor = bloco.find("<SignatureValue></SignatureValue>");
-  if (posValor == std::string::npos) throw EFiscDFeException("Falha ao montar a assinatura.");
-  assinatura.SignatureValue = AssinarBytes(signedInfo);
-  bloco.insert(posValor + kAbreValor.size(), assinatura.SignatureValue);
-  Valores.URI = std::move(assinatura.URI);
-  Valores.DigestValue = std::move(assinatura.DigestValue);
-  Valores.SignatureValue = std::move(assinatura.SignatureValue);
-  Valores.X509Certificate = std::move(assinatura.X509Certificate);
+      textoCanonico
+          ? std::string("<SignedInfo xmlns=\"") + kXmlDsig + "\">" + conteudo + "</SignedInfo>"
+          : SignedInfoNoDocumento(montar(BlocoAssinatura(conteudo, {}, certificado.base64)), docElement);
+  std::string valor = AssinarBytes(signedInfo);
+  const std::string bloco = BlocoAssinatura(conteudo, valor, certificado.base64);
+  Valores.URI = std::move(uri);
+  Valores.DigestValue = std::move(digestValue);
+  Valores.SignatureValue = std::move(valor);
+  Valores.X509Certificate = certificado.base64;
   if (&Assinado == &xml) {
     Assinado = montar(bloco);
     return;

@@ -155,6 +155,9 @@ TEST_P(Assinatura, DeclaracaoPostaPeloAssinadorDaOMesmoTexto) {
   // Signed again into the text it signed: the same text.
   ssl.Assinar(destino, {}, destino, "NFe", "infNFe", noLugar);
   EXPECT_EQ(destino, esperado);
+  // The block the signer writes is the one the note's writer writes for the same values.
+  declarada.GerarXML();
+  EXPECT_NE(esperado.find(declarada.Gerador.ArquivoFormatoXML + "</NFe>"), std::string::npos) << esperado;
 }
 
 INSTANTIATE_TEST_SUITE_P(Caminhos, Assinatura,
