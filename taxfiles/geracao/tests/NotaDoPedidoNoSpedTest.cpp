@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/DadosReferencia.h"
 #include "invoicing/NFeDoPedido.h"
 #include "invoicing/tests/PedidoFixture.h"
@@ -113,6 +115,47 @@ TEST_F(NotaDoPedidoNoSpedTest, GasolinaMonofasicaNaNotaENoSped) {
   for (const auto& r : SpedRecords(linhas, "C190")) resumos.push_back({r.at(1), r.at(2), r.at(4), r.at(6)});
   EXPECT_EQ(resumos, (std::vector<std::vector<std::string>>{{"061", "1653", "5500,00", "0,00"},
                                                             {"061", "5656", "251,60", "0,00"}}));
+}
+
+// The same station under the Simples Nacional (CRT 1, CSOSN 102): the
+// lubricant, taxed at 18 % in its registration, goes out in the CSOSN group
+// without ICMS of its own, and the gasoline keeps its single-phase group.
+// The note's totals carry no ICMS, the authority's stand-in accepts it, and
+// the month's file shows it as the note does: no ICMS in its summaries and
+// nothing to pay in the assessment.
+TEST_F(NotaDoPedidoNoSpedTest, SimplesNacionalNaNotaENoSped) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  core::AtualizarDadosReferencia(Conn());
+  Empresa({{"REGIME", 1}});
+  Conn().ExecSQL("UPDATE PRODUTOS SET ICMS_ORIG = '0', ICMS_CST = '61', ICMS_ALIQ = 0, PIS_CST = '04', "
+                 "COFINS_CST = '04', EAN = 'SEM GTIN', UNIDADE = 'LT' WHERE ID = :ID",
+                 {{"ID", int(kGasolina)}});
+  Pedido(9, {{"DATA_PAG", rtl::TDateTime::EncodeDateTime(2024, 3, 15, 10, 0, 0)}});
+  Linha(9, 1, kGasolina, 40, 6.29, {{"TOTAL", 251.6}, {"UN", "LT"}});
+  Linha(9, 2, invoicing_test::kOleo, 2, 10, {{"TOTAL", 20.0}});
+  Forma(9, 1, "DINHEIRO", 271.6);
+  const int h = invoicing::TNFeDoPedido(NFE()).Gerar({9, "P"}, 5656);
+  const std::string xml = Autorizada(h);
+  for (const char* trecho :
+       {"<CRT>1</CRT>", "<ICMS61><orig>0</orig><CST>61</CST><qBCMonoRet>40.0000</qBCMonoRet>",
+        "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>", "<ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS>",
+        "<qBCMonoRet>40.00</qBCMonoRet><vICMSMonoRet>62.80</vICMSMonoRet>"})
+    EXPECT_NE(xml.find(trecho), std::string::npos) << trecho << "\n" << xml;
+
+  const auto linhas = Sped();
+  std::vector<std::vector<std::string>> resumos;
+  for (const auto& r : SpedRecords(linhas, "C190")) resumos.push_back({r.at(1), r.at(2), r.at(5), r.at(6)});
+  std::sort(resumos.begin(), resumos.end());
+  EXPECT_EQ(resumos, (std::vector<std::vector<std::string>>{{"000", "5656", "0,00", "0,00"},
+                                                            {"061", "5656", "0,00", "0,00"}}));
+  const auto c100 = SpedRecords(linhas, "C100");
+  ASSERT_EQ(c100.size(), 1u);
+  EXPECT_EQ(c100[0].at(21), "0,00") << "the document's ICMS";
+  const auto e110 = SpedRecords(linhas, "E110");
+  ASSERT_EQ(e110.size(), 1u);
+  EXPECT_EQ(e110[0].at(1), "0,00") << "debits";
+  EXPECT_EQ(e110[0].at(12), "0,00") << "to pay";
+  EXPECT_EQ(e110[0].at(13), "0,00") << "carried forward";
 }
 
 }  // namespace
