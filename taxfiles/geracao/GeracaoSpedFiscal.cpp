@@ -649,16 +649,6 @@ void TGeracaoSpedFiscal::NotasSaida() {
   }
   Linha("Registrando NF-e de Saida...");
   db::TQuery itens(conexao_, "SqlNFEAnalitico");
-  // A Simples Nacional company's note carries the ICMS of the operation only
-  // on the items of CSOSN 900 (its ICMS is paid with the Simples): the other
-  // items are filed as the note shows them, without base or ICMS.
-  const bool simples = rtl::Trim(empresa_["REGIME"]) == "1";
-  const auto semIcmsProprio = [&] {
-    if (!simples) return false;
-    const int cst = static_cast<int>(rtl::StrToIntDef(Aparado(itens, "CICMS_CST"), -1));
-    if (cst == 2 || cst == 15 || cst == 53 || cst == 61) return false;
-    return Aparado(itens, "CCSOSN") != "900";
-  };
   const int total = n.RecordCount();
   int numero = 0, pendentes = 0;
   for (n.First(); !n.Eof(); n.Next()) {
@@ -681,7 +671,7 @@ void TGeracaoSpedFiscal::NotasSaida() {
     Documento doc;
     for (itens.First(); !itens.Eof(); itens.Next()) {
       posicao_.Registro("C190 (item " + Aparado(itens, "NORDEMITEM") + ")");
-      const bool semIcms = semIcmsProprio();
+      const bool semIcms = SemIcmsProprioNoSimples(empresa_["REGIME"], itens);
       const Currency base = semIcms ? Currency() : Dinheiro(itens, "NICMS_VBC");
       const Currency icms = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
       const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = Dinheiro(itens, "NICMS_VICMSST");

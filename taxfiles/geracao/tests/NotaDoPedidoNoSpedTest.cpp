@@ -11,7 +11,9 @@
 #include "core/DadosReferencia.h"
 #include "invoicing/NFeDoPedido.h"
 #include "invoicing/tests/PedidoFixture.h"
+#include "taxfiles/geracao/GeracaoSEF.h"
 #include "taxfiles/geracao/GeracaoSpedFiscal.h"
+#include "taxfiles/sef/FiscSEF2.h"
 #include "tests/sped/SpedFileCheck.h"
 
 namespace {
@@ -121,8 +123,8 @@ TEST_F(NotaDoPedidoNoSpedTest, GasolinaMonofasicaNaNotaENoSped) {
 // lubricant, taxed at 18 % in its registration, goes out in the CSOSN group
 // without ICMS of its own, and the gasoline keeps its single-phase group.
 // The note's totals carry no ICMS, the authority's stand-in accepts it, and
-// the month's file shows it as the note does: no ICMS in its summaries and
-// nothing to pay in the assessment.
+// month's EFD ICMS/IPI and SEF II show it as the note does: no ICMS in their
+// summaries, shares and items, and nothing to pay in the assessment.
 TEST_F(NotaDoPedidoNoSpedTest, SimplesNacionalNaNotaENoSped) {
   if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
   core::AtualizarDadosReferencia(Conn());
@@ -156,6 +158,28 @@ TEST_F(NotaDoPedidoNoSpedTest, SimplesNacionalNaNotaENoSped) {
   EXPECT_EQ(e110[0].at(1), "0,00") << "debits";
   EXPECT_EQ(e110[0].at(12), "0,00") << "to pay";
   EXPECT_EQ(e110[0].at(13), "0,00") << "carried forward";
+
+  // The SEF II books it alike: the ICMS book's shares and the extract of the
+  // note and its items without ICMS.
+  taxfiles::screens::TOpcoesSEF o;
+  o.Empresa = 1;
+  o.DtIni = rtl::TDateTime::EncodeDate(2024, 3, 1);
+  o.DtFim = rtl::TDateTime::EncodeDate(2024, 3, 31);
+  o.Pasta = TempFolder();
+  o.BlocoE = true;
+  for (const auto conteudo : {o.Conteudo, taxfiles::sef::TSEFIIConteudArquivo::caExtratodocfiscais}) {
+    o.Conteudo = conteudo;
+    taxfiles::sef::TFiscSEF2 sef;
+    const auto sefII = testing_support::SpedFileLines(taxfiles::screens::TGeracaoSEF(Conn(), o).Gerar(sef));
+    for (const auto& r : SpedRecords(sefII, "E025"))
+      EXPECT_EQ((std::vector<std::string>{r.at(4), r.at(6)}), (std::vector<std::string>{"0,00", "0,00"})) << r.at(3);
+    for (const auto& r : SpedRecords(sefII, "C020"))
+      EXPECT_EQ((std::vector<std::string>{r.at(21), r.at(22)}), (std::vector<std::string>{"0,00", "0,00"}));
+    for (const auto& r : SpedRecords(sefII, "C300"))
+      EXPECT_EQ((std::vector<std::string>{r.at(12), r.at(14)}), (std::vector<std::string>{"0,00", "0,00"})) << r.at(2);
+    const bool extrato = conteudo == taxfiles::sef::TSEFIIConteudArquivo::caExtratodocfiscais;
+    EXPECT_FALSE(SpedRecords(sefII, extrato ? "C300" : "E025").empty());
+  }
 }
 
 }  // namespace
