@@ -222,6 +222,11 @@ bool SemIcmsProprioNoSimples(const std::string& regime, const db::TQuery& item) 
   return Aparado(item, "CCSOSN") != "900";
 }
 
+std::string RegimeDaNota(const db::TQuery& nota, const std::string& regimeEmpresa) {
+  const std::string regime = Aparado(nota, "NREGIMETRIBUTACAO");
+  return regime.empty() || regime == "0" ? rtl::Trim(regimeEmpresa) : regime;
+}
+
 void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor) {
   const std::string_view codigo = Tributacao(cst);
   const rtl::Currency taxa = SemAliquota(codigo) ? rtl::Currency() : rtl::Currency::FromDouble(rtl::RoundTo(aliquota, 2));

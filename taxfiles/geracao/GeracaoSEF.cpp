@@ -238,11 +238,12 @@ void TGeracaoSEF::BlocoC() {
     Abrir(itens, itens.SQL());
     // A Simples Nacional company's own note shows the ICMS of its items of
     // CSOSN 900 only: the document's base and ICMS are what its items carry.
-    const bool simples = Aparado(n, "CTIPONFE") == "1" && rtl::Trim(empresa_["REGIME"]) == "1";
+    const std::string regime = RegimeDaNota(n, empresa_["REGIME"]);
+    const bool simples = Aparado(n, "CTIPONFE") == "1" && regime == "1";
     Currency baseNota, icmsNota;
     for (itens.First(); !itens.Eof(); itens.Next()) {
       posicao_.Registro("C300 (item " + Aparado(itens, "NORDEMITEM") + ")");
-      const bool semIcms = simples && SemIcmsProprioNoSimples(empresa_["REGIME"], itens);
+      const bool semIcms = simples && SemIcmsProprioNoSimples(regime, itens);
       auto* i = c.RegistroC300New();
       i->NUM_ITEM = Inteiro(itens, "NORDEMITEM");
       i->COD_ITEM = Texto(itens, "FK_PRODUTO");
@@ -322,8 +323,9 @@ void TGeracaoSEF::BlocoE() {
     Abrir(itens, itens.SQL());
     std::vector<Parcela> parcelas;
     const bool saida = Aparado(n, "CTIPONFE") == "1";
+    const std::string regime = RegimeDaNota(n, empresa_["REGIME"]);
     for (itens.First(); !itens.Eof(); itens.Next()) {
-      const bool semIcms = saida && SemIcmsProprioNoSimples(empresa_["REGIME"], itens);
+      const bool semIcms = saida && SemIcmsProprioNoSimples(regime, itens);
       const Currency base = semIcms ? Currency() : Dinheiro(itens, "NICMS_VBC");
       const Currency icms = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
       const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = Dinheiro(itens, "NICMS_VICMSST");

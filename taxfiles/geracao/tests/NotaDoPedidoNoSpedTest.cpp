@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "core/DadosReferencia.h"
 #include "invoicing/NFeDoPedido.h"
@@ -15,6 +16,7 @@
 #include "taxfiles/geracao/GeracaoSpedFiscal.h"
 #include "taxfiles/sef/FiscSEF2.h"
 #include "tests/sped/SpedFileCheck.h"
+#include "tests/terminal/OutroTerminal.h"
 
 namespace {
 
@@ -180,6 +182,36 @@ TEST_F(NotaDoPedidoNoSpedTest, SimplesNacionalNaNotaENoSped) {
     const bool extrato = conteudo == taxfiles::sef::TSEFIIConteudArquivo::caExtratodocfiscais;
     EXPECT_FALSE(SpedRecords(sefII, extrato ? "C300" : "E025").empty());
   }
+}
+
+// The regime is the company record's: the change another terminal saves is
+// what this terminal's next note follows, without a new login, and the
+// month's file files each note under the regime it was issued with.
+TEST_F(NotaDoPedidoNoSpedTest, RegimeQueOutroTerminalGravaValeNaProximaNota) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found: set TRUMO_SCHEMAS";
+  Dm().ConferirEmpresa();  // the company as this terminal read it at its start
+  const auto nota = [this](long long pedido) {
+    Pedido(pedido, {{"DATA_PAG", rtl::TDateTime::EncodeDateTime(2024, 3, 15, 10, 0, 0)}});
+    Linha(pedido, 1, invoicing_test::kOleo, 2, 10, {{"TOTAL", 20.0}});
+    Forma(pedido, 1, "DINHEIRO", 20.0);
+    return Autorizada(invoicing::TNFeDoPedido(NFE()).Gerar({pedido, "P"}, 5102));
+  };
+  const std::string normal = nota(11);
+  EXPECT_NE(normal.find("<CRT>3</CRT>"), std::string::npos);
+  EXPECT_NE(normal.find("<ICMS00>"), std::string::npos);
+  const testing_support::TRespostaTerminal r =
+      testing_support::OutroTerminal(MainParams(), {"empresa", "REGIME", "1"}, TempFolder());
+  ASSERT_EQ(r.Codigo, 0) << r.Saida;
+  const std::string simples = nota(12);
+  EXPECT_NE(simples.find("<CRT>1</CRT>"), std::string::npos) << simples;
+  EXPECT_NE(simples.find("<ICMSSN102>"), std::string::npos) << simples;
+  EXPECT_NE(simples.find("<ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS>"), std::string::npos) << simples;
+
+  std::map<int, std::string> icms;  // NUM_DOC → VL_ICMS
+  for (const auto& c : SpedRecords(Sped(), "C100")) icms[std::stoi(c.at(7))] = c.at(21);
+  ASSERT_EQ(icms.size(), 2u);
+  EXPECT_EQ(icms.begin()->second, "3,60") << "the first note, under the normal regime";
+  EXPECT_EQ(icms.rbegin()->second, "0,00") << "the second, under the Simples Nacional";
 }
 
 }  // namespace
