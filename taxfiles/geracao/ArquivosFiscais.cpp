@@ -57,6 +57,20 @@ std::string IndicadorFrete(const std::string& modalidade) {
   return m.empty() ? "9" : m;
 }
 
+std::string NotaDoPeriodo(const std::string& de, const std::string& ate) {
+  const auto dias = [&](const char* coluna) {
+    return std::string("N.") + coluna + " >= :" + de + " AND N." + coluna + " < :" + ate;
+  };
+  return "((N.CTIPONFE = '2' AND ((" + dias("DDATAENTSAIDA") + ") OR (N.DDATAENTSAIDA IS NULL AND " +
+         dias("DDATAEMIT") + "))) OR (COALESCE(N.CTIPONFE, '') <> '2' AND " + dias("DDATAEMIT") + "))";
+}
+
+std::string CstContribuicao(const std::string& cst, bool entrada) {
+  long long n = 0;
+  if (!rtl::TryStrToInt(rtl::Trim(cst), n)) n = entrada ? 98 : 7;
+  return n >= 0 && n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
+
 void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim) {
   if (fim.DateOnly().Value() >= inicio.DateOnly().Value()) return;
   throw EGeracaoInterrompida("O período termina antes de começar: a data final (" + rtl::DateToStr(fim) +

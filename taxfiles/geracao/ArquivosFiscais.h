@@ -56,6 +56,19 @@ std::string SomenteNumeros(const std::string& texto);
 std::string IndicadorPagamento(long long forma);
 std::string IndicadorFrete(const std::string& modalidade);
 
+// The month a note belongs to, the same in every file: a purchase (CTIPONFE
+// 2) is filed when it came in, by its entry date (its issue date when none
+// is stored), as the ICMS book, the fuel book and the credits take it; the
+// company's own notes when they were issued. The condition names the note N
+// and compares days: `de` names the parameter of the first day, `ate` the
+// one of the day after the last (set them as days).
+std::string NotaDoPeriodo(const std::string& de, const std::string& ate);
+
+// The PIS or COFINS code (CST) of a note's item as both EFD files state it:
+// the stored code as two digits; without one (or not a number), "98" (other
+// entries) for a purchase and "07" (exempt) for a sale.
+std::string CstContribuicao(const std::string& cst, bool entrada);
+
 // The statement's company :E and period :D1 to :D2, each when the statement
 // names it; :D2 is the day after the end, so that a time of day on the last
 // day still counts.

@@ -20,12 +20,11 @@ using rtl::Currency;
 namespace {
 
 constexpr const char* kInformante = "Informante";
-// The company's notes of the period by issue date: its own once the tax
+// The company's notes of the period: its own, by issue date, once the tax
 // authority knows them (authorised, cancelled or denied), and the notes it
-// received.
-constexpr const char* kNotasArquivadas =
-    "N.ID_CONTRIBUINTE = :E AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2 AND (N.CTIPONFE = '2' OR "
-    "COALESCE(N.CPROTOCOLO, '') <> '')";
+// received, by the date they came in (the day block F delivers them).
+const std::string kNotasArquivadas = "N.ID_CONTRIBUINTE = :E AND " + NotaDoPeriodo("D1", "D2") +
+                                     " AND (N.CTIPONFE = '2' OR COALESCE(N.CPROTOCOLO, '') <> '')";
 
 // The layout's entry and exit operation code of a CFOP.
 std::string Cop(const std::string& cfop) {

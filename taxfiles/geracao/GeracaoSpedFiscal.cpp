@@ -55,6 +55,16 @@ TFiscIndFrt Frete(const std::string& modalidade) {
                                                                        : TFiscIndFrt::tfSemCobrancaFrete;
 }
 
+// The PIS or COFINS code of a purchase item, empty when the layout has no
+// such code (as the EFD-Contribuições file leaves it).
+std::string CstContribuicaoDoItem(const std::string& cst) {
+  static const std::set<std::string> kCodigos = {
+      "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56", "60",
+      "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"};
+  std::string codigo = CstContribuicao(cst, true);
+  return kCodigos.contains(codigo) ? codigo : std::string();
+}
+
 TFiscIndPgto Pagamento(int forma) {
   const std::string codigo = IndicadorPagamento(forma);
   return codigo == "0" ? TFiscIndPgto::tpVista : codigo == "9" ? TFiscIndPgto::tpOutros : TFiscIndPgto::tpPrazo;
@@ -569,7 +579,8 @@ void TGeracaoSpedFiscal::NotasEntrada() {
       i->UNID = Aparado(itens, "CUNIDADECOMERCIAL");
       i->VL_ITEM = Dinheiro(itens, "NVLRBRUTOPRODUTO");
       i->VL_DESC = Dinheiro(itens, "NDESC_VALOR");
-      i->IND_MOV = TFiscIndMovFisica::mfNao;
+      // The goods came in (the fuel into the tanks of C171): a physical movement.
+      i->IND_MOV = TFiscIndMovFisica::mfSim;
       i->CST_ICMS = CstIcms(Texto(itens, "CICMS_ORIG"), Texto(itens, "CICMS_CST"));
       i->CFOP = Aparado(itens, "CCFOP");
       const Currency base = zera ? Currency() : Dinheiro(itens, "NICMS_VBC");
@@ -587,14 +598,15 @@ void TGeracaoSpedFiscal::NotasEntrada() {
       i->VL_BC_IPI = Dinheiro(itens, "NIPITRIB_VLRBC");
       i->VL_IPI = Dinheiro(itens, "NIPITRIB_VIPI");
       i->ALIQ_IPI = Taxa(i->VL_IPI, i->VL_BC_IPI);
-      i->CST_PIS = "99";
+      // The item's own PIS and COFINS codes, as the EFD-Contribuições file states them.
+      i->CST_PIS = CstContribuicaoDoItem(Texto(itens, "CPIS_CST"));
       i->VL_BC_PIS = Dinheiro(itens, "NPIS_VLRBC");
       i->VL_PIS = Dinheiro(itens, "NPIS_VPIS");
       i->ALIQ_PIS_PERC = Taxa(i->VL_PIS, i->VL_BC_PIS);
       // The rates in reais apply per unit of a quantity-based contribution.
       i->QUANT_BC_PIS = Numero(itens, "NPIS_QTDTRIB");
       i->ALIQ_PIS_R = Numero(itens, "NPIS_VLRALIQPROD");
-      i->CST_COFINS = "99";
+      i->CST_COFINS = CstContribuicaoDoItem(Texto(itens, "CCOFINS_CST"));
       i->VL_BC_COFINS = Dinheiro(itens, "NCOFINS_VLRBC");
       i->VL_COFINS = Dinheiro(itens, "NCOFINS_VLRCOFINS");
       i->ALIQ_COFINS_PERC = Taxa(i->VL_COFINS, i->VL_BC_COFINS);
@@ -697,13 +709,12 @@ void TGeracaoSpedFiscal::CuponsNfce() {
   const TIcmsDosCupons somasDosCupons = IcmsDosCupons();
   db::TLeitor q(conexao_, "SqlNFCE");
   Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, ") +
-               "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO, (SELECT F.INDICE FROM CF_CUPOM_FPG F WHERE F.COO = "
-               "C.COO AND F.SERIAL = C.SERIAL ORDER BY F.ITEM LIMIT 1) AS INDICE FROM CF_CUPOM C WHERE " +
+               "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO FROM CF_CUPOM C WHERE " +
                kCuponsNfce + " ORDER BY C.CANCELADO, C.DATA_MOVIMENTO, C.COO, C.NUMERONFCE, C.SERIAL");
   const int cCoo = q.FieldIndex("COO"), cSerial = q.FieldIndex("SERIAL"), cSerie = q.FieldIndex("SERIENFCE");
   const int cNumero = q.FieldIndex("NUMERONFCE"), cChave = q.FieldIndex("CHAVENFCE");
   const int cCancelamento = q.FieldIndex("PROTOCOLONFCECANCEL"), cMovimento = q.FieldIndex("DATA_MOVIMENTO");
-  const int cHora = q.FieldIndex("DATAHORA"), cIndice = q.FieldIndex("INDICE");
+  const int cHora = q.FieldIndex("DATAHORA");
   int numero = 0, pendentes = 0;
   while (q.Next()) {
     Avanco("Inserindo NFCE (", ++numero, cupons);
@@ -723,7 +734,9 @@ void TGeracaoSpedFiscal::CuponsNfce() {
     if (!cancelado) {
       c->DT_DOC = q.AsDateTime(cMovimento).DateOnly();
       c->DT_E_S = q.AsDateTime(cHora).DateOnly();
-      c->IND_PGTO = rtl::Trim(q.AsString(cIndice)) == "1" ? TFiscIndPgto::tpVista : TFiscIndPgto::tpPrazo;
+      // A counter sale is paid when it is made, whatever the tender (cash,
+      // card, Pix): cash, as the other two files state it.
+      c->IND_PGTO = TFiscIndPgto::tpVista;
       c->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
     }
     if (!cancelado) {
