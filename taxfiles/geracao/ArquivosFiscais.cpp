@@ -57,6 +57,20 @@ std::string IndicadorFrete(const std::string& modalidade) {
   return m.empty() ? "9" : m;
 }
 
+std::string NotaDoPeriodo(const std::string& de, const std::string& ate) {
+  const auto dias = [&](const char* coluna) {
+    return std::string("N.") + coluna + " >= :" + de + " AND N." + coluna + " < :" + ate;
+  };
+  return "((N.CTIPONFE = '2' AND ((" + dias("DDATAENTSAIDA") + ") OR (N.DDATAENTSAIDA IS NULL AND " +
+         dias("DDATAEMIT") + "))) OR (COALESCE(N.CTIPONFE, '') <> '2' AND " + dias("DDATAEMIT") + "))";
+}
+
+std::string CstContribuicao(const std::string& cst, bool entrada) {
+  long long n = 0;
+  if (!rtl::TryStrToInt(rtl::Trim(cst), n)) n = entrada ? 98 : 7;
+  return n >= 0 && n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
+
 void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim) {
   if (fim.DateOnly().Value() >= inicio.DateOnly().Value()) return;
   throw EGeracaoInterrompida("O período termina antes de começar: a data final (" + rtl::DateToStr(fim) +
@@ -201,6 +215,18 @@ bool SemAliquota(std::string_view codigo) {
 
 bool Monofasico(std::string_view codigo) { return codigo == "02" || codigo == "15" || codigo == "53" || codigo == "61"; }
 
+bool SemIcmsProprioNoSimples(const std::string& regime, const db::TQuery& item) {
+  if (rtl::Trim(regime) != "1") return false;
+  const std::string cst = Aparado(item, "CICMS_CST");
+  if (Monofasico(cst.size() == 1 ? "0" + cst : cst)) return false;
+  return Aparado(item, "CCSOSN") != "900";
+}
+
+std::string RegimeDaNota(const db::TQuery& nota, const std::string& regimeEmpresa) {
+  const std::string regime = Aparado(nota, "NREGIMETRIBUTACAO");
+  return regime.empty() || regime == "0" ? rtl::Trim(regimeEmpresa) : regime;
+}
+
 void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor) {
   const std::string_view codigo = Tributacao(cst);
   const rtl::Currency taxa = SemAliquota(codigo) ? rtl::Currency() : rtl::Currency::FromDouble(rtl::RoundTo(aliquota, 2));
@@ -287,13 +313,15 @@ private:
   const db::TField &coo_, &serial_, &origem_, &cst_, &cfop_, &aliquota_, &valor_, &desconto_;
 };
 
-// Adds the current item to its group among one coupon's.
+// Adds the current item to its group among one coupon's, which are kept in
+// the order of their key.
 template <class Linhas>
 void SomaItem(std::vector<GrupoDeItens>& grupos, const Linhas& l, bool vaziosPrimeiro) {
   GrupoDeItens item{l.Origem(), l.Cst(), l.Cfop(), l.Aliquota(), {}, {}, false};
-  auto g = std::find_if(grupos.begin(), grupos.end(),
-                        [&](const GrupoDeItens& x) { return Compara(x, item, vaziosPrimeiro) == 0; });
-  if (g == grupos.end()) g = grupos.insert(grupos.end(), std::move(item));
+  auto g = grupos.begin();
+  int ordem = 1;
+  while (g != grupos.end() && (ordem = Compara(*g, item, vaziosPrimeiro)) < 0) ++g;
+  if (g == grupos.end() || ordem != 0) g = grupos.insert(g, std::move(item));
   if (l.ComValor()) {
     g->total += l.Valor();
     g->comValor = true;
@@ -301,11 +329,8 @@ void SomaItem(std::vector<GrupoDeItens>& grupos, const Linhas& l, bool vaziosPri
   g->desconto += l.Desconto();
 }
 
-// One coupon's sums from its groups, taken in the order of their key.
-void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool vaziosPrimeiro) {
-  std::sort(grupos.begin(), grupos.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
-    return Compara(a, b, vaziosPrimeiro) < 0;
-  });
+// One coupon's sums from its groups (in the order of their key).
+void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom) {
   // One allocation of the groups' size (a month holds a great many coupons).
   cupom.icms.Reserva(static_cast<std::size_t>(
       std::count_if(grupos.begin(), grupos.end(), [](const GrupoDeItens& g) { return g.comValor; })));
@@ -320,10 +345,10 @@ void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool
 
 // The coupon `chave`'s sums from its groups (emptied) as it ends; false when it came before.
 template <class Cupons, class Chave>
-bool FechaNovo(Cupons& cupons, const Chave& chave, std::vector<GrupoDeItens>& grupos, bool vaziosPrimeiro) {
+bool FechaNovo(Cupons& cupons, const Chave& chave, std::vector<GrupoDeItens>& grupos) {
   const auto [c, novo] = cupons.try_emplace(chave);
   if (!novo) return false;
-  Fecha(grupos, c->second, vaziosPrimeiro);
+  Fecha(grupos, c->second);
   grupos.clear();
   return true;
 }
@@ -335,7 +360,8 @@ TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
   Soma(linhas, vaziosPrimeiro);
 }
 
-TIcmsDosCupons::TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro) {
+TIcmsDosCupons::TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro, std::size_t cupons) {
+  cupons_.reserve(cupons);
   TItensDoLeitor linhas(itens);
   Soma(linhas, vaziosPrimeiro);
 }
@@ -381,7 +407,7 @@ void TIcmsDosCupons::Soma(Linhas& linhas, bool vaziosPrimeiro) {
   for (bool ha = linhas.Primeira(); ha; ha = linhas.Seguinte())
     SomaItem(grupos[Chave{linhas.Coo(), linhas.Serial()}], linhas, vaziosPrimeiro);
   cupons_.reserve(grupos.size());
-  for (auto& [chave, seus] : grupos) Fecha(seus, cupons_[chave], vaziosPrimeiro);
+  for (auto& [chave, seus] : grupos) Fecha(seus, cupons_[chave]);
 }
 
 template <class Linhas>
@@ -392,13 +418,13 @@ bool TIcmsDosCupons::SomaSeguidos(Linhas& linhas, bool vaziosPrimeiro) {
   for (bool ha = linhas.Primeira(); ha; ha = linhas.Seguinte()) {
     const std::int64_t numero = linhas.Coo();
     if (const std::string& s = linhas.Serial(); !aberto || numero != atual.coo || s != atual.serial) {
-      if (aberto && !FechaNovo(cupons_, atual, doCupom, vaziosPrimeiro)) return false;
+      if (aberto && !FechaNovo(cupons_, atual, doCupom)) return false;
       atual = Chave{numero, s};
       aberto = true;
     }
     SomaItem(doCupom, linhas, vaziosPrimeiro);
   }
-  return !aberto || FechaNovo(cupons_, atual, doCupom, vaziosPrimeiro);
+  return !aberto || FechaNovo(cupons_, atual, doCupom);
 }
 
 const TIcmsDosCupons::Cupom& TIcmsDosCupons::Do(std::int64_t coo, const std::string& serial) const {

@@ -56,6 +56,19 @@ std::string SomenteNumeros(const std::string& texto);
 std::string IndicadorPagamento(long long forma);
 std::string IndicadorFrete(const std::string& modalidade);
 
+// The month a note belongs to, the same in every file: a purchase (CTIPONFE
+// 2) is filed when it came in, by its entry date (its issue date when none
+// is stored), as the ICMS book, the fuel book and the credits take it; the
+// company's own notes when they were issued. The condition names the note N
+// and compares days: `de` names the parameter of the first day, `ate` the
+// one of the day after the last (set them as days).
+std::string NotaDoPeriodo(const std::string& de, const std::string& ate);
+
+// The PIS or COFINS code (CST) of a note's item as both EFD files state it:
+// the stored code as two digits; without one (or not a number), "98" (other
+// entries) for a purchase and "07" (exempt) for a sale.
+std::string CstContribuicao(const std::string& cst, bool entrada);
+
 // The statement's company :E and period :D1 to :D2, each when the statement
 // names it; :D2 is the day after the end, so that a time of day on the last
 // day still counts.
@@ -197,6 +210,13 @@ std::string_view Tributacao(std::string&&) = delete;
 bool SemAliquota(std::string_view codigo);
 // Single-phase fuels: the tax was charged before, the sale has no base.
 bool Monofasico(std::string_view codigo);
+// An outgoing item of a Simples Nacional company (REGIME 1) whose note
+// carries no ICMS of the operation: every CSOSN but 900, save a fuel under a
+// single-phase CST (its group is the CST's). Filed without base or ICMS.
+bool SemIcmsProprioNoSimples(const std::string& regime, const db::TQuery& item);
+// The regime a note was issued under: the one stored with it, or the
+// company's when it has none.
+std::string RegimeDaNota(const db::TQuery& nota, const std::string& regimeEmpresa);
 
 // The ICMS of a consumer invoice as every file states it, from its items
 // summed per tax group (CST with its origin, CFOP, rate): a group bears ICMS
@@ -246,7 +266,8 @@ public:
     rtl::Currency total, desconto;  // of its items (net values and their discounts)
   };
   TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro);
-  TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro);
+  // `cupons`: how many invoices to make room for.
+  TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro, std::size_t cupons = 0);
   // The reader's rows through `itens`, which may see each row as it is read.
   TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro);
   // The invoice's sums; all zero when none of its items counted.

@@ -10,6 +10,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 
 namespace taxfiles::contribuicoes_dados {
 
@@ -41,16 +42,16 @@ std::map<long long, TProduto> LerProdutos(db::TConnection& conexao) {
   return produtos;
 }
 
-// The notes in reach: the company's, issued in the period (the whole last
-// day included), without an authorisation protocol.
-constexpr const char* kNotasDoPeriodo =
-    " N.ID_CONTRIBUINTE = :EMPRESA AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2"
-    " AND COALESCE(N.CPROTOCOLO, '') = ''";
+// The notes in reach: the company's of the period (the whole last day
+// included), the purchases by the day they came in, as the file lists them,
+// without an authorisation protocol.
+const std::string kNotasDoPeriodo = " N.ID_CONTRIBUINTE = :EMPRESA AND " + screens::NotaDoPeriodo("D1", "D2") +
+                                    " AND COALESCE(N.CPROTOCOLO, '') = ''";
 
 void EmpresaEPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
   q.ParamByName("EMPRESA").SetAsInteger(empresa);
-  q.ParamByName("D1").SetAsDateTime(inicio.DateOnly());
-  q.ParamByName("D2").SetAsDateTime(fim.DateOnly().IncDay(1));
+  q.ParamByName("D1").SetAsDate(inicio.DateOnly());
+  q.ParamByName("D2").SetAsDate(fim.DateOnly().IncDay(1));
 }
 
 // Sets the field only when the value differs; true when it changed.

@@ -59,7 +59,9 @@ std::string CstIcmsItem(const db::TDataSet& item, int regime) {
 
 std::string CodigoDoisDigitos(const rtl::Variant& codigo, int padrao) { return DoisDigitos(InteiroOu(codigo, padrao)); }
 
-std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) { return CodigoDoisDigitos(cst, entrada ? 98 : 7); }
+std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) {
+  return screens::CstContribuicao(cst.IsNull() ? std::string() : cst.AsString(), entrada);
+}
 
 bool CstPorUnidade(const std::string& cst) { return cst == "03"; }
 

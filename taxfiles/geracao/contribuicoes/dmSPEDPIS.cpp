@@ -13,8 +13,9 @@ namespace taxfiles::contribuicoes_dados {
 
 namespace {
 
-// The company's notes of the period.
-constexpr const char* kNotas = " N.ID_CONTRIBUINTE = :EMPRESA AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2";
+// The company's notes of the period: its own by issue date, the purchases by
+// the date they came in, as the EFD ICMS/IPI file takes them.
+const std::string kNotas = " N.ID_CONTRIBUINTE = :EMPRESA AND " + screens::NotaDoPeriodo("M1", "M2");
 // An own note the tax authority denied.
 constexpr const char* kDenegada =
     " (COALESCE(N.CSTAT, 0) IN (110, 301, 302, 303) OR COALESCE(N.MSG_RETORNO, '') LIKE '%Denegado%')";
@@ -35,7 +36,8 @@ constexpr const char* kNFCe = " C.ECF_TIPO = 'NFC-E' AND COALESCE(C.PROTOCOLONFC
 constexpr const char* kItemValido = " COALESCE(C.CANCELADO, 'N') <> 'S' AND COALESCE(I.CANCELADO, 'N') <> 'S'";
 
 // The period's parameters that the statement names: D1, D2 for date-time
-// columns, M1, M2 for day columns.
+// columns, M1, M2 for day columns (and for notes, whose dates may be stored
+// with or without a time).
 void Periodo(db::TParams& params, rtl::TDateTime inicio, rtl::TDateTime fim) {
   const rtl::TDateTime de = inicio.DateOnly(), ate = fim.DateOnly().IncDay(1);
   for (const auto& [nome, valor] : {std::pair{"D1", de}, std::pair{"D2", ate}})

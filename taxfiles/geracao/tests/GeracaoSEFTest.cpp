@@ -70,7 +70,6 @@ TEST_F(GeracaoSEFTest, OLivroDeApuracaoTemUmaParcelaPorCfopDeCadaDocumento) {
   };
   std::map<std::pair<std::string, std::string>, Soma> esperado, escrito;
   for (const auto& r : mes::kResumos) {
-    if (std::string(r.documento) == "5001") continue;  // issued in February
     auto& s = esperado[{r.documento, r.cfop}];
     s.operacao += r.operacao, s.base += r.base, s.icms += r.icms, s.aliquota = r.aliquota;
   }
@@ -96,8 +95,11 @@ TEST_F(GeracaoSEFTest, OLivroDeApuracaoTemUmaParcelaPorCfopDeCadaDocumento) {
     EXPECT_DOUBLE_EQ(e.icms, s.icms);
     EXPECT_DOUBLE_EQ(e.aliquota, s.aliquota);
   }
-  // 7001 and NF-e 101 to 104, NFC-e 501 to 504.
-  EXPECT_EQ(documentos.size(), 9u);
+  // 5001 (issued on 29 February, in on 1 March) and 7001, NF-e 101 to 104,
+  // NFC-e 501 to 504.
+  EXPECT_EQ(documentos.size(), 10u);
+  EXPECT_EQ(documentos.at("5001").at(9), "29022024") << "issued";
+  EXPECT_EQ(documentos.at("5001").at(10), "01032024") << "in";
   EXPECT_EQ(documentos.at("101").at(15), "170,00");
   EXPECT_EQ(documentos.at("101").at(17), "100,00");
   EXPECT_EQ(documentos.at("101").at(18), "18,00");
@@ -114,9 +116,9 @@ TEST_F(GeracaoSEFTest, OLivroDeApuracaoTemUmaParcelaPorCfopDeCadaDocumento) {
   EXPECT_EQ(documentos.at("502").at(15), "40,00") << "the cancelled item left out";
 
   // The registrations are what the blocks reference.
-  EXPECT_EQ(Campo(linhas, "0150", 1), (std::set<std::string>{"2", "3", "4"}));
+  EXPECT_EQ(Campo(linhas, "0150", 1), (std::set<std::string>{"1", "2", "3", "4"}));
   EXPECT_TRUE(SpedRecords(linhas, "0200").empty());
-  EXPECT_EQ(Campo(linhas, "0400", 1), (std::set<std::string>{"1403", "5102", "5656"}));
+  EXPECT_EQ(Campo(linhas, "0400", 1), (std::set<std::string>{"1403", "1652", "5102", "5656"}));
   const auto r0000 = SpedRecords(linhas, "0000").at(0);
   EXPECT_EQ(r0000.at(13), "0");
   EXPECT_EQ(r0000.at(14), "20");
@@ -228,17 +230,17 @@ TEST_F(GeracaoSEFTest, ExtratoEDocTemUmItemPorLinhaDaNota) {
   const auto r0000 = SpedRecords(linhas, "0000").at(0);
   EXPECT_EQ(r0000.at(13), "2");
   EXPECT_EQ(r0000.at(14), "91");
-  EXPECT_EQ(SpedRecords(linhas, "C020").size(), 5u);
+  EXPECT_EQ(SpedRecords(linhas, "C020").size(), 6u);
   const auto itens = SpedRecords(linhas, "C300");
-  ASSERT_EQ(itens.size(), 5u) << "7001 and 101 with two items, 102 with one";
+  ASSERT_EQ(itens.size(), 7u) << "5001, 7001 and 101 with two items, 102 with one";
   std::map<std::string, std::vector<std::string>> porCfop;
   for (const auto& i : itens) porCfop[i.at(11)] = i;
   EXPECT_EQ(porCfop.at("5102").at(8), "100,00");
   EXPECT_EQ(porCfop.at("5102").at(13), "18,00");
   EXPECT_EQ(porCfop.at("5102").at(14), "18,00");
   EXPECT_EQ(porCfop.at("5102").at(10), "000");
-  EXPECT_EQ(Campo(linhas, "0200", 1), (std::set<std::string>{"2", "3", "4"}));
-  EXPECT_EQ(Campo(linhas, "0150", 1), (std::set<std::string>{"2", "3", "4"}));
+  EXPECT_EQ(Campo(linhas, "0200", 1), (std::set<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(Campo(linhas, "0150", 1), (std::set<std::string>{"1", "2", "3", "4"}));
 }
 
 // A fiscal printer's reduction: its sales per CFOP and rate from the day's
@@ -288,8 +290,8 @@ TEST_F(GeracaoSEFTest, CadaExecucaoEscreveSeuArquivo) {
   o.DtFim = rtl::TDateTime::EncodeDate(2024, 2, 29);
   const Linhas fevereiro = Gerar(o);
   EXPECT_EQ(std::filesystem::path(arquivo_).filename().string(), "SEF_01022024_29022024.txt");
-  EXPECT_EQ(SpedRecords(fevereiro, "E020").size(), 1u) << "the fuel load issued on 29 February";
-  EXPECT_EQ(SpedRecords(marco, "E020").size(), 9u);
+  EXPECT_EQ(SpedRecords(fevereiro, "E020").size(), 0u) << "the fuel load issued on 29 February came in on 1 March";
+  EXPECT_EQ(SpedRecords(marco, "E020").size(), 10u);
 }
 
 // Negative amounts and quantities of a document, which the layout does not

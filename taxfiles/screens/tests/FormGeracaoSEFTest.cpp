@@ -113,7 +113,7 @@ TEST_F(FormGeracaoSEFTest, DuasGeracoesDuasArquivos) {
   const auto linhas = testing_support::SpedFileLines(marco);
   testing_support::CheckSpedFrame(linhas);
   sef::CheckLayout(linhas);
-  EXPECT_EQ(testing_support::SpedRecords(linhas, "E020").size(), 9u);
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "E020").size(), std::size_t(mes::kDocumentosC100));
   EXPECT_DOUBLE_EQ(testing_support::SpedNumber(testing_support::SpedRecords(linhas, "H020").at(0).at(3)),
                    mes::kInventarioCusto);
 

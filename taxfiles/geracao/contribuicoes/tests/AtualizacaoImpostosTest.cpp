@@ -50,6 +50,21 @@ TEST_F(AtualizacaoImpostosTest, RewritesOnlyThePeriodsUnauthorisedNotesOfTheComp
   EXPECT_EQ(Estado(6), abril);
 }
 
+// A purchase goes with the month it came in, as the file lists it: the fuel
+// issued on 29 February and received on 1 March (a day stored without a
+// time) is rewritten by March's run, not by February's.
+TEST_F(AtualizacaoImpostosTest, APurchaseIsRewrittenWithTheMonthItCameIn) {
+  Sql("UPDATE TNOTA SET DDATAEMIT = :EMIT, DDATAENTSAIDA = '2024-03-01' WHERE HANDLE = 3",
+      {{"EMIT", Dia(29, 2) + 0.7}});
+  const std::string compra = Estado(3);
+  EXPECT_EQ(AtualizarImpostosNotas(Dm(), 1, Dia(1, 2), Dia(29, 2)).Itens, 0);
+  EXPECT_EQ(Estado(3), compra);
+
+  const TAtualizacaoImpostos r = AtualizarImpostosNotas(Dm(), 1, Inicio(), Fim());
+  EXPECT_EQ(r.Notas, 2);
+  EXPECT_EQ(Txt("SELECT CPIS_CST FROM TNOTAITEM WHERE HANDLE = 31"), "70");
+}
+
 TEST_F(AtualizacaoImpostosTest, EveryChangedFieldIsAuditedAndTheRunLogged) {
   AtualizarImpostosNotas(Dm(), 1, Inicio(), Fim());
 
