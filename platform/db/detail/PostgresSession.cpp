@@ -224,7 +224,13 @@ public:
   }
 
   TEngine Engine() const override { return TEngine::PostgreSQL; }
-  bool Alive() const override { return PQstatus(conn_) == CONNECTION_OK; }
+  // Reads what the server sent since the last statement, without waiting: a
+  // server that stopped or restarted meanwhile has closed the connection.
+  bool Alive() const override {
+    std::lock_guard lock(const_cast<PostgresSession*>(this)->mutex);
+    if (PQstatus(conn_) == CONNECTION_OK) PQconsumeInput(conn_);
+    return PQstatus(conn_) == CONNECTION_OK;
+  }
 
   std::unique_ptr<Statement> Prepare(const ParsedSql& sql, bool keep) override {
     return std::make_unique<PostgresStatement>(*this, sql, keep);
