@@ -215,6 +215,10 @@ public:
     conn_ = NativeHandle<soci::postgresql_session_backend>(soci_);
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     Exec("SET DateStyle = 'ISO, YMD'");
+    // A row another station holds is waited for as long as SQLite waits for
+    // another writer; then the statement fails (lock_not_available) instead
+    // of leaving the terminal hanging for as long as the other holds it.
+    if (p.BusyTimeoutMs > 0) Exec("SET lock_timeout = " + std::to_string(p.BusyTimeoutMs));
   }
 
   ~PostgresSession() override {
