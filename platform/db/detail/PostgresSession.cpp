@@ -232,7 +232,9 @@ public:
   // server that stopped or restarted meanwhile has closed the connection.
   bool Alive() const override {
     std::lock_guard lock(const_cast<PostgresSession*>(this)->mutex);
-    if (PQstatus(conn_) == CONNECTION_OK) PQconsumeInput(conn_);
+    // The server's farewell comes first and the closed socket after it: a
+    // second read finds the end.
+    for (int leitura = 0; leitura < 2 && PQstatus(conn_) == CONNECTION_OK; ++leitura) PQconsumeInput(conn_);
     return PQstatus(conn_) == CONNECTION_OK;
   }
 

@@ -158,8 +158,11 @@ TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
     perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (9, 90)"); }), "under the session lock");
   }
   conexao.ExecSQL("INSERT INTO VENDAS VALUES (10, 100)");
-  outra.Open();
-  EXPECT_EQ(outra.ExecScalar("SELECT SUM(TOTAL) FROM VENDAS").AsFloat(), 230.0);
+
+  // A terminal left idle while the server restarted goes on at its next statement.
+  ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
+  ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
+  EXPECT_EQ(conexao.ExecScalar("SELECT SUM(TOTAL) FROM VENDAS").AsFloat(), 230.0);
 }
 
 }  // namespace
