@@ -53,7 +53,7 @@ TTotaisConferencia CalcularTotais(double vendas, double caixaFisico, double cont
   t.Fisico = caixaFisico + contasFalta - contasSobra;
   t.Diferenca = rtl::RoundABNT(vendas - t.Fisico, 2);
   t.TextoVendas = "Total das Vendas R$ " + rtl::FormatFloat(kMascara, t.Vendas);
-  t.TextoFisico = "Total do Caixa Fisico R$ " + rtl::FormatFloat(kMascara, t.Fisico);
+  t.TextoFisico = "Total do Caixa Físico R$ " + rtl::FormatFloat(kMascara, t.Fisico);
   if (t.Diferenca > 0) {
     t.TextoDiferenca = "FALTA R$ " + rtl::FormatFloat(kMascara, t.Diferenca);
     t.Cor = kCorFalta;

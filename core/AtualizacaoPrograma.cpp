@@ -142,6 +142,7 @@ std::unique_ptr<IProgramUpdate> TAtualizacaoPrograma::DaInstalacao(const Install
   config.Servidor.Usuario = settings.UpdateServerUser();
   config.Servidor.Senha = settings.UpdateServerPassword();
   config.PastaPrograma = rtl::ExecutableFolder();
+  config.PastaDados = rtl::DataFolder();
   // Taken now: once the file is replaced the running image has no name.
   if (QCoreApplication::instance()) {
     config.Executavel = QCoreApplication::applicationFilePath().toStdString();
@@ -302,8 +303,8 @@ void TAtualizacaoPrograma::VerificarAtualizacao(Tdm& dm) {
 bool TAtualizacaoPrograma::Trocar(Tdm& dm, const std::string& arquivo) {
   dm.SetStatus("Trocando Executável...");
   try {
-    InstalarAtualizacao(arquivo, config_.PastaPrograma,
-                        std::filesystem::path(config_.Executavel).filename().string());
+    InstalarAtualizacao(arquivo, config_.PastaPrograma, std::filesystem::path(config_.Executavel).filename().string(),
+                        config_.PastaDados);
   } catch (const std::exception& e) {
     dm.SetStatus("ERRO");
     Erro(std::string("A atualização não pôde ser instalada: ") + e.what() +

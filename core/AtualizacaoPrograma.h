@@ -67,6 +67,7 @@ public:
   struct TConfig {
     TServidorAtualizacao::TConfig Servidor;
     std::string PastaPrograma;  // where the archive goes (the executable's folder)
+    std::string PastaDados;     // the terminal's data folder, which the archive never touches
     std::string App = "TrumoADM";
     // The running program (its path) and the arguments it was started with.
     std::string Executavel;

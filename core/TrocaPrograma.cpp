@@ -3,10 +3,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 #include <vector>
+
+#include "platform/db/OpenFiles.h"
 
 namespace core {
 
@@ -37,9 +41,47 @@ fs::path DentroDaPasta(const std::string& nome) {
   return caminho;
 }
 
+// A program update brings the program, never a terminal's data: a file named
+// as a database (or its journal, WAL, shared memory or lock) or as a settings
+// file would land, where the data folder is the program's own folder (the
+// default) or inside it, on the live file.
+bool NomeDeDados(const fs::path& relativo) {
+  std::string nome = relativo.filename().string();
+  std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* sufixo : {".db", "-wal", "-shm", "-journal", ".travas", ".ini"}) {
+    const std::string s = sufixo;
+    if (nome.size() >= s.size() && nome.compare(nome.size() - s.size(), s.size(), s) == 0) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void FalhaDados(const fs::path& relativo) {
+  Falha("a entrada " + relativo.string() +
+        " tem o nome de um arquivo de dados do terminal (base de dados, travas ou configurações), que uma "
+        "atualização não substitui");
+}
+
+// Whether `caminho` (existing or not) resolves, through every link already
+// on the disk, inside `pasta` (canonical).
+fs::path SemBarraFinal(fs::path p) {
+  while (p.has_relative_path() && p.filename().empty()) p = p.parent_path();
+  return p;
+}
+
+bool FicaDentro(const fs::path& pastaReal, const fs::path& caminho) {
+  const fs::path pasta = SemBarraFinal(pastaReal);
+  const fs::path real = SemBarraFinal(fs::weakly_canonical(caminho));
+  auto p = pasta.begin();
+  auto r = real.begin();
+  for (; p != pasta.end(); ++p, ++r)
+    if (r == real.end() || *p != *r) return false;
+  return true;
+}
+
 struct TEntrada {
   fs::path Relativo;
   bool Pasta = false;
+  std::string Vinculo;  // a link's target
 };
 
 void ConferirEntrada(archive_entry* entrada, const fs::path& relativo) {
@@ -91,6 +133,7 @@ std::vector<TEntrada> Desempacotar(const std::string& arquivo, const fs::path& d
     if (*relativo.begin() == kPastaNova || *relativo.begin() == kPastaAnterior)
       Falha("a entrada " + relativo.string() + " usa um nome reservado");
     ConferirEntrada(entrada, relativo);
+    if (!pasta && NomeDeDados(relativo)) FalhaDados(relativo);
     archive_entry_set_pathname(entrada, (destino / relativo).c_str());
     if (archive_write_header(disco.get(), entrada) < ARCHIVE_WARN)
       Falha("não foi possível gravar " + relativo.string() + ": " + ErroArquivo(disco.get()));
@@ -104,7 +147,8 @@ std::vector<TEntrada> Desempacotar(const std::string& arquivo, const fs::path& d
     }
     if (archive_write_finish_entry(disco.get()) < ARCHIVE_WARN)
       Falha("não foi possível gravar " + relativo.string() + ": " + ErroArquivo(disco.get()));
-    entradas.push_back({relativo, pasta});
+    const char* alvo = archive_entry_filetype(entrada) == AE_IFLNK ? archive_entry_symlink(entrada) : nullptr;
+    entradas.push_back({relativo, pasta, alvo ? alvo : ""});
   }
   if (archive_write_close(disco.get()) != ARCHIVE_OK)
     Falha("não foi possível gravar a atualização: " + ErroArquivo(disco.get()));
@@ -162,7 +206,8 @@ std::vector<fs::path> PastasQueFaltam(const fs::path& pasta, const fs::path& alv
 
 }  // namespace
 
-void InstalarAtualizacao(const std::string& arquivo, const std::string& pastaPrograma, const std::string& executavel) {
+void InstalarAtualizacao(const std::string& arquivo, const std::string& pastaPrograma, const std::string& executavel,
+                         const std::string& pastaDados) {
   const fs::path pasta = fs::path(pastaPrograma);
   const fs::path nova = pasta / kPastaNova;
   const fs::path anterior = pasta / kPastaAnterior;
@@ -176,6 +221,27 @@ void InstalarAtualizacao(const std::string& arquivo, const std::string& pastaPro
     for (TEntrada& e : Desempacotar(arquivo, nova))
       if (!e.Pasta) arquivos.push_back(std::move(e));
     if (arquivos.empty()) Falha("o arquivo da atualização não traz nenhum arquivo");
+
+    // Every file lands in the program's folder, even through the links it
+    // already holds, and on none of the terminal's data.
+    const fs::path real = SemBarraFinal(fs::canonical(pasta));
+    // The data folder counts apart where it lies inside the program's (where
+    // it is the program's folder itself, the names above keep its files).
+    fs::path dados = pastaDados.empty() ? fs::path() : SemBarraFinal(fs::weakly_canonical(pastaDados));
+    if (!dados.empty() && (dados == real || !FicaDentro(real, dados))) dados.clear();
+    const auto conferir = [&](const fs::path& caminho, const fs::path& relativo) {
+      if (!FicaDentro(real, caminho))
+        Falha(relativo.string() + " iria parar fora da pasta do programa, por um vínculo que ela tem");
+      if (!dados.empty() && FicaDentro(dados, caminho))
+        Falha("a entrada " + relativo.string() + " cairia na pasta de dados do terminal (" + pastaDados +
+              "), que uma atualização não altera");
+    };
+    for (const TEntrada& e : arquivos) {
+      const fs::path destino = pasta / e.Relativo;
+      conferir(destino.parent_path(), e.Relativo);
+      if (!e.Vinculo.empty()) conferir(destino.parent_path() / e.Vinculo, e.Relativo);
+      if (db::IsOpenDatabaseFile(destino.string())) FalhaDados(e.Relativo);
+    }
 
     // Nothing of the program changes until every file it replaces is kept.
     std::vector<TTroca> trocas;
@@ -192,6 +258,10 @@ void InstalarAtualizacao(const std::string& arquivo, const std::string& pastaPro
     std::vector<fs::path> pastasCriadas;
     try {
       for (std::size_t i = 0; i < trocas.size(); ++i) {
+        // A link this archive put in place is followed too.
+        if (!FicaDentro(real, trocas[i].Destino.parent_path()))
+          throw fs::filesystem_error("fora da pasta do programa", trocas[i].Destino,
+                                     std::make_error_code(std::errc::operation_not_permitted));
         for (const fs::path& p : PastasQueFaltam(pasta, trocas[i].Destino.parent_path())) {
           fs::create_directory(p);
           pastasCriadas.push_back(p);

@@ -10,6 +10,7 @@
 // above it, leaves the program's locks on its databases in place.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,9 +21,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
@@ -523,8 +527,44 @@ protected:
       std::cout << "[bloqueios] " << qual << ", listando " << pasta.string() << ": " << antes << " antes, "
                 << listando << " durante\n";
       EXPECT_GE(listando, repouso_) << qual << " over " << pasta;
+      ApagarComATecla(dialogo, qual, pasta == PastaDasBases()
+                                         ? std::filesystem::path(dm_->Conexao.Params().Database + "-wal")
+                                         : PastaDasBases());
     }
     dialogo.hide();
+  }
+
+  // The Delete key over the live WAL (in the data folder, where the dialog's
+  // filter lists it) or over the data folder (in the one above), as a hurried
+  // user presses it, answering Yes to the dialog's question: both stay.
+  void ApagarComATecla(QFileDialog& dialogo, const std::string& qual, const std::filesystem::path& alvo) {
+    dialogo.setViewMode(QFileDialog::List);
+    auto* lista = dialogo.findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(lista, nullptr) << qual;
+    QModelIndex linha;
+    for (int i = 0; i < lista->model()->rowCount(lista->rootIndex()); ++i) {
+      const QModelIndex l = lista->model()->index(i, 0, lista->rootIndex());
+      if (l.data().toString() == ui::Q(alvo.filename().string())) linha = l;
+    }
+    if (!linha.isValid()) return;  // not listed: the dialog's filter or a folder dialog
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(linha).center());
+    dialogo.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialogo)) << qual;
+    int perguntas = 0;
+    QTimer sim;
+    sim.setInterval(20);
+    QObject::connect(&sim, &QTimer::timeout, [&] {
+      if (auto* pergunta = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        ++perguntas;
+        if (QAbstractButton* botao = pergunta->button(QMessageBox::Yes)) botao->click();
+        else pergunta->reject();
+      }
+    });
+    sim.start();
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_Delete);
+    EXPECT_TRUE(std::filesystem::exists(alvo)) << qual << ": " << alvo << " was deleted";
+    EXPECT_EQ(perguntas, 0) << qual << ": the dialog offered to delete " << alvo;
   }
 
   // `abrir` opens one file dialog, browsed and then cancelled.

@@ -46,7 +46,7 @@ std::function<std::unique_ptr<QDialog>(core::Tdm&, QWidget*)> TFormFechamentoCai
 
 TFormFechamentoCaixa::TFormFechamentoCaixa(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormFechamentoCaixa", {900, 560}, [this] { reject(); });
-  setWindowTitle(QString::fromUtf8("Selecão de Caixas"));
+  setWindowTitle(QString::fromUtf8("Seleção de Caixas"));
   LabelTitulo = moldura.Titulo;
 
   auto* filtros = new QGroupBox(QStringLiteral("Filtros"), this);

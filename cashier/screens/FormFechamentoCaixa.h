@@ -1,5 +1,5 @@
 #pragma once
-// "Selecão de Caixas": the cashier openings, filtered by date, number and
+// "Seleção de Caixas": the cashier openings, filtered by date, number and
 // conference status; closes an opening still open and opens the conference
 // and the coupons of the selected one. The list is the main data module's
 // openings list (sqlCaixa2); it shows what the last search loaded.

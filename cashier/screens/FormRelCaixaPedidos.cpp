@@ -342,7 +342,7 @@ void TFormRelCaixaPedidos::InformarCaixaFisico() {
 
 TFormCaixaFisicoPedido::TFormCaixaFisicoPedido(core::Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormCaixaFisicoPedido", {640, 420}, [this] { reject(); });
-  setWindowTitle(QString::fromUtf8("Informar Caixa Fisico"));
+  setWindowTitle(QString::fromUtf8("Informar Caixa Físico"));
   moldura.Titulo->setText(windowTitle());
   Grid = new TGradeEdicao(this, dm.CAIXAFISICO, "GridCaixaFisico", {"VALOR"},
                           {{"DESCRICAO", "DESCRIÇÃO", 30}, {"VALOR_CALC", "VALOR CALCULADO", 14},

@@ -48,7 +48,7 @@ private:
   void MontarDetalhado(const struct TFechamentoPedidos& f, bool comFisico);
 };
 
-// "Informar Caixa Fisico": the counted amount of each payment form of the
+// "Informar Caixa Físico": the counted amount of each payment form of the
 // opening, beside what the sales give.
 class TFormCaixaFisicoPedido : public QDialog {
   Q_OBJECT

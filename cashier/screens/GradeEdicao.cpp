@@ -125,6 +125,15 @@ QModelIndex TGradeEdicao::moveCursor(CursorAction acao, Qt::KeyboardModifiers mo
   return voltou ? atual : destino;
 }
 
+void TGradeEdicao::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint dica) {
+  if (dica != QAbstractItemDelegate::RevertModelCache && modelo_->TextoRecusado()) {
+    editor->setFocus();
+    return;
+  }
+  if (dica == QAbstractItemDelegate::RevertModelCache) modelo_->EsquecerTextoRecusado();
+  TGridDados::closeEditor(editor, dica);
+}
+
 void TGradeEdicao::currentChanged(const QModelIndex& atual, const QModelIndex& anterior) {
   TGridDados::currentChanged(atual, anterior);
   const int nova = modelo_->LinhaNova();

@@ -37,6 +37,10 @@ protected:
   // to the other end of the grid.
   QModelIndex moveCursor(CursorAction acao, Qt::KeyboardModifiers modificadores) override;
   void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
+  // A cell's text its column refused (a date that does not exist, a letter
+  // in a number) stays in its editor to be corrected: Tab, Enter or a click
+  // elsewhere do not close it with the text lost; Esc still does.
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint dica) override;
 
 private:
   void IrParaLinhaNova();

@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/EditorData.h"
 
 namespace cashier {
 
@@ -29,7 +30,7 @@ bool LerTexto(const db::TField& campo, const QVariant& texto, rtl::Variant& valo
     case db::TFieldType::Date:
     case db::TFieldType::DateTime: {
       rtl::TDateTime data;
-      if (!rtl::TryStrToDate(t, data)) {
+      if (!ui::LerDataDigitada(t, data)) {
         Avisar("Data inválida: " + t);
         return false;
       }

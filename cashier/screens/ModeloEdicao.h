@@ -51,6 +51,8 @@ public:
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   // The last text given to a cell was no value of its column (and was told).
   bool TextoRecusado() const { return recusado_; }
+  // The refused text was dropped (its editor left with Esc).
+  void EsquecerTextoRecusado() { recusado_ = false; }
 
 signals:
   // A row was saved or deleted: figures that follow the rows may be redrawn.

@@ -191,4 +191,11 @@ TEST_F(CaixaPedidosTest, TheDetailedReportReadBackFromThePdf) {
   EXPECT_EQ(impresso[1], "CAIXA Nº 20 - CAIXA1");
 }
 
+// The counted-cash dialog of an opening is titled with the accent.
+TEST_F(CaixaPedidosTest, TheCountedCashDialogIsTitledCaixaFisico) {
+  testing_ui::App();
+  cashier::TFormCaixaFisicoPedido tela(Dm());
+  EXPECT_EQ(tela.windowTitle(), QString::fromUtf8("Informar Caixa Físico"));
+}
+
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(ConferenciaCaixaTest, SalesLinesAreNumberedInOrderAndTheShopLineIsAlwaysT
   EXPECT_EQ(C().cdsENTRADAS.FieldByName("ORDEM").AsInteger(), 1);
   const cashier::TTotaisConferencia t = C().Totais();
   EXPECT_EQ(t.TextoVendas, "Total das Vendas R$ 0,00");
-  EXPECT_EQ(t.TextoFisico, "Total do Caixa Fisico R$ 0,00");
+  EXPECT_EQ(t.TextoFisico, "Total do Caixa Físico R$ 0,00");
   EXPECT_EQ(t.TextoDiferenca, "CAIXA OK!");
 
   C().DefinirCaixas(TListaCaixas("10"));

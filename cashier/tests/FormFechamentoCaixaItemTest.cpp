@@ -62,7 +62,7 @@ TEST_F(FormFechamentoCaixaItemTest, ShowsTheWholeOpeningThenEachAttendant) {
   EXPECT_EQ(Tela().ListaFrentista->topLevelItem(0)->text(0), QString("TODOS"));
   EXPECT_EQ(Tela().PageControl->currentWidget(), Tela().TabCaixa);
   EXPECT_EQ(Tela().LabelTotalVendas->text(), QString("Total das Vendas R$ 368,76"));
-  EXPECT_EQ(Tela().LabelTotalFisico->text(), QString("Total do Caixa Fisico R$ 442,96"));
+  EXPECT_EQ(Tela().LabelTotalFisico->text(), QString::fromUtf8("Total do Caixa Físico R$ 442,96"));
   EXPECT_EQ(Tela().LabelDiferenca->text(), QString("SOBRA R$ 74,20"));
   EXPECT_EQ(Tela().LabelDiferenca->palette().color(QPalette::WindowText), QColor(0, 128, 0));
 

@@ -84,6 +84,7 @@ TEST_F(FormFechamentoCaixaTest, ShownItListsTodaysPendingOpenings) {
                  hoje);
   cashier::TFormFechamentoCaixa tela(Dm());
   tela.show();
+  EXPECT_EQ(tela.windowTitle(), QString::fromUtf8("Seleção de Caixas"));
   EXPECT_EQ(Ids(), (std::vector<long long>{30}));
   EXPECT_TRUE(tela.btnConferencia->isEnabled());
 }

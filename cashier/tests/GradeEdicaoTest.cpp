@@ -15,6 +15,7 @@
 
 #include "cashier/screens/GradeEdicao.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/rtl/Format.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace {
@@ -29,6 +30,7 @@ protected:
     tabela_.FieldDefs().Add("NUMERO", db::TFieldType::Integer);
     tabela_.FieldDefs().Add("NOME", db::TFieldType::String, 20);
     tabela_.FieldDefs().Add("VOLUME", db::TFieldType::Float);
+    tabela_.FieldDefs().Add("DATA", db::TFieldType::Date);
     tabela_.CreateDataSet();
     tabela_.OnNewRecord = [](db::TDataSet& d) { d.FieldByName("NOME").SetAsString("NOVO"); };
     tabela_.BeforePost = [](db::TDataSet& d) {
@@ -46,15 +48,16 @@ protected:
   }
 
   // The grid with adding and deleting on, NUMERO required.
-  TGradeEdicao& Grade(bool confirmar = true) {
+  TGradeEdicao& Grade(bool confirmar = true,
+                      std::vector<core::TGridDados::TColuna> colunas = {
+                          {"NUMERO", "Número"}, {"NOME", "Nome"}, {"VOLUME", "Volume"}}) {
     TOpcoesEdicao opcoes;
     opcoes.Incluir = opcoes.Excluir = true;
     opcoes.ConfirmarExclusao = confirmar;
     opcoes.Obrigatorios = {"NUMERO"};
-    grade_ = std::make_unique<TGradeEdicao>(nullptr, tabela_, "Grade", std::set<std::string>{"NUMERO", "NOME", "VOLUME"},
-                                            std::vector<core::TGridDados::TColuna>{
-                                                {"NUMERO", "Número"}, {"NOME", "Nome"}, {"VOLUME", "Volume"}},
-                                            opcoes);
+    grade_ = std::make_unique<TGradeEdicao>(nullptr, tabela_, "Grade",
+                                            std::set<std::string>{"NUMERO", "NOME", "VOLUME", "DATA"},
+                                            std::move(colunas), opcoes);
     grade_->show();
     grade_->setFocus();
     return *grade_;
@@ -142,6 +145,36 @@ TEST_F(GradeEdicaoTest, ARefusedCellKeepsTheNewRowWaiting) {
   QTest::keyClick(&grade, Qt::Key_Escape);  // drops the row
   EXPECT_EQ(tabela_.RecordCount(), 2);
   EXPECT_FALSE(tabela_.Locate("NUMERO", {7}));
+}
+
+// A date cell typed as the date editors are: its eight digits without the
+// slashes are the date. A date that does not exist is told, and Tab leaves
+// it in its editor, as typed, on its column, to be corrected.
+TEST_F(GradeEdicaoTest, ADateCellTakesItsDigitsAndTabKeepsARefusedDateAsTyped) {
+  TGradeEdicao& grade =
+      Grade(true, {{"NUMERO", "Número"}, {"DATA", "Data"}, {"NOME", "Nome"}, {"VOLUME", "Volume"}});
+  QApplication::setActiveWindow(&grade);
+  grade.setFocus();
+  QTest::keyClick(&grade, Qt::Key_Insert);
+  QTest::keyClicks(&grade, "7");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClicks(QApplication::focusWidget(), "31022027");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(mensagens_.Saw("Data inválida: 31022027"));
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr) << "the editor stays open";
+  EXPECT_EQ(editor->text(), QString("31022027"));
+  EXPECT_EQ(grade.currentIndex().column(), Modelo().ColumnOfField("DATA"));
+
+  editor->selectAll();
+  QTest::keyClicks(editor, "01122026");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(grade.currentIndex().column(), Modelo().ColumnOfField("NOME")) << "a real date moves on";
+  EXPECT_EQ(Texto(2, "DATA"), "01/12/2026");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  ASSERT_TRUE(tabela_.Locate("NUMERO", {7}));
+  EXPECT_EQ(rtl::DateToStr(tabela_.FieldByName("DATA").AsDateTime()), "01/12/2026");
+  EXPECT_EQ(mensagens_.Texts().size(), 1u);
 }
 
 TEST_F(GradeEdicaoTest, LeavingARowWithoutItsRequiredColumnNamesTheColumnAndKeepsTheRow) {

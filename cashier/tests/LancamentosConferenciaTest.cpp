@@ -126,7 +126,7 @@ TEST_F(LancamentosConferenciaTest, ShortageAndSurplusEntriesMoveThePhysicalTotal
                    "AND ID_CONTA = 2 AND VALOR = 30 AND DESCRICAO = 'SOBRA DO DIA'"),
             1);
   Tela().btnResultado->click();
-  EXPECT_EQ(Tela().LabelTotalFisico->text(), QString("Total do Caixa Fisico R$ 412,96"));  // 442,96 - 30,00
+  EXPECT_EQ(Tela().LabelTotalFisico->text(), QString::fromUtf8("Total do Caixa Físico R$ 412,96"));  // 442,96 - 30,00
 
   // No group chosen: a debit with no group, which raises the physical total.
   dialogos.reset();
@@ -140,7 +140,7 @@ TEST_F(LancamentosConferenciaTest, ShortageAndSurplusEntriesMoveThePhysicalTotal
                    "COALESCE(GRUPO, '') = '' AND ID_CONTA = 1"),
             1);
   Tela().btnResultado->click();
-  EXPECT_EQ(Tela().LabelTotalFisico->text(), QString("Total do Caixa Fisico R$ 442,96"));
+  EXPECT_EQ(Tela().LabelTotalFisico->text(), QString::fromUtf8("Total do Caixa Físico R$ 442,96"));
 
   Tela().btnFaltaSobra->click();
   db::TQuery& movimentos = Tela().Conferencia().sqlFaltaSobra;

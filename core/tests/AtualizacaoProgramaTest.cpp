@@ -12,6 +12,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "tests/MessageRecorder.h"
+#include "tests/db/OutroProcessoSqlite.h"
 #include "tests/update/ServidorAtualizacao.h"
 
 namespace {
@@ -152,6 +153,39 @@ TEST_F(AtualizacaoProgramaTest, AnArchiveThatCannotBeInstalledKeepsTheOldProgram
   EXPECT_EQ(Instalada("TrumoADM"), "1.0.9.0");
   EXPECT_TRUE(reinicios_.empty());
   EXPECT_FALSE(Dm().TerminationRequested());
+}
+
+// The program's folder is its data folder unless TRUMO_HOME names another:
+// an archive holding the database's name is refused before anything is
+// replaced, and the database the program works on stays as it was.
+TEST_F(AtualizacaoProgramaTest, AnArchiveWithTheDatabasesNameKeepsTheLiveDatabaseAndSaysWhy) {
+  pasta_ = TempFolder();
+  Instalar("TrumoADM", "1.0.9.0");
+  std::ofstream(rtl::PathJoin(pasta_, "trumoadm")) << "programa antigo";
+  servidor_->Publicar("TrumoADM", "1.0.10.0", "atualizacao/TrumoADM.rar",
+                      Compactado({{E::Arquivo, "trumoadm", programa_}, {E::Arquivo, "TRUMO.db", "não é a base"}}));
+  servidor_->SessoesFtp(2);
+  testing_ui::MessageRecorder mensagens;
+  mensagens.Script({0, 0});
+  auto atualizacao = Atualizacao();
+  atualizacao.VerificarAtualizacao(Dm());
+  ASSERT_EQ(mensagens.Messages().size(), 2u);
+  EXPECT_EQ(mensagens.Messages()[1].title, "Erro");
+  EXPECT_EQ(mensagens.Messages()[1].text.rfind("A atualização não pôde ser instalada: a entrada TRUMO.db tem o nome "
+                                               "de um arquivo de dados do terminal",
+                                               0),
+            0u)
+      << mensagens.Messages()[1].text;
+  EXPECT_EQ(Ler(rtl::PathJoin(pasta_, "trumoadm")), "programa antigo");
+  EXPECT_EQ(Instalada("TrumoADM"), "1.0.9.0");
+  Conn().ExecSQL("INSERT INTO VERSOES (APP, ESTACAO, VERSAO) VALUES ('OUTRO', 'CAIXA01', '1')");
+  EXPECT_EQ(Instalada("OUTRO"), "1");
+  if (Engine() == db::TEngine::SQLite) {
+    EXPECT_EQ(db::fixture::ConsultaDeOutroProcesso(MainParams().Database,
+                                                   "SELECT COUNT(*) FROM VERSOES WHERE ESTACAO = 'CAIXA01'"),
+              "2");
+  }
+  EXPECT_TRUE(reinicios_.empty());
 }
 
 TEST_F(AtualizacaoProgramaTest, AnOlderOrEqualPublishedVersionIsNotOffered) {

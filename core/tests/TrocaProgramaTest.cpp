@@ -11,7 +11,10 @@
 #include <sstream>
 
 #include "core/tests/ArquivoTeste.h"
+#include "platform/db/Connection.h"
+#include "platform/db/OpenFiles.h"
 #include "tests/TestSupport.h"
+#include "tests/db/OutroProcessoSqlite.h"
 
 namespace {
 
@@ -33,13 +36,16 @@ void Escrever(const fs::path& arquivo, const std::string& conteudo) {
 }
 
 // Every entry of a folder: "d" for a folder, "l:<target>" for a link, the
-// permissions and bytes of a file.
+// inode of an open database's file, the permissions and bytes of any other.
 std::map<std::string, std::string> Retrato(const fs::path& pasta) {
   std::map<std::string, std::string> r;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(pasta)) {
     const std::string nome = fs::relative(e.path(), pasta).string();
     if (e.is_symlink()) r[nome] = "l:" + fs::read_symlink(e.path()).string();
     else if (e.is_directory()) r[nome] = "d";
+    // Read, a file of a database open here would lose SQLite's locks (OpenFiles.h).
+    else if (db::IsOpenDatabaseFile(e.path().string()))
+      r[nome] = "banco:" + std::to_string(db::fixture::Inode(e.path().string()));
     else r[nome] = std::to_string(static_cast<int>(fs::status(e.path()).permissions() & fs::perms::all)) + ":" +
                    Ler(e.path());
   }
@@ -132,6 +138,95 @@ TEST_F(TrocaProgramaTest, AnArchiveThatLeavesTheFolderOrIsNotOneChangesNothing) 
   EXPECT_THROW(InstalarAtualizacao((dir_.Path() / "nao-existe.rar").string(), Programa().string(), "trumoadm"),
                core::ETrocaPrograma);
   EXPECT_EQ(Retrato(Programa()), antes);
+}
+
+// Where the data folder is the program's own (the default), an update that
+// brings a file named as the terminal's data would have put it over the live
+// database, its WAL or lock, or a settings file: refused, nothing installed,
+// and the database the program has open goes on as it was, for this process
+// and for another one.
+TEST_F(TrocaProgramaTest, AnArchiveWithTheTerminalsDataChangesNothing) {
+  db::ConnectionParams params;
+  params.Database = (Programa() / "trumo.db").string();
+  db::TConnection conexao(params);
+  conexao.Open();
+  conexao.ExecSQL("CREATE TABLE NOTAS (ID INTEGER PRIMARY KEY, TEXTO VARCHAR(20))");
+  conexao.ExecSQL("INSERT INTO NOTAS (TEXTO) VALUES ('gravada')");
+  params.Database = (Programa() / "posto").string();  // a profile's database under a name of its own
+  db::TConnection outra(params);
+  outra.Open();
+  outra.ExecSQL("CREATE TABLE T (X INTEGER)");
+  Escrever(Programa() / "Instalacao.ini", "[INSTALACAO]\nCHAVE_ESTACAO=x\n");
+  Escrever(Programa() / "alias.db", "perfis");
+  Escrever(Programa() / "trumo.db.travas", "");
+  const ino_t wal = db::fixture::Inode((Programa() / "trumo.db-wal").string());
+  ASSERT_NE(wal, 0u);
+  const auto antes = Retrato(Programa());
+
+  const char* nomes[] = {"trumo.db", "trumo.db-wal", "trumo.db-shm", "trumo.db-journal", "trumo.db.travas",
+                         "TRUMO.DB", "alias.db", "Instalacao.ini", "ConfigGeral.ini", "params.ini", "trumoadm.ini",
+                         "FiscNFeServicos.ini", "dados/trumo.db", "posto-wal", "posto"};
+  for (const char* nome : nomes) {
+    for (const auto tipo : {E::Arquivo, E::Vinculo}) {
+      SCOPED_TRACE(std::string(nome) + (tipo == E::Vinculo ? " (vínculo)" : ""));
+      const std::string arquivo =
+          Arquivo({{E::Arquivo, "trumoadm", "programa novo", 0755}, {tipo, nome, tipo == E::Vinculo ? "trumoadm" : "x"}});
+      try {
+        InstalarAtualizacao(arquivo, Programa().string(), "trumoadm", Programa().string());
+        ADD_FAILURE() << "installed";
+      } catch (const core::ETrocaPrograma& e) {
+        EXPECT_NE(std::string(e.what()).find("arquivo de dados do terminal"), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(Retrato(Programa()), antes);
+    }
+  }
+  conexao.ExecSQL("INSERT INTO NOTAS (TEXTO) VALUES ('depois')");
+  EXPECT_EQ(db::fixture::Inode((Programa() / "trumo.db-wal").string()), wal);
+  EXPECT_EQ(db::fixture::ConsultaDeOutroProcesso((Programa() / "trumo.db").string(), "SELECT COUNT(*) FROM NOTAS"),
+            "2");
+  EXPECT_EQ(conexao.ExecScalar("SELECT COUNT(*) FROM NOTAS").AsInteger(), 2);
+
+  // The program's own files still come.
+  InstalarAtualizacao(Arquivo({{E::Arquivo, "trumoadm", "programa novo", 0755}, {E::Arquivo, "leiame.txt", "x"}}),
+                      Programa().string(), "trumoadm", Programa().string());
+  EXPECT_EQ(Ler(Programa() / "trumoadm"), "programa novo");
+}
+
+// A link the program's folder already holds (to the data folder, to anywhere
+// else) is no way out, nor is a link of the archive that goes through it; a
+// data folder inside the program's folder is not written to.
+TEST_F(TrocaProgramaTest, NothingLandsOutsideThroughALinkOrInTheDataFolder) {
+  const fs::path fora = dir_.Path() / "fora";
+  Escrever(fora / "trumo-dados.txt", "dados");
+  fs::create_directory_symlink(fora, Programa() / "dados");
+  Escrever(Programa() / "data/XML/nota.xml", "<nota/>");
+  struct Caso {
+    const char* nome;
+    std::vector<TEntradaTeste> entradas;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"pelo vínculo da pasta", {{E::Arquivo, "trumoadm", "novo"}, {E::Arquivo, "dados/trumo-dados.txt", "x"}},
+       "fora da pasta do programa"},
+      {"numa pasta nova além do vínculo", {{E::Arquivo, "dados/XML/x.xml", "x"}}, "fora da pasta do programa"},
+      {"vínculo do arquivo até o da pasta", {{E::Arquivo, "trumoadm", "novo"}, {E::Vinculo, "a", "dados/XML"}},
+       "fora da pasta do programa"},
+      {"na pasta de dados", {{E::Arquivo, "trumoadm", "novo"}, {E::Arquivo, "data/XML/nota.xml", "<outra/>"}},
+       "pasta de dados do terminal"},
+  };
+  const auto antes = Retrato(Programa());
+  const auto antesFora = Retrato(fora);
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    try {
+      InstalarAtualizacao(Arquivo(caso.entradas), Programa().string(), "trumoadm", (Programa() / "data/").string());
+      ADD_FAILURE() << "installed";
+    } catch (const core::ETrocaPrograma& e) {
+      EXPECT_NE(std::string(e.what()).find(caso.motivo), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Retrato(Programa()), antes);
+    EXPECT_EQ(Retrato(fora), antesFora);
+  }
 }
 
 // A file that cannot be put in place once others already are: those go

@@ -24,6 +24,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
 #include "platform/ui/Seams.h"
 
@@ -266,7 +267,7 @@ void TFormLMCNew::Incluir() {
   QString pagina = QString::number(folha);
   if (!Perguntar(QString::fromUtf8("Favor Informar a Página"), QString::fromUtf8("Página:"), pagina)) return;
   rtl::TDateTime dia;
-  if (!rtl::TryStrToDate(rtl::Trim(data.toStdString()), dia)) return Aviso("Data inválida: " + data.toStdString());
+  if (!ui::LerDataDigitada(data.toStdString(), dia)) return Aviso("Data inválida: " + data.toStdString());
   long long numero = 0;
   if (!rtl::TryStrToInt(rtl::Trim(pagina.toStdString()), numero) || numero < 1)
     return Aviso("Página inválida: " + pagina.toStdString());

@@ -506,7 +506,7 @@ TEST_F(PistaPrimeirosDiasTest, TwoDaysOfAStationFromAnEmptyDatabase) {
 
   ConferirDia1();
   EXPECT_EQ(vendas_, "Total das Vendas R$ 2.025,80");
-  EXPECT_EQ(fisico_, "Total do Caixa Fisico R$ 2.025,80");
+  EXPECT_EQ(fisico_, "Total do Caixa Físico R$ 2.025,80");
   EXPECT_EQ(resultado_, "CAIXA OK!");
   EXPECT_EQ(Conn().ExecScalar("SELECT FLAG_CONF FROM CAIXA WHERE ID = 1").AsString(), "S");
   ConferirDia2();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 namespace db {
 
@@ -43,6 +44,27 @@ bool IsOpenDatabaseFile(const std::string& path) {
         return true;
       if (NormalPath(file) == name) return true;
     }
+  return false;
+}
+
+bool HoldsOpenDatabase(const std::string& folder) {
+  std::string dir = NormalPath(folder);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (dir != "/") dir.push_back('/');
+  std::lock_guard lock(OpenFilesGuard());
+  for (const std::string& database : OpenDatabases())
+    if (NormalPath(database).rfind(dir, 0) == 0) return true;
+  return false;
+}
+
+bool IsOpenDatabaseLock(const std::string& path) {
+  static constexpr std::string_view kLock = ".travas";
+  if (path.size() <= kLock.size() || path.compare(path.size() - kLock.size(), kLock.size(), kLock) != 0) return false;
+  const std::string database = path.substr(0, path.size() - kLock.size());
+  std::lock_guard lock(OpenFilesGuard());
+  const std::string name = NormalPath(database);
+  for (const std::string& open : OpenDatabases())
+    if (NormalPath(open) == name) return true;
   return false;
 }
 

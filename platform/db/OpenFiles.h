@@ -13,6 +13,14 @@ namespace db {
 // compared by the file itself (a link, another spelling) when it exists.
 bool IsOpenDatabaseFile(const std::string& path);
 
+// True for a folder that holds, itself or below, a database open in this
+// process: renamed or deleted, it takes the database away from under SQLite.
+bool HoldsOpenDatabase(const std::string& folder);
+
+// True for the lock file of a database open in this process ("<database>.travas",
+// SessionLock.h).
+bool IsOpenDatabaseLock(const std::string& path);
+
 namespace detail {
 void RegisterOpenDatabase(const std::string& database);
 void UnregisterOpenDatabase(const std::string& database);

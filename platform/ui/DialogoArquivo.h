@@ -42,7 +42,10 @@ struct TDialogoArquivo {
 
 // Shows the dialog; the path chosen, nothing when it was cancelled. A file of
 // a database the program has open is refused (db::IsOpenDatabaseFile): the
-// dialog says so and stays open.
+// dialog says so and stays open. Its list renames, deletes and moves files
+// as Qt's dialog does, but none the program lives on while it runs: the
+// files and locks of its open databases, the databases and settings files of
+// the data folder, and the folders that hold any of them.
 std::optional<std::string> EscolherNoDisco(QWidget* pai, const TDialogoArquivo& dialogo);
 
 // The provider every dialog of the program uses (the tests check it).

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -171,6 +173,13 @@ void TMaskedDateEdit::mousePressEvent(QMouseEvent* event) {
 
 bool LerData(const QLineEdit& editor, rtl::TDateTime& data) {
   return rtl::TryStrToDate(rtl::Trim(editor.text().toStdString()), data);
+}
+
+bool LerDataDigitada(const std::string& texto, rtl::TDateTime& data) {
+  std::string t = rtl::Trim(texto);
+  if (t.size() == 8 && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+    t = t.substr(0, 2) + '/' + t.substr(2, 2) + '/' + t.substr(4);
+  return rtl::TryStrToDate(t, data);
 }
 
 void MostrarData(QLineEdit& editor, rtl::TDateTime data) {

@@ -12,6 +12,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <string>
 
 #include "platform/rtl/DateTime.h"
 
@@ -67,5 +68,9 @@ private:
 bool LerData(const QLineEdit& editor, rtl::TDateTime& data);
 // Shows `data` in the editor; a zero date empties it.
 void MostrarData(QLineEdit& editor, rtl::TDateTime data);
+// A date typed into a plain text box or a grid's cell, taken as the date
+// editors take it: dd/mm/yyyy, or its eight digits ddmmyyyy without the
+// slashes; false when the text holds no real date.
+bool LerDataDigitada(const std::string& texto, rtl::TDateTime& data);
 
 }  // namespace ui

@@ -246,6 +246,7 @@ TEST_F(FormCadProdutoTest, TheTaxColumnsComeFromTheClassificationAtEachSave) {
   EXPECT_EQ(Valor("SELECT TIPO_ITEM FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsInteger(), 11);
   f->Ac_Editar->trigger();
   EXPECT_EQ(f->cbxTipoItem->currentText(), "99-Outras");
+  EXPECT_EQ(f->cbxTipoItem->itemText(2), "02-Embalagem");
 }
 
 TEST_F(FormCadProdutoTest, ASaveLeavesWhatItDidNotChangeAndWritesOnlyTypedStock) {

@@ -19,6 +19,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/screens/EditoresCadastro.h"
 #include "sales/CalculosPedido.h"
@@ -54,7 +55,7 @@ std::optional<QDate> PerguntarVencimento(QWidget* pai, const QDate& proposta) {
     const std::optional<std::string> resposta = Perguntar(pai, "Informe o vencimento", "Informe o vencimento", texto);
     if (!resposta) return std::nullopt;
     rtl::TDateTime data;
-    if (rtl::TryStrToDate(rtl::Trim(*resposta), data)) return QDate(data.Year(), data.Month(), data.Day());
+    if (ui::LerDataDigitada(*resposta, data)) return QDate(data.Year(), data.Month(), data.Day());
     Erro("Data inválida: " + rtl::Trim(*resposta));
     texto = *resposta;
   }

@@ -287,7 +287,7 @@ void TFormConsultaPedido::MontarTela() {
   };
   atalhos->addWidget(new TRotuloAtalho(QStringLiteral("AJUDA - F1"), "lblAjuda", tecla(kF1), this));
   atalhos->addWidget(new TRotuloAtalho(QString::fromUtf8("CONSULTA PREÇO - F9"), "lblConsultaPreco", tecla(kF9), this));
-  atalhos->addWidget(new TRotuloAtalho(QStringLiteral("RECEBIMENTO- 10"), "lblRecebimento", tecla(kF10), this));
+  atalhos->addWidget(new TRotuloAtalho(QStringLiteral("RECEBIMENTO - F10"), "lblRecebimento", tecla(kF10), this));
   atalhos->addWidget(new TRotuloAtalho(QStringLiteral("ABRIR GAVETA - Ctrl+G"), "lblGaveta", [this] { AbrirGaveta(); }, this));
   lblSangria = new TRotuloAtalho(QStringLiteral("SANGRIA - Ctrl+S"), "lblSangria", [this] { Sangria(); }, this);
   atalhos->addWidget(lblSangria);
@@ -393,7 +393,9 @@ void TFormConsultaPedido::MostrarRequisitos(bool caixaTurno) {
     falta << QString::fromUtf8(
         "Para abrir e fechar o caixa do turno aqui (F3 / F12) e lançar sangrias, ligue \"Utilizar Caixa Turno no "
         "Pedido\".");
-  if (!falta.isEmpty()) falta << QString::fromUtf8("Os dois ficam em Configurações → Parâmetros, aba \"Parametros Gerais\".");
+  if (!falta.isEmpty())
+    falta << QString::fromUtf8(falta.size() == 2 ? "Os dois ficam" : "Fica")
+                 + QString::fromUtf8(" em Configurações → Parâmetros, aba \"Parametros Gerais\".");
   LabelRequisitos->setText(falta.join(QLatin1Char(' ')));
   LabelRequisitos->setVisible(!falta.isEmpty());
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <cmath>
 #include <deque>
@@ -202,6 +203,36 @@ TEST_F(FormConfirmaPedidoTest, AnImpossibleDueDateIsAskedAgainAsTyped) {
   EXPECT_TRUE(mensagens.Saw("Data inválida: 31/02/2027"));
   ASSERT_EQ(propostas.size(), 2u);
   EXPECT_EQ(propostas[1], QStringLiteral("31/02/2027")) << "the text typed is kept";
+  ASSERT_TRUE(Pago(id));
+  const rtl::TDateTime devido =
+      Valor("SELECT DVENCIMENTO FROM TNOTADUPLICATA WHERE VALE = :V", {{"V", "PED." + std::to_string(id)}}).AsDateTime();
+  EXPECT_DOUBLE_EQ(std::floor(devido.Value()),
+                   rtl::TDateTime::EncodeDate(vencimento.year(), vencimento.month(), vencimento.day()).Value());
+}
+
+// The due date typed as the date editors take it, its digits without the
+// slashes, is that date: no message, asked once.
+TEST_F(FormConfirmaPedidoTest, ADueDateTypedAsItsDigitsIsTaken) {
+  testing_ui::MessageRecorder mensagens;
+  const QDate vencimento = QDate::currentDate().addDays(20);
+  int perguntas = 0;
+  testing_ui::ModalAnswerer caixas;
+  caixas.On<QInputDialog>([&](QInputDialog& caixa) {
+    if (++perguntas > 1) return static_cast<int>(QDialog::Rejected);
+    caixa.show();
+    auto* linha = caixa.findChild<QLineEdit*>();
+    linha->setFocus();
+    linha->selectAll();
+    QTest::keyClicks(linha, vencimento.toString("ddMMyyyy"));
+    caixa.hide();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  const long long id = NovoPedido(90);
+  auto tela = Abrir(id);
+  mensagens.Script({0});  // "A VISTA"
+  Pagar(*tela, "90,00", &sales::TFormConfirmaPedido::btnValeClick);
+  EXPECT_FALSE(mensagens.Saw("Data inválida: " + vencimento.toString("ddMMyyyy").toStdString()));
+  EXPECT_EQ(perguntas, 1);
   ASSERT_TRUE(Pago(id));
   const rtl::TDateTime devido =
       Valor("SELECT DVENCIMENTO FROM TNOTADUPLICATA WHERE VALE = :V", {{"V", "PED." + std::to_string(id)}}).AsDateTime();
@@ -446,6 +477,24 @@ TEST_F(FormConfirmaPedidoTest, WithNoBrandThePickerSaysWhereBrandsAreRegistered)
   seletor.Botoes.front()->click();
   EXPECT_EQ(seletor.result(), QDialog::Accepted);
   EXPECT_EQ(seletor.PRAZO, 30);
+}
+
+// The brand picker by the keyboard: Tab walks the brands and Enter picks
+// the one that has the focus, as on every button.
+TEST_F(FormConfirmaPedidoTest, EnterPicksTheBrandThatHasTheFocus) {
+  Conn().ExecSQL("DELETE FROM CF_BANDEIRA");
+  core::AtualizarDadosReferencia(Conn());
+  sales::TFormBandeira seletor(Dm());
+  ASSERT_GE(seletor.Botoes.size(), 2u);
+  seletor.show();
+  QApplication::setActiveWindow(&seletor);
+  seletor.Botoes.front()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), seletor.Botoes[1]);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(seletor.result(), QDialog::Accepted);
+  EXPECT_EQ(seletor.DESCRICAO, seletor.Botoes[1]->text().toStdString());
+  EXPECT_EQ(seletor.PRAZO, 1) << "a debit brand";
 }
 
 }  // namespace

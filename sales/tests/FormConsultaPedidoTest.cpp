@@ -186,6 +186,8 @@ TEST_F(FormConsultaPedidoTest, TheDeskSaysWhatToSwitchOnForClosingAndTheShift) {
     if (!c.citados.empty()) {
       EXPECT_NE(texto.find("Configurações → Parâmetros"), std::string::npos);
     }
+    // "Os dois" (both) only where both are named.
+    EXPECT_EQ(texto.find("Os dois") != std::string::npos, c.citados.size() == 2) << texto;
     EXPECT_EQ(desk->lblAbrirCaixa->isVisibleTo(desk.get()), c.caixaTurno);
   }
 }
@@ -209,6 +211,13 @@ TEST_F(FormConsultaPedidoTest, TheShortcutLabelsDoNotRunTogether) {
                                                 << atalhos[i]->text().toStdString();
     // The whole text fits its label.
     EXPECT_GE(atalhos[i]->width(), atalhos[i]->fontMetrics().horizontalAdvance(atalhos[i]->text()));
+  }
+  // Each names its key as the keyboard has it.
+  for (const auto& [rotulo, tecla] : std::vector<std::pair<QLabel*, std::string>>{
+           {atalhos[0], "F1"}, {atalhos[1], "F9"}, {atalhos[2], "F10"}, {atalhos[3], "Ctrl+G"}, {atalhos[4], "Ctrl+S"},
+           {atalhos[5], "F3"}, {atalhos[6], "F12"}}) {
+    const std::string texto = rotulo->text().toStdString();
+    EXPECT_EQ(texto.substr(texto.size() - tecla.size() - 3), " - " + tecla) << texto;
   }
 }
 

@@ -18,11 +18,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 #include "core/screens/base/ActionManager.h"
 #include "core/Exec.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
@@ -79,10 +82,21 @@ QComboBox* Combo(QWidget* pai, const char* nome, const char* dica, std::initiali
 }
 
 QLineEdit* Receita(QWidget* pai, const char* nome, const char* dica) {
-  auto* e = new QLineEdit(QStringLiteral("0"), pai);
+  auto* e = new QLineEdit(QStringLiteral("0,00"), pai);
   e->setObjectName(Q(nome));
   e->setToolTip(Q(dica));
   return e;
+}
+
+// A revenue as typed ("1.500,25", "300"; empty is zero); other text stops
+// the run naming the field.
+rtl::Currency ValorDaReceita(const QLineEdit* e) {
+  const std::string texto = rtl::Trim(e->text().toStdString());
+  rtl::Currency v;
+  if (texto.empty()) return v;
+  if (!rtl::Currency::TryParse(texto, v))
+    throw std::invalid_argument(e->toolTip().toStdString() + ": \"" + texto + "\" não é um valor");
+  return v;
 }
 
 QPlainTextEdit* Memo(QWidget* pai, const char* nome) {
@@ -458,6 +472,9 @@ contribuicoes_dados::TOpcoesContribuicoes TFormArqFiscais::OpcoesContribuicoes()
   o.MetodoApropriacao = cbMetAproSContrib->currentIndex();
   o.TipoContribuicao = cbTipContSContrib->currentIndex();
   o.CriterioEscrituracao = cbIndCriSContrib->currentIndex();
+  const QLineEdit* receitas[] = {EditReceitaBruta, EditReceitaBrutaAli0, EditReceitaNaoCumulaEX, EditReceitaBruCulmu,
+                                 EditReceitaBruTotal};
+  for (std::size_t i = 0; i < o.Receitas.size(); ++i) o.Receitas[i] = ValorDaReceita(receitas[i]);
   return o;
 }
 

@@ -66,7 +66,7 @@ public:
   QDateEdit *DtIniSContrib, *DtFimSContrib;
   QComboBox *cbVersaoSContrib, *cbEscrituracaoSContrib, *cbSitEspSContrib, *cbNatSContrib, *cbAtividadeSContrib;
   QComboBox *cbIndApuracaoSContrib, *cbIndIncidTribSContrib, *cbMetAproSContrib, *cbTipContSContrib, *cbIndCriSContrib;
-  // Shown for the accountant's reference; the file's 0111 is not filled from them.
+  // The revenues of the file's 0111 (written under the proportional method).
   QLineEdit *EditReceitaBruta, *EditReceitaBrutaAli0, *EditReceitaNaoCumulaEX, *EditReceitaBruCulmu,
       *EditReceitaBruTotal;
   QPlainTextEdit* MemoSContrib;
@@ -90,7 +90,8 @@ public:
 
   // The options of the EFD ICMS/IPI page as the generation takes them.
   TOpcoesSpedFiscal OpcoesSpedFiscal() const;
-  // The EFD-Contribuições page's settings, as item positions.
+  // The EFD-Contribuições page's settings, as item positions, and its revenues
+  // (std::invalid_argument naming a revenue field that holds no amount).
   contribuicoes_dados::TOpcoesContribuicoes OpcoesContribuicoes() const;
 
 private:

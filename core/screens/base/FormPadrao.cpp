@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <exception>
@@ -136,7 +137,10 @@ void TFormPadrao::FormKeyPress(QChar& Key) {
   if (semTeclasDoFormulario_) return;
   if (Key == QChar(kEnter)) {
     Key = QChar();
-    focusNextChild();
+    // Enter on a button presses it, as everywhere; on a field it moves on.
+    auto* botao = qobject_cast<QPushButton*>(focusWidget());
+    if (botao && botao->isEnabled()) botao->click();
+    else focusNextChild();
   } else if (Key == QChar(kEsc)) {
     Key = QChar();
     close();

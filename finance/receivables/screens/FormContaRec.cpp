@@ -659,7 +659,7 @@ void TFormContaRec::acAlterarVencimentoExecute() {
   if (!ui::InputQuery(QStringLiteral("Informe a Nova Data de Vencimento"), QStringLiteral("Data:"), texto, this))
     return;
   rtl::TDateTime data;
-  if (!rtl::TryStrToDate(rtl::Trim(texto.toStdString()), data)) {
+  if (!ui::LerDataDigitada(texto.toStdString(), data)) {
     Erro("Data inválida");
     return;
   }

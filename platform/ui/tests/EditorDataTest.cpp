@@ -200,4 +200,27 @@ TEST(DataDaMascaraTest, LeEMostraADataDoTexto) {
   EXPECT_FALSE(ui::LerData(editor, lida));
 }
 
+// A date typed into a plain text box: with its slashes or as its eight
+// digits, as the date editors take it; nothing else is made a date.
+TEST(DataDigitadaTest, TakesTheSlashesOrTheEightDigits) {
+  struct Caso {
+    const char* texto;
+    rtl::TDateTime data;  // zero: refused
+  };
+  const rtl::TDateTime recusada;
+  for (const Caso& caso :
+       {Caso{"01/12/2026", rtl::TDateTime::EncodeDate(2026, 12, 1)},
+        Caso{" 01122026 ", rtl::TDateTime::EncodeDate(2026, 12, 1)},
+        Caso{"29022024", rtl::TDateTime::EncodeDate(2024, 2, 29)}, Caso{"31022027", recusada},
+        Caso{"0112202", recusada}, Caso{"011220260", recusada}, Caso{"20261201", recusada}, Caso{"", recusada},
+        Caso{"01-12-2026x", recusada}}) {
+    rtl::TDateTime lida;
+    const bool aceita = ui::LerDataDigitada(caso.texto, lida);
+    EXPECT_EQ(aceita, !caso.data.IsZero()) << caso.texto;
+    if (aceita) {
+      EXPECT_EQ(lida, caso.data) << caso.texto;
+    }
+  }
+}
+
 }  // namespace

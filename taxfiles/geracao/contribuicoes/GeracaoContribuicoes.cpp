@@ -192,6 +192,12 @@ void TGeracao::Bloco0() {
   Posicao(regime->IND_APRO_CRED, o_.MetodoApropriacao, TFiscIndAproCred::indMetodoDeRateioProporcional);
   Posicao(regime->COD_TIPO_CONT, o_.TipoContribuicao, TFiscCodTipoCont::codIndTipoAliqEspecificas);
   Posicao(regime->IND_REG_CUM, o_.CriterioEscrituracao, TFiscIndRegCum::codRegimeCompetEscritDetalhada);
+  auto* receitas = sped_.Bloco_0.Registro0111New();
+  receitas->REC_BRU_NCUM_TRIB_MI = o_.Receitas[0];
+  receitas->REC_BRU_NCUM_NT_MI = o_.Receitas[1];
+  receitas->REC_BRU_NCUM_EXP = o_.Receitas[2];
+  receitas->REC_BRU_CUM = o_.Receitas[3];
+  receitas->REC_BRU_TOTAL = o_.Receitas[4];
   Empresa();
   Participantes();
   Linha("Inserindo Unidades...");

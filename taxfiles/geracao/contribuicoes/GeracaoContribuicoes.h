@@ -6,9 +6,11 @@
 // F, M and 1 without data, and block 9. The tax-files screen calls it; the
 // run reports its steps through TStatusGeracao.
 
+#include <array>
 #include <functional>
 #include <string>
 
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
 namespace taxfiles::contribuicoes {
@@ -32,6 +34,9 @@ struct TOpcoesContribuicoes {
   int MetodoApropriacao = 0;
   int TipoContribuicao = 0;
   int CriterioEscrituracao = 0;  // 0110 IND_REG_CUM: cash, accrual consolidated, accrual detailed
+  // 0111 under the proportional method: non-cumulative taxed, non-cumulative
+  // untaxed, non-cumulative export, cumulative and total gross revenue.
+  std::array<rtl::Currency, 5> Receitas{};
 };
 
 struct TStatusGeracao {

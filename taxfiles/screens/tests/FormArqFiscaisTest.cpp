@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -380,6 +381,42 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
   EXPECT_TRUE(memo.contains("Arquivo Gerado..."));
   EXPECT_EQ(memo.filter("Inserindo (").size(), 1) << "one progress line, overwritten";
   EXPECT_TRUE(Tela().acGerarContribuicoes->isEnabled());
+}
+
+// Under the proportional apportionment of credits the file's 0111 carries the
+// revenues typed in "Rateio de Crédito do ICMS"; a revenue that is no amount
+// stops the run naming its field.
+TEST_F(FormArqFiscaisTest, ORateioLevaAsReceitasDigitadasAo0111) {
+  std::filesystem::create_directory(Pasta());
+  MesContrib();
+  Tela().cbIndIncidTribSContrib->setCurrentIndex(0);
+  Tela().cbMetAproSContrib->setCurrentIndex(1);
+  EXPECT_EQ(Tela().EditReceitaBruTotal->text(), "0,00");
+  const auto digitar = [](QLineEdit* campo, const char* texto) {
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClicks(campo, QString::fromUtf8(texto));
+  };
+  digitar(Tela().EditReceitaBruta, "1.500,25");
+  digitar(Tela().EditReceitaBrutaAli0, "300");
+  digitar(Tela().EditReceitaBruTotal, "1800,25");
+  Tela().acGerarContribuicoes->trigger();
+  const std::string arquivo = Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_31032024.txt";
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_NE(mensagens_.Texts()[0].find(arquivo), std::string::npos) << mensagens_.Texts()[0];
+  const auto linhas = testing_support::SpedFileLines(arquivo);
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "0110").at(0).at(2), "2");
+  const auto r0111 = testing_support::SpedRecords(linhas, "0111");
+  ASSERT_EQ(r0111.size(), 1u);
+  EXPECT_EQ(r0111[0], (std::vector<std::string>{"0111", "1500,25", "300,00", "0,00", "0,00", "1800,25"}));
+
+  std::filesystem::remove(arquivo);
+  digitar(Tela().EditReceitaNaoCumulaEX, "12a");
+  Tela().acGerarContribuicoes->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 2u);
+  EXPECT_EQ(mensagens_.Texts()[1],
+            "Não foi possível gerar o arquivo: Receita Bruta Não-Cumulativa - Exportação: \"12a\" não é um valor");
+  EXPECT_FALSE(std::filesystem::exists(arquivo));
 }
 
 // A document the file cannot take (a freight code the layout does not know)
