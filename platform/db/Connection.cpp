@@ -39,6 +39,7 @@ void TConnection::Open() {
 
 void TConnection::Close() {
   session_.reset();
+  dropped_.clear();
   transactionOpen_ = false;
 }
 
@@ -48,7 +49,9 @@ detail::Session& TConnection::Session() {
   if (!session_) throw EDatabaseError("Conexão com a base de dados fechada");
   if (params_.Engine == TEngine::PostgreSQL && !session_->Alive() && !transactionOpen_ && sessionLocks_ == 0) {
     try {
-      session_ = detail::OpenPostgres(params_);
+      std::unique_ptr<detail::Session> nova = detail::OpenPostgres(params_);
+      dropped_.push_back(std::move(session_));
+      session_ = std::move(nova);
     } catch (const EDatabaseError&) {
       // Still away: the dropped session answers that the connection was lost.
     }

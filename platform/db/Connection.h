@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/CustomConnection.h"
@@ -76,6 +77,9 @@ private:
   ConnectionParams params_;
   Dialect dialect_;
   std::unique_ptr<detail::Session> session_;
+  // Sessions the server dropped and a new one replaced, kept until the
+  // connection closes: a caller may still hold one it took before.
+  std::vector<std::unique_ptr<detail::Session>> dropped_;
   bool transactionOpen_ = false;  // between StartTransaction and its Commit or Rollback
   int sessionLocks_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SessionLock.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/detail/Session.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -159,10 +160,15 @@ TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
   }
   conexao.ExecSQL("INSERT INTO VENDAS VALUES (10, 100)");
 
-  // A terminal left idle while the server restarted goes on at its next statement.
+  // A terminal left idle while the server restarted goes on at its next
+  // statement; a caller that took the dropped session before still holds a
+  // live object.
+  db::detail::Session& tomada = conexao.Session();
   ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
   ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
   EXPECT_EQ(conexao.ExecScalar("SELECT SUM(TOTAL) FROM VENDAS").AsFloat(), 230.0);
+  EXPECT_NE(&tomada, &conexao.Session());
+  EXPECT_FALSE(tomada.Alive());
 }
 
 }  // namespace
