@@ -1,5 +1,6 @@
 #include "registrations/screens/FormCadRegistro.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QShowEvent>
 #include <QFormLayout>
@@ -66,6 +67,11 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
   conteudo_->setObjectName("conteudoCadastro");
   rolagem->setWidget(conteudo_);
   moldura->addWidget(rolagem);
+  // The editor that takes the focus (by Tab, a click, or a refusal that
+  // points at it) is scrolled into view.
+  focoVisivel_ = connect(qApp, &QApplication::focusChanged, rolagem, [rolagem, this](QWidget*, QWidget* agora) {
+    if (agora && conteudo_->isAncestorOf(agora)) rolagem->ensureWidgetVisible(agora);
+  });
   layoutCadastro_ = new QVBoxLayout(conteudo_);
   auto* principal = new QFormLayout();
   principal_ = principal;
@@ -118,7 +124,10 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
   }
 }
 
-TFormCadRegistro::~TFormCadRegistro() = default;
+TFormCadRegistro::~TFormCadRegistro() {
+  // Not while the editors go away.
+  disconnect(focoVisivel_);
+}
 
 QWidget* TFormCadRegistro::NovoEditor(const TCampoRegistro& campo, QWidget* pai) {
   const char* prefixo = campo.Tipo == TTipoCampo::Lista ? "cbx" : campo.Tipo == TTipoCampo::Caixa ? "chk" : "Edit";

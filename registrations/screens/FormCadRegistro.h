@@ -187,6 +187,7 @@ protected:
   virtual db::TQuery& ComandoInserir() = 0;
   virtual db::TQuery& ComandoEditar() = 0;
   QWidget* conteudo_ = nullptr;
+  QMetaObject::Connection focoVisivel_;  // the focused editor scrolled into view
 
 public:
   // The widget that holds the edit page's editors and panels.

@@ -4,11 +4,14 @@
 // with their plates and call records.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/Parametros.h"
@@ -62,6 +65,28 @@ protected:
     f.btnPesquisa->click();
   }
 };
+
+// On a screen too short for its editors, the field a refusal names and
+// focuses is scrolled into view, where what is typed next goes.
+TEST_F(FormCadClienteTest, TheFieldARefusalFocusesIsScrolledIntoView) {
+  auto f = Abrir();
+  f->resize(900, 450);
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+  f->Ac_Incluir->trigger();
+  Preencher(*f);
+  f->Linha("CODMUN")->clear();
+  f->Linha("CPF_CNPJ")->setFocus();
+  f->Ac_Salvar->trigger();
+  ASSERT_EQ(Ultima(), "Favor Preencher o Cód. da Cidade");
+  QWidget* campo = f->Linha("CODMUN");
+  EXPECT_EQ(QApplication::focusWidget(), campo);
+  const auto* rolagem = f->findChild<QScrollArea*>("rolagemCadastro");
+  ASSERT_NE(rolagem, nullptr);
+  const QRect onde(campo->mapTo(rolagem->viewport(), QPoint(0, 0)), campo->size());
+  EXPECT_TRUE(rolagem->viewport()->rect().contains(onde))
+      << onde.y() << " of " << rolagem->viewport()->height();
+}
 
 TEST_F(FormCadClienteTest, TheSaveRefusesWhatIsMissingInOrder) {
   auto f = Abrir();

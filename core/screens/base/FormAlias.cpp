@@ -69,19 +69,21 @@ void TFormAlias::CarregarEmpresas() {
     painel->setFixedHeight(kAlturaPainel);
     painel->setFlat(true);
     painel->setCursor(Qt::PointingHandCursor);
-    painel->setAutoDefault(false);
+    painel->setAutoDefault(true);  // Enter opens the focused company
     QFont fonte = painel->font();
     fonte.setBold(true);
     fonte.setPixelSize(16);
     painel->setFont(fonte);
     painel->setStyleSheet(
         "QPushButton { border-bottom: 1px solid #d0d0d0; text-align: center; }"
-        "QPushButton:hover { background: #eef3fa; }");
+        "QPushButton:hover, QPushButton:focus { background: #eef3fa; }");
     connect(painel, &QPushButton::clicked, this, [this, nome] { EmpresaClick(nome); });
     listaLayout_->addWidget(painel);
     Paineis.push_back(painel);
   }
   listaLayout_->addStretch();
+  // The first company takes the focus, not the title bar's "+".
+  if (!Paineis.empty()) Paineis.front()->setFocus();
 }
 
 void TFormAlias::EmpresaClick(const QString& empresa) {

@@ -1,5 +1,6 @@
 #pragma once
-// The profile chooser shown at every start: one panel per company profile.
+// The profile chooser shown at every start: one panel per company profile,
+// clicked or reached by Tab (the first focused) and opened with Enter.
 
 #include <QDialog>
 #include <vector>

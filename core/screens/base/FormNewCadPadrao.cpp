@@ -153,9 +153,15 @@ void TFormNewCadPadrao::FormShow() {
 }
 
 void TFormNewCadPadrao::FormKeyPress(QChar& Key) {
-  // Enter goes on to the focused control (the search text searches on it);
-  // Esc is swallowed so that the dialog does not close on it.
+  // Enter goes on to the focused control (the search text searches on it),
+  // and on the list's row does what its double-click does; Esc is swallowed
+  // so that the dialog does not close on it.
   if (Key == QChar(kEsc)) Key = QChar();
+  if (Key == QChar(kEnter) && focusWidget() == GridVales && GridVales->currentIndex().isValid()) {
+    Key = QChar();
+    dsGridPesquisa->MoveToRow(GridVales->currentIndex().row());
+    GridValesDblClick();
+  }
 }
 
 void TFormNewCadPadrao::DBGridPadrao(QWidget* tela) {

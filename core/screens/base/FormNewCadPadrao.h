@@ -77,7 +77,8 @@ public:
   TAction* Ac_Fechar;
 
   void FormShow() override;
-  // Enter and Esc have no form-level effect on these screens.
+  // Enter and Esc have no form-level effect on these screens, but Enter on
+  // the list's row picks it (picker) or opens it for editing, as a double-click.
   void FormKeyPress(QChar& Key) override;
 
   // The grid look of the registration screens for every grid of the screen.

@@ -369,4 +369,31 @@ TEST_F(FormNewCadPadraoTest, ADoubleClickPicksInPickerModeAndEditsOtherwise) {
   EXPECT_EQ(cadastro->EditDescricao->text(), "CONVENIENCIA");
 }
 
+// Enter on the list's row does what its double-click does: a picker takes
+// the row the arrows reached, a registry screen opens it for editing.
+TEST_F(FormNewCadPadraoTest, EnterOnTheListPicksInPickerModeAndEditsOtherwise) {
+  Grupos({"BEBIDAS", "CONVENIENCIA", "FILTROS"});
+  auto linha = [](TFormCadGrupoTeste& form, int descidas) {
+    form.GridVales->setFocus();
+    form.GridVales->setCurrentIndex(form.dsGridPesquisa->index(0, 0));
+    for (int i = 0; i < descidas; ++i) QTest::keyClick(form.GridVales, Qt::Key_Down);
+    QTest::keyClick(form.GridVales, Qt::Key_Return);
+  };
+
+  auto picker = Abrir();
+  picker->VTipo = "P";
+  Pesquisar(*picker, 0, "");
+  linha(*picker, 2);
+  EXPECT_EQ(picker->result(), QDialog::Accepted);
+  EXPECT_FALSE(picker->isVisible());
+  EXPECT_EQ(picker->SQLPesquisa.FieldByName("DESCRICAO").AsString(), "FILTROS");
+
+  auto cadastro = Abrir();
+  Pesquisar(*cadastro, 0, "");
+  linha(*cadastro, 1);
+  EXPECT_TRUE(cadastro->isVisible());
+  EXPECT_EQ(cadastro->PC->currentWidget(), cadastro->tbCrud);
+  EXPECT_EQ(cadastro->EditDescricao->text(), "CONVENIENCIA");
+}
+
 }  // namespace

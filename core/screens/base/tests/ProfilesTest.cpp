@@ -1,11 +1,14 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
 
 #include "core/Exec.h"
+#include "core/screens/base/FormAlias.h"
 #include "core/screens/base/FormAliasCad.h"
 #include "core/screens/base/FormSenha.h"
 #include "core/InstallationSettings.h"
@@ -251,6 +254,30 @@ TEST_F(ProfilesTest, PlusOpensTheEditorOnlyAfterTheSupportPassword) {
   EXPECT_TRUE(chooser.FConfirma);
   EXPECT_EQ(chooser.result(), QDialog::Accepted);
   EXPECT_EQ(modulo_->cdsAlias.FieldByName("EMPRESA").AsString(), "Nova Empresa");
+}
+
+// The chooser starts with the first company focused: Enter opens it, Tab
+// then Enter the next one, without the mouse.
+TEST_F(ProfilesTest, TheChooserTakesACompanyByTheKeyboard) {
+  {
+    core::TFormAliasCad cadastro(*modulo_);
+    for (const char* nome : {"Primeira", "Segunda"}) {
+      Preencher(cadastro, {nome, "", nome, "", "", "", "", "", ""});
+      cadastro.btnSalvarClick();
+    }
+  }
+  for (const auto& [tabs, esperada] : {std::pair{0, "Primeira"}, std::pair{1, "Segunda"}}) {
+    core::TFormAlias chooser(*modulo_);
+    chooser.show();
+    chooser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+    ASSERT_EQ(chooser.Paineis.size(), 2u);
+    EXPECT_EQ(QApplication::focusWidget(), chooser.Paineis[0]);
+    for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(chooser.result(), QDialog::Accepted) << esperada;
+    EXPECT_EQ(modulo_->cdsAlias.FieldByName("EMPRESA").AsString(), esperada);
+  }
 }
 
 TEST_F(ProfilesTest, LongestPasswordsTheEditorTakesSurviveTheFile) {
