@@ -27,6 +27,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
@@ -339,6 +340,7 @@ QWidget* TFormArqFiscais::CriarPaginaContribuicoes() {
                          cbAtividadeSContrib, cbIndApuracaoSContrib, cbIndIncidTribSContrib, cbMetAproSContrib,
                          cbTipContSContrib, cbIndCriSContrib}) {
       c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      ui::LarguraDosItens(c);
       l->addWidget(new QLabel(c->toolTip(), escrituracao), linha, 0);
       l->addWidget(c, linha++, 1);
     }
