@@ -232,11 +232,30 @@ std::string NomeCompleto(xmlNodePtr n) {
   return nome;
 }
 
-std::string SignedInfoCanonico(const std::string& assinatura) {
-  const std::size_t inicio = assinatura.find("<SignedInfo>");
-  const std::size_t fim = assinatura.find("</SignedInfo>");
-  return std::string("<SignedInfo xmlns=\"") + kXmlDsig + "\">" +
-         assinatura.substr(inicio + 12, fim - inicio - 12) + "</SignedInfo>";
+// The content of SignedInfo as TSignature writes it without indentation:
+// C14N, RSA-SHA1, and the reference to `uri` with its transforms and digest.
+std::string ConteudoSignedInfo(std::string_view uri, std::string_view digest) {
+  std::string s;
+  s.reserve(640 + uri.size() + digest.size());
+  s.append("<CanonicalizationMethod Algorithm=\"").append(kC14N).append("\"></CanonicalizationMethod>");
+  s.append("<SignatureMethod Algorithm=\"").append(kXmlDsig).append("rsa-sha1\"></SignatureMethod>");
+  s.append("<Reference URI=\"").append(uri).append("\"><Transforms>");
+  s.append("<Transform Algorithm=\"").append(kXmlDsig).append("enveloped-signature\"></Transform>");
+  s.append("<Transform Algorithm=\"").append(kC14N).append("\"></Transform></Transforms>");
+  s.append("<DigestMethod Algorithm=\"").append(kXmlDsig).append("sha1\"></DigestMethod>");
+  s.append("<DigestValue>").append(digest).append("</DigestValue></Reference>");
+  return s;
+}
+
+// The Signature block around that content, as TSignature writes it.
+std::string BlocoAssinatura(std::string_view signedInfo, std::string_view valor, std::string_view certificado) {
+  std::string s;
+  s.reserve(160 + signedInfo.size() + valor.size() + certificado.size());
+  s.append("<Signature xmlns=\"").append(kXmlDsig).append("\"><SignedInfo>").append(signedInfo);
+  s.append("</SignedInfo><SignatureValue>").append(valor).append("</SignatureValue>");
+  s.append("<KeyInfo><X509Data><X509Certificate>").append(certificado);
+  s.append("</X509Certificate></X509Data></KeyInfo></Signature>");
+  return s;
 }
 
 // The canonical SignedInfo of the document's signature, read from the
@@ -275,6 +294,7 @@ struct TDFeSSL::TCertificado {
   Chave chave;
   X509Ptr cert;
   std::string base64;  // DER of the certificate
+  std::string cnpj;    // the CNPJ it names, read once: every note checks it
 };
 
 TDFeSSL::TDFeSSL() = default;
@@ -337,6 +357,7 @@ void TDFeSSL::CarregarCertificado() {
   const int n = i2d_X509(cert, &der);
   c->base64 = Base64(std::string_view(reinterpret_cast<char*>(der), static_cast<std::size_t>(n)));
   OPENSSL_free(der);
+  c->cnpj = CNPJDoCertificado(cert);
   certificado_ = std::move(c);
 }
 
@@ -345,7 +366,7 @@ TDFeSSL::TCertificado& TDFeSSL::Certificado() {
   return *certificado_;
 }
 
-std::string TDFeSSL::CertCNPJ() { return CNPJDoCertificado(Certificado().cert.get()); }
+std::string TDFeSSL::CertCNPJ() { return Certificado().cnpj; }
 
 std::string TDFeSSL::CertRazaoSocial() {
   const std::string cn = NomeComum(Certificado().cert.get());
@@ -413,6 +434,19 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
 
 std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                              const std::string& infElement, TSignature& Valores, const std::string& IdAttr) {
+  return Assinar({}, ConteudoXML, docElement, infElement, Valores, IdAttr);
+}
+
+std::string TDFeSSL::Assinar(std::string_view Prefixo, const std::string& ConteudoXML, const std::string& docElement,
+                             const std::string& infElement, TSignature& Valores, const std::string& IdAttr) {
+  std::string assinado;
+  Assinar(assinado, Prefixo, ConteudoXML, docElement, infElement, Valores, IdAttr);
+  return assinado;
+}
+
+void TDFeSSL::Assinar(std::string& Assinado, std::string_view Prefixo, const std::string& ConteudoXML,
+                      const std::string& docElement, const std::string& infElement, TSignature& Valores,
+                      const std::string& IdAttr) {
   std::string alterado;
   if (AntesDeAssinar) {
     alterado = ConteudoXML;
@@ -470,34 +504,41 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
 
   const auto montar = [&](const std::string& bloco) {
     std::string assinado;
-    assinado.reserve(xml.size() + bloco.size());
+    assinado.reserve(Prefixo.size() + xml.size() + bloco.size());
+    assinado += Prefixo;
     assinado.append(xml, 0, anterior);
     assinado += bloco;
     assinado.append(xml, fimAnterior, std::string::npos);
     return assinado;
   };
-  // The block is written once, its SignatureValue left empty; the value,
-  // base64 with nothing to escape, goes into that element once signed.
-  TSignature assinatura;
-  assinatura.URI = "#" + id;
-  assinatura.DigestValue = Base64(digest);
-  assinatura.X509Certificate = certificado.base64;
-  assinatura.GerarXML();
-  std::string& bloco = assinatura.Gerador.ArquivoFormatoXML;
+  // The values are base64 and the reference: nothing in them to escape.
+  std::string uri = "#" + id;
+  std::string digestValue = Base64(digest);
+  const std::string conteudo = ConteudoSignedInfo(uri, digestValue);
   // SignedInfo takes in the namespaces and xml: attributes in scope where it
-  // lands; the text's strict form has none but its own, else it is read.
+  // lands; the text's strict form has none but its own, else it is read from
+  // the text holding the block with an empty value.
   const std::string signedInfo =
-      textoCanonico ? SignedInfoCanonico(bloco) : SignedInfoNoDocumento(montar(bloco), docElement);
-  constexpr std::string_view kAbreValor = "<SignatureValue>";
-  const std::size_t posValor = bloco.find("<SignatureValue></SignatureValue>");
-  if (posValor == std::string::npos) throw EFiscDFeException("Falha ao montar a assinatura.");
-  assinatura.SignatureValue = AssinarBytes(signedInfo);
-  bloco.insert(posValor + kAbreValor.size(), assinatura.SignatureValue);
-  Valores.URI = std::move(assinatura.URI);
-  Valores.DigestValue = std::move(assinatura.DigestValue);
-  Valores.SignatureValue = std::move(assinatura.SignatureValue);
-  Valores.X509Certificate = std::move(assinatura.X509Certificate);
-  return montar(bloco);
+      textoCanonico
+          ? std::string("<SignedInfo xmlns=\"") + kXmlDsig + "\">" + conteudo + "</SignedInfo>"
+          : SignedInfoNoDocumento(montar(BlocoAssinatura(conteudo, {}, certificado.base64)), docElement);
+  std::string valor = AssinarBytes(signedInfo);
+  const std::string bloco = BlocoAssinatura(conteudo, valor, certificado.base64);
+  Valores.URI = std::move(uri);
+  Valores.DigestValue = std::move(digestValue);
+  Valores.SignatureValue = std::move(valor);
+  Valores.X509Certificate = certificado.base64;
+  if (&Assinado == &xml) {
+    Assinado = montar(bloco);
+    return;
+  }
+  // Into the destination's own room, which a text signed before leaves.
+  Assinado.clear();
+  Assinado.reserve(Prefixo.size() + xml.size() + bloco.size());
+  Assinado += Prefixo;
+  Assinado.append(xml, 0, anterior);
+  Assinado += bloco;
+  Assinado.append(xml, fimAnterior, std::string::npos);
 }
 
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,

@@ -84,6 +84,17 @@ public:
   // them back from the signed text.
   std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
                       TSignature& Valores, const std::string& IdAttr = {});
+  // The same for a text that lacks the start of the signed text, `Prefixo`
+  // (an XML declaration; nothing that changes what is signed): the signed
+  // text starts with it, written in the same copy. AntesDeAssinar sees the
+  // text without it.
+  std::string Assinar(std::string_view Prefixo, const std::string& ConteudoXML, const std::string& docElement,
+                      const std::string& infElement, TSignature& Valores, const std::string& IdAttr = {});
+  // The same into `Assinado`, whose room is used again (a note signed anew
+  // needs no new one); Prefixo must not lie in it.
+  void Assinar(std::string& Assinado, std::string_view Prefixo, const std::string& ConteudoXML,
+               const std::string& docElement, const std::string& infElement, TSignature& Valores,
+               const std::string& IdAttr = {});
 
   // Checks the signature of the first infElement: digest of the element and
   // the RSA signature of SignedInfo under the certificate it carries.

@@ -1,5 +1,7 @@
 #include "nfe/services/NotasFiscais.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -77,6 +79,16 @@ std::size_t AberturaDeNota(const std::string& texto) {
   return std::string::npos;
 }
 
+// Where the first "</NFe>" from `de` starts, or npos. memmem skips through
+// the text instead of stopping at every "<" as a search for the whole word
+// does, and a 50-item note is tens of kilobytes.
+std::size_t PrimeiroFimDeNFe(const std::string& texto, std::size_t de) {
+  constexpr std::string_view kFim = "</NFe>";
+  if (de >= texto.size()) return std::string::npos;
+  const void* achado = memmem(texto.data() + de, texto.size() - de, kFim.data(), kFim.size());
+  return achado ? static_cast<std::size_t>(static_cast<const char*>(achado) - texto.data()) : std::string::npos;
+}
+
 // The NFe element of `texto` with its namespace, behind the declaration, as
 // the schema and the signature check take it (ExtrairGrupoComNamespace): the
 // text itself when it is just that, as a signed note is; else a copy kept in
@@ -85,7 +97,7 @@ std::string_view NFeComNamespace(const std::string& texto, const std::string& na
   const std::size_t abre = texto.find("<NFe xmlns=\"" + namespaceURI + "\"");
   const std::size_t fimDeclaracao = texto.find("?>");
   if (texto.compare(0, 2, "<?") == 0 && fimDeclaracao != std::string::npos && fimDeclaracao + 2 == abre &&
-      texto.size() >= 6 && texto.find("</NFe>", abre) == texto.size() - 6)
+      texto.ends_with("</NFe>") && PrimeiroFimDeNFe(texto, abre) == texto.size() - 6)
     return texto;
   copia = ExtrairGrupoComNamespace(texto, "NFe", namespaceURI);
   return copia;
@@ -128,7 +140,7 @@ bool NotaFiscal::Denegada() const { return TFiscNFe::CstatDenegada(cStat()); }
 
 std::string NotaFiscal::NumID() const { return rtl::OnlyDigits(nfe_->infNFe.ID); }
 
-std::string NotaFiscal::GerarXML() {
+void NotaFiscal::EscreverXML() {
   TConfiguracoesNFe& c = fiscNFe_.Configuracoes();
   const std::string idAnterior = nfe_->infNFe.ID;
   TGeradorOpcoes& g = writer_.Gerador.Opcoes;
@@ -145,10 +157,14 @@ std::string NotaFiscal::GerarXML() {
   writer_.CSRT = c.RespTec().CSRT;
   DefinirFusoHorario(c.WebServices().TimeZoneConf());
   writer_.GerarXml();
-  XMLOriginal(writer_.Gerador.ArquivoFormatoXML);
   if (!NomeArq.empty() && nfe_->infNFe.ID != idAnterior)
     NomeArq = CalcularNomeArquivoCompleto({}, std::filesystem::path(NomeArq).parent_path().string());
   alertas_ = rtl::Join(writer_.Gerador.ListaDeAlertas, "\r\n");
+}
+
+std::string NotaFiscal::GerarXML() {
+  EscreverXML();
+  XMLOriginal(writer_.Gerador.ArquivoFormatoXML);
   return xmlOriginal_;
 }
 
@@ -157,10 +173,44 @@ void NotaFiscal::Assinar() {
   TConfiguracoesNFe& c = fiscNFe_.Configuracoes();
   TNFe& n = *nfe_;
   if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(n.Emit.CNPJCPF);
-  GerarXML();
-  // The signer gives the values it wrote: the model takes them as they are
-  // in the signed text.
-  xmlOriginal_ = ConverteXMLtoUTF8(ssl.Assinar(xmlOriginal_, "NFe", "infNFe", n.Signature));
+  // The signer puts its block where the writer puts the one the note holds,
+  // right before the end of the NFe, so a text without indentation is
+  // written without it instead of with it to be replaced. Only the hook, which
+  // may look at the text, sees the block.
+  const bool semAssinaturaVelha = !c.Geral().IdentarXML && !ssl.AntesDeAssinar;
+  {
+    const TdfTagAssinatura tag = writer_.Opcoes.GerarTagAssinatura;
+    if (semAssinaturaVelha) writer_.Opcoes.GerarTagAssinatura = TdfTagAssinatura::taNunca;
+    struct TRestaurar {
+      TdfTagAssinatura& opcao;
+      TdfTagAssinatura valor;
+      ~TRestaurar() { opcao = valor; }
+    } restaurar{writer_.Opcoes.GerarTagAssinatura, tag};
+    EscreverXML();
+  }
+  // The writer's text is signed where it stands, when taking it as the note's
+  // text would only put the UTF-8 declaration in front: the signed text gets
+  // the declaration in its one copy. Any other text, or one that the hook may
+  // change, is taken as the note's text first.
+  const std::string& escrito = writer_.Gerador.ArquivoFormatoXML;
+  const bool noEscritor = !ssl.AntesDeAssinar && escrito.starts_with('<') && !escrito.starts_with("<?xml") &&
+                          !DeclaraUtf8(escrito) && rtl::IsValidUtf8(escrito);
+  if (!noEscritor) XMLOriginal(escrito);
+  try {
+    // The signer gives the values it wrote: the model takes them as they are
+    // in the signed text. The signed text, in UTF-8 with its declaration,
+    // goes into the room of the one it replaces.
+    if (noEscritor)
+      ssl.Assinar(xmlOriginal_, kDeclaracaoUtf8, escrito, "NFe", "infNFe", n.Signature);
+    else
+      xmlOriginal_ = ConverteXMLtoUTF8(ssl.Assinar(xmlOriginal_, "NFe", "infNFe", n.Signature));
+  } catch (...) {
+    // A failed signature leaves the note holding what was written, as ever,
+    // with the block it had.
+    if (semAssinaturaVelha) EscreverXML();
+    if (noEscritor || semAssinaturaVelha) XMLOriginal(escrito);
+    throw;
+  }
   assinado_ = true;
 
   if (n.Ide.modelo == 65) {
@@ -172,7 +222,8 @@ void NotaFiscal::Assinar() {
                                                 versao);
     if (versao >= 4.00) n.infNFeSupl.urlChave = fiscNFe_.GetURLConsultaNFCe(n.Ide.cUF, n.Ide.tpAmb, versao);
     // The signed group is written again unchanged, now followed by the supplement and the signature.
-    GerarXML();
+    EscreverXML();
+    XMLOriginal(writer_.Gerador.ArquivoFormatoXML);
   }
 
   if (c.Arquivos().Salvar && !c.Arquivos().SalvarApenasNFeProcessadas)

@@ -70,6 +70,9 @@ public:
   bool ImprimirPDF(std::ostream& AStream);
 
 private:
+  // Writes the note with the component's settings into the writer's text,
+  // leaving XMLOriginal as it was.
+  void EscreverXML();
   std::string CalcularNomeArquivo() const;
   std::string CalcularPathArquivo();
   void ExigirDANFE() const;

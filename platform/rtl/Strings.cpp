@@ -101,7 +101,13 @@ std::size_t Utf8Offset(std::string_view s, std::size_t characters) {
 
 }  // namespace
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(std::string_view s) {
+  // Both ends found on the view, so that the text is copied once.
+  std::size_t inicio = 0, fim = s.size();
+  while (fim > 0 && IsBlank(s[fim - 1])) --fim;
+  while (inicio < fim && IsBlank(s[inicio])) ++inicio;
+  return std::string(s.substr(inicio, fim - inicio));
+}
 
 std::string TrimLeft(std::string_view s) {
   std::size_t i = 0;

@@ -795,15 +795,15 @@ std::string TFiscTXTClass::VDFill(const rtl::Variant& Value, int Decimal, const 
   return out;
 }
 
-void TFiscTXTClass::Check(bool Condicao, const std::string& Msg) const {
-  if (!Condicao && OnError) Reporta(Msg);
+void TFiscTXTClass::Check(bool Condicao, std::string_view Msg) const {
+  if (!Condicao && OnError) Reporta(std::string(Msg));
 }
 
 void TFiscTXTClass::CheckNomeado(bool condicao, const std::string& msg) const {
   if (!condicao && OnError) Reporta(msg, false);
 }
 
-void TFiscTXTClass::Check(bool Condicao, const std::string& Msg,
+void TFiscTXTClass::Check(bool Condicao, std::string_view Msg,
                           std::initializer_list<std::string_view> Fmt) const {
   if (!Condicao && OnError) Reporta(Format(Msg, Fmt));
 }

@@ -115,9 +115,11 @@ public:
                      const std::string& Mascara = "", const TCampo* Campo = nullptr) const;
   std::string VDFill(const rtl::Variant& Value, int Decimal = 2, const TCampo* Campo = nullptr) const;
 
-  void Check(bool Condicao, const std::string& Msg) const;
+  // (The message becomes a string only when the condition fails: a check
+  // that passes costs no copy of it.)
+  void Check(bool Condicao, std::string_view Msg) const;
   // Msg with its "%s" placeholders filled in order.
-  void Check(bool Condicao, const std::string& Msg, std::initializer_list<std::string_view> Fmt) const;
+  void Check(bool Condicao, std::string_view Msg, std::initializer_list<std::string_view> Fmt) const;
 
   static std::string Format(std::string_view Msg, std::initializer_list<std::string_view> Fmt);
 

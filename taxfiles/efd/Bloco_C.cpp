@@ -74,10 +74,12 @@ void TBloco_C::CheckRegistroC100(TRegistroC100& r) {
   documento_ = &r;
   const bool semChave = r.COD_MOD == "55" && r.COD_SIT != TFiscCodSit::sdDoctoNumInutilizada &&
                         rtl::Trim(r.CHV_NFE).empty();
-  Check(!semChave,
-        "(C-C100) Nota: %s\r\n         Série: %s\r\n         Emitida no dia: %s\r\n         Modelo: %s\r\n"
-        "         ChaveNF: %s\r\n",
-        {r.NUM_DOC, r.SER, r.DT_DOC.IsZero() ? std::string() : rtl::DateToStr(r.DT_DOC), r.COD_MOD, r.CHV_NFE});
+  // The message is made only for a note that lacks its key.
+  if (semChave)
+    Check(false,
+          "(C-C100) Nota: %s\r\n         Série: %s\r\n         Emitida no dia: %s\r\n         Modelo: %s\r\n"
+          "         ChaveNF: %s\r\n",
+          {r.NUM_DOC, r.SER, r.DT_DOC.IsZero() ? std::string() : rtl::DateToStr(r.DT_DOC), r.COD_MOD, r.CHV_NFE});
   if (SemValores(r.COD_SIT)) {
     r.DT_DOC = rtl::TDateTime();
     r.DT_E_S = rtl::TDateTime();

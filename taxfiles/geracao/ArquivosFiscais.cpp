@@ -301,13 +301,15 @@ private:
   const db::TField &coo_, &serial_, &origem_, &cst_, &cfop_, &aliquota_, &valor_, &desconto_;
 };
 
-// Adds the current item to its group among one coupon's.
+// Adds the current item to its group among one coupon's, which are kept in
+// the order of their key.
 template <class Linhas>
 void SomaItem(std::vector<GrupoDeItens>& grupos, const Linhas& l, bool vaziosPrimeiro) {
   GrupoDeItens item{l.Origem(), l.Cst(), l.Cfop(), l.Aliquota(), {}, {}, false};
-  auto g = std::find_if(grupos.begin(), grupos.end(),
-                        [&](const GrupoDeItens& x) { return Compara(x, item, vaziosPrimeiro) == 0; });
-  if (g == grupos.end()) g = grupos.insert(grupos.end(), std::move(item));
+  auto g = grupos.begin();
+  int ordem = 1;
+  while (g != grupos.end() && (ordem = Compara(*g, item, vaziosPrimeiro)) < 0) ++g;
+  if (g == grupos.end() || ordem != 0) g = grupos.insert(g, std::move(item));
   if (l.ComValor()) {
     g->total += l.Valor();
     g->comValor = true;
@@ -315,11 +317,8 @@ void SomaItem(std::vector<GrupoDeItens>& grupos, const Linhas& l, bool vaziosPri
   g->desconto += l.Desconto();
 }
 
-// One coupon's sums from its groups, taken in the order of their key.
-void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool vaziosPrimeiro) {
-  std::sort(grupos.begin(), grupos.end(), [vaziosPrimeiro](const GrupoDeItens& a, const GrupoDeItens& b) {
-    return Compara(a, b, vaziosPrimeiro) < 0;
-  });
+// One coupon's sums from its groups (in the order of their key).
+void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom) {
   // One allocation of the groups' size (a month holds a great many coupons).
   cupom.icms.Reserva(static_cast<std::size_t>(
       std::count_if(grupos.begin(), grupos.end(), [](const GrupoDeItens& g) { return g.comValor; })));
@@ -334,10 +333,10 @@ void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom, bool
 
 // The coupon `chave`'s sums from its groups (emptied) as it ends; false when it came before.
 template <class Cupons, class Chave>
-bool FechaNovo(Cupons& cupons, const Chave& chave, std::vector<GrupoDeItens>& grupos, bool vaziosPrimeiro) {
+bool FechaNovo(Cupons& cupons, const Chave& chave, std::vector<GrupoDeItens>& grupos) {
   const auto [c, novo] = cupons.try_emplace(chave);
   if (!novo) return false;
-  Fecha(grupos, c->second, vaziosPrimeiro);
+  Fecha(grupos, c->second);
   grupos.clear();
   return true;
 }
@@ -349,7 +348,8 @@ TIcmsDosCupons::TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro) {
   Soma(linhas, vaziosPrimeiro);
 }
 
-TIcmsDosCupons::TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro) {
+TIcmsDosCupons::TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro, std::size_t cupons) {
+  cupons_.reserve(cupons);
   TItensDoLeitor linhas(itens);
   Soma(linhas, vaziosPrimeiro);
 }
@@ -395,7 +395,7 @@ void TIcmsDosCupons::Soma(Linhas& linhas, bool vaziosPrimeiro) {
   for (bool ha = linhas.Primeira(); ha; ha = linhas.Seguinte())
     SomaItem(grupos[Chave{linhas.Coo(), linhas.Serial()}], linhas, vaziosPrimeiro);
   cupons_.reserve(grupos.size());
-  for (auto& [chave, seus] : grupos) Fecha(seus, cupons_[chave], vaziosPrimeiro);
+  for (auto& [chave, seus] : grupos) Fecha(seus, cupons_[chave]);
 }
 
 template <class Linhas>
@@ -406,13 +406,13 @@ bool TIcmsDosCupons::SomaSeguidos(Linhas& linhas, bool vaziosPrimeiro) {
   for (bool ha = linhas.Primeira(); ha; ha = linhas.Seguinte()) {
     const std::int64_t numero = linhas.Coo();
     if (const std::string& s = linhas.Serial(); !aberto || numero != atual.coo || s != atual.serial) {
-      if (aberto && !FechaNovo(cupons_, atual, doCupom, vaziosPrimeiro)) return false;
+      if (aberto && !FechaNovo(cupons_, atual, doCupom)) return false;
       atual = Chave{numero, s};
       aberto = true;
     }
     SomaItem(doCupom, linhas, vaziosPrimeiro);
   }
-  return !aberto || FechaNovo(cupons_, atual, doCupom, vaziosPrimeiro);
+  return !aberto || FechaNovo(cupons_, atual, doCupom);
 }
 
 const TIcmsDosCupons::Cupom& TIcmsDosCupons::Do(std::int64_t coo, const std::string& serial) const {

@@ -257,7 +257,8 @@ public:
     rtl::Currency total, desconto;  // of its items (net values and their discounts)
   };
   TIcmsDosCupons(db::TQuery& itens, bool vaziosPrimeiro);
-  TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro);
+  // `cupons`: how many invoices to make room for.
+  TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro, std::size_t cupons = 0);
   // The reader's rows through `itens`, which may see each row as it is read.
   TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro);
   // The invoice's sums; all zero when none of its items counted.

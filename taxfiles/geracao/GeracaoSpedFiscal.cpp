@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -477,6 +478,29 @@ void TGeracaoSpedFiscal::Resumos(const Documento& documento, bool entrada) {
   }
 }
 
+void TGeracaoSpedFiscal::ResumosNfce(TRegistroC100& c, const TIcmsCupom& icms) {
+  // As Resumos files a document's: one C190 per group, with its ICMS and no
+  // substitution tax nor IPI; the coupon's base and ICMS their sums.
+  posicao_.Registro("C190");
+  for (const auto& g : icms.Grupos()) {
+    const Currency imposto = g.Icms();
+    ConfereNaoNegativos({{"VL_OPR", g.operacao.ToDouble()}, {"VL_BC_ICMS", g.base.ToDouble()},
+                         {"VL_ICMS", imposto.ToDouble()}});
+    auto* r = sped_->Bloco_C.RegistroC190New();
+    r->CST_ICMS = g.cst;
+    r->CFOP = g.cfop;
+    r->ALIQ_ICMS = g.aliquota;
+    r->VL_OPR = g.operacao;
+    r->VL_BC_ICMS = g.base;
+    r->VL_ICMS = imposto;
+    // No FCP is stored with the documents.
+    sped_->Bloco_C.RegistroC191New();
+    debitos_ += imposto;
+    c.VL_BC_ICMS += g.base;
+    c.VL_ICMS += imposto;
+  }
+}
+
 void TGeracaoSpedFiscal::GerarFiscalBlocoC() {
   Linha("Iniciando Bloco C...");
   sped_->Bloco_C.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
@@ -688,83 +712,118 @@ void TGeracaoSpedFiscal::NotasSaida() {
   Instalamento(pendentes, true);
 }
 
+namespace {
+
+// One NFC-e's head, with the keys of its place in the file.
+struct CupomNfce {
+  rtl::Variant cancelado, numeroNfce;  // CANCELADO and NUMERONFCE as stored
+  double movimento = 0;                // DATA_MOVIMENTO
+  std::int64_t coo = 0;
+  std::string serial, cupom, serie, documento, chave;
+  rtl::TDateTime hora;
+  bool cancelada = false;  // its cancellation protocol is set
+};
+
+// The file's order of two NFC-e: ORDER BY C.CANCELADO, C.DATA_MOVIMENTO,
+// C.COO, C.NUMERONFCE, C.SERIAL, as the engine places the values.
+bool Antes(const CupomNfce& a, const CupomNfce& b, bool vaziosPrimeiro) {
+  if (const int c = ComparaNaOrdemDoBanco(a.cancelado, b.cancelado, vaziosPrimeiro); c != 0) return c < 0;
+  if (a.movimento != b.movimento) return a.movimento < b.movimento;
+  if (a.coo != b.coo) return a.coo < b.coo;
+  if (const int c = ComparaNaOrdemDoBanco(a.numeroNfce, b.numeroNfce, vaziosPrimeiro); c != 0) return c < 0;
+  return a.serial.compare(b.serial) < 0;
+}
+
+}  // namespace
+
 void TGeracaoSpedFiscal::CuponsNfce() {
-  // The coupons in the file's order, and apart, their items that were not
-  // cancelled, summed per coupon and tax group as they are read. Both are
-  // read forward once, the coupons counted first for the progress line.
-  db::TParams periodo;
-  periodo.Add("E");
-  periodo.Add("D1");
-  periodo.Add("D2");
-  Parametros(periodo);
-  const int cupons = static_cast<int>(
-      conexao_.StatementConnection()
-          .ExecScalar(std::string("SELECT COUNT(*) FROM CF_CUPOM C WHERE ") + kCuponsNfce, periodo)
-          .AsInteger());
-  if (cupons == 0) {
+  // The coupons, read forward once in the engine's own order and put in the
+  // file's here (their number is then known for the progress line); apart,
+  // their items that were not cancelled, summed per coupon and tax group as
+  // they are read.
+  std::vector<CupomNfce> cupons;
+  {
+    db::TLeitor q(conexao_, "SqlNFCE");
+    Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, "
+                         "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO FROM CF_CUPOM C WHERE ") +
+                 kCuponsNfce);
+    const int cCoo = q.FieldIndex("COO"), cSerial = q.FieldIndex("SERIAL"), cSerie = q.FieldIndex("SERIENFCE");
+    const int cNumero = q.FieldIndex("NUMERONFCE"), cChave = q.FieldIndex("CHAVENFCE");
+    const int cCancelamento = q.FieldIndex("PROTOCOLONFCECANCEL"), cMovimento = q.FieldIndex("DATA_MOVIMENTO");
+    const int cHora = q.FieldIndex("DATAHORA"), cCancelado = q.FieldIndex("CANCELADO");
+    while (q.Next()) {
+      CupomNfce& c = cupons.emplace_back();
+      c.cancelado = q.Value(cCancelado);
+      c.numeroNfce = q.Value(cNumero);
+      c.movimento = q.AsDateTime(cMovimento).Value();
+      c.coo = q.AsInteger(cCoo);
+      c.serial = q.AsString(cSerial);
+      c.cupom = q.AsString(cCoo);
+      c.serie = rtl::Trim(q.AsString(cSerie));
+      c.documento = rtl::Trim(q.AsString(cNumero));
+      c.chave = ChaveNfce(q.AsString(cChave));
+      c.cancelada = !rtl::Trim(q.AsString(cCancelamento)).empty();
+      if (!c.cancelada) c.hora = q.AsDateTime(cHora);
+    }
+  }
+  if (cupons.empty()) {
     Linha("Sem NFC-e...");
     return;
   }
+  // The heads stay where they were read; their places are sorted.
+  const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
+  std::vector<std::uint32_t> ordem(cupons.size());
+  for (std::uint32_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+  std::sort(ordem.begin(), ordem.end(), [&cupons, vaziosPrimeiro](std::uint32_t a, std::uint32_t b) {
+    return Antes(cupons[a], cupons[b], vaziosPrimeiro);
+  });
   Linha("Registrando NFC-e...");
-  const TIcmsDosCupons somasDosCupons = IcmsDosCupons();
-  db::TLeitor q(conexao_, "SqlNFCE");
-  Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, ") +
-               "C.DATAHORA, C.PROTOCOLONFCECANCEL, C.CANCELADO FROM CF_CUPOM C WHERE " +
-               kCuponsNfce + " ORDER BY C.CANCELADO, C.DATA_MOVIMENTO, C.COO, C.NUMERONFCE, C.SERIAL");
-  const int cCoo = q.FieldIndex("COO"), cSerial = q.FieldIndex("SERIAL"), cSerie = q.FieldIndex("SERIENFCE");
-  const int cNumero = q.FieldIndex("NUMERONFCE"), cChave = q.FieldIndex("CHAVENFCE");
-  const int cCancelamento = q.FieldIndex("PROTOCOLONFCECANCEL"), cMovimento = q.FieldIndex("DATA_MOVIMENTO");
-  const int cHora = q.FieldIndex("DATAHORA");
+  const TIcmsDosCupons somasDosCupons = IcmsDosCupons(cupons.size());
+  const int total = static_cast<int>(cupons.size());
   int numero = 0, pendentes = 0;
-  while (q.Next()) {
-    Avanco("Inserindo NFCE (", ++numero, cupons);
-    const std::string coo = q.AsString(cCoo), serial = q.AsString(cSerial);
-    const std::string serie = rtl::Trim(q.AsString(cSerie)), documento = rtl::Trim(q.AsString(cNumero));
-    posicao_.Documento("C100", "NFC-e " + documento + " série " + serie + " (cupom " + coo + ")");
+  std::string documento;
+  for (const std::uint32_t i : ordem) {
+    CupomNfce& q = cupons[i];
+    Avanco("Inserindo NFCE (", ++numero, total);
+    documento.assign("NFC-e ").append(q.documento).append(" série ").append(q.serie).append(" (cupom ")
+        .append(q.cupom).append(")");
+    posicao_.Documento("C100", documento);
     auto* c = sped_->Bloco_C.RegistroC100New();
     c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
     c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
     c->COD_MOD = "65";
-    c->CUPOM = coo;
-    c->SER = serie;
-    c->NUM_DOC = documento;
-    c->CHV_NFE = ChaveNfce(q.AsString(cChave));
-    const bool cancelado = !rtl::Trim(q.AsString(cCancelamento)).empty();
-    c->COD_SIT = cancelado ? TFiscCodSit::sdCancelado : TFiscCodSit::sdRegular;
-    if (!cancelado) {
-      c->DT_DOC = q.AsDateTime(cMovimento).DateOnly();
-      c->DT_E_S = q.AsDateTime(cHora).DateOnly();
+    c->CUPOM = std::move(q.cupom);
+    c->SER = std::move(q.serie);
+    c->NUM_DOC = std::move(q.documento);
+    c->CHV_NFE = std::move(q.chave);
+    c->COD_SIT = q.cancelada ? TFiscCodSit::sdCancelado : TFiscCodSit::sdRegular;
+    if (!q.cancelada) {
+      c->DT_DOC = rtl::TDateTime(q.movimento).DateOnly();
+      c->DT_E_S = q.hora.DateOnly();
       // A counter sale is paid when it is made, whatever the tender (cash,
       // card, Pix): cash, as the other two files state it.
       c->IND_PGTO = TFiscIndPgto::tpVista;
       c->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
-    }
-    if (!cancelado) {
-      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.AsInteger(cCoo), serial);
-      Documento doc;
-      for (const auto& g : cupom.icms.Grupos())
-        doc.resumos.push_back({g.cst, g.cfop, g.aliquota, g.operacao, g.base, g.Icms(), {}, {}, {}});
+      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.coo, q.serial);
       c->VL_DOC = cupom.total;
       c->VL_DESC = cupom.desconto;
       // The items' values are net of their discounts.
       c->VL_MERC = cupom.total + cupom.desconto;
-      c->VL_BC_ICMS = cupom.icms.Base();
-      c->VL_ICMS = cupom.icms.Icms();
-      Resumos(doc, false);
+      ResumosNfce(*c, cupom.icms);
     }
     Instalamento(pendentes, false);
   }
   Instalamento(pendentes, true);
 }
 
-TIcmsDosCupons TGeracaoSpedFiscal::IcmsDosCupons() const {
+TIcmsDosCupons TGeracaoSpedFiscal::IcmsDosCupons(std::size_t cupons) const {
   db::TLeitor itens(conexao_, "SqlNFCEItens");
   Abrir(itens, std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ") +
                    "ICMS_CST, P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, I.VALOR_LIQ AS "
                    "VALOR_LIQ, I.DESCONTO AS DESCONTO FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND "
                    "I.SERIAL = C.SERIAL LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE " +
                    kCuponsNfce + " AND COALESCE(I.CANCELADO, 'N') <> 'S'");
-  return TIcmsDosCupons(itens, conexao_.StatementConnection().Engine() == db::TEngine::SQLite);
+  return TIcmsDosCupons(itens, conexao_.StatementConnection().Engine() == db::TEngine::SQLite, cupons);
 }
 
 // ------------------------------------------------------------------ blocks B, D, E and H

@@ -35,6 +35,7 @@ class TQuery;
 
 namespace taxfiles::efd {
 class TFiscSPEDFiscal;
+class TRegistroC100;
 }
 
 namespace taxfiles::screens {
@@ -123,9 +124,12 @@ private:
   void NotasEntrada();
   void NotasSaida();
   void CuponsNfce();
-  // The sums of the period's NFC-e items per coupon and tax group.
-  TIcmsDosCupons IcmsDosCupons() const;
+  // The sums of the period's NFC-e items per coupon and tax group (room
+  // made for `cupons` coupons).
+  TIcmsDosCupons IcmsDosCupons(std::size_t cupons) const;
   void Resumos(const Documento& documento, bool entrada);
+  // The summaries of an NFC-e (C190) from its ICMS, added to its C100's totals.
+  void ResumosNfce(efd::TRegistroC100& c100, const TIcmsCupom& icms);
   void Instalamento(int& pendentes, bool fim);
 
   void Bloco1Combustiveis();

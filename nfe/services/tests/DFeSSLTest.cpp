@@ -11,8 +11,10 @@
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/FusoHorario.h"
 #include "nfe/model/NFeW.h"
+#include "nfe/model/Signature.h"
 #include "nfe/model/tests/NotaBase.h"
 #include "nfe/services/DFeSSL.h"
+#include "nfe/services/TextoXml.h"
 #include "nfe/services/tests/NotaSemAssinatura.h"
 #include "nfe/services/tests/Xmlsec.h"
 #include "tests/TestSupport.h"
@@ -128,6 +130,34 @@ TEST_P(Assinatura, NotaAssinadaPassaNoXmlsecENaPropriaVerificacao) {
   const std::size_t pos = valor.find("<SignatureValue>") + 20;
   valor[pos] = valor[pos] == 'A' ? 'B' : 'A';
   EXPECT_FALSE(ssl.VerificarAssinatura(valor, erro, "infNFe"));
+}
+
+// A declaration written in front by the signer (into a text that held a
+// longer note before) gives the bytes of signing the declared text: the
+// declaration is outside what is signed.
+TEST_P(Assinatura, DeclaracaoPostaPeloAssinadorDaOMesmoTexto) {
+  TDFeSSL ssl;
+  Configurar(ssl, CadeiaTeste());
+  const std::string nota = NotaSemAssinatura(GetParam());
+  ASSERT_NE(nota.rfind("<NFe ", 0), std::string::npos);
+  TSignature declarada, prefixada, noLugar;
+  const std::string esperado = ssl.Assinar(kDeclaracaoUtf8 + nota, "NFe", "infNFe", declarada);
+  ASSERT_EQ(esperado.rfind(kDeclaracaoUtf8, 0), 0u);
+  EXPECT_EQ(ssl.Assinar(kDeclaracaoUtf8, nota, "NFe", "infNFe", prefixada), esperado);
+  std::string destino(2 * esperado.size(), 'x');
+  ssl.Assinar(destino, kDeclaracaoUtf8, nota, "NFe", "infNFe", noLugar);
+  EXPECT_EQ(destino, esperado);
+  for (const TSignature* s : {&prefixada, &noLugar}) {
+    EXPECT_EQ(s->DigestValue, declarada.DigestValue);
+    EXPECT_EQ(s->SignatureValue, declarada.SignatureValue);
+    EXPECT_EQ(s->URI, declarada.URI);
+  }
+  // Signed again into the text it signed: the same text.
+  ssl.Assinar(destino, {}, destino, "NFe", "infNFe", noLugar);
+  EXPECT_EQ(destino, esperado);
+  // The block the signer writes is the one the note's writer writes for the same values.
+  declarada.GerarXML();
+  EXPECT_NE(esperado.find(declarada.Gerador.ArquivoFormatoXML + "</NFe>"), std::string::npos) << esperado;
 }
 
 INSTANTIATE_TEST_SUITE_P(Caminhos, Assinatura,

@@ -465,6 +465,65 @@ TEST_F(GeracaoSpedFiscalTest, SomasDosCuponsSeguemAOrdemDaChave) {
   }
 }
 
+// The NFC-e go into the file in the order of the consumer-invoice statement's
+// ORDER BY (cancellation flag, movement day, coupon, invoice number, serial:
+// an empty flag first in SQLite, last in PostgreSQL; texts byte by byte).
+TEST_F(GeracaoSpedFiscalTest, NfceNaOrdemDaConsulta) {
+  struct Caso {
+    int chave;  // the invoice's key ends in it
+    int coo;
+    const char* serial;
+    const char* cancelado;  // nullptr: NULL
+    int dia, numero;
+  };
+  const std::vector<Caso> casos = {
+      {9001, 3000, "B", nullptr, 20, 7001}, {9002, 3000, "A", "N", 20, 7002}, {9003, 3000, "a", "N", 20, 7002},
+      {9004, 3000, "0", "N", 20, 7003},     {9005, 9000, "Z", "N", 19, 7004}, {9006, 2999, "Z", "N", 20, 7005},
+      {9007, 1, "Z", "S", 1, 7006},         {9008, 3001, "A", "n", 20, 7007},
+  };
+  const auto chave = [](int n) { return "4124031122" + std::string(30, '0') + std::to_string(n); };
+  for (const Caso& c : casos) {
+    const std::string dia = "2024-03-" + std::string(c.dia < 10 ? "0" : "") + std::to_string(c.dia);
+    const bool cancelada = c.cancelado && std::string(c.cancelado) == "S";
+    Conn().ExecSQL("INSERT INTO CF_CUPOM (COO, SERIAL, ID_CAIXA, ID_CONTRIBUINTE, DATA_MOVIMENTO, DATAHORA, CANCELADO, "
+                   "SERIENFCE, NUMERONFCE, CHAVENFCE, PROTOCOLONFCE, PROTOCOLONFCECANCEL) VALUES (" +
+                   std::to_string(c.coo) + ", '" + c.serial + "', 1, " + std::to_string(mes::kEmpresa) + ", '" + dia +
+                   "', '" + dia + " 10:00:00', " + (c.cancelado ? "'" + std::string(c.cancelado) + "'" : "NULL") +
+                   ", 3, " + std::to_string(c.numero) + ", 'NFe" + chave(c.chave) + "', '1412400000" +
+                   std::to_string(c.chave) + "', " + (cancelada ? "'1412400009999'" : "NULL") + ")");
+  }
+  // What the file must list: the invoices as that ORDER BY gives them.
+  std::vector<std::string> esperado;
+  {
+    db::TQuery q(Conn());
+    q.SetSQL("SELECT C.CHAVENFCE FROM CF_CUPOM C WHERE C.ID_CONTRIBUINTE = :E AND C.DATA_MOVIMENTO >= :D1 AND "
+             "C.DATA_MOVIMENTO < :D2 AND COALESCE(C.NUMERONFCE, 0) <> 0 AND COALESCE(C.CHAVENFCE, '') <> '' AND "
+             "COALESCE(C.PROTOCOLONFCE, '') <> '' ORDER BY C.CANCELADO, C.DATA_MOVIMENTO, C.COO, C.NUMERONFCE, "
+             "C.SERIAL");
+    q.ParamByName("E").SetAsInteger(mes::kEmpresa);
+    q.ParamByName("D1").SetAsDate(mes::Inicio());
+    q.ParamByName("D2").SetAsDate(mes::Fim() + 1.0);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) esperado.push_back(ChaveNfce(q.FieldByName("CHAVENFCE").AsString()));
+  }
+  ASSERT_EQ(esperado.size(), casos.size() + 4);  // and the month's own four
+  std::vector<std::string> chaves;
+  for (const auto& c : SpedRecords(Gerar(Opcoes()), "C100"))
+    if (c.at(4) == "65") chaves.push_back(c.at(8));
+  EXPECT_EQ(chaves, esperado);
+  const auto antes = [&](int a, int b) {
+    const auto pa = std::find(chaves.begin(), chaves.end(), chave(a));
+    const auto pb = std::find(chaves.begin(), chaves.end(), chave(b));
+    return pa != chaves.end() && pb != chaves.end() && pa < pb;
+  };
+  EXPECT_TRUE(antes(9005, 9006));                       // the day before the coupon
+  EXPECT_TRUE(antes(9006, 9002));                       // the coupon before the serial
+  EXPECT_TRUE(antes(9003, 9004));                       // the invoice number before the serial
+  EXPECT_TRUE(antes(9002, 9003));                       // 'A' before 'a'
+  EXPECT_TRUE(antes(9004, 9007) && antes(9007, 9008));  // 'N' before 'S' before 'n'
+  EXPECT_EQ(antes(9001, 9002), Engine() == db::TEngine::SQLite);  // the empty flag
+}
+
 TEST(ArquivosFiscais, NomeDoArquivoFicaNaPasta) {
   const auto d1 = rtl::TDateTime::EncodeDate(2024, 5, 1), d2 = rtl::TDateTime::EncodeDate(2024, 5, 31);
   EXPECT_EQ(NomeArquivoFiscal("SpedFiscal_", "Posto São João Ltda", d1, d2), "SpedFiscal_Posto São João Ltda_01052024_31052024.txt");
