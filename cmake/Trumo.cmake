@@ -16,6 +16,19 @@ function(_trumo_common target)
   target_compile_options(${target} PRIVATE ${TRUMO_WARNINGS})
 endfunction()
 
+# The test helpers (stand-in servers, fixtures, sample data) and the test
+# programs' own code are optimised for debugging: -Og costs about half the
+# compile time of -O2, and the libraries they test keep -O2.
+set(TRUMO_TEST_HELPER_LIBRARIES "^test_|^net_test_|^net_loopback$|_casos$")
+function(_trumo_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+endfunction()
+
+# A test program's sources compile in larger batches than the libraries':
+# most of a test file's compile time goes to the GoogleTest, Qt and fixture
+# headers, which a batch reads once.
+set(TRUMO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources of a test program per batch")
+
 # The checkout's own folder, for the few sources that look up files in it.
 # Kept off every other source: an absolute path on the command line makes each
 # checkout's objects differ, and ccache could not share them between clones.
@@ -34,6 +47,9 @@ function(trumo_library name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
   _trumo_common(${name})
+  if(name MATCHES "${TRUMO_TEST_HELPER_LIBRARIES}")
+    _trumo_test_code(${name})
+  endif()
 endfunction()
 
 function(trumo_tests name)
@@ -48,9 +64,8 @@ function(trumo_tests name)
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
   endif()
   _trumo_common(${exe})
-  # The tests' own code is optimised for debugging: -Og costs about half the
-  # compile time of -O2, and the libraries they test keep -O2.
-  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  _trumo_test_code(${exe})
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD_BATCH_SIZE ${TRUMO_TEST_UNITY_BATCH_SIZE})
   # One label per test: gtest_discover_tests cannot carry list-valued
   # properties. ctest -L takes a regular expression, so "ctest -L db" selects
   # every "<name>_db" label and "ctest -L core" every "core*" one.

@@ -445,6 +445,8 @@ void GerarImpostosComuns(const TLinha& it, bool contribuinteIPI, TImposto& imp) 
   imp.COFINSST.vCOFINS = it.C("NCOFINSST_VCOFINS");
 }
 
+bool CstMonofasico(int cst) { return cst == 2 || cst == 15 || cst == 53 || cst == 61; }
+
 void GerarICMSSimples(const TLinha& it, TICMS& icms) {
   icms.vBCSTRet = it.C("NVALBASEICMSRET");
   icms.vICMSSTRet = it.C("NVALICMSRET");
@@ -577,11 +579,31 @@ void GerarItens(TContexto& c, int vHandle) {
     const bool temANP = p != nullptr && !p->Aparado("CODANP").empty();
     if (temANP) GerarCombustivel(c, it, *p, cst, det);
     GerarImpostosComuns(it, contribuinteIPI, det.Imposto);
-    if (regime == 1 || regime == 2) GerarICMSSimples(it, det.Imposto.ICMS);
-    else if (regime == 3) GerarICMSNormal(c, it, cst, temANP, det.Imposto.ICMS);
+    // A Simples Nacional company (CRT 1) writes its CSOSN, save for a fuel
+    // under single-phase ICMS, which keeps its CST group whatever the
+    // regime; a company over the sub-limit (CRT 2) writes the CST like the
+    // normal regime, since that is the group its notes carry.
+    if (regime == 1 && !CstMonofasico(cst)) GerarICMSSimples(it, det.Imposto.ICMS);
+    else if (regime == 1 || regime == 2 || regime == 3) GerarICMSNormal(c, it, cst, temANP, det.Imposto.ICMS);
     GerarICMSUFDest(c, det);
     SufixosContribuicoes(it, det.Prod);
   }
+}
+
+// Under the Simples Nacional only the items of CSOSN 900 carry the ICMS of
+// the operation: the note's base and ICMS are the sums of what the items
+// carry, so that an ICMS stored on an item of another CSOSN never reaches
+// them (the substitution's totals enter the note's value and stay).
+void TotaisDoSimples(TNFe& nfe) {
+  Currency vBC, vICMS;
+  for (int i = 0; i < nfe.Det.Count(); ++i) {
+    const TICMS& icms = nfe.Det.Items(i).Imposto.ICMS;
+    const bool monofasico = icms.CST == TdfCSTIcms::cst02 || icms.CST == TdfCSTIcms::cst15 ||
+                            icms.CST == TdfCSTIcms::cst53 || icms.CST == TdfCSTIcms::cst61;
+    if (!monofasico && icms.CSOSN == TdfCSOSNIcms::csosn900) vBC += icms.vBC, vICMS += icms.vICMS;
+  }
+  nfe.Total.ICMSTot.vBC = vBC;
+  nfe.Total.ICMSTot.vICMS = vICMS;
 }
 
 void GerarTotais(TContexto& c) {
@@ -613,6 +635,7 @@ void GerarTotais(TContexto& c) {
   t.vICMSMono = n.C2("NTVICMSMONO");
   t.vICMSMonoReten = n.C2("NTVICMSMONORETEN");
   t.vICMSMonoRet = n.C2("NTVICMSMONORET");
+  if (c.NFe.Emit.CRT == TdfCRT::crtSimplesNacional) TotaisDoSimples(c.NFe);
   c.NFe.Total.ISSQNtot = TISSQNtot{};
   TretTrib& r = c.NFe.Total.retTrib;
   r = TretTrib{};

@@ -191,7 +191,7 @@ bool TdmNFE::LerConfiguracao() {
   // The notes' times carry the offset of the company's state, not the computer's.
   conf.WebServices().TimeZoneConf(nfe::TTimeZoneModoDeteccao::tzUF);
   conf.WebServices().AjustaAguardaConsultaRet = false;
-  conf.WebServices().AguardarConsultaRet = 5000;
+  conf.WebServices().AguardarConsultaRet = AguardarConsultaRet;
   conf.WebServices().Tentativas(5);
   conf.WebServices().IntervaloTentativas(1000);
   conf.Arquivos().PathSalvar("");

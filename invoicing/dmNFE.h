@@ -103,6 +103,10 @@ public:
   // The station's clock in the company's time zone (its state's offset, which
   // the notes are written with): the moment a note is made and sent.
   std::function<rtl::TDateTime()> Agora;
+  // The wait (ms) between sending a batch and the first query of its receipt,
+  // which every load of the settings gives the component; a test's stand-in
+  // of the authority answers at once and shortens it.
+  unsigned AguardarConsultaRet = 5000;
 
   // The NF-e service can be used from this station (set by the status query).
   bool ServidorNfe = false;

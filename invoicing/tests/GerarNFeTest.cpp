@@ -377,6 +377,54 @@ TEST_F(GerarNFeTest, GTINDaUnidadeTributavel) {
   EXPECT_EQ(n.Det.Items(2).Prod.cEANTrib, "7894900011517");
 }
 
+// The same note (single-phase fuel, shop goods with substitution charged
+// before, shop goods taxed at 18 % as the order desk stores them) under each
+// regime: the issuer's CRT, the group each item's ICMS takes, and totals that
+// are the sums of what the items carry, in a note the schema accepts.
+TEST_F(GerarNFeTest, GruposDoICMSPorRegime) {
+  if (testing_support::NfeSchemasDir().empty()) GTEST_SKIP() << "NF-e schemas not found (TRUMO_SCHEMAS)";
+  struct Caso {
+    int regime;
+    const char* crt;
+    const char* combustivel;  // the fuel's group
+    const char* comST;        // the shop goods under substitution
+    const char* tributado;    // the shop goods taxed at 18 %
+    const char* vBC;
+    const char* vICMS;
+  };
+  const Caso casos[] = {
+      {1, "<CRT>1</CRT>", "<ICMS61>", "<ICMSSN500>", "<ICMSSN102>", "<vBC>0.00</vBC>", "<vICMS>0.00</vICMS>"},
+      {2, "<CRT>2</CRT>", "<ICMS61>", "<ICMS60>", "<ICMS00>", "<vBC>21.00</vBC>", "<vICMS>3.78</vICMS>"},
+      {3, "<CRT>3</CRT>", "<ICMS61>", "<ICMS60>", "<ICMS00>", "<vBC>21.00</vBC>", "<vICMS>3.78</vICMS>"},
+  };
+  const nfe::TValidadorSchema validador(testing_support::NfeSchemasDir().string());
+  for (const Caso& c : casos) {
+    for (const char* t : {"TNOTAITEM", "TNOTA"}) Conn().ExecSQL(std::string("DELETE FROM ") + t);
+    Empresa({{"REGIME", c.regime}});
+    Nota(1, kConsumidorSP, {{"NTVICMSMONORET", 3.14}});
+    Item(1, 1, {{"FK_PRODUTO", kGasolina}, {"CDESCRICAOPRODUTO", "GASOLINA COMUM"}, {"NCODNCM", "27101259"},
+                {"CCFOP", "5656"}, {"CUNIDADECOMERCIAL", "L"}, {"CUNIDADETRIBUTAVEL", "L"}, {"CICMS_CST", "61"},
+                {"CCSOSN", "102"}, {"NICMS_VBC", 0.0}, {"NICMS_PICMS", 0.0}, {"NICMS_VLRICMS", 0.0},
+                {"NICMSMONORET_ALIQ", 1.57}, {"NICMSMONORET_VALOR", 3.14}});
+    Item(2, 1, {{"CCFOP", "5405"}, {"CICMS_CST", "60"}, {"CCSOSN", "500"}, {"NICMS_VBC", 0.0},
+                {"NICMS_PICMS", 0.0}, {"NICMS_VLRICMS", 0.0}, {"NVALBASEICMSRET", 21.0}, {"NVALICMSRET", 3.78}});
+    Item(3, 1);
+    Totais(1, 3, {{"NTVBCICMS", 21.0}, {"NTVICMS", 3.78}});
+    std::string alertas;
+    const std::string xml = XmlAssinado(Gerar(), alertas);
+    const std::string r = "regime " + std::to_string(c.regime) + ": ";
+    EXPECT_EQ(alertas, "") << r;
+    for (const char* trecho : {c.crt, c.combustivel, c.comST, c.tributado, c.vBC, c.vICMS})
+      EXPECT_TRUE(Contem(xml, trecho)) << r << trecho << "\n" << xml;
+    // The single-phase quantity and amount of the fuel reach the totals.
+    const std::string total = xml.substr(xml.find("<ICMSTot>"));
+    EXPECT_TRUE(Contem(total, "<qBCMonoRet>2.00</qBCMonoRet>")) << r << total.substr(0, 900);
+    EXPECT_TRUE(Contem(total, "<vICMSMonoRet>3.14</vICMSMonoRet>")) << r << total.substr(0, 900);
+    std::string erros;
+    EXPECT_TRUE(validador.Validar(xml, "nfe_v4.00.xsd", erros)) << r << erros;
+  }
+}
+
 // The fuel's descANP comes from the ANP table, not from the item's text.
 TEST_F(GerarNFeTest, DescricaoANPDaTabela) {
   Conn().ExecSQL("DELETE FROM COD_ANP WHERE COD = '820101012'");

@@ -149,6 +149,7 @@ TEST_F(NFeDoPedidoTest, NotaDoPedidoEhEnviadaEAutorizada) {
   nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();
   conf.WebServices().Params = sefaz.Servicos("NFe_SP_H");
   conf.WebServices().AguardarConsultaRet = 0;
+  NFE().AguardarConsultaRet = 0;  // also after a later load of the settings
   conf.WebServices().IntervaloTentativas(0);
   NFE().FiscNFe1.SSL().CaArquivo = testing_support::CadeiaTeste().ArquivoCaPem;
   TEnvioNFe envio(NFE(), Enviar());

@@ -18,6 +18,7 @@ inline void ConfigurarSefaz(invoicing::TdmNFE& dmNFE, const testing_sefaz::TServ
   nfe::TConfiguracoesNFe& conf = dmNFE.FiscNFe1.Configuracoes();
   conf.WebServices().Params = sefaz.Servicos("NFe_SP_H");
   conf.WebServices().AguardarConsultaRet = 0;
+  dmNFE.AguardarConsultaRet = 0;  // also after a later load of the settings
   conf.WebServices().IntervaloTentativas(0);
   conf.WebServices().Tentativas(2);
   conf.WebServices().TimeOut(5000);

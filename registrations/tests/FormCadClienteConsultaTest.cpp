@@ -21,8 +21,8 @@ namespace {
 using registrations::TFormCadClienteNew;
 
 constexpr const char* kTokenCliente = "0123456789ABCDEFGHIJKLMNOPQR";
-constexpr const char* kCNPJ = "11222333000181";
-constexpr const char* kCPF = "52998224725";
+constexpr const char* kCNPJConsultado = "11222333000181";
+constexpr const char* kCPFConsultado = "52998224725";
 constexpr const char* kPergunta = "Deseja buscar dados automático?";
 
 class FormCadClienteConsultaTest : public CadastroTest {
@@ -34,13 +34,13 @@ protected:
     cliente.Url = servidor_->UrlHubDev();
     cliente.Token = kTokenCliente;
     cliente.Http.Tls.CaFile = cert_.CertFile.string();
-    servidor_->RespostaHubDev("CNPJ", kCNPJ, R"({"return":"OK","result":{"nome":"Posto Boa Viagem Ltda",
+    servidor_->RespostaHubDev("CNPJ", kCNPJConsultado, R"({"return":"OK","result":{"nome":"Posto Boa Viagem Ltda",
         "fantasia":"Posto Boa Viagem","abertura":"05/03/2001","logradouro":"Rua Xv de Novembro","numero":"100",
         "complemento":"Sala 2","bairro":"Centro","municipio":"Curitiba","uf":"pr","cep":"80.020-310",
         "email":"contato@posto.com.br","inscricoes_estaduais":[{"ie_uf_origem":"90.123.456-78"}]}})");
     servidor_->RespostaHubDev("CEP", "80020310", R"({"return":"OK","result":{"logradouro":"Rua Xv de Novembro",
         "bairro":"Centro","localidade":"Curitiba","uf":"PR","ibge":"4106902"}})");
-    servidor_->RespostaHubDev("CPF", kCPF, R"({"return":"OK","result":{"nome_da_pf":"Ana de Souza"}})");
+    servidor_->RespostaHubDev("CPF", kCPFConsultado, R"({"return":"OK","result":{"nome_da_pf":"Ana de Souza"}})");
   }
 
   std::unique_ptr<TFormCadClienteNew> Incluindo(const char* pessoa) {
@@ -65,7 +65,7 @@ protected:
 TEST_F(FormCadClienteConsultaTest, ACompanyIsFilledFromItsCnpjAndItsPostalCode) {
   auto f = Incluindo("J");
   f->Linha("FONE1")->setText("4133330000");
-  f->Linha("CPF_CNPJ")->setText(kCNPJ);
+  f->Linha("CPF_CNPJ")->setText(kCNPJConsultado);
   f->EditCPFCNPJExit();
   ASSERT_EQ(Ultima(), kPergunta);
   EXPECT_EQ(mensagens_.Messages().back().title, "Pergunta");
@@ -96,14 +96,14 @@ TEST_F(FormCadClienteConsultaTest, ACompanyIsFilledFromItsCnpjAndItsPostalCode) 
 TEST_F(FormCadClienteConsultaTest, NoLookupUnlessTheUserWantsItAndAPersonNeedsABirthDate) {
   auto empresa = Incluindo("J");
   mensagens_.Script({1});  // "NÃO"
-  empresa->Linha("CPF_CNPJ")->setText(kCNPJ);
+  empresa->Linha("CPF_CNPJ")->setText(kCNPJConsultado);
   empresa->EditCPFCNPJExit();
   EXPECT_EQ(Ultima(), kPergunta);
   EXPECT_TRUE(Texto(*empresa, "RAZAOSOCIAL").empty());
   EXPECT_EQ(Consultas(), 0u);
 
   auto pessoa = Incluindo("F");
-  pessoa->Linha("CPF_CNPJ")->setText(kCPF);
+  pessoa->Linha("CPF_CNPJ")->setText(kCPFConsultado);
   const std::size_t antes = mensagens_.Messages().size();
   pessoa->EditCPFCNPJExit();  // no birth date: nothing is asked
   EXPECT_EQ(mensagens_.Messages().size(), antes);
@@ -189,7 +189,7 @@ TEST_F(FormCadClienteConsultaTest, AFailedLookupSaysWhyAndKeepsWhatWasTyped) {
     caso.preparar();
     auto f = Incluindo("J");
     f->Linha("RAZAOSOCIAL")->setText("DIGITADO");
-    f->Linha("CPF_CNPJ")->setText(kCNPJ);
+    f->Linha("CPF_CNPJ")->setText(kCNPJConsultado);
     f->EditCPFCNPJExit();
     const std::string mensagem = Ultima();
     EXPECT_EQ(mensagem.rfind("Erro ao consultar CNPJ: ", 0), 0u) << mensagem;
@@ -205,9 +205,9 @@ TEST_F(FormCadClienteConsultaTest, AFailedLookupSaysWhyAndKeepsWhatWasTyped) {
 }
 
 TEST_F(FormCadClienteConsultaTest, AnUnknownPostalCodeOfTheCompanyIsReportedAsTheMunicipalityLookup) {
-  servidor_->RespostaHubDev("CNPJ", kCNPJ, R"({"return":"OK","result":{"nome":"Posto","cep":"99.999-999"}})");
+  servidor_->RespostaHubDev("CNPJ", kCNPJConsultado, R"({"return":"OK","result":{"nome":"Posto","cep":"99.999-999"}})");
   auto f = Incluindo("J");
-  f->Linha("CPF_CNPJ")->setText(kCNPJ);
+  f->Linha("CPF_CNPJ")->setText(kCNPJConsultado);
   f->EditCPFCNPJExit();
   EXPECT_EQ(Ultima(), "Erro ao consultar IBGE: o serviço de consulta recusou o pedido: Não encontrado");
   EXPECT_EQ(Texto(*f, "RAZAOSOCIAL"), "POSTO");

@@ -215,6 +215,18 @@ bool SemAliquota(std::string_view codigo) {
 
 bool Monofasico(std::string_view codigo) { return codigo == "02" || codigo == "15" || codigo == "53" || codigo == "61"; }
 
+bool SemIcmsProprioNoSimples(const std::string& regime, const db::TQuery& item) {
+  if (rtl::Trim(regime) != "1") return false;
+  const std::string cst = Aparado(item, "CICMS_CST");
+  if (Monofasico(cst.size() == 1 ? "0" + cst : cst)) return false;
+  return Aparado(item, "CCSOSN") != "900";
+}
+
+std::string RegimeDaNota(const db::TQuery& nota, const std::string& regimeEmpresa) {
+  const std::string regime = Aparado(nota, "NREGIMETRIBUTACAO");
+  return regime.empty() || regime == "0" ? rtl::Trim(regimeEmpresa) : regime;
+}
+
 void TIcmsCupom::Soma(const std::string& cst, const std::string& cfop, double aliquota, rtl::Currency valor) {
   const std::string_view codigo = Tributacao(cst);
   const rtl::Currency taxa = SemAliquota(codigo) ? rtl::Currency() : rtl::Currency::FromDouble(rtl::RoundTo(aliquota, 2));

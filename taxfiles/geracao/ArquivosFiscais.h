@@ -208,6 +208,13 @@ std::string_view Tributacao(const std::string& cst);
 bool SemAliquota(std::string_view codigo);
 // Single-phase fuels: the tax was charged before, the sale has no base.
 bool Monofasico(std::string_view codigo);
+// An outgoing item of a Simples Nacional company (REGIME 1) whose note
+// carries no ICMS of the operation: every CSOSN but 900, save a fuel under a
+// single-phase CST (its group is the CST's). Filed without base or ICMS.
+bool SemIcmsProprioNoSimples(const std::string& regime, const db::TQuery& item);
+// The regime a note was issued under: the one stored with it, or the
+// company's when it has none.
+std::string RegimeDaNota(const db::TQuery& nota, const std::string& regimeEmpresa);
 
 // The ICMS of a consumer invoice as every file states it, from its items
 // summed per tax group (CST with its origin, CFOP, rate): a group bears ICMS

@@ -236,8 +236,14 @@ void TGeracaoSEF::BlocoC() {
                  "WHERE I.ID_CONTRIBUINTE = :E AND I.TNOTA = :H ORDER BY I.NORDEMITEM");
     itens.ParamByName("H").SetAsInteger(Inteiro(n, "HANDLE"));
     Abrir(itens, itens.SQL());
+    // A Simples Nacional company's own note shows the ICMS of its items of
+    // CSOSN 900 only: the document's base and ICMS are what its items carry.
+    const std::string regime = RegimeDaNota(n, empresa_["REGIME"]);
+    const bool simples = Aparado(n, "CTIPONFE") == "1" && regime == "1";
+    Currency baseNota, icmsNota;
     for (itens.First(); !itens.Eof(); itens.Next()) {
       posicao_.Registro("C300 (item " + Aparado(itens, "NORDEMITEM") + ")");
+      const bool semIcms = simples && SemIcmsProprioNoSimples(regime, itens);
       auto* i = c.RegistroC300New();
       i->NUM_ITEM = Inteiro(itens, "NORDEMITEM");
       i->COD_ITEM = Texto(itens, "FK_PRODUTO");
@@ -250,9 +256,10 @@ void TGeracaoSEF::BlocoC() {
       i->COD_NCM = SomenteNumeros(Texto(itens, "NCM"));
       i->CST = CstIcms(Texto(itens, "CICMS_ORIG"), Texto(itens, "CICMS_CST"));
       i->CFOP = NumeroInteiro(Texto(itens, "CCFOP"));
-      i->VL_BC_ICMS_I = Dinheiro(itens, "NICMS_VBC");
-      i->ALIQ_ICMS = Numero(itens, "NICMS_PICMS");
-      i->VL_ICMS_I = Dinheiro(itens, "NICMS_VLRICMS");
+      i->VL_BC_ICMS_I = semIcms ? Currency() : Dinheiro(itens, "NICMS_VBC");
+      i->ALIQ_ICMS = semIcms ? 0.0 : Numero(itens, "NICMS_PICMS");
+      i->VL_ICMS_I = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
+      baseNota += i->VL_BC_ICMS_I, icmsNota += i->VL_ICMS_I;
       i->VL_BC_ST_I = Dinheiro(itens, "NICMS_VBCST");
       i->ALIQ_ST = Numero(itens, "NICMS_PICMSST");
       i->VL_ICMS_ST_I = Dinheiro(itens, "NICMS_VICMSST");
@@ -266,6 +273,7 @@ void TGeracaoSEF::BlocoC() {
                            {"VL_IPI_I", i->VL_IPI_I.ToDouble()}});
       if (d->COD_NAT.empty()) d->COD_NAT = Aparado(itens, "CCFOP");
     }
+    if (simples) d->VL_BC_ICMS = baseNota, d->VL_ICMS = icmsNota;
     if (!d->COD_NAT.empty()) refs_->naturezas.insert(d->COD_NAT);
   }
   posicao_.Limpa();
@@ -314,8 +322,12 @@ void TGeracaoSEF::BlocoE() {
     itens.ParamByName("H").SetAsInteger(Inteiro(n, "HANDLE"));
     Abrir(itens, itens.SQL());
     std::vector<Parcela> parcelas;
+    const bool saida = Aparado(n, "CTIPONFE") == "1";
+    const std::string regime = RegimeDaNota(n, empresa_["REGIME"]);
     for (itens.First(); !itens.Eof(); itens.Next()) {
-      const Currency base = Dinheiro(itens, "NICMS_VBC"), icms = Dinheiro(itens, "NICMS_VLRICMS");
+      const bool semIcms = saida && SemIcmsProprioNoSimples(regime, itens);
+      const Currency base = semIcms ? Currency() : Dinheiro(itens, "NICMS_VBC");
+      const Currency icms = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
       const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = Dinheiro(itens, "NICMS_VICMSST");
       auto& p = ParcelaDe(parcelas, Aparado(itens, "CCFOP"), Taxa(icms, base));
       p.operacao += Dinheiro(itens, "NVLRBRUTOPRODUTO") - Dinheiro(itens, "NDESC_VALOR") + Dinheiro(itens, "NVFRETE") +

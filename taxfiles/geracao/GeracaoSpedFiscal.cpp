@@ -692,10 +692,13 @@ void TGeracaoSpedFiscal::NotasSaida() {
     itens.SetSQL("SELECT * FROM TNOTAITEM WHERE ID_CONTRIBUINTE = :E AND TNOTA = :H ORDER BY NORDEMITEM");
     itens.ParamByName("H").SetAsInteger(Inteiro(n, "HANDLE"));
     Abrir(itens, itens.SQL());
+    const std::string regime = RegimeDaNota(n, empresa_["REGIME"]);
     Documento doc;
     for (itens.First(); !itens.Eof(); itens.Next()) {
       posicao_.Registro("C190 (item " + Aparado(itens, "NORDEMITEM") + ")");
-      const Currency base = Dinheiro(itens, "NICMS_VBC"), icms = Dinheiro(itens, "NICMS_VLRICMS");
+      const bool semIcms = SemIcmsProprioNoSimples(regime, itens);
+      const Currency base = semIcms ? Currency() : Dinheiro(itens, "NICMS_VBC");
+      const Currency icms = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
       const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = Dinheiro(itens, "NICMS_VICMSST");
       auto& g = doc.Grupo(CstIcms(Texto(itens, "CICMS_ORIG"), Texto(itens, "CICMS_CST")), Aparado(itens, "CCFOP"),
                           Taxa(icms, base));

@@ -40,6 +40,18 @@ TConnection& Admin() {
   return *admin;
 }
 
+// How a new database is copied from its template. From PostgreSQL 15 on, the
+// default writes every page of the copy to the write-ahead log, which costs
+// most of a test's set-up for the few megabytes of an empty catalogue; the
+// file copy of the earlier servers is several times faster on a test cluster.
+std::string CopyStrategy() {
+  static const std::string strategy =
+      Admin().ExecScalar("SELECT current_setting('server_version_num')::int").AsInteger() >= 150000
+          ? " STRATEGY FILE_COPY"
+          : "";
+  return strategy;
+}
+
 // Unique across the parallel test processes of one run and across runs.
 std::string UniqueName() {
   static std::atomic<int> counter{0};
@@ -186,7 +198,7 @@ void DatabaseTest::SetUp() {
         EnsurePgTemplate(set);
         create += " TEMPLATE " + PgTemplateName(set);
       }
-      Admin().ExecSQL(create);
+      Admin().ExecSQL(create + CopyStrategy());
       resources_->databases.push_back(db);
     }
     mainParams_ = server;
@@ -224,7 +236,7 @@ ConnectionParams DatabaseTest::OutroBanco(const std::string& sufixo) {
     return params;
   }
   params.Database = mainParams_.Database + "_" + sufixo;
-  Admin().ExecSQL("CREATE DATABASE " + params.Database);
+  Admin().ExecSQL("CREATE DATABASE " + params.Database + CopyStrategy());
   resources_->databases.push_back(params.Database);
   return params;
 }

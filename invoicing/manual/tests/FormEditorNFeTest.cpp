@@ -95,6 +95,7 @@ protected:
     nfe::TConfiguracoesNFe& conf = NFE().FiscNFe1.Configuracoes();
     conf.WebServices().Params = sefaz.Servicos("NFe_SP_H");
     conf.WebServices().AguardarConsultaRet = 0;
+    NFE().AguardarConsultaRet = 0;  // also after a later load of the settings
     conf.WebServices().IntervaloTentativas(0);
     conf.WebServices().Tentativas(2);
     conf.WebServices().TimeOut(5000);
