@@ -26,6 +26,12 @@ report::TTextElement& Texto(report::TBand& banda, report::TRect onde, const std:
   return e;
 }
 
+// " Email: " and the address, or nothing when there is no address: a label
+// is never printed empty.
+std::string Email(const char* rotulo, const std::string& email) {
+  return rtl::Trim(email).empty() ? std::string() : rotulo + email;
+}
+
 // The company block of every document: name, address, town, contact and,
 // unless hidden, the registration line.
 double BlocoEmpresa(report::TBand& banda, double y, const TEmpresaDocumento& e, bool registro,
@@ -33,7 +39,7 @@ double BlocoEmpresa(report::TBand& banda, double y, const TEmpresaDocumento& e, 
   Texto(banda, {0, y, kLargura, 6}, nome, 11, true);
   Texto(banda, {0, y + 6, kLargura, 5}, e.Endereco + ", " + e.Numero + " " + e.Complemento);
   Texto(banda, {0, y + 11, kLargura, 5}, e.Bairro + " " + e.Cidade + " - " + e.Uf + " " + e.Cep);
-  Texto(banda, {0, y + 16, kLargura, 5}, "Fone: " + e.Fone + " Email: " + e.Email);
+  Texto(banda, {0, y + 16, kLargura, 5}, "Fone: " + e.Fone + Email(" Email: ", e.Email));
   Texto(banda, {0, y + 21, kLargura, 5}, registro ? "CNPJ: " + e.Cnpj + "  Insc. " + e.Ie : std::string());
   return y + 27;
 }
@@ -68,7 +74,7 @@ double CabecalhoPedido(report::TBand& banda, const TEmpresaDocumento& e, const T
         "CÓDIGO: " + std::to_string(p.Cliente) + " - CPF/CNPJ: " + p.CpfCnpj + " " + p.Nome);
   if (contatoCompleto) {
     Texto(banda, {0, y + 9, kLargura, 5}, "ENDEREÇO: " + p.Endereco + ", Nº " + p.Numero + " - " + p.Complemento);
-    Texto(banda, {0, y + 14, kLargura, 5}, "FONES: " + p.Fone1 + " / " + p.Fone2 + " EMAIL: " + p.Email);
+    Texto(banda, {0, y + 14, kLargura, 5}, "FONES: " + p.Fone1 + " / " + p.Fone2 + Email(" EMAIL: ", p.Email));
     Texto(banda, {0, y + 19, kLargura, 5}, p.Cidade + " - " + p.Uf + " CEP: " + p.Cep);
     return y + 25;
   }

@@ -104,6 +104,8 @@ TFormRecebimento::TFormRecebimento(core::Tdm& dm, QWidget* parent)
   GridAb->setSelectionMode(QAbstractItemView::MultiSelection);
   moldura.Layout->addWidget(GridAb);
   auto* rodape = new QHBoxLayout();
+  // The frame lays its pieces edge to edge: the footer keeps its texts apart.
+  rodape->setSpacing(8);
   chkMarcarTodos = new QCheckBox(QStringLiteral("Marcar Todos"), this);
   chkMarcarTodos->setObjectName("chkNaoImprime");
   LabelSelecionados = new QLabel(this);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -156,6 +157,50 @@ TEST_F(FormRecebimentoTest, TheTitlesShowTheirAmountsAsMoney) {
   ASSERT_GT(m->rowCount(), 0);
   for (const char* campo : {"NVALOR", "SALDO", "VALOR_CORRIGIDO"})
     EXPECT_EQ(m->data(m->index(0, m->ColumnOfField(campo))).toString().toStdString(), "60,00") << campo;
+}
+
+// Every column shows its title and figures whole ("Juros" was cut), and the
+// footer's total stands apart from its label ("Total Selecionado:185,97").
+TEST_F(FormRecebimentoTest, TheColumnsAndTheTotalShowWhole) {
+  // A year overdue at 2% a month: interest of four figures.
+  Sql("UPDATE CONTRIBUINTE SET JUROS = 2, MULTA = 2, TIPO_JUROS = 'P', DIAS = 0 WHERE ID = 1");
+  Sql("UPDATE TNOTADUPLICATA SET NVALOR = 123456.78, SALDO = 123456.78 WHERE HANDLE = 1");
+  db::TParams p;
+  p.Add("V").SetAsDate(kDia.IncDay(-400));
+  Conn().ExecSQL("UPDATE TNOTADUPLICATA SET DVENCIMENTO = :V", p);
+  cashier::TFormRecebimento tela(Dm());
+  tela.IDCliente = "50";
+  tela.HojeEstacao = kDia;
+  tela.show();
+  QApplication::processEvents();
+  ui::TDataSetModel* m = tela.GridAb->Modelo();
+  ASSERT_GT(m->rowCount(), 0);
+  const QFontMetrics titulos(tela.GridAb->horizontalHeader()->font());
+  for (int c = 0; c < m->columnCount(); ++c) {
+    if (tela.GridAb->isColumnHidden(c)) continue;
+    const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_GE(tela.GridAb->columnWidth(c), titulos.horizontalAdvance(titulo) + 8) << titulo.toStdString();
+    for (int l = 0; l < m->rowCount(); ++l) {
+      const QString valor = m->data(m->index(l, c)).toString();
+      EXPECT_GE(tela.GridAb->columnWidth(c), tela.GridAb->fontMetrics().horizontalAdvance(valor) + 8)
+          << titulo.toStdString() << ": " << valor.toStdString();
+    }
+  }
+  tela.GridAb->selectAll();
+  QApplication::processEvents();
+  QLabel* rotulo = nullptr;
+  for (QLabel* l : tela.findChildren<QLabel*>())
+    if (l->text() == QStringLiteral("Total Selecionado:")) rotulo = l;
+  ASSERT_NE(rotulo, nullptr);
+  EXPECT_EQ(tela.LabelTotal->text().toStdString(), "123.496,78");
+  const int fimRotulo = rotulo->geometry().left() + rotulo->fontMetrics().horizontalAdvance(rotulo->text());
+  const QRect total = tela.LabelTotal->geometry();
+  const int inicioTotal = total.left() + tela.LabelTotal->contentsRect().left() +
+                          (tela.LabelTotal->alignment() & Qt::AlignRight
+                               ? total.width() - tela.LabelTotal->fontMetrics().horizontalAdvance(tela.LabelTotal->text())
+                               : 0);
+  EXPECT_GE(inicioTotal - fimRotulo, rotulo->fontMetrics().horizontalAdvance(QLatin1Char(' ')))
+      << "no space between the label and the total";
 }
 
 // Walked with the keyboard, as the cashier does: the amount and Enter reach

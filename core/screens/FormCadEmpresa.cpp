@@ -259,10 +259,11 @@ QComboBox* TFormCadEmpresa::Lista(QWidget* pagina, const char* rotulo, const cha
   for (const auto& [texto, valor] : itens) lista->addItem(QString::fromUtf8(texto), QString::fromUtf8(valor));
   lista->setCurrentIndex(-1);
   // A long item (the CSOSN's descriptions) would make the page wider than the
-  // window: the box takes the page's width and its open list shows items whole.
+  // window: the box is as wide as its widest item up to a limit, and its open
+  // list shows items whole.
   lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   lista->setMinimumContentsLength(12);
-  lista->view()->setMinimumWidth(lista->view()->sizeHintForColumn(0) + 24);
+  ui::LarguraDosItens(lista);
   ui::SetTag(lista, kTagEdicao);
   Linha(pagina, QString::fromUtf8(rotulo), lista);
   VincularCampo(lista, coluna);
@@ -303,7 +304,7 @@ QLineEdit* TFormCadEmpresa::Contador(QWidget* pagina, const char* rotulo, const 
 void TFormCadEmpresa::MontarDados() {
   QWidget* p = NovaPagina("tsDados");
   auto* id = Texto(p, "ID", "ID");
-  id->setReadOnly(true);
+  ui::SomenteLeitura(id);
   ui::SetTag(id, 0);
   EditCNPJ = Texto(p, "CPF / CNPJ", "CNPJ", true);
   Texto(p, "Nome / Razão Social", "RAZAOSOCIAL");

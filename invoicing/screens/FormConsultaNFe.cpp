@@ -189,6 +189,7 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
   clientes->setObjectName("Image6");
   clientes->setText(QStringLiteral("..."));
   clientes->setToolTip(QStringLiteral("Pesquisar"));
+  clientes->setFocusPolicy(Qt::NoFocus);  // F2 on the customer opens the search
   connect(clientes, &QToolButton::clicked, this, [this] { Image6Click(); });
   filtros->addWidget(clientes, 1, coluna++);
   auto* f2 = new QAction(EditCliente2);

@@ -32,16 +32,30 @@ void TConnection::SetParams(ConnectionParams params) {
 void TConnection::Open() {
   if (session_ && session_->Alive()) return;
   session_.reset();  // a session the server dropped is opened anew
+  transactionOpen_ = false;
   session_ = params_.Engine == TEngine::SQLite ? detail::OpenSqlite(params_)
                                                : detail::OpenPostgres(params_);
 }
 
-void TConnection::Close() { session_.reset(); }
+void TConnection::Close() {
+  session_.reset();
+  dropped_.clear();
+  transactionOpen_ = false;
+}
 
 bool TConnection::Connected() const { return session_ && session_->Alive(); }
 
 detail::Session& TConnection::Session() {
   if (!session_) throw EDatabaseError("Conexão com a base de dados fechada");
+  if (params_.Engine == TEngine::PostgreSQL && !session_->Alive() && !transactionOpen_ && sessionLocks_ == 0) {
+    try {
+      std::unique_ptr<detail::Session> nova = detail::OpenPostgres(params_);
+      dropped_.push_back(std::move(session_));
+      session_ = std::move(nova);
+    } catch (const EDatabaseError&) {
+      // Still away: the dropped session answers that the connection was lost.
+    }
+  }
   return *session_;
 }
 
@@ -56,6 +70,7 @@ void TConnection::StartTransaction() {
   if (s.InTransaction()) throw EDatabaseError("Já existe uma transação aberta nesta conexão");
   s.Begin();
   s.savepoints = 0;
+  transactionOpen_ = true;
 }
 
 void TConnection::Commit() {
@@ -63,6 +78,7 @@ void TConnection::Commit() {
   std::lock_guard lock(s.mutex);
   // A server that went away ended the transaction: the engine says so.
   if (!s.InTransaction() && s.Alive()) throw EDatabaseError("Não há transação aberta para confirmar");
+  transactionOpen_ = false;  // a commit that fails ends the transaction as well
   s.Exec("COMMIT");
 }
 
@@ -70,6 +86,7 @@ void TConnection::Rollback() {
   detail::Session& s = Session();
   std::lock_guard lock(s.mutex);
   if (!s.InTransaction() && s.Alive()) throw EDatabaseError("Não há transação aberta para desfazer");
+  transactionOpen_ = false;
   s.Exec("ROLLBACK");
 }
 

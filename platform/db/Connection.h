@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/CustomConnection.h"
@@ -60,13 +61,27 @@ public:
 
   TConnection& StatementConnection() override;
 
-  // The engine session under this connection; raises when closed.
+  // The engine session under this connection; raises when closed. A
+  // session the server dropped (the server stopped or restarted) is opened
+  // anew here, so that the terminal goes on once the server is back, unless
+  // the dropped one carried what a new one would not have: a transaction
+  // that has not ended (its statements must not go on outside it) or a
+  // session lock.
   detail::Session& Session();
+
+  // Held by TSessionLock while it holds a lock on the server's session.
+  void SessionLockTaken() { ++sessionLocks_; }
+  void SessionLockReleased() { --sessionLocks_; }
 
 private:
   ConnectionParams params_;
   Dialect dialect_;
   std::unique_ptr<detail::Session> session_;
+  // Sessions the server dropped and a new one replaced, kept until the
+  // connection closes: a caller may still hold one it took before.
+  std::vector<std::unique_ptr<detail::Session>> dropped_;
+  bool transactionOpen_ = false;  // between StartTransaction and its Commit or Rollback
+  int sessionLocks_ = 0;
 };
 
 }  // namespace db

@@ -18,7 +18,7 @@ struct ConnectionParams {
   int Port = 0;          // PostgreSQL; 0 = the engine's default
   std::string User;
   std::string Password;  // never logged or shown
-  int BusyTimeoutMs = 15000;   // SQLite: wait this long for another writer
+  int BusyTimeoutMs = 15000;   // wait this long for another writer (SQLite) or a row another holds (PostgreSQL)
   int ConnectTimeoutS = 10;    // PostgreSQL
 
   // "host=... port=... dbname=... user=... password=..." (libpq keywords;

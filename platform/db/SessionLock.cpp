@@ -49,6 +49,7 @@ TSessionLock::TSessionLock(TConnection& connection, std::int32_t space, std::int
     throw;
   }
   if (!held_) release();
+  else if (connection.Engine() == TEngine::PostgreSQL) connection.SessionLockTaken();
 }
 
 TSessionLock::~TSessionLock() {
@@ -62,6 +63,7 @@ TSessionLock::~TSessionLock() {
     } catch (...) {
       // A lost connection has let go of it already.
     }
+    connection_.SessionLockReleased();
   }
   std::lock_guard<std::mutex> guard(RegistryMutex());
   Registry().erase(name_);

@@ -43,7 +43,17 @@ void TTransaction::Commit() {
 void TTransaction::Rollback() {
   if (!active_) return;
   active_ = false;
-  if (!connection_.Connected()) return;
+  if (!connection_.Connected()) {
+    // The server dropped the connection and the transaction with it; the
+    // connection is told it is over, so that it may open a new session.
+    if (!nested_) {
+      try {
+        connection_.Rollback();
+      } catch (const std::exception&) {
+      }
+    }
+    return;
+  }
   detail::Session& s = connection_.Session();
   if (!s.InTransaction()) return;
   if (nested_) {

@@ -1,12 +1,18 @@
 #include "platform/ui/Controles.h"
 
+#include <algorithm>
+
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRegion>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextEdit>
 
 #include "platform/ui/Tag.h"
@@ -63,6 +69,28 @@ void ArredondaComponentes(QWidget* Control) {
   Control->setMask(QRegion(path.toFillPolygon().toPolygon()));
   if (auto* edit = qobject_cast<QLineEdit*>(Control)) edit->setTextMargins(5, 5, 5, 5);
   Control->update();
+}
+
+void SomenteLeitura(QLineEdit* edit) {
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::ClickFocus);
+  // The application's face colour: the forms paint their own background white.
+  QPalette pal = edit->palette();
+  pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
+  edit->setPalette(pal);
+}
+
+void LarguraDosItens(QComboBox* lista, int maximo) {
+  const QFontMetrics metricas = lista->fontMetrics();
+  int texto = 0;
+  for (int i = 0; i < lista->count(); ++i) texto = std::max(texto, metricas.horizontalAdvance(lista->itemText(i)));
+  QStyleOptionComboBox opcao;
+  opcao.initFrom(lista);
+  opcao.editable = lista->isEditable();
+  const QSize caixa =
+      lista->style()->sizeFromContents(QStyle::CT_ComboBox, &opcao, QSize(texto + 4, metricas.height()), lista);
+  lista->setMinimumWidth(std::min(caixa.width(), maximo));
+  lista->view()->setMinimumWidth(lista->view()->sizeHintForColumn(0) + 24);
 }
 
 void Controle(bool value, QWidget* Formulario, int Tag, const QColor& cor) {

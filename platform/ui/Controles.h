@@ -4,6 +4,7 @@
 // group of edits.
 
 class QChar;
+class QComboBox;
 class QColor;
 class QLineEdit;
 class QObject;
@@ -19,6 +20,17 @@ void ApenasNumeros(QWidget* edit);
 
 // What is typed into the edit comes out in upper case, the cursor where it was.
 void DigitarMaiusculas(QLineEdit* edit);
+
+// A box that shows a value the user does not type (a generated code, a
+// balance): read-only, painted in the application's face colour, and out of the Tab
+// order; a click still selects its text to copy it.
+void SomenteLeitura(QLineEdit* edit);
+
+// Makes a list box at least as wide as its widest item, up to `maximo`
+// pixels: a short list ("Posto de Combustível") shows its choice whole, a
+// list of long descriptions stays within the screen and its open list shows
+// them whole. Call it after the items are added.
+void LarguraDosItens(QComboBox* lista, int maximo = 480);
 
 // Rounded corners (20 x 20 ellipses); an edit box also gets its text 5
 // pixels inside its frame.

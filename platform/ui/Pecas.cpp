@@ -35,6 +35,8 @@ QToolButton* NovoBotaoPesquisa(QWidget* pai, const char* nome) {
   botao->setObjectName(QString::fromUtf8(nome));
   botao->setText(QStringLiteral("..."));
   botao->setToolTip(QString::fromUtf8(DicaPesquisa));
+  // Tab goes from field to field; the search is a click away.
+  botao->setFocusPolicy(Qt::NoFocus);
   return botao;
 }
 

@@ -94,6 +94,12 @@ QComboBox* NovaLista(QWidget* pai, const QStringList& itens) {
   auto* lista = new QComboBox(pai);
   lista->addItems(itens);
   lista->setCurrentIndex(-1);
+  // The long descriptions (CST, CSOSN) made the page wider than the window
+  // and cut the box at its arrow: the box is as wide as its widest item up to
+  // a limit, and its open list shows items whole.
+  lista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  lista->setMinimumContentsLength(12);
+  ui::LarguraDosItens(lista);
   return lista;
 }
 

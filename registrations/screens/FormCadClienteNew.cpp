@@ -113,7 +113,7 @@ TFormCadClienteNew::TFormCadClienteNew(core::Tdm& dm, TdmCadastros& cad, QWidget
       sqlNotaCredito(dm.RESTDataBase, "sqlNotaCredito") {
   setObjectName("FormCadClienteNew");
   vCNPJREP = core::TParametros(dm.ArquivoParams()).Texto(core::parametros::CNPJREP);
-  Linha("DATA_CAD")->setReadOnly(true);
+  ui::SomenteLeitura(Linha("DATA_CAD"));
   for (const char* digitos : {"CPF_CNPJ", "CEP", "IM"}) ui::ApenasNumeros(Linha(digitos));
 
   // The data page's editors of the screen's own.
@@ -150,7 +150,7 @@ TFormCadClienteNew::TFormCadClienteNew(core::Tdm& dm, TdmCadastros& cad, QWidget
   EditSaldoDisponivel->setObjectName("EditSaldoDisponivel");
   EditSaldoDevedor = NovoDecimal(pcCadastro->widget(TabFinanceiro), 3);
   EditSaldoDevedor->setObjectName("EditSaldoDevedor");
-  for (QLineEdit* saldo : {EditSaldoDisponivel, EditSaldoDevedor}) saldo->setReadOnly(true);
+  for (QLineEdit* saldo : {EditSaldoDisponivel, EditSaldoDevedor}) ui::SomenteLeitura(saldo);
   financeiro->addRow(QString::fromUtf8("Saldo Disponível"), EditSaldoDisponivel);
   financeiro->addRow(QStringLiteral("Saldo Devedor"), EditSaldoDevedor);
   auto* extrato = new QTabWidget(pcCadastro->widget(TabFinanceiro));

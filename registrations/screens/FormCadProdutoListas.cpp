@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
@@ -76,15 +77,15 @@ void TFormCadProdutoNew::NovasPaginasListas() {
   TPaginaLista g = NovaPaginaLista(pcProduto, "TabGrade", QStringLiteral("Dados da Grade"));
   pnlGrade = g.Painel;
   EditCodGrade = linha(g, QStringLiteral("Cód. Grade"), "EditCodGrade");
-  EditCodGrade->setReadOnly(true);
+  ui::SomenteLeitura(EditCodGrade);
   EditDescGrade = linha(g, QStringLiteral("Descrição"), "EditDescGrade");
   EditPrecoGrade = linha(g, QStringLiteral("Preço"), "EditPrecoGrade", 3);
   EditEANGrade = linha(g, QStringLiteral("EAN"), "EditEANGrade");
   // A variant's stock is shown only: it moves through the stock routines.
   EditEstoqueGrade = linha(g, QStringLiteral("Estoque"), "EditEstoqueGrade", 3);
   EditDepositoGrade = linha(g, QString::fromUtf8("Depósito"), "EditDepositoGrade", 3);
-  EditEstoqueGrade->setReadOnly(true);
-  EditDepositoGrade->setReadOnly(true);
+  ui::SomenteLeitura(EditEstoqueGrade);
+  ui::SomenteLeitura(EditDepositoGrade);
   botao(g, QStringLiteral("Inserir"), "btnGradeInserir", &TFormCadProdutoNew::GradeInserir);
   botao(g, QStringLiteral("Editar"), "btnGradeEditar", &TFormCadProdutoNew::GradeEditar);
   botao(g, QStringLiteral("Deletar"), "btnGradeDeletar", &TFormCadProdutoNew::GradeDeletar);
@@ -98,8 +99,8 @@ void TFormCadProdutoNew::NovasPaginasListas() {
   pnlComposicao = c.Painel;
   EditCodComp = linha(c, QStringLiteral("Cód. Prod"), "EditCodComp");
   EditDescComp = linha(c, QStringLiteral("Descrição"), "EditDescComp");
-  EditCodComp->setReadOnly(true);
-  EditDescComp->setReadOnly(true);
+  ui::SomenteLeitura(EditCodComp);
+  ui::SomenteLeitura(EditDescComp);
   EditQtdComp = linha(c, QStringLiteral("Quantidade"), "EditQtdComp", 3);
   botao(c, QStringLiteral("Inserir"), "btnCompInserir", &TFormCadProdutoNew::CompInserir);
   botao(c, QStringLiteral("Editar"), "btnCompEditar", &TFormCadProdutoNew::CompEditar);

@@ -24,6 +24,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "registrations/CodigosFiscais.h"
 #include "registrations/EstoqueProduto.h"
 #include "registrations/ProdutoCadastro.h"
@@ -195,7 +196,7 @@ QWidget* TFormCadProdutoNew::NovaPaginaDados() {
   cbxTipo->setObjectName("cbxTipo");
   campos->addRow(QStringLiteral("Tipo"), cbxTipo);
   EditID = linha(QStringLiteral("Código"), "EditID");
-  EditID->setReadOnly(true);
+  ui::SomenteLeitura(EditID);
   EditDescricao = linha(QStringLiteral("Descrição"), "EditDescricao", true);
   EditComplemento = linha(QStringLiteral("Complemento"), "EditComplemento", true);
   EditReferencia = linha(QStringLiteral("Referência"), "EditReferencia", true);

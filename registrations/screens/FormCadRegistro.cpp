@@ -23,6 +23,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/Seams.h"
 #include "registrations/ComandosCadastro.h"
 #include "registrations/screens/EditoresCadastro.h"
@@ -79,7 +80,7 @@ TFormCadRegistro::TFormCadRegistro(core::Tdm& dm, TDefinicaoRegistro definicao, 
   if (!def_.ChaveDigitada) {
     EditID = new QLineEdit(conteudo_);
     EditID->setObjectName("EditID");
-    EditID->setReadOnly(true);
+    ui::SomenteLeitura(EditID);
     EditID->setMaximumWidth(120);
     principal->addRow(QStringLiteral("ID"), EditID);
   }

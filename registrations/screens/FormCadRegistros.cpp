@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/InputQuery.h"
 #include "registrations/dmCadastros.h"
@@ -119,7 +120,7 @@ TFormCadGruposGeralNew::TFormCadGruposGeralNew(core::Tdm& dm, TdmCadastros& cad,
       Itens(*this, QStringLiteral("Sub-Grupos"), cad.qrySubGrupo) {
   setObjectName("FormCadGruposGeralNew");
   EditCodSubGrupo = LinhaItem(Itens, QStringLiteral("Cód."), "EditCodSubGrupo");
-  EditCodSubGrupo->setReadOnly(true);
+  ui::SomenteLeitura(EditCodSubGrupo);
   EditDescSubGrupo = LinhaItem(Itens, QString::fromUtf8("Descrição"), "EditDescSubGrupo");
   Itens.Botao(QStringLiteral("Inserir"), "btnIPI", [this] { btnIPIClick(); });
   Itens.Botao(QStringLiteral("Editar"), "btnPIS", [this] { btnPISClick(); });

@@ -2,6 +2,7 @@
 // a save that writes only what changed, and the picker.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "registrations/screens/FormCadClassFiscalNew.h"
 #include "registrations/tests/CadastroFixture.h"
 #include "platform/ui/DataSetModel.h"
+#include "tests/ui/ScreenTest.h"
 
 namespace {
 
@@ -191,6 +193,16 @@ TEST_F(FormCadClassFiscalTest, TheTaxButtonsShowWhichPageIsShown) {
   f->Ac_Salvar->trigger();  // refused on the PIS page
   EXPECT_EQ(f->pcCadastro->currentIndex(), TFormCadClassFiscalNew::TabPIS);
   EXPECT_EQ(pressionados(), std::vector<int>{TFormCadClassFiscalNew::TabPIS});
+}
+
+// The long CST and CSOSN descriptions made the ICMS page wider than the
+// window: the lists ran past its right edge, their arrows out of sight.
+TEST_F(FormCadClassFiscalTest, TheListsStayWithinTheWindow) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  Preencher(*f);
+  QApplication::processEvents();
+  testing_ui::EsperaDentroDaMoldura(*f, {f->Lista("ICMS_ORIG"), f->Lista("ICMS_CST"), f->Lista("SIMPLES_CSOSN")});
 }
 
 TEST_F(FormCadClassFiscalTest, APickerReturnsTheRowDoubleClicked) {

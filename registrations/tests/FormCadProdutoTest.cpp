@@ -366,6 +366,27 @@ TEST_F(FormCadProdutoTest, AmountEditorsTakeOnlyTheCharactersOfANumber) {
   }
 }
 
+// Tab goes from field to field, as typed: it passes the product code, which
+// looks read-only, and the search button beside a code field.
+TEST_F(FormCadProdutoTest, TabGoesFromFieldToFieldPastTheCodeAndTheSearchButtons) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  f->activateWindow();
+  QApplication::setActiveWindow(f.get());
+  EXPECT_TRUE(f->EditID->isReadOnly());
+  EXPECT_NE(f->EditID->palette().color(QPalette::Base), f->EditDescricao->palette().color(QPalette::Base))
+      << "the code looks editable";
+  f->cbxTipo->setFocus();
+  QTest::keyClick(f->cbxTipo, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f->EditDescricao);
+  for (registrations::TCampoCodigo* campo : {&f->Grupo, &f->Unidade, &f->NCM}) {
+    campo->Edit->setFocus();
+    QTest::keyClick(campo->Edit, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), campo->Botao) << campo->Edit->objectName().toStdString();
+    EXPECT_NE(QApplication::focusWidget(), campo->Edit) << campo->Edit->objectName().toStdString();
+  }
+}
+
 TEST_F(FormCadProdutoTest, CodesAreLookedUpWhenTypedAndRefusedWhenMissing) {
   Conn().ExecSQL("INSERT INTO FATOR (ID, DESCRICAO, FATOR, VALOR) VALUES (2, 'CAIXA 12', 1, 12)");
   Conn().ExecSQL("INSERT INTO FICHA (ID, DESCRICAO) VALUES (4, 'OLEOS')");

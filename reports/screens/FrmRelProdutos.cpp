@@ -84,6 +84,8 @@ TFrmRelProdutos::TFrmRelProdutos(core::Tdm& dm, QWidget* parent)
   EditIDSubGrupo = NovaCaixa("EditIDSubGrupo", false, 60);
   lblSubGrupo = rotulo("");
   btnSubGrupo = ui::NovoBotaoPesquisa(pFiltro, QStringLiteral("..."), "btnSubGrupo");
+  // Tab goes from code to code; the searches are a click away.
+  for (QPushButton* b : {btnGrupo, btnSubGrupo}) b->setFocusPolicy(Qt::NoFocus);
   eDITprODUTO = NovaCaixa("eDITprODUTO", false, 240);
   chkNaoContem = caixa("chkNaoContem", "Não contém descrição acima");
   for (QWidget* w : std::initializer_list<QWidget*>{rotulo("Grupo"), EditIDGrupo, btnGrupo, lblGrupo,

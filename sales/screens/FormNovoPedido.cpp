@@ -156,6 +156,7 @@ void TFormNovoPedido::MontarCabecalho(QWidget* pai, QVBoxLayout* corpo) {
   EditCliente = NovoEditor(pai, "EditCliente");
   EditCliente->setMaximumWidth(90);
   btnPesquisaCliente = NovoBotao(pai, QStringLiteral("..."), "btnPesquisaCliente");
+  btnPesquisaCliente->setFocusPolicy(Qt::NoFocus);  // F2 on the code, or a click
   NomeCliente = Maiusculo(NovoEditor(pai, "NomeCliente"));
   btnCadastrarCliente = NovoBotao(pai, QStringLiteral("Cadastrar Cliente"), "btnCadastrarCliente");
   Rotular(linha, pai, "Cliente", EditCliente);
@@ -169,6 +170,7 @@ void TFormNovoPedido::MontarCabecalho(QWidget* pai, QVBoxLayout* corpo) {
   EditVendedor = NovoEditor(PanelVendedor, "EditVendedor");
   EditVendedor->setMaximumWidth(70);
   btnVendedor = NovoBotao(PanelVendedor, QStringLiteral("..."), "btnVendedor");
+  btnVendedor->setFocusPolicy(Qt::NoFocus);  // F2 on the code, or a click
   NomeVendedor = NovoEditor(PanelVendedor, "NomeVendedor");
   NomeVendedor->setReadOnly(true);
   NomeVendedor->setFocusPolicy(Qt::NoFocus);

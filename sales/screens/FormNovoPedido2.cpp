@@ -53,6 +53,7 @@ TFormNovoPedido2::TFormNovoPedido2(core::Tdm& dm, Tdmpedido& pedido, QWidget* pa
   EditCliente = NovoEditor(PanelCliente, "EditCliente");
   NomeCliente = NovoEditor(PanelCliente, "NomeCliente");
   btnPesquisaCliente = NovoBotao(PanelCliente, QStringLiteral("..."), "btnPesquisaCliente");
+  btnPesquisaCliente->setFocusPolicy(Qt::NoFocus);  // F2 on the code, or a click
   btnNovoCliente = NovoBotao(PanelCliente, QStringLiteral("NOVO CLIENTE"), "btnNovoCliente");
   EditVAle = NovoEditor(PanelCliente, "EditVAle");
   pPlaca = NovoEditor(PanelCliente, "pPlaca");

@@ -89,6 +89,26 @@ TEST_F(DocumentosPedidoTest, TheSalesDocumentShowsWhatWasReceivedOnlyWhenThereIs
   EXPECT_TRUE(Tem(budget, "50,00"));
 }
 
+// The e-mail labels print with an address only: a company or customer
+// without one gets no empty "Email:" on its document.
+TEST_F(DocumentosPedidoTest, AnEmailLabelPrintsOnlyWithAnAddress) {
+  const long long id = Pedido2Linhas("P");
+  const auto documento = [&] {
+    return Texto(sales::PrepararRelPedido(sales::LerEmpresaDocumento(Dm()),
+                                          sales::LerDocumentoPedido(Pedido(), id, "P"), {}));
+  };
+  const std::string sem = documento();
+  EXPECT_FALSE(Tem(sem, "Email:")) << sem;
+  EXPECT_FALSE(Tem(sem, "EMAIL:")) << sem;
+  EXPECT_TRUE(Tem(sem, "Fone:")) << sem;
+
+  Contribuinte("EMAIL", "posto@boaviagem.com.br");
+  Conn().ExecSQL("UPDATE QX_PEDIDO SET EMAIL = 'ana@lima.com.br' WHERE ID = :ID", {{"ID", id}});
+  const std::string com = documento();
+  EXPECT_TRUE(Tem(com, "Email: posto@boaviagem.com.br")) << com;
+  EXPECT_TRUE(Tem(com, "EMAIL: ana@lima.com.br")) << com;
+}
+
 TEST_F(DocumentosPedidoTest, TheServiceOrderGroupsByTypeAndMayHideEveryPrice) {
   Permitir(PerfilCaixa(), 71);
   const long long id = Pedido2Linhas("O");

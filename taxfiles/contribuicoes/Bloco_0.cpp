@@ -39,15 +39,20 @@ std::string TBloco_0::Field0000_NUM_REC_ANTERIOR(const TRegistro0000& r) const {
 }
 
 void TBloco_0::CheckRegistro0100(TRegistro0100& r) {
-  if (rtl::Trim(r.CPF).empty() && rtl::Trim(r.CNPJ).empty()) {
-    Check(false, "(0-0100) CONTADOR %s: O CNPJ/CPF é obrigatório!", {r.NOME});
-  }
-  Check(!r.CRC.empty(), "(0-0100) CONTADOR %s: O CRC é obrigatório!", {r.NOME});
-  Check(ConferirCPF(r.CPF), "(0-0100) CONTADOR %s: O CPF \"%s\" digitado é inválido!", {r.NOME, r.CPF});
-  Check(ConferirCNPJ(r.CNPJ), "(0-0100) CONTADOR %s: O CNPJ \"%s\" digitado é inválido!", {r.NOME, r.CNPJ});
-  Check(ConferirCodigoMunicipio(r.COD_MUN), "(0-0100) CONTADOR %s: O código do município \"%s\" digitado é inválido!",
-        {r.NOME, std::to_string(r.COD_MUN)});
-  Check(!r.NOME.empty(), "(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!");
+  // A nameless accountant is told first, and the other findings then read
+  // "CONTADOR:" instead of naming nobody.
+  const bool semNome = rtl::Trim(r.NOME).empty();
+  Check(!semNome, "(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!");
+  const std::string contador = semNome ? std::string("(0-0100) CONTADOR: ") : "(0-0100) CONTADOR " + r.NOME + ": ";
+  const auto achado = [&](bool condicao, const char* texto, std::initializer_list<std::string_view> valores) {
+    if (!condicao) Check(false, contador + Format(texto, valores));
+  };
+  if (rtl::Trim(r.CPF).empty() && rtl::Trim(r.CNPJ).empty()) achado(false, "O CNPJ/CPF é obrigatório!", {});
+  achado(!r.CRC.empty(), "O CRC é obrigatório!", {});
+  achado(ConferirCPF(r.CPF), "O CPF \"%s\" digitado é inválido!", {r.CPF});
+  achado(ConferirCNPJ(r.CNPJ), "O CNPJ \"%s\" digitado é inválido!", {r.CNPJ});
+  achado(ConferirCodigoMunicipio(r.COD_MUN), "O código do município \"%s\" digitado é inválido!",
+         {std::to_string(r.COD_MUN)});
 }
 
 std::string TBloco_0::Field0110_IND_APRO_CRED(const TRegistro0110& r) const {

@@ -58,11 +58,20 @@ void TBloco_0::CheckRegistro0015(TRegistro0015& r) {
 }
 
 void TBloco_0::CheckRegistro0100(TRegistro0100& r) {
-  Check(ConferirCPF(r.CPF), "(0-0100) CONTADOR: %s, o CPF \"%s\" digitado é inválido!", {r.NOME, r.CPF});
-  Check(ConferirCNPJ(r.CNPJ), "(0-0100) CONTADOR: %s, o CNPJ \"%s\" digitado é inválido!", {r.NOME, r.CNPJ});
-  Check(ConferirCodigoMunicipio(r.COD_MUN), "(0-0100) CONTADOR: %s, o código do município \"%s\" digitado é inválido!",
-        {r.NOME, std::to_string(r.COD_MUN)});
-  Check(!r.NOME.empty(), "(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!");
+  // A nameless accountant is told first, and the other findings then start
+  // with what is wrong instead of an empty name.
+  const bool semNome = rtl::Trim(r.NOME).empty();
+  Check(!semNome, "(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!");
+  const auto achado = [&](bool condicao, const char* texto, const std::string& valor) {
+    if (semNome)
+      Check(condicao, std::string("(0-0100) CONTADOR: ") + texto, {valor});
+    else
+      Check(condicao, std::string("(0-0100) CONTADOR: %s, ") + texto, {r.NOME, valor});
+  };
+  achado(ConferirCPF(r.CPF), "o CPF \"%s\" digitado é inválido!", r.CPF);
+  achado(ConferirCNPJ(r.CNPJ), "o CNPJ \"%s\" digitado é inválido!", r.CNPJ);
+  achado(ConferirCodigoMunicipio(r.COD_MUN), "o código do município \"%s\" digitado é inválido!",
+         std::to_string(r.COD_MUN));
 }
 
 void TBloco_0::CheckRegistro0150(TRegistro0150& r) {

@@ -27,6 +27,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
@@ -338,8 +339,13 @@ QWidget* TFormArqFiscais::CriarPaginaContribuicoes() {
     for (QComboBox* c : {cbVersaoSContrib, cbEscrituracaoSContrib, cbSitEspSContrib, cbNatSContrib,
                          cbAtividadeSContrib, cbIndApuracaoSContrib, cbIndIncidTribSContrib, cbMetAproSContrib,
                          cbTipContSContrib, cbIndCriSContrib}) {
+      // Each box shows its choice, the long ones whole in the open list; the
+      // long captions wrap: the page fits the window beside the apportionment.
       c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-      l->addWidget(new QLabel(c->toolTip(), escrituracao), linha, 0);
+      ui::LarguraDosItens(c, 300);
+      auto* rotulo = new QLabel(c->toolTip(), escrituracao);
+      rotulo->setWordWrap(true);
+      l->addWidget(rotulo, linha, 0);
       l->addWidget(c, linha++, 1);
     }
   }

@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -155,6 +157,41 @@ TEST_F(FormCadEmpresaTest, TheLineOfBusinessIsInSightAndItsSaveIsToldAtOnce) {
   tela->Ac_Salvar->trigger();
   EXPECT_EQ(Coluna("CONTRIBUINTE", "RAMO", "ID = 1"), "2");
   EXPECT_EQ(avisos, std::vector<core::Tdm::TAlteracao>{core::Tdm::TAlteracao::Empresa});
+}
+
+// Every list shows its choice whole ("Posto de Combustível" was cut after
+// "Posto de Co"), and the generated ID looks like what it is: a box Tab
+// passes by and nobody types into.
+TEST_F(FormCadEmpresaTest, ListsShowTheirChoicesWholeAndTheIdLooksReadOnly) {
+  auto tela = Abrir();
+  Editar(*tela, 1);
+  QApplication::processEvents();
+  for (QComboBox* lista : tela->findChildren<QComboBox*>()) {
+    int largo = 0;
+    QString item;
+    for (int i = 0; i < lista->count(); ++i)
+      if (lista->fontMetrics().horizontalAdvance(lista->itemText(i)) > largo) {
+        largo = lista->fontMetrics().horizontalAdvance(lista->itemText(i));
+        item = lista->itemText(i);
+      }
+    if (largo > 440) continue;  // the long descriptions show whole in the open list
+    QStyleOptionComboBox opcao;
+    opcao.initFrom(lista);
+    opcao.rect = QRect(QPoint(0, 0), lista->sizeHint().expandedTo(lista->minimumSize()));
+    const QRect texto = lista->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, lista);
+    EXPECT_GE(texto.width(), largo) << lista->objectName().toStdString() << ": " << item.toStdString();
+  }
+
+  auto* id = qobject_cast<QLineEdit*>(tela->Editor("ID"));
+  auto* cnpj = qobject_cast<QLineEdit*>(tela->Editor("CNPJ"));
+  ASSERT_TRUE(id && cnpj);
+  EXPECT_TRUE(id->isReadOnly());
+  EXPECT_NE(id->palette().color(QPalette::Base), cnpj->palette().color(QPalette::Base)) << "looks editable";
+  tela->activateWindow();
+  QApplication::setActiveWindow(tela.get());
+  cnpj->setFocus();
+  QTest::keyClick(cnpj, Qt::Key_Backtab);
+  EXPECT_NE(QApplication::focusWidget(), id) << "Tab stops on the read-only ID";
 }
 
 TEST_F(FormCadEmpresaTest, PagesAreChosenByTheirButtons) {

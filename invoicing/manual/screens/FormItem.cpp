@@ -281,6 +281,8 @@ QWidget* TFormItem::CriarDados() {
   btnCFOP = new QToolButton(grupo);
   btnCFOP->setObjectName("btnCFOP");
   btnCFOP->setText("F2");
+  // F2 on the code opens the search: Tab goes from field to field.
+  for (QToolButton* b : {btnProduto, btnCFOP}) b->setFocusPolicy(Qt::NoFocus);
   NomeProduto = new QLabel(grupo);
   NomeProduto->setObjectName("NomeProduto");
   DescricaoCFOP = new QLabel(grupo);

@@ -80,6 +80,7 @@ TFormNewNfe::TFormNewNfe(TEditorNFe& editor, QWidget* parent) : TFormPadrao(edit
   btnCliente = new QToolButton(this);
   btnCliente->setObjectName("btnCliente");
   btnCliente->setText("F2");
+  btnCliente->setFocusPolicy(Qt::NoFocus);  // F2 on the code opens the search
   NomeCliente = Campo(this, "NomeCliente");
   NomeCliente->setReadOnly(true);
   LabelCliente = new QLabel(QStringLiteral("Cliente"), this);

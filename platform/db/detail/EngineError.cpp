@@ -45,7 +45,7 @@ std::string PostgresText(const std::string& state, bool connectionLost) {
   // Class 08: connection exception; 57P01-57P03: the server shutting down or starting.
   if (connectionLost || state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03")
     return std::string("A conexão com o servidor da base de dados foi perdida: ") + kNaoSalvo +
-           " Verifique se o servidor está ligado e acessível e inicie o programa novamente.";
+           " Verifique se o servidor está ligado e acessível e repita a operação.";
   if (state == "53100")
     return std::string("Não há espaço livre no disco do servidor da base de dados: ") + kNaoSalvo +
            " Libere espaço no disco do servidor e repita a operação.";

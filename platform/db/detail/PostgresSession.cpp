@@ -215,6 +215,10 @@ public:
     conn_ = NativeHandle<soci::postgresql_session_backend>(soci_);
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     Exec("SET DateStyle = 'ISO, YMD'");
+    // A row another station holds is waited for as long as SQLite waits for
+    // another writer; then the statement fails (lock_not_available) instead
+    // of leaving the terminal hanging for as long as the other holds it.
+    if (p.BusyTimeoutMs > 0) Exec("SET lock_timeout = " + std::to_string(p.BusyTimeoutMs));
   }
 
   ~PostgresSession() override {
@@ -224,7 +228,15 @@ public:
   }
 
   TEngine Engine() const override { return TEngine::PostgreSQL; }
-  bool Alive() const override { return PQstatus(conn_) == CONNECTION_OK; }
+  // Reads what the server sent since the last statement, without waiting: a
+  // server that stopped or restarted meanwhile has closed the connection.
+  bool Alive() const override {
+    std::lock_guard lock(const_cast<PostgresSession*>(this)->mutex);
+    // The server's farewell comes first and the closed socket after it: a
+    // second read finds the end.
+    for (int leitura = 0; leitura < 2 && PQstatus(conn_) == CONNECTION_OK; ++leitura) PQconsumeInput(conn_);
+    return PQstatus(conn_) == CONNECTION_OK;
+  }
 
   std::unique_ptr<Statement> Prepare(const ParsedSql& sql, bool keep) override {
     return std::make_unique<PostgresStatement>(*this, sql, keep);

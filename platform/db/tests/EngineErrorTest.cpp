@@ -8,7 +8,9 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SessionLock.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/detail/Session.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -89,10 +91,12 @@ TEST(EngineError, OtherRefusalsKeepTheEnginesReason) {
 }
 
 // The server stopped (pg_ctl -m fast stop) while the program was logged in,
-// in the middle of a unit of work: that work and every later action say the
-// connection was lost, that nothing of it was saved and that the program must
-// be started again. The connection is not opened again, even once the
-// server is back; the unit of work left nothing on it.
+// in the middle of a unit of work: that work and every action while the
+// server is away say the connection was lost, that nothing of it was saved
+// and to repeat it. Once the server is back the connection is opened anew at
+// the next statement and the terminal goes on; the unit of work left nothing.
+// A unit of work that was open when the server went away never goes on
+// outside it on the new connection: its statements fail until it ends.
 TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
   if (!std::getenv("TRUMO_TEST_PG")) GTEST_SKIP() << "a PostgreSQL test (TRUMO_TEST_PG)";
   testing_support::TempDir pasta;
@@ -114,7 +118,7 @@ TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
     const std::string texto = e.what();
     EXPECT_TRUE(Contem(texto, "A conexão com o servidor da base de dados foi perdida")) << quando << ": " << texto;
     EXPECT_TRUE(Contem(texto, "nada do que ela gravava foi salvo")) << texto;
-    EXPECT_TRUE(Contem(texto, "inicie o programa novamente")) << texto;
+    EXPECT_TRUE(Contem(texto, "repita a operação")) << texto;
     EXPECT_FALSE(e.EngineText().empty()) << quando;
     EXPECT_FALSE(Contem(texto, e.EngineText())) << texto;
   };
@@ -128,10 +132,43 @@ TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
   perdida(Falha([&] { conexao.ExecScalar("SELECT COUNT(*) FROM VENDAS"); }), "a later read");
 
   ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
-  perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (4, 40)"); }), "with the server back");
+  conexao.ExecSQL("INSERT INTO VENDAS VALUES (4, 40)");
   db::TConnection outra(params);
   outra.Open();
-  EXPECT_EQ(outra.ExecScalar("SELECT COUNT(*) FROM VENDAS").AsInteger(), 1);
+  EXPECT_EQ(outra.ExecScalar("SELECT SUM(TOTAL) FROM VENDAS").AsFloat(), 50.0);
+
+  {
+    db::TTransaction venda(conexao);
+    conexao.ExecSQL("INSERT INTO VENDAS VALUES (5, 50)");
+    ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
+    ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
+    perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (6, 60)"); }), "inside the open unit of work");
+    perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (7, 70)"); }), "still inside it");
+  }
+  conexao.ExecSQL("INSERT INTO VENDAS VALUES (8, 80)");
+  outra.Open();
+  EXPECT_EQ(outra.ExecScalar("SELECT SUM(TOTAL) FROM VENDAS").AsFloat(), 130.0);
+
+  // Work under a session lock (a note being sent) does not go on on a
+  // connection that does not hold it.
+  {
+    db::TSessionLock trava(conexao, 7, 1);
+    ASSERT_TRUE(trava.Held());
+    ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
+    ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
+    perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (9, 90)"); }), "under the session lock");
+  }
+  conexao.ExecSQL("INSERT INTO VENDAS VALUES (10, 100)");
+
+  // A terminal left idle while the server restarted goes on at its next
+  // statement; a caller that took the dropped session before still holds a
+  // live object.
+  db::detail::Session& tomada = conexao.Session();
+  ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
+  ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
+  EXPECT_EQ(conexao.ExecScalar("SELECT SUM(TOTAL) FROM VENDAS").AsFloat(), 230.0);
+  EXPECT_NE(&tomada, &conexao.Session());
+  EXPECT_FALSE(tomada.Alive());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Transactions: commit, roll-back, the guard, savepoints and two writers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -106,6 +107,42 @@ TEST_F(TransactionTest, ClosingTheConnectionRollsBack) {
   Conn().Close();
   Conn().Open();
   EXPECT_EQ(Count(Conn()), 0);
+}
+
+// A row another station holds in a unit of work that has not ended (the pump
+// front end, a terminal that hangs) is waited for a while, not for ever: then
+// the work is refused with a message in Portuguese, and nothing of it stays.
+TEST_F(TransactionTest, ARowHeldByAnotherStationIsRefusedAfterAWhileAndNothingStays) {
+  Insert(Conn(), 1);
+  auto outra = OpenSecondConnection();
+  outra->StartTransaction();
+  outra->ExecSQL("UPDATE MOV SET TXT = 'frente' WHERE ID = 1");
+  db::ConnectionParams params = MainParams();
+  params.BusyTimeoutMs = 300;
+  db::TConnection estacao(params);
+  estacao.Open();
+  // Whatever happens, the other station lets go in the end.
+  std::thread soltar([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    outra->Commit();
+  });
+  const auto inicio = std::chrono::steady_clock::now();
+  std::string texto;
+  try {
+    db::TTransaction venda(estacao);
+    Insert(estacao, 2);
+    estacao.ExecSQL("UPDATE MOV SET TXT = 'venda' WHERE ID = 1");
+    venda.Commit();
+  } catch (const db::EDatabaseError& e) {
+    texto = e.what();
+  }
+  const auto espera = std::chrono::steady_clock::now() - inicio;
+  soltar.join();
+  EXPECT_NE(texto.find("outra estação"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("epita a operação"), std::string::npos) << texto;  // "Repita", "repita"
+  EXPECT_LT(espera, std::chrono::seconds(4));
+  EXPECT_EQ(Count(Conn()), 1);
+  EXPECT_EQ(Conn().ExecScalar("SELECT TXT FROM MOV WHERE ID = 1").AsString(), "frente");
 }
 
 // Two stations drawing keys from the same named sequence never get the same value.

@@ -222,8 +222,9 @@ TEST_F(Bloco0Test, Checks) {
          c->CRC = "1SP";
          c->COD_MUN = 3550308;
        },
-       {"(0-0100) CONTADOR : O CPF \"12345678900\" digitado é inválido!",
-        "(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!"}},
+       // A nameless accountant: the name comes first, the rest names no one.
+       {"(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!",
+        "(0-0100) CONTADOR: O CPF \"12345678900\" digitado é inválido!"}},
       {[this] {
          b0.Registro0140New();
          auto* p = b0.Registro0150New();

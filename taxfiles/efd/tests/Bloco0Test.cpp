@@ -318,6 +318,39 @@ TEST_F(Bloco0Test, RecordChecksReportAndStillWrite) {
   EXPECT_EQ(LinesOf("0000").at(0), "|0000|018|0|01032024|31032024||11222333000182||SP|110042490114|3550308|||A|1|");
 }
 
+// The accountant's findings name the accountant; without a name they say
+// so first and never start with an empty name.
+TEST_F(Bloco0Test, AccountantFindingsNameTheAccountantOrSayTheNameIsMissing) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> esperadas;
+  };
+  const std::vector<std::string> semNome = {
+      "(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!",
+      "(0-0100) CONTADOR: o CPF \"12345678900\" digitado é inválido!",
+      "(0-0100) CONTADOR: o código do município \"1234\" digitado é inválido!"};
+  const Caso casos[] = {
+      {"MARIA CONTADORA",
+       {"(0-0100) CONTADOR: MARIA CONTADORA, o CPF \"12345678900\" digitado é inválido!",
+        "(0-0100) CONTADOR: MARIA CONTADORA, o código do município \"1234\" digitado é inválido!"}},
+      {"", semNome},
+      {"  ", semNome},
+  };
+  WithData();
+  for (const Caso& c : casos) {
+    auto* r = b.Registro0100New();
+    r->NOME = c.nome;
+    r->CPF = "12345678900";
+    r->COD_MUN = 1234;
+    errors.clear();
+    Write();
+    std::vector<std::string> contador;
+    for (const std::string& m : errors)
+      if (m.rfind("(0-0100)", 0) == 0) contador.push_back(m);
+    EXPECT_EQ(contador, c.esperadas) << "\"" << c.nome << "\"";
+  }
+}
+
 TEST_F(Bloco0Test, NatureCodeIsCheckedAsWritten) {
   WithData();
   for (const char* code : {" 1", "9 ", " 01 "}) {

@@ -3,6 +3,7 @@
 // without that folder or with a document the file cannot take, and the
 // rewrite of the notes' taxes.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -493,6 +494,20 @@ TEST_F(FormArqFiscaisTest, AcoesDeContribuicoesSaoTestadasPeloPerfil) {
   EXPECT_EQ(logins, 3) << "the side action, \"Gerar Arquivo\" and \"Atualizar Impostos\"";
   EXPECT_TRUE(std::filesystem::is_empty(Pasta()));
   EXPECT_NE(PisItem(4), "50");
+}
+
+// The options of the contributions page show their choices (they showed a
+// few letters), and the page still fits the screen's own size.
+TEST_F(FormArqFiscaisTest, AsOpcoesDeContribuicoesMostramAEscolhaECabemNaTela) {
+  Tela().acSpedContrib->trigger();
+  QApplication::processEvents();
+  // The pages share the window: each fits the width the other pages leave it.
+  EXPECT_LE(Tela().TabSContrib->minimumSizeHint().width(), Tela().pcPrincipal->width());
+  for (QComboBox* c : Tela().TabSContrib->findChildren<QComboBox*>()) {
+    int largo = 0;
+    for (int i = 0; i < c->count(); ++i) largo = std::max(largo, c->fontMetrics().horizontalAdvance(c->itemText(i)));
+    EXPECT_GE(c->width(), std::min(largo + 20, 300)) << c->objectName().toStdString();
+  }
 }
 
 // The heading, the button column and the pages keep a margin from the
