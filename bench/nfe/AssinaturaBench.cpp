@@ -11,10 +11,12 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "nfe/model/FusoHorario.h"
 #include "nfe/model/NFeW.h"
@@ -252,19 +254,30 @@ void BM_NotaFiscal_GerarAssinarValidarSerializar_NFe50Itens(benchmark::State& st
     rsa();
     benchmark::DoNotOptimize(validacao());
   };
+  // Each round times the floor and the path one after the other; the ratio
+  // reported is the median of the rounds' own ratios, so that a round in
+  // which the machine took the processor away from one side alone does not
+  // decide the figure.
   double notas = 0, pisos = 0, rsas = 0;
+  std::vector<double> razoes;
   for (auto _ : state) {
     rsas += Taxa(0.5, rsa);
-    pisos += Taxa(0.5, piso);
-    notas += Taxa(0.5, caminho);
+    const double p = Taxa(0.5, piso);
+    const double n = Taxa(0.5, caminho);
+    pisos += p;
+    notas += n;
+    razoes.push_back(n / p);
   }
   const auto vezes = static_cast<double>(state.iterations());
   state.counters["notas/s"] = notas / vezes;
   state.counters["RSA-2048/s"] = rsas / vezes;
   state.counters["razao"] = notas / rsas;
   state.counters["piso/s"] = pisos / vezes;
-  state.counters["razao piso"] = notas / pisos;
+  std::sort(razoes.begin(), razoes.end());
+  state.counters["razao piso"] = razoes[razoes.size() / 2];
+  state.counters["razao piso min"] = razoes.front();
+  state.counters["razao piso max"] = razoes.back();
 }
-BENCHMARK(BM_NotaFiscal_GerarAssinarValidarSerializar_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_NotaFiscal_GerarAssinarValidarSerializar_NFe50Itens)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
