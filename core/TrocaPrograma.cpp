@@ -3,8 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -45,15 +43,7 @@ fs::path DentroDaPasta(const std::string& nome) {
 // as a database (or its journal, WAL, shared memory or lock) or as a settings
 // file would land, where the data folder is the program's own folder (the
 // default) or inside it, on the live file.
-bool NomeDeDados(const fs::path& relativo) {
-  std::string nome = relativo.filename().string();
-  std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* sufixo : {".db", "-wal", "-shm", "-journal", ".travas", ".ini"}) {
-    const std::string s = sufixo;
-    if (nome.size() >= s.size() && nome.compare(nome.size() - s.size(), s.size(), s) == 0) return true;
-  }
-  return false;
-}
+bool NomeDeDados(const fs::path& relativo) { return db::IsDataFileName(relativo.filename().string()); }
 
 [[noreturn]] void FalhaDados(const fs::path& relativo) {
   Falha("a entrada " + relativo.string() +

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -65,6 +66,15 @@ bool IsOpenDatabaseLock(const std::string& path) {
   const std::string name = NormalPath(database);
   for (const std::string& open : OpenDatabases())
     if (NormalPath(open) == name) return true;
+  return false;
+}
+
+bool IsDataFileName(std::string_view fileName) {
+  std::string name(fileName);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view suffix : {".db", "-wal", "-shm", "-journal", ".travas", ".ini"})
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return true;
   return false;
 }
 

@@ -6,6 +6,7 @@
 // the database for its own.
 
 #include <string>
+#include <string_view>
 
 namespace db {
 
@@ -20,6 +21,11 @@ bool HoldsOpenDatabase(const std::string& folder);
 // True for the lock file of a database open in this process ("<database>.travas",
 // SessionLock.h).
 bool IsOpenDatabaseLock(const std::string& path);
+
+// True for a file name (any letter case) of the kind a data folder keeps and
+// nothing but the program may replace: a database, its WAL, shared memory,
+// journal or lock, or a settings file.
+bool IsDataFileName(std::string_view fileName);
 
 namespace detail {
 void RegisterOpenDatabase(const std::string& database);

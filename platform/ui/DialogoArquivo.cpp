@@ -91,10 +91,7 @@ bool DoPrograma(const QString& caminho) {
   const QString dados = QFileInfo(QString::fromStdString(rtl::DataFolder())).canonicalFilePath();
   if (info.isDir()) return Contem(info.canonicalFilePath(), dados) || db::HoldsOpenDatabase(arquivo);
   if (dados.isEmpty() || QFileInfo(info.absolutePath()).canonicalFilePath() != dados) return false;
-  const QString nome = info.fileName().toLower();
-  for (const char* sufixo : {".db", "-wal", "-shm", "-journal", ".travas", ".ini"})
-    if (nome.endsWith(QLatin1String(sufixo))) return true;
-  return false;
+  return db::IsDataFileName(info.fileName().toStdString());
 }
 
 // The dialog's list, between it and its file-system model. Its dates in the
