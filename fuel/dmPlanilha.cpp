@@ -522,8 +522,9 @@ std::string Tdmplanilha::ContaDoCaixa() const {
   const rtl::Variant descricao =
       dm_.Conexao.ExecScalar("SELECT DESCRICAO FROM CONTAS WHERE ID = :ID", {{"ID", kContaCaixaTurno}});
   const std::string numero = std::to_string(kContaCaixaTurno);
-  return "Conta das entradas e saídas: " +
-         (descricao.IsNull() ? numero + " (não cadastrada em Cadastros → Contas)" : numero + " - " + descricao.AsString());
+  const std::string conta = descricao.IsNull() ? numero + " (não cadastrada em Cadastros → Contas)"
+                                               : numero + " - " + descricao.AsString();
+  return "Conta das entradas e saídas: " + conta;
 }
 
 double Tdmplanilha::Soma(const std::string& sql) const {
