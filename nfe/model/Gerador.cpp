@@ -137,29 +137,10 @@ constexpr std::array<char, 200> kParesDeDigitos = [] {
   return fim - 2;
 }
 
-// Money with `casas` decimals, halves away from zero, written backwards so
-// that it ends at `fim`; returns where it starts. Taken from the scaled
-// integer, so that no binary rounding creeps in. Needs 32 bytes at most.
-char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
-  const std::int64_t escalado = valor.Scaled();
-  const bool negativo = escalado < 0;
-  std::uint64_t absoluto = negativo ? 0 - static_cast<std::uint64_t>(escalado) : static_cast<std::uint64_t>(escalado);
-  int casasEscala = 4;
-  if (casas < 4) {
-    // One rounding step, by a constant divisor for the usual places.
-    switch (casas) {
-      case 3: absoluto = (absoluto + 5) / 10; break;
-      case 2: absoluto = (absoluto + 50) / 100; break;
-      case 1: absoluto = (absoluto + 500) / 1000; break;
-      default: {
-        std::uint64_t divisor = 1;
-        for (int i = casas; i < 4; ++i) divisor *= 10;
-        absoluto = (absoluto + divisor / 2) / divisor;
-      }
-    }
-    casasEscala = casas;
-  }
-  const std::uint64_t arredondado = absoluto;
+// The digits of `absoluto`, which has `casasEscala` decimals, with `casas`
+// decimals (zeros added on the right), written backwards so that they end at
+// `fim`, without a sign; returns where they start.
+char* EscreverEscalado(char* fim, std::uint64_t absoluto, int casasEscala, int casas, char separador) {
   char* p = fim;
   for (int i = casasEscala; i < casas; ++i) *--p = '0';
   int casasPorEscrever = casasEscala;
@@ -182,11 +163,52 @@ char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
     p = DoisDigitos(p, absoluto);
   else
     *--p = static_cast<char>('0' + absoluto);
+  return p;
+}
+
+// Money with `casas` decimals, halves away from zero, written backwards so
+// that it ends at `fim`; returns where it starts. Taken from the scaled
+// integer, so that no binary rounding creeps in. Needs 32 bytes at most.
+char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
+  const std::int64_t escalado = valor.Scaled();
+  const bool negativo = escalado < 0;
+  std::uint64_t absoluto = negativo ? 0 - static_cast<std::uint64_t>(escalado) : static_cast<std::uint64_t>(escalado);
+  int casasEscala = 4;
+  if (casas < 4) {
+    // One rounding step, by a constant divisor for the usual places.
+    switch (casas) {
+      case 3: absoluto = (absoluto + 5) / 10; break;
+      case 2: absoluto = (absoluto + 50) / 100; break;
+      case 1: absoluto = (absoluto + 500) / 1000; break;
+      default: {
+        std::uint64_t divisor = 1;
+        for (int i = casas; i < 4; ++i) divisor *= 10;
+        absoluto = (absoluto + divisor / 2) / divisor;
+      }
+    }
+    casasEscala = casas;
+  }
+  char* p = EscreverEscalado(fim, absoluto, casasEscala, casas, separador);
   // A value that rounds to zero keeps no sign (a separator other than a
   // point, a comma or a zero counts as a digit that is not zero).
-  const bool zero =
-      arredondado == 0 && (casas == 0 || separador == '.' || separador == ',' || separador == '0');
+  const bool zero = absoluto == 0 && (casas == 0 || separador == '.' || separador == ',' || separador == '0');
   if (negativo && !zero) *--p = '-';
+  return p;
+}
+
+// A real that is exactly some r / 10^casas (12.5, 18, 0.25 ...) written from
+// r, as rtl::AppendFixed writes it; null for any other value, and for 0,
+// whose text that routine makes apart.
+char* EscreverRealExato(char* fim, double x, int casas, char separador) {
+  static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (x == 0 || !std::isfinite(x) || casas < 0 || casas > 15) return nullptr;
+  const double potencia = kPotencias[casas];
+  const double r = std::nearbyint(x * potencia);
+  if (!(std::fabs(r) < 1e15 && r / potencia == x)) return nullptr;
+  const auto inteiro = static_cast<std::int64_t>(r);
+  char* p = EscreverEscalado(fim, static_cast<std::uint64_t>(inteiro < 0 ? -inteiro : inteiro), casas, casas, separador);
+  if (inteiro < 0) *--p = '-';
   return p;
 }
 
@@ -361,6 +383,55 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
              : 0;
 }
 
+// In a run the document grows into room set aside at the end of
+// ArquivoFormatoXML, this much at a time, which the run cuts back when it
+// ends; otherwise it grows by what is written.
+constexpr std::size_t kFolgaDoLote = 16384;
+
+[[gnu::always_inline]] inline char* TGerador::Crescer(std::size_t n) {
+  std::string& xml = ArquivoFormatoXML;
+  if (emLote_) {
+    if (fimNoLote_ + n > xml.size()) xml.resize(fimNoLote_ + n + kFolgaDoLote);
+    char* p = xml.data() + fimNoLote_;
+    fimNoLote_ += n;
+    return p;
+  }
+  const std::size_t antes = xml.size();
+  xml.resize(antes + n);
+  return xml.data() + antes;
+}
+
+void TGerador::TTexto::Atribuir(std::string_view texto) {
+  tamanho_ = 0;
+  if (!texto.empty()) std::memcpy(Crescer(texto.size()), texto.data(), texto.size());
+}
+
+void TGerador::TTexto::Apagar(std::size_t inicio, std::size_t n) {
+  std::memmove(bytes_.data() + inicio, bytes_.data() + inicio + n, tamanho_ - inicio - n);
+  tamanho_ -= n;
+}
+
+TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
+  TGerador& g = gerador_;
+  if (g.emLote_) return;  // a run opened inside another is part of it
+  dono_ = true;
+  g.listaNivel_.Contem(g.IgnorarTagNivel, {}, true);
+  g.listaIdentacao_.Contem(g.IgnorarTagIdentacao, {}, true);
+  g.LerNivel(g.TagNivel);
+  g.idNivel_.Atribuir(g.IDNivel);
+  g.fimNoLote_ = g.ArquivoFormatoXML.size();
+  g.emLote_ = true;
+}
+
+TGerador::TLote::~TLote() {
+  TGerador& g = gerador_;
+  if (!dono_) return;
+  g.emLote_ = false;
+  g.ArquivoFormatoXML.resize(g.fimNoLote_);
+  g.TagNivel.assign(g.nivel_.Ver());
+  g.IDNivel.assign(g.idNivel_.Ver());
+}
+
 namespace {
 
 [[gnu::always_inline]] inline bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -452,10 +523,12 @@ char* CopiarEscapado(char* p, std::string_view t) {
   return p + n;
 }
 
-// No "<" or ">" in the text of a group.
+// No "<" or ">" in the text of a group: the two differ in one bit, so one
+// test per byte finds both.
 bool SemSinais(std::string_view t) {
+  static_assert(('<' | 2) == '>' && ('>' | 2) == '>');
   for (char c : t)
-    if (c == '<' || c == '>') return false;
+    if ((c | 2) == '>') return false;
   return true;
 }
 
@@ -471,21 +544,39 @@ std::string TextoDoVariant(const void* valor) { return ComoTexto(*static_cast<co
 
 // The lists are public fields that callers set at any time: they are taken
 // apart again only when their text changes.
-bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view tag) {
-  if (lista != fonte) {
-    fonte = lista;
-    itens = ItensDaLista(lista);
-    iniciais.fill(false);
-    for (const std::string& item : itens) iniciais[static_cast<unsigned char>(item[0])] = true;
-  }
-  if (tag.empty() || !iniciais[static_cast<unsigned char>(tag[0])]) return false;
-  for (const std::string& item : itens) {
-    if (tag.size() < item.size() || tag[0] != item[0]) continue;
-    std::size_t i = 1;
-    while (i < item.size() && tag[i] == item[i]) ++i;
-    if (i == item.size()) return true;
-  }
+bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view tag, bool lerDeNovo) {
+  if (lerDeNovo && (lista.size() != fonte.size() ||
+                    (!lista.empty() && std::memcmp(lista.data(), fonte.data(), lista.size()) != 0)))
+    Ler(lista);
+  if (tag.empty()) return false;
+  const unsigned char inicial = static_cast<unsigned char>(tag[0]);
+  for (std::size_t k = primeiro[inicial]; k < itens.size() && itens[k][0] == tag[0]; ++k)
+    if (tag.starts_with(itens[k])) return true;
   return false;
+}
+
+void TGerador::TListaDeTags::Ler(const std::string& lista) {
+  fonte = lista;
+  itens = ItensDaLista(lista);
+  std::stable_sort(itens.begin(), itens.end(),
+                   [](const std::string& a, const std::string& b) { return a[0] < b[0]; });
+  primeiro.fill(static_cast<std::uint16_t>(itens.size()));
+  for (std::size_t k = itens.size(); k-- > 0;)
+    primeiro[static_cast<unsigned char>(itens[k][0])] = static_cast<std::uint16_t>(k);
+}
+
+void TGerador::DefinirIDNivel(std::string_view ID) {
+  // Layout identifiers are ASCII: upper-cased as they are copied.
+  idNivel_.Cortar(0);
+  char* p = idNivel_.Crescer(ID.size());
+  for (const char c : ID) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      idNivel_.Atribuir(rtl::UpperCase(ID));
+      break;
+    }
+    *p++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (!emLote_) IDNivel.assign(idNivel_.Ver());
 }
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
@@ -499,33 +590,17 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     tag_ += nome;
     tag = tag_;
   }
-  if (std::all_of(ID.begin(), ID.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    IDNivel.clear();  // layout identifiers are ASCII: upper-cased in place
-    IDNivel.append(ID);
-    for (char& c : IDNivel)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  } else {
-    IDNivel = rtl::UpperCase(ID);
-  }
-
-  if (!listaNivel_.Contem(IgnorarTagNivel, tag)) {
-    if (!fecha)
-      AbrirNoNivel(tag);
-    else
-      FecharNoNivel(nome, tag);
-  }
-
-  const bool foraDoNivel = listaIdentacao_.Contem(IgnorarTagIdentacao, tag);
+  DefinirIDNivel(ID);
+  const bool noNivel = !listaNivel_.Contem(IgnorarTagNivel, tag, !emLote_);
+  const bool foraDoNivel = listaIdentacao_.Contem(IgnorarTagIdentacao, tag, !emLote_);
   if (Identar && fecha) --Opcoes.NivelIdentacao;
   if (foraDoNivel) --Opcoes.NivelIdentacao;
   const std::size_t recuo = Recuo();
   const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
-  std::string& xml = ArquivoFormatoXML;
-  const std::size_t antes = xml.size();
-  xml.resize(antes + recuo + tag.size() + 2 + fim);
-  char* p = xml.data() + antes;
+  char* p = Crescer(recuo + tag.size() + 2 + fim);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
+  const char* escrita = p;
   *p++ = '<';
   p = Copiar(p, tag);
   *p++ = '>';
@@ -533,27 +608,40 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     *p++ = '\r';
     *p = '\n';
   }
+  if (noNivel) {
+    // Outside a run, TagNivel is the chain, and a caller may have changed it.
+    if (!emLote_ && TagNivel != nivel_.Ver()) LerNivel(TagNivel);
+    if (!fecha)  // the chain takes the opening tag as it was just written
+      AbrirNoNivel({escrita, tag.size() + 2});
+    else
+      FecharNoNivel(nome, tag);
+    if (!emLote_) TagNivel.assign(nivel_.Ver());
+  }
   if (foraDoNivel) ++Opcoes.NivelIdentacao;
   if (Identar && !fecha) ++Opcoes.NivelIdentacao;
 }
 
-// Takes TagNivel apart into its "<...>" entries, after a change made outside
-// wGrupo; an entry holding "<" or ">" of its own leaves the chain to the
-// plain text searches.
+void TGerador::LerNivel(std::string_view texto) {
+  nivel_.Atribuir(texto);
+  ReconhecerNivel();
+}
+
+// Takes the chain apart into its "<...>" entries; an entry holding "<" or
+// ">" of its own leaves the chain to the plain text searches.
 void TGerador::ReconhecerNivel() {
   entradasNivel_.clear();
-  nivelConhecido_ = TagNivel.size();
   nivelSimples_ = true;
+  const std::string_view texto = nivel_.Ver();
   std::size_t i = 0;
-  while (i < TagNivel.size()) {
-    if (TagNivel[i] != '<') {
+  while (i < texto.size()) {
+    if (texto[i] != '<') {
       nivelSimples_ = false;
       return;
     }
     entradasNivel_.push_back(static_cast<std::uint32_t>(i));
     std::size_t j = i + 1;
-    while (j < TagNivel.size() && TagNivel[j] != '<' && TagNivel[j] != '>') ++j;
-    if (j == TagNivel.size() || TagNivel[j] != '>') {
+    while (j < texto.size() && texto[j] != '<' && texto[j] != '>') ++j;
+    if (j == texto.size() || texto[j] != '>') {
       nivelSimples_ = false;
       return;
     }
@@ -561,14 +649,11 @@ void TGerador::ReconhecerNivel() {
   }
 }
 
-void TGerador::AbrirNoNivel(std::string_view tag) {
-  if (!NivelEmOrdem()) ReconhecerNivel();
-  const std::size_t inicio = TagNivel.size();
-  TagNivel += '<';
-  TagNivel += tag;
-  TagNivel += '>';
-  nivelConhecido_ = TagNivel.size();
-  if (nivelSimples_ && SemSinais(tag))
+void TGerador::AbrirNoNivel(std::string_view entrada) {
+  if (!nivelSimples_) ReconhecerNivel();
+  const std::size_t inicio = nivel_.Tamanho();
+  Copiar(nivel_.Crescer(entrada.size()), entrada);
+  if (nivelSimples_ && SemSinais(entrada.substr(1, entrada.size() - 2)))
     entradasNivel_.push_back(static_cast<std::uint32_t>(inicio));
   else
     nivelSimples_ = false;
@@ -580,29 +665,14 @@ void TGerador::AbrirNoNivel(std::string_view tag) {
 // to grow run after run. The entries of the chain give the same places as
 // searching its text.
 void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
-  if (!NivelEmOrdem()) ReconhecerNivel();
-  const bool item = nome.starts_with("det");
+  if (!nivelSimples_) ReconhecerNivel();
   const std::string_view aberto(tag.data() + 1, tag.size() - 1);  // tag is "/" and the name
-  if (!nivelSimples_) {
-    if (item) {
-      const auto pos = TagNivel.find("<det");
-      if (pos != std::string::npos) TagNivel.erase(pos);
-      return;
-    }
-    std::size_t pos = AcharAbertura(TagNivel, aberto, '>');
-    std::size_t fim = pos == std::string::npos ? pos : pos + aberto.size() + 2;
-    if (pos == std::string::npos) {
-      pos = AcharAbertura(TagNivel, aberto, ' ');
-      fim = pos == std::string::npos ? pos : TagNivel.find('>', pos);
-      if (fim != std::string::npos) ++fim;
-    }
-    if (pos != std::string::npos && fim != std::string::npos) TagNivel.erase(pos, fim - pos);
-    return;
-  }
+  if (!nivelSimples_) return FecharNoTexto(nome, aberto);
+  const bool item = nome.starts_with("det");
   const std::size_t entradas = entradasNivel_.size();
-  const char* nivel = TagNivel.data();
+  const char* nivel = nivel_.Ver().data();
   const auto fimDaEntrada = [&](std::size_t k) -> std::size_t {
-    return k + 1 < entradas ? entradasNivel_[k + 1] : TagNivel.size();
+    return k + 1 < entradas ? entradasNivel_[k + 1] : nivel_.Tamanho();
   };
   std::size_t achada = entradas;
   if (item) {
@@ -614,38 +684,55 @@ void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
       }
     }
     if (achada < entradas) {
-      TagNivel.resize(entradasNivel_[achada]);
+      nivel_.Cortar(entradasNivel_[achada]);
       entradasNivel_.resize(achada);
     }
-  } else {
-    // One pass: the first entry of the name alone, else the first of the
-    // name and a blank.
-    const std::size_t n = aberto.size();
-    std::size_t comAtributos = entradas;
-    for (std::size_t k = 0; k < entradas; ++k) {
-      const std::size_t inicio = entradasNivel_[k];
-      const std::size_t tamanho = fimDaEntrada(k) - inicio;
-      if (tamanho < n + 2 || (n > 0 && nivel[inicio + 1] != aberto[0]) ||
-          std::memcmp(nivel + inicio + 1, aberto.data(), n) != 0)
-        continue;
-      if (tamanho == n + 2) {
-        achada = k;
-        break;
-      }
-      if (nivel[inicio + 1 + n] == ' ' && comAtributos == entradas) comAtributos = k;
-    }
-    if (achada == entradas) achada = comAtributos;
-    if (achada + 1 == entradas) {  // the last one, as groups close in order
-      TagNivel.resize(entradasNivel_[achada]);
-      entradasNivel_.pop_back();
-    } else if (achada < entradas) {
-      const auto tamanho = static_cast<std::uint32_t>(fimDaEntrada(achada) - entradasNivel_[achada]);
-      TagNivel.erase(entradasNivel_[achada], tamanho);
-      entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(achada));
-      for (std::size_t k = achada; k < entradasNivel_.size(); ++k) entradasNivel_[k] -= tamanho;
-    }
+    return;
   }
-  nivelConhecido_ = TagNivel.size();
+  // One pass: the first entry of the name alone, else the first of the
+  // name and a blank.
+  const std::size_t n = aberto.size();
+  std::size_t comAtributos = entradas;
+  for (std::size_t k = 0; k < entradas; ++k) {
+    const std::size_t inicio = entradasNivel_[k];
+    const std::size_t tamanho = fimDaEntrada(k) - inicio;
+    if (tamanho < n + 2 || (n > 0 && nivel[inicio + 1] != aberto[0]) ||
+        std::memcmp(nivel + inicio + 1, aberto.data(), n) != 0)
+      continue;
+    if (tamanho == n + 2) {
+      achada = k;
+      break;
+    }
+    if (nivel[inicio + 1 + n] == ' ' && comAtributos == entradas) comAtributos = k;
+  }
+  if (achada == entradas) achada = comAtributos;
+  if (achada + 1 == entradas) {  // the last one, as groups close in order
+    nivel_.Cortar(entradasNivel_[achada]);
+    entradasNivel_.pop_back();
+  } else if (achada < entradas) {
+    const auto tamanho = static_cast<std::uint32_t>(fimDaEntrada(achada) - entradasNivel_[achada]);
+    nivel_.Apagar(entradasNivel_[achada], tamanho);
+    entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(achada));
+    for (std::size_t k = achada; k < entradasNivel_.size(); ++k) entradasNivel_[k] -= tamanho;
+  }
+}
+
+// The same on a chain that is no list of entries, by searching its text.
+void TGerador::FecharNoTexto(std::string_view nome, std::string_view aberto) {
+  const std::string_view nivel = nivel_.Ver();
+  if (nome.starts_with("det")) {
+    const auto pos = nivel.find("<det");
+    if (pos != std::string_view::npos) nivel_.Cortar(pos);
+    return;
+  }
+  std::size_t pos = AcharAbertura(nivel, aberto, '>');
+  std::size_t fim = pos == std::string_view::npos ? pos : pos + aberto.size() + 2;
+  if (pos == std::string_view::npos) {
+    pos = AcharAbertura(nivel, aberto, ' ');
+    fim = pos == std::string_view::npos ? pos : nivel.find('>', pos);
+    if (fim != std::string_view::npos) ++fim;
+  }
+  if (pos != std::string_view::npos && fim != std::string_view::npos) nivel_.Apagar(pos, fim - pos);
 }
 
 void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
@@ -657,7 +744,6 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
 }
 
 [[gnu::always_inline]] inline void TGerador::Aparar(TCampo& campo) {
-  campo.ID = SemBrancos(campo.ID);
   campo.Atributo = SemBrancos(campo.Atributo);
   campo.TAG = SemBrancos(campo.TAG);
   if (!Prefixo.empty()) {
@@ -716,17 +802,32 @@ void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
 
 void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
   switch (campo.Tipo) {
-    case TdfTipoCampo::tcStr:
+    case TdfTipoCampo::tcStr: {
       // An optional text left blank is neither written nor reported (see
       // Emitir): many of a note's fields are such.
-      if (campo.ocorrencias == 0 && campo.max >= 0 && SemBrancos(valor).empty()) return;
+      const std::string_view texto = SemBrancos(valor);
+      if (texto.empty() && campo.ocorrencias == 0 && campo.max >= 0) return;
       Aparar(campo);
+      if (EscreverSemAlerta(campo, texto)) return;
       return CampoTextoAparado(campo, valor);
+    }
     case TdfTipoCampo::tcEsp:
     case TdfTipoCampo::tcStrOrig:
     case TdfTipoCampo::tcNumStr: Aparar(campo); return CampoTextoAparado(campo, valor);
     default: return CampoVariant(campo, rtl::Variant(std::string(valor)));
   }
+}
+
+// The usual text: printable ASCII within its sizes, to be prepared for XML,
+// written as Emitir would write it, which has nothing to report about it.
+[[gnu::always_inline]] inline bool TGerador::EscreverSemAlerta(const TCampo& campo, std::string_view texto) {
+  if (texto.empty() || !campo.ParseTextoXML || Opcoes.SomenteValidar) return false;
+  const auto tamanho = static_cast<int>(texto.size());
+  if (tamanho < campo.min || tamanho > campo.max) return false;
+  const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
+  if (escapado == std::string_view::npos) return false;
+  EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);
+  return true;
 }
 
 void TGerador::CampoTextoAparado(const TCampo& campo, std::string_view valor) {
@@ -735,7 +836,7 @@ void TGerador::CampoTextoAparado(const TCampo& campo, std::string_view valor) {
   v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : SemBrancos(valor);
   v.vazio = v.texto.empty();
   if (campo.Tipo == TdfTipoCampo::tcEsp && !rtl::IsAllDigits(v.texto))
-    wAlerta(campo.ID, campo.TAG, campo.Descricao, kConteudoInvalido);
+    Alertar(campo, kConteudoInvalido);
   if (campo.Tipo == TdfTipoCampo::tcNumStr && campo.min > 0 && static_cast<int>(v.texto.size()) < campo.min) {
     numero_.assign(static_cast<std::size_t>(campo.min) - v.texto.size(), '0');
     numero_ += v.texto;
@@ -757,12 +858,18 @@ void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
 }
 
 void TGerador::EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem) {
-  numero_.clear();
-  if (n < 0) numero_ += '-';
-  AcrescentarInteiro(numero_, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
-  PreencherZeros(numero_, campo.min);
-  TValor v{numero_, n == 0 && campo.ocorrencias == 0, invalido, true};
-  Emitir(campo, campo.min, campo.max, v, origem);
+  char digitos[24];
+  char* fim = std::to_chars(digitos + 1, digitos + sizeof digitos,
+                            n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n)).ptr;
+  char* inicio = digitos + 1;
+  if (n < 0) *--inicio = '-';
+  std::string_view texto(inicio, static_cast<std::size_t>(fim - inicio));
+  if (campo.min > 0 && static_cast<int>(texto.size()) < campo.min) {  // zeros in front, before any sign
+    numero_.assign(static_cast<std::size_t>(campo.min) - texto.size(), '0');
+    numero_ += texto;
+    texto = numero_;
+  }
+  Emitir(campo, campo.min, campo.max, {texto, n == 0 && campo.ocorrencias == 0, invalido, true}, origem);
 }
 
 void TGerador::CampoReal(TCampo& campo, double valor) {
@@ -781,6 +888,17 @@ void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
       std::max(casas + 2, campo.min + 1) <= campo.max + 1)
     return;
   Aparar(campo);
+  // The usual amount: its digits within the sizes, written as Emitir would.
+  const char separador = Opcoes.DecimalChar;
+  if (!Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar &&
+      !(valor.Scaled() == 0 && campo.ocorrencias == 0)) {
+    char buffer[32];
+    char* fim = buffer + sizeof buffer;
+    const char* inicio = EscreverMoeda(fim, valor, casas, separador);
+    const auto tamanho = static_cast<int>(fim - inicio);
+    if (tamanho >= campo.min + 1 && tamanho <= campo.max + 1)
+      return EscreverElemento(campo, {inicio, static_cast<std::size_t>(tamanho)}, 0, false);
+  }
   CampoDecimal(campo, casas, false, valor.ToDouble(), &valor, {TextoDe<rtl::Currency>, &valor});
 }
 
@@ -824,16 +942,20 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     if (n < 0) numero_ += '-';
     AcrescentarInteiro(numero_, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
   } else {
-    FormatarDecimal(numero_, moeda, x, casas, Opcoes.DecimalChar);
+    char buffer[40];
+    char* fim = buffer + sizeof buffer;
+    char* inicio = moeda ? nullptr : EscreverRealExato(fim, x, casas, Opcoes.DecimalChar);
+    if (inicio)
+      numero_.assign(inicio, fim);
+    else
+      FormatarDecimal(numero_, moeda, x, casas, Opcoes.DecimalChar);
   }
   PreencherZeros(numero_, min);
   Emitir(campo, min, max, {numero_, v.vazio, invalido, simples}, origem);
 }
 
 [[gnu::always_inline]] inline void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem) {
-  if (v.invalido)
-    wAlerta(campo.ID, campo.TAG, campo.Descricao,
-            std::string(kConteudoInvalido) + " [" + origem.texto(origem.valor) + "]");
+  if (v.invalido) Alertar(campo, std::string(kConteudoInvalido) + " [" + origem.texto(origem.valor) + "]");
 
   // A text to be prepared is looked at once, here: printable ASCII that only
   // needs its escapes gives the size it takes escaped, and has as many
@@ -854,9 +976,9 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
   if (tamanho > max) alerta = kMaiorQueMaximo;
   if (!alerta.empty()) {
     if (alerta != kNenhumValor && !v.vazio)
-      wAlerta(campo.ID, campo.TAG, campo.Descricao, std::string(alerta) + " [" + origem.texto(origem.valor) + "]");
+      Alertar(campo, std::string(alerta) + " [" + origem.texto(origem.valor) + "]");
     else
-      wAlerta(campo.ID, campo.TAG, campo.Descricao, alerta);
+      Alertar(campo, alerta);
   }
 
   if (Opcoes.SomenteValidar) return;
@@ -880,10 +1002,7 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
   const std::size_t recuo = Recuo();
   const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
   const std::size_t total = recuo + abertura + (resumido ? 2 : 1 + conteudo + 3 + campo.TAG.size()) + fim;
-  std::string& xml = ArquivoFormatoXML;
-  const std::size_t antes = xml.size();
-  xml.resize(antes + total);
-  char* p = xml.data() + antes;
+  char* p = Crescer(total);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
   *p++ = '<';
@@ -905,8 +1024,16 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
   }
   if (fim) {
     *p++ = '\r';
-    *p++ = '\n';
+    *p = '\n';
   }
+}
+
+void TGerador::wTexto(std::string_view Texto) {
+  if (!Texto.empty()) std::memcpy(Crescer(Texto.size()), Texto.data(), Texto.size());
+}
+
+void TGerador::Alertar(const TCampo& campo, std::string_view alerta) {
+  wAlerta(SemBrancos(campo.ID), campo.TAG, campo.Descricao, alerta);
 }
 
 void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
@@ -947,7 +1074,7 @@ void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_vi
                        std::string_view Alerta) {
   if (SemBrancos(Alerta).empty()) return;
   std::string linha = Opcoes.FormatoAlerta;
-  linha = rtl::ReplaceAll(std::move(linha), "%TAGNIVEL%", TagNivel);
+  linha = rtl::ReplaceAll(std::move(linha), "%TAGNIVEL%", NivelAtual());
   linha = rtl::ReplaceAll(std::move(linha), "%TAG%", TAG);
   linha = rtl::ReplaceAll(std::move(linha), "%ID%", ID);
   linha = rtl::ReplaceAll(std::move(linha), "%MSG%", Alerta);
