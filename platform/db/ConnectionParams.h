@@ -20,6 +20,11 @@ struct ConnectionParams {
   std::string Password;  // never logged or shown
   int BusyTimeoutMs = 15000;   // wait this long for another writer (SQLite) or a row another holds (PostgreSQL)
   int ConnectTimeoutS = 10;    // PostgreSQL
+  // PostgreSQL: the file of the certificate authority that must have issued
+  // the server's certificate, for the name in Host (TLS, sslmode
+  // verify-full). Empty: encrypted when the server offers it, the server
+  // not verified.
+  std::string ServerCAFile;
 
   // "host=... port=... dbname=... user=... password=..." (libpq keywords;
   // values may be quoted with '...'). Unknown keywords raise EDatabaseError.
