@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 
@@ -69,12 +68,11 @@ bool AwaitSocket(PGconn* conn, short events, Clock::time_point& nextCheck) {
   }
 }
 
-// Whether a statement sent now could take effect on its own, so that an
-// answer lost after it was sent leaves it unknown whether it did: a COMMIT,
-// or a write outside a unit of work. One inside a unit of work is undone
-// with it by a server that finds its client gone.
-bool TakesEffectAlone(PGconn* conn, const std::string& sql) {
-  if (sql == "COMMIT") return true;
+// Whether a statement sent now writes on its own, so that an answer lost
+// after it was sent leaves it unknown whether it took effect: a write outside
+// a unit of work. One inside a unit of work is undone with it by a server
+// that finds its client gone.
+bool WritesOutsideUnitOfWork(PGconn* conn, const std::string& sql) {
   if (PQtransactionStatus(conn) != PQTRANS_IDLE) return false;
   const std::size_t start = sql.find_first_not_of(" \t\r\n(");
   return start == std::string::npos || !detail::SameName(sql.substr(start, 6), "SELECT");
@@ -82,8 +80,9 @@ bool TakesEffectAlone(PGconn* conn, const std::string& sql) {
 
 // Ends a connection whose server no longer answers. The socket is shut, so
 // that a server that comes back finds its client gone and undoes the open
-// unit of work; a statement it had received before it stopped may still be
-// carried out (`takesEffectAlone`), and is told as unconfirmed.
+// unit of work; a statement that takes effect alone (a COMMIT, a write
+// outside a unit of work) that it had received before it stopped may still
+// be carried out, and is told as unconfirmed.
 [[noreturn]] void GiveUp(PGconn* conn, bool takesEffectAlone) {
   ::shutdown(PQsocket(conn), SHUT_RDWR);
   PQconsumeInput(conn);  // libpq finds the connection closed
@@ -95,12 +94,13 @@ bool TakesEffectAlone(PGconn* conn, const std::string& sql) {
   RaiseEngineError(TEngine::PostgreSQL, reason, "", true);
 }
 
-// The result of `sql`, just sent with a PQsend* call (`sent`: its return),
-// as PQexec gives it: the first error, otherwise the last result; null when
+// The result of what a PQsend* call just sent (`sent`: its return), as
+// PQexec gives it: the first error, otherwise the last result; null when
 // nothing was sent (PQerrorMessage says why). Raises when the server is
 // given up, and when the connection ended before the answer of a statement
-// that takes effect alone without the server saying why (a server that ends
-// a session first tells so, and undoes its work).
+// that takes effect alone (`takesEffectAlone`: a COMMIT, a write outside a
+// unit of work) without the server saying why (a server that ends a session
+// first tells so, and undoes its work).
 PGresult* Await(PGconn* conn, int sent, bool takesEffectAlone) {
   if (!sent) return nullptr;
   Clock::time_point nextCheck = Clock::now() + kSilenceBeforeCheck;
@@ -132,12 +132,6 @@ PGresult* Await(PGconn* conn, int sent, bool takesEffectAlone) {
     RaiseUnconfirmed(TEngine::PostgreSQL, reason);
   }
   return kept;
-}
-
-// Sends `sql` and waits for its result (see Await).
-PGresult* SendAndAwait(PGconn* conn, const std::string& sql, const std::function<int()>& send) {
-  const bool alone = TakesEffectAlone(conn, sql);
-  return Await(conn, send(), alone);
 }
 
 struct ResultHolder {
@@ -359,7 +353,7 @@ public:
 
   void Exec(const std::string& sql) override {
     std::lock_guard lock(mutex);
-    PGresult* result = SendAndAwait(conn_, sql, [&] { return PQsendQuery(conn_, sql.c_str()); });
+    PGresult* result = Await(conn_, PQsendQuery(conn_, sql.c_str()), sql == "COMMIT");
     ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) RaiseResult(result, conn_);
     PQclear(result);
@@ -413,12 +407,13 @@ PGresult* PostgresStatement::Run(const std::vector<const TParam*>& params) {
   PGconn* conn = Conn();
   BoundParams bound(params);
   int n = static_cast<int>(params.size());
+  const bool writesAlone = WritesOutsideUnitOfWork(conn, text_);
   PGresult* result;
   if (!keep_) {
-    result = SendAndAwait(conn, text_, [&] {
-      return PQsendQueryParams(conn, text_.c_str(), n, bound.types.data(), bound.values.data(), bound.lengths.data(),
-                               bound.formats.data(), 0);
-    });
+    result = Await(conn,
+                   PQsendQueryParams(conn, text_.c_str(), n, bound.types.data(), bound.values.data(),
+                                     bound.lengths.data(), bound.formats.data(), 0),
+                   writesAlone);
   } else {
     if (!prepared_ || bound.types != preparedTypes_) {
       if (prepared_) PQclear(Deallocate(conn));
@@ -430,10 +425,10 @@ PGresult* PostgresStatement::Run(const std::vector<const TParam*>& params) {
       prepared_ = true;
       preparedTypes_ = bound.types;
     }
-    result = SendAndAwait(conn, text_, [&] {
-      return PQsendQueryPrepared(conn, name_.c_str(), n, bound.values.data(), bound.lengths.data(),
-                                 bound.formats.data(), 0);
-    });
+    result = Await(conn,
+                   PQsendQueryPrepared(conn, name_.c_str(), n, bound.values.data(), bound.lengths.data(),
+                                       bound.formats.data(), 0),
+                   writesAlone);
   }
   ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) RaiseResult(result, conn);
