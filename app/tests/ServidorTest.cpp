@@ -25,6 +25,8 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/MigrationRunner.h"
 #include "tests/TestSupport.h"
+#include "tests/certificados/CertificadosTeste.h"
+#include "tests/db/ClusterTeste.h"
 #include "tests/terminal/OutroTerminal.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -96,6 +98,21 @@ protected:
     return Programa(pasta, "--init-server " + servidor_ + " " + base_, digitado);
   }
 
+  // The program's start on the terminal of that data folder, the profile
+  // picked on the chooser; the module as the start-up left it.
+  std::unique_ptr<core::Tdm> Iniciar(const std::string& pasta, const std::string& perfil) {
+    ::setenv("TRUMO_HOME", pasta.c_str(), 1);
+    testing_ui::ModalAnswerer escolha;
+    escolha.On<core::TFormAlias>([&perfil](core::TFormAlias& tela) {
+      for (QPushButton* painel : tela.Paineis)
+        if (painel->text().toStdString() == perfil) painel->click();
+      return tela.result();
+    });
+    auto modulo = std::make_unique<core::Tdm>();
+    modulo->DataModuleCreate();
+    return modulo;
+  }
+
   db::ConnectionParams Conexao() const {
     return db::ConnectionFromProfile(servidor_, base_, usuario_, "", "/");
   }
@@ -126,7 +143,8 @@ TEST_F(Servidor, UmComandoPreparaANovaBaseEOProgramaEntraNela) {
   ASSERT_EQ(r.Codigo, 0) << r.Saida;
   EXPECT_NE(r.Saida.find("Repita a senha do usuário ADMIN: "), std::string::npos) << r.Saida;
   EXPECT_NE(r.Saida.find("Entre no programa com o usuário ADMIN e a senha escolhida."), std::string::npos) << r.Saida;
-  const std::string perfil = "Empresa " + base_ + " em " + admin_->Params().Host;
+  const std::string perfil =
+      "Empresa " + base_ + " em " + admin_->Params().Host + ":" + std::to_string(admin_->Params().Port);
   EXPECT_NE(r.Saida.find("Perfil criado neste terminal: " + perfil), std::string::npos) << r.Saida;
 
   // The program's start on that terminal: the profile chosen, the login typed.
@@ -234,6 +252,56 @@ TEST_F(Servidor, SegredoGravadoNumTerminalServeNoQueTrouxeAChaveDaEstacao) {
   EXPECT_NE(semLer.Saida.find("este terminal ainda não tem a chave da estação"), std::string::npos) << semLer.Saida;
   EXPECT_NE(OutroTerminal(base, {"gravar-credenciais", "outro", "outro"}, c).Codigo, 0);
   EXPECT_EQ(OutroTerminal(base, {"segredo", "CLIENTSECRET_GN"}, a).Saida, "segredo-do-posto");
+}
+
+// A terminal whose profile names the certificate authority of the server:
+// --init-server connects only to the server that authority issued for the
+// name given (another is refused with the reason, and nothing is changed),
+// the profile keeps the authority when the command is run again without it,
+// and the program then talks to the server encrypted and verified.
+TEST_F(Servidor, OPerfilQueNomeiaAAutoridadeDoServidorSoFalaComEle) {
+  const testing_support::TCadeiaTeste& certificado = testing_support::ServidorTeste();
+  testing_support::TClusterTeste tls(certificado.ArquivoCertPem, certificado.ArquivoKeyPem);
+  {
+    db::TConnection servidor(tls.Params());
+    servidor.Open();
+    servidor.ExecSQL("CREATE DATABASE trumo");
+    servidor.ExecSQL("CREATE DATABASE \"TRUMO_ADT\"");
+  }
+  const std::string endereco = "pg:127.0.0.1:" + std::to_string(tls.Params().Port);
+  const std::string usuario = tls.Params().User + "\n\n";
+  const std::string a = Pasta("terminal-a");
+
+  const TResultado outraAutoridade =
+      Programa(a, "--init-server " + endereco + " trumo --server-ca '" +
+                      testing_support::OutraCadeiaTeste().ArquivoCaPem + "'", usuario);
+  EXPECT_NE(outraAutoridade.Codigo, 0);
+  EXPECT_NE(outraAutoridade.Saida.find("não apresentou um certificado válido para esse nome"), std::string::npos)
+      << outraAutoridade.Saida;
+  EXPECT_FALSE(std::filesystem::exists(a + "/alias.db"));
+
+  const TResultado r = Programa(a, "--init-server " + endereco + " trumo --server-ca '" + certificado.ArquivoCaPem + "'",
+                                usuario + kSenhaAdmin + "\n" + kSenhaAdmin + "\n");
+  ASSERT_EQ(r.Codigo, 0) << r.Saida;
+  const std::string perfil = "Empresa trumo em 127.0.0.1:" + std::to_string(tls.Params().Port);
+  EXPECT_NE(r.Saida.find("Perfil criado neste terminal: " + perfil), std::string::npos) << r.Saida;
+  // The same server written another way, without the authority: the same
+  // profile, which keeps it.
+  const TResultado outraVez =
+      Programa(a, "--init-server 127.0.0.1:" + std::to_string(tls.Params().Port) + " trumo", usuario);
+  ASSERT_EQ(outraVez.Codigo, 0) << outraVez.Saida;
+  EXPECT_NE(outraVez.Saida.find("Perfil atualizado neste terminal: " + perfil), std::string::npos) << outraVez.Saida;
+
+  testing_ui::MessageRecorder mensagens;
+  const std::unique_ptr<core::Tdm> modulo = Iniciar(a, perfil);
+  ASSERT_TRUE(modulo->InicializacaoConcluida) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(modulo->Conexao.Params().ServerCAFile, certificado.ArquivoCaPem);
+  EXPECT_EQ(modulo->Conexao.ExecScalar("SELECT CASE WHEN ssl THEN 1 ELSE 0 END FROM pg_stat_ssl "
+                                       "WHERE pid = pg_backend_pid()")
+                .AsInteger(),
+            1);
+  EXPECT_TRUE(modulo->FAuditoria) << "the audit database, verified the same way";
+  EXPECT_EQ(modulo->ConnAuditoria.Params().ServerCAFile, certificado.ArquivoCaPem);
 }
 
 }  // namespace

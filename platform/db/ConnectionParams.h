@@ -36,11 +36,12 @@ struct ConnectionParams {
 // The profile's connection: an empty SERVIDOR names the embedded SQLite file
 // BASE in dataFolder (".db" appended when BASE has no extension; BASE must be
 // a plain file name); otherwise SERVIDOR is "postgresql://host[:port]",
-// "pg:host[:port]" or "host[:port]" (PostgreSQL), database BASE. Raises
-// EDatabaseError for a SERVIDOR or BASE it cannot use.
+// "pg:host[:port]" or "host[:port]" (PostgreSQL), database BASE, verified
+// against the certificate authority file `caServidor` when one is named
+// (ServerCAFile). Raises EDatabaseError for a SERVIDOR or BASE it cannot use.
 ConnectionParams ConnectionFromProfile(const std::string& servidor, const std::string& base,
                                        const std::string& usuario, const std::string& senha,
-                                       const std::string& dataFolder);
+                                       const std::string& dataFolder, const std::string& caServidor = {});
 
 // The audit database beside a main one: TRUMO_ADT.db in the same folder, or
 // the database TRUMO_ADT on the same server, port, user and password.
