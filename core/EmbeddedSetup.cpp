@@ -9,6 +9,7 @@
 #include "core/SegredosEmpresa.h"
 #include "core/dm.h"
 #include "platform/db/ConnectionParams.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Strings.h"
@@ -124,17 +125,22 @@ std::string NomeDoPerfil(Tdm& modulo, const db::ConnectionParams& conexao) {
 }
 
 // Opens a server database of the set-up; one that cannot be opened is named
-// with what to do.
+// with what to do: the databases to create, unless the data layer told the
+// reason itself (a server that could not be verified).
 std::unique_ptr<db::TConnection> OpenServerDatabase(const db::ConnectionParams& params,
                                                     const db::ConnectionParams& main) {
   auto connection = std::make_unique<db::TConnection>(params);
   try {
     connection->Open();
   } catch (const std::exception& e) {
+    const auto* erro = dynamic_cast<const db::EDatabaseError*>(&e);
+    const bool motivoDito = erro && !erro->EngineText().empty() && erro->EngineText() != erro->what();
+    const std::string depois = motivoDito ? std::string(" Nada foi alterado neste terminal.")
+                                          : "\nAs bases " + main.Database + " e " + db::kAuditDatabase +
+                                                " são criadas no servidor antes (veja \"Several terminals on a "
+                                                "PostgreSQL server\" no README); nada foi alterado neste terminal.";
     throw std::runtime_error("não foi possível abrir a base de dados " + params.Description() + ": " + e.what() +
-                             "\nAs bases " + main.Database + " e " + db::kAuditDatabase +
-                             " são criadas no servidor antes (veja \"Several terminals on a PostgreSQL "
-                             "server\" no README); nada foi alterado neste terminal.");
+                             depois);
   }
   return connection;
 }

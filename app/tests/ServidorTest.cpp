@@ -296,6 +296,9 @@ TEST_F(Servidor, OPerfilQueNomeiaAAutoridadeDoServidorSoFalaComEle) {
   EXPECT_NE(outraAutoridade.Codigo, 0);
   EXPECT_NE(outraAutoridade.Saida.find("não apresentou um certificado válido para esse nome"), std::string::npos)
       << outraAutoridade.Saida;
+  EXPECT_NE(outraAutoridade.Saida.find("Nada foi alterado neste terminal."), std::string::npos) << outraAutoridade.Saida;
+  EXPECT_EQ(outraAutoridade.Saida.find("são criadas no servidor antes"), std::string::npos)
+      << "the databases are there: " << outraAutoridade.Saida;
   EXPECT_FALSE(std::filesystem::exists(a + "/alias.db"));
 
   const TResultado r = Programa(a, "--init-server " + endereco + " trumo --server-ca '" + certificado.ArquivoCaPem + "'",

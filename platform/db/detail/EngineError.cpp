@@ -69,9 +69,9 @@ std::string TlsFailureText(const std::string& engineText, const std::string& hos
            " não aceita conexões cifradas (TLS), e o perfil exige um servidor verificado: ative o TLS no servidor "
            "ou confira o servidor do perfil.";
   if (says("certificate") || says("SSL"))
-    return "O servidor da base de dados " + host + " não apresentou um certificado válido para esse nome, emitido "
-           "pela autoridade certificadora do perfil (" + caFile + "): a conexão foi recusada, pois outro computador "
-           "pode estar se passando pelo servidor. Confira o nome do servidor no perfil e o certificado do servidor.";
+    return "O servidor da base de dados " + host + " não apresentou um certificado válido para esse nome emitido "
+           "pela autoridade certificadora do perfil (" + caFile + "): a conexão foi recusada, pois pode ser outro "
+           "computador. Confira o nome do servidor no perfil e o certificado do servidor.";
   return {};
 }
 
