@@ -78,6 +78,44 @@ void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim) {
                              "). Corrija o período e gere o arquivo de novo.");
 }
 
+namespace {
+
+bool UltimoDiaDoMes(rtl::TDateTime dia) {
+  const auto d = dia.DecodeDate();
+  return d.day == rtl::DaysInMonth(d.year, d.month);
+}
+
+[[noreturn]] void PeriodoRecusado(rtl::TDateTime inicio, rtl::TDateTime fim, const std::string& motivo) {
+  throw EGeracaoInterrompida("O período de " + rtl::DateToStr(inicio) + " a " + rtl::DateToStr(fim) + " " + motivo +
+                             " Corrija o período e gere o arquivo de novo.");
+}
+
+}  // namespace
+
+void ConfereMesEncerrado(rtl::TDateTime inicio, rtl::TDateTime fim, rtl::TDateTime hoje) {
+  ConferePeriodo(inicio, fim);
+  const auto i = inicio.DecodeDate(), f = fim.DecodeDate();
+  if (i.day != 1 || i.year != f.year || i.month != f.month || !UltimoDiaDoMes(fim))
+    PeriodoRecusado(inicio, fim,
+                    "não é um mês do calendário: o validador só aceita o arquivo de um mês, do dia 1º ao último "
+                    "dia desse mês.");
+  if (fim.DateOnly().Value() >= hoje.DateOnly().Value())
+    PeriodoRecusado(inicio, fim,
+                    "ainda não terminou (hoje é " + rtl::DateToStr(hoje) +
+                        "): o validador só aceita o arquivo de um mês já encerrado.");
+}
+
+void ConferePeriodoSEF(rtl::TDateTime inicio, rtl::TDateTime fim, rtl::TDateTime hoje) {
+  ConferePeriodo(inicio, fim);
+  if (inicio.Day() != 1 || !UltimoDiaDoMes(fim))
+    PeriodoRecusado(inicio, fim,
+                    "não vai do primeiro dia de um mês ao último dia de um mês, como o leiaute do SEF II pede.");
+  if (fim.DateOnly().Value() > hoje.DateOnly().Value())
+    PeriodoRecusado(inicio, fim,
+                    "termina depois de hoje (" + rtl::DateToStr(hoje) +
+                        "), e o leiaute do SEF II não aceita uma data final posterior à data atual.");
+}
+
 void ConfereDataInventario(rtl::TDateTime inventario, rtl::TDateTime fim) {
   if (inventario.DateOnly().Value() <= fim.DateOnly().Value()) return;
   throw EGeracaoInterrompida("A data do inventário (" + rtl::DateToStr(inventario) +
@@ -450,13 +488,19 @@ std::string Numeracao(std::string texto) {
   return primeiro == std::string::npos ? (texto.empty() ? texto : "0") : texto.substr(primeiro);
 }
 
+std::string NumeroTanqueBico(const std::string& texto) {
+  const std::string numero = Numeracao(texto);
+  if (numero.empty() || !rtl::IsAllDigits(numero) || numero.size() >= 3) return numero;
+  return std::string(3 - numero.size(), '0') + numero;
+}
+
 std::string SqlTanquesLmc() {
   auto soma = [](const char* tabela, const char* coluna) {
     return std::string("(SELECT SUM(X.") + coluna + ") FROM " + tabela +
            " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = " + db::Dialect::ThreeDigits("T.NRTANQUE") + " AND "
            "(X.ID_CONTRIBUINTE = L.ID_CONTRIBUINTE OR X.ID_CONTRIBUINTE IS NULL))";
   };
-  return "SELECT L.CODIGO_LMC, T.NRTANQUE, " + soma("LMC_ABERTURA", "QTD") + " AS ABERTURA, " +
+  return "SELECT L.CODIGO_LMC, T.NRTANQUE, T.VOLUME AS CAPACIDADE, " + soma("LMC_ABERTURA", "QTD") + " AS ABERTURA, " +
          soma("LMC_COMPRA", "VOLUME") + " AS ENTRADAS, " + soma("LMC_VENDA", "VENDABICO") + " AS SAIDAS, " +
          soma("LMC_FECHAMENTO", "PERDAS") + " AS PERDAS, " + soma("LMC_FECHAMENTO", "QTD") +
          " AS FECHAMENTO FROM LMC L JOIN TANQUES T ON T.ID_PRODUTO = L.PRODUTO AND T.ID_CONTRIBUINTE = "

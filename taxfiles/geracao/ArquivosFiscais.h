@@ -125,6 +125,14 @@ public:
 // EGeracaoInterrompida saying what to correct.
 void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim);
 void ConfereDataInventario(rtl::TDateTime inventario, rtl::TDateTime fim);
+// The period of an EFD file (ICMS/IPI and Contribuições), which the
+// validator takes for one whole calendar month that has ended (before
+// `hoje`); SEF II's, which its layout takes from the first day of a month to
+// the last day of a month, not after `hoje`. Each raises
+// EGeracaoInterrompida saying what to correct (an inverted period as
+// ConferePeriodo).
+void ConfereMesEncerrado(rtl::TDateTime inicio, rtl::TDateTime fim, rtl::TDateTime hoje);
+void ConferePeriodoSEF(rtl::TDateTime inicio, rtl::TDateTime fim, rtl::TDateTime hoje);
 
 // The final message of a run whose file was written but whose checks found
 // what the validator refuses: a warning, not a success.
@@ -332,6 +340,11 @@ private:
 
 // The text of a tank or nozzle number, for matching integers and texts alike.
 std::string Numeracao(std::string texto);
+// A tank or nozzle number as every record files it (NUM_TANQUE, NUM_BICO:
+// three characters, "001"), however the table stores it ("1", "001"), so
+// that the validator finds each 1320 nozzle in 1370 and each C171 tank in
+// 1310. A number that is not all digits goes as it is.
+std::string NumeroTanqueBico(const std::string& texto);
 // The fuel book's tank lines of the company's pages in the period (:E,
 // :D1, :D2 exclusive): CODIGO_LMC, NRTANQUE and the tank's ABERTURA,
 // ENTRADAS, SAIDAS, PERDAS (negative a loss) and FECHAMENTO.

@@ -13,6 +13,7 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
+#include "taxfiles/common/VersoesLeiaute.h"
 #include "taxfiles/efd/FiscSPEDFiscal.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 
@@ -64,6 +65,20 @@ std::string CstContribuicaoDoItem(const std::string& cst) {
       "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"};
   std::string codigo = CstContribuicao(cst, true);
   return kCodigos.contains(codigo) ? codigo : std::string();
+}
+
+// The layout of the period that starts on `inicio`, as the table of
+// versions gives it; a period it does not cover, or a layout this writer does
+// not know, stops the run before anything is written.
+TFiscVersaoLeiauteSPEDFiscal LeiauteDoPeriodo(rtl::TDateTime inicio) {
+  const auto codigo = VersaoDoPeriodo(TArquivoSped::IcmsIpi, inicio);
+  if (!codigo) throw EGeracaoInterrompida(SemVersaoDoPeriodo(TArquivoSped::IcmsIpi, inicio));
+  const auto versao = VersaoLeiautePeloCodigo(*codigo);
+  if (!versao)
+    throw EGeracaoInterrompida("O período que começa em " + rtl::DateToStr(inicio) + " é do leiaute " + *codigo +
+                               " do EFD ICMS/IPI, que esta versão do programa não escreve. Atualize o programa para "
+                               "gerar o arquivo desse período.");
+  return *versao;
 }
 
 TFiscIndPgto Pagamento(int forma) {
@@ -156,7 +171,8 @@ void TGeracaoSpedFiscal::Abrir(db::TLeitor& l, const std::string& sql) const {
 }
 
 std::string TGeracaoSpedFiscal::Gerar() {
-  ConferePeriodo(opcoes_.DtIni, opcoes_.DtFim);
+  ConfereMesEncerrado(opcoes_.DtIni, opcoes_.DtFim, rtl::TDateTime::Today());
+  versao_ = LeiauteDoPeriodo(opcoes_.DtIni);
   if (opcoes_.BlocoH) ConfereDataInventario(opcoes_.DataInventario, opcoes_.DtFim);
   const TCacheDaGeracao cache(conexao_);
   try {
@@ -263,7 +279,7 @@ void TGeracaoSpedFiscal::GerarFiscalBloco0() {
 void TGeracaoSpedFiscal::Bloco0Empresa() {
   auto& e = empresa_;
   auto* r = sped_->Bloco_0.Registro0000New();
-  r->COD_VER = TFiscVersaoLeiauteSPEDFiscal::vlVersao117;
+  r->COD_VER = versao_;
   r->COD_FIN = opcoes_.Finalidade;
   r->NOME = e["RAZAOSOCIAL"];
   r->CNPJ = SomenteNumeros(e["CNPJ"]);
@@ -646,7 +662,7 @@ void TGeracaoSpedFiscal::NotasEntrada() {
         auto t = tanques.find(Numeracao(Texto(tanquesNota, "NRTANQUE")));
         if (t == tanques.end() || t->second != produto) continue;
         auto* k = sped_->Bloco_C.RegistroC171New();
-        k->NUM_TANQUE = Aparado(tanquesNota, "NRTANQUE");
+        k->NUM_TANQUE = NumeroTanqueBico(Texto(tanquesNota, "NRTANQUE"));
         k->QTDE = Numero(tanquesNota, "QTD");
       }
       auto& g = doc.Grupo(i->CST_ICMS, i->CFOP, i->ALIQ_ICMS);
@@ -935,6 +951,20 @@ void TGeracaoSpedFiscal::GerarFiscalBloco1() {
   Linha("Finalizado o Bloco 1...");
 }
 
+namespace {
+
+// A tank's registered capacity as 1310 files it: whole litres, at most six
+// digits. A tank without one stops the run, naming it and where to fill it in.
+int CapacidadeDoTanque(double capacidade, const std::string& registro) {
+  const double litros = std::round(capacidade);
+  if (litros >= 1 && litros <= 999999) return static_cast<int>(litros);
+  throw EGeracaoInterrompida("Registro " + registro + ", campo CAP_TANQUE: o tanque não tem a capacidade "
+                             "cadastrada, que o leiaute do período exige. Informe a capacidade do tanque em Cadastros "
+                             "→ Arvore do Posto (página TANQUES, coluna CAPACIDADE) e gere o arquivo de novo.");
+}
+
+}  // namespace
+
 void TGeracaoSpedFiscal::Bloco1Combustiveis() {
   db::TQuery lmc(conexao_, "SqlLMC");
   Abrir(lmc, std::string("SELECT L.* FROM LMC L WHERE ") + kLmcPeriodo + " ORDER BY L.DATA, L.PRODUTO, L.CODIGO_LMC");
@@ -970,13 +1000,16 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
   Abrir(tanques, SqlTanquesLmc());
   struct Tanque {
     std::string numero;
-    double abertura, entradas, saidas, perdas, fechamento;
+    double abertura, entradas, saidas, perdas, fechamento, capacidade;
   };
   std::map<int, std::vector<Tanque>> tanquesPagina;
   for (tanques.First(); !tanques.Eof(); tanques.Next())
     tanquesPagina[Inteiro(tanques, "CODIGO_LMC")].push_back(
         {Texto(tanques, "NRTANQUE"), Numero(tanques, "ABERTURA"), Numero(tanques, "ENTRADAS"),
-         Numero(tanques, "SAIDAS"), Numero(tanques, "PERDAS"), Numero(tanques, "FECHAMENTO")});
+         Numero(tanques, "SAIDAS"), Numero(tanques, "PERDAS"), Numero(tanques, "FECHAMENTO"),
+         Numero(tanques, "CAPACIDADE")});
+  // From layout 020 each 1310 states its tank's capacity in whole litres.
+  const bool comCapacidade = versao_ >= TFiscVersaoLeiauteSPEDFiscal::vlVersao119;
 
   const int total = lmc.RecordCount();
   int numero = 0;
@@ -1015,9 +1048,10 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
     p->FECH_FISICO = volume("ESTOQUEFECHAMENTO", "FECH_FISICO");
 
     posicao_.Registro("1310");
-    for (const auto& [tanque, abertura, entradas, saidas, perdas, fechamento] : tanquesPagina[pagina]) {
+    for (const auto& [tanque, abertura, entradas, saidas, perdas, fechamento, capacidade] : tanquesPagina[pagina]) {
       auto* t = sped_->Bloco_1.Registro1310New();
-      t->NUM_TANQUE = tanque;
+      t->NUM_TANQUE = NumeroTanqueBico(tanque);
+      if (comCapacidade) t->CAP_TANQUE = CapacidadeDoTanque(capacidade, "1310 do LMC de " + dia + ", tanque " + tanque);
       t->ESTQ_ABERT = abertura;
       t->VOL_ENTR = entradas;
       t->VOL_DISP = abertura + entradas;
@@ -1031,7 +1065,7 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
       if (lidas != leituras.end()) {
         for (const auto& l : lidas->second) {
           auto* b = sped_->Bloco_1.Registro1320New();
-          b->NUM_BICO = l.bico;
+          b->NUM_BICO = NumeroTanqueBico(l.bico);
           b->VAL_FECHA = l.fechamento;
           b->VAL_ABERT = l.abertura;
           b->VOL_AFERI = l.afericoes;
@@ -1039,7 +1073,8 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
         }
       } else {
         // No reading that day: the tank's own nozzles, without movement.
-        for (const auto& bico : bicosTanque[Numeracao(tanque)]) sped_->Bloco_1.Registro1320New()->NUM_BICO = bico;
+        for (const auto& bico : bicosTanque[Numeracao(tanque)])
+          sped_->Bloco_1.Registro1320New()->NUM_BICO = NumeroTanqueBico(bico);
       }
     }
   }
@@ -1068,9 +1103,9 @@ void TGeracaoSpedFiscal::Bloco1Bombas() {
     Abrir(bicos, bicos.SQL());
     for (bicos.First(); !bicos.Eof(); bicos.Next()) {
       auto* n = sped_->Bloco_1.Registro1370New();
-      n->NUM_BICO = Texto(bicos, "NRBICO");
+      n->NUM_BICO = NumeroTanqueBico(Texto(bicos, "NRBICO"));
       n->COD_ITEM = Texto(bicos, "CODIGO");
-      n->NUM_TANQUE = Texto(bicos, "NRTANQUE");
+      n->NUM_TANQUE = NumeroTanqueBico(Texto(bicos, "NRTANQUE"));
     }
   }
 }

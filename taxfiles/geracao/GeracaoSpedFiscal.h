@@ -143,6 +143,7 @@ private:
   std::vector<std::string> verificacoes_;
   std::map<std::string, std::string> empresa_;
   rtl::Currency debitos_, creditos_;
+  efd::TFiscVersaoLeiauteSPEDFiscal versao_ = efd::TFiscVersaoLeiauteSPEDFiscal::vlVersao117;
   TPosicaoGeracao posicao_;
 };
 

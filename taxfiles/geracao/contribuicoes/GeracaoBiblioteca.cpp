@@ -70,7 +70,8 @@ void TGeracaoBiblioteca::AvancarProgresso() {
 }
 
 TResultadoGeracao TGeracaoBiblioteca::Gerar(const TOpcoesGeracao& opcoes) {
-  screens::ConferePeriodo(opcoes.DataInicial, opcoes.DataFinal);
+  ConferePeriodoEVersao(opcoes.DataInicial, opcoes.DataFinal, opcoes.Versao);
+  screens::CriarPastaFiscal(pasta_);
   FErro = false;
   opcoes_ = opcoes;
   periodo_ = {empresa_, opcoes.DataInicial, opcoes.DataFinal};

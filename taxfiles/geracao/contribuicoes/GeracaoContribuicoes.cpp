@@ -519,7 +519,9 @@ void TGeracao::BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::f
 
 std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const std::string& pasta,
                                const TOpcoesContribuicoes& opcoes, const TStatusGeracao& status) {
-  screens::ConferePeriodo(opcoes.Inicio, opcoes.Fim);
+  TFiscCodVer versao = TFiscCodVer::vlVersao320;
+  Posicao(versao, opcoes.Versao, TFiscCodVer::vlVersao320);
+  ConferePeriodoEVersao(opcoes.Inicio, opcoes.Fim, CodigoVersao(versao));
   TGeracao g(dados, sped, empresa, opcoes, status);
   const screens::TCacheDaGeracao cache(dados.Conexao());
   std::string arquivo;

@@ -202,22 +202,24 @@ TEST_F(FormArqFiscaisTest, PastaFiscalImpossivelInformaAFalha) {
 TEST_F(FormArqFiscaisTest, PeriodoDigitadoEhOQueSeGera) {
   Tela().acSpedFiscal->trigger();
   ASSERT_EQ(Tela().DtIniSFiscal->date(), QDate(2024, 4, 10));
+  // A period that is not a whole month is refused before anything is
+  // written: the validator takes the file of one calendar month only.
   for (auto [editor, texto] : {std::pair{Tela().DtIniSFiscal, "01032024"}, std::pair{Tela().DtFimSFiscal, "20032024"}})
     Digitar(editor, texto);
   Tela().acGeraFiscal->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  // A period that does not end on its month's last day is the writer's check:
-  // the file is written, and the run ends as a warning.
-  const std::string arquivo = Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_20032024.txt";
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 1 aviso(s) de verificação, que o validador pode recusar: " +
-                                            arquivo,
-                                        0),
-            0u)
-      << mensagens_.Texts()[0];
-  EXPECT_FALSE(Memo().filter(QString::fromUtf8("último dia do mês")).isEmpty());
-  const auto linhas = testing_support::SpedFileLines(arquivo);
+  EXPECT_EQ(mensagens_.Texts()[0],
+            "Não foi possível gerar o arquivo: O período de 01/03/2024 a 20/03/2024 não é um mês do calendário: o "
+            "validador só aceita o arquivo de um mês, do dia 1º ao último dia desse mês. Corrija o período e gere o "
+            "arquivo de novo.");
+  EXPECT_FALSE(std::filesystem::exists(Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_20032024.txt"));
+
+  Digitar(Tela().DtFimSFiscal, "31032024");
+  Tela().acGeraFiscal->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 2u);
+  const auto linhas = testing_support::SpedFileLines(Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_31032024.txt");
   EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(3), "01032024");
-  EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(4), "20032024");
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(4), "31032024");
 }
 
 // Dates that the validator refuses, typed on the page: a period that ends
@@ -451,7 +453,10 @@ TEST_F(FormArqFiscaisTest, PeriodoDigitadoDeContribuicoes) {
     Digitar(editor, texto);
   Tela().acGerarContribuicoes->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  EXPECT_NE(mensagens_.Texts()[0].find("_01032024_20032024.txt"), std::string::npos) << mensagens_.Texts()[0];
+  EXPECT_NE(mensagens_.Texts()[0].find("O período de 01/03/2024 a 20/03/2024 não é um mês do calendário"),
+            std::string::npos)
+      << mensagens_.Texts()[0];
+  EXPECT_FALSE(std::filesystem::exists(Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_20032024.txt"));
 }
 
 // "Atualizar Impostos" asks first; "NÃO" changes nothing, "SIM" rewrites the

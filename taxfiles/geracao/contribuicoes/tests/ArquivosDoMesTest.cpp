@@ -1,12 +1,14 @@
 // The three tax files of one station month, for a month of 2024 and one of
 // 2026: each in the layout of its period, and the same documents in all three.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
+#include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/geracao/GeracaoSEF.h"
 #include "taxfiles/geracao/GeracaoSpedFiscal.h"
 #include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
@@ -14,6 +16,8 @@
 #include "taxfiles/geracao/contribuicoes/tests/LinhasSped.h"
 #include "taxfiles/sef/FiscSEF2.h"
 #include "tests/fiscal/MesPosto.h"
+#include "tests/TestSupport.h"
+#include "tests/sped/SpedFileCheck.h"
 
 namespace taxfiles::contribuicoes_dados {
 namespace {
@@ -63,6 +67,90 @@ TEST_P(ArquivosDoMesTest, OsTresArquivosDoMes) {
       std::filesystem::copy_file(arquivo, std::filesystem::path(saida) / (nome + sufixo),
                                  std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+// The layout of each period, from the table of versions: COD_VER of both
+// EFD files, and the fuel book's first tank line, which gains the tank's
+// capacity from layout 020 (2026).
+struct LeiauteDoMes {
+  TMes mes;
+  const char* icmsIpi;
+  const char* contribuicoes;
+  const char* tanque;  // the first 1310
+};
+
+class LeiauteDoPeriodoTest : public db::fixture::DatabaseTest, public ::testing::WithParamInterface<LeiauteDoMes> {
+protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    testing_fiscal::SemearMesPosto(Conn(), GetParam().mes);
+  }
+};
+
+TEST_P(LeiauteDoPeriodoTest, CadaPeriodoNoLeiauteDaSuaVersao) {
+  const LeiauteDoMes& p = GetParam();
+  screens::TOpcoesSpedFiscal efd;
+  efd.Empresa = mes::kEmpresa;
+  efd.DtIni = p.mes.Inicio();
+  efd.DtFim = p.mes.Fim();
+  efd.Pasta = TempFolder();
+  const TLinhasSped icmsIpi(screens::TGeracaoSpedFiscal(Conn(), efd).Gerar());
+  testing_support::CheckSpedFieldCounts(icmsIpi.Linhas(), testing_support::EfdIcmsIpiFieldCounts(p.icmsIpi));
+  EXPECT_EQ(icmsIpi["0000"].at(0).at(1), p.icmsIpi);
+  const auto tanque = std::find_if(icmsIpi.Linhas().begin(), icmsIpi.Linhas().end(),
+                                   [](const std::string& l) { return l.starts_with("|1310|"); });
+  ASSERT_NE(tanque, icmsIpi.Linhas().end());
+  EXPECT_EQ(*tanque, p.tanque);
+
+  TdmSPEDPIS dados(Conn());
+  contribuicoes::TFiscSPEDPisCofins sped;
+  TOpcoesContribuicoes o;
+  o.Inicio = p.mes.Inicio();
+  o.Fim = p.mes.Fim();
+  const TLinhasSped contribuicoes(GerarContribuicoes(dados, sped, mes::kEmpresa, TempFolder(), o));
+  EXPECT_EQ(contribuicoes["0000"].at(0).at(1), p.contribuicoes);
+}
+
+constexpr const char* kTanque018 = "|1310|001|5000,000|6000,000|11000,000|180,000|10820,000|5,000|0,000|10815,000|";
+INSTANTIATE_TEST_SUITE_P(
+    Periodos, LeiauteDoPeriodoTest,
+    ::testing::Values(LeiauteDoMes{{2022, 12}, "016", "006", kTanque018}, LeiauteDoMes{{2024, 3}, "018", "006", kTanque018},
+                      LeiauteDoMes{{2025, 6}, "019", "006", kTanque018},
+                      LeiauteDoMes{{2026, 11}, "020", "006",
+                                   "|1310|001|5000,000|6000,000|11000,000|180,000|10820,000|5,000|0,000|10815,000|15000|"}),
+    [](const auto& info) { return std::to_string(info.param.mes.ano) + "_" + std::to_string(info.param.mes.mes); });
+
+class Mes2026Test : public db::fixture::DatabaseTest {
+protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    testing_fiscal::SemearMesPosto(Conn(), kNovembro2026);
+  }
+  screens::TOpcoesSpedFiscal Opcoes() const {
+    screens::TOpcoesSpedFiscal o;
+    o.Empresa = mes::kEmpresa;
+    o.DtIni = kNovembro2026.Inicio();
+    o.DtFim = kNovembro2026.Fim();
+    o.Pasta = TempFolder();
+    return o;
+  }
+  static constexpr TMes kNovembro2026{2026, 11};
+};
+
+// From layout 020 every 1310 states its tank's capacity: a tank registered
+// without one stops the run, naming the tank and where to fill it in.
+TEST_F(Mes2026Test, TanqueSemCapacidadeNoLeiaute020) {
+  Conn().ExecSQL("UPDATE TANQUES SET VOLUME = NULL WHERE NRTANQUE = 3");
+  try {
+    screens::TGeracaoSpedFiscal(Conn(), Opcoes()).Gerar();
+    ADD_FAILURE() << "a tank without capacity was filed";
+  } catch (const screens::EGeracaoInterrompida& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Registro 1310 do LMC de 01/11/2026, tanque 3, campo CAP_TANQUE: o tanque não tem a capacidade "
+              "cadastrada, que o leiaute do período exige. Informe a capacidade do tanque em Cadastros → Arvore do "
+              "Posto (página TANQUES, coluna CAPACIDADE) e gere o arquivo de novo.");
+  }
+  EXPECT_EQ(testing_support::ArquivosTxt(TempFolder()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Meses, ArquivosDoMesTest, ::testing::Values(TMes{2024, 3}, TMes{2026, 11}),

@@ -54,6 +54,7 @@ protected:
     o.DataInicial = Inicio();
     o.DataFinal = Fim();
     o.Versao = "006";
+    o.Versao = "006";
     o.IndAtiv = "2";
     o.IndEscri = "2";
     o.CodIncTrib = "1";
