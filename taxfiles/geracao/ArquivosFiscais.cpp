@@ -247,6 +247,16 @@ std::string_view Tributacao(const std::string& cst) {
   return cst.size() >= 2 ? std::string_view(cst).substr(cst.size() - 2) : std::string_view(cst);
 }
 
+TStDoItem StCobrado(const std::string& cst, rtl::Currency base, rtl::Currency icms) {
+  const std::string codigo = rtl::Trim(cst);
+  if (Tributacao(codigo) == "60") return {};
+  return {base, icms};
+}
+
+TStDoItem StCobrado(const db::TQuery& item) {
+  return StCobrado(Texto(item, "CICMS_CST"), Dinheiro(item, "NICMS_VBCST"), Dinheiro(item, "NICMS_VICMSST"));
+}
+
 bool SemAliquota(std::string_view codigo) {
   return codigo == "60" || codigo == "40" || codigo == "41" || codigo == "30" || codigo == "50";
 }

@@ -214,6 +214,16 @@ std::string CstIcms(const std::string& origem, const std::string& cst);
 // must outlive it (a temporary is refused).
 std::string_view Tributacao(const std::string& cst);
 std::string_view Tributacao(std::string&&) = delete;
+// The substitution tax an item of a note charges (its base and ICMS-ST): none
+// under CST 60, whose tax was withheld before. Purchases imported before
+// their withheld amounts had columns of their own hold them in the charged
+// ones; no file takes them for tax the document charges.
+struct TStDoItem {
+  rtl::Currency base, icms;
+};
+TStDoItem StCobrado(const db::TQuery& item);
+// The same from the item's CST (CICMS_CST) and stored ST base and amount.
+TStDoItem StCobrado(const std::string& cst, rtl::Currency base, rtl::Currency icms);
 // Codes under which a consumer sale carries no ICMS of its own.
 bool SemAliquota(std::string_view codigo);
 // Single-phase fuels: the tax was charged before, the sale has no base.

@@ -260,9 +260,10 @@ void TGeracaoSEF::BlocoC() {
       i->ALIQ_ICMS = semIcms ? 0.0 : Numero(itens, "NICMS_PICMS");
       i->VL_ICMS_I = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
       baseNota += i->VL_BC_ICMS_I, icmsNota += i->VL_ICMS_I;
-      i->VL_BC_ST_I = Dinheiro(itens, "NICMS_VBCST");
-      i->ALIQ_ST = Numero(itens, "NICMS_PICMSST");
-      i->VL_ICMS_ST_I = Dinheiro(itens, "NICMS_VICMSST");
+      const TStDoItem st = StCobrado(itens);
+      i->VL_BC_ST_I = st.base;
+      i->ALIQ_ST = st.icms.Scaled() == 0 ? 0.0 : Numero(itens, "NICMS_PICMSST");
+      i->VL_ICMS_ST_I = st.icms;
       i->VL_BC_IPI = Dinheiro(itens, "NIPITRIB_VLRBC");
       i->ALIQ_IPI = Numero(itens, "NIPITRIB_PIPI");
       i->VL_IPI_I = Dinheiro(itens, "NIPITRIB_VIPI");
@@ -328,7 +329,7 @@ void TGeracaoSEF::BlocoE() {
       const bool semIcms = saida && SemIcmsProprioNoSimples(regime, itens);
       const Currency base = semIcms ? Currency() : Dinheiro(itens, "NICMS_VBC");
       const Currency icms = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
-      const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = Dinheiro(itens, "NICMS_VICMSST");
+      const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = StCobrado(itens).icms;
       auto& p = ParcelaDe(parcelas, Aparado(itens, "CCFOP"), Taxa(icms, base));
       p.operacao += Dinheiro(itens, "NVLRBRUTOPRODUTO") - Dinheiro(itens, "NDESC_VALOR") + Dinheiro(itens, "NVFRETE") +
                     Dinheiro(itens, "NVSEG") + Dinheiro(itens, "NVOUTRAS") + icmsSt + ipi;

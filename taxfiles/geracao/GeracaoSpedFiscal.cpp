@@ -625,8 +625,8 @@ void TGeracaoSpedFiscal::NotasEntrada() {
       i->CFOP = Aparado(itens, "CCFOP");
       const Currency base = zera ? Currency() : Dinheiro(itens, "NICMS_VBC");
       const Currency icms = zera ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
-      const Currency baseSt = zera ? Currency() : Dinheiro(itens, "NICMS_VBCST");
-      const Currency icmsSt = zera ? Currency() : Dinheiro(itens, "NICMS_VICMSST");
+      const TStDoItem st = zera ? TStDoItem{} : StCobrado(itens);
+      const Currency baseSt = st.base, icmsSt = st.icms;
       i->VL_BC_ICMS = base;
       i->ALIQ_ICMS = Taxa(icms, base);
       i->VL_ICMS = icms;
@@ -667,7 +667,7 @@ void TGeracaoSpedFiscal::NotasEntrada() {
       }
       auto& g = doc.Grupo(i->CST_ICMS, i->CFOP, i->ALIQ_ICMS);
       g.operacao += i->VL_ITEM - i->VL_DESC + Dinheiro(itens, "NVFRETE") + Dinheiro(itens, "NVSEG") +
-                    Dinheiro(itens, "NVOUTRAS") + Dinheiro(itens, "NICMS_VICMSST") + i->VL_IPI;
+                    Dinheiro(itens, "NVOUTRAS") + StCobrado(itens).icms + i->VL_IPI;
       g.base += base, g.icms += icms, g.baseSt += baseSt, g.icmsSt += icmsSt, g.ipi += i->VL_IPI;
       doc.pisSt += Dinheiro(itens, "NPISST_VPIS");
       doc.cofinsSt += Dinheiro(itens, "NCOFINSST_VCOFINS");
@@ -715,12 +715,13 @@ void TGeracaoSpedFiscal::NotasSaida() {
       const bool semIcms = SemIcmsProprioNoSimples(regime, itens);
       const Currency base = semIcms ? Currency() : Dinheiro(itens, "NICMS_VBC");
       const Currency icms = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
-      const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = Dinheiro(itens, "NICMS_VICMSST");
+      const TStDoItem st = StCobrado(itens);
+      const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = st.icms;
       auto& g = doc.Grupo(CstIcms(Texto(itens, "CICMS_ORIG"), Texto(itens, "CICMS_CST")), Aparado(itens, "CCFOP"),
                           Taxa(icms, base));
       g.operacao += Dinheiro(itens, "NVLRBRUTOPRODUTO") - Dinheiro(itens, "NDESC_VALOR") + Dinheiro(itens, "NVFRETE") +
                     Dinheiro(itens, "NVSEG") + Dinheiro(itens, "NVOUTRAS") + icmsSt + ipi;
-      g.base += base, g.icms += icms, g.baseSt += Dinheiro(itens, "NICMS_VBCST"), g.icmsSt += icmsSt, g.ipi += ipi;
+      g.base += base, g.icms += icms, g.baseSt += st.base, g.icmsSt += icmsSt, g.ipi += ipi;
       doc.pisSt += Dinheiro(itens, "NPISST_VPIS");
       doc.cofinsSt += Dinheiro(itens, "NCOFINSST_VCOFINS");
     }

@@ -208,13 +208,6 @@ void TGeracao::Bloco0() {
     x->DESCR = u.FieldByName("DESCRICAO").AsString();
   }
   Produtos();
-  Linha("Inserindo CFOPs...");
-  dados_.AbrirNaturezas(periodo_);
-  for (db::TDataSet& n = dados_.sqlCFOP; !n.Eof(); n.Next()) {
-    auto* x = sped_.Bloco_0.Registro0400New();
-    x->COD_NAT = n.FieldByName("CODIGO").AsString();
-    x->DESCR_NAT = n.FieldByName("DESCRICAO").AsString();
-  }
   Contas();
   sped_.WriteBloco_0();
   Linha("Finalizado Bloco 0...");
@@ -433,13 +426,15 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
                                TFiscCstIcms::sticmsTributacaoMonofasicaCombustiveisCobradoAnteriormente,
                                TFiscCstIcms::sticmsNenhum);
     x->CFOP = f("CCFOP").AsString();
-    x->COD_NAT = f("COD_NATUREZA").AsString();
+    // The items carry no nature of operation of their own: no code, no 0400.
     x->VL_BC_ICMS = Moeda(f("NICMS_VBC"));
     x->ALIQ_ICMS = Moeda(f("NICMS_PICMS"));
     x->VL_ICMS = Moeda(f("NICMS_VLRICMS"));
-    x->VL_BC_ICMS_ST = Moeda(f("NICMS_VBCST"));
-    x->ALIQ_ST = Moeda(f("NICMS_PICMSST"));
-    x->VL_ICMS_ST = Moeda(f("NICMS_VICMSST"));
+    const screens::TStDoItem st =
+        screens::StCobrado(f("CICMS_CST").AsString(), Moeda(f("NICMS_VBCST")), Moeda(f("NICMS_VICMSST")));
+    x->VL_BC_ICMS_ST = st.base;
+    x->ALIQ_ST = st.icms.Scaled() == 0 ? rtl::Currency() : Moeda(f("NICMS_PICMSST"));
+    x->VL_ICMS_ST = st.icms;
     x->IND_APUR = TFiscApuracaoIPI::iaMensal;
     x->CST_IPI = PeloCodigoOu(CodigoDoisDigitos(f("CIPITRIB_CST").Value(), 10), CodigoCstIpi, TFiscCstIpi::stipiVazio,
                               TFiscCstIpi::stipiVazio);

@@ -125,7 +125,6 @@ TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
       sqlClientes(conexao, "sqlClientes"),
       sqlUnidades(conexao, "sqlUnidades"),
       sqlProdutos(conexao, "sqlProdutos"),
-      sqlCFOP(conexao, "sqlCFOP"),
       sqlContas(conexao, "sqlContas"),
       sqlDadosC100(conexao, "sqlDadosC100"),
       sqlDadosC170(conexao, "sqlDadosC170"),
@@ -191,15 +190,6 @@ void TdmSPEDPIS::AbrirProdutosDe(std::size_t primeiro) {
               " P.ISS_CODSERV, P.ICMS_ALIQ FROM PRODUTOS P WHERE P.ID IN (:IDS) ORDER BY P.ID",
               produtos_, primeiro, kProdutosPorConsulta);
   proximoProduto_ = primeiro + kProdutosPorConsulta;
-}
-
-void TdmSPEDPIS::AbrirNaturezas(const TPeriodo& p) {
-  Abrir(sqlCFOP,
-        std::string("SELECT NA.CODIGO, NA.DESCRICAO FROM NATUREZA NA WHERE NA.CODIGO IN (SELECT P.COD_NATUREZA"
-                    " FROM PRODUTOS P JOIN TNOTAITEM I ON I.FK_PRODUTO = P.ID JOIN TNOTA N ON N.HANDLE = I.TNOTA"
-                    " WHERE") +
-            kNotasArquivadas + ") ORDER BY NA.CODIGO",
-        p);
 }
 
 void TdmSPEDPIS::AbrirContas() {

@@ -73,7 +73,7 @@ public:
   db::TCustomConnection& Conexao() const { return conexao_; }
 
   db::TQuery Contribuinte, Contabilista;
-  db::TQuery sqlClientes, sqlUnidades, sqlProdutos, sqlCFOP, sqlContas;
+  db::TQuery sqlClientes, sqlUnidades, sqlProdutos, sqlContas;
   db::TQuery sqlDadosC100, sqlDadosC170, sqlDadosC400, sqlDadosC405, sqlDadosC481, sqlDadosC485;
   db::TLeitor sqlCupons;
 
@@ -90,7 +90,6 @@ public:
   bool ProximosProdutos();
   int ProdutosDoPeriodo(const TPeriodo& p);
   static constexpr std::size_t kProdutosPorConsulta = 500;
-  void AbrirNaturezas(const TPeriodo& p);
   void AbrirContas();
   // Block C: notes (ORIGEM 0) and authorised consumer invoices with items
   // (ORIGEM 1), one row each; a consumer invoice's row carries no amounts:

@@ -25,6 +25,35 @@ namespace {
 namespace mes = testing_fiscal::mes_posto;
 using testing_fiscal::TMes;
 
+// The three files of the month, as the accountant generates them.
+struct TArquivosDoMes {
+  TLinhasSped icmsIpi, contribuicoes, sef;
+};
+
+// A document's line and the lines of its children: up to the next record of
+// the same code or of a new group (codes ending in 00 or 990).
+std::vector<std::vector<std::string>> Documento(const TLinhasSped& arquivo, const std::string& registro,
+                                                const std::string& numero) {
+  std::vector<std::vector<std::string>> linhas;
+  for (const std::string& linha : arquivo.Linhas()) {
+    const std::vector<std::string> campos = testing_support::SpedFields(linha);
+    const std::string& codigo = campos.at(0);
+    const bool novoGrupo = codigo == registro || codigo.ends_with("00") || codigo.ends_with("990");
+    if (novoGrupo && !linhas.empty()) break;
+    if (codigo == registro && campos.size() > 7 && campos[7] == numero) linhas.push_back(campos);
+    else if (!linhas.empty()) linhas.push_back(campos);
+  }
+  return linhas;
+}
+
+std::vector<std::vector<std::string>> Filhos(const std::vector<std::vector<std::string>>& documento,
+                                             const std::string& registro) {
+  std::vector<std::vector<std::string>> filhos;
+  std::copy_if(documento.begin(), documento.end(), std::back_inserter(filhos),
+               [&](const auto& campos) { return campos.at(0) == registro; });
+  return filhos;
+}
+
 class ArquivosDoMesTest : public db::fixture::DatabaseTest, public ::testing::WithParamInterface<TMes> {
 protected:
   void SetUp() override {
@@ -32,41 +61,80 @@ protected:
     testing_fiscal::SemearMesPosto(Conn(), GetParam());
     testing_fiscal::SemearCasosDoMes(Conn(), GetParam());
   }
+  TArquivosDoMes Gerar() {
+    const TMes m = GetParam();
+    screens::TOpcoesSpedFiscal efd;
+    efd.Empresa = mes::kEmpresa;
+    efd.DtIni = m.Inicio();
+    efd.DtFim = m.Fim();
+    efd.BlocoH = true;
+    efd.DataInventario = m.Fim();
+    efd.Pasta = TempFolder();
+    const std::string icmsIpi = screens::TGeracaoSpedFiscal(Conn(), efd).Gerar();
+
+    TdmSPEDPIS dados(Conn());
+    contribuicoes::TFiscSPEDPisCofins sped;
+    TOpcoesContribuicoes o;
+    o.Inicio = m.Inicio();
+    o.Fim = m.Fim();
+    const std::string contribuicoes = GerarContribuicoes(dados, sped, mes::kEmpresa, TempFolder(), o);
+
+    screens::TOpcoesSEF s;
+    s.Empresa = mes::kEmpresa;
+    s.DtIni = m.Inicio();
+    s.DtFim = m.Fim();
+    s.BlocoE = s.BlocoF = s.BlocoH = true;
+    s.Pasta = TempFolder();
+    sef::TFiscSEF2 escritor;
+    const std::string sefii = screens::TGeracaoSEF(Conn(), s).Gerar(escritor);
+
+    if (const char* saida = std::getenv("TRUMO_ARQUIVOS_DO_MES")) {
+      const std::string sufixo = "_" + std::to_string(m.ano) + "-" + std::to_string(m.mes) + ".txt";
+      for (const auto& [nome, arquivo] : {std::pair{"efd", icmsIpi}, {"contrib", contribuicoes}, {"sef", sefii}})
+        std::filesystem::copy_file(arquivo, std::filesystem::path(saida) / (nome + sufixo),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return {TLinhasSped(icmsIpi), TLinhasSped(contribuicoes), TLinhasSped(sefii)};
+  }
 };
 
-TEST_P(ArquivosDoMesTest, OsTresArquivosDoMes) {
-  const TMes m = GetParam();
-  screens::TOpcoesSpedFiscal efd;
-  efd.Empresa = mes::kEmpresa;
-  efd.DtIni = m.Inicio();
-  efd.DtFim = m.Fim();
-  efd.BlocoH = true;
-  efd.DataInventario = m.Fim();
-  efd.Pasta = TempFolder();
-  const std::string icmsIpi = screens::TGeracaoSpedFiscal(Conn(), efd).Gerar();
+TEST_P(ArquivosDoMesTest, OsTresArquivosDoMes) { Gerar(); }
 
-  TdmSPEDPIS dados(Conn());
-  contribuicoes::TFiscSPEDPisCofins sped;
-  TOpcoesContribuicoes o;
-  o.Inicio = m.Inicio();
-  o.Fim = m.Fim();
-  const std::string contribuicoes = GerarContribuicoes(dados, sped, mes::kEmpresa, TempFolder(), o);
-
-  screens::TOpcoesSEF s;
-  s.Empresa = mes::kEmpresa;
-  s.DtIni = m.Inicio();
-  s.DtFim = m.Fim();
-  s.BlocoE = s.BlocoF = s.BlocoH = true;
-  s.Pasta = TempFolder();
-  sef::TFiscSEF2 escritor;
-  const std::string sefii = screens::TGeracaoSEF(Conn(), s).Gerar(escritor);
-
-  if (const char* saida = std::getenv("TRUMO_ARQUIVOS_DO_MES")) {
-    const std::string sufixo = "_" + std::to_string(m.ano) + "-" + std::to_string(m.mes) + ".txt";
-    for (const auto& [nome, arquivo] : {std::pair{"efd", icmsIpi}, {"contrib", contribuicoes}, {"sef", sefii}})
-      std::filesystem::copy_file(arquivo, std::filesystem::path(saida) / (nome + sufixo),
-                                 std::filesystem::copy_options::overwrite_existing);
+// Purchase 7002 holds ICMS-ST withheld by an earlier link of the chain (CST
+// 60): no file shows it as tax the note charges, and the note's summary adds
+// to the note's total.
+TEST_P(ArquivosDoMesTest, StRetidoAntesNaoEhStCobrado) {
+  const TArquivosDoMes f = Gerar();
+  const auto efd = Documento(f.icmsIpi, "C100", "7002");
+  ASSERT_FALSE(efd.empty());
+  EXPECT_EQ(efd[0][11], "359,00");  // VL_DOC
+  EXPECT_EQ(efd[0][22], "0,00");    // VL_BC_ICMS_ST
+  EXPECT_EQ(efd[0][23], "0,00");    // VL_ICMS_ST
+  const auto itens = Filhos(efd, "C170");
+  ASSERT_EQ(itens.size(), 2u);
+  for (const auto& item : itens) {
+    EXPECT_EQ(item[15], "0,00") << item[3];  // VL_BC_ICMS_ST
+    EXPECT_EQ(item[16], "0,00") << item[3];  // ALIQ_ST
+    EXPECT_EQ(item[17], "0,00") << item[3];  // VL_ICMS_ST
   }
+  const auto resumos = Filhos(efd, "C190");
+  ASSERT_EQ(resumos.size(), 1u);
+  EXPECT_EQ(resumos[0][4], "359,00");  // VL_OPR
+  EXPECT_EQ(resumos[0][7], "0,00");    // VL_BC_ICMS_ST
+  EXPECT_EQ(resumos[0][8], "0,00");    // VL_ICMS_ST
+
+  const auto itensContribuicoes = Filhos(Documento(f.contribuicoes, "C100", "7002"), "C170");
+  ASSERT_EQ(itensContribuicoes.size(), 2u);
+  for (const auto& item : itensContribuicoes) {
+    EXPECT_EQ(item[15], "0,00") << item[3];
+    EXPECT_EQ(item[17], "0,00") << item[3];
+  }
+
+  const auto sef = Documento(f.sef, "E020", "7002");
+  ASSERT_FALSE(sef.empty());
+  const auto parcelas = Filhos(sef, "E025");
+  ASSERT_EQ(parcelas.size(), 1u);
+  EXPECT_EQ(parcelas[0][1], "359,00");  // VL_CONT_P
 }
 
 // The layout of each period, from the table of versions: COD_VER of both
