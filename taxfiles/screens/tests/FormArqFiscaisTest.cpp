@@ -460,12 +460,13 @@ TEST_F(FormArqFiscaisTest, PeriodoDigitadoDeContribuicoes) {
 }
 
 // "Atualizar Impostos" asks first; "NÃO" changes nothing, "SIM" rewrites the
-// period's unauthorised note items (the shop purchase's soft drink takes the
-// product's entry setting) and leaves the authorised NF-e 101 as it was.
+// period's note items, of purchases and sales, authorised or not: the shop
+// purchase's soft drink takes the product's entry setting, the authorised
+// NF-e 101's its exit setting, and the message counts them.
 TEST_F(FormArqFiscaisTest, AtualizarImpostosPerguntaAntes) {
   Conn().ExecSQL("UPDATE PRODUTOS SET PIS_CST_E = '50', PIS_CST = '01' WHERE ID = 4");
   MesContrib();
-  const std::string autorizada = PisItem(11);
+  ASSERT_NE(PisItem(11), "01");
   mensagens_.Script({1});
   Tela().acCalculaImp->trigger();
   EXPECT_NE(PisItem(4), "50");
@@ -474,8 +475,9 @@ TEST_F(FormArqFiscaisTest, AtualizarImpostosPerguntaAntes) {
   EXPECT_EQ(mensagens_.Texts().back(), "Dados atualizados com sucesso!");
   EXPECT_EQ(mensagens_.Messages().back().kind, core::MessConfirma);
   EXPECT_EQ(PisItem(4), "50");
-  EXPECT_EQ(PisItem(11), autorizada);
-  EXPECT_TRUE(MemoContrib().last().startsWith("Impostos atualizados: "));
+  EXPECT_EQ(PisItem(11), "01");
+  EXPECT_TRUE(MemoContrib().last().startsWith("Impostos atualizados: ")) << MemoContrib().last().toStdString();
+  EXPECT_FALSE(MemoContrib().last().startsWith("Impostos atualizados: 0 item(ns)")) << MemoContrib().last().toStdString();
 }
 
 // Both actions of the page are functions a profile may be refused: a refused
