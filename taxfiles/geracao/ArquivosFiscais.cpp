@@ -504,6 +504,23 @@ std::string NumeroTanqueBico(const std::string& texto) {
   return std::string(3 - numero.size(), '0') + numero;
 }
 
+std::vector<TNumeroInutilizado> NumerosInutilizados(db::TCustomConnection& conexao, rtl::TDateTime inicio,
+                                                    rtl::TDateTime fim) {
+  db::TQuery q(conexao);
+  q.SetSQL(
+      "SELECT MODELO, SERIE, NUMERO_INICIAL, NUMERO_FINAL FROM INUTILIZAR WHERE FLAG_RETORNO = 'P' AND"
+      " DATA_RECIBO >= :D1 AND DATA_RECIBO < :D2 ORDER BY MODELO, SERIE, NUMERO_INICIAL");
+  ParametrosPeriodo(q, 0, inicio, fim);
+  q.Open();
+  std::vector<TNumeroInutilizado> numeros;
+  for (; !q.Eof(); q.Next()) {
+    const std::string modelo = Aparado(q, "MODELO"), serie = Aparado(q, "SERIE");
+    const long long ate = q.FieldByName("NUMERO_FINAL").AsInteger();
+    for (long long n = q.FieldByName("NUMERO_INICIAL").AsInteger(); n <= ate; ++n) numeros.push_back({modelo, serie, n});
+  }
+  return numeros;
+}
+
 std::string SqlTanquesLmc() {
   auto soma = [](const char* tabela, const char* coluna) {
     return std::string("(SELECT SUM(X.") + coluna + ") FROM " + tabela +

@@ -362,4 +362,15 @@ std::string SqlTanquesLmc();
 // The 44 digits of a stored consumer-invoice key ("NFe" and the digits).
 std::string ChaveNfce(const std::string& chave);
 
+// A number of the company's own series that the tax authority voided in the
+// period (by the day of its receipt), one per number of each voided range,
+// by model, series and number. The voided ranges are not stored per company:
+// the data folder's are taken.
+struct TNumeroInutilizado {
+  std::string modelo, serie;
+  long long numero = 0;
+};
+std::vector<TNumeroInutilizado> NumerosInutilizados(db::TCustomConnection& conexao, rtl::TDateTime inicio,
+                                                    rtl::TDateTime fim);
+
 }  // namespace taxfiles::screens

@@ -124,7 +124,7 @@ void TGeracaoSEF::Abrir(db::TQuery& q, const std::string& sql) const {
 
 std::string TGeracaoSEF::Gerar(TFiscSEF2& sef) {
   // The inventory is the end date's.
-  ConferePeriodo(opcoes_.DtIni, opcoes_.DtFim);
+  ConferePeriodoSEF(opcoes_.DtIni, opcoes_.DtFim, rtl::TDateTime::Today());
   sef_ = &sef;
   refs_ = std::make_unique<Referencias>();
   const TCacheDaGeracao cache(conexao_);
@@ -203,6 +203,19 @@ bool TGeracaoSEF::CabecalhoNota(Registro& d, const db::TQuery& n) {
   return true;
 }
 
+template <class Registro, class Novo>
+void TGeracaoSEF::NumerosInutilizados(Novo novo) {
+  for (const TNumeroInutilizado& n : screens::NumerosInutilizados(conexao_, opcoes_.DtIni, opcoes_.DtFim)) {
+    Registro& d = *novo();
+    d.IND_OPER = TIndiceOperacao::SefioSaida;
+    d.IND_EMIT = TIndiceEmissao::SefiePropria;
+    d.COD_MOD = n.modelo == "65" ? TSEFIIDocFiscalReferenciado::SrefNFCe : TSEFIIDocFiscalReferenciado::SrefNFe;
+    d.COD_SIT = TCodigoSituacao::SefcsNumerainutilizada;
+    d.SER = n.serie;
+    d.NUM_DOC = static_cast<int>(n.numero);
+  }
+}
+
 void TGeracaoSEF::BlocoC() {
   Linha("Iniciando Bloco C...");
   auto& c = sef_->Bloco_C;
@@ -277,6 +290,7 @@ void TGeracaoSEF::BlocoC() {
     if (simples) d->VL_BC_ICMS = baseNota, d->VL_ICMS = icmsNota;
     if (!d->COD_NAT.empty()) refs_->naturezas.insert(d->COD_NAT);
   }
+  NumerosInutilizados<TRegistroSEFC020>([&c] { return c.RegistroC020New(); });
   posicao_.Limpa();
   Linha("Finalizado Bloco C...");
 }
@@ -383,6 +397,11 @@ void TGeracaoSEF::BlocoE() {
     for (auto& p : parcelas) p.icms = Percentual(p.base, p.aliquota);
     lancar(*d, parcelas);
   }
+  NumerosInutilizados<TRegistroSEFE020>([&e] {
+    auto* d = e.RegistroE020New();
+    d->NUM_LCTO = "0";
+    return d;
+  });
   posicao_.Limpa();
   ReducoesZ();
   Linha("Finalizado Bloco E...");

@@ -523,6 +523,7 @@ void TGeracaoSpedFiscal::GerarFiscalBlocoC() {
   NotasEntrada();
   NotasSaida();
   CuponsNfce();
+  NumerosInutilizados();
   posicao_.Limpa();
   sped_->WriteBloco_C(true);
   Linha("Finalizado Bloco C...");
@@ -834,6 +835,20 @@ void TGeracaoSpedFiscal::CuponsNfce() {
     Instalamento(pendentes, false);
   }
   Instalamento(pendentes, true);
+}
+
+// A number voided in the period: a document of its own, with its
+// identification only (model, series, number), as the layout files it.
+void TGeracaoSpedFiscal::NumerosInutilizados() {
+  for (const TNumeroInutilizado& n : screens::NumerosInutilizados(conexao_, opcoes_.DtIni, opcoes_.DtFim)) {
+    auto* c = sped_->Bloco_C.RegistroC100New();
+    c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
+    c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
+    c->COD_MOD = n.modelo;
+    c->COD_SIT = TFiscCodSit::sdDoctoNumInutilizada;
+    c->SER = n.serie;
+    c->NUM_DOC = std::to_string(n.numero);
+  }
 }
 
 TIcmsDosCupons TGeracaoSpedFiscal::IcmsDosCupons(std::size_t cupons) const {

@@ -124,6 +124,7 @@ private:
   void NotasEntrada();
   void NotasSaida();
   void CuponsNfce();
+  void NumerosInutilizados();
   // The sums of the period's NFC-e items per coupon and tax group (room
   // made for `cupons` coupons).
   TIcmsDosCupons IcmsDosCupons(std::size_t cupons) const;

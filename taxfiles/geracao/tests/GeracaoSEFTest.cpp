@@ -341,5 +341,53 @@ TEST_F(GeracaoSEFTest, ValoresNegativosParamENomeiamODocumento) {
   EXPECT_EQ(std::count(avisos.begin(), avisos.end(), aviso), 1) << testing::PrintToString(avisos);
 }
 
+// Its layout takes a period from the first day of a month to the last day of
+// a month (several months stand), ending not after today: any other is
+// refused before a file is written, saying what to correct.
+TEST_F(GeracaoSEFTest, PeriodoQueOLeiauteRecusaNaoGeraArquivo) {
+  const rtl::TDateTime hoje = rtl::TDateTime::Today();
+  const rtl::TDateTime esteMes = rtl::TDateTime::EncodeDate(hoje.Year(), hoje.Month(), 1);
+  const rtl::TDateTime fimDesteMes =
+      rtl::TDateTime::EncodeDate(hoje.Year(), hoje.Month(), rtl::DaysInMonth(hoje.Year(), hoje.Month()));
+  const auto dia = [](int a, int m, int d) { return rtl::TDateTime::EncodeDate(a, m, d); };
+  const struct {
+    rtl::TDateTime inicio, fim;
+    std::string mensagem;
+  } casos[] = {
+      {dia(2024, 3, 2), dia(2024, 3, 31),
+       "O período de 02/03/2024 a 31/03/2024 não vai do primeiro dia de um mês ao último dia de um mês, como o leiaute "
+       "do SEF II pede. Corrija o período e gere o arquivo de novo."},
+      {dia(2024, 3, 1), dia(2024, 3, 30),
+       "O período de 01/03/2024 a 30/03/2024 não vai do primeiro dia de um mês ao último dia de um mês, como o leiaute "
+       "do SEF II pede. Corrija o período e gere o arquivo de novo."},
+      {dia(2024, 3, 31), dia(2024, 3, 1),
+       "O período termina antes de começar: a data final (01/03/2024) é anterior à data inicial (31/03/2024). "
+       "Corrija o período e gere o arquivo de novo."},
+  };
+  std::vector<std::decay_t<decltype(casos[0])>> todos(std::begin(casos), std::end(casos));
+  if (hoje.Value() != fimDesteMes.Value())
+    todos.push_back({esteMes, fimDesteMes,
+                     "O período de " + rtl::DateToStr(esteMes) + " a " + rtl::DateToStr(fimDesteMes) +
+                         " termina depois de hoje (" + rtl::DateToStr(hoje) +
+                         "), e o leiaute do SEF II não aceita uma data final posterior à data atual. Corrija o período "
+                         "e gere o arquivo de novo."});
+  for (const auto& c : todos) {
+    TOpcoesSEF o = Opcoes();
+    o.DtIni = c.inicio;
+    o.DtFim = c.fim;
+    try {
+      TGeracaoSEF(Conn(), o).Gerar(sef_);
+      ADD_FAILURE() << c.mensagem;
+    } catch (const EGeracaoInterrompida& e) {
+      EXPECT_EQ(std::string(e.what()), c.mensagem);
+    }
+    EXPECT_EQ(testing_support::ArquivosTxt(TempFolder()), std::vector<std::string>{}) << c.mensagem;
+  }
+  // Two whole months stand.
+  TOpcoesSEF o = Opcoes();
+  o.DtIni = dia(2024, 2, 1);
+  EXPECT_NO_THROW(Gerar(o));
+}
+
 }  // namespace
 }  // namespace taxfiles::screens

@@ -137,6 +137,23 @@ TEST_P(ArquivosDoMesTest, StRetidoAntesNaoEhStCobrado) {
   EXPECT_EQ(parcelas[0][1], "359,00");  // VL_CONT_P
 }
 
+// Number 106 of series 1, voided on the 20th: a document of its own in EFD
+// ICMS/IPI (COD_SIT 05) and SEF II (81), with its identification only.
+TEST_P(ArquivosDoMesTest, NumeroInutilizadoNoMes) {
+  const TArquivosDoMes f = Gerar();
+  const auto linhas = [](const TLinhasSped& arquivo, const std::string& inicio) {
+    std::vector<std::string> achadas;
+    std::copy_if(arquivo.Linhas().begin(), arquivo.Linhas().end(), std::back_inserter(achadas),
+                 [&](const std::string& l) { return l.starts_with(inicio); });
+    return achadas;
+  };
+  EXPECT_EQ(linhas(f.icmsIpi, "|C100|1|0||55|05|"),
+            std::vector<std::string>{"|C100|1|0||55|05|1|106||||||||||||||||||||||"});
+  EXPECT_EQ(linhas(f.sef, "|E020|1|0||55|81|"),
+            std::vector<std::string>{"|E020|1|0||55|81|1|106||||||0||0,00|0,00|0,00|0,00|||||0,00|0,00||||||"});
+  EXPECT_TRUE(Documento(f.contribuicoes, "C100", "106").empty());
+}
+
 // The layout of each period, from the table of versions: COD_VER of both
 // EFD files, and the fuel book's first tank line, which gains the tank's
 // capacity from layout 020 (2026).
