@@ -584,7 +584,7 @@ void TGeracaoSEF::BlocoF() {
       d->VL_SAID = Numero(lmc, "VENDASVALOR");
       for (const auto& t : tanquesPagina[pagina]) {
         auto* k = f.RegistroF220New();
-        k->TANQUE = t.numero;
+        k->TANQUE = NumeroTanqueBico(t.numero);
         k->VOL_INI = t.abertura;
         k->VOL_ENTR = t.entradas;
         k->VOL_SAID = t.saidas;
@@ -614,7 +614,7 @@ void TGeracaoSEF::BlocoF() {
         for (const auto& l : lidas->second) {
           auto* b = f.RegistroF230New();
           b->BOMBA = l.bomba;
-          b->BICO = l.bico;
+          b->BICO = NumeroTanqueBico(l.bico);
           b->ENC_FIN = l.fechamento;
           b->ENC_INI = l.abertura;
           b->VOL_AFER = l.afericoes;

@@ -142,11 +142,13 @@ TEST_F(GeracaoSEFTest, LivroDeCombustiveisEInventario) {
   EXPECT_EQ(dias.at(0).at(9), "");
   EXPECT_EQ(SpedRecords(linhas, "F220").size(), 5u);
   // Each tank line carries its closing stock from the fuel book, whose tank
-  // numbers are three digits where the station's tanks are numbers.
+  // numbers are three digits where the station's tanks are numbers; the
+  // tanks and nozzles are filed as three digits, as in the EFD ICMS/IPI.
   std::multiset<std::string> fechamentos;
   for (const auto& r : SpedRecords(linhas, "F220")) fechamentos.insert(r.at(1) + "=" + r.at(5));
-  EXPECT_EQ(fechamentos, (std::multiset<std::string>{"1=10815,000", "3=5952,500", "2=4890,000", "1=10615,000",
-                                                     "3=5952,500"}));
+  EXPECT_EQ(fechamentos, (std::multiset<std::string>{"001=10815,000", "003=5952,500", "002=4890,000",
+                                                     "001=10615,000", "003=5952,500"}));
+  for (const auto& r : SpedRecords(linhas, "F230")) EXPECT_EQ(r.at(2).size(), 3u) << r.at(2);
   std::vector<std::string> volumes;
   for (const auto& r : SpedRecords(linhas, "F225")) volumes.push_back(r.at(13));
   EXPECT_EQ(volumes, (std::vector<std::string>{"6000,000", "4000,000", "5000,000"}));
