@@ -171,7 +171,7 @@ void TGeracaoSpedFiscal::Abrir(db::TLeitor& l, const std::string& sql) const {
 }
 
 std::string TGeracaoSpedFiscal::Gerar() {
-  ConfereMesEncerrado(opcoes_.DtIni, opcoes_.DtFim, rtl::TDateTime::Today());
+  ConfereMesEncerrado(opcoes_.DtIni, opcoes_.DtFim, opcoes_.Hoje.IsZero() ? rtl::TDateTime::Today() : opcoes_.Hoje);
   versao_ = LeiauteDoPeriodo(opcoes_.DtIni);
   if (opcoes_.BlocoH) ConfereDataInventario(opcoes_.DataInventario, opcoes_.DtFim);
   const TCacheDaGeracao cache(conexao_);

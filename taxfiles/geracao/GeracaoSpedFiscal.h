@@ -61,6 +61,8 @@ struct TOpcoesSpedFiscal {
   TValorInventario ValorInventario = TValorInventario::PrecoVenda;
   // Output folder; empty: the data folder's "FISCAL".
   std::string Pasta;
+  // The day of the run, which the period must end before; none: the clock's.
+  rtl::TDateTime Hoje;
 };
 
 class TGeracaoSpedFiscal {

@@ -461,6 +461,7 @@ TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
                       : rbCustoMedio->isChecked() ? TValorInventario::CustoMedio
                                                   : TValorInventario::PrecoVenda;
   o.Pasta = PastaFiscal(PastaDados());
+  o.Hoje = Hoje();
   return o;
 }
 

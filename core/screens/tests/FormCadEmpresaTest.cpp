@@ -159,6 +159,44 @@ TEST_F(FormCadEmpresaTest, TheLineOfBusinessIsInSightAndItsSaveIsToldAtOnce) {
   EXPECT_EQ(avisos, std::vector<core::Tdm::TAlteracao>{core::Tdm::TAlteracao::Empresa});
 }
 
+// A save keeps what was typed and says, in one warning, what the tax files
+// will report of it: an empty or wrong state registration, no municipality,
+// no accountant's CRC; a complete registration saves without a word.
+TEST_F(FormCadEmpresaTest, ASaveWarnsOfWhatTheTaxFilesWillReport) {
+  auto tela = Abrir();
+  const auto digitar = [&](const std::string& coluna, const char* texto) {
+    auto* editor = qobject_cast<QLineEdit*>(tela->Editor(coluna));
+    ASSERT_NE(editor, nullptr) << coluna;
+    editor->clear();
+    QTest::keyClicks(editor, QString::fromUtf8(texto));
+  };
+  Editar(*tela, 1);
+  digitar("UF", "PR");
+  digitar("IE", "90123456-64");
+  digitar("CODMUN", "");
+  digitar("CONTABILISTA.CRC", "");
+  const std::size_t antes = mensagens_.Messages().size();
+  tela->Ac_Salvar->trigger();
+  EXPECT_FALSE(tela->Editando());
+  EXPECT_EQ(Coluna("CONTRIBUINTE", "IE", "ID = 1"), "9012345664");  // the editor keeps the digits
+  ASSERT_EQ(mensagens_.Messages().size(), antes + 1);
+  EXPECT_EQ(Ultima(),
+            "Cadastro salvo. Os arquivos fiscais (EFD ICMS/IPI, EFD-Contribuições e SEF II) vão relatar o que falta:\r\n"
+            "- a inscrição estadual 9012345664 não confere com os dígitos verificadores de PR;\r\n"
+            "- o município (Cód. IBGE) não está preenchido;\r\n"
+            "- o CRC do contador (página Contador) não está preenchido.");
+  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessAviso);
+
+  Editar(*tela, 1);
+  digitar("IE", "90123456-63");
+  digitar("CODMUN", "4106902");
+  digitar("CONTABILISTA.CRC", "PR-012345/O-6");
+  const std::size_t depois = mensagens_.Messages().size();
+  tela->Ac_Salvar->trigger();
+  EXPECT_FALSE(tela->Editando());
+  EXPECT_EQ(mensagens_.Messages().size(), depois) << Ultima();
+}
+
 // Every list shows its choice whole ("Posto de Combustível" was cut after
 // "Posto de Co"), and the generated ID looks like what it is: a box Tab
 // passes by and nobody types into.

@@ -299,8 +299,8 @@ TEST_F(FormArqFiscaisTest, VerificacoesTerminamEmAvisoNaoEmSucesso) {
 // written, and the memo and the final message say that 1300 is missing.
 TEST_F(FormArqFiscaisTest, PostoSemLMCNoPeriodoAvisa) {
   Tela().acSpedFiscal->trigger();
-  Tela().DtIniSFiscal->setDate(QDate(2024, 5, 1));
-  Tela().DtFimSFiscal->setDate(QDate(2024, 5, 31));
+  Tela().DtIniSFiscal->setDate(QDate(2024, 2, 1));  // a month the screen's today (10 April) has seen end
+  Tela().DtFimSFiscal->setDate(QDate(2024, 2, 29));
   Tela().acGeraFiscal->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
   EXPECT_NE(mensagens_.Texts()[0].find("1 aviso(s) de verificação"), std::string::npos) << mensagens_.Texts()[0];

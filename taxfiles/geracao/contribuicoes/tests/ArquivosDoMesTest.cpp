@@ -238,6 +238,55 @@ TEST_F(Mes2026Test, TanqueSemCapacidadeNoLeiaute020) {
   EXPECT_EQ(testing_support::ArquivosTxt(TempFolder()), std::vector<std::string>{});
 }
 
+// A company registered without municipality nor state registration, and an
+// accountant without CRC: each file writes the field empty (never a code of
+// zeros) and its run reports it.
+TEST_F(Mes2026Test, CadastroIncompletoFicaVazioEEhRelatado) {
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET CODMUN = NULL, IE = NULL WHERE ID = 1");
+  Conn().ExecSQL("UPDATE CONTABILISTA SET CRC = NULL, COD_MUNICIPIO = NULL");
+  const auto contem = [](const std::vector<std::string>& mensagens, const std::string& trecho) {
+    return std::any_of(mensagens.begin(), mensagens.end(),
+                       [&](const std::string& m) { return m.find(trecho) != std::string::npos; });
+  };
+
+  screens::TGeracaoSpedFiscal efd(Conn(), Opcoes());
+  const TLinhasSped icmsIpi(efd.Gerar());
+  EXPECT_EQ(icmsIpi["0000"].at(0).at(10), "");  // COD_MUN
+  EXPECT_EQ(icmsIpi["0100"].at(0).at(13), "");
+  EXPECT_TRUE(contem(efd.Verificacoes(), "Registro 0000: o município da empresa não está preenchido"))
+      << testing::PrintToString(efd.Verificacoes());
+  EXPECT_TRUE(contem(efd.Verificacoes(), "0100")) << testing::PrintToString(efd.Verificacoes());
+
+  std::vector<std::string> erros;
+  TdmSPEDPIS dados(Conn());
+  contribuicoes::TFiscSPEDPisCofins sped;
+  sped.SetOnError([&erros](const std::string& m) { erros.push_back(m); });
+  TOpcoesContribuicoes o;
+  o.Inicio = kNovembro2026.Inicio();
+  o.Fim = kNovembro2026.Fim();
+  const TLinhasSped contribuicoes(GerarContribuicoes(dados, sped, mes::kEmpresa, TempFolder(), o));
+  EXPECT_EQ(contribuicoes["0000"].at(0).at(10), "");
+  EXPECT_EQ(contribuicoes["0140"].at(0).at(5), "");  // IE
+  EXPECT_EQ(contribuicoes["0140"].at(0).at(6), "");  // COD_MUN
+  for (const char* campo : {"0000, campo COD_MUN", "0140, campo IE", "0140, campo COD_MUN", "0100, campo COD_MUN"})
+    EXPECT_TRUE(contem(erros, campo)) << campo << ": " << testing::PrintToString(erros);
+
+  erros.clear();
+  screens::TOpcoesSEF s;
+  s.Empresa = mes::kEmpresa;
+  s.DtIni = kNovembro2026.Inicio();
+  s.DtFim = kNovembro2026.Fim();
+  s.Pasta = TempFolder();
+  sef::TFiscSEF2 escritor;
+  escritor.SetOnError([&erros](const std::string& m) { erros.push_back(m); });
+  const TLinhasSped sefii(screens::TGeracaoSEF(Conn(), s).Gerar(escritor));
+  EXPECT_EQ(sefii["0000"].at(0).at(8), "");
+  EXPECT_EQ(sefii["0100"].at(0).at(5), "");  // CRC
+  EXPECT_EQ(sefii["0100"].at(0).at(12), "");
+  for (const char* campo : {"0000, campo COD_MUN", "0000, campo IE", "0100, campo CRC", "0100, campo COD_MUN"})
+    EXPECT_TRUE(contem(erros, campo)) << campo << ": " << testing::PrintToString(erros);
+}
+
 INSTANTIATE_TEST_SUITE_P(Meses, ArquivosDoMesTest, ::testing::Values(TMes{2024, 3}, TMes{2026, 11}),
                          [](const auto& info) { return std::to_string(info.param.ano) + "_" + std::to_string(info.param.mes); });
 
