@@ -423,18 +423,27 @@ void TGeracaoSpedFiscal::Bloco0Itens() {
     r->ALIQ_ICMS = rtl::Variant(Numero(q, "ICMS_ALIQ"));
     r->CEST = Texto(q, "CODIGO_CEST");
 
-    // The units the item arrives in, converted to its own unit.
+    // The units the item arrives in, converted to its own unit; one without
+    // a registered factor has no 0220, which the validator asks for.
+    bool comFator = false;
     if (!q.FieldByName("ID_FATOR").IsNull()) {
       fator.Close();
       fator.ParamByName("ID").SetAsInteger(Inteiro(q, "ID_FATOR"));
       fator.Open();
-      if (!fator.IsEmpty())
-        for (const auto& unidade : refs_->unidadesCompra[id]) {
-          if (unidade == r->UNID_INV) continue;
-          auto* c = sped_->Bloco_0.Registro0220New();
-          c->UNID_CONV = unidade;
-          c->FAT_CONV = Numero(fator, "VALOR");
-        }
+      comFator = !fator.IsEmpty();
+    }
+    for (const auto& unidade : refs_->unidadesCompra[id]) {
+      if (unidade == r->UNID_INV) continue;
+      if (!comFator) {
+        verificacoes_.push_back("Registro 0220 do item " + r->COD_ITEM + " (" + r->DESCR_ITEM + "): o item foi comprado na unidade " +
+                                unidade + ", que não é a sua (" + r->UNID_INV +
+                                "), e o produto não tem fator de conversão. Informe o fator do produto em Cadastros → "
+                                "Produtos (campo Fator) e gere o arquivo de novo.");
+        continue;
+      }
+      auto* c = sped_->Bloco_0.Registro0220New();
+      c->UNID_CONV = unidade;
+      c->FAT_CONV = Numero(fator, "VALOR");
     }
     if (!Aparado(q, "CODANP").empty()) sped_->Bloco_0.Registro0206New()->COD_COMB = Texto(q, "CODANP");
   }

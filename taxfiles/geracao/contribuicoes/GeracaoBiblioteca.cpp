@@ -133,11 +133,11 @@ bool TGeracaoBiblioteca::GerarBloco0() {
   }
   Chamar("0140", {"1", emp("RAZAOSOCIAL"), emp("CNPJ"), emp("UF"), emp("IE"), emp("CODMUN"), "", ""});
   GerarParticipantes();
-  dados_.AbrirUnidades(periodo_);
+  const std::vector<TdmSPEDPIS::TUnidade> unidades = dados_.UnidadesDoPeriodo(periodo_);
   progresso_ = 0;
-  maximo_ = dados_.sqlUnidades.RecordCount();
-  for (db::TDataSet& u = dados_.sqlUnidades; !u.Eof(); u.Next()) {
-    Chamar("0190", {Texto(u.FieldByName("UNIDADE")), Texto(u.FieldByName("DESCRICAO"))});
+  maximo_ = static_cast<int>(unidades.size());
+  for (const TdmSPEDPIS::TUnidade& u : unidades) {
+    Chamar("0190", {u.unidade, u.descricao});
     AvancarProgresso();
   }
   GerarProdutos();

@@ -201,11 +201,10 @@ void TGeracao::Bloco0() {
   Empresa();
   Participantes();
   Linha("Inserindo Unidades...");
-  dados_.AbrirUnidades(periodo_);
-  for (db::TDataSet& u = dados_.sqlUnidades; !u.Eof(); u.Next()) {
+  for (const TdmSPEDPIS::TUnidade& u : dados_.UnidadesDoPeriodo(periodo_)) {
     auto* x = sped_.Bloco_0.Registro0190New();
-    x->UNID = u.FieldByName("UNIDADE").AsString();
-    x->DESCR = u.FieldByName("DESCRICAO").AsString();
+    x->UNID = u.unidade;
+    x->DESCR = u.descricao;
   }
   Produtos();
   Contas();

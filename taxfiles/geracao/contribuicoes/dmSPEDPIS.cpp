@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
@@ -123,7 +125,6 @@ TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
     : Contribuinte(conexao, "Contribuinte"),
       Contabilista(conexao, "CONTABILISTA"),
       sqlClientes(conexao, "sqlClientes"),
-      sqlUnidades(conexao, "sqlUnidades"),
       sqlProdutos(conexao, "sqlProdutos"),
       sqlContas(conexao, "sqlContas"),
       sqlDadosC100(conexao, "sqlDadosC100"),
@@ -155,17 +156,22 @@ void TdmSPEDPIS::AbrirClientes(const TPeriodo& p) {
         p);
 }
 
-void TdmSPEDPIS::AbrirUnidades(const TPeriodo& p) {
+std::vector<TdmSPEDPIS::TUnidade> TdmSPEDPIS::UnidadesDoPeriodo(const TPeriodo& p) {
   // The items' own units and the products' stock units, which 0200 names.
   LerCupons(p);
-  sqlUnidades.Close();
-  sqlUnidades.SetSQL("SELECT U.UNIDADE, U.DESCRICAO FROM UNIDADES U ORDER BY U.UNIDADE");
-  sqlUnidades.SetFilter([this](const db::TDataSet& u) {
-    const db::TField& unidade = u.FieldByName("UNIDADE");
-    return !unidade.IsNull() && unidades_.contains(unidade.AsString());
-  });
-  sqlUnidades.SetFiltered(true);
-  sqlUnidades.Open();
+  std::map<std::string, std::string> descricoes;
+  db::TQuery q(conexao_, "sqlUnidades");
+  q.SetSQL("SELECT U.UNIDADE, U.DESCRICAO FROM UNIDADES U");
+  q.Open();
+  for (; !q.Eof(); q.Next())
+    if (!q.FieldByName("UNIDADE").IsNull()) descricoes[q.FieldByName("UNIDADE").AsString()] = q.FieldByName("DESCRICAO").AsString();
+  std::vector<TUnidade> unidades;
+  for (const std::string& u : std::set<std::string>(unidades_.begin(), unidades_.end())) {
+    if (rtl::Trim(u).empty()) continue;
+    const auto d = descricoes.find(u);
+    unidades.push_back({u, d == descricoes.end() || rtl::Trim(d->second).empty() ? u : d->second});
+  }
+  return unidades;
 }
 
 void TdmSPEDPIS::AbrirProdutos(const TPeriodo& p) {

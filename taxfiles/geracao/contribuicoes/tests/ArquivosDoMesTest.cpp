@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ using testing_fiscal::TMes;
 // The three files of the month, as the accountant generates them.
 struct TArquivosDoMes {
   TLinhasSped icmsIpi, contribuicoes, sef;
+  std::vector<std::string> verificacoesIcmsIpi;
 };
 
 // A document's line and the lines of its children: up to the next record of
@@ -70,7 +72,8 @@ protected:
     efd.BlocoH = true;
     efd.DataInventario = m.Fim();
     efd.Pasta = TempFolder();
-    const std::string icmsIpi = screens::TGeracaoSpedFiscal(Conn(), efd).Gerar();
+    screens::TGeracaoSpedFiscal geracaoIcmsIpi(Conn(), efd);
+    const std::string icmsIpi = geracaoIcmsIpi.Gerar();
 
     TdmSPEDPIS dados(Conn());
     contribuicoes::TFiscSPEDPisCofins sped;
@@ -94,7 +97,7 @@ protected:
         std::filesystem::copy_file(arquivo, std::filesystem::path(saida) / (nome + sufixo),
                                    std::filesystem::copy_options::overwrite_existing);
     }
-    return {TLinhasSped(icmsIpi), TLinhasSped(contribuicoes), TLinhasSped(sefii)};
+    return {TLinhasSped(icmsIpi), TLinhasSped(contribuicoes), TLinhasSped(sefii), geracaoIcmsIpi.Verificacoes()};
   }
 };
 
@@ -135,6 +138,37 @@ TEST_P(ArquivosDoMesTest, StRetidoAntesNaoEhStCobrado) {
   const auto parcelas = Filhos(sef, "E025");
   ASSERT_EQ(parcelas.size(), 1u);
   EXPECT_EQ(parcelas[0][1], "359,00");  // VL_CONT_P
+}
+
+// Every unit a line or an item names is in 0190, registered or not (the
+// soft drinks bought in "PCT"); a purchase unit other than the item's gets
+// its 0220 from the product's factor (the lubricant's box of 12), or, without
+// one, a warning that names the product.
+TEST_P(ArquivosDoMesTest, CadaUnidadeUsadaEstaNo0190) {
+  const TArquivosDoMes f = Gerar();
+  const auto unidades = [](const TLinhasSped& arquivo, const std::string& registro, std::size_t campo) {
+    std::set<std::string> u;
+    for (const auto& r : arquivo[registro]) u.insert(r.at(campo));
+    return u;
+  };
+  for (const TLinhasSped* arquivo : {&f.icmsIpi, &f.contribuicoes}) {
+    const std::set<std::string> declaradas = unidades(*arquivo, "0190", 1);
+    for (const auto& [registro, campo] : {std::pair{"C170", 5}, {"0200", 5}})
+      for (const std::string& u : unidades(*arquivo, registro, campo))
+        EXPECT_TRUE(declaradas.contains(u)) << registro << " " << u << " of " << arquivo->Linhas().front();
+    EXPECT_TRUE(declaradas.contains("PCT")) << arquivo->Linhas().front();
+  }
+  EXPECT_EQ(f.icmsIpi["0220"], (std::vector<std::vector<std::string>>{{"0220", "CX", "12,000000", ""}}));
+  EXPECT_EQ(std::count_if(f.verificacoesIcmsIpi.begin(), f.verificacoesIcmsIpi.end(),
+                          [](const std::string& v) { return v.starts_with("Registro 0220 do item 4 ("); }),
+            1)
+      << testing::PrintToString(f.verificacoesIcmsIpi);
+  EXPECT_NE(std::find(f.verificacoesIcmsIpi.begin(), f.verificacoesIcmsIpi.end(),
+                      "Registro 0220 do item 4 (Refrigerante Lata 350ml): o item foi comprado na unidade PCT, que não "
+                      "é a sua (UN), e o produto não tem fator de conversão. Informe o fator do produto em Cadastros → "
+                      "Produtos (campo Fator) e gere o arquivo de novo."),
+            f.verificacoesIcmsIpi.end())
+      << testing::PrintToString(f.verificacoesIcmsIpi);
 }
 
 // Number 106 of series 1, voided on the 20th: a document of its own in EFD
