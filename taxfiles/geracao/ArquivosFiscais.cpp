@@ -504,6 +504,52 @@ std::string NumeroTanqueBico(const std::string& texto) {
   return std::string(3 - numero.size(), '0') + numero;
 }
 
+void ParametrosInventario(db::TParams& params, rtl::TDateTime dia) {
+  if (auto* p = params.FindParam("INV_DE")) p->SetAsDate(dia.DateOnly());
+  if (auto* p = params.FindParam("INV_ATE")) p->SetAsDate(dia.DateOnly() + 1.0);
+}
+
+TFonteInventario FonteDoInventario(db::TCustomConnection& conexao, int empresa, rtl::TDateTime dia) {
+  constexpr const char* kProduto =
+      "P.UNIDADE, P.NCM, P.ICMS_ORIG, P.ICMS_CST, P.ICMS_ALIQ, P.VALOR_CUSTO AS CUSTO_PRODUTO";
+  const std::string data = rtl::DateToStr(dia);
+  const auto abrir = [&](db::TQuery& q, const std::string& sql) {
+    q.Close();
+    q.SetSQL(sql);
+    ParametrosPeriodo(q, empresa, dia, dia);
+    ParametrosInventario(q.Params(), dia);
+    q.Open();
+  };
+  db::TQuery q(conexao);
+  abrir(q, "SELECT COUNT(*) AS N FROM PRODUTOS_MES M WHERE M.DATA >= :INV_DE AND M.DATA < :INV_ATE");
+  const std::string fotografia =
+      std::string("SELECT M.ID_PRODUTO, M.COD_GRADE, COALESCE(M.QTD_ESTOQUE, 0) AS LOJA, COALESCE(M.QTD_DEPOSITO, 0) "
+                  "AS DEPOSITO, M.VALOR_VENDA, M.VALOR_CUSTO, ") +
+      kProduto + " FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :INV_DE AND M.DATA < :INV_ATE";
+  if (Inteiro(q, "N") > 0) return {fotografia, {}};
+  abrir(q, "SELECT I.ID, I.TITULO, I.DATA_FECHA FROM INVENTARIO I WHERE I.ID_CONTRIBUINTE = :E AND "
+           "I.DATA_FECHA IS NOT NULL AND I.DATA >= :INV_DE AND I.DATA < :INV_ATE AND UPPER(I.CAMPO) IN ('ESTOQUE', "
+           "'QTD_DEPOSITO') ORDER BY I.DATA_FECHA DESC, I.ID DESC");
+  if (q.IsEmpty())
+    return {fotografia,  // no row
+            "Registro H005: não há estoque registrado para a data do inventário (" + data +
+                "): nem a fotografia do estoque desse dia nem um inventário contado com essa data; o inventário vai "
+                "sem itens, com valor 0,00. Conte o estoque em um inventário com essa data (Relatório de Produtos → "
+                "Iniciar Inventário, e Digitar Inventário) e gere o arquivo de novo."};
+  const std::string id = std::to_string(q.FieldByName("ID").AsInteger());
+  const auto contado = [](const char* campo, const char* coluna) {
+    return std::string("CASE WHEN UPPER(I.CAMPO) = '") + campo + "' THEN COALESCE(T.QTD_ATUAL, T." + coluna +
+           ", 0) ELSE COALESCE(T." + coluna + ", 0) END";
+  };
+  return {"SELECT T.ID_PRODUTO, T.COD_GRADE, " + contado("ESTOQUE", "ESTOQUE") + " AS LOJA, " +
+              contado("QTD_DEPOSITO", "QTD_DEPOSITO") + " AS DEPOSITO, T.VALOR_VENDA, T.VALOR_CUSTO, " + kProduto +
+              " FROM INVENTARIO_ITEM T JOIN INVENTARIO I ON I.ID = T.ID_INVENTARIO JOIN PRODUTOS P ON P.ID = "
+              "T.ID_PRODUTO WHERE T.ID_INVENTARIO = " + id + " AND T.ID_CONTRIBUINTE = :E",
+          "Registro H005: não há fotografia do estoque do dia do inventário (" + data +
+              "); o inventário foi tirado da contagem nº " + id + " (" + Aparado(q, "TITULO") + "), fechada em " +
+              rtl::DateToStr(Data(q, "DATA_FECHA")) + ". Confira as quantidades e os valores do arquivo."};
+}
+
 std::vector<TNumeroInutilizado> NumerosInutilizados(db::TCustomConnection& conexao, rtl::TDateTime inicio,
                                                     rtl::TDateTime fim) {
   db::TQuery q(conexao);

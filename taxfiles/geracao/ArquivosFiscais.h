@@ -362,6 +362,22 @@ std::string SqlTanquesLmc();
 // The 44 digits of a stored consumer-invoice key ("NFe" and the digits).
 std::string ChaveNfce(const std::string& chave);
 
+// The stock of an inventory date, as the files' inventories (block H) take
+// it: the day's stock snapshot, or else the company's inventory counted
+// with that date and closed (the counted bucket as counted, as it stood when
+// the count began for an item not counted; the other bucket as it stood
+// then). `sql` gives its lines (ID_PRODUTO, COD_GRADE, LOJA, DEPOSITO,
+// VALOR_VENDA, VALOR_CUSTO and the product's UNIDADE, NCM, ICMS_ORIG,
+// ICMS_CST, ICMS_ALIQ, CUSTO_PRODUTO), with the company :E and the day
+// (ParametrosInventario); `aviso` says where the stock came from when it was
+// not the snapshot, or that there is none.
+struct TFonteInventario {
+  std::string sql;
+  std::string aviso;
+};
+TFonteInventario FonteDoInventario(db::TCustomConnection& conexao, int empresa, rtl::TDateTime dia);
+void ParametrosInventario(db::TParams& params, rtl::TDateTime dia);
+
 // A number of the company's own series that the tax authority voided in the
 // period (by the day of its receipt), one per number of each voided range,
 // by model, series and number. The voided ranges are not stored per company:

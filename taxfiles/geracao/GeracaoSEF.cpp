@@ -634,11 +634,16 @@ void TGeracaoSEF::BlocoH() {
   // The end date's stock from the day's snapshot, fuels and shop alike, as
   // the EFD ICMS/IPI inventory takes it (one line per item, whatever its
   // variants); only what is in stock, and a negative stock stops the run.
+  // Without a snapshot, the inventory counted that day (FonteDoInventario).
+  const TFonteInventario fonte = FonteDoInventario(conexao_, opcoes_.Empresa, opcoes_.DtFim);
+  if (!fonte.aviso.empty() && sef_->OnError()) sef_->OnError()(fonte.aviso);
   db::TQuery q(conexao_, "sqltemp");
-  Abrir(q, "SELECT P.ID, P.NCM, P.UNIDADE, CASE WHEN M.VALOR_CUSTO > 0 THEN M.VALOR_CUSTO ELSE P.VALOR_CUSTO END "
-           "AS CUSTO, COALESCE(M.QTD_ESTOQUE, 0) AS LOJA, COALESCE(M.QTD_DEPOSITO, 0) AS DEPOSITO, M.COD_GRADE "
-           "FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :F1 AND M.DATA < :F2 "
-           "ORDER BY M.ID_PRODUTO, M.COD_GRADE");
+  q.SetSQL("SELECT X.ID_PRODUTO AS ID, X.NCM, X.UNIDADE, CASE WHEN X.VALOR_CUSTO > 0 THEN X.VALOR_CUSTO ELSE "
+           "X.CUSTO_PRODUTO END AS CUSTO, X.LOJA, X.DEPOSITO, X.COD_GRADE FROM (" +
+           fonte.sql + ") X ORDER BY X.ID_PRODUTO, X.COD_GRADE");
+  ParametrosPeriodo(q, opcoes_.Empresa, opcoes_.DtIni, opcoes_.DtFim);
+  ParametrosInventario(q.Params(), opcoes_.DtFim);
+  q.Open();
   struct Item {
     int ncm;
     double valor;

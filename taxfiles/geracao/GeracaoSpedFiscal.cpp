@@ -129,6 +129,8 @@ struct TGeracaoSpedFiscal::Referencias {
   std::map<int, std::set<std::string>> unidadesCompra;
   std::set<std::string> unidades;
   std::vector<std::pair<int, Currency>> administradoras;
+  // Card brands paid in the period whose administrator is not registered.
+  std::vector<std::pair<std::string, Currency>> bandeirasSemAdministradora;
   bool postoCombustivel = false;
 };
 
@@ -155,6 +157,7 @@ void TGeracaoSpedFiscal::Parametros(db::TParams& params) const {
   ParametrosPeriodo(params, opcoes_.Empresa, opcoes_.DtIni, opcoes_.DtFim);
   if (auto* p = params.FindParam("D3")) p->SetAsDate(opcoes_.DataInventario.DateOnly());
   if (auto* p = params.FindParam("D4")) p->SetAsDate(opcoes_.DataInventario.DateOnly() + 1.0);
+  ParametrosInventario(params, opcoes_.DataInventario);
 }
 
 void TGeracaoSpedFiscal::Abrir(db::TQuery& q, const std::string& sql) const {
@@ -224,9 +227,9 @@ void TGeracaoSpedFiscal::ColetarReferencias() {
   }
   if (opcoes_.BlocoH) {
     // The items in stock that day: one without stock has no H010.
-    Abrir(q, "SELECT DISTINCT M.ID_PRODUTO FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO "
-             "WHERE M.DATA >= :D3 AND M.DATA < :D4 AND (COALESCE(M.QTD_ESTOQUE, 0) <> 0 OR "
-             "COALESCE(M.QTD_DEPOSITO, 0) <> 0)");
+    Abrir(q, "SELECT DISTINCT X.ID_PRODUTO FROM (" +
+                 FonteDoInventario(conexao_, opcoes_.Empresa, opcoes_.DataInventario).sql +
+                 ") X WHERE X.LOJA <> 0 OR X.DEPOSITO <> 0");
     for (q.First(); !q.Eof(); q.Next()) r.itens.insert(Inteiro(q, "ID_PRODUTO"));
   }
   if (opcoes_.Bloco1 && r.postoCombustivel) {
@@ -245,6 +248,12 @@ void TGeracaoSpedFiscal::ColetarReferencias() {
       r.administradoras.emplace_back(Inteiro(q, "ID_CLIENTE"), Dinheiro(q, "TOTAL"));
       r.participantes.insert(Inteiro(q, "ID_CLIENTE"));
     }
+    Abrir(q, std::string("SELECT CB.DESCRICAO, SUM(B.VALOR) AS TOTAL FROM CF_BANDEIRAS_FPG B JOIN CF_CUPOM C ON ") +
+                 "C.COO = B.COO AND C.SERIAL = B.SERIAL JOIN CF_BANDEIRA CB ON CB.ID = B.ID_BANDEIRA WHERE " +
+                 kCuponsPeriodo + " AND (B.ID_CONTRIBUINTE = :E OR B.ID_CONTRIBUINTE IS NULL) AND " +
+                 kCupomComCartao + " AND CB.ID_CLIENTE IS NULL GROUP BY CB.DESCRICAO ORDER BY CB.DESCRICAO");
+    for (q.First(); !q.Eof(); q.Next())
+      r.bandeirasSemAdministradora.emplace_back(Aparado(q, "DESCRICAO"), Dinheiro(q, "TOTAL"));
   }
 }
 
@@ -914,10 +923,10 @@ void TGeracaoSpedFiscal::GerarFiscalBlocoH() {
   auto* h = sped_->Bloco_H.RegistroH005New();
   h->DT_INV = opcoes_.DataInventario.DateOnly();
   h->MOT_INV = opcoes_.MotivoInventario;
+  const TFonteInventario fonte = FonteDoInventario(conexao_, opcoes_.Empresa, opcoes_.DataInventario);
+  if (!fonte.aviso.empty()) verificacoes_.push_back(fonte.aviso);
   db::TQuery q(conexao_, "SqlTemp2");
-  Abrir(q, "SELECT M.ID_PRODUTO, COALESCE(M.QTD_ESTOQUE, 0) AS LOJA, COALESCE(M.QTD_DEPOSITO, 0) AS DEPOSITO, "
-           "M.VALOR_VENDA, M.VALOR_CUSTO, P.UNIDADE, P.ICMS_ORIG, P.ICMS_CST, P.ICMS_ALIQ FROM PRODUTOS_MES M JOIN "
-           "PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :D3 AND M.DATA < :D4 ORDER BY M.ID_PRODUTO, M.COD_GRADE");
+  Abrir(q, "SELECT * FROM (" + fonte.sql + ") X ORDER BY X.ID_PRODUTO, X.COD_GRADE");
   if (q.IsEmpty()) {
     Linha("Sem Inventário Para a Data...");
   } else {
@@ -1136,6 +1145,17 @@ void TGeracaoSpedFiscal::Bloco1Bombas() {
 }
 
 void TGeracaoSpedFiscal::Bloco1Cartoes() {
+  // A payment by a brand without administrator has no 1601, and without any
+  // administrator the file says it had no card sales (IND_CART "N").
+  for (const auto& [bandeira, total] : refs_->bandeirasSemAdministradora)
+    verificacoes_.push_back("Registro 1601: os cupons pagos com o cartão " + bandeira + " (" +
+                            rtl::FormatFloat("#,##0.00", total.ToDouble()) +
+                            ") não têm administradora de cartão cadastrada, e o arquivo não traz o 1601 desses "
+                            "pagamentos" +
+                            (refs_->administradoras.empty() ? " (o 1010 informa IND_CART \"N\", sem vendas em cartão)"
+                                                            : std::string()) +
+                            ". Informe a administradora da bandeira (campo ID. Cliente) em Cadastros → Bandeiras e "
+                            "gere o arquivo de novo.");
   if (refs_->administradoras.empty()) {
     Linha("Sem Registro de Cartões...");
     return;

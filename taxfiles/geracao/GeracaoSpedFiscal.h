@@ -58,7 +58,8 @@ struct TOpcoesSpedFiscal {
   bool ZeraIcmsEntradas = false;
   rtl::TDateTime DataInventario;
   efd::TFiscMotInv MotivoInventario = efd::TFiscMotInv::miFinalPeriodo;
-  TValorInventario ValorInventario = TValorInventario::PrecoVenda;
+  // The inventory is filed at cost.
+  TValorInventario ValorInventario = TValorInventario::PrecoCusto;
   // Output folder; empty: the data folder's "FISCAL".
   std::string Pasta;
   // The day of the run, which the period must end before; none: the clock's.

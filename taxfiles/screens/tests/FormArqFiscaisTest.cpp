@@ -107,7 +107,7 @@ TEST_F(FormArqFiscaisTest, SpedFiscalReiniciaAsOpcoes) {
   EXPECT_TRUE(Tela().rbPerfilA->isChecked());
   EXPECT_FALSE(Tela().ckBlocoH->isChecked());
   EXPECT_FALSE(Tela().ckBloco1->isChecked());
-  EXPECT_TRUE(Tela().rbPrecoVenda->isChecked());
+  EXPECT_TRUE(Tela().rbPrecoCusto->isChecked()) << "the inventory is filed at cost";
   EXPECT_FALSE(Tela().acNFCE->isEnabled()) << "no NFC-e query screen in this program";
 }
 
@@ -256,11 +256,14 @@ TEST_F(FormArqFiscaisTest, PeriodoInvertidoOuInventarioForaDoPeriodoNaoGeraArqui
   EXPECT_FALSE(Memo().contains("Arquivo Gerado..."));
 
   // The inventory of the end of an earlier month (31 December in February's
-  // file, as the layout asks) stands.
+  // file, as the layout asks) stands; the month holds no stock of that day,
+  // which the run says instead of a success.
   testing_ui::DigitarData(Tela().dtEditInventario, QStringLiteral("29022024"));
   QTest::mouseClick(gerar, Qt::LeftButton);
   ASSERT_EQ(mensagens_.Texts().size(), 3u);
-  EXPECT_EQ(mensagens_.Texts()[2].rfind("Arquivo gerado com sucesso ", 0), 0u) << mensagens_.Texts()[2];
+  EXPECT_EQ(mensagens_.Texts()[2].rfind("Arquivo gerado com 1 aviso(s) de verificação", 0), 0u)
+      << mensagens_.Texts()[2];
+  EXPECT_FALSE(Memo().filter("Registro H005: não há estoque registrado para a data do inventário (29/02/2024)").isEmpty());
 }
 
 TEST_F(FormArqFiscaisTest, PeriodoInvertidoDeContribuicoesNaoGeraArquivo) {

@@ -321,6 +321,100 @@ TEST_F(Mes2026Test, CadastroIncompletoFicaVazioEEhRelatado) {
     EXPECT_TRUE(contem(erros, campo)) << campo << ": " << testing::PrintToString(erros);
 }
 
+// Coupons paid by a card brand whose administrator is not registered have no
+// 1601: the run says so, and, when no brand has one, that the file then
+// states no card sales at all.
+TEST_F(Mes2026Test, CartaoSemAdministradoraEhRelatado) {
+  testing_fiscal::SemearCasosDoMes(Conn(), kNovembro2026);
+  const auto gerar = [this] {
+    screens::TGeracaoSpedFiscal efd(Conn(), Opcoes());
+    const TLinhasSped linhas(efd.Gerar());
+    return std::pair{linhas["1010"].at(0).at(7), efd.Verificacoes()};  // IND_CART
+  };
+  const std::string aviso =
+      "Registro 1601: os cupons pagos com o cartão ELO CREDITO (60,00) não têm administradora de cartão cadastrada, e "
+      "o arquivo não traz o 1601 desses pagamentos. Informe a administradora da bandeira (campo ID. Cliente) em "
+      "Cadastros → Bandeiras e gere o arquivo de novo.";
+  const auto [comOutras, avisos] = gerar();
+  EXPECT_EQ(comOutras, "S");
+  EXPECT_NE(std::find(avisos.begin(), avisos.end(), aviso), avisos.end()) << testing::PrintToString(avisos);
+
+  Conn().ExecSQL("UPDATE CF_BANDEIRA SET ID_CLIENTE = NULL");
+  const auto [semNenhuma, avisosSem] = gerar();
+  EXPECT_EQ(semNenhuma, "N");
+  std::vector<std::string> doCartao;
+  std::copy_if(avisosSem.begin(), avisosSem.end(), std::back_inserter(doCartao),
+               [](const std::string& a) { return a.starts_with("Registro 1601: "); });
+  EXPECT_FALSE(doCartao.empty());
+  for (const std::string& a : doCartao)
+    EXPECT_NE(a.find("(o 1010 informa IND_CART \"N\", sem vendas em cartão)"), std::string::npos)
+      << testing::PrintToString(avisosSem);
+}
+
+// Without a stock snapshot of the inventory date, block H takes the shop
+// inventory counted with that date: the counted quantity (the stock when the
+// count began for an item not counted) plus the warehouse as it stood, at
+// cost; the run says where the stock came from. With neither, it says the
+// inventory goes without items.
+TEST_F(Mes2026Test, InventarioSemFotografiaVemDaContagem) {
+  const rtl::TDateTime fim = kNovembro2026.Fim();
+  Conn().ExecSQL("DELETE FROM PRODUTOS_MES");
+  auto o = Opcoes();
+  o.BlocoH = true;
+  o.DataInventario = fim;
+  {
+    screens::TGeracaoSpedFiscal efd(Conn(), o);
+    const TLinhasSped linhas(efd.Gerar());
+    EXPECT_EQ(linhas["H005"].at(0).at(2), "0,00");
+    EXPECT_EQ(linhas.Conta("H010"), 0u);
+    ASSERT_FALSE(efd.Verificacoes().empty());
+    EXPECT_EQ(efd.Verificacoes().front().rfind("Registro H005: não há estoque registrado para a data do inventário "
+                                               "(30/11/2026)", 0),
+              0u)
+        << efd.Verificacoes().front();
+  }
+  Conn().ExecSQL("INSERT INTO INVENTARIO (ID, DATA, HORA, DATA_FECHA, TITULO, CAMPO, ID_CONTRIBUINTE) VALUES "
+                 "(7, :D, :D, :F, 'FIM DE NOVEMBRO', 'estoque', 1)",
+                 {{"D", fim}, {"F", fim.IncDay(1)}});
+  const auto item = [this, fim](int produto, double loja, double deposito, rtl::Variant contado, double custo) {
+    Conn().ExecSQL("INSERT INTO INVENTARIO_ITEM (ID_INVENTARIO, DATA, ID_PRODUTO, COD_GRADE, ESTOQUE, QTD_DEPOSITO, "
+                   "QTD_ATUAL, VALOR_CUSTO, VALOR_VENDA, ID_CONTRIBUINTE) VALUES (7, :D, :P, '0', :L, :DEP, :C, :VC, "
+                   "99, 1)",
+                   {{"D", fim}, {"P", produto}, {"L", loja}, {"DEP", deposito}, {"C", contado}, {"VC", custo}});
+  };
+  item(mes::kGasolina, 16000, 0, 15990.0, 5.00);
+  item(mes::kLubrificante, 20, 5, rtl::Variant(), 18.00);
+  item(mes::kDiesel, 10, 0, 0.0, 5.50);  // counted empty: no line
+  screens::TGeracaoSpedFiscal efd(Conn(), o);
+  const TLinhasSped linhas(efd.Gerar());
+  ASSERT_EQ(linhas.Conta("H010"), 2u);
+  EXPECT_EQ(linhas["H010"][0][1], "1");
+  EXPECT_EQ(linhas["H010"][0][5], "79950,00");
+  EXPECT_EQ(linhas["H010"][1][1], "3");
+  EXPECT_EQ(linhas["H010"][1][5], "450,00");
+  EXPECT_EQ(linhas["H005"].at(0).at(2), "80400,00");
+  EXPECT_EQ(std::count(efd.Verificacoes().begin(), efd.Verificacoes().end(),
+                       "Registro H005: não há fotografia do estoque do dia do inventário (30/11/2026); o inventário "
+                       "foi tirado da contagem nº 7 (FIM DE NOVEMBRO), fechada em 01/12/2026. Confira as quantidades "
+                       "e os valores do arquivo."),
+            1)
+      << testing::PrintToString(efd.Verificacoes());
+
+  // SEF II's inventory, of the period's end, by the same rule.
+  screens::TOpcoesSEF s;
+  s.Empresa = mes::kEmpresa;
+  s.DtIni = kNovembro2026.Inicio();
+  s.DtFim = fim;
+  s.BlocoH = true;
+  s.Pasta = TempFolder();
+  sef::TFiscSEF2 escritor;
+  std::vector<std::string> avisos;
+  escritor.SetOnError([&avisos](const std::string& m) { avisos.push_back(m); });
+  const TLinhasSped sefii(screens::TGeracaoSEF(Conn(), s).Gerar(escritor));
+  EXPECT_EQ(sefii.Conta("H030"), 2u);
+  EXPECT_EQ(std::count(avisos.begin(), avisos.end(), efd.Verificacoes().front()), 1) << testing::PrintToString(avisos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Meses, ArquivosDoMesTest, ::testing::Values(TMes{2024, 3}, TMes{2026, 11}),
                          [](const auto& info) { return std::to_string(info.param.ano) + "_" + std::to_string(info.param.mes); });
 
