@@ -2,8 +2,7 @@
 // 2026: each in the layout of its period, and the same documents in all three.
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -91,17 +90,47 @@ protected:
     sef::TFiscSEF2 escritor;
     const std::string sefii = screens::TGeracaoSEF(Conn(), s).Gerar(escritor);
 
-    if (const char* saida = std::getenv("TRUMO_ARQUIVOS_DO_MES")) {
-      const std::string sufixo = "_" + std::to_string(m.ano) + "-" + std::to_string(m.mes) + ".txt";
-      for (const auto& [nome, arquivo] : {std::pair{"efd", icmsIpi}, {"contrib", contribuicoes}, {"sef", sefii}})
-        std::filesystem::copy_file(arquivo, std::filesystem::path(saida) / (nome + sufixo),
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
     return {TLinhasSped(icmsIpi), TLinhasSped(contribuicoes), TLinhasSped(sefii), geracaoIcmsIpi.Verificacoes()};
   }
 };
 
-TEST_P(ArquivosDoMesTest, OsTresArquivosDoMes) { Gerar(); }
+// The same documents in the three files, each with the same situation
+// (EFD-Contribuições leaves out the voided number, which it has no case
+// for), and each regular document with the same operation value in EFD
+// ICMS/IPI's summary (C190) and SEF II's shares (E025).
+TEST_P(ArquivosDoMesTest, OsTresArquivosTemOsMesmosDocumentos) {
+  const TArquivosDoMes f = Gerar();
+  // Model, series, number and situation, in the EFD's codes.
+  const auto documentos = [](const TLinhasSped& arquivo, const std::string& registro) {
+    static const std::map<std::string, std::string> kSituacaoSef = {
+        {"00", "00"}, {"90", "02"}, {"80", "04"}, {"81", "05"}};
+    std::set<std::string> d;
+    for (const auto& r : arquivo[registro]) {
+      const std::string situacao = registro == "E020" ? kSituacaoSef.at(r.at(5)) : r.at(5);
+      d.insert(r.at(4) + "/" + r.at(6) + "/" + r.at(7) + " " + situacao);
+    }
+    return d;
+  };
+  const std::set<std::string> icmsIpi = documentos(f.icmsIpi, "C100");
+  EXPECT_EQ(icmsIpi.size(), 13u);
+  EXPECT_EQ(documentos(f.sef, "E020"), icmsIpi);
+  std::set<std::string> semInutilizado = icmsIpi;
+  semInutilizado.erase("55/1/106 05");
+  EXPECT_EQ(documentos(f.contribuicoes, "C100"), semInutilizado);
+
+  const auto soma = [](const std::vector<std::vector<std::string>>& linhas, std::size_t campo) {
+    double total = 0;
+    for (const auto& l : linhas) total += testing_support::SpedNumber(l.at(campo));
+    return total;
+  };
+  for (const auto& r : f.icmsIpi["C100"]) {
+    if (r.at(5) != "00") continue;
+    const std::string numero = r.at(7);
+    EXPECT_NEAR(soma(Filhos(Documento(f.icmsIpi, "C100", numero), "C190"), 4),
+                soma(Filhos(Documento(f.sef, "E020", numero), "E025"), 1), 0.005)
+        << "document " << numero;
+  }
+}
 
 // Purchase 7002 holds ICMS-ST withheld by an earlier link of the chain (CST
 // 60): no file shows it as tax the note charges, and the note's summary adds
