@@ -38,6 +38,7 @@
 #include "core/screens/FormCadEmpresa.h"
 #include "core/screens/FormCadLoja.h"
 #include "core/screens/tests/AdminFixture.h"
+#include "platform/rtl/Strings.h"
 #include "platform/net/tests/TestCertificates.h"
 #include "tests/TestSupport.h"
 #include "tests/lookup/ServidorConsultas.h"
@@ -170,31 +171,35 @@ TEST_F(FormCadEmpresaTest, ASaveWarnsOfWhatTheTaxFilesWillReport) {
     editor->clear();
     QTest::keyClicks(editor, QString::fromUtf8(texto));
   };
-  Editar(*tela, 1);
-  digitar("UF", "PR");
-  digitar("IE", "90123456-64");
-  digitar("CODMUN", "");
-  digitar("CONTABILISTA.CRC", "");
-  const std::size_t antes = mensagens_.Messages().size();
-  tela->Ac_Salvar->trigger();
-  EXPECT_FALSE(tela->Editando());
-  EXPECT_EQ(Coluna("CONTRIBUINTE", "IE", "ID = 1"), "9012345664");  // the editor keeps the digits
-  ASSERT_EQ(mensagens_.Messages().size(), antes + 1);
-  EXPECT_EQ(Ultima(),
-            "Cadastro salvo. Os arquivos fiscais (EFD ICMS/IPI, EFD-Contribuições e SEF II) vão relatar o que falta:\r\n"
-            "- a inscrição estadual 9012345664 não confere com os dígitos verificadores de PR;\r\n"
-            "- o município (Cód. IBGE) não está preenchido;\r\n"
-            "- o CRC do contador (página Contador) não está preenchido.");
-  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessAviso);
-
-  Editar(*tela, 1);
-  digitar("IE", "90123456-63");
-  digitar("CODMUN", "4106902");
-  digitar("CONTABILISTA.CRC", "PR-012345/O-6");
-  const std::size_t depois = mensagens_.Messages().size();
-  tela->Ac_Salvar->trigger();
-  EXPECT_FALSE(tela->Editando());
-  EXPECT_EQ(mensagens_.Messages().size(), depois) << Ultima();
+  const struct {
+    const char *ie, *municipio, *crc, *aviso;  // no warning: nullptr
+  } casos[] = {
+      {"90123456-64", "", "",
+       "Cadastro salvo. Os arquivos fiscais (EFD ICMS/IPI, EFD-Contribuições e SEF II) vão relatar o que falta:\r\n"
+       "- a inscrição estadual 9012345664 não confere com os dígitos verificadores de PR;\r\n"
+       "- o município (Cód. IBGE) não está preenchido;\r\n"
+       "- o CRC do contador (página Contador) não está preenchido."},
+      {"90123456-63", "4106902", "PR-012345/O-6", nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ie);
+    Editar(*tela, 1);
+    digitar("UF", "PR");
+    digitar("IE", c.ie);
+    digitar("CODMUN", c.municipio);
+    digitar("CONTABILISTA.CRC", c.crc);
+    const std::size_t antes = mensagens_.Messages().size();
+    tela->Ac_Salvar->trigger();
+    EXPECT_FALSE(tela->Editando());
+    EXPECT_EQ(Coluna("CONTRIBUINTE", "IE", "ID = 1"), rtl::OnlyDigits(c.ie));  // the editor keeps the digits
+    if (!c.aviso) {
+      EXPECT_EQ(mensagens_.Messages().size(), antes) << Ultima();
+      continue;
+    }
+    ASSERT_EQ(mensagens_.Messages().size(), antes + 1);
+    EXPECT_EQ(Ultima(), c.aviso);
+    EXPECT_EQ(mensagens_.Messages().back().kind, core::MessAviso);
+  }
 }
 
 // Every list shows its choice whole ("Posto de Combustível" was cut after

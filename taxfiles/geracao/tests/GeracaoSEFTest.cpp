@@ -348,9 +348,8 @@ TEST_F(GeracaoSEFTest, ValoresNegativosParamENomeiamODocumento) {
 // refused before a file is written, saying what to correct.
 TEST_F(GeracaoSEFTest, PeriodoQueOLeiauteRecusaNaoGeraArquivo) {
   const rtl::TDateTime hoje = rtl::TDateTime::Today();
-  const rtl::TDateTime esteMes = rtl::TDateTime::EncodeDate(hoje.Year(), hoje.Month(), 1);
-  const rtl::TDateTime fimDesteMes =
-      rtl::TDateTime::EncodeDate(hoje.Year(), hoje.Month(), rtl::DaysInMonth(hoje.Year(), hoje.Month()));
+  const testing_fiscal::TMes mesCorrente{hoje.Year(), hoje.Month()};
+  const rtl::TDateTime esteMes = mesCorrente.Inicio(), fimDesteMes = mesCorrente.Fim();
   const auto dia = [](int a, int m, int d) { return rtl::TDateTime::EncodeDate(a, m, d); };
   const struct {
     rtl::TDateTime inicio, fim;
