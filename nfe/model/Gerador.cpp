@@ -12,6 +12,7 @@
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/RotinasXml.h"
 #include "nfe/model/ValidadoresDFe.h"
+#include "platform/rtl/ByteWords.h"
 #include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -166,33 +167,47 @@ char* EscreverEscalado(char* fim, std::uint64_t absoluto, int casasEscala, int c
   return p;
 }
 
-// Money with `casas` decimals, halves away from zero, written backwards so
-// that it ends at `fim`; returns where it starts. Taken from the scaled
-// integer, so that no binary rounding creeps in. Needs 32 bytes at most.
-char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
+// Money with `casas` decimals, halves away from zero, taken from the scaled
+// integer so that no binary rounding creeps in: its digits and the size of
+// its text, which takes 32 bytes at most.
+struct TMoedaEscrita {
+  std::uint64_t absoluto = 0;  // the digits, casasEscala of them decimals
+  int casas = 0, casasEscala = 0;
+  bool negativo = false;  // a value that rounds to zero keeps no sign
+  std::size_t tamanho = 0;
+};
+
+TMoedaEscrita PrepararMoeda(rtl::Currency valor, int casas, char separador) {
   const std::int64_t escalado = valor.Scaled();
-  const bool negativo = escalado < 0;
-  std::uint64_t absoluto = negativo ? 0 - static_cast<std::uint64_t>(escalado) : static_cast<std::uint64_t>(escalado);
-  int casasEscala = 4;
-  if (casas < 4) {
-    // One rounding step, by a constant divisor for the usual places.
-    switch (casas) {
-      case 3: absoluto = (absoluto + 5) / 10; break;
-      case 2: absoluto = (absoluto + 50) / 100; break;
-      case 1: absoluto = (absoluto + 500) / 1000; break;
-      default: {
-        std::uint64_t divisor = 1;
-        for (int i = casas; i < 4; ++i) divisor *= 10;
-        absoluto = (absoluto + divisor / 2) / divisor;
-      }
-    }
-    casasEscala = casas;
+  TMoedaEscrita m;
+  m.casas = casas;
+  m.absoluto = escalado < 0 ? 0 - static_cast<std::uint64_t>(escalado) : static_cast<std::uint64_t>(escalado);
+  m.casasEscala = 4;
+  std::uint64_t inteiro = 0;
+  // One rounding step, by a constant divisor for the usual places.
+  switch (casas) {
+    case 3: m.absoluto = (m.absoluto + 5) / 10; inteiro = m.absoluto / 1000; break;
+    case 2: m.absoluto = (m.absoluto + 50) / 100; inteiro = m.absoluto / 100; break;
+    case 1: m.absoluto = (m.absoluto + 500) / 1000; inteiro = m.absoluto / 10; break;
+    case 0: m.absoluto = (m.absoluto + 5000) / 10000; inteiro = m.absoluto; break;
+    default: inteiro = m.absoluto / 10000;
   }
-  char* p = EscreverEscalado(fim, absoluto, casasEscala, casas, separador);
-  // A value that rounds to zero keeps no sign (a separator other than a
-  // point, a comma or a zero counts as a digit that is not zero).
-  const bool zero = absoluto == 0 && (casas == 0 || separador == '.' || separador == ',' || separador == '0');
-  if (negativo && !zero) *--p = '-';
+  if (casas < 4) m.casasEscala = casas;
+  // A separator other than a point, a comma or a zero counts as a digit
+  // that is not zero.
+  const bool zero = m.absoluto == 0 && (casas == 0 || separador == '.' || separador == ',' || separador == '0');
+  m.negativo = escalado < 0 && !zero;
+  std::size_t digitos = 1;
+  for (; inteiro >= 100; inteiro /= 100) digitos += 2;
+  if (inteiro >= 10) ++digitos;
+  m.tamanho = (m.negativo ? 1 : 0) + digitos + (casas > 0 ? 1 + static_cast<std::size_t>(casas) : 0);
+  return m;
+}
+
+// The money written backwards so that it ends at `fim`; returns where it starts.
+char* EscreverMoeda(char* fim, const TMoedaEscrita& m, char separador) {
+  char* p = EscreverEscalado(fim, m.absoluto, m.casasEscala, m.casas, separador);
+  if (m.negativo) *--p = '-';
   return p;
 }
 
@@ -217,7 +232,7 @@ void FormatarDecimal(std::string& texto, const rtl::Currency* moeda, double x, i
   if (moeda) {
     char buffer[32];
     char* fim = buffer + sizeof buffer;
-    char* inicio = EscreverMoeda(fim, *moeda, casas, separador);
+    char* inicio = EscreverMoeda(fim, PrepararMoeda(*moeda, casas, separador), separador);
     texto.assign(inicio, fim);
     return;
   }
@@ -401,47 +416,7 @@ constexpr std::size_t kFolgaDoLote = 16384;
   return xml.data() + antes;
 }
 
-void TGerador::TTexto::Atribuir(std::string_view texto) {
-  tamanho_ = 0;
-  if (!texto.empty()) std::memcpy(Crescer(texto.size()), texto.data(), texto.size());
-}
-
-void TGerador::TTexto::Apagar(std::size_t inicio, std::size_t n) {
-  std::memmove(bytes_.data() + inicio, bytes_.data() + inicio + n, tamanho_ - inicio - n);
-  tamanho_ -= n;
-}
-
-TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
-  TGerador& g = gerador_;
-  if (g.emLote_) return;  // a run opened inside another is part of it
-  dono_ = true;
-  g.listaNivel_.Contem(g.IgnorarTagNivel, {}, true);
-  g.listaIdentacao_.Contem(g.IgnorarTagIdentacao, {}, true);
-  g.LerNivel(g.TagNivel);
-  g.idNivel_.Atribuir(g.IDNivel);
-  g.fimNoLote_ = g.ArquivoFormatoXML.size();
-  g.emLote_ = true;
-}
-
-TGerador::TLote::~TLote() {
-  TGerador& g = gerador_;
-  if (!dono_) return;
-  g.emLote_ = false;
-  g.ArquivoFormatoXML.resize(g.fimNoLote_);
-  g.TagNivel.assign(g.nivel_.Ver());
-  g.IDNivel.assign(g.idNivel_.Ver());
-}
-
 namespace {
-
-[[gnu::always_inline]] inline bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-[[gnu::always_inline]] inline std::string_view SemBrancos(std::string_view s) {
-  if (s.empty() || (!Branco(s.front()) && !Branco(s.back()))) return s;
-  while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Where "<" + nome + depois first stands in the open-group chain.
 std::size_t AcharAbertura(std::string_view nivel, std::string_view nome, char depois) {
@@ -509,26 +484,32 @@ char* CopiarEscapado(char* p, std::string_view t) {
 [[gnu::always_inline]] inline char* Copiar(char* p, std::string_view t) {
   const std::size_t n = t.size();
   const char* s = t.data();
-  if (n >= 8 && n <= 16) {
+  if (n > 16) {
+    std::memcpy(p, s, n);
+  } else if (n >= 8) {
     std::memcpy(p, s, 8);
     std::memcpy(p + n - 8, s + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
+  } else if (n >= 4) {
     std::memcpy(p, s, 4);
     std::memcpy(p + n - 4, s + n - 4, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
-  } else {
-    std::memcpy(p, s, n);
+  } else if (n >= 2) {
+    std::memcpy(p, s, 2);
+    std::memcpy(p + n - 2, s + n - 2, 2);
+  } else if (n == 1) {
+    *p = *s;
   }
   return p + n;
 }
 
 // No "<" or ">" in the text of a group: the two differ in one bit, so one
-// test per byte finds both.
+// test finds both, eight bytes at a time.
 bool SemSinais(std::string_view t) {
   static_assert(('<' | 2) == '>' && ('>' | 2) == '>');
-  for (char c : t)
-    if ((c | 2) == '>') return false;
+  std::size_t i = 0;
+  for (; i + 8 <= t.size(); i += 8)
+    if (rtl::BytesEqual(rtl::LoadWord(t.data() + i) | 2 * rtl::kEachByte, '>') != 0) return false;
+  for (; i < t.size(); ++i)
+    if ((t[i] | 2) == '>') return false;
   return true;
 }
 
@@ -542,41 +523,204 @@ std::string TextoDoVariant(const void* valor) { return ComoTexto(*static_cast<co
 
 }  // namespace
 
+[[gnu::always_inline]] inline void TGerador::TTexto::Atribuir(std::string_view texto) {
+  tamanho_ = 0;
+  Copiar(Crescer(texto.size()), texto);
+}
+
+void TGerador::TTexto::Apagar(std::size_t inicio, std::size_t n) {
+  std::memmove(bytes_.data() + inicio, bytes_.data() + inicio + n, tamanho_ - inicio - n);
+  tamanho_ -= n;
+}
+
 // The lists are public fields that callers set at any time: they are taken
 // apart again only when their text changes.
-bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view tag, bool lerDeNovo) {
-  if (lerDeNovo && (lista.size() != fonte.size() ||
-                    (!lista.empty() && std::memcmp(lista.data(), fonte.data(), lista.size()) != 0)))
-    Ler(lista);
+[[gnu::always_inline]] inline bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view tag,
+                                                                  bool lerDeNovo) {
+  if (lerDeNovo) LerSeMudou(lista);
   if (tag.empty()) return false;
-  const unsigned char inicial = static_cast<unsigned char>(tag[0]);
-  for (std::size_t k = primeiro[inicial]; k < itens.size() && itens[k][0] == tag[0]; ++k)
+  const auto inicial = static_cast<unsigned char>(tag[0]);
+  if (tag.size() >= 2 && (segundos[inicial] >> (static_cast<unsigned char>(tag[1]) % 64) & 1) == 0) return false;
+  return ContemPelaInicial(tag);
+}
+
+bool TGerador::TListaDeTags::ContemPelaInicial(std::string_view tag) const {
+  for (std::size_t k = primeiro[static_cast<unsigned char>(tag[0])]; k < itens.size() && itens[k][0] == tag[0]; ++k)
     if (tag.starts_with(itens[k])) return true;
   return false;
 }
 
-void TGerador::TListaDeTags::Ler(const std::string& lista) {
+void TGerador::TListaDeTags::LerSeMudou(const std::string& lista) {
+  if (lista.size() == fonte.size() && (lista.empty() || std::memcmp(lista.data(), fonte.data(), lista.size()) == 0))
+    return;
   fonte = lista;
   itens = ItensDaLista(lista);
   std::stable_sort(itens.begin(), itens.end(),
                    [](const std::string& a, const std::string& b) { return a[0] < b[0]; });
   primeiro.fill(static_cast<std::uint16_t>(itens.size()));
-  for (std::size_t k = itens.size(); k-- > 0;)
-    primeiro[static_cast<unsigned char>(itens[k][0])] = static_cast<std::uint16_t>(k);
+  segundos.fill(0);
+  for (std::size_t k = itens.size(); k-- > 0;) {
+    const auto inicial = static_cast<unsigned char>(itens[k][0]);
+    primeiro[inicial] = static_cast<std::uint16_t>(k);
+    segundos[inicial] |= itens[k].size() == 1 ? ~std::uint64_t{0}
+                                              : std::uint64_t{1} << (static_cast<unsigned char>(itens[k][1]) % 64);
+  }
 }
 
-void TGerador::DefinirIDNivel(std::string_view ID) {
+[[gnu::always_inline]] inline void TGerador::DefinirIDNivel(std::string_view ID) {
+  if (emLote_)
+    idNivel_.Atribuir(ID);
+  else
+    DefinirIDNivelForaDoLote(ID);
+}
+
+void TGerador::DefinirIDNivelForaDoLote(std::string_view ID) {
   // Layout identifiers are ASCII: upper-cased as they are copied.
-  idNivel_.Cortar(0);
-  char* p = idNivel_.Crescer(ID.size());
+  IDNivel.resize(ID.size());
+  char* p = IDNivel.data();
   for (const char c : ID) {
     if (static_cast<unsigned char>(c) >= 0x80) {
-      idNivel_.Atribuir(rtl::UpperCase(ID));
-      break;
+      IDNivel = rtl::UpperCase(ID);
+      return;
     }
     *p++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  if (!emLote_) IDNivel.assign(idNivel_.Ver());
+}
+
+TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
+  TGerador& g = gerador_;
+  if (g.emLote_) return;  // a run opened inside another is part of it
+  dono_ = true;
+  g.listaNivel_.LerSeMudou(g.IgnorarTagNivel);
+  g.listaIdentacao_.LerSeMudou(g.IgnorarTagIdentacao);
+  g.LerNivel(g.TagNivel);
+  g.fimNoLote_ = g.ArquivoFormatoXML.size();
+  g.emLote_ = true;
+  g.DefinirIDNivel(g.IDNivel);
+}
+
+TGerador::TLote::~TLote() {
+  TGerador& g = gerador_;
+  if (!dono_) return;
+  g.emLote_ = false;
+  g.ArquivoFormatoXML.resize(g.fimNoLote_);
+  g.TagNivel.assign(g.nivel_.Ver());
+  g.DefinirIDNivelForaDoLote(g.idNivel_.Ver());
+}
+
+void TGerador::LerNivel(std::string_view texto) {
+  nivel_.Atribuir(texto);
+  ReconhecerNivel();
+}
+
+// Takes the chain apart into its "<...>" entries; an entry holding "<" or
+// ">" of its own leaves the chain to the plain text searches.
+void TGerador::ReconhecerNivel() {
+  entradasNivel_.clear();
+  nivelSimples_ = true;
+  const std::string_view texto = nivel_.Ver();
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    if (texto[i] != '<') {
+      nivelSimples_ = false;
+      return;
+    }
+    std::size_t j = i + 1;
+    while (j < texto.size() && texto[j] != '<' && texto[j] != '>') ++j;
+    if (j == texto.size() || texto[j] != '>') {
+      nivelSimples_ = false;
+      return;
+    }
+    entradasNivel_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j + 1 - i)});
+    i = j + 1;
+  }
+}
+
+[[gnu::always_inline]] inline void TGerador::AbrirNoNivel(std::string_view tag) {
+  if (!nivelSimples_) ReconhecerNivel();
+  const std::size_t inicio = nivel_.Tamanho();
+  char* p = nivel_.Crescer(tag.size() + 2);
+  *p++ = '<';
+  p = Copiar(p, tag);
+  *p = '>';
+  if (nivelSimples_ && SemSinais(tag))
+    entradasNivel_.push_back({static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(tag.size() + 2)});
+  else
+    nivelSimples_ = false;
+}
+
+// Closing takes out the first entry of the group: an item group ("det...")
+// with everything after it, any other found by its name and then by its name
+// and a blank, so that a group opened with attributes leaves nothing behind
+// to grow run after run. The entries of the chain give the same places as
+// searching its text.
+[[gnu::always_inline]] inline void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
+  if (!nivelSimples_) ReconhecerNivel();
+  const std::string_view aberto(tag.data() + 1, tag.size() - 1);  // tag is "/" and the name
+  if (!nivelSimples_) return FecharNoTexto(nome, aberto);
+  const std::size_t entradas = entradasNivel_.size();
+  const char* nivel = nivel_.Ver().data();
+  std::size_t achada = entradas;
+  if (nome.starts_with("det")) {
+    for (std::size_t k = 0; k < entradas && achada == entradas; ++k) {
+      const TEntradaNivel e = entradasNivel_[k];
+      if (e.tamanho >= 4 && std::memcmp(nivel + e.inicio, "<det", 4) == 0) achada = k;
+    }
+    if (achada < entradas) {
+      nivel_.Cortar(entradasNivel_[achada].inicio);
+      entradasNivel_.resize(achada);
+    }
+    return;
+  }
+  // One pass: the first entry of the name alone, else the first of the
+  // name and a blank.
+  const std::size_t n = aberto.size();
+  std::size_t comAtributos = entradas;
+  for (std::size_t k = 0; k < entradas; ++k) {
+    const TEntradaNivel e = entradasNivel_[k];
+    const char* nomeDaEntrada = nivel + e.inicio + 1;
+    if (e.tamanho == n + 2) {
+      if (rtl::EqualBytes(nomeDaEntrada, aberto.data(), n)) {
+        achada = k;
+        break;
+      }
+    } else if (e.tamanho > n + 2 && comAtributos == entradas && nomeDaEntrada[n] == ' ' &&
+               rtl::EqualBytes(nomeDaEntrada, aberto.data(), n)) {
+      comAtributos = k;
+    }
+  }
+  if (achada == entradas) achada = comAtributos;
+  if (achada + 1 == entradas) {  // the last one, as groups close in order
+    nivel_.Cortar(entradasNivel_[achada].inicio);
+    entradasNivel_.pop_back();
+  } else if (achada < entradas) {
+    TirarDoNivel(achada);
+  }
+}
+
+void TGerador::TirarDoNivel(std::size_t entrada) {
+  const TEntradaNivel e = entradasNivel_[entrada];
+  nivel_.Apagar(e.inicio, e.tamanho);
+  entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(entrada));
+  for (std::size_t k = entrada; k < entradasNivel_.size(); ++k) entradasNivel_[k].inicio -= e.tamanho;
+}
+
+// The same on a chain that is no list of entries, by searching its text.
+void TGerador::FecharNoTexto(std::string_view nome, std::string_view aberto) {
+  const std::string_view nivel = nivel_.Ver();
+  if (nome.starts_with("det")) {
+    const auto pos = nivel.find("<det");
+    if (pos != std::string_view::npos) nivel_.Cortar(pos);
+    return;
+  }
+  std::size_t pos = AcharAbertura(nivel, aberto, '>');
+  std::size_t fim = pos == std::string_view::npos ? pos : pos + aberto.size() + 2;
+  if (pos == std::string_view::npos) {
+    pos = AcharAbertura(nivel, aberto, ' ');
+    fim = pos == std::string_view::npos ? pos : nivel.find('>', pos);
+    if (fim != std::string_view::npos) ++fim;
+  }
+  if (pos != std::string_view::npos && fim != std::string_view::npos) nivel_.Apagar(pos, fim - pos);
 }
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
@@ -600,7 +744,6 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   char* p = Crescer(recuo + tag.size() + 2 + fim);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
-  const char* escrita = p;
   *p++ = '<';
   p = Copiar(p, tag);
   *p++ = '>';
@@ -611,128 +754,14 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   if (noNivel) {
     // Outside a run, TagNivel is the chain, and a caller may have changed it.
     if (!emLote_ && TagNivel != nivel_.Ver()) LerNivel(TagNivel);
-    if (!fecha)  // the chain takes the opening tag as it was just written
-      AbrirNoNivel({escrita, tag.size() + 2});
+    if (!fecha)
+      AbrirNoNivel(tag);
     else
       FecharNoNivel(nome, tag);
     if (!emLote_) TagNivel.assign(nivel_.Ver());
   }
   if (foraDoNivel) ++Opcoes.NivelIdentacao;
   if (Identar && !fecha) ++Opcoes.NivelIdentacao;
-}
-
-void TGerador::LerNivel(std::string_view texto) {
-  nivel_.Atribuir(texto);
-  ReconhecerNivel();
-}
-
-// Takes the chain apart into its "<...>" entries; an entry holding "<" or
-// ">" of its own leaves the chain to the plain text searches.
-void TGerador::ReconhecerNivel() {
-  entradasNivel_.clear();
-  nivelSimples_ = true;
-  const std::string_view texto = nivel_.Ver();
-  std::size_t i = 0;
-  while (i < texto.size()) {
-    if (texto[i] != '<') {
-      nivelSimples_ = false;
-      return;
-    }
-    entradasNivel_.push_back(static_cast<std::uint32_t>(i));
-    std::size_t j = i + 1;
-    while (j < texto.size() && texto[j] != '<' && texto[j] != '>') ++j;
-    if (j == texto.size() || texto[j] != '>') {
-      nivelSimples_ = false;
-      return;
-    }
-    i = j + 1;
-  }
-}
-
-void TGerador::AbrirNoNivel(std::string_view entrada) {
-  if (!nivelSimples_) ReconhecerNivel();
-  const std::size_t inicio = nivel_.Tamanho();
-  Copiar(nivel_.Crescer(entrada.size()), entrada);
-  if (nivelSimples_ && SemSinais(entrada.substr(1, entrada.size() - 2)))
-    entradasNivel_.push_back(static_cast<std::uint32_t>(inicio));
-  else
-    nivelSimples_ = false;
-}
-
-// Closing takes out the first entry of the group: an item group ("det...")
-// with everything after it, any other found by its name and then by its name
-// and a blank, so that a group opened with attributes leaves nothing behind
-// to grow run after run. The entries of the chain give the same places as
-// searching its text.
-void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
-  if (!nivelSimples_) ReconhecerNivel();
-  const std::string_view aberto(tag.data() + 1, tag.size() - 1);  // tag is "/" and the name
-  if (!nivelSimples_) return FecharNoTexto(nome, aberto);
-  const bool item = nome.starts_with("det");
-  const std::size_t entradas = entradasNivel_.size();
-  const char* nivel = nivel_.Ver().data();
-  const auto fimDaEntrada = [&](std::size_t k) -> std::size_t {
-    return k + 1 < entradas ? entradasNivel_[k + 1] : nivel_.Tamanho();
-  };
-  std::size_t achada = entradas;
-  if (item) {
-    for (std::size_t k = 0; k < entradas; ++k) {
-      const std::size_t inicio = entradasNivel_[k];
-      if (fimDaEntrada(k) - inicio >= 4 && std::memcmp(nivel + inicio, "<det", 4) == 0) {
-        achada = k;
-        break;
-      }
-    }
-    if (achada < entradas) {
-      nivel_.Cortar(entradasNivel_[achada]);
-      entradasNivel_.resize(achada);
-    }
-    return;
-  }
-  // One pass: the first entry of the name alone, else the first of the
-  // name and a blank.
-  const std::size_t n = aberto.size();
-  std::size_t comAtributos = entradas;
-  for (std::size_t k = 0; k < entradas; ++k) {
-    const std::size_t inicio = entradasNivel_[k];
-    const std::size_t tamanho = fimDaEntrada(k) - inicio;
-    if (tamanho < n + 2 || (n > 0 && nivel[inicio + 1] != aberto[0]) ||
-        std::memcmp(nivel + inicio + 1, aberto.data(), n) != 0)
-      continue;
-    if (tamanho == n + 2) {
-      achada = k;
-      break;
-    }
-    if (nivel[inicio + 1 + n] == ' ' && comAtributos == entradas) comAtributos = k;
-  }
-  if (achada == entradas) achada = comAtributos;
-  if (achada + 1 == entradas) {  // the last one, as groups close in order
-    nivel_.Cortar(entradasNivel_[achada]);
-    entradasNivel_.pop_back();
-  } else if (achada < entradas) {
-    const auto tamanho = static_cast<std::uint32_t>(fimDaEntrada(achada) - entradasNivel_[achada]);
-    nivel_.Apagar(entradasNivel_[achada], tamanho);
-    entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(achada));
-    for (std::size_t k = achada; k < entradasNivel_.size(); ++k) entradasNivel_[k] -= tamanho;
-  }
-}
-
-// The same on a chain that is no list of entries, by searching its text.
-void TGerador::FecharNoTexto(std::string_view nome, std::string_view aberto) {
-  const std::string_view nivel = nivel_.Ver();
-  if (nome.starts_with("det")) {
-    const auto pos = nivel.find("<det");
-    if (pos != std::string_view::npos) nivel_.Cortar(pos);
-    return;
-  }
-  std::size_t pos = AcharAbertura(nivel, aberto, '>');
-  std::size_t fim = pos == std::string_view::npos ? pos : pos + aberto.size() + 2;
-  if (pos == std::string_view::npos) {
-    pos = AcharAbertura(nivel, aberto, ' ');
-    fim = pos == std::string_view::npos ? pos : nivel.find('>', pos);
-    if (fim != std::string_view::npos) ++fim;
-  }
-  if (pos != std::string_view::npos && fim != std::string_view::npos) nivel_.Apagar(pos, fim - pos);
 }
 
 void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
@@ -744,8 +773,8 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
 }
 
 [[gnu::always_inline]] inline void TGerador::Aparar(TCampo& campo) {
-  campo.Atributo = SemBrancos(campo.Atributo);
-  campo.TAG = SemBrancos(campo.TAG);
+  campo.Atributo = rtl::TrimView(campo.Atributo);
+  campo.TAG = rtl::TrimView(campo.TAG);
   if (!Prefixo.empty()) {
     tag_.assign(Prefixo);
     tag_ += campo.TAG;
@@ -805,7 +834,7 @@ void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
     case TdfTipoCampo::tcStr: {
       // An optional text left blank is neither written nor reported (see
       // Emitir): many of a note's fields are such.
-      const std::string_view texto = SemBrancos(valor);
+      const std::string_view texto = rtl::TrimView(valor);
       if (texto.empty() && campo.ocorrencias == 0 && campo.max >= 0) return;
       Aparar(campo);
       if (EscreverSemAlerta(campo, texto)) return;
@@ -833,7 +862,7 @@ void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
 void TGerador::CampoTextoAparado(const TCampo& campo, std::string_view valor) {
   const TOrigem origem{TextoDe<std::string_view>, &valor};
   TValor v;
-  v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : SemBrancos(valor);
+  v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : rtl::TrimView(valor);
   v.vazio = v.texto.empty();
   if (campo.Tipo == TdfTipoCampo::tcEsp && !rtl::IsAllDigits(v.texto))
     Alertar(campo, kConteudoInvalido);
@@ -892,12 +921,13 @@ void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   const char separador = Opcoes.DecimalChar;
   if (!Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar &&
       !(valor.Scaled() == 0 && campo.ocorrencias == 0)) {
-    char buffer[32];
-    char* fim = buffer + sizeof buffer;
-    const char* inicio = EscreverMoeda(fim, valor, casas, separador);
-    const auto tamanho = static_cast<int>(fim - inicio);
-    if (tamanho >= campo.min + 1 && tamanho <= campo.max + 1)
-      return EscreverElemento(campo, {inicio, static_cast<std::size_t>(tamanho)}, 0, false);
+    const TMoedaEscrita m = PrepararMoeda(valor, casas, separador);
+    const auto tamanho = static_cast<int>(m.tamanho);
+    if (tamanho >= campo.min + 1 && tamanho <= campo.max + 1) {
+      char* fim = AbrirElemento(campo, m.tamanho) + m.tamanho;
+      EscreverMoeda(fim, m, separador);
+      return FecharElemento(campo, fim);
+    }
   }
   CampoDecimal(campo, casas, false, valor.ToDouble(), &valor, {TextoDe<rtl::Currency>, &valor});
 }
@@ -926,7 +956,7 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     // Money, the common case, is written straight from its scaled integer.
     char buffer[64];
     char* fim = buffer + sizeof buffer;
-    char* inicio = EscreverMoeda(fim, *moeda, casas, Opcoes.DecimalChar);
+    char* inicio = EscreverMoeda(fim, PrepararMoeda(*moeda, casas, Opcoes.DecimalChar), Opcoes.DecimalChar);
     while (fim - inicio < min) *--inicio = '0';
     return Emitir(campo, min, max, {{inicio, static_cast<std::size_t>(fim - inicio)}, v.vazio, false, simples},
                   origem);
@@ -994,10 +1024,24 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     EscreverElemento(campo, PrepararTextoXML(v.texto), 0, false);
 }
 
-// One growth of the document for the whole element. With `escapado` above
-// zero the text is escaped on the way and takes that many bytes.
+// With `escapado` above zero the text is escaped on the way and takes that
+// many bytes.
 [[gnu::always_inline]] inline void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
-  const std::size_t conteudo = escapado ? escapado : texto.size();
+  if (resumido) {
+    char* p = AbrirElemento(campo, std::string_view::npos);
+    *p++ = '/';
+    *p++ = '>';
+    return TerminarLinha(p);
+  }
+  char* p = AbrirElemento(campo, escapado ? escapado : texto.size());
+  FecharElemento(campo, escapado ? CopiarEscapado(p, texto) : Copiar(p, texto));
+}
+
+// One growth of the document for the whole element, `conteudo` bytes of
+// content (npos: an empty-element tag), and its start tag but for the
+// closing "/>" of an empty one: where its content goes.
+[[gnu::always_inline]] inline char* TGerador::AbrirElemento(const TCampo& campo, std::size_t conteudo) {
+  const bool resumido = conteudo == std::string_view::npos;
   const std::size_t abertura = 1 + campo.TAG.size() + (campo.Atributo.empty() ? 0 : 1 + campo.Atributo.size());
   const std::size_t recuo = Recuo();
   const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
@@ -1011,18 +1055,21 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     *p++ = ' ';
     p = Copiar(p, campo.Atributo);
   }
-  if (resumido) {
-    *p++ = '/';
-    *p++ = '>';
-  } else {
-    *p++ = '>';
-    p = escapado ? CopiarEscapado(p, texto) : Copiar(p, texto);
-    *p++ = '<';
-    *p++ = '/';
-    p = Copiar(p, campo.TAG);
-    *p++ = '>';
-  }
-  if (fim) {
+  if (!resumido) *p++ = '>';
+  return p;
+}
+
+// The end tag after the content, which ends at p, and the line break.
+[[gnu::always_inline]] inline void TGerador::FecharElemento(const TCampo& campo, char* p) {
+  *p++ = '<';
+  *p++ = '/';
+  p = Copiar(p, campo.TAG);
+  *p++ = '>';
+  TerminarLinha(p);
+}
+
+[[gnu::always_inline]] inline void TGerador::TerminarLinha(char* p) {
+  if (Opcoes.IdentarXML) {
     *p++ = '\r';
     *p = '\n';
   }
@@ -1033,7 +1080,7 @@ void TGerador::wTexto(std::string_view Texto) {
 }
 
 void TGerador::Alertar(const TCampo& campo, std::string_view alerta) {
-  wAlerta(SemBrancos(campo.ID), campo.TAG, campo.Descricao, alerta);
+  wAlerta(rtl::TrimView(campo.ID), campo.TAG, campo.Descricao, alerta);
 }
 
 void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
@@ -1072,7 +1119,7 @@ void TGerador::wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais,
 
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                        std::string_view Alerta) {
-  if (SemBrancos(Alerta).empty()) return;
+  if (rtl::TrimView(Alerta).empty()) return;
   std::string linha = Opcoes.FormatoAlerta;
   linha = rtl::ReplaceAll(std::move(linha), "%TAGNIVEL%", NivelAtual());
   linha = rtl::ReplaceAll(std::move(linha), "%TAG%", TAG);

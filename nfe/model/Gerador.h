@@ -152,6 +152,9 @@ private:
   // Size and occurrence alerts, then the element.
   inline void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
   inline void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
+  inline char* AbrirElemento(const TCampo& campo, std::size_t conteudo);
+  inline void FecharElemento(const TCampo& campo, char* p);
+  inline void TerminarLinha(char* p);
   inline bool EscreverSemAlerta(const TCampo& campo, std::string_view texto);
   void Alertar(const TCampo& campo, std::string_view alerta);
   inline std::size_t Recuo() const;  // the indentation of the next line
@@ -168,7 +171,7 @@ private:
       return p;
     }
     void Cortar(std::size_t tamanho) { tamanho_ = tamanho; }
-    void Atribuir(std::string_view texto);
+    inline void Atribuir(std::string_view texto);
     void Apagar(std::size_t inicio, std::size_t n);
 
   private:
@@ -180,8 +183,11 @@ private:
   inline char* Crescer(std::size_t n);
   bool emLote_ = false;
   std::size_t fimNoLote_ = 0;  // in a run, where the document ends in ArquivoFormatoXML's room
-  void DefinirIDNivel(std::string_view ID);
-  TTexto idNivel_;  // in a run, IDNivel
+  // IDNivel is the ID of the last group, upper-cased; a run keeps it as
+  // given and upper-cases it when it ends.
+  inline void DefinirIDNivel(std::string_view ID);
+  void DefinirIDNivelForaDoLote(std::string_view ID);
+  TTexto idNivel_;  // in a run, IDNivel as given
 
   // A "|a|b|" list taken apart into its items, those of one first byte
   // side by side.
@@ -189,25 +195,33 @@ private:
     std::string fonte;
     std::vector<std::string> itens;
     std::array<std::uint16_t, 256> primeiro{};  // where the items of each first byte start
+    // Of each first byte, bit (second byte % 64) of each item's second byte
+    // (all bits for an item of one byte): most tags are told apart by it.
+    std::array<std::uint64_t, 256> segundos{};
     // True when one item of the list is a prefix of the tag text; a list read
     // again only when its text changed, and in a run not at all.
-    bool Contem(const std::string& lista, std::string_view tag, bool lerDeNovo);
-    void Ler(const std::string& lista);
+    inline bool Contem(const std::string& lista, std::string_view tag, bool lerDeNovo);
+    bool ContemPelaInicial(std::string_view tag) const;
+    void LerSeMudou(const std::string& lista);
   };
   TListaDeTags listaNivel_, listaIdentacao_;
 
   // The open-group chain, TagNivel's text, and, while no entry holds "<" or
   // ">" of its own, where each "<...>" entry starts.
   TTexto nivel_;
-  std::vector<std::uint32_t> entradasNivel_;
+  struct TEntradaNivel {
+    std::uint32_t inicio, tamanho;
+  };
+  std::vector<TEntradaNivel> entradasNivel_;
   bool nivelSimples_ = true;
   // The chain as alerts quote it: TagNivel, or in a run the writer's own.
   std::string_view NivelAtual() const { return emLote_ ? nivel_.Ver() : std::string_view(TagNivel); }
   void LerNivel(std::string_view texto);
   void ReconhecerNivel();
-  // Puts the opening tag, as written ("<" + tag + ">"), at the end of the chain.
-  void AbrirNoNivel(std::string_view entrada);
-  void FecharNoNivel(std::string_view nome, std::string_view tag);
+  // Puts the opening tag ("<" + tag + ">") at the end of the chain.
+  inline void AbrirNoNivel(std::string_view tag);
+  inline void FecharNoNivel(std::string_view nome, std::string_view tag);
+  void TirarDoNivel(std::size_t entrada);
   void FecharNoTexto(std::string_view nome, std::string_view aberto);
   std::string numero_;  // scratch of the formatted value, reused field after field
   std::string tag_;     // scratch of a tag with its prefix

@@ -9,6 +9,12 @@ namespace rtl {
 
 // Blanks are the space and the control characters (bytes up to 0x20).
 std::string Trim(std::string_view s);
+// The same part of s as Trim, without a copy.
+inline std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 // Case mapping of ASCII and of the Latin-1 letters (accents included).
