@@ -141,7 +141,7 @@ constexpr std::array<char, 200> kParesDeDigitos = [] {
 // The digits of `absoluto`, which has `casasEscala` decimals, with `casas`
 // decimals (zeros added on the right), written backwards so that they end at
 // `fim`, without a sign; returns where they start.
-char* EscreverEscalado(char* fim, std::uint64_t absoluto, int casasEscala, int casas, char separador) {
+[[gnu::always_inline]] inline char* EscreverEscalado(char* fim, std::uint64_t absoluto, int casasEscala, int casas, char separador) {
   char* p = fim;
   for (int i = casasEscala; i < casas; ++i) *--p = '0';
   int casasPorEscrever = casasEscala;
@@ -177,7 +177,7 @@ struct TMoedaEscrita {
   std::size_t tamanho = 0;
 };
 
-TMoedaEscrita PrepararMoeda(rtl::Currency valor, int casas, char separador) {
+[[gnu::always_inline]] inline TMoedaEscrita PrepararMoeda(rtl::Currency valor, int casas, char separador) {
   const std::int64_t escalado = valor.Scaled();
   TMoedaEscrita m;
   m.casas = casas;
@@ -205,7 +205,7 @@ TMoedaEscrita PrepararMoeda(rtl::Currency valor, int casas, char separador) {
 }
 
 // The money written backwards so that it ends at `fim`; returns where it starts.
-char* EscreverMoeda(char* fim, const TMoedaEscrita& m, char separador) {
+[[gnu::always_inline]] inline char* EscreverMoeda(char* fim, const TMoedaEscrita& m, char separador) {
   char* p = EscreverEscalado(fim, m.absoluto, m.casasEscala, m.casas, separador);
   if (m.negativo) *--p = '-';
   return p;
@@ -501,16 +501,27 @@ char* CopiarEscapado(char* p, std::string_view t) {
   return p + n;
 }
 
-// No "<" or ">" in the text of a group: the two differ in one bit, so one
-// test finds both, eight bytes at a time.
-bool SemSinais(std::string_view t) {
+// A group of the note's items ("det..."), which closes with whatever is open in it.
+[[gnu::always_inline]] inline bool ItemDaNota(std::string_view nome) {
+  return nome.size() >= 3 && std::memcmp(nome.data(), "det", 3) == 0;
+}
+
+// "<" or ">" in the word: the two differ in one bit, so one test finds both.
+[[gnu::always_inline]] inline std::uint64_t Sinais(std::uint64_t w) {
   static_assert(('<' | 2) == '>' && ('>' | 2) == '>');
+  return rtl::BytesEqual(w | 2 * rtl::kEachByte, '>');
+}
+
+// No "<" or ">" in the text of a group, eight bytes at a time.
+[[gnu::always_inline]] inline bool SemSinais(std::string_view t) {
+  if (t.size() <= 16) {
+    const rtl::ShortWords w = rtl::LoadShort(t.data(), t.size());
+    return (Sinais(w.first) | Sinais(w.second)) == 0;
+  }
   std::size_t i = 0;
   for (; i + 8 <= t.size(); i += 8)
-    if (rtl::BytesEqual(rtl::LoadWord(t.data() + i) | 2 * rtl::kEachByte, '>') != 0) return false;
-  for (; i < t.size(); ++i)
-    if ((t[i] | 2) == '>') return false;
-  return true;
+    if (Sinais(rtl::LoadWord(t.data() + i)) != 0) return false;
+  return Sinais(rtl::LoadWord(t.data() + t.size() - 8)) == 0;
 }
 
 template <class T> std::string TextoDe(const void* valor) { return ComoTexto(rtl::Variant(*static_cast<const T*>(valor))); }
@@ -661,7 +672,7 @@ void TGerador::ReconhecerNivel() {
   const std::size_t entradas = entradasNivel_.size();
   const char* nivel = nivel_.Ver().data();
   std::size_t achada = entradas;
-  if (nome.starts_with("det")) {
+  if (ItemDaNota(nome)) {
     for (std::size_t k = 0; k < entradas && achada == entradas; ++k) {
       const TEntradaNivel e = entradasNivel_[k];
       if (e.tamanho >= 4 && std::memcmp(nivel + e.inicio, "<det", 4) == 0) achada = k;
@@ -708,7 +719,7 @@ void TGerador::TirarDoNivel(std::size_t entrada) {
 // The same on a chain that is no list of entries, by searching its text.
 void TGerador::FecharNoTexto(std::string_view nome, std::string_view aberto) {
   const std::string_view nivel = nivel_.Ver();
-  if (nome.starts_with("det")) {
+  if (ItemDaNota(nome)) {
     const auto pos = nivel.find("<det");
     if (pos != std::string_view::npos) nivel_.Cortar(pos);
     return;
@@ -830,29 +841,30 @@ void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
 }
 
 void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
-  switch (campo.Tipo) {
-    case TdfTipoCampo::tcStr: {
-      // An optional text left blank is neither written nor reported (see
-      // Emitir): many of a note's fields are such.
-      const std::string_view texto = rtl::TrimView(valor);
-      if (texto.empty() && campo.ocorrencias == 0 && campo.max >= 0) return;
-      Aparar(campo);
-      if (EscreverSemAlerta(campo, texto)) return;
-      return CampoTextoAparado(campo, valor);
+  if (campo.Tipo == TdfTipoCampo::tcStr) {
+    // An optional text left blank is neither written nor reported (see
+    // Emitir): many of a note's fields are such.
+    const std::string_view texto = rtl::TrimView(valor);
+    if (texto.empty()) {
+      if (campo.ocorrencias == 0 && campo.max >= 0) return;
+    } else if (EscreverSemAlerta(campo, texto)) {
+      return;
     }
-    case TdfTipoCampo::tcEsp:
-    case TdfTipoCampo::tcStrOrig:
-    case TdfTipoCampo::tcNumStr: Aparar(campo); return CampoTextoAparado(campo, valor);
-    default: return CampoVariant(campo, rtl::Variant(std::string(valor)));
+  } else if (campo.Tipo != TdfTipoCampo::tcEsp && campo.Tipo != TdfTipoCampo::tcStrOrig &&
+             campo.Tipo != TdfTipoCampo::tcNumStr) {
+    return CampoVariant(campo, rtl::Variant(std::string(valor)));
   }
+  Aparar(campo);
+  CampoTextoAparado(campo, valor);
 }
 
 // The usual text: printable ASCII within its sizes, to be prepared for XML,
-// written as Emitir would write it, which has nothing to report about it.
+// under a tag that Aparar would leave as it is, written as Emitir would
+// write it, which has nothing to report about it.
 [[gnu::always_inline]] inline bool TGerador::EscreverSemAlerta(const TCampo& campo, std::string_view texto) {
-  if (texto.empty() || !campo.ParseTextoXML || Opcoes.SomenteValidar) return false;
+  if (!campo.ParseTextoXML || Opcoes.SomenteValidar || !Prefixo.empty() || !campo.Atributo.empty()) return false;
   const auto tamanho = static_cast<int>(texto.size());
-  if (tamanho < campo.min || tamanho > campo.max) return false;
+  if (tamanho < campo.min || tamanho > campo.max || rtl::TrimView(campo.TAG).size() != campo.TAG.size()) return false;
   const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
   if (escapado == std::string_view::npos) return false;
   EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);

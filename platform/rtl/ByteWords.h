@@ -36,6 +36,31 @@ constexpr std::uint64_t BytesBelow(std::uint64_t w, unsigned char n) {
 // The position of the first marked byte of a word with at least one.
 constexpr std::size_t FirstMarked(std::uint64_t marks) { return static_cast<std::size_t>(std::countr_zero(marks)) / 8; }
 
+// The n bytes at p (at most 16) in two words that hold each of them at least
+// once, for tests of whether any byte of a short text passes: bytes may
+// repeat, in no particular order; a text of no bytes gives two zero words.
+struct ShortWords {
+  std::uint64_t first, second;
+};
+inline ShortWords LoadShort(const char* p, std::size_t n) {
+  if (n >= 8) return {LoadWord(p), LoadWord(p + n - 8)};
+  std::uint64_t w = 0;
+  if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    w = a | std::uint64_t{b} << 32;
+  } else if (n >= 2) {
+    std::uint16_t a, b;
+    std::memcpy(&a, p, 2);
+    std::memcpy(&b, p + n - 2, 2);
+    w = (a | std::uint64_t{b} << 16) * 0x0000000100000001u;
+  } else if (n == 1) {
+    w = static_cast<unsigned char>(*p) * kEachByte;
+  }
+  return {w, w};
+}
+
 // The same n bytes at a and b: a name or a value of a few bytes compared in
 // two loads of each, which may overlap.
 inline bool EqualBytes(const char* a, const char* b, std::size_t n) {

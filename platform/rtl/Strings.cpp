@@ -101,6 +101,12 @@ std::size_t Utf8Offset(std::string_view s, std::size_t characters) {
 
 }  // namespace
 
+std::string_view detail::TrimBlankEnds(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string TrimLeft(std::string_view s) {
