@@ -2,18 +2,13 @@
 
 #include <fcntl.h>
 #include <linux/loop.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <vector>
-
-extern char** environ;
 
 namespace testing_support {
 
@@ -27,33 +22,6 @@ constexpr __u32 kExt4GoingFlagsNoLogFlush = 0x2;
 constexpr off_t kImageBytes = 64 << 20;
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// Runs a program found on the PATH (or in the system folders) with its
-// output discarded; true when it exits with 0.
-bool Run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  bool ok = false;
-  for (const std::string& folder : {std::string(), std::string("/usr/sbin/"), std::string("/sbin/")}) {
-    const std::string program = folder + args.front();
-    pid_t child = 0;
-    const int started = folder.empty() ? ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
-                                       : ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    if (started != 0) continue;
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    break;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return ok;
-}
 
 // A free loop device bound to the image, cleared by the kernel once nothing
 // holds it (the test's descriptor, the mount): a test killed midway leaves
@@ -109,7 +77,7 @@ PowerCutDisk::PowerCutDisk() : image_(dir_.Path() / "disk.img"), mountPoint_(dir
   ::close(image);
   // Inode tables and journal written now, so that no background work of the
   // file system writes after a cut.
-  if (!Run({"mkfs.ext4", "-q", "-F", "-E", "nodiscard,lazy_itable_init=0,lazy_journal_init=0", image_.string()})) {
+  if (!RunQuietly({"mkfs.ext4", "-q", "-F", "-E", "nodiscard,lazy_itable_init=0,lazy_journal_init=0", image_.string()})) {
     reason_ = "mkfs.ext4 could not make the file system (e2fsprogs installed?)";
     return;
   }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -44,6 +45,10 @@ private:
   unsigned long long previousSoft_ = 0;
   void (*previousHandler_)(int) = nullptr;
 };
+
+// Runs a program (found on the PATH, else in /usr/sbin or /sbin) with its
+// output thrown away; true when it exits with 0.
+bool RunQuietly(std::vector<std::string> args);
 
 // Whole file as text; throws when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);

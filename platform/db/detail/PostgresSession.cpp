@@ -215,6 +215,10 @@ public:
     conn_ = NativeHandle<soci::postgresql_session_backend>(soci_);
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     Exec("SET DateStyle = 'ISO, YMD'");
+    // A commit returns once it is on the server's disk: a server set to
+    // synchronous_commit off would lose to a power cut commits the program
+    // already reported. A stronger setting (waiting for standbys) stays.
+    Exec("SELECT set_config('synchronous_commit', 'local', false) WHERE current_setting('synchronous_commit') = 'off'");
     // A row another station holds is waited for as long as SQLite waits for
     // another writer; then the statement fails (lock_not_available) instead
     // of leaving the terminal hanging for as long as the other holds it.
