@@ -24,6 +24,7 @@
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/tests/NotaTeste.h"
 #include "nfe/services/tests/Xmlsec.h"
+#include "tests/PowerCutDisk.h"
 #include "tests/sefaz/ServidorSefaz.h"
 #include "core/screens/base/GridDados.h"
 #include "tests/ui/ScreenTest.h"
@@ -255,6 +256,46 @@ TEST_F(EnvioNFeTest, NumeroDeOutraChaveNaSefazAvisaEFicaComONumero) {
     EXPECT_EQ(SeqNFe(), 1) << vez;
     EXPECT_DOUBLE_EQ(Estoque(), 100.0);
   }
+}
+
+// The power goes right after a note was authorised, the program still
+// running: the note comes back authorised, with its number, protocol, XML
+// and stock move, and the numbering past it.
+class EnvioNFeQuedaDeEnergiaTest : public EnvioNFeTest {
+protected:
+  EnvioNFeQuedaDeEnergiaTest() {
+    if (disco_.Available()) sqliteFolder_ = disco_.Path().string();
+  }
+  void SetUp() override {
+    if (!disco_.Available()) GTEST_SKIP() << disco_.Reason();
+    if (db::fixture::TestEngine() != db::TEngine::SQLite)
+      GTEST_SKIP() << "a PostgreSQL server's power cut is the data layer's test (PowerCut)";
+    EnvioNFeTest::SetUp();
+  }
+  // Every connection of the test closed, the disk mounted again as after the
+  // next boot, and the business database opened again.
+  void Religar() {
+    for (db::TConnection* c : {&Dm().Conexao, &Dm().ConnAuditoria, &Conn(), &Audit()}) c->Close();
+    disco_.Remount();
+    Conn().Open();
+  }
+
+  testing_support::PowerCutDisk disco_;
+};
+
+TEST_F(EnvioNFeQuedaDeEnergiaTest, NotaAutorizadaContinuaAutorizada) {
+  disco_.Settle();
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  const std::string protocolo = Coluna("CPROTOCOLO"), chave = Coluna("CCHAVENFE"), xml = Coluna("XML_RETORNO");
+  disco_.Cut();
+  Religar();
+  EXPECT_EQ(Coluna("NUMERONF"), "1");
+  EXPECT_EQ(Coluna("CCHAVENFE"), chave);
+  EXPECT_EQ(Coluna("CPROTOCOLO"), protocolo);
+  EXPECT_EQ(Coluna("XML_RETORNO"), xml);
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_EQ(SeqNFe(), 1);
+  EXPECT_DOUBLE_EQ(Estoque(), 96.0);
 }
 
 // A server whose certificate chains to authorities the station does not
