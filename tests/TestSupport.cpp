@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -138,5 +139,9 @@ FileSizeLimit::~FileSizeLimit() {
   ::setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, previousHandler_);
 }
+
+CapturedLog::CapturedLog() : previous_(std::cerr.rdbuf(text_.rdbuf())) {}
+
+CapturedLog::~CapturedLog() { std::cerr.rdbuf(previous_); }
 
 }  // namespace testing_support

@@ -10,16 +10,13 @@
 #include <climits>
 #include <cstdlib>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 namespace rtl {
 
-namespace {
-
 // The reasons a user can act on, in the program's language.
-std::string Reason(int error) {
+std::string WriteErrorReason(int error) {
   switch (error) {
     case ENOSPC: return "disco cheio; libere espaço e grave de novo";
     case EDQUOT: return "cota de disco esgotada; libere espaço e grave de novo";
@@ -30,12 +27,16 @@ std::string Reason(int error) {
     case ENOENT:
     case ENOTDIR: return "pasta não encontrada";
     case EIO: return "erro de gravação no disco";
-    default: return std::strerror(error);
+    case EISDIR: return "há uma pasta com esse nome";
+    case ENAMETOOLONG: return "nome longo demais para o disco";
+    default: return "erro do sistema número " + std::to_string(error);
   }
 }
 
+namespace {
+
 [[noreturn]] void ThrowWriteError(const std::string& fileName, int error) {
-  throw std::runtime_error("Não foi possível gravar o arquivo " + fileName + ": " + Reason(error));
+  throw std::runtime_error("Não foi possível gravar o arquivo " + fileName + ": " + WriteErrorReason(error));
 }
 
 bool WriteAll(int fd, std::string_view content) {

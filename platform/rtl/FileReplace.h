@@ -12,6 +12,10 @@ enum class TFileMode {
   OwnerOnly,     // read and write for the owner only, new or replaced (files holding secrets)
 };
 
+// What a failed write, rename or folder creation with this errno means, in
+// the user's words ("disco cheio; ...", "acesso negado").
+std::string WriteErrorReason(int error);
+
 // Writes a sibling temporary file, flushes it to disk, renames it over the
 // target (a symbolic link is written through to its target) and flushes the
 // folder, so that a save that returned survives a power cut. The temporary
@@ -29,8 +33,8 @@ void ReplaceFile(const std::string& fileName, std::string_view content,
 // target, and flushes the folder. Until then the old file stays as it was; a
 // replacement destroyed (or a process killed, or the power cut) before Commit
 // leaves no file under the final name (the temporary file left goes at a
-// later save). Others may
-// append to TemporaryName() by name; Append writes through this object.
+// later save). Others may append to TemporaryName() by name; Append writes
+// through this object.
 // Errors throw std::runtime_error naming the file and the reason.
 class TFileReplacement {
 public:
