@@ -1,5 +1,6 @@
 #include "tests/TestSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <atomic>
@@ -143,5 +144,14 @@ FileSizeLimit::~FileSizeLimit() {
 CapturedLog::CapturedLog() : previous_(std::cerr.rdbuf(text_.rdbuf())) {}
 
 CapturedLog::~CapturedLog() { std::cerr.rdbuf(previous_); }
+
+std::vector<std::string> ArquivosTxt(const std::filesystem::path& pasta) {
+  std::vector<std::string> nomes;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(pasta))
+    if (e.is_regular_file() && e.path().extension() == ".txt")
+      nomes.push_back(std::filesystem::relative(e.path(), pasta).string());
+  std::sort(nomes.begin(), nomes.end());
+  return nomes;
+}
 
 }  // namespace testing_support
