@@ -898,8 +898,8 @@ bool TFormCadProdutoNew::Gravar() {
   }
 }
 
-// A shop stock typed here moves the fuel's only tank by the difference, in
-// the same write; a fuel in several tanks is told which to correct.
+// A shop stock typed here is written to the fuel's only tank too, in the
+// same write; a fuel in several tanks is told which to correct.
 std::string TFormCadProdutoNew::AlterarComOsTanques(const TColunasValores& colunas) {
   const std::int64_t produto = ProdutoAtual();
   const auto estoque =

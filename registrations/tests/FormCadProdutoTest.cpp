@@ -705,8 +705,8 @@ TEST_F(FormCadProdutoTest, AStockQuantityTypedIsSaved) {
   EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 50.5) << Ultima();
 }
 
-// The shop stock of a product kept in a tank, typed here: its only tank
-// follows by the difference; kept in two tanks, neither moves and the user is
+// The shop stock of a product kept in a tank, typed here: its only tank takes
+// it, whatever litres were read into the tank before; kept in two tanks, neither moves and the user is
 // told which to correct.
 TEST_F(FormCadProdutoTest, AStockTypedForAProductInATankKeepsTheTank) {
   auto f = Abrir();
@@ -717,7 +717,7 @@ TEST_F(FormCadProdutoTest, AStockTypedForAProductInATankKeepsTheTank) {
   const std::int64_t id = f->UltimoID.value_or(0);
   ASSERT_GT(id, 0) << Ultima();
   Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 48 WHERE ID = :ID", {{"ID", id}});
-  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO, QTD_ESTOQUE) VALUES (1, 5000, :ID, 48), "
+  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO, QTD_ESTOQUE) VALUES (1, 5000, :ID, 30), "
                  "(2, 5000, NULL, 100)",
                  {{"ID", id}});
   const auto tanques = [this] {
