@@ -886,6 +886,9 @@ bool TFormCadProdutoNew::Gravar() {
     TColunasValores colunas = inclusao ? tela : Alterados(tela, carregados_);
     for (auto& fiscal : ValoresDaClassificacao(classe)) colunas.push_back(std::move(fiscal));
     if (inclusao) {
+      // The company's own product: the worksheet and the reports look a
+      // product up within the company they work for.
+      colunas.emplace_back("ID_CONTRIBUINTE", dm_.EmpresaAtual());
       UltimoID = InserirRetornando(cad_.qryProdutosI, "PRODUTOS", colunas, "ID");
       return true;
     }
