@@ -12,6 +12,7 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/screens/base/FormaEmissao.h"
 #include "core/dm.h"
@@ -331,16 +332,16 @@ void TFOrmLancamentoFinanceiroIncluir::btnConfirmaClick() {
 
 TFormInfFinanceira::TFormInfFinanceira(core::Tdm& dm, QWidget* parent)
     : TFormPadrao(dm, parent), sqldespesa(dm.RESTDataBase, "sqldespesa"), sqlReceita(dm.RESTDataBase, "sqlReceita") {
-  setObjectName(QStringLiteral("FormInfFinanceira"));
-  setWindowTitle(QStringLiteral("Informações Financeiras"));
   // Wide enough for every column of both lists.
-  resize(1120, 620);
+  const core::TMoldura moldura =
+      core::MontarMoldura(*this, "FormInfFinanceira", {1120, 620}, [this] { close(); }, "SpeedButton1");
+  setWindowTitle(QStringLiteral("Informações Financeiras"));
   sqldespesa.SetSQL("SELECT * FROM DESPESAS_MOVIMENTO WHERE DATA <= :HOJE AND DATA_PAG IS NULL ORDER BY DATA, ID");
   sqldespesa.SetFieldType("DATA", db::TFieldType::Date);
   sqlReceita.SetSQL(
       "SELECT D.*, C.RAZAOSOCIAL, C.NOMEFANTASIA FROM TNOTADUPLICATA D JOIN CLIENTES C ON C.ID = D.FK_CLIENTE "
       "WHERE D.DVENCIMENTO <= :HOJE AND D.SALDO > 0 AND C.TIPO_CAD = 1 ORDER BY D.DVENCIMENTO, D.HANDLE");
-  auto* layout = new QVBoxLayout(this);
+  QVBoxLayout* layout = core::CorpoDaMoldura(moldura);
   layout->addWidget(new QLabel(QStringLiteral("Contas à Pagar do Dia / Vencidas"), this));
   gDespesas = cashier::NovaGrade(this, sqldespesa, "gDespesas",
                                  {{"ID", "Código", 8},
@@ -372,9 +373,6 @@ TFormInfFinanceira::TFormInfFinanceira(core::Tdm& dm, QWidget* parent)
   sqldespesa.AfterOpen = formatos({"DATA"}, {"VALOR"});
   sqlReceita.AfterOpen = formatos({"DATA_VENDA", "DVENCIMENTO"}, {"NVALOR", "SALDO"});
   for (const char* f : {"DATA_VENDA", "DVENCIMENTO"}) sqlReceita.SetFieldType(f, db::TFieldType::Date);
-  auto* fechar = cashier::NovoBotao(this, "X", "SpeedButton1");
-  connect(fechar, &QPushButton::clicked, this, &QDialog::close);
-  layout->addWidget(fechar, 0, Qt::AlignRight);
 }
 
 void TFormInfFinanceira::FormShow() {
