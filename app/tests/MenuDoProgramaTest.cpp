@@ -4,18 +4,28 @@
 // way back in sight, inside the window (its title bar with the caption and
 // "X", or a button that says it leaves: "Fechar", "Sair", "Voltar",
 // "Cancelar"), and a click on it closes the screen and shows the menu again.
+// Every date box of those screens refuses a day that does not exist, typed
+// with the keys; so do a prompt and the boxes an action reads, and the
+// action then writes nothing.
 // Every menu path the README names ("Financeiro → Livro Caixa", and the
 // pages and buttons of a screen after it) is found as it is written.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -26,6 +36,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +49,7 @@
 #include "core/screens/base/FormMenu.h"
 #include "finance/provider/GerenciaNet.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/TitleBar.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
@@ -204,6 +216,12 @@ protected:
   // (a look-up, a question window) is cancelled.
   ui::ModalHandler Telas(TAberto& aberto) {
     return [this, &aberto](QDialog& dialogo) -> std::optional<int> {
+      if (profundidade_ > 0 && dentro_) {
+        ++profundidade_;
+        const std::optional<int> resposta = dentro_(dialogo);
+        --profundidade_;
+        if (resposta) return resposta;
+      }
       if (profundidade_ > 0 || !aberto.Tela.empty()) return QDialog::Rejected;
       aberto.Tela = dialogo.metaObject()->className();
       ++profundidade_;
@@ -211,6 +229,7 @@ protected:
       dialogo.activateWindow();
       (void)QTest::qWaitForWindowActive(&dialogo);
       QApplication::processEvents();
+      if (dialogo.isVisible() && naTela_) naTela_(dialogo, aberto);
       if (dialogo.isVisible()) Conferir(dialogo, aberto);
       if (dialogo.isVisible()) dialogo.reject();
       --profundidade_;
@@ -232,6 +251,36 @@ protected:
     return aberto;
   }
 
+  // Every entry of every panel, for a station, then a workshop and a
+  // restaurant for their own desks, each clicked once; each outcome is told
+  // with the entry's menu path. Returns the paths clicked.
+  std::set<std::string> Percorrer(const std::function<void(const std::string&, const TAberto&)>& conferir) {
+    const std::vector<QString> categorias = {QStringLiteral("Cadastros"),  QStringLiteral("Estoque"),
+                                             QStringLiteral("Movimento"),  QStringLiteral("Financeiro"),
+                                             QStringLiteral("Relatórios"), QStringLiteral("Configurações")};
+    std::set<std::string> clicadas;
+    for (int ramo : {2, 4, 3}) {
+      if (ramo != 2) MudarRamo(ramo);
+      for (const QString& categoria : categorias) {
+        EXPECT_TRUE(AbrirPainel(categoria)) << categoria.toStdString();
+        std::vector<QString> legendas;
+        for (const QPointer<QToolButton>& b : Entradas()) legendas.push_back(Legenda(*b));
+        for (const QString& legenda : legendas) {
+          const std::string caminho = categoria.toStdString() + " → " + legenda.toStdString();
+          if (!clicadas.insert(caminho).second) continue;
+          EXPECT_TRUE(AbrirPainel(categoria)) << caminho;
+          QToolButton* entrada = Entrada(legenda);
+          if (!entrada) {
+            ADD_FAILURE() << caminho << ": the entry is gone";
+            continue;
+          }
+          conferir(caminho, Clicar(entrada));
+        }
+      }
+    }
+    return clicadas;
+  }
+
   testing_support::TempDir pasta_;
   bool tinhaHome_ = false;
   std::string homeAntiga_;
@@ -243,40 +292,244 @@ protected:
   std::map<QString, QWidget*> paineis_;  // the panel each category opened
   int profundidade_ = 0;
   bool fechando_ = false;
+  // What is done on each screen the menu opens, before its way back is taken.
+  std::function<void(QDialog&, TAberto&)> naTela_;
+  // How a window the screen opens in turn is answered; nullopt: cancelled.
+  std::function<std::optional<int>(QDialog&)> dentro_;
 };
 
 TEST_F(MenuDoPrograma, EveryEntryOpensItsScreenWithTheWayBackInSight) {
   ASSERT_NO_FATAL_FAILURE(Instalar());
-  const std::vector<QString> categorias = {QStringLiteral("Cadastros"),  QStringLiteral("Estoque"),
-                                           QStringLiteral("Movimento"),  QStringLiteral("Financeiro"),
-                                           QStringLiteral("Relatórios"), QStringLiteral("Configurações")};
   int telas = 0;
-  std::set<std::string> clicadas;
-  // A station, then a workshop and a restaurant for their own desks.
-  for (int ramo : {2, 4, 3}) {
-    if (ramo != 2) {
-      ASSERT_NO_FATAL_FAILURE(MudarRamo(ramo));
-    }
-    for (const QString& categoria : categorias) {
-      ASSERT_TRUE(AbrirPainel(categoria)) << categoria.toStdString();
-      std::vector<QString> legendas;
-      for (const QPointer<QToolButton>& b : Entradas()) legendas.push_back(Legenda(*b));
-      for (const QString& legenda : legendas) {
-        const std::string caminho = categoria.toStdString() + " → " + legenda.toStdString();
-        if (!clicadas.insert(caminho).second) continue;
-        ASSERT_TRUE(AbrirPainel(categoria)) << caminho;
-        QToolButton* entrada = Entrada(legenda);
-        ASSERT_NE(entrada, nullptr) << caminho;
-        const TAberto aberto = Clicar(entrada);
-        if (!aberto.Tela.empty()) ++telas;
-        if (aberto.Tela.empty() && aberto.Mensagens.empty()) ADD_FAILURE() << caminho << ": nothing happens";
-        for (const std::string& falha : aberto.Falhas)
-          ADD_FAILURE() << caminho << " (" << aberto.Tela << "): " << falha;
-      }
-    }
-  }
+  const std::set<std::string> clicadas = Percorrer([&telas](const std::string& caminho, const TAberto& aberto) {
+    if (!aberto.Tela.empty()) ++telas;
+    if (aberto.Tela.empty() && aberto.Mensagens.empty()) ADD_FAILURE() << caminho << ": nothing happens";
+    for (const std::string& falha : aberto.Falhas) ADD_FAILURE() << caminho << " (" << aberto.Tela << "): " << falha;
+  });
   EXPECT_TRUE(clicadas.count("Movimento → Ordem de Serviço")) << "the workshop's desk";
   std::cout << "[ menu     ] entries clicked " << clicadas.size() << ", screens opened " << telas << "\n";
+}
+
+// ---- dates typed into the menu's screens
+
+constexpr const char* kDiaQueNaoExiste = "31022026";
+const QString kDiaQueNaoExisteComBarras = QStringLiteral("31/02/2026");
+
+// The text field of a box the user types a date into: a calendar editor
+// showing the day, or a line that holds a date or a date's mask.
+QLineEdit* CampoDeData(QWidget& w) {
+  if (auto* calendario = qobject_cast<QDateTimeEdit*>(&w))
+    return calendario->displayedSections().testFlag(QDateTimeEdit::DaySection) && !calendario->isReadOnly()
+               ? calendario->findChild<QLineEdit*>()
+               : nullptr;
+  auto* linha = qobject_cast<QLineEdit*>(&w);
+  if (!linha || linha->isReadOnly() || qobject_cast<QAbstractSpinBox*>(linha->parentWidget())) return nullptr;
+  rtl::TDateTime data;
+  const bool mascara = linha->inputMask().startsWith(QStringLiteral("99/99/9999")) ||
+                       linha->inputMask().startsWith(QStringLiteral("00/00/0000"));
+  return mascara || ui::LerDataDigitada(linha->text().toStdString(), data) ? linha : nullptr;
+}
+
+std::string Nome(const QWidget& w) {
+  return std::string(w.metaObject()->className()) + " " + w.objectName().toStdString();
+}
+
+// The impossible day typed into the box with the keys, then Tab: it is
+// refused by name with the focus back on the box, which holds no date made
+// up from it. Returns what went wrong; `mensagens` are the messages shown.
+std::vector<std::string> DigitarDiaQueNaoExiste(QWidget& editor, QLineEdit& campo,
+                                                const std::vector<std::string>& mensagens) {
+  const QString antes = campo.text();
+  const std::size_t vistas = mensagens.size();
+  editor.setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  QTest::keyClicks(&editor, kDiaQueNaoExiste);
+  QTest::keyClick(&editor, Qt::Key_Tab);
+  QApplication::processEvents();
+  std::vector<std::string> falhas;
+  const std::string nome = Nome(editor), mostrada = campo.text().toStdString();
+  const std::string recusa = "Data inválida: " + kDiaQueNaoExisteComBarras.toStdString();
+  const bool recusou = std::find(mensagens.begin() + static_cast<std::ptrdiff_t>(vistas), mensagens.end(), recusa) !=
+                       mensagens.end();
+  if (!recusou) falhas.push_back(nome + " took " + kDiaQueNaoExiste + " without \"" + recusa + "\"");
+  QWidget* foco = QApplication::focusWidget();
+  if (recusou && foco != &editor && foco != &campo) falhas.push_back(nome + ": the focus left the refused date");
+  if (campo.text() != antes && campo.text() != kDiaQueNaoExisteComBarras)
+    falhas.push_back(nome + " shows \"" + mostrada + "\", a date made up from what was typed");
+  // Back as it was, before the next box is typed.
+  if (campo.text() != antes) campo.setText(antes);
+  return falhas;
+}
+
+TEST_F(MenuDoPrograma, EveryDateBoxOfTheMenusScreensRefusesADayThatDoesNotExist) {
+  ASSERT_NO_FATAL_FAILURE(Instalar());
+  int caixas = 0;
+  std::vector<std::string> falhas;
+  naTela_ = [&caixas, &falhas](QDialog& tela, TAberto& aberto) {
+    std::vector<std::pair<QWidget*, QLineEdit*>> datas;
+    for (QWidget* w : tela.findChildren<QWidget*>())
+      if (w->window() == &tela && Visivel(*w) && w->isEnabled())
+        if (QLineEdit* campo = CampoDeData(*w)) datas.emplace_back(w, campo);
+    for (auto [editor, campo] : datas) {
+      ++caixas;
+      for (std::string& falha : DigitarDiaQueNaoExiste(*editor, *campo, aberto.Mensagens))
+        falhas.push_back(aberto.Tela + ": " + falha);
+    }
+  };
+  Percorrer([&falhas](const std::string& caminho, const TAberto&) {
+    for (const std::string& falha : falhas) ADD_FAILURE() << caminho << " (" << falha << ")";
+    falhas.clear();
+  });
+  std::cout << "[ menu     ] date boxes typed " << caixas << "\n";
+  EXPECT_GT(caixas, 0);
+}
+
+// ---- dates typed for an action: a prompt, or a box read by the action
+
+// The window shown and active, for the keys to reach it.
+void Ativar(QWidget& janela) {
+  janela.show();
+  janela.activateWindow();
+  (void)QTest::qWaitForWindowActive(&janela);
+  QApplication::processEvents();
+}
+
+template <class W>
+W& Filho(QWidget& tela, const char* nome) {
+  W* w = tela.findChild<W*>(QString::fromUtf8(nome));
+  if (!w) throw std::runtime_error(std::string("no ") + nome + " on " + tela.metaObject()->className());
+  return *w;
+}
+
+// The box entered as with Tab and the text typed with the keys.
+void Teclar(QWidget& caixa, const QString& texto) {
+  caixa.setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  QTest::keyClicks(&caixa, texto);
+}
+
+// A key pressed where the focus is, as the user presses it (F2, Ctrl+S).
+void Tecla(QWidget& tela, Qt::Key tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier) {
+  QWidget* foco = QApplication::focusWidget();
+  QTest::keyClick(foco && foco->window() == tela.window() ? foco : &tela, tecla, modificadores);
+  QApplication::processEvents();
+}
+
+QAbstractButton* BotaoVisivel(QWidget& tela, const QString& legenda) {
+  for (QAbstractButton* b : tela.findChildren<QAbstractButton*>())
+    if (Visivel(*b) && b->isEnabled() && Legenda(*b) == legenda) return b;
+  return nullptr;
+}
+
+// One way of typing a date for an action: the screen the menu path opens,
+// what the user does there with the keys (and in the windows it opens), the
+// table the action writes to.
+struct TDataParaAcao {
+  const char* Caminho;
+  std::function<void(QDialog&)> NaTela;
+  std::function<std::optional<int>(QDialog&)> Dentro;
+  const char* Tabela;
+};
+
+// The fuel book's new page: the date asked in its prompt, typed over the
+// proposed one. It is asked again as typed, and the page never asked.
+std::optional<int> PromptDoLivro(QDialog& dialogo, std::vector<std::string>& perguntas) {
+  auto* prompt = qobject_cast<QInputDialog*>(&dialogo);
+  if (!prompt) return std::nullopt;
+  perguntas.push_back((prompt->labelText() + prompt->textValue()).toStdString());
+  if (perguntas.size() > 1) return QDialog::Rejected;  // the user gives up
+  Ativar(*prompt);
+  QLineEdit& campo = *prompt->findChild<QLineEdit*>();
+  campo.selectAll();
+  QTest::keyClicks(&campo, kDiaQueNaoExisteComBarras);
+  QTest::keyClick(&campo, Qt::Key_Return);
+  return prompt->result();
+}
+
+// The cash book's manual entry, whole but for its date, saved with a click.
+std::optional<int> EntradaDoLivroCaixa(QDialog& dialogo) {
+  if (dialogo.objectName() != QStringLiteral("FormIncluirMovimento")) return std::nullopt;
+  Ativar(dialogo);
+  Filho<QComboBox>(dialogo, "cbxOp").setCurrentIndex(0);
+  Filho<QComboBox>(dialogo, "cbxConta").setCurrentIndex(0);
+  Filho<QComboBox>(dialogo, "cbxForma").setCurrentIndex(0);
+  Teclar(Filho<QLineEdit>(dialogo, "EditHistorico"), QStringLiteral("TROCO DO DIA"));
+  Teclar(Filho<QWidget>(dialogo, "EdValor"), QStringLiteral("50"));
+  Teclar(Filho<QLineEdit>(dialogo, "data"), QString::fromLatin1(kDiaQueNaoExiste));
+  QTest::mouseClick(&Filho<QPushButton>(dialogo, "btnSalvar"), Qt::LeftButton);
+  QApplication::processEvents();
+  const int resultado = dialogo.result();
+  if (dialogo.isVisible()) dialogo.reject();
+  return resultado;
+}
+
+// A registration whose one date is its start: every field typed (an ANP
+// product not yet single-phase), the date impossible, saved with Ctrl+S.
+void NovoCombustivelMonofasico(QDialog& tela, const QString& codigoAnp) {
+  Tecla(tela, Qt::Key_F2);
+  const std::vector<std::pair<const char*, QString>> campos = {{"EditCOD", codigoAnp},
+                                                               {"EditPRODUTO", QStringLiteral("GASOLINA C")},
+                                                               {"EditICMS", QStringLiteral("1,47")},
+                                                               {"EditUNIDADE", QStringLiteral("L")}};
+  for (const auto& [nome, texto] : campos) Teclar(Filho<QWidget>(tela, nome), texto);
+  Teclar(Filho<QWidget>(tela, "EditVIGENCIA_INICIO"), QString::fromLatin1(kDiaQueNaoExiste));
+  Tecla(tela, Qt::Key_S, Qt::ControlModifier);
+}
+
+TEST_F(MenuDoPrograma, ADayThatDoesNotExistTypedForAnActionIsRefusedAndNothingIsWritten) {
+  ASSERT_NO_FATAL_FAILURE(Instalar());
+  std::vector<std::string> perguntas;
+  const QString anpLivre = QString::fromStdString(
+      dm_->Conexao.ExecScalar("SELECT MIN(COD) FROM COD_ANP WHERE COD NOT IN (SELECT COD FROM COD_ANP_MONO)").AsString());
+  ASSERT_FALSE(anpLivre.isEmpty());
+  const std::vector<TDataParaAcao> casos = {
+      {"Movimento → LMC",
+       [](QDialog& tela) {
+         if (QAbstractButton* incluir = BotaoVisivel(tela, QStringLiteral("Incluir")))
+           QTest::mouseClick(incluir, Qt::LeftButton);
+         else
+           ADD_FAILURE() << "no \"Incluir\" on the fuel book";
+       },
+       [&perguntas](QDialog& d) { return PromptDoLivro(d, perguntas); }, "LMC"},
+      {"Financeiro → Livro Caixa", [](QDialog& tela) { Tecla(tela, Qt::Key_F2); }, EntradaDoLivroCaixa,
+       "LIVROCAIXA"},
+      {"Cadastros → Combustíveis Monofásicos", [&anpLivre](QDialog& tela) { NovoCombustivelMonofasico(tela, anpLivre); },
+       nullptr, "COD_ANP_MONO"},
+  };
+  const std::string recusa = "Data inválida: " + kDiaQueNaoExisteComBarras.toStdString();
+  for (const TDataParaAcao& caso : casos) {
+    SCOPED_TRACE(caso.Caminho);
+    const std::string contar = std::string("SELECT COUNT(*) FROM ") + caso.Tabela;
+    const long long antes = dm_->Conexao.ExecScalar(contar).AsInteger();
+    const std::string caminho = caso.Caminho;
+    const std::size_t seta = caminho.find(" → ");
+    ASSERT_TRUE(AbrirPainel(QString::fromStdString(caminho.substr(0, seta))));
+    QToolButton* entrada = Entrada(QString::fromStdString(caminho.substr(seta + std::string(" → ").size())));
+    ASSERT_NE(entrada, nullptr);
+    std::vector<std::string> vistas;
+    naTela_ = [&caso, &vistas](QDialog& tela, TAberto& aberto) {
+      Ativar(tela);
+      const std::size_t depois = aberto.Mensagens.size();
+      try {
+        caso.NaTela(tela);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+      vistas.assign(aberto.Mensagens.begin() + static_cast<std::ptrdiff_t>(depois), aberto.Mensagens.end());
+    };
+    dentro_ = caso.Dentro;
+    const TAberto aberto = Clicar(entrada);
+    naTela_ = nullptr;
+    dentro_ = nullptr;
+    ASSERT_FALSE(aberto.Tela.empty()) << "the screen opened";
+    EXPECT_FALSE(vistas.empty()) << "the date was refused";
+    for (const std::string& mensagem : vistas) EXPECT_EQ(mensagem, recusa) << "the action went on";
+    EXPECT_EQ(dm_->Conexao.ExecScalar(contar).AsInteger(), antes) << "nothing is written";
+  }
+  // The book's prompt asks the date again as typed; the page is never asked.
+  ASSERT_FALSE(perguntas.empty());
+  EXPECT_EQ(perguntas, (std::vector<std::string>{perguntas.front(), "Data:" + kDiaQueNaoExisteComBarras.toStdString()}));
+  EXPECT_EQ(perguntas.front().rfind("Data:", 0), 0u) << "the date is asked first";
 }
 
 }  // namespace menu_do_programa

@@ -104,9 +104,10 @@ TFormLancamentoFinanceiro::TFormLancamentoFinanceiro(core::Tdm& dm, fuel::Tdmpla
 
 void TFormLancamentoFinanceiro::btnNextClick() {
   db::TTable& mov = planilha_.FINANCEIRO_MOV;
-  rtl::TDateTime de, ate;
-  if (!LerData(*Data1, de)) de = rtl::TDateTime();
-  if (!LerData(*data2, ate)) ate = de;
+  std::optional<rtl::TDateTime> inicio, fim;
+  if (!ui::DataParaAcao(*Data1, inicio) || !ui::DataParaAcao(*data2, fim)) return;
+  const rtl::TDateTime de = inicio.value_or(rtl::TDateTime());
+  const rtl::TDateTime ate = fim.value_or(de);
   const int grupo = cbxGrupo->currentIndex() > 0 ? cbxGrupo->currentData().toInt() : 0;
   mov.Close();
   mov.SetFilterSQL(std::string("DATA >= :D1 AND DATA < :D2") + (grupo ? " AND ID_GRUPO_GERAL = :GRUPO" : ""));
@@ -287,17 +288,19 @@ void TFOrmLancamentoFinanceiroIncluir::EditContaExit() {
 }
 
 void TFOrmLancamentoFinanceiroIncluir::btnConfirmaClick() {
-  rtl::TDateTime data;
   if (cbxGrupo->currentIndex() <= 0) {
     Aviso("Favor informar o grupo", core::MessAtencao);
     cbxGrupo->setFocus();
     return;
   }
-  if (!LerData(*EditData, data)) {
+  std::optional<rtl::TDateTime> digitada;
+  if (!ui::DataParaAcao(*EditData, digitada)) return;
+  if (!digitada) {
     Aviso("Favor informar a Data", core::MessAtencao);
     EditData->setFocus();
     return;
   }
+  const rtl::TDateTime data = *digitada;
   long long codigo = 0;
   if (!rtl::TryStrToInt(rtl::Trim(EditConta->text().toStdString()), codigo) || NomeCliente->text().isEmpty()) {
     Aviso("Favor informar a Conta", core::MessAtencao);

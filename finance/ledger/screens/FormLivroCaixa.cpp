@@ -276,6 +276,8 @@ TMovimentoManual TFormIncluirMovimento::Movimento() const {
 }
 
 void TFormIncluirMovimento::Ac_SalvarExecute() {
+  std::optional<rtl::TDateTime> digitada;
+  if (!ui::DataParaAcao(*data, digitada)) return;
   const TMovimentoManual m = Movimento();
   if (const std::optional<TRecusaMovimento> recusa = ValidarMovimento(m, mes_, ano_)) {
     core::TExec::ShowMess(recusa->Mensagem, "Aviso", {"OK"}, core::MessAtencao);

@@ -192,10 +192,11 @@ void TFormEnviarSMS::BitBtn1Click() {
   f.Cliente = cbxFornecedor->currentIndex() > 0 ? cbxFornecedor->currentData().toInt() : 0;
   f.CodigoDe = Inteiro(Cod1);
   f.CodigoAte = Inteiro(Cod2);
-  rtl::TDateTime de, ate;
-  if (LerData(*Data1, de) && LerData(*data2, ate)) {
-    f.CadastroDe = de;
-    f.CadastroAte = ate;
+  std::optional<rtl::TDateTime> de, ate;
+  if (!ui::DataParaAcao(*Data1, de) || !ui::DataParaAcao(*data2, ate)) return;
+  if (de && ate) {
+    f.CadastroDe = *de;
+    f.CadastroAte = *ate;
   }
   const std::string aniversario = rtl::Trim(editmes->text().remove(QLatin1Char('/')).toStdString());
   if (aniversario.size() == 4) f.Aniversario = aniversario;
