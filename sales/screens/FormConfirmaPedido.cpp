@@ -113,7 +113,7 @@ void TFormTroco::FormKeyPress(QChar& Key) {
 
 TFormCredito::TFormCredito(core::Tdm& dm, std::int64_t cliente, QWidget* parent)
     : TFormPadrao(dm, parent), NOTA_CREDITO(dm.Conexao, "NOTA_CREDITO") {
-  const core::TMoldura moldura = core::MontarMoldura(*this, "FormCredito", {640, 360}, [this] { reject(); });
+  const core::TMoldura moldura = core::MontarMoldura(*this, "FormCredito", {720, 360}, [this] { reject(); });
   setWindowTitle(QString::fromUtf8("Escolha a nota de crédito disponível"));
   moldura.Titulo->setText(windowTitle());
   LanelNome = NovoRotulo(this, QString(), "LanelNome");
