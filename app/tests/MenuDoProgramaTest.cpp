@@ -20,8 +20,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -415,9 +418,11 @@ void Tecla(QWidget& tela, Qt::Key tecla, Qt::KeyboardModifiers modificadores = Q
   QApplication::processEvents();
 }
 
-QAbstractButton* BotaoVisivel(QWidget& tela, const QString& legenda) {
+// The button the user reads on the window; greyed out too when not
+// "habilitado".
+QAbstractButton* BotaoVisivel(QWidget& tela, const QString& legenda, bool habilitado = true) {
   for (QAbstractButton* b : tela.findChildren<QAbstractButton*>())
-    if (Visivel(*b) && b->isEnabled() && Legenda(*b) == legenda) return b;
+    if (Visivel(*b) && (b->isEnabled() || !habilitado) && Legenda(*b) == legenda) return b;
   return nullptr;
 }
 
@@ -530,6 +535,142 @@ TEST_F(MenuDoPrograma, ADayThatDoesNotExistTypedForAnActionIsRefusedAndNothingIs
   ASSERT_FALSE(perguntas.empty());
   EXPECT_EQ(perguntas, (std::vector<std::string>{perguntas.front(), "Data:" + kDiaQueNaoExisteComBarras.toStdString()}));
   EXPECT_EQ(perguntas.front().rfind("Data:", 0), 0u) << "the date is asked first";
+}
+
+// ---- the menu paths the README names
+
+// The texts in backticks of the README that name a path with "→", each as
+// its steps ("Movimento", "LMC", "Geração", "Incluir"), once each. A line
+// break inside the backticks reads as a space; command blocks are no text.
+std::vector<QStringList> CaminhosDoReadme() {
+  std::ifstream arquivo(testing_support::SourceDir() / "README.md");
+  std::stringstream texto;
+  texto << arquivo.rdbuf();
+  QString readme = QString::fromStdString(texto.str());
+  readme.remove(QRegularExpression(QStringLiteral("```[\\s\\S]*?```")));
+  std::vector<QStringList> caminhos;
+  std::set<QString> vistos;
+  QRegularExpressionMatchIterator trechos = QRegularExpression(QStringLiteral("`([^`]+)`")).globalMatch(readme);
+  while (trechos.hasNext()) {
+    const QString trecho = trechos.next().captured(1).simplified();
+    if (trecho.contains(QStringLiteral(" → ")) && vistos.insert(trecho).second)
+      caminhos.push_back(trecho.split(QStringLiteral(" → ")));
+  }
+  return caminhos;
+}
+
+QMenu* MenuDoBotao(QAbstractButton& botao) {
+  if (auto* b = qobject_cast<QToolButton*>(&botao)) return b->menu();
+  if (auto* b = qobject_cast<QPushButton*>(&botao)) return b->menu();
+  return nullptr;
+}
+
+// The steps of a path after its menu entry, followed as the user follows
+// them on the screen the entry opened and on the windows opened from it: a
+// page of a tab bar is clicked, a button is clicked when a step follows it
+// (the last step need only be shown, greyed out or not), and the step after
+// a button with a menu is an item of that menu.
+class TPercurso {
+public:
+  explicit TPercurso(QStringList passos) : passos_(std::move(passos)) {}
+
+  bool Terminado() const { return proximo_ >= passos_.size() || !falha_.empty(); }
+  const std::string& Falha() const { return falha_; }
+
+  void Seguir(QWidget& janela) {
+    while (!Terminado()) {
+      const QString passo = passos_[proximo_];
+      if (Aba(janela, passo)) continue;
+      QAbstractButton* botao = BotaoVisivel(janela, passo, false);
+      if (!botao) return Falhar(janela, passo);
+      if (++proximo_ == passos_.size()) return;
+      if (QMenu* menu = MenuDoBotao(*botao)) {
+        ItemDoMenu(janela, *menu);
+        continue;
+      }
+      if (!botao->isEnabled()) return Falhar(janela, passo, "greyed out");
+      QTest::mouseClick(botao, Qt::LeftButton);
+      QApplication::processEvents();
+    }
+  }
+
+private:
+  // The page of that name of a tab bar on the window, clicked.
+  bool Aba(QWidget& janela, const QString& passo) {
+    for (QTabBar* abas : janela.findChildren<QTabBar*>()) {
+      if (!Visivel(*abas) || abas->window() != &janela) continue;
+      for (int i = 0; i < abas->count(); ++i) {
+        if (abas->tabText(i).remove(QChar('&')) != passo) continue;
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+        QApplication::processEvents();
+        if (abas->currentIndex() != i) Falhar(janela, passo, "not opened by a click");
+        ++proximo_;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The next step, an item the menu shows; triggered when a step follows it.
+  void ItemDoMenu(QWidget& janela, QMenu& menu) {
+    const QString passo = passos_[proximo_];
+    Q_EMIT menu.aboutToShow();
+    for (QAction* item : menu.actions()) {
+      if (!item->isVisible() || item->text().remove(QChar('&')) != passo) continue;
+      if (++proximo_ == passos_.size()) return;
+      if (!item->isEnabled()) return Falhar(janela, passo, "greyed out");
+      item->trigger();
+      QApplication::processEvents();
+      return;
+    }
+    Falhar(janela, passo, "not in the menu");
+  }
+
+  void Falhar(QWidget& janela, const QString& passo, const char* como = "not found") {
+    falha_ = "\"" + passo.toStdString() + "\" " + como + " on " + janela.metaObject()->className() + " \"" +
+             janela.windowTitle().toStdString() + "\"";
+  }
+
+  QStringList passos_;
+  qsizetype proximo_ = 0;
+  std::string falha_;
+};
+
+TEST_F(MenuDoPrograma, EveryMenuPathTheReadmeNamesIsFoundAsItIsWritten) {
+  ASSERT_NO_FATAL_FAILURE(Instalar());
+  const std::vector<QStringList> caminhos = CaminhosDoReadme();
+  ASSERT_FALSE(caminhos.empty()) << "the README names menu paths";
+  for (const QStringList& caminho : caminhos) {
+    SCOPED_TRACE(caminho.join(QStringLiteral(" → ")).toStdString());
+    if (!Categoria(caminho[0])) {
+      ADD_FAILURE() << "\"" << caminho[0].toStdString() << "\" is no category of the menu";
+      continue;
+    }
+    ASSERT_TRUE(AbrirPainel(caminho[0]));
+    QToolButton* entrada = Entrada(caminho[1]);
+    if (!entrada) {
+      ADD_FAILURE() << "\"" << caminho[1].toStdString() << "\" is no entry of " << caminho[0].toStdString();
+      continue;
+    }
+    TPercurso percurso(caminho.mid(2));
+    naTela_ = [&percurso](QDialog& tela, TAberto&) {
+      Ativar(tela);
+      percurso.Seguir(tela);
+    };
+    dentro_ = [&percurso](QDialog& janela) -> std::optional<int> {
+      if (percurso.Terminado()) return std::nullopt;
+      Ativar(janela);
+      percurso.Seguir(janela);
+      janela.reject();
+      return QDialog::Rejected;
+    };
+    const TAberto aberto = Clicar(entrada);
+    naTela_ = nullptr;
+    dentro_ = nullptr;
+    EXPECT_TRUE(caminho.size() == 2 || !aberto.Tela.empty()) << "the entry opens its screen";
+    EXPECT_EQ(percurso.Falha(), "");
+    EXPECT_TRUE(percurso.Terminado());
+  }
 }
 
 }  // namespace menu_do_programa
