@@ -180,9 +180,12 @@ TEST_F(ArvoreFuncoesTest, APermissionTreeCreatesTheMissingRowsAndFlipsThem) {
   EXPECT_EQ(tela.LabelTitulo->text(), QStringLiteral("Controle de Acesso"));
   tela.cbxPerfil->setCurrentIndex(tela.cbxPerfil->findText("CAIXA"));
   tela.cbxPerfilChange();
-  EXPECT_EQ(tela.TreeView1->topLevelItemCount(), 7);  // the groups of the schema
+  EXPECT_EQ(tela.TreeView1->topLevelItemCount(), 8);  // the groups of the schema
   EXPECT_EQ(No(tela.TreeView1, "Sem Grupo"), nullptr);
-  EXPECT_EQ(Linhas(caixa_), 4);  // one per shown function; 22 kept its "S"
+  // One per shown function (those above and the fiscal screens' the schema
+  // lists); 22 kept its "S".
+  const long long mostradas = 4 + Contar("SELECT COUNT(*) FROM FUNCOES WHERE ID_GRUPO = 9");
+  EXPECT_EQ(Linhas(caixa_), mostradas);
   EXPECT_EQ(Coluna("PERFIL_FUNCAO", "Ativo", "ID_FUNCAO = 19 AND ID_PERFIL = " + std::to_string(caixa_)), "N");
   EXPECT_EQ(core::ImagemDe(No(tela.TreeView1, "Clientes")), core::kImagemPermitida);
   QTreeWidgetItem* produtos = No(tela.TreeView1, "Produtos");
@@ -193,7 +196,7 @@ TEST_F(ArvoreFuncoesTest, APermissionTreeCreatesTheMissingRowsAndFlipsThem) {
   EXPECT_TRUE(Dm().VerificaFuncao(19, caixa_));
   tela.AlternarFuncao(produtos->parent());  // a group: nothing
   tela.cbxPerfilChange();  // shown again: no new rows
-  EXPECT_EQ(Linhas(caixa_), 4);
+  EXPECT_EQ(Linhas(caixa_), mostradas);
   EXPECT_EQ(core::ImagemDe(No(tela.TreeView1, "Produtos")), core::kImagemPermitida);
 
   // Profile 1 may use everything, whatever its rows say.

@@ -145,7 +145,7 @@ TEST_F(FormMenuTest, FirstShowLogsTheUserInAndRegistersEveryAction) {
   EXPECT_EQ(Audit().ExecScalar("SELECT NOMEUSUARIO FROM LOG").AsString(), "JOANA");
 
   EXPECT_EQ(menu->ActionManager1->Actions().size(), core::AcoesMenu().size());
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(),
+  EXPECT_EQ(FuncoesRegistradas(),
             static_cast<long long>(core::AcoesMenu().size()));
   for (const core::TAcaoMenu& acao : core::AcoesMenu()) {
     EXPECT_EQ(Conn().ExecScalar("SELECT ID_GRUPO FROM FUNCOES WHERE TAG = :T", {{"T", acao.Tag}})
@@ -196,7 +196,7 @@ TEST_F(FormMenuTest, ACancelledFirstLoginEndsWithoutTheExitQuestion) {
   EXPECT_EQ(Modulo().xPerfil, 0);
   EXPECT_TRUE(menu->close());
   EXPECT_TRUE(messages.Messages().empty());
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 0);
+  EXPECT_EQ(FuncoesRegistradas(), 0);
   EXPECT_FALSE(menu->Acao("actDAV")->isEnabled());
 }
 
@@ -265,7 +265,7 @@ TEST_F(FormMenuTest, OrderTerminalHidesAndDisablesTheAdministrativeActions) {
   EXPECT_TRUE(menu->Acao("actDAV")->isEnabled());
   EXPECT_FALSE(menu->Botao("actDAV")->isHidden());
   // Hidden actions stay registered.
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(),
+  EXPECT_EQ(FuncoesRegistradas(),
             static_cast<long long>(core::AcoesMenu().size()));
 }
 

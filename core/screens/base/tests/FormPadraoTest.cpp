@@ -93,7 +93,7 @@ TEST_F(FormPadraoTest, RegistrationKeepsTheFirstRowOfAFunction) {
   dm.CadastrarFuncao(700, 5, "Relatório d'Água");
   dm.CadastrarFuncao(700, 7, "Outro Nome");
   dm.CadastrarFuncao(0, 5, "Sem tag");
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 1);
+  EXPECT_EQ(FuncoesRegistradas(), 1);
   EXPECT_EQ(Conn().ExecScalar("SELECT DESCRICAO FROM FUNCOES WHERE TAG = 700").AsString(),
             "Relatório d'Água");
   EXPECT_EQ(Conn().ExecScalar("SELECT ID_GRUPO FROM FUNCOES WHERE TAG = 700").AsInteger(), 5);
@@ -108,7 +108,7 @@ TEST_F(FormPadraoTest, ShowingRegistersEveryTaggedActionOnce) {
   EXPECT_FALSE(tela.Vender->isEnabled()) << "nothing runs before its function is checked";
   tela.CarregarAcoes();
   tela.CarregarAcoes();
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 2);
+  EXPECT_EQ(FuncoesRegistradas(), 2);
   EXPECT_EQ(Conn().ExecScalar("SELECT DESCRICAO FROM FUNCOES WHERE TAG = 502").AsString(),
             "Fechar Caixa");
   EXPECT_EQ(Conn().ExecScalar("SELECT ID_GRUPO FROM FUNCOES WHERE TAG = 502").AsInteger(), 4);
@@ -292,7 +292,7 @@ TEST_F(FormPadraoTest, WorkerThreadRegistersAndTheFormAppliesTheResults) {
   tela.CarregarAcoesEmSegundoPlano();
   tela.AguardarAcoes();
 
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 2);
+  EXPECT_EQ(FuncoesRegistradas(), 2);
   EXPECT_TRUE(tela.Vender->isEnabled());
   EXPECT_EQ(tela.Vender->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
   tela.Vender->trigger();
