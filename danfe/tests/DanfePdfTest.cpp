@@ -397,7 +397,9 @@ TEST(DanfeReportTest, StoredNoteEventAndVoidingPrintedThroughTheNFeComponent) {
 
     fiscNFe.ImprimirInutilizacaoPDF();
     texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
-    for (const char* e : {"100 a 110", "135240000066666", "NUMERACAO PULADA POR FALHA NO PDV DA PISTA"})
+    // The answer has no Id of its own: the voiding is identified as its request.
+    for (const char* e : {"100 a 110", "135240000066666", "NUMERACAO PULADA POR FALHA NO PDV DA PISTA",
+                          "35241122233300018165002000000100000000110"})
       EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
   }
   // A DANFE that is gone is no longer the component's.

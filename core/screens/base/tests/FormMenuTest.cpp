@@ -19,6 +19,7 @@
 #include "core/ExportacaoBalanca.h"
 #include "core/screens/base/FormMenu.h"
 #include "core/screens/base/tests/AcessoFixture.h"
+#include "tests/telas/Liberacao.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DialogoArquivo.h"
@@ -81,6 +82,7 @@ protected:
       };
     answerer_.On<core::TFormLogin>([this](core::TFormLogin& login) {
       ++logins_;
+      avisos_.push_back(testing_telas::AvisoDeLiberacao(login));
       if (usuario_.empty()) return static_cast<int>(QDialog::Rejected);
       return Entrar(login, usuario_, senha_);
     });
@@ -120,6 +122,7 @@ protected:
   bool falhaAoCriar_ = false;
   int logins_ = 0;
   int caixa_ = 0;
+  std::vector<std::string> avisos_;  // the release notice of each login, empty for none
 };
 
 TEST_F(FormMenuTest, FirstShowLogsTheUserInAndRegistersEveryAction) {
@@ -187,6 +190,19 @@ TEST_F(FormMenuTest, ActionsFollowTheProfileAndScreensThatDoNotExistStayDisabled
     EXPECT_TRUE(menu->Acao(semTela)->Bloqueada(core::TAction::SemTela)) << semTela;
     EXPECT_FALSE(menu->Acao(semTela)->isEnabled()) << semTela;
   }
+}
+
+// The entry login says nothing of a release; a refused entry's login says
+// that a supervisor must release it, naming it.
+TEST_F(FormMenuTest, ARefusedEntrysLoginNamesTheFunction) {
+  auto menu = NovoMenu("JOANA", "joana");
+  usuario_.clear();
+  menu->Acao("actPreVenda")->trigger();
+  ASSERT_EQ(avisos_.size(), 2u);
+  EXPECT_EQ(avisos_[0], "");
+  EXPECT_NE(avisos_[1].find("A função \"Pré-Venda\" não é permitida ao seu perfil."), std::string::npos)
+      << avisos_[1];
+  EXPECT_TRUE(abertas_.empty());
 }
 
 TEST_F(FormMenuTest, ACancelledFirstLoginEndsWithoutTheExitQuestion) {

@@ -12,6 +12,7 @@
 #include "core/screens/base/FormAtalhos.h"
 #include "core/screens/base/FormPadrao.h"
 #include "core/screens/base/tests/AcessoFixture.h"
+#include "tests/telas/Liberacao.h"
 
 namespace {
 
@@ -217,6 +218,32 @@ TEST_F(FormPadraoTest, RefusedActionRunsOnceOnASupervisorsRelease) {
   EXPECT_EQ(answerer.Count(), 2);
   EXPECT_EQ(tela.vendas, 2);
   EXPECT_EQ(Modulo().xPerfil, 0);
+}
+
+// A refused key meets a login that says a supervisor must release the
+// function, naming it as the screen shows it; the first login of the day
+// says nothing of the kind.
+TEST_F(FormPadraoTest, TheSupervisorsLoginNamesTheRefusedFunction) {
+  testing_ui::ModalAnswerer answerer;
+  std::vector<std::string> avisos;
+  answerer.On<core::TFormLogin>([&avisos](core::TFormLogin& login) {
+    avisos.push_back(testing_telas::AvisoDeLiberacao(login));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  TelaTeste tela(Modulo());
+  tela.FPerfil = caixa_;
+  tela.show();
+  tela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+  QTest::keyClick(&tela, Qt::Key_F9);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0],
+            "A função \"Vender\" não é permitida ao seu perfil. Para usá-la agora, um supervisor com essa "
+            "permissão deve entrar com o usuário e a senha dele.");
+  EXPECT_EQ(tela.vendas, 0);
+
+  core::TFormLogin entrada(Modulo());
+  EXPECT_EQ(testing_telas::AvisoDeLiberacao(entrada), "");
 }
 
 TEST_F(FormPadraoTest, RefusedReleaseRunsNothing) {
