@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/MigrationRunner.h"
 #include "tests/TestSupport.h"
+#include "tests/telas/Liberacao.h"
 #include "tests/terminal/OutroTerminal.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -100,19 +100,6 @@ protected:
     return db::ConnectionFromProfile(servidor_, base_, usuario_, "", "/");
   }
 
-  // Types the user and password as a user does, Enter after each.
-  static int Entrar(core::TFormLogin& login, const std::string& usuario, const std::string& senha) {
-    login.Esperar = [](std::chrono::milliseconds) {};
-    login.edtUsuario->clear();
-    login.edtSenha->clear();
-    login.edtUsuario->setFocus();
-    QTest::keyClicks(login.edtUsuario, QString::fromStdString(usuario));
-    QTest::keyClick(login.edtUsuario, Qt::Key_Return);
-    QTest::keyClicks(login.edtSenha, QString::fromStdString(senha));
-    QTest::keyClick(login.edtSenha, Qt::Key_Return);
-    return login.result();
-  }
-
   std::unique_ptr<db::TConnection> admin_;
   std::string servidor_, usuario_, base_;
   testing_support::TempDir pastas_;
@@ -147,7 +134,7 @@ TEST_F(Servidor, UmComandoPreparaANovaBaseEOProgramaEntraNela) {
     core::TFormLogin login(modulo);
     login.show();
     EXPECT_EQ(login.LabelEmpresa->text(), "EMPRESA LOCAL");
-    ASSERT_EQ(Entrar(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+    ASSERT_EQ(testing_telas::DigitarLogin(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
     EXPECT_GT(login.vIDEmpresa, 0);
   }
 
@@ -186,12 +173,12 @@ TEST_F(Servidor, LoginAbertoVeAEmpresaQueOutroTerminalCriou) {
   core::TFormLogin login(modulo);
   login.show();
   EXPECT_EQ(login.LabelEmpresa->text(), "");
-  EXPECT_NE(Entrar(login, "ADMIN", kSenhaAdmin), QDialog::Accepted);
+  EXPECT_NE(testing_telas::DigitarLogin(login, "ADMIN", kSenhaAdmin), QDialog::Accepted);
   ASSERT_EQ(mensagens.Texts(), std::vector<std::string>{core::kBaseSemPreparo});
 
   const TResultado b = IniciarServidor(Pasta("terminal-b"), true);
   ASSERT_EQ(b.Codigo, 0) << b.Saida;
-  ASSERT_EQ(Entrar(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+  ASSERT_EQ(testing_telas::DigitarLogin(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
   EXPECT_EQ(login.LabelEmpresa->text(), "EMPRESA LOCAL");
   EXPECT_EQ(login.vIDEmpresa, modulo.Conexao.ExecScalar("SELECT MIN(ID) FROM CONTRIBUINTE").AsInteger());
 }

@@ -29,6 +29,8 @@ void NovoUsuario(db::TConnection& conexao, int id, const std::string& nome, cons
 
 int DigitarLogin(core::TFormLogin& login, const std::string& usuario, const std::string& senha) {
   login.Esperar = [](std::chrono::milliseconds) {};
+  login.edtUsuario->clear();
+  login.edtSenha->clear();
   login.edtUsuario->setFocus();
   QTest::keyClicks(login.edtUsuario, QString::fromStdString(usuario));
   QTest::keyClick(login.edtUsuario, Qt::Key_Return);

@@ -21,8 +21,8 @@ void NovoPerfil(db::TConnection& conexao, int codigo, const std::string& descric
 // A user of company `empresa` with a cheaply hashed password.
 void NovoUsuario(db::TConnection& conexao, int id, const std::string& nome, const std::string& senha, int perfil,
                  int empresa);
-// Types the user and the password, Enter after each; the login's result.
-// The delay after failures is not waited for.
+// Types the user and the password into emptied fields, Enter after each; the
+// login's result. The delay after failures is not waited for.
 int DigitarLogin(core::TFormLogin& login, const std::string& usuario, const std::string& senha);
 // The text of the login screen's notice of a supervisor's release; empty
 // while it is hidden.
