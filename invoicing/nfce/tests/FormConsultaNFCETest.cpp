@@ -227,7 +227,7 @@ TEST_F(FormConsultaNFCETest, CancelsWithTheKeyGivenToItOnlyUnderTheRight) {
     avisos.push_back(testing_telas::AvisoDeLiberacao(login));
     return int(QDialog::Rejected);
   });
-  const auto teclarF9 = [this](TFormConsultaNFCE& tela, int linha) {
+  const auto teclarF9 = [](TFormConsultaNFCE& tela, int linha) {
     tela.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
     const QModelIndex celula = tela.GridAb->model()->index(linha, tela.GridAb->columnAt(1));
