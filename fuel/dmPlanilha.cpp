@@ -212,22 +212,6 @@ bool Tdmplanilha::TurnoConsolidado() const {
   return !f.IsNull() && f.AsDateTime().Value() > 0;
 }
 
-double Tdmplanilha::PrecoBico(int produto, const rtl::Variant& tabela) const {
-  const std::string textoTabela = rtl::Trim(tabela.AsString());
-  db::TParams p;
-  p.Add("ID_PRODUTO").SetAsInteger(produto);
-  if (textoTabela.empty()) {
-    p.Add("ID_CONTRIBUINTE").SetAsInteger(dm_.FEmpresa);
-    return dm_.Conexao
-        .ExecScalar("SELECT VALOR_VENDA FROM PRODUTOS WHERE ID = :ID_PRODUTO AND ID_CONTRIBUINTE = :ID_CONTRIBUINTE", p)
-        .AsFloat();
-  }
-  p.Add("ID_TABELA").SetAsInteger(tabela.AsInteger());
-  return dm_.Conexao
-      .ExecScalar("SELECT VALOR FROM TABELA_PRECO_PROD WHERE ID_PRODUTO = :ID_PRODUTO AND ID_TABELA = :ID_TABELA", p)
-      .AsFloat();
-}
-
 int Tdmplanilha::IncluirTurnoManual(rtl::TDateTime data, const std::string& turno, const std::string& frentistas) {
   db::TConnection& c = dm_.Conexao;
   const int empresa = dm_.FEmpresa;
@@ -253,8 +237,8 @@ int Tdmplanilha::IncluirTurnoManual(rtl::TDateTime data, const std::string& turn
                         p)
                .AsFloat();
     b.EF = 0;
-    b.Preco = PrecoBico(static_cast<int>(bicos.FieldByName("CODIGO").AsInteger()),
-                        bicos.FieldByName("TABELA_PRECO").Value());
+    b.Preco = PrecoDoBico(c, empresa, bicos.FieldByName("CODIGO").AsInteger(),
+                          bicos.FieldByName("TABELA_PRECO").Value());
     b.VendasLitro = 0 - b.EI;
     InserirBicoMovimento(c, data, id, empresa, b);
   }

@@ -123,7 +123,6 @@ private:
   void ParametrosTurno(db::TSQLDataSet& ds) const;
   void PrepararDetalhe(db::TTable& t, const char* tabela, const char* ordem);
   double Soma(const std::string& sql) const;
-  double PrecoBico(int produto, const rtl::Variant& tabela) const;
   double EstoqueAnteriorTanque(const std::string& tanque, rtl::TDateTime data, int turno) const;
   void AtualizarEIsTanques();
 
