@@ -23,6 +23,11 @@ db::TParams ParamsTurno(int turno, int empresa) {
   return p;
 }
 
+// The shift's vouchers: linked to it and sold on its day.
+constexpr const char* kValesDoTurno =
+    "TNOTADUPLICATA.ID_CONTRIBUINTE = :ID_CONTRIBUINTE AND TNOTADUPLICATA.ID_TURNO = :ID_TURNO "
+    "AND TNOTADUPLICATA.DATA_VENDA = :DATA";
+
 double NumeroDoCampo(const db::TDataSet& ds, const char* campo) {
   const db::TField& f = ds.FieldByName(campo);
   return f.IsNull() ? 0.0 : f.AsFloat();
@@ -126,8 +131,8 @@ Tdmplanilha::Tdmplanilha(core::Tdm& dm)
       "TNOTADUPLICATA.DESCRICAO, TNOTADUPLICATA.QTD, TNOTADUPLICATA.PRECO, TNOTADUPLICATA.PLACA, "
       "TNOTADUPLICATA.KM, TNOTADUPLICATA.HANDLE, TNOTADUPLICATA.ID_CONTA "
       "FROM TNOTADUPLICATA INNER JOIN CLIENTES ON TNOTADUPLICATA.FK_CLIENTE = CLIENTES.ID "
-      "WHERE TNOTADUPLICATA.ID_CONTRIBUINTE = :ID_CONTRIBUINTE AND TNOTADUPLICATA.ID_TURNO = :ID_TURNO "
-      "ORDER BY CLIENTES.RAZAOSOCIAL, TNOTADUPLICATA.DVENCIMENTO, TNOTADUPLICATA.HANDLE");
+      "WHERE " + std::string(kValesDoTurno) +
+      " ORDER BY CLIENTES.RAZAOSOCIAL, TNOTADUPLICATA.DVENCIMENTO, TNOTADUPLICATA.HANDLE");
   sqlVales.SetFieldType("DVENCIMENTO", db::TFieldType::Date);
   sqlVales.AfterOpen = dinheiro({"NVALOR", "SALDO"});
   sqlProdutosVendas.SetSQL(
@@ -164,8 +169,13 @@ void Tdmplanilha::AbrirDetalhes() {
     ParametrosTurno(*t);
     t->Open();
   }
+  AbrirVales();
+}
+
+void Tdmplanilha::AbrirVales() {
   sqlVales.Close();
   ParametrosTurno(sqlVales);
+  sqlVales.ParamByName("DATA").SetAsDate(TurnoData());
   sqlVales.Open();
 }
 
@@ -366,12 +376,15 @@ void Tdmplanilha::CompletarCaixaFisico() {
 
 double Tdmplanilha::AtualizarVales() {
   if (!TurnoId()) return 0;
-  sqlVales.Close();
-  ParametrosTurno(sqlVales);
-  sqlVales.Open();
-  const double total = Soma(
-      "SELECT SUM(NVALOR) FROM TNOTADUPLICATA INNER JOIN CLIENTES ON TNOTADUPLICATA.FK_CLIENTE = CLIENTES.ID "
-      "WHERE TNOTADUPLICATA.ID_TURNO = :ID_TURNO AND TNOTADUPLICATA.ID_CONTRIBUINTE = :ID_CONTRIBUINTE");
+  AbrirVales();
+  db::TParams p = ParamsTurno(TurnoId(), TurnoEmpresa());
+  p.Add("DATA").SetAsDate(TurnoData());
+  const double total =
+      dm_.Conexao
+          .ExecScalar("SELECT SUM(NVALOR) FROM TNOTADUPLICATA INNER JOIN CLIENTES ON TNOTADUPLICATA.FK_CLIENTE = "
+                      "CLIENTES.ID WHERE " + std::string(kValesDoTurno),
+                      p)
+          .AsFloat();
   if (DESPESAS_POSTO.Locate("DESCRICAO", {rtl::Variant(kVale)})) {
     editandoVale_ = true;
     try {

@@ -120,6 +120,7 @@ public:
 
 private:
   void AbrirDetalhes();
+  void AbrirVales();
   void ParametrosTurno(db::TSQLDataSet& ds) const;
   void PrepararDetalhe(db::TTable& t, const char* tabela, const char* ordem);
   double Soma(const std::string& sql) const;

@@ -107,6 +107,20 @@ TEST_F(PlanilhaTest, TheNozzlesPriceByProductAndTable) {
         << c.produto << " / '" << c.tabela.AsString() << "'";
 }
 
+// A voucher of another day's sale, though linked to the shift, is neither
+// listed among the shift's vouchers nor counted in its VALE line.
+TEST_F(PlanilhaTest, TheShiftsVouchersAreThoseSoldOnItsDay) {
+  const int id = Importar({10});
+  Datado("UPDATE TNOTADUPLICATA SET ID_TURNO = " + std::to_string(id) + ", ID_CONTRIBUINTE = 1, DATA_VENDA = :ONTEM "
+         "WHERE HANDLE = 4");
+  ASSERT_TRUE(Planilha().IrParaTurno(id));
+  ASSERT_EQ(Planilha().sqlVales.RecordCount(), 1);
+  EXPECT_EQ(Planilha().sqlVales.FieldByName("HANDLE").AsInteger(), 1);
+  EXPECT_DOUBLE_EQ(Planilha().AtualizarVales(), 50);
+  ASSERT_TRUE(Planilha().DESPESAS_POSTO.Locate("DESCRICAO", {rtl::Variant("VALE")}));
+  EXPECT_DOUBLE_EQ(Planilha().DESPESAS_POSTO.FieldByName("VALOR").AsFloat(), 50);
+}
+
 TEST_F(PlanilhaTest, AFailedImportLeavesNothing) {
   RecusarInsercao("VENDAS_POSTO");
   EXPECT_THROW(fuel::ImportarCaixas(Dm(), {10}, {kDia, "MANHÃ"}), std::exception);
