@@ -438,6 +438,21 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   EXPECT_EQ(importadas, std::vector<int>{901});
 }
 
+// In a database of two companies the screen asks the distribution for the
+// notes of the logged company, not of the first one.
+TEST_F(FormTelaManifestoTest, TheNotesAskedForAreTheLoggedCompanys) {
+  testing_ui::MessageRecorder mensagens;
+  Inserir("CONTRIBUINTE", {{"ID", 2}, {"RAZAOSOCIAL", "FILIAL PR LTDA"}, {"CNPJ", "11222333000181"}, {"UF", "PR"},
+                           {"CORGAO", "41"}});
+  Dm().FEmpresa = 2;
+  NFE().ServidorNfe = true;
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  const std::string pedido = sefaz_.UltimoPedido();
+  EXPECT_NE(pedido.find("<CNPJ>11222333000181</CNPJ>"), std::string::npos) << pedido;
+  EXPECT_NE(pedido.find("<cUFAutor>41</cUFAutor>"), std::string::npos) << pedido;
+}
+
 // Laid out like the other screens: margins around the body, labels apart
 // from their editors, buttons apart from each other, calendar date editors.
 TEST_F(FormTelaManifestoTest, TheScreenHasMarginsSpacingAndCalendarDates) {
