@@ -391,11 +391,12 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   EXPECT_EQ(cartao.Cnpj, "11.444.777/0001-61");
   EXPECT_EQ(cartao.Figura, TFiguraManifesto::NaoManifestada);
   EXPECT_FALSE(cartao.Importada);  // orange stripe
-  // Money with two places, and the 44-digit key whole on its line, in the view's own font.
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^R\\$ [0-9.]+,[0-9]{2}$"))
-                  .match(QString::fromStdString(cartao.Valor))
-                  .hasMatch())
-      << cartao.Valor;
+  // Money with three places, and the 44-digit key whole on its line, in the view's own font.
+  EXPECT_EQ(cartao.Valor, "R$ 21,000");
+  Conn().ExecSQL("UPDATE TMANIFESTO SET VALOR = 12345.67");  // the column keeps cents
+  tela.FiltrarManifestos(0);
+  ASSERT_EQ(tela.TManifesto().RecordCount(), 1);
+  EXPECT_EQ(CartaoManifesto(tela.TManifesto(), 0).Valor, "R$ 12.345,670");
   const QString textoChave = QString::fromStdString(cartao.Chave);
   const std::vector<QRect> areas = AreasDoCartao(tela.DBCtrlGrid1->visualRect(tela.DBCtrlGrid1->model()->index(0, 0)));
   ASSERT_EQ(areas.size(), 8u);
