@@ -15,8 +15,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QFontMetrics>
-#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -28,6 +28,7 @@
 #include "nfe/services/TextoXml.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/FormWait.h"
 #include "purchasing/inbound/screens/FormAssociaNota.h"
 #include "purchasing/inbound/screens/FormImportaProd.h"
 #include "purchasing/inbound/screens/FormImportar.h"
@@ -176,6 +177,21 @@ TEST_F(FormImportacaoTest, OsPassosTemMargemDaMoldura) {
                       transporte.btnNext});
   TFormAssociaNota associa(Dm());
   dentro(associa, {associa.pNumero, associa.btnPesquisa, associa.btnImportar});
+}
+
+// The items load under the wait window, which is gone when the screen shows them.
+TEST_F(FormImportacaoTest, TheItemsLoadUnderAWaitWindow) {
+  testing_ui::MessageRecorder mensagens;
+  TImportacaoNFe imp = Carregar(NotaDoFornecedor(804));
+  TFormImportaProd d(Dm(), imp);
+  QString aviso;
+  QTimer::singleShot(0, [&aviso] {
+    if (ui::FormWait) aviso = ui::FormWait->LabelMensagem->text();
+  });
+  d.show();
+  EXPECT_EQ(aviso, QStringLiteral("Carregando Itens da Nota..."));
+  EXPECT_EQ(ui::FormWait, nullptr);
+  EXPECT_EQ(d.gridItens->rowCount(), 1);
 }
 
 TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssociado) {
