@@ -209,6 +209,9 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
                             std::pair{actImprimirLista, "btnImprimir"}})
     acoes->addWidget(Botao(pagina, acao, nome));
   acoes->addStretch();
+  LabelStatus = new QLabel(pagina);
+  LabelStatus->setObjectName("LabelStatus");
+  acoes->addWidget(LabelStatus);
   botoesLista_ = acoes;
   layout->addLayout(acoes);
 
@@ -216,7 +219,7 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
   GridNotas = new core::TGridDados(modelo, "DBGrid1", pagina);
   GridNotas->DefinirColunas({{"HANDLE", "Seq.", 7}, {"CFOP", "CFOP", 6}, {"DDATAEMIT", "Dt. Emissão", 16},
                              {"NUMERONF", "Número", 9}, {"NSERIE", "Série", 5}, {"SITUACAO", "Situação", 16},
-                             {"razaosocial", "Cliente", 30}, {"NTVNF", "Total Nota", 12}, {"CTIPONFE", "Tipo Nfe", 6},
+                             {"razaosocial", "Cliente", 30}, {"NTVNF", "Total Nota", 12}, {"TIPO_NFE", "Tipo Nfe", 10},
                              {"ID_MANIFESTO", "Prot. Manifesto", 14}, {"DTGARANTIA_ENVIO", "Envio Garantia", 12},
                              {"DTGARANTIA_DEV", "Dev. Garantia", 12}});
   connect(modelo, &ui::TDataSetModel::CurrentRowMoved, this, [this](int) { dsPesquisaDataChange(); });
@@ -326,6 +329,11 @@ void TFormConsultaNFe::DefinirTipoNota(TTipoNotaFiltro tipo) {
 
 void TFormConsultaNFe::FormShow() {
   TFormPadrao::FormShow();
+  // The lamp of the NF-e service.
+  const bool online = dmNFE_.ServidorNfe;
+  LabelStatus->setText(online ? QStringLiteral("Status: ONLINE") : QStringLiteral("Status: OFFLINE"));
+  LabelStatus->setStyleSheet(online ? QStringLiteral("color: #008000; font-weight: bold;")
+                                    : QStringLiteral("color: #c00000; font-weight: bold;"));
   PesquisarNFe();
   if (HandleInicial == 0 || !dmNFE_.sqlConsultaNota.Locate("HANDLE", {HandleInicial})) return;
   dsPesquisaDataChange();

@@ -131,6 +131,8 @@ public:
   // Why the note cannot be sent, under the detail page's buttons (hidden
   // while it can).
   QLabel* LabelSemEnvio;
+  // "Status: ONLINE" (green) or "Status: OFFLINE" (red): the NF-e service.
+  QLabel* LabelStatus;
   core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota, *actCartaCorrecao,
       *actExcluirNota;
   core::TAction *actEmail, *actConsultar, *actRecuperar, *actRefazer, *actComprovanteCanc, *actSalvarXml,
