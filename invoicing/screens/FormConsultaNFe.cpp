@@ -278,7 +278,7 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
                       {"Envio Garantia", DtGarantia}, {"Dev. Garantia", DTGARANTIA_DEV},
                       {"Tipo Impressão", cbxTipoImpressao}, {"Tipo Nota", cbxTipoNota},
                       {"Finalidade", cbxFinalidade}, {"Forma Pagamento", cbxFormaPag},
-                      {"Docs. Referenciados", cbxDocs}})
+                      {"Exibe Docs.", cbxDocs}})
     adicionar(r, w);
   TotalProdutos = Campo(pagina, "TotalProdutos");
   TotalFrete = Campo(pagina, "TotalFrete");
@@ -564,7 +564,10 @@ void TFormConsultaNFe::btnDanfeClick() {
                           "Erro", {"OK"}, core::MessError);
     return;
   }
+  CitarCuponsNoDanfe(dm_.Conexao, static_cast<int>(nota.FieldByName("HANDLE").AsInteger()), Texto(nota, "uf"),
+                     notas.Items(0).NFe());
   danfe::TFiscNFeDANFEFR& danfe = *dmNFE_.FiscNFeDANFEFR1;
+  danfe.ExibeDadosDocReferenciados = ExibeDocs();
   danfe.FastFile(cbxTipoImpressao->currentIndex() == 1 ? danfe::kLayoutDANFePaisagem : danfe::kLayoutDANFeRetrato);
   danfe.Sistema = vRespOut ? "..." : danfe::kSistemaPadrao;
   try {
@@ -573,6 +576,8 @@ void TFormConsultaNFe::btnDanfeClick() {
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
   }
 }
+
+bool TFormConsultaNFe::ExibeDocs() const { return cbxDocs->currentIndex() != 1; }
 
 void TFormConsultaNFe::GerarDanfe() {
   nfe::TNotasFiscais& notas = dmNFE_.FiscNFe1.NotasFiscais();
@@ -647,7 +652,7 @@ void TFormConsultaNFe::btnEmailClick() {
   try {
     {
       ui::WaitWindow espera(QStringLiteral("Enviando Email..."));
-      email.EnviarNota(handle, destino.toStdString(), cbxDocs->currentIndex() != 1);
+      email.EnviarNota(handle, destino.toStdString(), ExibeDocs());
     }
     core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessConfirma);
   } catch (const std::exception& e) {
@@ -753,7 +758,7 @@ void TFormConsultaNFe::BitBtn3Click() {
       GerarPdfEm(dmNFE_, pdf, [&] { componente.ImprimirEventoPDF(); });
     } else {
       GravarArquivo(base.string() + ".xml", autorizada.XMLOriginal());
-      dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = cbxDocs->currentIndex() != 1;
+      dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = ExibeDocs();
       GerarPdfEm(dmNFE_, pdf, [&] { componente.NotasFiscais().ImprimirPDF(); });
     }
     QApplication::restoreOverrideCursor();
@@ -832,7 +837,7 @@ void TFormConsultaNFe::ExportarLoteClick() {
     fs::create_directories(pasta / "XML");
     fs::create_directories(pasta / "PDF");
     nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
-    dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = cbxDocs->currentIndex() != 1;
+    dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = ExibeDocs();
     for (lista.First(); !lista.Eof(); lista.Next()) {
       const std::string chave = rtl::OnlyDigits(Texto(lista, "CCHAVENFE"));
       if (chave.size() != 44) continue;

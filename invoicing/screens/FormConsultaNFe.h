@@ -147,6 +147,8 @@ private:
   void ReabrirNaNota(int handle);
   // The current note's HANDLE; 0 with no current row.
   int NotaAtual() const;
+  // "Exibe Docs.": the DANFE shows the referenced documents unless "Não".
+  bool ExibeDocs() const;
   bool FiltroSaida() const;
   void CriarAcoesExtras(core::TActionManager& gerenciador);
   void MostrarErrosParcelas(const std::vector<std::string>& erros);
