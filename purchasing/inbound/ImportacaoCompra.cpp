@@ -9,6 +9,7 @@
 #include "core/dm.h"
 #include "finance/expenses/dmdespesas.h"
 #include "fuel/ArvorePosto.h"
+#include "invoicing/EstoqueEntrada.h"
 #include "nfe/model/ValidadoresDFe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Insert.h"
@@ -393,6 +394,7 @@ namespace {
 void ExcluirNota(db::TConnection& c, int handle) {
   if (!NotaSubstituivel(c, handle))
     throw EImportacao("Só uma nota de entrada sem protocolo de autorização pode ser substituída.");
+  invoicing::MoverEstoqueDaEntrada(c, handle, false);
   for (const char* tabela : {"TNOTADUPLICATA", "TNOTATANQUE", "TNOTAITEM"})
     c.ExecSQL(std::string("DELETE FROM ") + tabela + " WHERE TNOTA = :H", {{"H", handle}});
   c.ExecSQL("DELETE FROM TNOTA WHERE HANDLE = :H", {{"H", handle}});
@@ -459,8 +461,7 @@ void InserirItem(db::TConnection& c, std::int64_t nota, const TProdImportacao& p
 
 // The purchase of each product, written once: purchase price and missing
 // codes of its last item, and the cost with its average weighted by the
-// quantities (the stock on hand and what this note brings). The stock itself
-// is left to the stock entry, transfers and the inventory.
+// quantities (the stock on hand and what this note brings).
 void AtualizarProdutos(db::TConnection& c, const TImportacaoNFe& imp, const TOpcoesGravacao& op) {
   std::vector<int> ordem;
   for (const auto& p : imp.Prod)
@@ -577,6 +578,7 @@ std::int64_t GravarNotaImportada(db::TConnection& c, const TImportacaoNFe& imp, 
         db::InsertRow(c, "TNOTATANQUE",
                 {{"TNOTA", handle}, {"NRTANQUE", tanque.NRTANQUE}, {"QTD", tanque.QTD}, {"SALDO", tanque.QTD},
                  {"CUSTO", tanque.CUSTO}, {"DATA", DateOrNull(tanque.DATA.DateOnly())}});
+    invoicing::MoverEstoqueDaEntrada(c, handle, true);
     t.Commit();
     if (op.Despesa) op.Despesas->Dm().GravarAuditoriaPendente();
     return handle;
