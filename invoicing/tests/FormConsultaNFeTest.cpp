@@ -46,6 +46,13 @@ protected:
     Item(1, 3, {{"CCFOP", "6102"}});
   }
 
+  // The screen's list of the notes of that kind issued in March 2024.
+  static void Pesquisar(TFormConsultaNFe& tela, TTipoNotaFiltro tipo) {
+    tela.DefinirTipoNota(tipo);
+    tela.dt1->setDate(QDate(2024, 3, 1));
+    tela.dt2->setDate(QDate(2024, 3, 31));
+    tela.PesquisarNFe();
+  }
   // The text the list shows for the note under that column caption.
   std::string Celula(const TFormConsultaNFe& tela, int handle, const QString& coluna) {
     db::TQuery& q = NFE().sqlConsultaNota;
@@ -154,19 +161,13 @@ TEST(EstadoAcoesNFe, OMotivoDeNaoEnviar) {
 TEST_F(ConsultaNFeTest, TotalDaNotaNaListaComoDinheiro) {
   Conn().ExecSQL("UPDATE TNOTA SET NTVNF = 1234.5 WHERE HANDLE = 3");
   TFormConsultaNFe tela(Dm(), NFE());
-  tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
-  tela.dt1->setDate(QDate(2024, 3, 1));
-  tela.dt2->setDate(QDate(2024, 3, 31));
-  tela.PesquisarNFe();
+  Pesquisar(tela, TTipoNotaFiltro::Saida);
   EXPECT_EQ(Celula(tela, 3, "Total Nota"), "1.234,50");
 }
 
 TEST_F(ConsultaNFeTest, TheListNamesTheNotesKind) {
   TFormConsultaNFe tela(Dm(), NFE());
-  tela.DefinirTipoNota(TTipoNotaFiltro::Todos);
-  tela.dt1->setDate(QDate(2024, 3, 1));
-  tela.dt2->setDate(QDate(2024, 3, 31));
-  tela.PesquisarNFe();
+  Pesquisar(tela, TTipoNotaFiltro::Todos);
   EXPECT_EQ(Celula(tela, 3, "Tipo Nfe"), "1 - Saída");
   EXPECT_EQ(Celula(tela, 7, "Tipo Nfe"), "2 - Entrada");
 }
@@ -194,10 +195,7 @@ TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer modais;
   TFormConsultaNFe tela(Dm(), NFE());
-  tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
-  tela.dt1->setDate(QDate(2024, 3, 1));
-  tela.dt2->setDate(QDate(2024, 3, 31));
-  tela.PesquisarNFe();
+  Pesquisar(tela, TTipoNotaFiltro::Saida);
   ASSERT_EQ(NFE().sqlConsultaNota.RecordCount(), 6);
   ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {3}));
   tela.dsPesquisaDataChange();
