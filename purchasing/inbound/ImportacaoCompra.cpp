@@ -443,6 +443,7 @@ void InserirItem(db::TConnection& c, std::int64_t nota, const TProdImportacao& p
            {"NICMS_VBC", p.vBC}, {"NICMS_PICMS", p.pICMS}, {"NICMS_VLRICMS", p.vICMS},
            {"CICMS_MODBCST", Texto(p.modBCST)}, {"NICMS_PMVAST", p.pMVAST}, {"NICMS_PREDBCST", p.pRedBCST},
            {"NICMS_VBCST", p.vBCST}, {"NICMS_PICMSST", p.pICMSST}, {"NICMS_VICMSST", p.vICMSST},
+           {"NVALBASEICMSRET", p.vBCSTRet}, {"NVALICMSRET", p.vICMSSTRet},
            {"CIPITRIB_CST", Texto(p.CSTIPI)}, {"CCIPI_CLENQ", Texto(p.cEnq)}, {"CIPI_CNPJPROD", Texto(p.CNPJProd)},
            {"CIPI_CODSELO", Texto(p.cSelo)}, {"CIPI_QTDESELO", p.qSelo ? Variant(std::to_string(p.qSelo)) : Variant()},
            {"NIPITRIB_VLRBC", p.vBCIPI}, {"NIPITRIB_VLRUNID", p.vUnid_IPI}, {"NIPITRIB_PIPI", p.pIPI},

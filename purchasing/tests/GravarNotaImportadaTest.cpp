@@ -197,6 +197,31 @@ TEST_F(GravarNotaImportadaTest, SemGTINNaoViraCodigoDeBarrasDoProduto) {
   }
 }
 
+// An item under CST 60 states the ST withheld before in the chain: it is kept
+// as such, never as tax this note charges, and it is no part of the cost (the
+// item's price already holds it).
+TEST_F(GravarNotaImportadaTest, StRetidoAntesGuardadoComoRetido) {
+  const std::string xml = NotaDoFornecedor(750, [](nfe::TNFe& n) {
+    n.Det.Clear();
+    nfe::TDetCollectionItem& item = ItemComprado(n, "AG-12", "AGUA MINERAL CX 12", 10, 18.0);
+    item.Imposto.ICMS.CST = nfe::TdfCSTIcms::cst60;
+    item.Imposto.ICMS.vBCSTRet = nfe_teste::Cur(216);
+    item.Imposto.ICMS.vICMSSTRet = nfe_teste::Cur(10.8);
+    Fechar(n);
+  });
+  TImportacaoNFe imp = Preparar(xml, {kCaixa12});
+  TPassoProdutos(Conn(), imp).Avancar();
+  const std::int64_t nota = GravarNotaImportada(Conn(), imp, Opcoes());
+  const auto campo = [&](const char* coluna) {
+    return Real(std::string("SELECT ") + coluna + " FROM TNOTAITEM WHERE TNOTA = :N", {{"N", nota}});
+  };
+  EXPECT_DOUBLE_EQ(campo("NVALBASEICMSRET"), 216);
+  EXPECT_DOUBLE_EQ(campo("NVALICMSRET"), 10.8);
+  EXPECT_DOUBLE_EQ(campo("COALESCE(NICMS_VBCST, 0)"), 0);
+  EXPECT_DOUBLE_EQ(campo("COALESCE(NICMS_VICMSST, 0)"), 0);
+  EXPECT_DOUBLE_EQ(campo("NCUSTOUNITARIO"), 1.5);
+}
+
 // The note's payment form comes from what it says of its payment: an
 // instalment due after the issue day (15 March) is a purchase on credit.
 TEST_F(GravarNotaImportadaTest, FormaDePagamentoVemDasParcelasDaNota) {
