@@ -50,6 +50,9 @@ void DefinirCamposAlias(db::TFieldDefs& defs) {
   defs.Add("API_SENHA", db::TFieldType::String, 512);
   defs.Add("ONLINE", db::TFieldType::String, 10);
   defs.Add("PEDIDO", db::TFieldType::String, 10);
+  // The certificate authority file a PostgreSQL server's certificate must
+  // verify against; empty: the server is not verified.
+  defs.Add("CA_SERVIDOR", db::TFieldType::String, 260);
 }
 
 void SomenteDono(const std::string& arquivo) {
@@ -259,6 +262,7 @@ void Tdm::GravarDadosAdm() {
   gravar("API_PORT", campo("API_PORTA"));
   gravar("API_USER", campo("API_USER"));
   gravar("API_PASS", apiSenha);
+  gravar("CA_SERVIDOR", campo("CA_SERVIDOR"));
   configGeral_.reset();
 }
 
@@ -449,7 +453,8 @@ void Tdm::ConectarBaseDados() {
   // takes the port its server names, or the engine's own.
   Conexao.Close();
   Conexao.SetParams(db::ConnectionFromProfile(LerDadosAdm("SERVIDOR"), LerDadosAdm("BANCO"),
-                                              LerDadosAdm("USUARIO"), LerDadosAdm("SENHA"), vCaminho));
+                                              LerDadosAdm("USUARIO"), LerDadosAdm("SENHA"), vCaminho,
+                                              LerDadosAdm("CA_SERVIDOR")));
   if (Conexao.Engine() == db::TEngine::SQLite && !std::filesystem::exists(Conexao.Params().Database))
     throw db::EDatabaseError("o arquivo " + Conexao.Params().Database + " não existe");
   Conexao.Open();
