@@ -38,6 +38,11 @@ bool StatusAutorizado(int cStat);
 bool StatusDenegado(int cStat);  // 110, 301, 302, 303
 // The protocol query's answer for a key the authority never received.
 inline constexpr int kNFeInexistente = 217;
+// The authority already gave its use to a note of this key (204), or to
+// another key of the same number and series (539, the key it holds in its
+// reason).
+inline constexpr int kDuplicidadeNFe = 204;
+inline constexpr int kDuplicidadeOutraChave = 539;
 
 // The status window's text for a status of the component; none for the
 // statuses that leave the window as it is (stIdle hides it).
