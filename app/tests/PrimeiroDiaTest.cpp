@@ -360,7 +360,8 @@ protected:
   }
 
   // "Gerar NF-e" of a closed order: the CFOP searched and chosen, the note
-  // shown on the NF-e screen and sent from there, its DANFE saved as a PDF.
+  // sent on "Deseja Enviar Nota?" without the NF-e screen (that road shows
+  // no other note), its DANFE saved as a PDF.
   void EmitirNFe(sales::TFormConsultaPedido& desk, long long pedido, const std::string& danfe) {
     testing_ui::ModalAnswerer telas;
     ResponderEntradasEm(telas);
@@ -389,7 +390,7 @@ protected:
     mensagens_.Script({0, 1});  // "Deseja Enviar Nota?" Sim; "Como deseja gerar o Danfe?" Salvar
     desk.acGerarNFe->trigger();
     EXPECT_EQ(titulo, "Pesquisa de CFOPs");
-    EXPECT_TRUE(mostrada) << Mensagens();
+    EXPECT_FALSE(mostrada) << Mensagens();
     EXPECT_TRUE(mensagens_.Saw("Deseja Enviar Nota?")) << Mensagens();
     EXPECT_TRUE(mensagens_.Saw("Como deseja gerar o Danfe?")) << Mensagens();
   }

@@ -24,12 +24,14 @@
 #include "danfe/report/FiscNFeDANFEFR.h"
 #include "danfe/report/Layouts.h"
 #include "finance/provider/dmBoleto.h"
+#include "invoicing/AuditoriaNFe.h"
 #include "invoicing/CancelamentoNFe.h"
 #include "invoicing/DocumentosNFe.h"
 #include "invoicing/EmailNFe.h"
 #include "invoicing/EnvioNFe.h"
 #include "invoicing/ExclusaoNFe.h"
 #include "invoicing/screens/FormCCE.h"
+#include "invoicing/screens/FormInutilizar.h"
 #include "invoicing/LinhaDados.h"
 #include "invoicing/RecuperacaoNFe.h"
 #include "invoicing/RegrasNota.h"
@@ -108,6 +110,9 @@ TFormConsultaNFe::TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent
       core::MontarMoldura(*this, "FormConsultaNFe", {1180, 700}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Consulta e Emissão de NF-e"));
   moldura.Titulo->setText(windowTitle());
+  // Sending, cancelling and deleting notes are functions the owner grants:
+  // every action is checked against the logged-in profile.
+  FPerfil = dm.xPerfil;
 
   auto* gerenciador = new core::TActionManager(this);
   FActionmanagerPadrao = gerenciador;
@@ -335,12 +340,6 @@ void TFormConsultaNFe::FormShow() {
   LabelStatus->setStyleSheet(online ? QStringLiteral("color: #008000; font-weight: bold;")
                                     : QStringLiteral("color: #c00000; font-weight: bold;"));
   PesquisarNFe();
-  if (HandleInicial == 0 || !dmNFE_.sqlConsultaNota.Locate("HANDLE", {HandleInicial})) return;
-  dsPesquisaDataChange();
-  Paginas->setCurrentIndex(1);
-  if (PerguntarEnvio && rtl::Trim(Texto(dmNFE_.sqlConsultaNota, "CPROTOCOLO")).empty() &&
-      core::TExec::ShowMess("Deseja Enviar Nota?", "Pergunta", {"Sim", "Não"}, core::MessPergunta) == 0)
-    btnNotaClick();
 }
 
 TFiltroNFe TFormConsultaNFe::Filtro() const {
@@ -460,27 +459,31 @@ void TFormConsultaNFe::AdicionarBotao(core::TAction* acao, const char* nome, TPa
 }
 
 void TFormConsultaNFe::btnNotaClick() {
-  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
-  if (!nota.Active() || nota.IsEmpty()) return;
-  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  const int handle = NotaAtual();
+  if (handle == 0 || !Liberada(*actNota)) return;
   const bool saida = consultaTiponota->currentIndex() == static_cast<int>(TTipoNotaFiltro::Saida);
   TEnvioNota r;
   try {
     r = envio_->EnviarNota(handle, vRespOut, vEstoque && saida);
   } catch (const std::exception& e) {
+    RegistrarOperacao(kTagEnviar, kOperacaoEnvio, IdentificacaoNota(dm_.Conexao, handle), core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
     return;
   }
-  // The outcome is on the note's row: the detail page shows it.
+  RegistrarOperacao(kTagEnviar, kOperacaoEnvio, IdentificacaoNota(dm_.Conexao, handle), TextoResultado(r));
+  // The outcome is on the note's row: the detail page shows it, and a
+  // screen that is not shown (the send of a note made from an order) says it.
   ReabrirNaNota(handle);
+  if (!isVisible() && r.Resultado != TResultadoEnvio::Autorizada)
+    core::TExec::ShowMess(IdentificacaoNota(dm_.Conexao, handle) + " não foi autorizada: " + r.Mensagem, "Atenção",
+                          {"OK"}, core::MessAtencao);
   if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
   if (r.Resultado == TResultadoEnvio::Autorizada) btnDanfeClick();
 }
 
 void TFormConsultaNFe::btnCancelarClick() {
-  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
-  if (!nota.Active() || nota.IsEmpty()) return;
-  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  const int handle = NotaAtual();
+  if (handle == 0 || !Liberada(*actCancelarNota)) return;
   TCancelamentoNFe cancelamento(dmNFE_);
   const auto aviso = [](const std::string& texto) {
     core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAtencao);
@@ -494,13 +497,16 @@ void TFormConsultaNFe::btnCancelarClick() {
     core::TExec::ShowMess(recusa, "Erro", {"OK"}, core::MessError);
     return;
   }
+  const std::string documento = IdentificacaoNota(dm_.Conexao, handle);
   TEnvioNota r;
   try {
     r = cancelamento.Cancelar(handle, motivo.toStdString());
   } catch (const std::exception& e) {
+    RegistrarOperacao(kTagCancelar, kOperacaoCancelamento, documento, core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
     return;
   }
+  RegistrarOperacao(kTagCancelar, kOperacaoCancelamento, documento, TextoResultado(r));
   ReabrirNaNota(handle);
   if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
   if (r.Resultado == TResultadoEnvio::Erro) return;
@@ -524,21 +530,41 @@ void TFormConsultaNFe::cxButton1Click() {
 }
 
 void TFormConsultaNFe::btnExcluirNotaClick() {
-  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
-  if (!nota.Active() || nota.IsEmpty()) return;
-  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  const int handle = NotaAtual();
+  if (handle == 0 || !Liberada(*actExcluirNota)) return;
   TExclusaoNFe exclusao(dmNFE_);
   if (const std::string recusa = exclusao.Recusa(handle); !recusa.empty()) {
     core::TExec::ShowMess(recusa, "Aviso", {"OK"}, core::MessAtencao);
     return;
   }
   if (core::TExec::ShowMess("Confirma exclusão?", "Excluíndo...", {"Sim", "Não"}, core::MessPergunta) != 0) return;
+  const std::string documento = IdentificacaoNota(dm_.Conexao, handle);
+  const std::optional<TNumeroSemUso> numero = NumeroSemUso(dm_.Conexao, handle);
   try {
     MostrarErrosParcelas(exclusao.Excluir(handle, Boleto).Erros);
   } catch (const std::exception& e) {
+    RegistrarOperacao(kTagExcluir, kOperacaoExclusao, documento, core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(std::string("Erro ao excluir a nota: ") + e.what(), "Aviso", {"OK"}, core::MessAtencao);
+    PesquisarNFe();
+    return;
   }
+  RegistrarOperacao(kTagExcluir, kOperacaoExclusao, documento, "EXCLUÍDA");
+  // The note is gone: the list, never another note's detail page.
+  Paginas->setCurrentIndex(0);
   PesquisarNFe();
+  if (numero) OferecerInutilizacao(*numero, documento);
+}
+
+void TFormConsultaNFe::OferecerInutilizacao(const TNumeroSemUso& numero, const std::string& documento) {
+  const std::string n = std::to_string(numero.Numero);
+  if (core::TExec::ShowMess("A " + documento + " foi excluída, mas o número " + n +
+                                " já foi usado: ele deve ser inutilizado na SEFAZ para a série não ficar com um "
+                                "salto. Deseja inutilizar o número " + n + " agora?",
+                            "Inutilização", {"Sim", "Não"}, core::MessPergunta) != 0)
+    return;
+  TFormInutilizar inutilizar(dm_, dmNFE_, this);
+  inutilizar.ProporFaixa(numero);
+  ui::ShowModal(inutilizar);
 }
 
 void TFormConsultaNFe::btnDanfeClick() {

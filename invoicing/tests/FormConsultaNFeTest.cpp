@@ -143,13 +143,18 @@ TEST(EstadoAcoesNFe, PelaSituacaoDaNota) {
   EXPECT_FALSE(EstadoAcoesNFe(denegada).Cancelar);  // a denied note cannot be cancelled
 }
 
-// Wherever "Enviar Nota" is off the screen says why; never when it is on.
+// Where "Enviar Nota" is off for a note still to send the screen says why;
+// never when it is on, nor for a note the authority has answered for good
+// (authorised, denied or cancelled: its situation is on the page).
 TEST(EstadoAcoesNFe, OMotivoDeNaoEnviar) {
   const TNotaAcoes nova{false, false, false, false, false, true};
   const TNotaAcoes semServico{false, false, false, false, false, false};
   const TNotaAcoes autorizada{true, true, false, true, false, true};
+  const TNotaAcoes cancelada{true, true, true, true, false, false};
+  const TNotaAcoes denegada{true, true, false, true, true, true};
   EXPECT_EQ(MotivoSemEnvio(nova, "qualquer"), "");
-  EXPECT_EQ(MotivoSemEnvio(autorizada, ""), "Nota já autorizada: não há o que enviar.");
+  for (const TNotaAcoes& respondida : {autorizada, cancelada, denegada})
+    EXPECT_EQ(MotivoSemEnvio(respondida, "o servidor NF-e 10.0.0.5 não respondeu"), "");
   EXPECT_EQ(MotivoSemEnvio(semServico, "o servidor NF-e 10.0.0.5 não respondeu"),
             "Envio indisponível: o servidor NF-e 10.0.0.5 não respondeu.");
   const std::string naoConfirmado = MotivoSemEnvio(semServico, "");
@@ -235,31 +240,6 @@ TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   EXPECT_FALSE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
   EXPECT_FALSE(tela.LabelSemEnvio->isVisibleTo(&tela));
   EXPECT_EQ(modais.Count(), 0);
-}
-
-}  // namespace
-
-namespace {
-
-// Opened on a note just made from an order, the screen asks to send it: "Não"
-// leaves it unsent; a note with a protocol is not offered again.
-TEST_F(ConsultaNFeTest, PerguntaOEnvioDaNotaComQueAbre) {
-  testing_ui::MessageRecorder mensagens;
-  for (int nota : {2, 3}) {
-    SCOPED_TRACE(nota);
-    TFormConsultaNFe tela(Dm(), NFE());
-    tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
-    tela.dt1->setDate(QDate(2024, 3, 1));
-    tela.dt2->setDate(QDate(2024, 3, 31));
-    tela.HandleInicial = nota;
-    tela.PerguntarEnvio = true;
-    mensagens.Script({1});  // "Não"
-    tela.show();
-    EXPECT_EQ(tela.Paginas->currentIndex(), 1);
-  }
-  EXPECT_EQ(mensagens.Texts(), std::vector<std::string>{"Deseja Enviar Nota?"});
-  EXPECT_TRUE(Conn().ExecScalar("SELECT FLAG_RETORNO FROM TNOTA WHERE HANDLE = 2").IsNull());
-  EXPECT_TRUE(Conn().ExecScalar("SELECT NUMERONF FROM TNOTA WHERE HANDLE = 2").AsInteger() == 102);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include "core/Exec.h"
 #include "cashier/screens/GradeEdicao.h"
+#include "core/screens/base/FormLogin.h"
 #include "fuel/screens/FormNotaTanque.h"
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/services/TextoXml.h"
@@ -39,6 +40,7 @@
 #include "purchasing/inbound/screens/FormTelaManifesto.h"
 #include "purchasing/tests/CompraFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "tests/telas/Liberacao.h"
 #include "tests/ui/ScreenTest.h"
 
 using namespace purchasing;
@@ -531,6 +533,42 @@ TEST_F(FormTelaManifestoTest, TheNotesAskedForAreTheLoggedCompanys) {
   const std::string pedido = sefaz_.UltimoPedido();
   EXPECT_NE(pedido.find("<CNPJ>11222333000181</CNPJ>"), std::string::npos) << pedido;
   EXPECT_NE(pedido.find("<cUFAutor>41</cUFAutor>"), std::string::npos) << pedido;
+}
+
+// Each event is a function of the profile: refused, the login names it and
+// nothing goes out; allowed, the event goes out with no question of rights
+// and the function log tells who, where, which note and how it ended.
+TEST_F(FormTelaManifestoTest, EventsAreFunctionsOfTheProfileAndAreLogged) {
+  testing_ui::MessageRecorder mensagens;
+  sefaz_.Distribuir("000000000000001", "procNFe_v4.00.xsd", nfe::RetirarDeclaracaoXML(NotaDoFornecedor(901)));
+  NFE().ServidorNfe = true;
+  testing_telas::NovoPerfil(Conn(), 2, "COMPRAS", {TFormTelaManifesto::kTagCiencia});
+  Dm().xPerfil = 2;
+  Dm().vNomeEstacao = "ESCRITORIO";
+  testing_ui::ModalAnswerer modais;
+  std::vector<std::string> avisos;
+  modais.On<core::TFormLogin>([&avisos](core::TFormLogin& login) {
+    avisos.push_back(testing_telas::AvisoDeLiberacao(login));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  ASSERT_EQ(tela.TManifesto().RecordCount(), 1) << testing::PrintToString(mensagens.Texts());
+
+  QTest::mouseClick(tela.btnManifestar, Qt::LeftButton);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_NE(avisos[0].find("\"Manifestar\""), std::string::npos) << avisos[0];
+  EXPECT_FALSE(mensagens.Saw("Deseja Enviar o Evento?"));
+  EXPECT_EQ(Texto("SELECT COALESCE(STATUS, '') FROM TMANIFESTO"), "");
+
+  mensagens.Script({0});  // "SIM"
+  QTest::mouseClick(tela.btnCiencia, Qt::LeftButton);
+  EXPECT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(Texto("SELECT STATUS FROM TMANIFESTO"), "CIENTE");
+  const std::vector<std::string> log = testing_telas::LinhasDoLog(Audit(), TFormTelaManifesto::kTagCiencia);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("MANIFESTO DO DESTINATÁRIO: NF-e nº 000000901 chave ", 0), 0u) << log[0];
+  EXPECT_NE(log[0].find("(CIENTE) - ESTAÇÃO ESCRITORIO - REGISTRADO: 135"), std::string::npos) << log[0];
 }
 
 // Laid out like the other screens: margins around the body, labels apart

@@ -219,12 +219,17 @@ void TFormTelaManifesto::AtualizarBotoes() {
 
 void TFormTelaManifesto::EnviarEventoManifesto(int tipo, const std::string& status) {
   const std::string chave = Atual("CHAVE");
-  if (chave.empty()) return;
+  if (chave.empty() || tipo < 1 || tipo > 4) return;
+  // Each event is a function the owner grants, named after its button.
+  const QPushButton* botoes[] = {btnManifestar, btnCiencia, btnDesconhece, btnNaoRalizado};
+  const int tag = kTagManifestar + tipo - 1;
+  if (!Liberada(tag, botoes[tipo - 1]->text())) return;
   if (core::TExec::ShowMess("Deseja Enviar o Evento?", "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) != 0) return;
   manifesto_->vTipoEventoManifesto = tipo;
   manifesto_->vTipoStatusManifesto = status;
   dm_.Conexao.ExecSQL("UPDATE TMANIFESTO SET FLAG_MANIFESTO = 'S' WHERE CHAVE = :C", {{"C", chave}});
-  manifesto_->ManifestoNfeEvento(chave);
+  const std::string documento = "NF-e nº " + rtl::Trim(Atual("NUMERONF")) + " chave " + chave + " (" + status + ")";
+  RegistrarOperacao(tag, "MANIFESTO DO DESTINATÁRIO", documento, manifesto_->ManifestoNfeEvento(chave));
   FiltrarManifestos(filtro_);
 }
 
