@@ -520,6 +520,19 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   EXPECT_EQ(importadas, std::vector<int>{901});
 }
 
+// F10 typed on the screen asks the distribution for the service's last NSU
+// (the forced NSU update); the screen gets the key as its virtual-key code.
+TEST_F(FormTelaManifestoTest, F10AsksTheServiceForItsLastNsu) {
+  testing_ui::MessageRecorder mensagens;
+  NFE().ServidorNfe = true;
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  const int antes = sefaz_.Pedidos();
+  QTest::keyClick(&tela, Qt::Key_F10);
+  EXPECT_EQ(sefaz_.Pedidos(), antes + 1) << testing::PrintToString(mensagens.Texts());
+  EXPECT_NE(sefaz_.UltimoPedido().find("<distDFeInt"), std::string::npos) << sefaz_.UltimoPedido();
+}
+
 // In a database of two companies the screen asks the distribution for the
 // notes of the logged company, not of the first one.
 TEST_F(FormTelaManifestoTest, TheNotesAskedForAreTheLoggedCompanys) {

@@ -166,7 +166,7 @@ void TFormTelaManifesto::FormShow() {
 
 void TFormTelaManifesto::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
   core::TFormPadrao::FormKeyDown(Key, Shift, Handled);
-  if (!Handled && Key == Qt::Key_F10) {
+  if (!Handled && Key == kF10) {
     AtualizarNSUForcado();
     Handled = true;
   }
