@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/dm.h"
+#include "danfe/base/Formatos.h"
 #include "platform/db/Query.h"
 #include "platform/report/MemoryDataSource.h"
 #include "platform/report/Report.h"
@@ -78,7 +79,7 @@ double CabecalhoPedido(report::TBand& banda, const TEmpresaDocumento& e, const T
     Texto(banda, {0, y + 19, kLargura, 5}, p.Cidade + " - " + p.Uf + " CEP: " + p.Cep);
     return y + 25;
   }
-  Texto(banda, {0, y + 9, kLargura, 5}, "FONE: " + p.Fone1);
+  Texto(banda, {0, y + 9, kLargura, 5}, "FONE: " + danfe::FormatarFoneComMascara(p.Fone1));
   return y + 15;
 }
 

@@ -214,6 +214,9 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
                             std::pair{actImprimirLista, "btnImprimir"}})
     acoes->addWidget(Botao(pagina, acao, nome));
   acoes->addStretch();
+  LabelStatus = new QLabel(pagina);
+  LabelStatus->setObjectName("LabelStatus");
+  acoes->addWidget(LabelStatus);
   botoesLista_ = acoes;
   layout->addLayout(acoes);
 
@@ -221,7 +224,7 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
   GridNotas = new core::TGridDados(modelo, "DBGrid1", pagina);
   GridNotas->DefinirColunas({{"HANDLE", "Seq.", 7}, {"CFOP", "CFOP", 6}, {"DDATAEMIT", "Dt. Emissão", 16},
                              {"NUMERONF", "Número", 9}, {"NSERIE", "Série", 5}, {"SITUACAO", "Situação", 16},
-                             {"razaosocial", "Cliente", 30}, {"NTVNF", "Total Nota", 12}, {"CTIPONFE", "Tipo Nfe", 6},
+                             {"razaosocial", "Cliente", 30}, {"NTVNF", "Total Nota", 12}, {"TIPO_NFE", "Tipo Nfe", 10},
                              {"ID_MANIFESTO", "Prot. Manifesto", 14}, {"DTGARANTIA_ENVIO", "Envio Garantia", 12},
                              {"DTGARANTIA_DEV", "Dev. Garantia", 12}});
   connect(modelo, &ui::TDataSetModel::CurrentRowMoved, this, [this](int) { dsPesquisaDataChange(); });
@@ -280,7 +283,7 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
                       {"Envio Garantia", DtGarantia}, {"Dev. Garantia", DTGARANTIA_DEV},
                       {"Tipo Impressão", cbxTipoImpressao}, {"Tipo Nota", cbxTipoNota},
                       {"Finalidade", cbxFinalidade}, {"Forma Pagamento", cbxFormaPag},
-                      {"Docs. Referenciados", cbxDocs}})
+                      {"Exibe Docs.", cbxDocs}})
     adicionar(r, w);
   TotalProdutos = Campo(pagina, "TotalProdutos");
   TotalFrete = Campo(pagina, "TotalFrete");
@@ -331,6 +334,11 @@ void TFormConsultaNFe::DefinirTipoNota(TTipoNotaFiltro tipo) {
 
 void TFormConsultaNFe::FormShow() {
   TFormPadrao::FormShow();
+  // The lamp of the NF-e service.
+  const bool online = dmNFE_.ServidorNfe;
+  LabelStatus->setText(online ? QStringLiteral("Status: ONLINE") : QStringLiteral("Status: OFFLINE"));
+  LabelStatus->setStyleSheet(online ? QStringLiteral("color: #008000; font-weight: bold;")
+                                    : QStringLiteral("color: #c00000; font-weight: bold;"));
   PesquisarNFe();
 }
 
@@ -582,7 +590,10 @@ void TFormConsultaNFe::btnDanfeClick() {
                           "Erro", {"OK"}, core::MessError);
     return;
   }
+  CitarCuponsNoDanfe(dm_.Conexao, static_cast<int>(nota.FieldByName("HANDLE").AsInteger()), Texto(nota, "uf"),
+                     notas.Items(0).NFe());
   danfe::TFiscNFeDANFEFR& danfe = *dmNFE_.FiscNFeDANFEFR1;
+  danfe.ExibeDadosDocReferenciados = ExibeDocs();
   danfe.FastFile(cbxTipoImpressao->currentIndex() == 1 ? danfe::kLayoutDANFePaisagem : danfe::kLayoutDANFeRetrato);
   danfe.Sistema = vRespOut ? "..." : danfe::kSistemaPadrao;
   try {
@@ -591,6 +602,8 @@ void TFormConsultaNFe::btnDanfeClick() {
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
   }
 }
+
+bool TFormConsultaNFe::ExibeDocs() const { return cbxDocs->currentIndex() != 1; }
 
 void TFormConsultaNFe::GerarDanfe() {
   nfe::TNotasFiscais& notas = dmNFE_.FiscNFe1.NotasFiscais();
@@ -665,7 +678,7 @@ void TFormConsultaNFe::btnEmailClick() {
   try {
     {
       ui::WaitWindow espera(QStringLiteral("Enviando Email..."));
-      email.EnviarNota(handle, destino.toStdString(), cbxDocs->currentIndex() != 1);
+      email.EnviarNota(handle, destino.toStdString(), ExibeDocs());
     }
     core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessConfirma);
   } catch (const std::exception& e) {
@@ -771,7 +784,7 @@ void TFormConsultaNFe::BitBtn3Click() {
       GerarPdfEm(dmNFE_, pdf, [&] { componente.ImprimirEventoPDF(); });
     } else {
       GravarArquivo(base.string() + ".xml", autorizada.XMLOriginal());
-      dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = cbxDocs->currentIndex() != 1;
+      dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = ExibeDocs();
       GerarPdfEm(dmNFE_, pdf, [&] { componente.NotasFiscais().ImprimirPDF(); });
     }
     QApplication::restoreOverrideCursor();
@@ -850,7 +863,7 @@ void TFormConsultaNFe::ExportarLoteClick() {
     fs::create_directories(pasta / "XML");
     fs::create_directories(pasta / "PDF");
     nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
-    dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = cbxDocs->currentIndex() != 1;
+    dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = ExibeDocs();
     for (lista.First(); !lista.Eof(); lista.Next()) {
       const std::string chave = rtl::OnlyDigits(Texto(lista, "CCHAVENFE"));
       if (chave.size() != 44) continue;

@@ -132,6 +132,8 @@ public:
   // Why the note cannot be sent, under the detail page's buttons (hidden
   // while it can).
   QLabel* LabelSemEnvio;
+  // "Status: ONLINE" (green) or "Status: OFFLINE" (red): the NF-e service.
+  QLabel* LabelStatus;
   core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota, *actCartaCorrecao,
       *actExcluirNota;
   core::TAction *actEmail, *actConsultar, *actRecuperar, *actRefazer, *actComprovanteCanc, *actSalvarXml,
@@ -146,6 +148,8 @@ private:
   void OferecerInutilizacao(const TNumeroSemUso& numero, const std::string& documento);
   // The current note's HANDLE; 0 with no current row.
   int NotaAtual() const;
+  // "Exibe Docs.": the DANFE shows the referenced documents unless "Não".
+  bool ExibeDocs() const;
   bool FiltroSaida() const;
   void CriarAcoesExtras(core::TActionManager& gerenciador);
   void MostrarErrosParcelas(const std::vector<std::string>& erros);

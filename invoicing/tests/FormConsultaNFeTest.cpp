@@ -46,6 +46,24 @@ protected:
     Item(1, 3, {{"CCFOP", "6102"}});
   }
 
+  // The screen's list of the notes of that kind issued in March 2024.
+  static void Pesquisar(TFormConsultaNFe& tela, TTipoNotaFiltro tipo) {
+    tela.DefinirTipoNota(tipo);
+    tela.dt1->setDate(QDate(2024, 3, 1));
+    tela.dt2->setDate(QDate(2024, 3, 31));
+    tela.PesquisarNFe();
+  }
+  // The text the list shows for the note under that column caption.
+  std::string Celula(const TFormConsultaNFe& tela, int handle, const QString& coluna) {
+    db::TQuery& q = NFE().sqlConsultaNota;
+    if (!q.Locate("HANDLE", {handle})) return "<no note>";
+    const QAbstractItemModel& m = *tela.GridNotas->model();
+    for (int c = 0; c < m.columnCount(); ++c)
+      if (!tela.GridNotas->isColumnHidden(c) && m.headerData(c, Qt::Horizontal).toString() == coluna)
+        return m.index(q.RecNo() - 1, c).data().toString().toStdString();
+    return "<no column>";
+  }
+
   std::vector<int> Lista(const TFiltroNFe& f) {
     db::TQuery& q = NFE().sqlConsultaNota;
     PesquisarNFe(q, f);
@@ -148,28 +166,41 @@ TEST(EstadoAcoesNFe, OMotivoDeNaoEnviar) {
 TEST_F(ConsultaNFeTest, TotalDaNotaNaListaComoDinheiro) {
   Conn().ExecSQL("UPDATE TNOTA SET NTVNF = 1234.5 WHERE HANDLE = 3");
   TFormConsultaNFe tela(Dm(), NFE());
-  tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
-  tela.dt1->setDate(QDate(2024, 3, 1));
-  tela.dt2->setDate(QDate(2024, 3, 31));
-  tela.PesquisarNFe();
-  ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {3}));
-  const QAbstractItemModel& m = *tela.GridNotas->model();
-  const int linha = NFE().sqlConsultaNota.RecNo() - 1;
-  std::string total = "<no column>";
-  for (int c = 0; c < m.columnCount(); ++c)
-    if (!tela.GridNotas->isColumnHidden(c) && m.headerData(c, Qt::Horizontal).toString() == "Total Nota")
-      total = m.index(linha, c).data().toString().toStdString();
-  EXPECT_EQ(total, "1.234,50");
+  Pesquisar(tela, TTipoNotaFiltro::Saida);
+  EXPECT_EQ(Celula(tela, 3, "Total Nota"), "1.234,50");
+}
+
+TEST_F(ConsultaNFeTest, TheListNamesTheNotesKind) {
+  TFormConsultaNFe tela(Dm(), NFE());
+  Pesquisar(tela, TTipoNotaFiltro::Todos);
+  EXPECT_EQ(Celula(tela, 3, "Tipo Nfe"), "1 - Saída");
+  EXPECT_EQ(Celula(tela, 7, "Tipo Nfe"), "2 - Entrada");
+}
+
+// The lamp tells whether the NF-e service answers, green or red.
+TEST_F(ConsultaNFeTest, TheStatusLampShowsTheService) {
+  struct Caso {
+    bool servidor;
+    const char* texto;
+    QColor cor;
+  };
+  for (const Caso& c : {Caso{true, "Status: ONLINE", QColor(0x00, 0x80, 0x00)},
+                        Caso{false, "Status: OFFLINE", QColor(0xc0, 0x00, 0x00)}}) {
+    NFE().ServidorNfe = c.servidor;
+    TFormConsultaNFe tela(Dm(), NFE());
+    tela.show();
+    EXPECT_EQ(tela.LabelStatus->text().toStdString(), c.texto);
+    tela.LabelStatus->ensurePolished();
+    EXPECT_EQ(tela.LabelStatus->palette().color(QPalette::WindowText), c.cor) << c.texto;
+    EXPECT_TRUE(tela.LabelStatus->isVisibleTo(&tela));
+  }
 }
 
 TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer modais;
   TFormConsultaNFe tela(Dm(), NFE());
-  tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
-  tela.dt1->setDate(QDate(2024, 3, 1));
-  tela.dt2->setDate(QDate(2024, 3, 31));
-  tela.PesquisarNFe();
+  Pesquisar(tela, TTipoNotaFiltro::Saida);
   ASSERT_EQ(NFE().sqlConsultaNota.RecordCount(), 6);
   ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {3}));
   tela.dsPesquisaDataChange();

@@ -15,8 +15,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QFontMetrics>
-#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -31,6 +31,7 @@
 #include "nfe/services/TextoXml.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/FormWait.h"
 #include "purchasing/inbound/screens/FormAssociaNota.h"
 #include "purchasing/inbound/screens/FormImportaProd.h"
 #include "purchasing/inbound/screens/FormImportar.h"
@@ -176,6 +177,21 @@ TEST_F(FormImportacaoTest, OsPassosTemMargemDaMoldura) {
                       transporte.btnNext});
   TFormAssociaNota associa(Dm());
   dentro(associa, {associa.pNumero, associa.btnPesquisa, associa.btnImportar});
+}
+
+// The items load under the wait window, which is gone when the screen shows them.
+TEST_F(FormImportacaoTest, TheItemsLoadUnderAWaitWindow) {
+  testing_ui::MessageRecorder mensagens;
+  TImportacaoNFe imp = Carregar(NotaDoFornecedor(804));
+  TFormImportaProd d(Dm(), imp);
+  QString aviso;
+  QTimer::singleShot(0, [&aviso] {
+    if (ui::FormWait) aviso = ui::FormWait->LabelMensagem->text();
+  });
+  d.show();
+  EXPECT_EQ(aviso, QStringLiteral("Carregando Itens da Nota..."));
+  EXPECT_EQ(ui::FormWait, nullptr);
+  EXPECT_EQ(d.gridItens->rowCount(), 1);
 }
 
 TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssociado) {
@@ -479,11 +495,12 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   EXPECT_EQ(cartao.Cnpj, "11.444.777/0001-61");
   EXPECT_EQ(cartao.Figura, TFiguraManifesto::NaoManifestada);
   EXPECT_FALSE(cartao.Importada);  // orange stripe
-  // Money with two places, and the 44-digit key whole on its line, in the view's own font.
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^R\\$ [0-9.]+,[0-9]{2}$"))
-                  .match(QString::fromStdString(cartao.Valor))
-                  .hasMatch())
-      << cartao.Valor;
+  // Money with three places, and the 44-digit key whole on its line, in the view's own font.
+  EXPECT_EQ(cartao.Valor, "R$ 21,000");
+  Conn().ExecSQL("UPDATE TMANIFESTO SET VALOR = 12345.67");  // the column keeps cents
+  tela.FiltrarManifestos(0);
+  ASSERT_EQ(tela.TManifesto().RecordCount(), 1);
+  EXPECT_EQ(CartaoManifesto(tela.TManifesto(), 0).Valor, "R$ 12.345,670");
   const QString textoChave = QString::fromStdString(cartao.Chave);
   const std::vector<QRect> areas = AreasDoCartao(tela.DBCtrlGrid1->visualRect(tela.DBCtrlGrid1->model()->index(0, 0)));
   ASSERT_EQ(areas.size(), 8u);
@@ -524,6 +541,34 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   tela.Importar = [&](QWidget*, TImportacaoNFe& imp) { importadas.push_back(imp.Emitente.nNF); };
   tela.btnImportar->click();
   EXPECT_EQ(importadas, std::vector<int>{901});
+}
+
+// F10 typed on the screen asks the distribution for the service's last NSU
+// (the forced NSU update); the screen gets the key as its virtual-key code.
+TEST_F(FormTelaManifestoTest, F10AsksTheServiceForItsLastNsu) {
+  testing_ui::MessageRecorder mensagens;
+  NFE().ServidorNfe = true;
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  const int antes = sefaz_.Pedidos();
+  QTest::keyClick(&tela, Qt::Key_F10);
+  EXPECT_EQ(sefaz_.Pedidos(), antes + 1) << testing::PrintToString(mensagens.Texts());
+  EXPECT_NE(sefaz_.UltimoPedido().find("<distDFeInt"), std::string::npos) << sefaz_.UltimoPedido();
+}
+
+// In a database of two companies the screen asks the distribution for the
+// notes of the logged company, not of the first one.
+TEST_F(FormTelaManifestoTest, TheNotesAskedForAreTheLoggedCompanys) {
+  testing_ui::MessageRecorder mensagens;
+  Inserir("CONTRIBUINTE", {{"ID", 2}, {"RAZAOSOCIAL", "FILIAL PR LTDA"}, {"CNPJ", "11222333000181"}, {"UF", "PR"},
+                           {"CORGAO", "41"}});
+  Dm().FEmpresa = 2;
+  NFE().ServidorNfe = true;
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  const std::string pedido = sefaz_.UltimoPedido();
+  EXPECT_NE(pedido.find("<CNPJ>11222333000181</CNPJ>"), std::string::npos) << pedido;
+  EXPECT_NE(pedido.find("<cUFAutor>41</cUFAutor>"), std::string::npos) << pedido;
 }
 
 // Each event is a function of the profile: refused, the login names it and

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cashier/screens/FormImportaCaixa.h"
 #include "core/Exec.h"
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/dm.h"
@@ -219,6 +220,18 @@ QLineEdit* TRelatorioGerencial::NovaCaixa(const char* nome, bool leitura, int la
   edit->setReadOnly(leitura);
   edit->setMaximumWidth(largura);
   return edit;
+}
+
+void TRelatorioGerencial::LigarPesquisaCaixa(QLineEdit* caixa, QPushButton* botao) {
+  caixa_ = caixa;
+  connect(botao, &QPushButton::clicked, this, [this] { cashier::EscolherCaixa(dm_, this, *caixa_); });
+}
+
+void TRelatorioGerencial::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
+  TfrmFiltroRelatorio::FormKeyDown(Key, Shift, Handled);
+  if (Handled || Key != kF2 || !caixa_ || !caixa_->isVisible()) return;
+  Handled = true;
+  cashier::EscolherCaixa(dm_, this, *caixa_);
 }
 
 QPushButton* TRelatorioGerencial::NovoBotaoFiltro(const char* nome, const char* texto) {

@@ -120,7 +120,7 @@ TFormCredito::TFormCredito(core::Tdm& dm, std::int64_t cliente, QWidget* parent)
   moldura.Layout->addWidget(LanelNome);
   NOTA_CREDITO.SetSQL(
       "SELECT ID, DATA, HORA, ID_PEDIDO, TIPOa_PEDIDO, COO, SALDO FROM NOTA_CREDITO "
-      "WHERE (ID_CLIENTE = :CLIENTE OR ID_CLIENTE IS NULL) AND SALDO > 0 ORDER BY ID");
+      "WHERE ID_CLIENTE = :CLIENTE AND SALDO > 0 ORDER BY ID");
   NOTA_CREDITO.ParamByName("CLIENTE").SetAsInteger(cliente);
   NOTA_CREDITO.Open();
   NOTA_CREDITO.FieldByName("SALDO").DisplayFormat = "###,###,##0.00";

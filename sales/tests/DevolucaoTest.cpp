@@ -281,14 +281,19 @@ TEST_F(FormTrocaTest, FieldsTakeTypedKeysWhileEnterAndEscMeanNothing) {
   EXPECT_TRUE(troca.isVisible());
 }
 
-TEST_F(FormTrocaTest, ANoteWithoutCustomerPaysALaterClosingOfAnyCustomer) {
-  const long long id = VendaPaga();
-  ASSERT_EQ(sales::CarregarVendaPedido(Pedido(), id, "P"), 1);
-  const std::int64_t nota = sales::GravarDevolucao(Pedido(), 0, Currency::FromDouble(45));
+// The closing offers the chosen customer's own notes only: neither a note of
+// a return without customer nor another customer's.
+TEST_F(FormTrocaTest, TheCreditNotesOfferedAreTheChosenCustomersOnly) {
+  ASSERT_EQ(sales::CarregarVendaPedido(Pedido(), VendaPaga(), "P"), 1);
+  sales::GravarDevolucao(Pedido(), 0, Currency::FromDouble(45));
   const long long outro = NovoCliente("BRUNO");
+  ASSERT_EQ(sales::CarregarVendaPedido(Pedido(), VendaPaga(), "P"), 1);
+  const std::int64_t nota = sales::GravarDevolucao(Pedido(), outro, Currency::FromDouble(45));
   sales::TFormCredito escolha(Dm(), outro);
   ASSERT_EQ(escolha.NOTA_CREDITO.RecordCount(), 1);
   EXPECT_EQ(escolha.NOTA_CREDITO.FieldByName("ID").AsInteger(), nota);
+  sales::TFormCredito daAna(Dm(), cliente_);
+  EXPECT_EQ(daAna.NOTA_CREDITO.RecordCount(), 0);
 
   const long long compra = SalvarPedido("P", produto_, 30, outro);
   db::TClientDataSet& formas = Pedido().cdsForma;

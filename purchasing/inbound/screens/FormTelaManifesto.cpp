@@ -31,10 +31,11 @@ const char* const kPendentes = "(M.PROTOCOLONF IS NULL OR M.PROTOCOLONF = '')";
 const char* const kNaoManifestadas =
     "(M.PROTOCOLONF IS NULL OR M.PROTOCOLONF = '') AND (M.STATUS IS NULL OR M.STATUS = '')";
 
-// The company as the distribution and the events name it.
+// The logged company as the distribution and the events name it.
 void DadosEmpresa(core::Tdm& dm, TManifestoDFe& m) {
   db::TQuery q(dm.Conexao);
-  q.SetSQL("SELECT CNPJ, UF, CORGAO FROM CONTRIBUINTE WHERE ID = (SELECT MIN(ID) FROM CONTRIBUINTE)");
+  q.SetSQL("SELECT CNPJ, UF, CORGAO FROM CONTRIBUINTE WHERE ID = :ID");
+  q.ParamByName("ID").SetAsInteger(dm.EmpresaAtual());
   q.Open();
   if (q.IsEmpty()) return;
   m.CNPJ = q.FieldByName("CNPJ").AsString();
@@ -165,7 +166,7 @@ void TFormTelaManifesto::FormShow() {
 
 void TFormTelaManifesto::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
   core::TFormPadrao::FormKeyDown(Key, Shift, Handled);
-  if (!Handled && Key == Qt::Key_F10) {
+  if (!Handled && Key == kF10) {
     AtualizarNSUForcado();
     Handled = true;
   }
