@@ -314,14 +314,15 @@ TEST_F(FormTrocaTest, TheCreditNoteDialogShowsEveryColumnOfANoteWhole) {
   const long long id = VendaPaga();
   ASSERT_EQ(sales::CarregarVendaPedido(Pedido(), id, "P"), 1);
   // More notes than the list shows at once: its scroll bar takes room too.
-  sales::GravarDevolucao(Pedido(), 0, Currency::FromDouble(45));
+  const long long cliente = NovoCliente("BRUNO");
+  sales::GravarDevolucao(Pedido(), cliente, Currency::FromDouble(45));
   for (int i = 1; i <= 20; ++i)
-    Conn().ExecSQL("INSERT INTO NOTA_CREDITO (ID, DATA, HORA, ID_PEDIDO, TIPOa_PEDIDO, COO, SALDO) "
-                   "SELECT ID + :I, DATA, HORA, ID_PEDIDO, TIPOa_PEDIDO, COO, SALDO FROM NOTA_CREDITO WHERE ID = "
-                   "(SELECT MIN(ID) FROM NOTA_CREDITO)",
+    Conn().ExecSQL("INSERT INTO NOTA_CREDITO (ID, DATA, HORA, ID_PEDIDO, TIPOa_PEDIDO, COO, SALDO, ID_CLIENTE) "
+                   "SELECT ID + :I, DATA, HORA, ID_PEDIDO, TIPOa_PEDIDO, COO, SALDO, ID_CLIENTE FROM NOTA_CREDITO "
+                   "WHERE ID = (SELECT MIN(ID) FROM NOTA_CREDITO)",
                    {{"I", i}});
   Conn().ExecSQL("UPDATE NOTA_CREDITO SET SALDO = 123456.78");
-  sales::TFormCredito escolha(Dm(), NovoCliente("BRUNO"));
+  sales::TFormCredito escolha(Dm(), cliente);
   escolha.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&escolha));
   const QAbstractItemModel& modelo = *escolha.DBGrid3->model();
