@@ -83,7 +83,7 @@ TEnvioNFe::TLinhaNota TEnvioNFe::LerLinha(int vHandle) {
 std::unique_ptr<db::TSessionLock> TEnvioNFe::Travar(int vHandle) {
   auto trava = std::make_unique<db::TSessionLock>(dmNFE_.Dm().Conexao, kTravaEnvioNFe, vHandle);
   if (!trava->Held())
-    throw nfe::EFiscDFeException("A nota " + std::to_string(vHandle) +
+    throw nfe::EFiscDFeException("A " + IdentificacaoNota(dmNFE_.Dm().Conexao, vHandle) +
                                  " está sendo enviada ou consultada em outra estação. Aguarde o fim do envio e "
                                  "consulte a situação da nota.");
   return trava;
@@ -102,6 +102,9 @@ TEnvioNota TEnvioNFe::EnviarNota(int vHandle, bool vRespOut, bool vBaixarEstoque
   }
   std::string numero;
   try {
+    // Without its recipient the note could take a number and never be sent.
+    if (const std::string recusa = RecusaDoDestinatario(dmNFE_.Dm().Conexao, vHandle); !recusa.empty())
+      throw nfe::EFiscDFeException(recusa);
     numero = Numerar(vHandle);
   } catch (const std::exception& e) {
     GravarErro(vHandle, linha.NUMERONF == "0" ? std::string() : linha.NUMERONF, linha.CCHAVENFE, e.what(), false);

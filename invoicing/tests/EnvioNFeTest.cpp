@@ -24,6 +24,8 @@
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/tests/NotaTeste.h"
 #include "nfe/services/tests/Xmlsec.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SessionLock.h"
 #include "tests/PowerCutDisk.h"
 #include "tests/sefaz/ServidorSefaz.h"
 #include "core/screens/base/GridDados.h"
@@ -301,6 +303,60 @@ TEST_F(EnvioNFeQuedaDeEnergiaTest, NotaAutorizadaContinuaAutorizada) {
 // A server whose certificate chains to authorities the station does not
 // trust: the sending says so and what to install, no note is received, and
 // once the chain is set the note goes out.
+// A note another station is sending is named by its number, as the list
+// shows it, not by its sequence.
+TEST_F(EnvioNFeTest, NotaEmEnvioNoutraEstacaoEhNomeadaPeloNumero) {
+  Nota(3, kConsumidorSP, {{"NUMERONF", 2}});
+  Item(3, 3);
+  Totais(3, 1);
+  const std::unique_ptr<db::TConnection> outra = OpenSecondConnection();
+  const db::TSessionLock enviando(*outra, 55, 3);
+  ASSERT_TRUE(enviando.Held());
+  try {
+    envio_->EnviarNota(3, false, false);
+    ADD_FAILURE() << "sent while another station held it";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "A NF-e nº 2 série 1 está sendo enviada ou consultada em outra estação. Aguarde o fim do envio e "
+              "consulte a situação da nota.");
+  }
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 0);
+}
+
+// The company changed on another station and the send's reading of it fails
+// (the server lost): the send fails with the connection's words, the note
+// untouched, and nothing says that a change of the user's was saved; the
+// next send reads the change again.
+TEST_F(EnvioNFeTest, EmpresaDeOutraEstacaoQueNaoSeLeFalhaOEnvioComAConexao) {
+  const std::string perdida =
+      "A conexão com o servidor da base de dados foi perdida: a operação não foi concluída e nada do que ela "
+      "gravava foi salvo. Verifique se o servidor está ligado e acessível e repita a operação.";
+  int leituras = 0;
+  bool falhar = true;
+  const std::shared_ptr<void> ouvinte = Dm().AoAlterar([&](core::Tdm::TAlteracao) {
+    ++leituras;
+    if (falhar) throw db::EDatabaseError(perdida);
+  });
+  Dm().ConferirEmpresa();  // what this station holds
+  OpenSecondConnection()->ExecSQL("UPDATE CONTRIBUINTE SET FONE1 = '1155556666'");
+  testing_ui::MessageRecorder mensagens;
+  try {
+    Enviar1();
+    ADD_FAILURE() << "sent without the company read again";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), perdida);
+  }
+  EXPECT_TRUE(mensagens.Texts().empty()) << mensagens.Texts().front();
+  EXPECT_EQ(Coluna("NUMERONF"), "<null>");
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 0);
+  EXPECT_EQ(leituras, 1);
+
+  // The change is still unread: the next send reads it and goes on.
+  falhar = false;
+  EXPECT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  EXPECT_GE(leituras, 2);
+}
+
 TEST_F(EnvioNFeTest, ServidorNaoVerificadoDizOQueInstalar) {
   NFE().FiscNFe1.SSL().CaArquivo.clear();
   const TEnvioNota r = Enviar1();

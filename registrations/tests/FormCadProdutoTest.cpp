@@ -794,6 +794,57 @@ TEST_F(FormCadProdutoTest, ANewVariantCodeFollowsTheProductsOwnHighest) {
   EXPECT_EQ(Cad().qryProdGrade.RecordCount(), 3);
 }
 
+// A variant's store and warehouse quantities are typed and stored; an edit
+// writes those typed and keeps the rest (a sale since, the damaged quantity).
+TEST_F(FormCadProdutoTest, AVariantsTypedQuantitiesAreStored) {
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, TIPO) VALUES (12, 'CAMISETA', '6')");
+  auto f = Abrir();
+  Buscar(*f, 1, "12");
+  f->Ac_Editar->trigger();
+  f->MostrarPagina(TFormCadProdutoNew::TabGrade);
+  const auto digitar = [&f](QLineEdit* edit, const char* texto) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, texto);
+    f->EditEANGrade->setFocus();
+  };
+  const auto inserir = [&](const char* descricao, const char* estoque, const char* deposito) {
+    digitar(f->EditDescGrade, descricao);
+    digitar(f->EditPrecoGrade, "39,90");
+    digitar(f->EditEstoqueGrade, estoque);
+    digitar(f->EditDepositoGrade, deposito);
+    mensagens_.Script({0});
+    f->GradeInserir();
+  };
+  const auto coluna = [this](const char* codigo, const char* nome) {
+    return Valor(std::string("SELECT ") + nome + " FROM PRODUTOS_GRADE WHERE ID_GRADE = '" + codigo + "'");
+  };
+  inserir("P", "5", "2,5");
+  inserir("PP", "1", "1");
+  EXPECT_DOUBLE_EQ(coluna("12000001", "ESTOQUE").AsFloat(), 5) << Ultima();
+  EXPECT_DOUBLE_EQ(coluna("12000001", "DEPOSITO").AsFloat(), 2.5);
+  EXPECT_TRUE(coluna("12000001", "AVARIA").IsNull());
+  EXPECT_DOUBLE_EQ(coluna("12000002", "ESTOQUE").AsFloat(), 1);
+
+  // A sale lands after the list was read.
+  Conn().ExecSQL("UPDATE PRODUTOS_GRADE SET ESTOQUE = 4, AVARIA = 1 WHERE ID_GRADE = '12000002'");
+  QTableView* grade = f->GridGrade;
+  QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(1, 0)).center());
+  ASSERT_EQ(f->EditCodGrade->text(), "12000002");
+  EXPECT_EQ(f->EditEstoqueGrade->text(), "1,000");
+  digitar(f->EditDepositoGrade, "3");
+  mensagens_.Script({0});
+  f->GradeEditar();
+  EXPECT_DOUBLE_EQ(coluna("12000002", "ESTOQUE").AsFloat(), 4) << "not typed: the sale stays";
+  EXPECT_DOUBLE_EQ(coluna("12000002", "DEPOSITO").AsFloat(), 3);
+  EXPECT_DOUBLE_EQ(coluna("12000002", "AVARIA").AsFloat(), 1);
+  digitar(f->EditEstoqueGrade, "8");
+  mensagens_.Script({0});
+  f->GradeEditar();
+  EXPECT_DOUBLE_EQ(coluna("12000002", "ESTOQUE").AsFloat(), 8);
+  EXPECT_DOUBLE_EQ(coluna("12000001", "ESTOQUE").AsFloat(), 5);
+}
+
 }  // namespace
 
 namespace {
