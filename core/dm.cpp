@@ -538,16 +538,27 @@ std::shared_ptr<void> Tdm::AoAlterar(TOuvinteAlteracao ouvinte) {
 void Tdm::Alterado(TAlteracao alteracao) {
   // The change is already stored: a holder that cannot read it again says so
   // and the others are still told.
-  const auto avisar = [](const std::function<void()>& ler) {
+  for (const std::exception_ptr& falha : Reler(alteracao)) {
     try {
-      ler();
+      std::rethrow_exception(falha);
     } catch (const std::exception& e) {
       TExec::ShowMess(std::string("A alteração foi gravada, mas não pôde ser aplicada: ") + e.what() +
                           "\nEla vale a partir da próxima entrada no sistema.",
                       "Erro", {"OK"}, MessError);
     }
+  }
+}
+
+std::vector<std::exception_ptr> Tdm::Reler(TAlteracao alteracao) {
+  std::vector<std::exception_ptr> falhas;
+  const auto ler = [&falhas](const std::function<void()>& leitura) {
+    try {
+      leitura();
+    } catch (const std::exception&) {
+      falhas.push_back(std::current_exception());
+    }
   };
-  avisar([this, alteracao] {
+  ler([this, alteracao] {
     if (alteracao == TAlteracao::Parametros) {
       LerParametros();
       return;
@@ -562,7 +573,8 @@ void Tdm::Alterado(TAlteracao alteracao) {
   // A holder may register or drop others while it is told.
   const std::vector<std::weak_ptr<TOuvinteAlteracao>> ouvintes = ouvintes_;
   for (const std::weak_ptr<TOuvinteAlteracao>& o : ouvintes)
-    if (const std::shared_ptr<TOuvinteAlteracao> ouvinte = o.lock()) avisar([&] { (*ouvinte)(alteracao); });
+    if (const std::shared_ptr<TOuvinteAlteracao> ouvinte = o.lock()) ler([&] { (*ouvinte)(alteracao); });
+  return falhas;
 }
 
 std::size_t Tdm::AssinaturaEmpresa() {
@@ -588,7 +600,15 @@ bool Tdm::ConferirEmpresa() {
     assinaturaEmpresa_ = assinatura;
     return false;
   }
-  Alterado(TAlteracao::Empresa);
+  // Another terminal's change, not this user's: a reading that fails is the
+  // failure of what asked for it (the connection lost, nothing of it done),
+  // and the next check reads the change again.
+  const std::optional<std::size_t> anterior = assinaturaEmpresa_;
+  const std::vector<std::exception_ptr> falhas = Reler(TAlteracao::Empresa);
+  if (!falhas.empty()) {
+    assinaturaEmpresa_ = anterior;
+    std::rethrow_exception(falhas.front());
+  }
   return true;
 }
 

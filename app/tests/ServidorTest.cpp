@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +29,7 @@
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
 #include "tests/db/ClusterTeste.h"
+#include "tests/telas/Liberacao.h"
 #include "tests/terminal/OutroTerminal.h"
 #include "tests/ui/ScreenTest.h"
 
@@ -89,19 +89,6 @@ protected:
     auto modulo = std::make_unique<core::Tdm>();
     modulo->DataModuleCreate();
     return modulo;
-  }
-
-  // Types the user and password as a user does, Enter after each.
-  static int Entrar(core::TFormLogin& login, const std::string& usuario, const std::string& senha) {
-    login.Esperar = [](std::chrono::milliseconds) {};
-    login.edtUsuario->clear();
-    login.edtSenha->clear();
-    login.edtUsuario->setFocus();
-    QTest::keyClicks(login.edtUsuario, QString::fromStdString(usuario));
-    QTest::keyClick(login.edtUsuario, Qt::Key_Return);
-    QTest::keyClicks(login.edtSenha, QString::fromStdString(senha));
-    QTest::keyClick(login.edtSenha, Qt::Key_Return);
-    return login.result();
   }
 
   testing_support::TempDir pastas_;
@@ -183,7 +170,7 @@ TEST_F(Servidor, UmComandoPreparaANovaBaseEOProgramaEntraNela) {
     core::TFormLogin login(modulo);
     login.show();
     EXPECT_EQ(login.LabelEmpresa->text(), "EMPRESA LOCAL");
-    ASSERT_EQ(Entrar(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+    ASSERT_EQ(testing_telas::DigitarLogin(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
     EXPECT_GT(login.vIDEmpresa, 0);
   }
 
@@ -222,12 +209,12 @@ TEST_F(Servidor, LoginAbertoVeAEmpresaQueOutroTerminalCriou) {
   core::TFormLogin login(modulo);
   login.show();
   EXPECT_EQ(login.LabelEmpresa->text(), "");
-  EXPECT_NE(Entrar(login, "ADMIN", kSenhaAdmin), QDialog::Accepted);
+  EXPECT_NE(testing_telas::DigitarLogin(login, "ADMIN", kSenhaAdmin), QDialog::Accepted);
   ASSERT_EQ(mensagens.Texts(), std::vector<std::string>{core::kBaseSemPreparo});
 
   const TResultado b = IniciarServidor(Pasta("terminal-b"), true);
   ASSERT_EQ(b.Codigo, 0) << b.Saida;
-  ASSERT_EQ(Entrar(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+  ASSERT_EQ(testing_telas::DigitarLogin(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
   EXPECT_EQ(login.LabelEmpresa->text(), "EMPRESA LOCAL");
   EXPECT_EQ(login.vIDEmpresa, modulo.Conexao.ExecScalar("SELECT MIN(ID) FROM CONTRIBUINTE").AsInteger());
 }
@@ -434,7 +421,7 @@ TEST_F(Terminais, ACopiaDaBaseEmbutidaFeitaDuranteAsVendasVoltaInteira) {
   ConferirCopia(*modulo, vendasAntes);
   core::TFormLogin login(*modulo);
   login.show();
-  EXPECT_EQ(Entrar(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(testing_telas::DigitarLogin(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
 }
 
 // The server's copy, made as the README says while a terminal sells
@@ -489,7 +476,7 @@ TEST_F(Terminais, ACopiaDoServidorFeitaDuranteAsVendasVoltaNumSegundoServidor) {
   ConferirCopia(*modulo, vendasAntes);
   core::TFormLogin login(*modulo);
   login.show();
-  EXPECT_EQ(Entrar(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(testing_telas::DigitarLogin(login, "ADMIN", kSenhaAdmin), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
 }
 
 }  // namespace

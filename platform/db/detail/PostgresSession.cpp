@@ -324,6 +324,10 @@ public:
     // server that stopped answering never holds the terminal.
     PQsetnonblocking(conn_, 1);
     Exec("SET DateStyle = 'ISO, YMD'");
+    // A commit returns once it is on the server's disk: a server set to
+    // synchronous_commit off would lose to a power cut commits the program
+    // already reported. A stronger setting (waiting for standbys) stays.
+    Exec("SELECT set_config('synchronous_commit', 'local', false) WHERE current_setting('synchronous_commit') = 'off'");
     // A row another station holds is waited for as long as SQLite waits for
     // another writer; then the statement fails (lock_not_available) instead
     // of leaving the terminal hanging for as long as the other holds it.
