@@ -16,14 +16,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QHelpEvent>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolTip>
 
 #include "core/screens/base/Action.h"
 #include "core/Exec.h"
 #include "core/screens/base/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ListaResumida.h"
 #include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
 #include "taxfiles/screens/FormArqFiscais.h"
 #include "tests/fiscal/MesPosto.h"
@@ -518,6 +523,46 @@ TEST_F(FormArqFiscaisTest, AsOpcoesDeContribuicoesMostramAEscolhaECabemNaTela) {
     for (int i = 0; i < c->count(); ++i) largo = std::max(largo, c->fontMetrics().horizontalAdvance(c->itemText(i)));
     EXPECT_GE(c->width(), std::min(largo + 20, 300)) << c->objectName().toStdString();
   }
+}
+
+// On a 1280 x 800 window every choice of the contributions page, picked with
+// the keys, shows whole in its closed box or cut with "…" after a readable
+// start (it was cut mid-letter at the frame), and then whole in the tooltip.
+TEST_F(FormArqFiscaisTest, AsEscolhasLongasDeContribuicoesAparecemResumidasEInteirasNaDica) {
+  Tela().resize(1280, 800);
+  Tela().acSpedContrib->trigger();
+  QApplication::processEvents();
+  int resumidas = 0;
+  for (QComboBox* lista : Tela().TabSContrib->findChildren<QComboBox*>()) {
+    if (!lista->isEnabled()) continue;
+    // A plain box draws its whole choice and the frame cuts it.
+    auto* resumida = dynamic_cast<ui::TListaResumida*>(lista);
+    const std::string nome = lista->objectName().toStdString();
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_Home);
+    for (int i = 0; i < lista->count(); ++i, QTest::keyClick(lista, Qt::Key_Down)) {
+      ASSERT_EQ(lista->currentIndex(), i) << nome;
+      const QString escolha = lista->currentText();
+      const QString mostrado = resumida ? resumida->TextoMostrado() : escolha;
+      QStyleOptionComboBox opcao;
+      opcao.initFrom(lista);
+      const QRect area =
+          lista->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, lista);
+      EXPECT_LE(lista->fontMetrics().horizontalAdvance(mostrado), area.width())
+          << nome << ": " << mostrado.toStdString();
+      QToolTip::hideText();
+      QHelpEvent dica(QEvent::ToolTip, QPoint(5, 5), lista->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(lista, &dica);
+      if (mostrado == escolha) continue;
+      ++resumidas;
+      ASSERT_TRUE(mostrado.endsWith(QChar(0x2026))) << nome << ": " << mostrado.toStdString();
+      EXPECT_TRUE(escolha.startsWith(mostrado.chopped(1))) << nome << ": " << mostrado.toStdString();
+      EXPECT_GE(mostrado.size(), 30) << nome << ": " << mostrado.toStdString();
+      EXPECT_EQ(QToolTip::text(), escolha) << nome;
+    }
+  }
+  EXPECT_GE(resumidas, 3) << "the long choices of the incidence, contribution and criterion boxes";
+  QToolTip::hideText();
 }
 
 // The heading, the button column and the pages keep a margin from the
