@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Leitor.h"
 #include "platform/rtl/Strings.h"
+#include "taxfiles/contribuicoes/NaturezasDaReceita.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 
 namespace taxfiles::contribuicoes_dados {
@@ -70,7 +71,7 @@ const std::string kItensDosCupons =
     " CASE WHEN" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.DESCONTO END AS DESCONTO,"
     " I.DESCONTO_RAT AS DESCONTO_RAT, I.ACRESCIMO AS ACRESCIMO, I.ACRESCIMO_RAT AS ACRESCIMO_RAT,"
     " I.VALOR AS VALOR, I.QTD AS QTD, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
-    " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ"
+    " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ, P.COD_NATUREZA AS COD_NATUREZA"
     " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
     " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" + kCupons;
 
@@ -198,6 +199,16 @@ void TdmSPEDPIS::AbrirProdutosDe(std::size_t primeiro) {
   proximoProduto_ = primeiro + kProdutosPorConsulta;
 }
 
+std::map<long long, std::string> TdmSPEDPIS::DescricoesDosProdutos(const std::vector<long long>& ids) {
+  std::map<long long, std::string> descricoes;
+  db::TQuery q(conexao_, "sqlDescricoes");
+  for (std::size_t i = 0; i < ids.size(); i += kProdutosPorConsulta) {
+    AbrirPorIds(q, "SELECT P.ID, P.DESCRICAO FROM PRODUTOS P WHERE P.ID IN (:IDS)", ids, i, kProdutosPorConsulta);
+    for (; !q.Eof(); q.Next()) descricoes[q.FieldByName("ID").AsInteger()] = q.FieldByName("DESCRICAO").AsString();
+  }
+  return descricoes;
+}
+
 void TdmSPEDPIS::AbrirContas() {
   sqlContas.Close();
   sqlContas.SetSQL(
@@ -262,7 +273,12 @@ std::vector<TGrupoNFCe> TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom) const {
   for (std::size_t i = cupom.PrimeiroGrupo; i < cupom.PrimeiroGrupo + cupom.Grupos; ++i) {
     const TGrupoGuardado& g = grupos_[i];
     const TConfiguracaoGrupo& c = configuracoes_[g.configuracao];
-    grupos.push_back(GrupoNFCe(c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto));
+    std::vector<TParteNatureza> naturezas;
+    naturezas.reserve(g.naturezas);
+    for (std::size_t n = g.primeiraNatureza; n < g.primeiraNatureza + g.naturezas; ++n)
+      naturezas.push_back({naturezas_[partesNatureza_[n].natureza], partesNatureza_[n].valor});
+    grupos.push_back(GrupoNFCe(c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto,
+                               std::move(naturezas)));
   }
   return grupos;
 }
@@ -273,6 +289,21 @@ std::size_t TdmSPEDPIS::TEspalhaConfiguracao::operator()(const TConfiguracaoGrup
                             std::hash<double>()(c.aliqPis), std::hash<double>()(c.aliqCofins)})
     h = h * 31 + parte;
   return h;
+}
+
+std::uint32_t TdmSPEDPIS::Natureza(const std::string& codigo) {
+  std::string natureza = NaturezaReceita(codigo);
+  const auto [lugar, nova] = posicaoNatureza_.try_emplace(natureza, static_cast<std::uint32_t>(naturezas_.size()));
+  if (nova) naturezas_.push_back(std::move(natureza));
+  return lugar->second;
+}
+
+void TdmSPEDPIS::SemNatureza(long long produto, const rtl::Variant& cstPis, const rtl::Variant& cstCofins) {
+  for (const std::string& cst : {CstContribuicaoItem(cstPis, false), CstContribuicaoItem(cstCofins, false)}) {
+    if (!contribuicoes::CstSemContribuicao(cst)) continue;
+    produtosSemNatureza_.emplace(produto, cst);
+    return;
+  }
 }
 
 std::uint32_t TdmSPEDPIS::Configuracao(TConfiguracaoGrupo configuracao) {
@@ -305,9 +336,10 @@ struct TColunasItemCupom {
         descontoRateado(l.FieldIndex("DESCONTO_RAT")), acrescimo(l.FieldIndex("ACRESCIMO")),
         acrescimoRateado(l.FieldIndex("ACRESCIMO_RAT")), preco(l.FieldIndex("VALOR")), quantidade(l.FieldIndex("QTD")),
         cstPis(l.FieldIndex("PIS_CST")), aliqPis(l.FieldIndex("PIS_ALIQ")), cstCofins(l.FieldIndex("COFINS_CST")),
-        aliqCofins(l.FieldIndex("COFINS_ALIQ")) {}
+        aliqCofins(l.FieldIndex("COFINS_ALIQ")), natureza(l.FieldIndex("COD_NATUREZA")) {}
   const int coo, serial, nfce, cupomCancelado, itemCancelado, produto, unidade, cfop, liquido, desconto,
-      descontoRateado, acrescimo, acrescimoRateado, preco, quantidade, cstPis, aliqPis, cstCofins, aliqCofins;
+      descontoRateado, acrescimo, acrescimoRateado, preco, quantidade, cstPis, aliqPis, cstCofins, aliqCofins,
+      natureza;
 };
 
 // COALESCE(campo, 'N') <> 'S'.
@@ -319,6 +351,14 @@ struct TGrupoDeItens {
   rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
   std::string cfopTexto;
   rtl::Currency operacao, desconto;
+  // The net values by nature of revenue (TdmSPEDPIS::Natureza), in the order met.
+  std::vector<std::pair<std::uint32_t, rtl::Currency>> naturezas;
+
+  void SomaNatureza(std::uint32_t natureza, rtl::Currency liquido) {
+    auto n = std::find_if(naturezas.begin(), naturezas.end(), [natureza](const auto& p) { return p.first == natureza; });
+    if (n == naturezas.end()) n = naturezas.insert(naturezas.end(), {natureza, rtl::Currency()});
+    n->second += liquido;
+  }
 
   int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
     for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
@@ -329,9 +369,9 @@ struct TGrupoDeItens {
 };
 
 void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l, const TColunasItemCupom& c,
-                 rtl::Currency liquido, rtl::Currency desconto, bool vaziosPrimeiro) {
+                 rtl::Currency liquido, rtl::Currency desconto, std::uint32_t natureza, bool vaziosPrimeiro) {
   TGrupoDeItens item{l.Value(c.cfop), l.Value(c.cstPis), l.Value(c.cstCofins), l.Value(c.aliqPis),
-                     l.Value(c.aliqCofins), {}, {}, {}};
+                     l.Value(c.aliqCofins), {}, {}, {}, {}};
   auto g = std::find_if(grupos.begin(), grupos.end(),
                         [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
   if (g == grupos.end()) {
@@ -340,11 +380,14 @@ void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l, const
   }
   g->operacao += liquido;
   g->desconto += desconto;
+  g->SomaNatureza(natureza, liquido);
 }
 
-// Adds the current item of an NFC-e to its sums and groups.
+// Adds the current item of an NFC-e to its sums and groups; `natureza()`
+// gives the position of the item's nature of revenue.
+template <class Natureza>
 void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l,
-              const TColunasItemCupom& c, bool vaziosPrimeiro) {
+              const TColunasItemCupom& c, bool vaziosPrimeiro, Natureza&& natureza) {
   if (!Valido(l, c.itemCancelado)) return;
   const rtl::Currency liquido = l.AsCurrency(c.liquido);
   const rtl::Currency desconto = l.AsCurrency(c.desconto) + l.AsCurrency(c.descontoRateado);
@@ -356,7 +399,7 @@ void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const db::T
   cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqPis)));
   cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqCofins)));
   // A cancelled invoice has no C175.
-  if (Valido(l, c.cupomCancelado)) SomaAoGrupo(grupos, l, c, liquido, desconto, vaziosPrimeiro);
+  if (Valido(l, c.cupomCancelado)) SomaAoGrupo(grupos, l, c, liquido, desconto, natureza(), vaziosPrimeiro);
 }
 
 }  // namespace somas_cupom
@@ -434,13 +477,34 @@ private:
       }
       cupom_ = &lugar->second;
     }
-    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_);
+    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_, [this] { return NaturezaDoItem(); });
   }
 
   void SomaEspalhado() {
     const db::TLeitor& l = Leitor();
     const TChaveCupom chave{l.AsInteger(c_.coo), rtl::Trim(l.AsString(c_.serial))};
-    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_);
+    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_, [this] { return NaturezaDoItem(); });
+  }
+
+  // The current item's nature of revenue, a product without one noted. The
+  // nature and the codes are the product's: each product's are read once.
+  std::uint32_t NaturezaDoItem() {
+    const db::TLeitor& l = Leitor();
+    if (l.IsNull(c_.produto)) return NaturezaLida();
+    const long long produto = l.AsInteger(c_.produto);
+    if (produto == ultimoProduto_) return naturezaDoUltimo_;
+    const auto [lugar, novo] = naturezaDoProduto_.try_emplace(produto, 0);
+    if (novo) {
+      lugar->second = NaturezaLida();
+      if (dados_.naturezas_[lugar->second].empty()) dados_.SemNatureza(produto, l.Value(c_.cstPis), l.Value(c_.cstCofins));
+    }
+    ultimoProduto_ = produto;
+    naturezaDoUltimo_ = lugar->second;
+    return naturezaDoUltimo_;
+  }
+  std::uint32_t NaturezaLida() {
+    const db::TLeitor& l = Leitor();
+    return dados_.Natureza(l.IsNull(c_.natureza) ? std::string() : l.AsString(c_.natureza));
   }
 
   // An invoice's groups, sorted, kept as its C175 (and emptied).
@@ -454,7 +518,9 @@ private:
       const std::uint32_t configuracao = dados_.Configuracao(
           {std::move(g.cfopTexto), CstContribuicaoItem(g.cstPis, false), CstContribuicaoItem(g.cstCofins, false),
            g.aliqPis.AsFloat(), g.aliqCofins.AsFloat()});
-      dados_.grupos_.push_back({configuracao, g.operacao, g.desconto});
+      dados_.grupos_.push_back({configuracao, static_cast<std::uint32_t>(dados_.partesNatureza_.size()),
+                                static_cast<std::uint32_t>(g.naturezas.size()), g.operacao, g.desconto});
+      for (const auto& [natureza, valor] : g.naturezas) dados_.partesNatureza_.push_back({natureza, valor});
     }
     grupos.clear();
   }
@@ -463,6 +529,7 @@ private:
   void Recomeca() {
     dados_.cupons_.clear();
     dados_.grupos_.clear();
+    dados_.partesNatureza_.clear();
     doCupom_.clear();
     espalhados_.clear();
     cupom_ = nullptr;
@@ -483,6 +550,9 @@ private:
   TChaveCupom atual_{0, {}};
   TCupomNFCe* cupom_ = nullptr;
   std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> espalhados_;
+  std::unordered_map<long long, std::uint32_t> naturezaDoProduto_;
+  std::optional<long long> ultimoProduto_;
+  std::uint32_t naturezaDoUltimo_ = 0;
 };
 
 void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
@@ -493,6 +563,10 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
   grupos_.clear();
   configuracoes_.clear();
   posicaoConfiguracao_.clear();
+  partesNatureza_.clear();
+  naturezas_.clear();
+  posicaoNatureza_.clear();
+  produtosSemNatureza_.clear();
   produtos_.clear();
   unidades_.clear();
   std::unordered_set<long long> produtos;
