@@ -248,7 +248,8 @@ void RelataNaturezas(const TBloco_M& bloco, const char* registro, const std::str
 }
 
 template <class B>
-void PreencheLado(TBloco_M& bloco, const TApuracaoContribuicoes::Lado& lado, const TNaturezasDaReceita& todasNaturezas) {
+void PreencheLado(TBloco_M& bloco, const TApuracaoContribuicoes::Lado& lado,
+                  const TNaturezasDaReceita& todasNaturezas) {
   Currency naoCumulativa, cumulativa;
   for (const auto& [chave, d] : lado.devidas) {
     (NaoCumulativo(std::get<0>(chave)) ? naoCumulativa : cumulativa) += Contribuicao(chave, d);

@@ -32,7 +32,6 @@ struct TParcelaContribuicao {
   double aliquotaQuantidade = 0;
 };
 
-
 class TApuracaoContribuicoes {
 public:
   explicit TApuracaoContribuicoes(TFiscCodIncTrib incidencia) : incidencia_(incidencia) {}

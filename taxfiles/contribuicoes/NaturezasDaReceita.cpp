@@ -1,9 +1,11 @@
 #include "taxfiles/contribuicoes/NaturezasDaReceita.h"
 
+#include <string_view>
+
 namespace taxfiles::contribuicoes {
 
 bool CstSemContribuicao(const std::string& cst) {
-  return cst == "04" || cst == "06" || cst == "07" || cst == "08" || cst == "09";
+  return cst.size() == 2 && cst[0] == '0' && std::string_view("46789").find(cst[1]) != std::string_view::npos;
 }
 
 void TNaturezasDaReceita::Soma(const std::string& cstPis, const std::string& cstCofins, const std::string& natureza,

@@ -6,11 +6,13 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "taxfiles/contribuicoes/Bloco_C.h"
+#include "taxfiles/contribuicoes/NaturezasDaReceita.h"
 #include "taxfiles/contribuicoes/tests/BlocoTestSupport.h"
 
 namespace taxfiles::contribuicoes {
@@ -261,7 +263,8 @@ TEST_F(ApuracaoTest, EachNatureOfRevenueThatAddsUpHasItsLine) {
     TApuracaoContribuicoes a(TFiscCodIncTrib::codEscrOpIncNaoCumulativo);
     SomaNotas(a, kMes);
     TNaturezasDaReceita naturezas;
-    for (const auto& [cst, natureza, valor] : c.naturezas) naturezas.Soma(cst, "01", natureza, Currency::FromDouble(valor));
+    for (const auto& [cst, natureza, valor] : c.naturezas)
+      naturezas.Soma(cst, "01", natureza, Currency::FromDouble(valor));
     a.Preenche(bm, naturezas);
     bm.WriteRegistroM001();
     EXPECT_EQ(Lines("M410"), c.m410) << c.nome;
@@ -272,6 +275,17 @@ TEST_F(ApuracaoTest, EachNatureOfRevenueThatAddsUpHasItsLine) {
                  [](const std::string& e) { return e.starts_with("Registro M400 do CST"); });
     EXPECT_EQ(relatos, c.relatos) << c.nome;
   }
+}
+
+// Only the codes of revenue without contribution go to M400/M800 with
+// their nature: 04, 06, 07, 08 and 09, as the code is written.
+TEST(CstSemContribuicaoTest, OnlyTheCodesOfRevenueWithoutContribution) {
+  const std::pair<const char*, bool> casos[] = {
+      {"04", true}, {"06", true}, {"07", true}, {"08", true}, {"09", true}, {"01", false}, {"02", false},
+      {"05", false}, {"49", false}, {"50", false}, {"99", false}, {"4", false}, {"004", false}, {"", false},
+      {"0", false}, {"14", false}, {" 4", false},
+  };
+  for (const auto& [cst, semContribuicao] : casos) EXPECT_EQ(CstSemContribuicao(cst), semContribuicao) << cst;
 }
 
 }  // namespace

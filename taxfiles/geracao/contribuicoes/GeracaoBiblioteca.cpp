@@ -261,8 +261,9 @@ void TGeracaoBiblioteca::GerarBlocoM() {
   // not carry the natures of revenue its M410 and M810 state, which these
   // calls give it.
   Chamar("M001", {"0"});
+  const contribuicoes::TNaturezasDaReceita naturezas = naturezas_.Naturezas();
   for (const auto& [registro, detalhe, lado] :
-       {std::tuple{"M400", "M410", &naturezas_.Naturezas().pis}, {"M800", "M810", &naturezas_.Naturezas().cofins}}) {
+       {std::tuple{"M400", "M410", &naturezas.pis}, {"M800", "M810", &naturezas.cofins}}) {
     for (const auto& [cst, porNatureza] : *lado) {
       rtl::Currency total;
       for (const auto& [natureza, valor] : porNatureza) total += valor;
@@ -288,17 +289,17 @@ void TGeracaoBiblioteca::GerarItensNota(long long handle, const std::string& nat
           screens::StCobrado(t("CICMS_CST"), moeda("NICMS_VBCST"), moeda("NICMS_VICMSST"));
       const bool comSt = st.icms.Scaled() != 0;
       // The items carry no nature of operation of their own: no code, no 0400.
-      const TArgs c170 =
-             {t("NORDEMITEM"), t("FK_PRODUTO"), t("CDESCRICAOPRODUTO"), t("NQTDECOMERCIALIZADA"),
-              t("CUNIDADECOMERCIAL"), m("NVLRBRUTOPRODUTO"), m("NDESC_VALOR"), "0", CstIcmsItem(i, regime),
-              t("CCFOP"), "", m("NICMS_VBC"), t("NICMS_PICMS"), m("NICMS_VLRICMS"),
-              comSt ? m("NICMS_VBCST") : Dinheiro(0.0), comSt ? t("NICMS_PICMSST") : "0",
-              comSt ? m("NICMS_VICMSST") : Dinheiro(0.0), "0", t("CIPITRIB_CST"), "999", m("NIPITRIB_VLRBC"),
-              t("NIPITRIB_PIPI"), m("NIPITRIB_VIPI"), cstPis, m("NPIS_VLRBC"), t("NPIS_PPIS"),
-              CstPorUnidade(cstPis) ? t("NQTDECOMERCIALIZADA") : "", t("NPIS_VLRALIQPROD"), m("NPIS_VPIS"),
-              cstCofins, m("NCOFINS_VLRBC"), t("NCOFINS_PCOFINS"),
-              CstPorUnidade(cstCofins) ? t("NQTDECOMERCIALIZADA") : "", t("NCOFINS_ALIQPROD"),
-              m("NCOFINS_VLRCOFINS"), dados_.BuscarContaBloco("C170", natureza)};
+      const TArgs c170 = {t("NORDEMITEM"), t("FK_PRODUTO"), t("CDESCRICAOPRODUTO"), t("NQTDECOMERCIALIZADA"),
+                          t("CUNIDADECOMERCIAL"), m("NVLRBRUTOPRODUTO"), m("NDESC_VALOR"), "0",
+                          CstIcmsItem(i, regime), t("CCFOP"), "", m("NICMS_VBC"), t("NICMS_PICMS"),
+                          m("NICMS_VLRICMS"), comSt ? m("NICMS_VBCST") : Dinheiro(0.0),
+                          comSt ? t("NICMS_PICMSST") : "0", comSt ? m("NICMS_VICMSST") : Dinheiro(0.0), "0",
+                          t("CIPITRIB_CST"), "999", m("NIPITRIB_VLRBC"), t("NIPITRIB_PIPI"), m("NIPITRIB_VIPI"),
+                          cstPis, m("NPIS_VLRBC"), t("NPIS_PPIS"),
+                          CstPorUnidade(cstPis) ? t("NQTDECOMERCIALIZADA") : "", t("NPIS_VLRALIQPROD"),
+                          m("NPIS_VPIS"), cstCofins, m("NCOFINS_VLRBC"), t("NCOFINS_PCOFINS"),
+                          CstPorUnidade(cstCofins) ? t("NQTDECOMERCIALIZADA") : "", t("NCOFINS_ALIQPROD"),
+                          m("NCOFINS_VLRCOFINS"), dados_.BuscarContaBloco("C170", natureza)};
       Chamar("C170", c170);
       if (!entrada) {
         const db::TField& produto = i.FieldByName("FK_PRODUTO");

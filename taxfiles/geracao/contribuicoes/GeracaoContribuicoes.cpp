@@ -467,9 +467,11 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
          {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"QUANT_BC_COFINS", Valor(x->QUANT_BC_COFINS)},
          {"VL_COFINS", Valor(x->VL_COFINS)}});
     apuracao_.Soma(documento, *x);
-    if (!entrada)
-      naturezas_.Item(pis, cofins, f("FK_PRODUTO").IsNull() ? std::nullopt : std::optional(f("FK_PRODUTO").AsInteger()),
+    if (!entrada) {
+      const db::TField& produto = f("FK_PRODUTO");
+      naturezas_.Item(pis, cofins, produto.IsNull() ? std::nullopt : std::optional(produto.AsInteger()),
                       NaturezaReceita(f("COD_NATUREZA").AsString()), x->VL_ITEM - x->VL_DESC);
+    }
   }
 }
 

@@ -1,12 +1,30 @@
 #include "taxfiles/geracao/contribuicoes/ReceitasPorNatureza.h"
 
+#include <algorithm>
+
 #include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 
 namespace taxfiles::contribuicoes_dados {
 
+void TReceitasPorNatureza::Soma(const std::string& cstPis, const std::string& cstCofins, const std::string& natureza,
+                                rtl::Currency valor) {
+  if (!contribuicoes::CstSemContribuicao(cstPis) && !contribuicoes::CstSemContribuicao(cstCofins)) return;
+  const auto r = std::find_if(receitas_.begin(), receitas_.end(), [&](const TReceita& x) {
+    return x.natureza == natureza && x.cstPis == cstPis && x.cstCofins == cstCofins;
+  });
+  if (r == receitas_.end()) receitas_.push_back({cstPis, cstCofins, natureza, valor});
+  else r->valor += valor;
+}
+
+contribuicoes::TNaturezasDaReceita TReceitasPorNatureza::Naturezas() const {
+  contribuicoes::TNaturezasDaReceita naturezas;
+  for (const TReceita& r : receitas_) naturezas.Soma(r.cstPis, r.cstCofins, r.natureza, r.valor);
+  return naturezas;
+}
+
 void TReceitasPorNatureza::Item(const std::string& cstPis, const std::string& cstCofins,
                                 std::optional<long long> produto, const std::string& natureza, rtl::Currency valor) {
-  naturezas_.Soma(cstPis, cstCofins, natureza, valor);
+  Soma(cstPis, cstCofins, natureza, valor);
   if (!natureza.empty() || !produto) return;
   for (const std::string* cst : {&cstPis, &cstCofins})
     if (contribuicoes::CstSemContribuicao(*cst)) {
@@ -16,7 +34,7 @@ void TReceitasPorNatureza::Item(const std::string& cstPis, const std::string& cs
 }
 
 void TReceitasPorNatureza::Grupo(const TGrupoNFCe& grupo) {
-  for (const TParteNatureza& p : grupo.Naturezas) naturezas_.Soma(grupo.CstPis, grupo.CstCofins, p.natureza, p.valor);
+  for (const TParteNatureza& p : grupo.Naturezas) Soma(grupo.CstPis, grupo.CstCofins, p.natureza, p.valor);
 }
 
 std::vector<std::string> TReceitasPorNatureza::Avisos(TdmSPEDPIS& dados) const {

@@ -29,7 +29,7 @@ public:
   // An NFC-e's group, as its C175 states it.
   void Grupo(const TGrupoNFCe& grupo);
 
-  const contribuicoes::TNaturezasDaReceita& Naturezas() const { return naturezas_; }
+  contribuicoes::TNaturezasDaReceita Naturezas() const;
 
   // One report per product without a nature whose revenue bears no
   // contribution, of the notes' items and the consumer invoices' groups
@@ -37,7 +37,17 @@ public:
   std::vector<std::string> Avisos(TdmSPEDPIS& dados) const;
 
 private:
-  contribuicoes::TNaturezasDaReceita naturezas_;
+  // The revenue of one pair of codes and one nature. A month has a handful
+  // of them and a line for each of its hundreds of thousands of groups, so
+  // the tally is kept flat until it is asked for.
+  struct TReceita {
+    std::string cstPis, cstCofins, natureza;
+    rtl::Currency valor;
+  };
+  void Soma(const std::string& cstPis, const std::string& cstCofins, const std::string& natureza,
+            rtl::Currency valor);
+
+  std::vector<TReceita> receitas_;  // those with a code of revenue without contribution
   std::map<long long, std::string> semNatureza_;  // the notes' products, with the CST
 };
 

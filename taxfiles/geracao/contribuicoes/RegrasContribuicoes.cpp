@@ -87,8 +87,8 @@ namespace {
 // rounded total (or added to it) on the largest part, so that they add up to it.
 std::vector<TParteNatureza> EmCentavos(std::vector<TParteNatureza> partes, rtl::Currency total) {
   if (partes.empty()) return partes;
-  const auto maior = std::max_element(partes.begin(), partes.end(),
-                                      [](const TParteNatureza& a, const TParteNatureza& b) { return a.valor < b.valor; });
+  const auto maior = std::max_element(
+      partes.begin(), partes.end(), [](const TParteNatureza& a, const TParteNatureza& b) { return a.valor < b.valor; });
   rtl::Currency resto = total.Round(2);
   for (TParteNatureza& p : partes) {
     p.valor = p.valor.Round(2);

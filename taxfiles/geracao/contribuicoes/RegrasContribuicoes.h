@@ -89,7 +89,8 @@ struct TParteNatureza {
 // A consumer invoice's items of one product tax setting and CFOP: PIS and
 // COFINS on the same net base (the items' net value) at the products' rates.
 // The products of one setting may be of several natures of revenue (petrol
-// and diesel): Naturezas splits VlOpr among them, in cents that add up to it.
+// and diesel): Naturezas splits VlOpr among them, in cents that add up to it
+// (consumer invoices give it only to revenue without contribution).
 struct TGrupoNFCe {
   std::string Cfop, CstPis, CstCofins;
   double VlOpr = 0, VlDesc = 0;

@@ -71,7 +71,7 @@ const std::string kItensDosCupons =
     " CASE WHEN" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.DESCONTO END AS DESCONTO,"
     " I.DESCONTO_RAT AS DESCONTO_RAT, I.ACRESCIMO AS ACRESCIMO, I.ACRESCIMO_RAT AS ACRESCIMO_RAT,"
     " I.VALOR AS VALOR, I.QTD AS QTD, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
-    " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ, P.COD_NATUREZA AS COD_NATUREZA"
+    " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ"
     " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
     " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" + kCupons;
 
@@ -298,6 +298,18 @@ std::uint32_t TdmSPEDPIS::Natureza(const std::string& codigo) {
   return lugar->second;
 }
 
+void TdmSPEDPIS::LerNaturezasDosProdutos() {
+  naturezaDoProduto_.clear();
+  db::TLeitor l(conexao_, "sqlNaturezas");
+  l.SetSQL("SELECT P.ID AS ID, P.COD_NATUREZA AS COD_NATUREZA FROM PRODUTOS P WHERE P.COD_NATUREZA IS NOT NULL");
+  l.Open();
+  const int id = l.FieldIndex("ID"), codigo = l.FieldIndex("COD_NATUREZA");
+  while (l.Next()) {
+    const std::uint32_t natureza = Natureza(l.AsString(codigo));
+    if (!naturezas_[natureza].empty()) naturezaDoProduto_.emplace(l.AsInteger(id), natureza);
+  }
+}
+
 void TdmSPEDPIS::SemNatureza(long long produto, const rtl::Variant& cstPis, const rtl::Variant& cstCofins) {
   for (const std::string& cst : {CstContribuicaoItem(cstPis, false), CstContribuicaoItem(cstCofins, false)}) {
     if (!contribuicoes::CstSemContribuicao(cst)) continue;
@@ -336,10 +348,9 @@ struct TColunasItemCupom {
         descontoRateado(l.FieldIndex("DESCONTO_RAT")), acrescimo(l.FieldIndex("ACRESCIMO")),
         acrescimoRateado(l.FieldIndex("ACRESCIMO_RAT")), preco(l.FieldIndex("VALOR")), quantidade(l.FieldIndex("QTD")),
         cstPis(l.FieldIndex("PIS_CST")), aliqPis(l.FieldIndex("PIS_ALIQ")), cstCofins(l.FieldIndex("COFINS_CST")),
-        aliqCofins(l.FieldIndex("COFINS_ALIQ")), natureza(l.FieldIndex("COD_NATUREZA")) {}
+        aliqCofins(l.FieldIndex("COFINS_ALIQ")) {}
   const int coo, serial, nfce, cupomCancelado, itemCancelado, produto, unidade, cfop, liquido, desconto,
-      descontoRateado, acrescimo, acrescimoRateado, preco, quantidade, cstPis, aliqPis, cstCofins, aliqCofins,
-      natureza;
+      descontoRateado, acrescimo, acrescimoRateado, preco, quantidade, cstPis, aliqPis, cstCofins, aliqCofins;
 };
 
 // COALESCE(campo, 'N') <> 'S'.
@@ -351,14 +362,7 @@ struct TGrupoDeItens {
   rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
   std::string cfopTexto;
   rtl::Currency operacao, desconto;
-  // The net values by nature of revenue (TdmSPEDPIS::Natureza), in the order met.
-  std::vector<std::pair<std::uint32_t, rtl::Currency>> naturezas;
-
-  void SomaNatureza(std::uint32_t natureza, rtl::Currency liquido) {
-    auto n = std::find_if(naturezas.begin(), naturezas.end(), [natureza](const auto& p) { return p.first == natureza; });
-    if (n == naturezas.end()) n = naturezas.insert(naturezas.end(), {natureza, rtl::Currency()});
-    n->second += liquido;
-  }
+  std::uint32_t ordem = 0;  // of the invoice's groups, as they were met
 
   int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
     for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
@@ -368,25 +372,43 @@ struct TGrupoDeItens {
   }
 };
 
-void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l, const TColunasItemCupom& c,
-                 rtl::Currency liquido, rtl::Currency desconto, std::uint32_t natureza, bool vaziosPrimeiro) {
-  TGrupoDeItens item{l.Value(c.cfop), l.Value(c.cstPis), l.Value(c.cstCofins), l.Value(c.aliqPis),
-                     l.Value(c.aliqCofins), {}, {}, {}, {}};
-  auto g = std::find_if(grupos.begin(), grupos.end(),
-                        [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
-  if (g == grupos.end()) {
-    item.cfopTexto = l.AsString(c.cfop);
-    g = grupos.insert(grupos.end(), std::move(item));
+// A consumer invoice's groups while its items are summed, with the groups'
+// net values by nature of revenue (TdmSPEDPIS::Natureza) in the order met.
+struct TGruposDoCupom {
+  struct TParte {
+    std::uint32_t grupo, natureza;  // grupo: the group's ordem
+    rtl::Currency valor;
+  };
+  std::vector<TGrupoDeItens> grupos;
+  std::vector<TParte> partes;
+
+  void Soma(const db::TLeitor& l, const TColunasItemCupom& c, rtl::Currency liquido, rtl::Currency desconto,
+            std::uint32_t natureza, bool vaziosPrimeiro) {
+    TGrupoDeItens item{l.Value(c.cfop), l.Value(c.cstPis), l.Value(c.cstCofins), l.Value(c.aliqPis),
+                       l.Value(c.aliqCofins), {}, {}, {}, static_cast<std::uint32_t>(grupos.size())};
+    auto g = std::find_if(grupos.begin(), grupos.end(),
+                          [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
+    if (g == grupos.end()) {
+      item.cfopTexto = l.AsString(c.cfop);
+      g = grupos.insert(grupos.end(), std::move(item));
+    }
+    g->operacao += liquido;
+    g->desconto += desconto;
+    auto p = std::find_if(partes.begin(), partes.end(),
+                          [&](const TParte& x) { return x.grupo == g->ordem && x.natureza == natureza; });
+    if (p == partes.end()) p = partes.insert(partes.end(), {g->ordem, natureza, rtl::Currency()});
+    p->valor += liquido;
   }
-  g->operacao += liquido;
-  g->desconto += desconto;
-  g->SomaNatureza(natureza, liquido);
-}
+  void Esvazia() {
+    grupos.clear();
+    partes.clear();
+  }
+};
 
 // Adds the current item of an NFC-e to its sums and groups; `natureza()`
 // gives the position of the item's nature of revenue.
 template <class Natureza>
-void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l,
+void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l,
               const TColunasItemCupom& c, bool vaziosPrimeiro, Natureza&& natureza) {
   if (!Valido(l, c.itemCancelado)) return;
   const rtl::Currency liquido = l.AsCurrency(c.liquido);
@@ -399,7 +421,7 @@ void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const db::T
   cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqPis)));
   cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqCofins)));
   // A cancelled invoice has no C175.
-  if (Valido(l, c.cupomCancelado)) SomaAoGrupo(grupos, l, c, liquido, desconto, natureza(), vaziosPrimeiro);
+  if (Valido(l, c.cupomCancelado)) grupos.Soma(l, c, liquido, desconto, natureza(), vaziosPrimeiro);
 }
 
 }  // namespace somas_cupom
@@ -486,29 +508,26 @@ private:
     SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_, [this] { return NaturezaDoItem(); });
   }
 
-  // The current item's nature of revenue, a product without one noted. The
-  // nature and the codes are the product's: each product's are read once.
+  // The current item's nature of revenue (its product's), a product without
+  // one noted the first time it is met.
   std::uint32_t NaturezaDoItem() {
     const db::TLeitor& l = Leitor();
-    if (l.IsNull(c_.produto)) return NaturezaLida();
+    if (l.IsNull(c_.produto)) return dados_.Natureza({});
     const long long produto = l.AsInteger(c_.produto);
     if (produto == ultimoProduto_) return naturezaDoUltimo_;
-    const auto [lugar, novo] = naturezaDoProduto_.try_emplace(produto, 0);
-    if (novo) {
-      lugar->second = NaturezaLida();
-      if (dados_.naturezas_[lugar->second].empty()) dados_.SemNatureza(produto, l.Value(c_.cstPis), l.Value(c_.cstCofins));
+    const auto [lugar, semNatureza] = dados_.naturezaDoProduto_.try_emplace(produto, 0);
+    if (semNatureza) {
+      lugar->second = dados_.Natureza({});
+      dados_.SemNatureza(produto, l.Value(c_.cstPis), l.Value(c_.cstCofins));
     }
     ultimoProduto_ = produto;
     naturezaDoUltimo_ = lugar->second;
     return naturezaDoUltimo_;
   }
-  std::uint32_t NaturezaLida() {
-    const db::TLeitor& l = Leitor();
-    return dados_.Natureza(l.IsNull(c_.natureza) ? std::string() : l.AsString(c_.natureza));
-  }
 
   // An invoice's groups, sorted, kept as its C175 (and emptied).
-  void Fecha(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos) {
+  void Fecha(TCupomNFCe& cupom, TGruposDoCupom& doCupom) {
+    std::vector<TGrupoDeItens>& grupos = doCupom.grupos;
     std::sort(grupos.begin(), grupos.end(), [this](const TGrupoDeItens& a, const TGrupoDeItens& b) {
       return a.Compara(b, vaziosPrimeiro_) < 0;
     });
@@ -518,11 +537,18 @@ private:
       const std::uint32_t configuracao = dados_.Configuracao(
           {std::move(g.cfopTexto), CstContribuicaoItem(g.cstPis, false), CstContribuicaoItem(g.cstCofins, false),
            g.aliqPis.AsFloat(), g.aliqCofins.AsFloat()});
-      dados_.grupos_.push_back({configuracao, static_cast<std::uint32_t>(dados_.partesNatureza_.size()),
-                                static_cast<std::uint32_t>(g.naturezas.size()), g.operacao, g.desconto});
-      for (const auto& [natureza, valor] : g.naturezas) dados_.partesNatureza_.push_back({natureza, valor});
+      // Only revenue without contribution goes by its nature (M410, M810).
+      const TConfiguracaoGrupo& c = dados_.configuracoes_[configuracao];
+      const bool porNatureza =
+          contribuicoes::CstSemContribuicao(c.cstPis) || contribuicoes::CstSemContribuicao(c.cstCofins);
+      const std::size_t primeira = dados_.partesNatureza_.size();
+      for (const TGruposDoCupom::TParte& p : doCupom.partes)
+        if (porNatureza && p.grupo == g.ordem) dados_.partesNatureza_.push_back({p.natureza, p.valor});
+      dados_.grupos_.push_back({configuracao, static_cast<std::uint32_t>(primeira),
+                                static_cast<std::uint32_t>(dados_.partesNatureza_.size() - primeira), g.operacao,
+                                g.desconto});
     }
-    grupos.clear();
+    doCupom.Esvazia();
   }
 
   // Every sum dropped; the invoices go through espalhados_ from now on.
@@ -530,7 +556,7 @@ private:
     dados_.cupons_.clear();
     dados_.grupos_.clear();
     dados_.partesNatureza_.clear();
-    doCupom_.clear();
+    doCupom_.Esvazia();
     espalhados_.clear();
     cupom_ = nullptr;
     modo_ = Modo::Espalhados;
@@ -546,11 +572,10 @@ private:
   int cupons_ = 0;
   long long cooContado_ = 0;
   std::string serialContado_;
-  std::vector<TGrupoDeItens> doCupom_;
+  TGruposDoCupom doCupom_;
   TChaveCupom atual_{0, {}};
   TCupomNFCe* cupom_ = nullptr;
-  std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> espalhados_;
-  std::unordered_map<long long, std::uint32_t> naturezaDoProduto_;
+  std::unordered_map<TChaveCupom, TGruposDoCupom, TEspalhaCupom> espalhados_;
   std::optional<long long> ultimoProduto_;
   std::uint32_t naturezaDoUltimo_ = 0;
 };
@@ -569,6 +594,7 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
   produtosSemNatureza_.clear();
   produtos_.clear();
   unidades_.clear();
+  LerNaturezasDosProdutos();
   std::unordered_set<long long> produtos;
   {
     db::TLeitor itens(conexao_, "sqlItensCupons");

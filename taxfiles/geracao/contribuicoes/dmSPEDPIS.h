@@ -177,8 +177,9 @@ private:
     std::size_t operator()(const TConfiguracaoGrupo& c) const;
   };
   // A group's net values by nature of revenue are the `naturezas` parts of
-  // partesNatureza_ from `primeiraNatureza` on; each names its nature by
-  // its position in naturezas_ (a month has a few).
+  // partesNatureza_ from `primeiraNatureza` on (none when its revenue bears
+  // the contributions); each names its nature by its position in naturezas_
+  // (a month has a few).
   struct TGrupoGuardado {
     std::uint32_t configuracao, primeiraNatureza, naturezas;
     rtl::Currency operacao, desconto;
@@ -189,6 +190,8 @@ private:
   };
   std::uint32_t Configuracao(TConfiguracaoGrupo configuracao);
   std::uint32_t Natureza(const std::string& codigo);
+  // The products' registered natures of revenue, in naturezaDoProduto_.
+  void LerNaturezasDosProdutos();
   // A product of a group's item without a nature of revenue (once each).
   void SemNatureza(long long produto, const rtl::Variant& cstPis, const rtl::Variant& cstCofins);
   // In blocks: a month's groups grow without being moved.
@@ -198,6 +201,9 @@ private:
   std::deque<TParteGuardada> partesNatureza_;
   std::vector<std::string> naturezas_;
   std::unordered_map<std::string, std::uint32_t> posicaoNatureza_;
+  // By product ID: the registered natures, then those met without one (the
+  // nature ""), each the Natureza position.
+  std::unordered_map<long long, std::uint32_t> naturezaDoProduto_;
   std::map<long long, std::string> produtosSemNatureza_;
   std::optional<TPeriodo> lidos_;  // the period LerCupons read
   std::vector<long long> produtos_;  // of the period, by ID
