@@ -277,7 +277,10 @@ public:
     try {
       Exec("PRAGMA foreign_keys = ON");
       Exec("PRAGMA journal_mode = WAL");
-      Exec("PRAGMA synchronous = NORMAL");
+      // Each commit is flushed to the disk before it returns: a note
+      // authorised or an order closed stays so after a power cut. (NORMAL
+      // flushes at checkpoints only, and a cut loses what came after.)
+      Exec("PRAGMA synchronous = FULL");
       Exec("PRAGMA case_sensitive_like = ON");
       // Up to 64 MB of the file's pages stay in memory (the engine's default
       // is 2 MB): a search as the user types reads the same pages again at
