@@ -89,8 +89,9 @@ struct TParteNatureza {
 // A consumer invoice's items of one product tax setting and CFOP: PIS and
 // COFINS on the same net base (the items' net value) at the products' rates.
 // The products of one setting may be of several natures of revenue (petrol
-// and diesel): Naturezas splits VlOpr among them, in cents that add up to it
-// (consumer invoices give it only to revenue without contribution).
+// and diesel): Naturezas holds VlOpr by nature, in cents that add up to it,
+// where the group's revenue bears no contribution (M410, M810); the reader
+// leaves it empty for the other groups, which block M files by CST alone.
 struct TGrupoNFCe {
   std::string Cfop, CstPis, CstCofins;
   double VlOpr = 0, VlDesc = 0;
@@ -101,7 +102,8 @@ struct TGrupoNFCe {
 // The group of the given CFOP, CSTs (as CstContribuicaoItem gives the stored
 // ones of an outbound item) and rates (in percent) whose items' net values
 // (vlOpr) and discounts (vlDesc) sum as given, their net values by nature
-// as `naturezas` (which add up to vlOpr).
+// as `naturezas` (which add up to vlOpr; rounded to the cent, the largest
+// part takes what the rounding left over).
 TGrupoNFCe GrupoNFCe(std::string cfop, std::string cstPis, std::string cstCofins, double aliqPis, double aliqCofins,
                      rtl::Currency vlOpr, rtl::Currency vlDesc, std::vector<TParteNatureza> naturezas);
 

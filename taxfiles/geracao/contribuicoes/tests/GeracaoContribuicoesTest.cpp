@@ -41,6 +41,17 @@ protected:
                           [this](const std::string& l) { progresso_ = l; }};
     return GerarContribuicoes(*dados_, sped_, 1, TempFolder(), o, status);
   }
+  // Coupon 104 read in two rows, under serials that are one ("NFCE01" and
+  // "NFCE01 "), coupon 105 (7.00 of `produto`) read between them: its first
+  // item of `produto` for `valor`, its second of `produtoDepois` for 3.00.
+  void CupomQueSeSepara(int produto, double valor, int produtoDepois) {
+    Cupom(104, "NFCE01", "NFC-E", "126240000000104", "N");
+    CupomItem(104, "NFCE01", 1, produto, 1, valor, valor, 0, nullptr);
+    Cupom(105, "NFCE01", "NFC-E", "126240000000105", "N");
+    CupomItem(105, "NFCE01", 1, produto, 1, 7, 7, 0, nullptr);
+    Cupom(104, "NFCE01 ", "NFC-E", "126240000000106", "N");
+    CupomItem(104, "NFCE01 ", 1, produtoDepois, 1, 3, 3, 0, nullptr);
+  }
 
   std::unique_ptr<TdmSPEDPIS> dados_;
   contribuicoes::TFiscSPEDPisCofins sped_;
@@ -358,12 +369,7 @@ TEST_F(GeracaoContribuicoesTest, ItemsBeyondOneLookUpAreAllListedInOrder) {
 // its own. An authorised coupon without items is no document.
 TEST_F(GeracaoContribuicoesTest, ACouponsItemsThatComeApartAreSummedWhole) {
   Cupom(103, "NFCE01", "NFC-E", "126240000000103", "N");
-  Cupom(104, "NFCE01", "NFC-E", "126240000000104", "N");
-  CupomItem(104, "NFCE01", 1, 2, 1, 2, 2, 0, nullptr);
-  Cupom(105, "NFCE01", "NFC-E", "126240000000105", "N");
-  CupomItem(105, "NFCE01", 1, 2, 1, 7, 7, 0, nullptr);
-  Cupom(104, "NFCE01 ", "NFC-E", "126240000000106", "N");
-  CupomItem(104, "NFCE01 ", 1, 2, 1, 3, 3, 0, nullptr);
+  CupomQueSeSepara(2, 2, 2);
   const TLinhasSped f(Gerar(Opcoes()));
   std::map<std::string, std::vector<std::string>> documentos, grupos;  // VL_DOC and VL_OPR by number
   std::string numero;
@@ -386,12 +392,7 @@ TEST_F(GeracaoContribuicoesTest, ACouponsItemsThatComeApartAreSummedWhole) {
 TEST_F(GeracaoContribuicoesTest, TheNaturesOfACouponsItemsThatComeApartAreItsGroups) {
   Sql("INSERT INTO PRODUTOS (ID, DESCRICAO, UNIDADE, CODIGOCFOP, COD_NATUREZA, PIS_CST, PIS_ALIQ, COFINS_CST,"
       " COFINS_ALIQ) VALUES (3, 'OLEO DIESEL S10', 'L', 5656, 102, '04', 0, '04', 0)");
-  Cupom(104, "NFCE01", "NFC-E", "126240000000104", "N");
-  CupomItem(104, "NFCE01", 1, 1, 1, 10, 10, 0, nullptr);
-  Cupom(105, "NFCE01", "NFC-E", "126240000000105", "N");
-  CupomItem(105, "NFCE01", 1, 1, 1, 7, 7, 0, nullptr);
-  Cupom(104, "NFCE01 ", "NFC-E", "126240000000106", "N");
-  CupomItem(104, "NFCE01 ", 1, 3, 1, 3, 3, 0, nullptr);
+  CupomQueSeSepara(1, 10, 3);
   std::vector<std::string> avisos;
   sped_.SetOnError([&avisos](const std::string& m) { avisos.push_back(m); });
   const TLinhasSped f(Gerar(Opcoes()));
