@@ -355,11 +355,12 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
   Tela().acGerarContribuicoes->trigger();
 
   // The month's checks (the accountant's phone, the fuel load's description
-  // with the delimiter, natures of revenue the products do not carry) are
-  // what the validator refuses: a warning.
+  // with the delimiter, the shop's exempt revenue without a nature of
+  // revenue, with the two products named) are what the validator refuses: a
+  // warning.
   const std::string arquivo = Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_31032024.txt";
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 4 aviso(s) de verificação, que o validador pode recusar: " +
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 6 aviso(s) de verificação, que o validador pode recusar: " +
                                             arquivo,
                                         0),
             0u)
@@ -390,6 +391,9 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
   const QStringList memo = MemoContrib();
   EXPECT_EQ(memo.front(), QString::fromUtf8("Início da Geração do Arquivo..."));
   EXPECT_TRUE(memo.contains("Arquivo Gerado..."));
+  for (const char* produto : {"o produto 3 (Óleo Lubrificante 1L)", "o produto 4 (Refrigerante Lata 350ml)"})
+    EXPECT_EQ(memo.filter(QString::fromUtf8(produto)).size(), 1) << produto << "\n"
+                                                                  << memo.join('\n').toStdString();
   EXPECT_EQ(memo.filter("Inserindo (").size(), 1) << "one progress line, overwritten";
   EXPECT_TRUE(Tela().acGerarContribuicoes->isEnabled());
 }
