@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Dialect.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -44,10 +45,9 @@ bool NumeroInteiro(const std::string& texto, long long& numero) {
 }
 
 // A text the indexes answer exactly: upper-casing changes neither it nor a
-// value that contains it, and it holds no LIKE wildcard or escape.
+// value that contains it.
 bool BuscaIndexavel(const std::string& texto) {
-  return !texto.empty() && rtl::UpperCase(texto) == texto && rtl::LowerCase(texto) == texto &&
-         texto.find_first_of("%_\\") == std::string::npos;
+  return !texto.empty() && rtl::UpperCase(texto) == texto && rtl::LowerCase(texto) == texto;
 }
 
 // The condition of the active product of least id whose columns contain the
@@ -63,7 +63,8 @@ std::string MenorIdQueContem(const std::vector<const char*>& colunas, std::size_
   for (const char* coluna : colunas) {
     const std::string c = std::string("Q.") + coluna;
     for (const std::string& condicao :
-         {c + " = :T", "LENGTH(" + c + ") > " + std::to_string(tamanho) + " AND " + c + " LIKE :P"})
+         {c + " = :T", "LENGTH(" + c + ") > " + std::to_string(tamanho) + " AND " + c + " LIKE :P" +
+                               db::Dialect::LikeEscape})
       ramos += std::string(ramos.empty() ? "" : " UNION ALL ") + "SELECT Q.ID FROM PRODUTOS Q WHERE " + condicao +
                " AND COALESCE(Q.INATIVO, 'N') <> 'S'";
   }
@@ -140,13 +141,14 @@ std::optional<TProdutoPedido> TProdutosPedido::PorCodigo(const std::string& text
 bool TProdutosPedido::AbrirQueContem(const std::string& texto, bool referencia) {
   if (!BuscaIndexavel(texto)) {
     const char* condicao =
-        referencia ? "(UPPER(P.EAN) LIKE :T OR UPPER(P.REFERENCIA) LIKE :T)" : "UPPER(P.EAN) LIKE :T";
-    return Abrir(std::string(kProduto) + condicao, {{"T", "%" + rtl::UpperCase(texto) + "%"}});
+        referencia ? "(UPPER(P.EAN) LIKE :T ESCAPE '\\' OR UPPER(P.REFERENCIA) LIKE :T ESCAPE '\\')"
+                   : "UPPER(P.EAN) LIKE :T ESCAPE '\\'";
+    return Abrir(std::string(kProduto) + condicao, {{"T", db::Dialect::LikeContains(rtl::UpperCase(texto))}});
   }
   const std::vector<const char*> colunas =
       referencia ? std::vector<const char*>{"EAN", "REFERENCIA"} : std::vector<const char*>{"EAN"};
   return Abrir(std::string(kProduto) + MenorIdQueContem(colunas, rtl::Utf8Length(texto)),
-               {{"T", texto}, {"P", "%" + texto + "%"}});
+               {{"T", texto}, {"P", db::Dialect::LikeContains(texto)}});
 }
 
 bool TProdutosPedido::AbrirPorId(std::int64_t id) {
@@ -260,7 +262,8 @@ private:
 void TProdutosPedido::Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo) {
   const std::string maiusculo = rtl::UpperCase(texto);
   const std::string filtro = std::string(kPesquisa) + (veiculo > 0 ? kPorVeiculo : "");
-  const std::string fim = ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID" +
+  const std::string fim = ") X WHERE UPPER(X.nome) LIKE :T ESCAPE '\\' OR UPPER(X.REFERENCIA) LIKE :T ESCAPE '\\' "
+                          "ORDER BY X.nome, X.ID" +
                           consulta.Connection().StatementConnection().SQLDialect().Limit(kLinhasPesquisa);
   const auto abrir = [&](const std::string& condicao, const std::string& padrao,
                          const std::vector<std::pair<std::string, std::string>>& parametros) {
@@ -272,14 +275,13 @@ void TProdutosPedido::Pesquisar(db::TQuery& consulta, const std::string& texto, 
     consulta.Open();
     return !consulta.IsEmpty();
   };
-  // A wildcard in the text keeps its meaning: it is searched over every row.
-  if (!maiusculo.empty() && maiusculo.find_first_of("%_\\") == std::string::npos) {
+  if (!maiusculo.empty()) {
     const TFiltroIniciais iniciais(maiusculo);
-    if (abrir(iniciais.Condicao, maiusculo + "%", iniciais.Parametros)) return;
-  } else if (abrir("", maiusculo + "%", {})) {
+    if (abrir(iniciais.Condicao, db::Dialect::LikeStartsWith(maiusculo), iniciais.Parametros)) return;
+  } else if (abrir("", "%", {})) {
     return;
   }
-  abrir("", "%" + maiusculo + "%", {});
+  abrir("", db::Dialect::LikeContains(maiusculo), {});
 }
 
 rtl::Currency TProdutosPedido::PrecoTabelaCliente(db::TCustomConnection& conexao, std::int64_t cliente,

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/db/Dialect.h"
 #include "platform/rtl/Strings.h"
 #include "sales/ProdutoPedido.h"
 #include "sales/tests/PedidoFixture.h"
@@ -71,9 +72,10 @@ TEST_F(ProdutoPedidoTest, CodeCascade) {
 // answered with before they went through the indexes.
 long long PrimeiroQueContem(db::TConnection& conn, const std::string& texto, bool referencia) {
   const std::string sql = std::string("SELECT P.ID FROM PRODUTOS P WHERE COALESCE(P.INATIVO, 'N') <> 'S' AND ") +
-                          (referencia ? "(UPPER(P.EAN) LIKE :T OR UPPER(P.REFERENCIA) LIKE :T)" : "UPPER(P.EAN) LIKE :T") +
+                          (referencia ? "(UPPER(P.EAN) LIKE :T ESCAPE '\\' OR UPPER(P.REFERENCIA) LIKE :T ESCAPE '\\')"
+                                      : "UPPER(P.EAN) LIKE :T ESCAPE '\\'") +
                           " ORDER BY P.ID" + conn.SQLDialect().Limit(1);
-  const rtl::Variant id = conn.ExecScalar(sql, {{"T", "%" + rtl::UpperCase(texto) + "%"}});
+  const rtl::Variant id = conn.ExecScalar(sql, {{"T", db::Dialect::LikeContains(rtl::UpperCase(texto))}});
   return id.IsNull() ? 0 : id.AsInteger();
 }
 
@@ -105,7 +107,6 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
       {"7893000000015", true, porEan, true},           // the picker looks at bar codes only
       {"ABCDEFGHIJKLMN", false, minusculas, false},    // letters compare upper-cased
       {"abcdefghijklmn", false, minusculas, false},
-      {"789100000001_", false, caixa, true},           // a wildcard still matches as a pattern
       {"7894 000000012", false, espaco, true},
       {"4 0000000", false, espaco, true},
   };
@@ -127,6 +128,41 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
   const long long novo = NovoProduto("NOVO", 5, "7899999999999");
   ASSERT_TRUE(p.Localizar("7899999999999"));
   EXPECT_EQ(p.Localizar("7899999999999")->ID, novo);
+}
+
+// "%", "_" and "\" typed in the code box or the live search are characters
+// like any other: "%" sold the product of least id, and listed every row.
+TEST_F(ProdutoPedidoTest, TypedWildcardsAreCharacters) {
+  const long long primeiro = NovoProduto("PARAFUSO", 1, "7890000000017");
+  const long long porcento = NovoProduto("DESCONTO 50%", 1, "12%45");
+  const long long sublinhado = NovoProduto("CABO_USB", 1, "", "A_B");
+  const long long barra = NovoProduto("BARRA\\INVERTIDA", 1, "98\\76");
+  sales::TProdutosPedido p = Produtos();
+  struct Caso {
+    const char* texto;
+    long long id;  // 0: nothing
+  };
+  for (const Caso& caso : {Caso{"%", porcento}, Caso{"_", 0}, Caso{"\\", barra}, Caso{"2%4", porcento},
+                           Caso{"7_9", 0}, Caso{"789000000001_", 0}, Caso{"%%%%%%%%%%%%%", 0},
+                           Caso{"_____________", 0}}) {
+    SCOPED_TRACE(caso.texto);
+    const auto achado = p.Localizar(caso.texto);
+    EXPECT_EQ(achado ? achado->ID : 0, caso.id);
+  }
+  db::TQuery consulta(Dm().Conexao);
+  struct Busca {
+    const char* texto;
+    std::vector<long long> ids;
+  };
+  for (const Busca& busca : {Busca{"%", {porcento}}, Busca{"_", {sublinhado}}, Busca{"\\", {barra}},
+                             Busca{"50%", {porcento}}, Busca{"PARA%", {}}, Busca{"C_BO", {}}, Busca{"A_", {sublinhado}}}) {
+    SCOPED_TRACE(busca.texto);
+    sales::TProdutosPedido::Pesquisar(consulta, busca.texto, 0);
+    std::vector<long long> ids;
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) ids.push_back(consulta.FieldByName("ID").AsInteger());
+    EXPECT_EQ(ids, busca.ids);
+  }
+  EXPECT_EQ(p.Localizar(std::to_string(primeiro))->ID, primeiro);
 }
 
 TEST_F(ProdutoPedidoTest, KindOfAProduct) {
@@ -157,7 +193,8 @@ TEST_F(ProdutoPedidoTest, LiveSearchByNameOrReferenceAndVehicle) {
 }
 
 // The live search as it ran before it was narrowed by the indexes: every
-// row, first by the text as a beginning, then anywhere.
+// row, first by the text as a beginning, then anywhere (the text's "%", "_"
+// and "\" taken as they are).
 std::vector<std::string> PesquisaAntes(db::TConnection& conn, const std::string& texto, long long veiculo) {
   const std::string sql =
       "SELECT * FROM ("
@@ -170,10 +207,10 @@ std::vector<std::string> PesquisaAntes(db::TConnection& conn, const std::string&
       std::string(veiculo > 0 ? " AND EXISTS (SELECT 1 FROM PRODUTOS_APLIC A WHERE A.ID_PRODUTO = P.ID AND "
                                 "A.ID_VEICULO = :VEICULO)"
                               : "") +
-      ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID";
+      ") X WHERE UPPER(X.nome) LIKE :T ESCAPE '\\' OR UPPER(X.REFERENCIA) LIKE :T ESCAPE '\\' ORDER BY X.nome, X.ID";
   const std::string maiusculo = rtl::UpperCase(texto);
   std::vector<std::string> linhas;
-  for (const std::string& padrao : {maiusculo + "%", "%" + maiusculo + "%"}) {
+  for (const std::string& padrao : {db::Dialect::LikeStartsWith(maiusculo), db::Dialect::LikeContains(maiusculo)}) {
     db::TQuery q(conn);
     q.SetSQL(sql);
     q.ParamByName("T").SetAsString(padrao);
