@@ -24,22 +24,6 @@ constexpr const char* kProdutoGrade =
     "FROM PRODUTOS P INNER JOIN PRODUTOS_GRADE G ON G.ID_PRODUTO = P.ID "
     "WHERE COALESCE(P.INATIVO, 'N') <> 'S' AND ";
 
-constexpr const char* kPesquisa =
-    "SELECT * FROM ("
-    " SELECT P.ID, G.ID_GRADE,"
-    "  TRIM(COALESCE(P.DESCRICAO, '') || ' ' || COALESCE(G.DESCRICAO, '') || ' ' ||"
-    "  COALESCE(P.COMPLEMENTO, '')) AS nome,"
-    "  CASE WHEN G.VALOR > 0 THEN G.VALOR ELSE P.VALOR_VENDA END AS valor_venda,"
-    "  P.VL_ATACADO,"
-    "  CASE WHEN G.ID_GRADE IS NOT NULL THEN G.ESTOQUE ELSE P.ESTOQUE END AS estoque,"
-    "  CASE WHEN G.ID_GRADE IS NOT NULL THEN G.DEPOSITO ELSE P.QTD_DEPOSITO END AS qtd_deposito,"
-    "  P.INATIVO, P.LOCALIZACAO,"
-    "  CASE WHEN COALESCE(P.REFERENCIA, '') <> '' THEN P.REFERENCIA ELSE P.EAN END AS REFERENCIA"
-    " FROM PRODUTOS P LEFT JOIN PRODUTOS_GRADE G ON G.ID_PRODUTO = P.ID"
-    " WHERE COALESCE(P.INATIVO, 'N') <> 'S'";
-constexpr const char* kPorVeiculo =
-    " AND EXISTS (SELECT 1 FROM PRODUTOS_APLIC A WHERE A.ID_PRODUTO = P.ID AND A.ID_VEICULO = :VEICULO)";
-
 bool NumeroInteiro(const std::string& texto, long long& numero) {
   return rtl::IsAllDigits(texto) && rtl::TryStrToInt(texto, numero);
 }
@@ -199,89 +183,211 @@ std::optional<TProdutoPedido> TProdutosPedido::LocalizarGrade(const std::string&
 
 namespace {
 
-// The characters that upper-case to a character of an upper-cased text, on
-// both engines: itself, its lower case and the two letters whose upper case
-// is a plain one (long s, dotless i).
-std::vector<std::string> FormasDoCaractere(const std::string& maiusculo) {
-  std::vector<std::string> formas = {maiusculo};
-  if (const std::string minusculo = rtl::LowerCase(maiusculo); minusculo != maiusculo) formas.push_back(minusculo);
-  if (maiusculo == "S") formas.emplace_back("\xC5\xBF");
-  if (maiusculo == "I") formas.emplace_back("\xC4\xB1");
-  return formas;
-}
+// The search reads the table PRODUTOS_PESQUISA (S): a row per product or
+// variant with the composed name (NOME) and, upper-cased, the name and the
+// reference it is compared by. A stage of the search (the text as a
+// beginning, then anywhere) lists the rows whose name or reference matches,
+// the first kLinhas by name. Each of the two halves, names and references,
+// is read one of two ways: its few candidates through an index and then
+// sorted, or, when it has more candidates than the limit, the rows in name
+// order until a screenful matches (then they are many, and near).
+constexpr const char* kColunasPesquisa =
+    "SELECT P.ID, K.ID_GRADE, K.NOME AS nome,"
+    " CASE WHEN G.VALOR > 0 THEN G.VALOR ELSE P.VALOR_VENDA END AS valor_venda,"
+    " P.VL_ATACADO,"
+    " CASE WHEN G.ID_GRADE IS NOT NULL THEN G.ESTOQUE ELSE P.ESTOQUE END AS estoque,"
+    " CASE WHEN G.ID_GRADE IS NOT NULL THEN G.DEPOSITO ELSE P.QTD_DEPOSITO END AS qtd_deposito,"
+    " P.INATIVO, P.LOCALIZACAO,"
+    " CASE WHEN COALESCE(P.REFERENCIA, '') <> '' THEN P.REFERENCIA ELSE P.EAN END AS REFERENCIA"
+    " FROM (";
+constexpr const char* kJuncaoPesquisa =
+    ") K INNER JOIN PRODUTOS P ON P.ID = K.ID_PRODUTO"
+    " LEFT JOIN PRODUTOS_GRADE G ON G.ID_PRODUTO = K.ID_PRODUTO AND G.ID_GRADE = K.ID_GRADE"
+    " ORDER BY K.NOME, K.ID_PRODUTO, K.ID_GRADE";
+constexpr const char* kLinhasDaTabela = "SELECT S.ID_PRODUTO, S.ID_GRADE, S.NOME FROM PRODUTOS_PESQUISA S";
+constexpr const char* kOrdemDaTabela = " ORDER BY S.NOME, S.ID_PRODUTO, S.ID_GRADE";
+// The characters from which SQLite's trigram index answers.
+constexpr std::size_t kTrigrama = 3;
 
-// Every text that upper-cases to the first `n` characters of `maiusculo`.
-std::vector<std::string> Formas(const std::string& maiusculo, std::size_t n) {
-  std::vector<std::string> formas = {""};
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t antes = rtl::Utf8Left(maiusculo, i).size();
-    std::vector<std::string> seguintes;
-    for (const std::string& caractere : FormasDoCaractere(rtl::Utf8Left(maiusculo, i + 1).substr(antes)))
-      for (const std::string& inicio : formas) seguintes.push_back(inicio + caractere);
-    formas = std::move(seguintes);
+// UTF-8 of one code point.
+std::string Utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return formas;
+  return s;
 }
 
-// Rows whose composed name or reference can begin with the text. A name
-// begins with the trimmed description, or with less of the text when the
-// description is that short, or (blank description) with anything; a
-// reference begins with the reference or the bar code. So the first one or
-// two characters of those columns narrow the rows through their indexes.
-class TFiltroIniciais {
+// The least text above every text that begins with `texto`, in byte order
+// (which is the order of the code points): its last character raised by
+// one. Empty when there is none.
+std::string Seguinte(std::string texto) {
+  while (!texto.empty()) {
+    std::size_t inicio = texto.size() - 1;
+    while (inicio > 0 && (static_cast<unsigned char>(texto[inicio]) & 0xC0) == 0x80) --inicio;
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(texto[i])); };
+    const std::size_t tamanho = texto.size() - inicio;
+    char32_t c = tamanho == 1 ? byte(inicio) : byte(inicio) & (0x7F >> tamanho);
+    for (std::size_t i = inicio + 1; i < texto.size(); ++i) c = (c << 6) | (byte(i) & 0x3F);
+    texto.resize(inicio);
+    if (c < 0x10FFFF) return texto + Utf8(c + 1 == 0xD800 ? 0xE000 : c + 1);
+  }
+  return {};
+}
+
+// A phrase of the trigram index's query language: the text as it stands.
+std::string Frase(const std::string& coluna, const std::string& texto) {
+  return coluna + " : \"" + rtl::ReplaceAll(texto, "\"", "\"\"") + "\"";
+}
+
+// One half of a stage: where its candidates are listed (counted up to the
+// limit; empty: it is always read in name order), the condition that reads
+// them through their index and the one read in name order.
+struct TMetade {
+  std::string Candidatos;
+  std::string PeloIndice;
+  std::string EmOrdem;
+};
+
+class TPesquisa {
 public:
-  explicit TFiltroIniciais(const std::string& maiusculo) {
-    const std::size_t n = std::min<std::size_t>(rtl::Utf8Length(maiusculo), 2);
-    const std::string formas = Lista(Formas(maiusculo, n));
-    const std::string curtas = n > 1 ? Lista(Formas(maiusculo, 1)) : formas;
-    const auto inicio = [n](const char* coluna) {
-      return "COALESCE(SUBSTR(P." + std::string(coluna) + ", 1, " + std::to_string(n) + "), '') IN (";
-    };
-    Condicao = " AND (" + inicio("DESCRICAO") + formas + (n > 1 ? ", " + curtas : "") + ")" +
-               " OR COALESCE(SUBSTR(P.DESCRICAO, 1, 1), '') IN (' ', '')" +
-               " OR " + inicio("REFERENCIA") + formas + ") OR " + inicio("EAN") + formas + "))";
+  TPesquisa(db::TQuery& consulta, const std::string& maiusculo, std::int64_t veiculo,
+            const TProdutosPedido::TLimitesPesquisa& limites)
+      : consulta_(consulta),
+        conexao_(consulta.Connection().StatementConnection()),
+        maiusculo_(maiusculo),
+        tamanho_(rtl::Utf8Length(maiusculo)),
+        veiculo_(veiculo),
+        limites_(limites) {
+    valores_ = {{"P", db::Dialect::LikeContains(maiusculo)}, {"A", maiusculo}};
+    if (const std::string seguinte = Seguinte(maiusculo); !seguinte.empty()) valores_["B"] = seguinte;
   }
 
-  std::string Condicao;
-  std::vector<std::pair<std::string, std::string>> Parametros;
+  // The rows whose name or reference begins with the text; false when none.
+  bool PeloInicio() {
+    if (veiculo_ > 0) return Abrir({DoVeiculo(Comeca("S.NOME_MAIUSCULO") + " OR " + Comeca("S.REFERENCIA_MAIUSCULA"))});
+    if (maiusculo_.empty()) return Abrir({""});
+    return Abrir(Escolher({Inicio("S.NOME_MAIUSCULO", Bloco()), Inicio("S.REFERENCIA_MAIUSCULA", Comeca("S.REFERENCIA_MAIUSCULA"))}));
+  }
+
+  // The rows whose name or reference holds the text anywhere.
+  bool EmQualquerParte() {
+    const std::string nome = "S.NOME_MAIUSCULO LIKE :P ESCAPE '\\'";
+    const std::string referencia = "S.REFERENCIA_MAIUSCULA LIKE :P ESCAPE '\\'";
+    if (veiculo_ > 0) return Abrir({DoVeiculo(nome + " OR " + referencia)});
+    if (conexao_.Engine() != db::TEngine::SQLite || tamanho_ < kTrigrama) {
+      // PostgreSQL's planner takes its trigram index for these itself.
+      return Abrir({"(" + nome + " OR " + referencia + ")"});
+    }
+    valores_["NT"] = Frase("NOME_MAIUSCULO", maiusculo_);
+    valores_["RT"] = Frase("REFERENCIA_MAIUSCULA", maiusculo_);
+    const auto trigramas = [](const char* parametro) {
+      return std::string("SELECT rowid FROM PRODUTOS_PESQUISA_TRIGRAMAS WHERE PRODUTOS_PESQUISA_TRIGRAMAS MATCH :") +
+             parametro;
+    };
+    std::vector<std::string> condicoes =
+        Escolher({{trigramas("NT"), "S.ID IN (" + trigramas("NT") + ") AND " + nome, nome},
+                  {trigramas("RT"), "S.ID IN (" + trigramas("RT") + ") AND " + referencia, referencia}});
+    // Both read in name order: one reading.
+    if (condicoes[0] == nome && condicoes[1] == referencia) condicoes = {"(" + nome + " OR " + referencia + ")"};
+    return Abrir(condicoes);
+  }
 
 private:
-  std::string Lista(const std::vector<std::string>& valores) {
-    std::string lista;
-    for (const std::string& valor : valores) {
-      const std::string nome = "I" + std::to_string(Parametros.size());
-      lista += (lista.empty() ? ":" : ", :") + nome;
-      Parametros.emplace_back(nome, valor);
-    }
-    return lista;
+  // The column begins with the text: a comparison no index takes, so that
+  // the rows are read in name order.
+  std::string Comeca(const std::string& coluna) const {
+    return "SUBSTR(" + coluna + ", 1, " + std::to_string(tamanho_) + ") = :A";
   }
+  // The names that begin with the text in name order, through the index on
+  // their first characters.
+  std::string Bloco() {
+    const std::size_t n = std::min(tamanho_, kTrigrama);
+    valores_["I"] = rtl::Utf8Left(maiusculo_, n);
+    const std::string inicio = "SUBSTR(S.NOME_MAIUSCULO, 1, " + std::to_string(n) + ") = :I";
+    return n == tamanho_ ? inicio : inicio + " AND " + Comeca("S.NOME_MAIUSCULO");
+  }
+  // A column whose values begin with the text: the range of its index.
+  TMetade Inicio(const std::string& coluna, std::string emOrdem) const {
+    const std::string faixa = coluna + " >= :A" + (valores_.count("B") ? " AND " + coluna + " < :B" : "");
+    return {std::string("SELECT 1 FROM PRODUTOS_PESQUISA S WHERE ") + faixa, faixa, std::move(emOrdem)};
+  }
+  std::string DoVeiculo(const std::string& condicao) {
+    valores_["VEICULO"] = veiculo_;
+    return "S.ID_PRODUTO IN (SELECT A.ID_PRODUTO FROM PRODUTOS_APLIC A WHERE A.ID_VEICULO = :VEICULO) AND (" +
+           condicao + ")";
+  }
+
+  // The condition of each half: its candidates through their index when
+  // they are fewer than the limit, else the rows in name order.
+  std::vector<std::string> Escolher(const std::vector<TMetade>& metades) {
+    std::string contagem = "SELECT ";
+    for (std::size_t i = 0; i < metades.size(); ++i)
+      contagem += std::string(i ? ", " : "") + "(SELECT COUNT(*) FROM (" + metades[i].Candidatos +
+                  conexao_.SQLDialect().Limit(limites_.Candidatos) + ") C" + std::to_string(i) + ")";
+    db::TQuery q(conexao_);
+    q.SetSQL(contagem);
+    Valores(q);
+    q.Open();
+    std::vector<std::string> condicoes;
+    for (std::size_t i = 0; i < metades.size(); ++i)
+      condicoes.push_back(q.Fields(static_cast<int>(i)).AsInteger() < limites_.Candidatos ? metades[i].PeloIndice
+                                                                                          : metades[i].EmOrdem);
+    return condicoes;
+  }
+
+  // The first rows by name of the halves together.
+  bool Abrir(const std::vector<std::string>& condicoes) {
+    const std::string limite = conexao_.SQLDialect().Limit(limites_.Linhas);
+    std::string linhas;
+    for (std::size_t i = 0; i < condicoes.size(); ++i)
+      linhas += std::string(i ? " UNION " : "") + "SELECT * FROM (" + kLinhasDaTabela +
+                (condicoes[i].empty() ? "" : " WHERE " + condicoes[i]) + kOrdemDaTabela + limite + ") K" +
+                std::to_string(i);
+    consulta_.Close();
+    consulta_.SetSQL(kColunasPesquisa + linhas + kJuncaoPesquisa + limite);
+    Valores(consulta_);
+    consulta_.Open();
+    return !consulta_.IsEmpty();
+  }
+
+  // The values the statement names.
+  void Valores(db::TQuery& q) const {
+    for (const auto& [nome, valor] : valores_)
+      if (q.Params().FindParam(nome)) q.ParamByName(nome).SetValue(valor);
+  }
+
+  db::TQuery& consulta_;
+  db::TConnection& conexao_;
+  const std::string maiusculo_;
+  const std::size_t tamanho_;
+  const std::int64_t veiculo_;
+  const TProdutosPedido::TLimitesPesquisa limites_;
+  std::map<std::string, rtl::Variant> valores_;
 };
 
 }  // namespace
 
+void TProdutosPedido::Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo,
+                                const TLimitesPesquisa& limites) {
+  TPesquisa pesquisa(consulta, rtl::UpperCase(texto), veiculo, limites);
+  if (!pesquisa.PeloInicio()) pesquisa.EmQualquerParte();
+}
+
 void TProdutosPedido::Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo) {
-  const std::string maiusculo = rtl::UpperCase(texto);
-  const std::string filtro = std::string(kPesquisa) + (veiculo > 0 ? kPorVeiculo : "");
-  const std::string fim = ") X WHERE UPPER(X.nome) LIKE :T ESCAPE '\\' OR UPPER(X.REFERENCIA) LIKE :T ESCAPE '\\' "
-                          "ORDER BY X.nome, X.ID" +
-                          consulta.Connection().StatementConnection().SQLDialect().Limit(kLinhasPesquisa);
-  const auto abrir = [&](const std::string& condicao, const std::string& padrao,
-                         const std::vector<std::pair<std::string, std::string>>& parametros) {
-    consulta.Close();
-    consulta.SetSQL(filtro + condicao + fim);
-    consulta.ParamByName("T").SetAsString(padrao);
-    if (veiculo > 0) consulta.ParamByName("VEICULO").SetAsInteger(veiculo);
-    for (const auto& [nome, valor] : parametros) consulta.ParamByName(nome).SetAsString(valor);
-    consulta.Open();
-    return !consulta.IsEmpty();
-  };
-  if (!maiusculo.empty()) {
-    const TFiltroIniciais iniciais(maiusculo);
-    if (abrir(iniciais.Condicao, db::Dialect::LikeStartsWith(maiusculo), iniciais.Parametros)) return;
-  } else if (abrir("", "%", {})) {
-    return;
-  }
-  abrir("", db::Dialect::LikeContains(maiusculo), {});
+  Pesquisar(consulta, texto, veiculo, TLimitesPesquisa());
 }
 
 rtl::Currency TProdutosPedido::PrecoTabelaCliente(db::TCustomConnection& conexao, std::int64_t cliente,

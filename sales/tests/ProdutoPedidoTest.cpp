@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/db/Dialect.h"
+#include "platform/db/MigrationRunner.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "sales/ProdutoPedido.h"
 #include "sales/tests/PedidoFixture.h"
+#include "tests/TestSupport.h"
+#include "tests/db/DatabaseTest.h"
 
 namespace {
 
@@ -192,45 +199,58 @@ TEST_F(ProdutoPedidoTest, LiveSearchByNameOrReferenceAndVehicle) {
   EXPECT_EQ(consulta.FieldByName("ID").AsInteger(), filtro);
 }
 
-// The live search as it ran before it was narrowed by the indexes: every
-// row, first by the text as a beginning, then anywhere (the text's "%", "_"
-// and "\" taken as they are).
-std::vector<std::string> PesquisaAntes(db::TConnection& conn, const std::string& texto, long long veiculo) {
+// A search row as the grid shows it.
+std::vector<std::string> Linhas(db::TQuery& q) {
+  std::vector<std::string> linhas;
+  for (q.First(); !q.Eof(); q.Next())
+    linhas.push_back(q.FieldByName("ID").AsString() + "/" + q.FieldByName("ID_GRADE").AsString() + " " +
+                     q.FieldByName("nome").AsString() + " " +
+                     rtl::FormatFloat("0.##", q.FieldByName("valor_venda").AsFloat()) + " " +
+                     rtl::FormatFloat("0.##", q.FieldByName("estoque").AsFloat()) + " " +
+                     q.FieldByName("REFERENCIA").AsString());
+  return linhas;
+}
+
+// The live search as it ran over the whole product table, before the search
+// had its own indexed table: every row, first by the text as a beginning,
+// then anywhere (the text's "%", "_" and "\" taken as they are); the rows of
+// one product with the same name by variant.
+std::vector<std::string> PesquisaAntes(db::TConnection& conn, const std::string& texto, long long veiculo,
+                                       std::int64_t linhas = sales::TProdutosPedido::kLinhasPesquisa) {
   const std::string sql =
       "SELECT * FROM ("
       " SELECT P.ID, G.ID_GRADE,"
       "  TRIM(COALESCE(P.DESCRICAO, '') || ' ' || COALESCE(G.DESCRICAO, '') || ' ' ||"
       "  COALESCE(P.COMPLEMENTO, '')) AS nome,"
+      "  CASE WHEN G.VALOR > 0 THEN G.VALOR ELSE P.VALOR_VENDA END AS valor_venda,"
+      "  CASE WHEN G.ID_GRADE IS NOT NULL THEN G.ESTOQUE ELSE P.ESTOQUE END AS estoque,"
       "  CASE WHEN COALESCE(P.REFERENCIA, '') <> '' THEN P.REFERENCIA ELSE P.EAN END AS REFERENCIA"
       " FROM PRODUTOS P LEFT JOIN PRODUTOS_GRADE G ON G.ID_PRODUTO = P.ID"
       " WHERE COALESCE(P.INATIVO, 'N') <> 'S'" +
       std::string(veiculo > 0 ? " AND EXISTS (SELECT 1 FROM PRODUTOS_APLIC A WHERE A.ID_PRODUTO = P.ID AND "
                                 "A.ID_VEICULO = :VEICULO)"
                               : "") +
-      ") X WHERE UPPER(X.nome) LIKE :T ESCAPE '\\' OR UPPER(X.REFERENCIA) LIKE :T ESCAPE '\\' ORDER BY X.nome, X.ID";
+      ") X WHERE UPPER(X.nome) LIKE :T ESCAPE '\\' OR UPPER(X.REFERENCIA) LIKE :T ESCAPE '\\' "
+      "ORDER BY X.nome, X.ID, X.ID_GRADE" +
+      conn.SQLDialect().Limit(linhas);
   const std::string maiusculo = rtl::UpperCase(texto);
-  std::vector<std::string> linhas;
+  std::vector<std::string> achadas;
   for (const std::string& padrao : {db::Dialect::LikeStartsWith(maiusculo), db::Dialect::LikeContains(maiusculo)}) {
     db::TQuery q(conn);
     q.SetSQL(sql);
     q.ParamByName("T").SetAsString(padrao);
     if (veiculo > 0) q.ParamByName("VEICULO").SetAsInteger(veiculo);
-    for (q.Open(); !q.Eof(); q.Next())
-      linhas.push_back(q.FieldByName("ID").AsString() + "/" + q.FieldByName("ID_GRADE").AsString() + " " +
-                       q.FieldByName("nome").AsString());
-    if (!linhas.empty()) break;
+    q.Open();
+    achadas = Linhas(q);
+    if (!achadas.empty()) break;
   }
-  return linhas;
+  return achadas;
 }
 
-std::vector<std::string> Linhas(db::TQuery& q) {
-  std::vector<std::string> linhas;
-  for (q.First(); !q.Eof(); q.Next())
-    linhas.push_back(q.FieldByName("ID").AsString() + "/" + q.FieldByName("ID_GRADE").AsString() + " " +
-                     q.FieldByName("nome").AsString());
-  return linhas;
-}
-
+// The search's answers for a table of texts on products and variants with
+// accents, mixed case, blanks, wildcards, digits and references, each read
+// every way the search reads (the candidates through the indexes, the rows
+// in name order, and a screenful of fewer rows than match).
 TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
   NovoProduto("  OLEO COM ESPACOS", 10);
   NovoProduto("oleo minusculo", 10);
@@ -244,11 +264,19 @@ TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
   NovoProduto("PALHETA", 10, "ol123");
   NovoProduto("sabão", 10);
   NovoProduto("FILTRO DE OLEO 5W30", 10, "789123");
+  NovoProduto("Coração de Frango", 12, "7891000100103");
+  NovoProduto("CORAÇÃO BOVINO", 12, "7891000100110", "REF-9");
+  NovoProduto("ÁGUA MINERAL 500ML", 2, "7894900011517");
+  NovoProduto("agua de coco", 4, "", "ref-90");
+  NovoProduto("DESCONTO 50%", 1, "50%");
+  NovoProduto("CABO_USB \\ 2M", 15, "", "C_B");
+  NovoProduto("ÓLEO ACENTO", 11);  // the same name as another: by code
   Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S' WHERE DESCRICAO = 'OLEO INATIVO'");
   Conn().ExecSQL("UPDATE PRODUTOS SET COMPLEMENTO = 'LEO' WHERE ID = :ID", {{"ID", curto}});
   Conn().ExecSQL("UPDATE PRODUTOS SET DESCRICAO = NULL WHERE ID = :ID", {{"ID", semNome}});
   for (const auto& [produto, grade, descricao] :
-       {std::tuple{semNome, "G1", "OLEO DA GRADE"}, std::tuple{camisa, "G2", "AZUL"}, std::tuple{camisa, "G3", "VERDE"}})
+       {std::tuple{semNome, "G1", "OLEO DA GRADE"}, std::tuple{camisa, "G2", "AZUL"}, std::tuple{camisa, "G3", "VERDE"},
+        std::tuple{camisa, "G4", "AZUL"}})
     Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR) VALUES (:P, :G, :D, 0)",
                    {{"P", produto}, {"G", std::string(grade)}, {"D", std::string(descricao)}});
   Conn().ExecSQL("INSERT INTO VEICULOS (ID, MARCA, MODELO) VALUES (7, 'FIAT', 'UNO')");
@@ -256,17 +284,118 @@ TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
                  {{"P", camisa}});
 
   db::TQuery consulta(Dm().Conexao);
-  for (const char* texto : {"oleo", "OLEO D", "ÓLEO", "ó", "CAMISA AZ", "CAMISA", "O ", "OL", "S",
-                            "SABÃ", "DE OLEO", "5W", "OL_5", "%", " ", "NADA"}) {
+  using TLimites = sales::TProdutosPedido::TLimitesPesquisa;
+  for (const TLimites& limites : {TLimites{}, TLimites{200, 1}, TLimites{200, 1000}, TLimites{2, 1}, TLimites{2, 1000},
+                                  TLimites{3, 3}}) {
+    for (const char* texto :
+         {"oleo", "OLEO D", "ÓLEO", "ó", "óleo acento", "CAMISA AZ", "CAMISA", "O ", "OL", "S", "SABÃ", "DE OLEO",
+          "5W", "OL_5", "%", "50%", "_", "\\", "_B", " ", "NADA", "coração", "CORA", "çã", "ÇÃO", "Ç", "água", "agua",
+          "GUA", "7", "789", "7891000", "100103", "00", "REF", "ref-9", "EF-9", "500ML", "C", "CO", "COR", "A",
+          "\"", "LEO", "E"}) {
+      SCOPED_TRACE(std::string(texto) + " with " + std::to_string(limites.Linhas) + " rows, " +
+                   std::to_string(limites.Candidatos) + " candidates");
+      sales::TProdutosPedido::Pesquisar(consulta, texto, 0, limites);
+      EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0, limites.Linhas));
+    }
+    sales::TProdutosPedido::Pesquisar(consulta, "c", 7, limites);
+    EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), "c", 7, limites.Linhas));
+  }
+  sales::TProdutosPedido::Pesquisar(consulta, "CAMISA AZ", 0);
+  EXPECT_EQ(Linhas(consulta), (std::vector<std::string>{std::to_string(camisa) + "/G2 CAMISA AZUL 10 0 ",
+                                                        std::to_string(camisa) + "/G4 CAMISA AZUL 10 0 "}));
+  sales::TProdutosPedido::Pesquisar(consulta, "c", 7);
+  EXPECT_EQ(consulta.RecordCount(), 3);
+}
+
+// The search's rows are the database's: what one terminal saves, changes,
+// splits into variants, inactivates or deletes is what the next keystroke
+// on another terminal lists, once it is committed.
+TEST_F(ProdutoPedidoTest, AProductSavedOnOneTerminalIsFoundByTheNextKeystrokeOnAnother) {
+  TEstacao outra = NovaEstacao();
+  db::TQuery consulta(outra.dm->Conexao);
+  const auto lista = [&](const char* texto) {
+    sales::TProdutosPedido::Pesquisar(consulta, texto, 0);
+    EXPECT_EQ(Linhas(consulta), PesquisaAntes(outra.dm->Conexao, texto, 0)) << texto;
+    return Linhas(consulta);
+  };
+  EXPECT_TRUE(lista("PARAF").empty());
+
+  long long produto = 0;
+  {
+    db::TTransaction gravacao(Conn());
+    produto = NovoProduto("PARAFUSO SEXTAVADO", 2, "7890000000123");
+    EXPECT_TRUE(lista("PARAF").empty()) << "not before it is committed";
+    gravacao.Commit();
+  }
+  const std::string codigo = std::to_string(produto);
+  EXPECT_EQ(lista("PARAF"), std::vector<std::string>{codigo + "/ PARAFUSO SEXTAVADO 2 10 7890000000123"});
+  EXPECT_EQ(lista("SEXTA"), lista("PARAF"));
+  EXPECT_EQ(lista("0000000123"), lista("PARAF"));
+
+  Conn().ExecSQL("UPDATE PRODUTOS SET DESCRICAO = 'PORCA', COMPLEMENTO = 'M8', REFERENCIA = 'PC-8' WHERE ID = :ID",
+                 {{"ID", produto}});
+  EXPECT_TRUE(lista("PARAF").empty());
+  EXPECT_EQ(lista("porca"), std::vector<std::string>{codigo + "/ PORCA  M8 2 10 PC-8"});  // no variant: two blanks
+  EXPECT_TRUE(lista("0000000123").empty()) << "the reference is searched, not the bar code behind it";
+
+  for (const char* grade : {"G1", "G2"})
+    Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR, ESTOQUE) "
+                   "VALUES (:P, :G, :D, 3, 1)",
+                   {{"P", produto}, {"G", std::string(grade)}, {"D", std::string("TAM ") + grade}});
+  EXPECT_EQ(lista("PORCA"), (std::vector<std::string>{codigo + "/G1 PORCA TAM G1 M8 3 1 PC-8",
+                                                      codigo + "/G2 PORCA TAM G2 M8 3 1 PC-8"}));
+  Conn().ExecSQL("UPDATE PRODUTOS_GRADE SET DESCRICAO = 'GRANDE', ESTOQUE = 5 WHERE ID_GRADE = 'G2'");
+  EXPECT_EQ(lista("PORCA G"), std::vector<std::string>{codigo + "/G2 PORCA GRANDE M8 3 5 PC-8"});
+  Conn().ExecSQL("DELETE FROM PRODUTOS_GRADE WHERE ID_PRODUTO = :P", {{"P", produto}});
+  EXPECT_EQ(lista("PORCA"), std::vector<std::string>{codigo + "/ PORCA  M8 2 10 PC-8"});
+
+  Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 7, VALOR_VENDA = 4 WHERE ID = :ID", {{"ID", produto}});
+  EXPECT_EQ(lista("PORCA"), std::vector<std::string>{codigo + "/ PORCA  M8 4 7 PC-8"});
+  Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S' WHERE ID = :ID", {{"ID", produto}});
+  EXPECT_TRUE(lista("PORCA").empty());
+  Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'N' WHERE ID = :ID", {{"ID", produto}});
+  EXPECT_EQ(lista("PC-"), std::vector<std::string>{codigo + "/ PORCA  M8 4 7 PC-8"});
+  Conn().ExecSQL("DELETE FROM PRODUTOS WHERE ID = :ID", {{"ID", produto}});
+  EXPECT_TRUE(lista("PORCA").empty());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA"), 0);
+}
+
+// A database made before the search had its own table: the update that
+// brings it up to date gives its products their search rows.
+class PesquisaDeAntesTest : public db::fixture::DatabaseTest {
+protected:
+  PesquisaDeAntesTest() { applyMainSchema_ = false; }
+
+  // Brings the database up to the migrations that `aplicar` takes.
+  void Migrar(const std::function<bool(int)>& aplicar) {
+    const std::filesystem::path pasta = std::filesystem::path(TempFolder()) / "main";
+    std::filesystem::create_directories(pasta);
+    for (const auto& arquivo : std::filesystem::directory_iterator(testing_support::SourceDir() / "schema" / "main"))
+      if (arquivo.path().extension() == ".sql" && aplicar(std::stoi(arquivo.path().filename().string())))
+        std::filesystem::copy_file(arquivo.path(), pasta / arquivo.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    db::MigrationRunner(Conn(), pasta.string()).Update();
+  }
+};
+
+TEST_F(PesquisaDeAntesTest, TheUpdateGivesTheProductsTheirSearchRows) {
+  constexpr int kPesquisa = 1810;
+  Migrar([](int versao) { return versao < kPesquisa; });
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, COMPLEMENTO, REFERENCIA, EAN, VALOR_VENDA, ESTOQUE, INATIVO) "
+                 "VALUES (1, 'ÓLEO 20W50', '1L', NULL, '7891000100103', 32, 10, 'N'), "
+                 "(2, 'CAMISA', NULL, 'CM-1', NULL, 50, 9, NULL), (3, 'OLEO VELHO', NULL, NULL, NULL, 1, 0, 'S'), "
+                 "(4, 'agua', 'sem gás', NULL, '789', 2, 1, 'N')");
+  Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR, ESTOQUE) VALUES "
+                 "(2, '2000001', 'P', 0, 4), (2, '2000002', 'G', 55, 5)");
+  Migrar([](int versao) { return versao >= kPesquisa; });
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA").AsInteger(), 4);
+  db::TQuery consulta(Conn());
+  for (const char* texto : {"óleo", "LEO 2", "1L", "CAMISA", "camisa g", "CM", "agua", "GÁS", "789", "0100", "A"}) {
     SCOPED_TRACE(texto);
     sales::TProdutosPedido::Pesquisar(consulta, texto, 0);
     EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0));
+    EXPECT_FALSE(Linhas(consulta).empty());
   }
-  sales::TProdutosPedido::Pesquisar(consulta, "CAMISA AZ", 0);
-  EXPECT_EQ(Linhas(consulta), std::vector<std::string>{std::to_string(camisa) + "/G2 CAMISA AZUL"});
-  sales::TProdutosPedido::Pesquisar(consulta, "c", 7);
-  EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), "c", 7));
-  EXPECT_EQ(consulta.RecordCount(), 2);
 }
 
 TEST_F(ProdutoPedidoTest, LiveSearchListsTheFirstRowsByName) {
@@ -274,7 +403,7 @@ TEST_F(ProdutoPedidoTest, LiveSearchListsTheFirstRowsByName) {
   for (int i = total; i >= 1; --i) NovoProduto("PARAFUSO " + std::to_string(1000 + i), 1);
   db::TQuery consulta(Dm().Conexao);
   sales::TProdutosPedido::Pesquisar(consulta, "para", 0);
-  std::vector<std::string> antes = PesquisaAntes(Conn(), "para", 0);
+  std::vector<std::string> antes = PesquisaAntes(Conn(), "para", 0, total);
   ASSERT_EQ(antes.size(), static_cast<std::size_t>(total));
   antes.resize(static_cast<std::size_t>(sales::TProdutosPedido::kLinhasPesquisa));
   EXPECT_EQ(Linhas(consulta), antes);
