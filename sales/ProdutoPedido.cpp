@@ -7,6 +7,8 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -206,55 +208,10 @@ constexpr const char* kJuncaoPesquisa =
     " ORDER BY K.NOME, K.ID_PRODUTO, K.ID_GRADE";
 constexpr const char* kLinhasDaTabela = "SELECT S.ID_PRODUTO, S.ID_GRADE, S.NOME FROM PRODUTOS_PESQUISA S";
 constexpr const char* kOrdemDaTabela = " ORDER BY S.NOME, S.ID_PRODUTO, S.ID_GRADE";
-// The characters from which SQLite's trigram index answers.
-constexpr std::size_t kTrigrama = 3;
 
-// UTF-8 of one code point.
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
-// The least text above every text that begins with `texto`, in byte order
-// (which is the order of the code points): its last character raised by
-// one. Empty when there is none.
-std::string Seguinte(std::string texto) {
-  while (!texto.empty()) {
-    std::size_t inicio = texto.size() - 1;
-    while (inicio > 0 && (static_cast<unsigned char>(texto[inicio]) & 0xC0) == 0x80) --inicio;
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(texto[i])); };
-    const std::size_t tamanho = texto.size() - inicio;
-    char32_t c = tamanho == 1 ? byte(inicio) : byte(inicio) & (0x7F >> tamanho);
-    for (std::size_t i = inicio + 1; i < texto.size(); ++i) c = (c << 6) | (byte(i) & 0x3F);
-    texto.resize(inicio);
-    if (c < 0x10FFFF) return texto + Utf8(c + 1 == 0xD800 ? 0xE000 : c + 1);
-  }
-  return {};
-}
-
-// A phrase of the trigram index's query language: the text as it stands.
-std::string Frase(const std::string& coluna, const std::string& texto) {
-  return coluna + " : \"" + rtl::ReplaceAll(texto, "\"", "\"\"") + "\"";
-}
-
-// One half of a stage: where its candidates are listed (counted up to the
-// limit; empty: it is always read in name order), the condition that reads
-// them through their index and the one read in name order.
+// One half of a stage (the names or the references): where its candidates
+// are listed, the condition that reads them through their index, and the
+// one read in name order. Without a list it is always read in name order.
 struct TMetade {
   std::string Candidatos;
   std::string PeloIndice;
@@ -271,58 +228,70 @@ public:
         tamanho_(rtl::Utf8Length(maiusculo)),
         veiculo_(veiculo),
         limites_(limites) {
-    valores_ = {{"P", db::Dialect::LikeContains(maiusculo)}, {"A", maiusculo}};
-    if (const std::string seguinte = Seguinte(maiusculo); !seguinte.empty()) valores_["B"] = seguinte;
+    valores_ = {{"A", maiusculo}, {"P", db::Dialect::LikeContains(maiusculo)}};
+    if (std::string fim = rtl::PrefixUpperBound(maiusculo); !fim.empty()) valores_["B"] = std::move(fim);
   }
 
   // The rows whose name or reference begins with the text; false when none.
   bool PeloInicio() {
-    if (veiculo_ > 0) return Abrir({DoVeiculo(Comeca("S.NOME_MAIUSCULO") + " OR " + Comeca("S.REFERENCIA_MAIUSCULA"))});
+    if (veiculo_ > 0) return Abrir({DoVeiculo(Comeca(kNome) + " OR " + Comeca(kReferencia))});
     if (maiusculo_.empty()) return Abrir({""});
-    return Abrir(Escolher({Inicio("S.NOME_MAIUSCULO", Bloco()), Inicio("S.REFERENCIA_MAIUSCULA", Comeca("S.REFERENCIA_MAIUSCULA"))}));
+    // A text of up to three characters is the whole key of an index on
+    // the names' first characters, whose rows are already in name order.
+    TMetade nomes = tamanho_ <= kIniciosIndexados ? TMetade{"", "", Bloco()} : Faixa(kNome, Bloco());
+    return Abrir(Escolher({nomes, Faixa(kReferencia, Comeca(kReferencia))}));
   }
 
   // The rows whose name or reference holds the text anywhere.
   bool EmQualquerParte() {
-    const std::string nome = "S.NOME_MAIUSCULO LIKE :P ESCAPE '\\'";
-    const std::string referencia = "S.REFERENCIA_MAIUSCULA LIKE :P ESCAPE '\\'";
+    const std::string nome = Contem(kNome), referencia = Contem(kReferencia);
     if (veiculo_ > 0) return Abrir({DoVeiculo(nome + " OR " + referencia)});
-    if (conexao_.Engine() != db::TEngine::SQLite || tamanho_ < kTrigrama) {
-      // PostgreSQL's planner takes its trigram index for these itself.
+    // PostgreSQL's planner takes its trigram index for these by itself;
+    // fewer characters than a trigram are read in name order.
+    if (conexao_.Engine() != db::TEngine::SQLite || tamanho_ < kTrigrama)
       return Abrir({"(" + nome + " OR " + referencia + ")"});
-    }
-    valores_["NT"] = Frase("NOME_MAIUSCULO", maiusculo_);
-    valores_["RT"] = Frase("REFERENCIA_MAIUSCULA", maiusculo_);
-    const auto trigramas = [](const char* parametro) {
-      return std::string("SELECT rowid FROM PRODUTOS_PESQUISA_TRIGRAMAS WHERE PRODUTOS_PESQUISA_TRIGRAMAS MATCH :") +
-             parametro;
-    };
-    std::vector<std::string> condicoes =
-        Escolher({{trigramas("NT"), "S.ID IN (" + trigramas("NT") + ") AND " + nome, nome},
-                  {trigramas("RT"), "S.ID IN (" + trigramas("RT") + ") AND " + referencia, referencia}});
-    // Both read in name order: one reading.
-    if (condicoes[0] == nome && condicoes[1] == referencia) condicoes = {"(" + nome + " OR " + referencia + ")"};
+    const std::vector<std::string> condicoes = Escolher({Trigramas(kNome, "NT"), Trigramas(kReferencia, "RT")});
+    if (condicoes[0] == nome && condicoes[1] == referencia) return Abrir({"(" + nome + " OR " + referencia + ")"});
     return Abrir(condicoes);
   }
 
 private:
-  // The column begins with the text: a comparison no index takes, so that
-  // the rows are read in name order.
-  std::string Comeca(const std::string& coluna) const {
-    return "SUBSTR(" + coluna + ", 1, " + std::to_string(tamanho_) + ") = :A";
+  static constexpr const char* kNome = "NOME_MAIUSCULO";
+  static constexpr const char* kReferencia = "REFERENCIA_MAIUSCULA";
+  // The indexes of the names' first one, two and three characters.
+  static constexpr std::size_t kIniciosIndexados = 3;
+  // The characters from which SQLite's trigram index answers.
+  static constexpr std::size_t kTrigrama = 3;
+
+  static std::string Contem(const char* coluna) {
+    return std::string("S.") + coluna + " LIKE :P" + db::Dialect::LikeEscape;
   }
-  // The names that begin with the text in name order, through the index on
-  // their first characters.
+  // The column begins with the text: a comparison that no index answers,
+  // so that the rows are read in name order.
+  std::string Comeca(const char* coluna) const {
+    return "SUBSTR(S." + std::string(coluna) + ", 1, " + std::to_string(tamanho_) + ") = :A";
+  }
+  // The names that begin with the text, in name order, through the index
+  // on their first characters.
   std::string Bloco() {
-    const std::size_t n = std::min(tamanho_, kTrigrama);
+    const std::size_t n = std::min(tamanho_, kIniciosIndexados);
     valores_["I"] = rtl::Utf8Left(maiusculo_, n);
     const std::string inicio = "SUBSTR(S.NOME_MAIUSCULO, 1, " + std::to_string(n) + ") = :I";
-    return n == tamanho_ ? inicio : inicio + " AND " + Comeca("S.NOME_MAIUSCULO");
+    return n == tamanho_ ? inicio : inicio + " AND " + Comeca(kNome);
   }
-  // A column whose values begin with the text: the range of its index.
-  TMetade Inicio(const std::string& coluna, std::string emOrdem) const {
-    const std::string faixa = coluna + " >= :A" + (valores_.count("B") ? " AND " + coluna + " < :B" : "");
-    return {std::string("SELECT 1 FROM PRODUTOS_PESQUISA S WHERE ") + faixa, faixa, std::move(emOrdem)};
+  // The values of a column that begin with the text: a range of its index.
+  TMetade Faixa(const char* coluna, std::string emOrdem) const {
+    const std::string c = std::string("S.") + coluna;
+    const std::string faixa = c + " >= :A" + (valores_.count("B") ? " AND " + c + " < :B" : "");
+    return {"SELECT 1 FROM PRODUTOS_PESQUISA S WHERE " + faixa, faixa, std::move(emOrdem)};
+  }
+  // The values of a column that contain the text, through SQLite's trigram
+  // index (the phrase `parametro` of its query language).
+  TMetade Trigramas(const char* coluna, const char* parametro) {
+    valores_[parametro] = std::string(coluna) + " : \"" + rtl::ReplaceAll(maiusculo_, "\"", "\"\"") + "\"";
+    const std::string lista = "SELECT rowid FROM PRODUTOS_PESQUISA_TRIGRAMAS WHERE PRODUTOS_PESQUISA_TRIGRAMAS MATCH :" +
+                              std::string(parametro);
+    return {lista, "S.ID IN (" + lista + ") AND " + Contem(coluna), Contem(coluna)};
   }
   std::string DoVeiculo(const std::string& condicao) {
     valores_["VEICULO"] = veiculo_;
@@ -331,24 +300,30 @@ private:
   }
 
   // The condition of each half: its candidates through their index when
-  // they are fewer than the limit, else the rows in name order.
+  // they are fewer than the limit, else the rows in name order. The
+  // candidates of both are counted in one statement.
   std::vector<std::string> Escolher(const std::vector<TMetade>& metades) {
-    std::string contagem = "SELECT ";
+    std::string contagem;
     for (std::size_t i = 0; i < metades.size(); ++i)
-      contagem += std::string(i ? ", " : "") + "(SELECT COUNT(*) FROM (" + metades[i].Candidatos +
-                  conexao_.SQLDialect().Limit(limites_.Candidatos) + ") C" + std::to_string(i) + ")";
-    db::TQuery q(conexao_);
-    q.SetSQL(contagem);
-    Valores(q);
-    q.Open();
+      contagem += std::string(contagem.empty() ? "SELECT " : ", ") +
+                  (metades[i].Candidatos.empty()
+                       ? "NULL"
+                       : "(SELECT COUNT(*) FROM (" + metades[i].Candidatos +
+                             conexao_.SQLDialect().Limit(limites_.Candidatos) + ") C" + std::to_string(i) + ")");
+    db::TQuery contados(conexao_);
+    contados.SetSQL(contagem);
+    Valores(contados);
+    contados.Open();
     std::vector<std::string> condicoes;
-    for (std::size_t i = 0; i < metades.size(); ++i)
-      condicoes.push_back(q.Fields(static_cast<int>(i)).AsInteger() < limites_.Candidatos ? metades[i].PeloIndice
-                                                                                          : metades[i].EmOrdem);
+    for (std::size_t i = 0; i < metades.size(); ++i) {
+      const db::TField& candidatos = contados.Fields(static_cast<int>(i));
+      const bool poucos = !candidatos.IsNull() && candidatos.AsInteger() < limites_.Candidatos;
+      condicoes.push_back(poucos ? metades[i].PeloIndice : metades[i].EmOrdem);
+    }
     return condicoes;
   }
 
-  // The first rows by name of the halves together.
+  // The first rows by name of the halves' rows together.
   bool Abrir(const std::vector<std::string>& condicoes) {
     const std::string limite = conexao_.SQLDialect().Limit(limites_.Linhas);
     std::string linhas;

@@ -89,7 +89,7 @@ public:
   static constexpr std::int64_t kLinhasPesquisa = 200;
   struct TLimitesPesquisa {
     std::int64_t Linhas = kLinhasPesquisa;
-    std::int64_t Candidatos = 5000;
+    std::int64_t Candidatos = 10000;
   };
   static void Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo,
                         const TLimitesPesquisa& limites);

@@ -1,24 +1,27 @@
-// The order desk's look-ups on a table of 100,000 products (with variants):
-// a scanned bar code and a typed code of active products through
-// TProdutosPedido::Localizar, measured against the indexed exact match on the
-// same table (`razao`; the code of an inactive product, which searches every
-// bar code for its digits, is `sem_codigo_ms`), and
-// the name search as the user types it, measured against 50 ms
-// (`razao_nome`). The look-ups of before (a "contains" search over the whole
-// table, every row of the name search) run in the same loop for comparison.
+// The order desk's look-ups on a table of 100,000 and of 1,000,000 products
+// (with variants): a scanned bar code and a typed code of active products
+// through TProdutosPedido::Localizar, measured against the indexed exact
+// match on the same table (`razao`; the code of an inactive product, which
+// searches every bar code for its digits, is `sem_codigo_ms`), and the name
+// search as the user types it (`nome_ms`, the slowest text `nome_max_ms`),
+// measured against 10 ms (`razao_nome`). The look-ups of before (a
+// "contains" search over the whole table, every row of the name search) run
+// in the same loop for comparison.
 //
 // SQLite by default; PostgreSQL when TRUMO_TEST_PG names a server where the
 // user may create databases (a database of the run is made and dropped).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/CemMilProdutos.h"
+#include "bench/TabelaProdutos.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/MigrationRunner.h"
@@ -30,8 +33,7 @@ namespace {
 
 using bench::Ean;
 using bench::kInativos;
-using bench::kProdutos;
-constexpr double kMetaNomeMs = 50;
+constexpr double kMetaNomeMs = 10;
 
 // The statements of before, as the desk ran them.
 constexpr const char* kBarrasAntes =
@@ -53,24 +55,24 @@ constexpr const char* kNomeAntes =
     " WHERE COALESCE(P.INATIVO, 'N') <> 'S'"
     ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID";
 
-// The database of the run, filled once.
+// A database of the run, filled once.
 class Base {
 public:
-  Base() {
+  explicit Base(int produtos) {
     const char* pg = std::getenv("TRUMO_TEST_PG");
     if (pg && *pg) {
       admin_ = std::make_unique<db::TConnection>(db::ConnectionParams::FromPostgresConnInfo(pg));
       admin_->Open();
       params_ = admin_->Params();
-      params_.Database = "bench_balcao_" + std::to_string(::getpid());
+      params_.Database = "bench_balcao_" + std::to_string(produtos) + "_" + std::to_string(::getpid());
       admin_->ExecSQL("CREATE DATABASE " + params_.Database);
     } else {
-      params_.Database = pasta_.File("balcao.db");
+      params_.Database = pasta_.File("balcao_" + std::to_string(produtos) + ".db");
     }
     db::TConnection conn(params_);
     conn.Open();
     db::BringUpToDate(conn, db::DefaultSchemaFolder(), db::TSchemaSet::Main);
-    bench::PreencherProdutos(conn);
+    bench::PreencherProdutos(conn, produtos);
   }
   ~Base() {
     if (admin_) admin_->ExecSQL("DROP DATABASE IF EXISTS " + params_.Database + " WITH (FORCE)");
@@ -83,9 +85,11 @@ private:
   db::ConnectionParams params_;
 };
 
-const Base& TheBase() {
-  static Base base;
-  return base;
+const Base& TheBase(int produtos) {
+  static std::map<int, std::unique_ptr<Base>> bases;
+  std::unique_ptr<Base>& base = bases[produtos];
+  if (!base) base = std::make_unique<Base>(produtos);
+  return *base;
 }
 
 double Ms(std::chrono::steady_clock::time_point desde) {
@@ -103,8 +107,9 @@ std::int64_t Abrir(db::TQuery& q, const std::string& sql, const std::string& tex
   return n + (q.IsEmpty() ? 0 : q.FieldByName("ID").AsInteger());
 }
 
-void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
-  db::TConnection conn(TheBase().Params());
+void BM_ConsultaBalcao(benchmark::State& state) {
+  const int tamanho = static_cast<int>(state.range(0));
+  db::TConnection conn(TheBase(tamanho).Params());
   conn.Open();
   db::TQuery exata(conn, "exata");
   db::TQuery antes(conn, "antes");
@@ -112,13 +117,16 @@ void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
   sales::TProdutosPedido produtos(conn);
   const std::vector<std::string> digitados = {"C", "CA", "CAB", "CABO", "CABO V", "O", "OL", "OLEO",
                                               "F", "FI", "FIL", "FILTRO", "FILTRO A", "REF-9"};
+  // Texts that begin no name or reference: the search anywhere.
+  const std::vector<std::string> noMeio = {"LEO", "ILTRO A", "ABO VE", "5W30", "F-9", "EJA", "ZZZ"};
 
-  double balcao = 0, semCodigo = 0, barras = 0, indice = 0, barrasAntes = 0, nome = 0, nomeAntes = 0;
+  double balcao = 0, semCodigo = 0, barras = 0, indice = 0, barrasAntes = 0, nome = 0, nomeMax = 0, nomeAntes = 0;
+  double meio = 0, meioMax = 0;
   int consultas = 0, pesquisas = 0;
   std::uint64_t semente = 12345;
   for (auto _ : state) {
     semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
-    int i = 1 + static_cast<int>((semente >> 33) % (kProdutos - 1));
+    int i = 1 + static_cast<int>((semente >> 33) % static_cast<std::uint64_t>(tamanho - 1));
     if (i % kInativos == 0) ++i;
     const std::string ean = Ean(i), codigo = std::to_string(i);
 
@@ -151,7 +159,16 @@ void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
     t = std::chrono::steady_clock::now();
     sales::TProdutosPedido::Pesquisar(pesquisa, texto, 0);
     benchmark::DoNotOptimize(pesquisa.RecordCount());
-    nome += Ms(t);
+    const double umNome = Ms(t);
+    nome += umNome;
+    nomeMax = std::max(nomeMax, umNome);
+
+    t = std::chrono::steady_clock::now();
+    sales::TProdutosPedido::Pesquisar(pesquisa, noMeio[static_cast<std::size_t>(consultas) % noMeio.size()], 0);
+    benchmark::DoNotOptimize(pesquisa.RecordCount());
+    const double umMeio = Ms(t);
+    meio += umMeio;
+    meioMax = std::max(meioMax, umMeio);
 
     t = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(Abrir(antes, kNomeAntes, texto + "%"));
@@ -166,9 +183,12 @@ void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
   state.counters["sem_codigo_ms"] = semCodigo / n;
   state.counters["razao"] = indice > 0 ? balcao / indice : 0;
   state.counters["nome_ms"] = nome / pesquisas;
+  state.counters["nome_max_ms"] = nomeMax;
+  state.counters["meio_ms"] = meio / pesquisas;
+  state.counters["meio_max_ms"] = meioMax;
   state.counters["antes_nome_ms"] = nomeAntes / pesquisas;
   state.counters["razao_nome"] = nome / pesquisas / kMetaNomeMs;
 }
-BENCHMARK(BM_ConsultaBalcao_100MilProdutos)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_ConsultaBalcao)->Arg(bench::kProdutos)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(56);
 
 }  // namespace
