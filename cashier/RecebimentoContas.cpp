@@ -1,5 +1,6 @@
 #include "cashier/RecebimentoContas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -103,7 +104,9 @@ void ReemitirRestante(core::Tdm& dm, const TTitulo& t, int cliente, Centavos res
   core::TComandoFixo& i = dm.sqlInsertDuplicatas;
   i.ParamByName("HANDLE").SetAsInteger(handle);
   i.ParamByName("CNUMERO").SetAsString(t.CNUMERO);
-  i.ParamByName("DVENCIMENTO").SetAsDate(hojeEstacao);
+  // Not due before the title itself was: a part paid early does not make the
+  // rest overdue (with interest and fine from the next day).
+  i.ParamByName("DVENCIMENTO").SetAsDate(std::max(t.Vencimento.DateOnly(), hojeEstacao.DateOnly()));
   i.ParamByName("DATA_VENDA").SetAsDate(hojeNegocio);
   i.ParamByName("NVALOR").SetAsCurrency(Moeda(restante));
   i.ParamByName("SALDO").SetAsCurrency(Moeda(restante));

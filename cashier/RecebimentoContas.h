@@ -61,7 +61,9 @@ struct TRecebimento {
   double TotalDevedor = 0;  // T, the nominal sum of the selected titles
   std::vector<int> Titulos;  // HANDLEs in the list's order (by due date)
   std::vector<TLinhaRecebimento> Linhas;
-  rtl::TDateTime HojeEstacao;  // the workstation's date: interest and the remainder's due date
+  // The workstation's date: interest, and the remainder's due date when the
+  // title was already overdue.
+  rtl::TDateTime HojeEstacao;
 };
 
 // A title line of the printed receipt.

@@ -62,8 +62,11 @@ constexpr const char* kFormasPagamento[] = {
 };
 // The cash drawer's account (the first, id 1: deposited cheques leave it) and
 // the forms received into it, so that cash and cheques reach the cash book
-// from the first day; cards, Pix and boletos go to a bank account the user adds.
+// from the first day; cards, Pix and boletos go to a bank account the user
+// adds. The second (id 2) is the station's cash of the shift worksheet, whose
+// entries and exits the shift's result counts.
 constexpr const char* kContaCaixa = "CAIXA";
+constexpr const char* kContaCaixaPosto = "CAIXA POSTO";
 constexpr const char* kFormasDoCaixa[] = {"DINHEIRO", "CHEQUE"};
 struct TBandeira {
   int Id;
@@ -167,7 +170,7 @@ void SemearCadastros(db::TConnection& conexao) {
   }
   rtl::Variant caixa;  // the account seeded now, if any
   if (Vazia(conexao, "CONTAS")) {
-    db::InsertRows(conexao, "CONTAS", {"DESCRICAO"}, {{kContaCaixa}});
+    db::InsertRows(conexao, "CONTAS", {"DESCRICAO"}, {{kContaCaixa}, {kContaCaixaPosto}});
     caixa = conexao.ExecScalar("SELECT MIN(ID) FROM CONTAS");
   }
   if (Vazia(conexao, "TIPOS_PAG")) {

@@ -154,6 +154,7 @@ void Resumo(cashier::TLinhasRelatorio& l, db::TDataSet& caixa, const TTotaisTurn
   l.Linha({"(E) Total Saídas", R(t.E)});
   l.Linha({"(F) Caixa Físico", R(fisico)});
   l.Linha({LegendaResultado(t.R), R(t.R)}, true);
+  l.Linha({t.Conta});
 }
 
 }  // namespace

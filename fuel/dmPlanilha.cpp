@@ -516,19 +516,32 @@ void Tdmplanilha::FiltrarProdutos(const std::string& texto) {
   VENDAS_POSTO.Open();
 }
 
+// Booked to another account, an entry or exit is listed and printed but not
+// counted: the panel says which account is.
+std::string Tdmplanilha::ContaDoCaixa() const {
+  const rtl::Variant descricao =
+      dm_.Conexao.ExecScalar("SELECT DESCRICAO FROM CONTAS WHERE ID = :ID", {{"ID", kContaCaixaTurno}});
+  const std::string numero = std::to_string(kContaCaixaTurno);
+  const std::string conta = descricao.IsNull() ? numero + " (não cadastrada em Cadastros → Contas)"
+                                               : numero + " - " + descricao.AsString();
+  return "Conta das entradas e saídas: " + conta;
+}
+
 double Tdmplanilha::Soma(const std::string& sql) const {
   return dm_.Conexao.ExecScalar(sql, ParamsTurno(TurnoId(), TurnoEmpresa())).AsFloat();
 }
 
 TTotaisTurno Tdmplanilha::CalcularTotais() const {
   TTotaisTurno t;
+  t.Conta = ContaDoCaixa();
   if (!TurnoId()) return t;
   const std::string turno = " WHERE ID_TURNO = :ID_TURNO AND ID_CONTRIBUINTE = :ID_CONTRIBUINTE";
   t.A = Soma("SELECT SUM(VENDAS_VALOR) FROM BICOS_MOVIMENTO" + turno);
   t.B = Soma("SELECT SUM(TOTAL) FROM VENDAS_POSTO" + turno);
   t.C = t.A + t.B;
-  t.D = Soma("SELECT SUM(VALOR) FROM CONTAS_POSTO" + turno + " AND ID_CONTA = 2 AND TIPO = 'C'");
-  t.E = Soma("SELECT SUM(VALOR) FROM CONTAS_POSTO" + turno + " AND ID_CONTA = 2 AND TIPO = 'D'");
+  const std::string conta = " AND ID_CONTA = " + std::to_string(kContaCaixaTurno);
+  t.D = Soma("SELECT SUM(VALOR) FROM CONTAS_POSTO" + turno + conta + " AND TIPO = 'C'");
+  t.E = Soma("SELECT SUM(VALOR) FROM CONTAS_POSTO" + turno + conta + " AND TIPO = 'D'");
   t.F = Soma("SELECT SUM(VALOR) FROM DESPESAS_POSTO" + turno);
   t.R = rtl::RoundCents(t.F - (t.A + t.B + t.D - t.E));
   if (t.R == 0) t.R = 0;  // no "-0,00"

@@ -18,9 +18,15 @@ class Tdm;
 
 namespace fuel {
 
+// The account whose entries and exits (D and E) are the shift's cash; a new
+// database has it as "CAIXA POSTO".
+inline constexpr int kContaCaixaTurno = 2;
+
 // The totals panel of a shift; R = F - (A + B + D - E), to the cent.
 struct TTotaisTurno {
   double A = 0, B = 0, C = 0, D = 0, E = 0, F = 0, R = 0;
+  // What names the account counted in D and E: "Conta das entradas e saídas: 2 - CAIXA POSTO".
+  std::string Conta;
 };
 
 // The panel's result caption for R ("Total(C+D-E-F)", with a trailing blank at 0).
@@ -123,6 +129,7 @@ private:
   void ParametrosTurno(db::TSQLDataSet& ds) const;
   void PrepararDetalhe(db::TTable& t, const char* tabela, const char* ordem);
   double Soma(const std::string& sql) const;
+  std::string ContaDoCaixa() const;
   double PrecoBico(int produto, const rtl::Variant& tabela) const;
   double EstoqueAnteriorTanque(const std::string& tanque, rtl::TDateTime data, int turno) const;
   void AtualizarEIsTanques();

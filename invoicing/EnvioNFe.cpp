@@ -19,6 +19,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "registrations/EstoqueProduto.h"
 #include "registrations/dmCadastros.h"
 
 namespace invoicing {
@@ -216,14 +217,15 @@ bool MoverEstoqueDaNota(db::TConnection& conexao, int vHandle, bool baixar) {
                                    : "ESTOQUE_BAIXADO = NULL WHERE HANDLE = :H AND ESTOQUE_BAIXADO = 'S'";
   if (conexao.ExecSQL("UPDATE TNOTA SET " + marca, {{"H", vHandle}}) == 0) return false;
   db::TQuery itens(conexao, "qryItensEstoque");
-  itens.SetSQL("SELECT FK_PRODUTO, NQTDECOMERCIALIZADA FROM TNOTAITEM WHERE TNOTA = :H AND FK_PRODUTO IS NOT NULL");
+  itens.SetSQL("SELECT FK_PRODUTO, ID_GRADE, NQTDECOMERCIALIZADA FROM TNOTAITEM WHERE TNOTA = :H AND "
+               "FK_PRODUTO IS NOT NULL");
   itens.ParamByName("H").SetValue(vHandle);
   itens.Open();
   const double sinal = baixar ? -1 : 1;
   for (itens.First(); !itens.Eof(); itens.Next())
-    conexao.ExecSQL("UPDATE PRODUTOS SET ESTOQUE = COALESCE(ESTOQUE, 0) + :Q WHERE ID = :P",
-                    {{"Q", sinal * itens.FieldByName("NQTDECOMERCIALIZADA").AsFloat()},
-                     {"P", itens.FieldByName("FK_PRODUTO").AsInteger()}});
+    registrations::MoverEstoque(conexao, {itens.FieldByName("FK_PRODUTO").AsInteger(),
+                                          rtl::Trim(itens.FieldByName("ID_GRADE").AsString()), 0,
+                                          sinal * itens.FieldByName("NQTDECOMERCIALIZADA").AsFloat()});
   transacao.Commit();
   return true;
 }

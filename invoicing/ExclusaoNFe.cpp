@@ -1,6 +1,7 @@
 #include "invoicing/ExclusaoNFe.h"
 
 #include "core/dm.h"
+#include "invoicing/EstoqueEntrada.h"
 #include "invoicing/LinhaDados.h"
 #include "invoicing/ParcelasDaNota.h"
 #include "invoicing/RegrasNota.h"
@@ -53,6 +54,7 @@ TAcertoParcelas TExclusaoNFe::Excluir(int vHandle, finance::TdmBoleto* boleto) {
   db::TTransaction transacao(conexao);
   const db::TParamValues h = {{"H", vHandle}};
   r.ParcelasExcluidas = ExcluirParcelasSemCobranca(dmNFE_.Dm(), vHandle);
+  MoverEstoqueDaEntrada(conexao, vHandle, false);
   conexao.ExecSQL("DELETE FROM TNOTATANQUE WHERE TNOTA = :H", h);
   conexao.ExecSQL("DELETE FROM TNOTACUPOM WHERE TNOTA = :H", h);
   conexao.ExecSQL("DELETE FROM TNOTAITEM WHERE TNOTA = :H", h);

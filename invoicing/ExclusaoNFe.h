@@ -23,9 +23,10 @@ public:
   // an outbound note with a key; no answer refuses the deletion.
   std::string Recusa(int vHandle);
   // Cancels the note's waiting provider charges (boleto: the provider's
-  // module, none when the program has none), then deletes the note, its
-  // items, tank volumes, coupon references and the instalments without a
-  // charge, all or nothing. The charges' instalments stay.
+  // module, none when the program has none), then takes back the goods an
+  // imported note put into stock and deletes the note, its items, tank
+  // volumes, coupon references and the instalments without a charge, all or
+  // nothing. The charges' instalments stay.
   TAcertoParcelas Excluir(int vHandle, finance::TdmBoleto* boleto = nullptr);
 
 private:

@@ -5,6 +5,7 @@
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
 namespace registrations {
@@ -49,6 +50,44 @@ void MoverEstoque(db::TConnection& c, std::int64_t produto, const std::string& g
     Mover(c, "PRODUTOS_GRADE", "ID_PRODUTO = :PRODUTO AND ID_GRADE = :GRADE", mais ? mais->Variante : nullptr,
           menos ? menos->Variante : nullptr, p);
   Mover(c, "PRODUTOS", "ID = :PRODUTO", mais ? mais->Produto : nullptr, menos ? menos->Produto : nullptr, p);
+}
+
+void MoverEstoque(db::TConnection& c, const TMovimentoEstoque& m) {
+  if (m.Qtd == 0) return;
+  if (m.Produto > 0) MoverEstoque(c, m.Produto, m.Grade, BaldeEstoque("LOJA"), nullptr, m.Qtd);
+  if (m.Tanque <= 0) return;
+  if (c.ExecSQL("UPDATE TANQUES SET QTD_ESTOQUE = COALESCE(QTD_ESTOQUE, 0) + :Q WHERE NRTANQUE = :T",
+                {{"Q", m.Qtd}, {"T", m.Tanque}}) == 0)
+    throw std::runtime_error("O tanque " + rtl::FormatFloat("000", m.Tanque) +
+                             " não está cadastrado: cadastre-o em Cadastros → Arvore do Posto ou corrija o tanque "
+                             "da nota.");
+}
+
+std::vector<int> TanquesDoProduto(db::TConnection& c, std::int64_t produto) {
+  db::TQuery q(c);
+  q.SetSQL("SELECT NRTANQUE FROM TANQUES WHERE ID_PRODUTO = :P OR NRTANQUE IN "
+           "(SELECT NRTANQUE FROM BICOS WHERE CODIGO = :P) ORDER BY NRTANQUE");
+  q.ParamByName("P").SetAsInteger(produto);
+  q.Open();
+  std::vector<int> tanques;
+  for (q.First(); !q.Eof(); q.Next()) tanques.push_back(static_cast<int>(q.Fields(0).AsInteger()));
+  return tanques;
+}
+
+std::string AcompanharTanques(db::TConnection& c, std::int64_t produto, double antes, double depois) {
+  if (depois == antes) return {};
+  const std::vector<int> tanques = TanquesDoProduto(c, produto);
+  if (tanques.size() == 1) MoverEstoque(c, {0, {}, tanques.front(), depois - antes});
+  if (tanques.size() < 2) return {};
+  std::string numeros;
+  for (std::size_t i = 0; i < tanques.size(); ++i)
+    numeros += std::string(i == 0 ? "" : i + 1 == tanques.size() ? " e " : ", ") + rtl::FormatFloat("000", tanques[i]);
+  const std::string descricao =
+      c.ExecScalar("SELECT DESCRICAO FROM PRODUTOS WHERE ID = :P", {{"P", produto}}).AsString();
+  const auto litros = [](double v) { return rtl::FormatFloat("###,###,##0.###", v); };
+  return "O estoque de " + descricao + " passou de " + litros(antes) + " para " + litros(depois) +
+         " e ele está nos tanques " + numeros +
+         ": corrija o estoque de cada tanque (\"LEITURA LITROS\") em Cadastros → Arvore do Posto.";
 }
 
 bool EstoqueBloqueado(core::Tdm& dm) {

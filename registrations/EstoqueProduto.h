@@ -1,11 +1,14 @@
 #pragma once
-// The stock side of the product screen: whether the user's profile may type
-// the stock quantities, and the reversal of a logged stock movement
-// (produtos_transf) with its effect on the product and its variant.
+// The stock of products, their variants and the station's tanks: the one
+// move that sales, returns, notes and purchases make, the tanks that follow
+// a fuel's stock typed by hand, whether the user's profile may type the stock
+// quantities, and the reversal of a logged stock movement (produtos_transf)
+// with its effect on the product and its variant.
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace core {
 class Tdm;
@@ -34,6 +37,28 @@ const TBaldeEstoque* BaldeEstoque(const std::string& caption);
 // product.
 void MoverEstoque(db::TConnection& c, std::int64_t produto, const std::string& grade, const TBaldeEstoque* mais,
                   const TBaldeEstoque* menos, double q);
+
+// Goods entering the shop stock (Qtd above 0) or leaving it (below 0).
+struct TMovimentoEstoque {
+  std::int64_t Produto = 0;  // 0: only the tank's litres move
+  std::string Grade;         // the variant; blank for none
+  int Tanque = 0;            // the tank the litres go into or come out of; 0 for none
+  double Qtd = 0;
+};
+// The move sales, returns, sent notes and purchases make, each column by a
+// relative statement: the product's shop stock, its variant's and the
+// tank's. A tank that is not registered raises (its litres would be lost);
+// the caller's unit of work then leaves nothing of it.
+void MoverEstoque(db::TConnection& c, const TMovimentoEstoque& m);
+
+// The tanks that hold the product: registered for it or drawn from by one
+// of its nozzles, by number.
+std::vector<int> TanquesDoProduto(db::TConnection& c, std::int64_t produto);
+
+// A fuel's shop stock typed by hand went from `antes` to `depois`: its only
+// tank follows by the difference. With several tanks none is moved and the
+// text returned names them, to be corrected one by one; empty otherwise.
+std::string AcompanharTanques(db::TConnection& c, std::int64_t produto, double antes, double depois);
 
 // A movement whose stock columns cannot be told (an inventory that names no
 // bucket): nothing was written.

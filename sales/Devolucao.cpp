@@ -3,6 +3,7 @@
 #include "core/dm.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "registrations/EstoqueProduto.h"
 #include "sales/CalculosPedido.h"
 #include "sales/dmpedido.h"
 
@@ -133,21 +134,14 @@ void RegistrarLinhas(db::TConnection& c, const db::TDataSet& item, const TRegist
 double DevolverEstoque(db::TConnection& c, const db::TDataSet& item) {
   const std::int64_t produto = item.FieldByName("ID_PRODUTO").AsInteger();
   const std::string grade = item.FieldByName("ID_GRADE").AsString();
-  const double qtd = item.FieldByName("QTD").AsFloat();
-  const db::TParamValues variante = {{"PRODUTO", produto}, {"GRADE", grade}, {"QTD", qtd}};
   const double antes =
       grade.empty()
           ? c.ExecScalar("SELECT COALESCE(ESTOQUE, 0) FROM PRODUTOS WHERE ID = :PRODUTO", {{"PRODUTO", produto}}).AsFloat()
           : c.ExecScalar("SELECT COALESCE(ESTOQUE, 0) FROM PRODUTOS_GRADE WHERE ID_PRODUTO = :PRODUTO AND "
                          "ID_GRADE = :GRADE",
-                         variante)
+                         {{"PRODUTO", produto}, {"GRADE", grade}})
                 .AsFloat();
-  c.ExecSQL("UPDATE PRODUTOS SET ESTOQUE = COALESCE(ESTOQUE, 0) + :QTD WHERE ID = :PRODUTO",
-            {{"PRODUTO", produto}, {"QTD", qtd}});
-  if (!grade.empty())
-    c.ExecSQL("UPDATE PRODUTOS_GRADE SET ESTOQUE = COALESCE(ESTOQUE, 0) + :QTD WHERE ID_PRODUTO = :PRODUTO AND "
-              "ID_GRADE = :GRADE",
-              variante);
+  registrations::MoverEstoque(c, {produto, grade, 0, item.FieldByName("QTD").AsFloat()});
   return antes;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "registrations/EstoqueProduto.h"
 #include "sales/dmpedido.h"
 
 namespace sales {
@@ -126,8 +127,9 @@ void ConsumirCreditos(core::Tdm& dm, const TChavePedido& chave, const std::vecto
 }
 
 // Moves the stock of the order's live lines by `sinal` (-1 out, +1 back),
-// on the product and, for a line with a variant, on the variant. What a
-// return took back is already in stock and is not moved again.
+// on the product and, for a line with a variant, on the variant (a desk line
+// names no tank). What a return took back is already in stock and is not
+// moved again.
 void MoverEstoque(core::Tdm& dm, const TChavePedido& chave, double sinal) {
   db::TConnection& c = Comandos(dm);
   db::TQuery linhas(c);
@@ -140,16 +142,9 @@ void MoverEstoque(core::Tdm& dm, const TChavePedido& chave, double sinal) {
   linhas.SetFieldType("QTD", db::TFieldType::Float);
   linhas.Open();
   for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-    const double qtd = linhas.FieldByName("QTD").AsFloat();
-    if (qtd == 0) continue;
-    const db::TParamValues p = {{"PRODUTO", linhas.FieldByName("ID_PRODUTO").AsInteger()},
-                                {"GRADE", linhas.FieldByName("ID_GRADE").AsString()},
-                                {"QTD", sinal * qtd}};
-    c.ExecSQL("UPDATE PRODUTOS SET ESTOQUE = COALESCE(ESTOQUE, 0) + :QTD WHERE ID = :PRODUTO", p);
-    if (!linhas.FieldByName("ID_GRADE").AsString().empty())
-      c.ExecSQL("UPDATE PRODUTOS_GRADE SET ESTOQUE = COALESCE(ESTOQUE, 0) + :QTD "
-                "WHERE ID_PRODUTO = :PRODUTO AND ID_GRADE = :GRADE",
-                p);
+    registrations::MoverEstoque(c, {linhas.FieldByName("ID_PRODUTO").AsInteger(),
+                                    linhas.FieldByName("ID_GRADE").AsString(), 0,
+                                    sinal * linhas.FieldByName("QTD").AsFloat()});
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/TestSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -106,6 +107,15 @@ FileSizeLimit::~FileSizeLimit() {
   limit.rlim_cur = previousSoft_;
   ::setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, previousHandler_);
+}
+
+std::vector<std::string> ArquivosTxt(const std::filesystem::path& pasta) {
+  std::vector<std::string> nomes;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(pasta))
+    if (e.is_regular_file() && e.path().extension() == ".txt")
+      nomes.push_back(std::filesystem::relative(e.path(), pasta).string());
+  std::sort(nomes.begin(), nomes.end());
+  return nomes;
 }
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -48,6 +49,8 @@ private:
 // Whole file as text; throws when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& content);
+// The text files (".txt") under a folder, by their names relative to it, sorted.
+std::vector<std::string> ArquivosTxt(const std::filesystem::path& pasta);
 
 // The text of a PDF as poppler's pdftotext lays it out (-layout), every page
 // or one (from 1); throws when the tool cannot read the file.

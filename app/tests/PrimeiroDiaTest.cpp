@@ -420,6 +420,9 @@ protected:
     EXPECT_TRUE(tela);
     if (!tela) return {};
     tela->AguardarAcoes();
+    // Filed once the month is over: the accountant's run is the next month's.
+    const QDate proximo = inicio.addMonths(1);
+    tela->Hoje = [proximo] { return rtl::TDateTime::EncodeDate(proximo.year(), proximo.month(), proximo.day()); };
     tela->acSpedFiscal->trigger();
     testing_ui::DigitarData(tela->DtIniSFiscal, inicio.toString("dd/MM/yyyy"));
     testing_ui::DigitarData(tela->DtFimSFiscal, inicio.addMonths(1).addDays(-1).toString("dd/MM/yyyy"));

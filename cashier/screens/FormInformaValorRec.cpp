@@ -222,6 +222,16 @@ void TFormInformaValorRec::FormKeyPress(QChar& Key) {
   }
 }
 
+void TFormInformaValorRec::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
+  constexpr int kTab = 0x09;
+  TFormPadrao::FormKeyDown(Key, Shift, Handled);
+  // The amount is the first page's last field: leaving it forward goes on to
+  // the payment page, or stays with the message of an amount that may not pass.
+  if (Handled || Key != kTab || (Shift & Qt::ShiftModifier) || focusWidget() != EdValor) return;
+  Handled = true;
+  EdValorEnter();
+}
+
 void TFormInformaValorRec::CarregarFormas() {
   formas_.clear();
   cbxForma->clear();

@@ -76,6 +76,8 @@ public:
   // Enter belongs to the field it is typed in (see the Enter handlers below);
   // Esc closes the dialog.
   void FormKeyPress(QChar& Key) override;
+  // Tab out of "Valor a receber" confirms the amount as Enter does.
+  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;
   void EdDescontoExit();
   // Enter on "Valor a receber": to the payment page when the amount may pass.
   bool EdValorEnter();

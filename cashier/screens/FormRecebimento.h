@@ -48,7 +48,7 @@ public:
   std::function<void(TFormInformaValorRec&)> AntesDoPagamento;
   // Shows the printed receipt (the preview unless replaced).
   std::function<void(report::TPreparedReport&)> MostrarRecibo;
-  // The workstation's date (interest, the remainder's due date).
+  // The workstation's date (interest; the due date of an overdue title's remainder).
   rtl::TDateTime HojeEstacao = rtl::TDateTime::Today();
 
   void FormShow() override;

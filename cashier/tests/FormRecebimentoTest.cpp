@@ -22,6 +22,7 @@
 #include "core/screens/base/GridDados.h"
 #include "core/PasswordHash.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/rtl/Format.h"
 #include "platform/ui/DataSetModel.h"
 #include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
@@ -226,6 +227,39 @@ TEST_F(FormRecebimentoTest, TheKeyboardAloneCarriesTheReceipt) {
   EXPECT_DOUBLE_EQ(d->Linhas()[0].Valor, 100);
 }
 
+// Tab out of "Valor a receber" goes on as Enter does: to the payment page
+// with an amount that may pass, and stays with the message of one that may not.
+TEST_F(FormRecebimentoTest, TabOnTheAmountReachesThePaymentPage) {
+  struct Caso {
+    const char* desconto;
+    const char* valor;
+    int pagina;
+    const char* mensagem;  // empty: none
+  } casos[] = {{"0,00", "100,00", 1, ""},
+               {"0,00", "60,00", 1, ""},
+               {"5,00", "90,00", 0, "Favor informar o valor total a receber = Subtotal"},
+               {"5,00", "95,00", 1, ""}};
+  for (const Caso& c : casos) {
+    auto d = Dialogo();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    d->EdDesconto->setText(c.desconto);
+    d->EdDescontoExit();
+    const std::size_t vistas = mensagens_.Texts().size();
+    d->EdValor->setFocus();
+    d->EdValor->selectAll();
+    QTest::keyClicks(d->EdValor, c.valor);
+    QTest::keyClick(d->EdValor, Qt::Key_Tab);
+    EXPECT_EQ(d->Paginas->currentIndex(), c.pagina) << c.valor;
+    if (c.pagina == 1) {
+      EXPECT_TRUE(d->cbxForma->hasFocus());
+      EXPECT_EQ(d->Valor_pag->text().toStdString(), c.valor);
+    }
+    EXPECT_EQ(mensagens_.Texts().size() - vistas, std::string(c.mensagem).empty() ? 0u : 1u) << c.valor;
+    if (*c.mensagem) EXPECT_TRUE(mensagens_.Saw(c.mensagem));
+  }
+}
+
 // Enter on "Desconto" copies the subtotal into the amount and moves to the
 // card fee; Enter there moves to the amount.
 TEST_F(FormRecebimentoTest, EnterOnTheDiscountAndTheFeeMovesToTheAmount) {
@@ -284,6 +318,81 @@ TEST_F(FormRecebimentoTest, ReceiptFromTheScreenPrintsItsTotals) {
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
   EXPECT_NE(texto.find("100,00"), std::string::npos);
   EXPECT_NE(texto.find("70,00"), std::string::npos);
+}
+
+// Part of a title received from the screen, typed as the cashier does: the
+// rest is re-issued due on the title's own date when that is still ahead
+// (shown the next day without interest or fine), and on the day of the
+// receipt when the title was already overdue.
+TEST_F(FormRecebimentoTest, TheRestOfAPartPaymentKeepsTheTitlesDueDate) {
+  Sql("UPDATE CONTRIBUINTE SET JUROS = 1, MULTA = 2, TIPO_JUROS = 'P', DIAS = 0 WHERE ID = 1");
+  Sql("INSERT INTO CLIENTES (ID, RAZAOSOCIAL) VALUES (51, 'JOAO DA SILVA')");
+  const rtl::TDateTime recebimento = rtl::TDateTime::EncodeDate(2027, 1, 1);
+  // 300,00 in cash, typed.
+  modais_.On<TFormInformaValorRec>([](TFormInformaValorRec& d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.EdValor->setFocus();
+    d.EdValor->selectAll();
+    QTest::keyClicks(d.EdValor, "300,00");
+    QTest::keyClick(d.EdValor, Qt::Key_Return);
+    d.cbxForma->setFocus();
+    d.cbxForma->setCurrentText("DINHEIRO");
+    QTest::keyClick(d.cbxForma->focusWidget() ? d.cbxForma->focusWidget() : d.cbxForma, Qt::Key_Return);
+    QTest::keyClick(d.Valor_pag, Qt::Key_Return);
+    return d.result();
+  });
+  struct Caso {
+    rtl::TDateTime vencimento;
+    const char* vencimentoDoResto;
+  } casos[] = {{rtl::TDateTime::EncodeDate(2027, 1, 30), "30/01/2027"},
+               {rtl::TDateTime::EncodeDate(2026, 12, 20), "01/01/2027"}};
+  int handle = 10;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.vencimentoDoResto);
+    Sql("UPDATE TNOTADUPLICATA SET SALDO = 0 WHERE FK_CLIENTE = 51");
+    db::TParams p;
+    p.Add("V").SetAsDate(c.vencimento);
+    Conn().ExecSQL("INSERT INTO TNOTADUPLICATA (HANDLE, CNUMERO, DVENCIMENTO, NVALOR, SALDO, FK_CLIENTE, TIPO, "
+                   "ID_CONTRIBUINTE) VALUES (" + std::to_string(++handle) + ", '1', :V, 464.25, 464.25, 51, 'V', 1)",
+                   p);
+    Sql("UPDATE NUMERADOR SET SEQUENCIAL = " + std::to_string(100 * handle) + " WHERE TABELA = 'TNOTADUPLICATA'");
+    double devido = 0;
+    {
+      cashier::TFormRecebimento tela(Dm());
+      tela.IDCliente = "51";
+      tela.HojeEstacao = recebimento;
+      tela.MostrarRecibo = [](report::TPreparedReport&) {};
+      tela.show();
+      tela.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+      tela.chkMarcarTodos->setFocus();
+      QTest::keyClick(tela.chkMarcarTodos, Qt::Key_Space);
+      // What the screen shows as owed, interest and fine included.
+      ui::TDataSetModel* m = tela.GridAb->Modelo();
+      devido = rtl::StrToFloatDef(
+          m->data(m->index(0, m->ColumnOfField("VALOR_CORRIGIDO"))).toString().toStdString(), 0);
+      QTest::mouseClick(tela.btnReceber, Qt::LeftButton);
+      ASSERT_EQ(Contar("SELECT COUNT(*) FROM TNOTADUPLICATA_PAG WHERE VALOR_PAG = 300"), handle - 10)
+          << testing::PrintToString(mensagens_.Texts());
+    }
+    // The customer's titles the next day: the rest only.
+    cashier::TFormRecebimento tela(Dm());
+    tela.IDCliente = "51";
+    tela.HojeEstacao = recebimento.IncDay(1);
+    tela.show();
+    ui::TDataSetModel* m = tela.GridAb->Modelo();
+    ASSERT_EQ(m->rowCount(), 1);
+    const auto mostrado = [m](const char* campo) {
+      return m->data(m->index(0, m->ColumnOfField(campo))).toString().toStdString();
+    };
+    EXPECT_EQ(mostrado("DVENCIMENTO"), c.vencimentoDoResto);
+    EXPECT_EQ(mostrado("SALDO"), rtl::FormatFloat("###,###,##0.00", devido - 300));
+    const bool emDia = c.vencimento > recebimento;
+    EXPECT_EQ(mostrado("VJUROS") == "0,00" && mostrado("VMULTA") == "0,00", emDia);
+    if (emDia) EXPECT_EQ(mostrado("VALOR_CORRIGIDO"), "164,25");
+  }
 }
 
 // A tender in a payment form without an account is received and says that

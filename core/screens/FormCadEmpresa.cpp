@@ -677,6 +677,26 @@ void TFormCadEmpresa::Ac_SalvarExecute() {
   MostrarContador();
   // The menus of the line of business and every later screen follow at once.
   dm_.Alterado(Tdm::TAlteracao::Empresa);
+  AvisarDadosFiscais();
+}
+
+void TFormCadEmpresa::AvisarDadosFiscais() {
+  const auto texto = [](const db::TDataSet& d, const char* coluna) { return rtl::Trim(d.FieldByName(coluna).AsString()); };
+  std::vector<std::string> faltas;
+  if (texto(dsDados, "ISENTO_IE") != "S")
+    if (std::string ie = validation::TFiscValidador::ProblemaIE(texto(dsDados, "IE"), texto(dsDados, "UF"));
+        !ie.empty())
+      faltas.push_back(std::move(ie));
+  if (texto(dsDados, "CODMUN").empty()) faltas.emplace_back("o município (Cód. IBGE) não está preenchido");
+  const db::TTable& contador = cad_.CONTABILISTA;
+  if (!contador.Active() || contador.IsEmpty() || texto(contador, "CRC").empty())
+    faltas.emplace_back("o CRC do contador (página Contador) não está preenchido");
+  if (faltas.empty()) return;
+  std::string mensagem =
+      "Cadastro salvo. Os arquivos fiscais (EFD ICMS/IPI, EFD-Contribuições e SEF II) vão relatar o que falta:";
+  for (const std::string& f : faltas) mensagem += "\r\n- " + f + ";";
+  mensagem.back() = '.';
+  TExec::ShowMess(mensagem, "Aviso", {"OK"}, MessAviso);
 }
 
 // ---------------------------------------------------------------- document and look-ups

@@ -146,6 +146,9 @@ private:
   void MostrarContador();
   bool salvando_ = false;
   void GravarContador();
+  // After a save: what the tax files will report of the registration saved
+  // (state registration, municipality, accountant's CRC), in one warning.
+  void AvisarDadosFiscais();
   std::string SenhaCertificado() const;
   bool PorEmEdicao();
   void EscolherPara(const char* coluna, const QString& titulo, const QString& filtro);

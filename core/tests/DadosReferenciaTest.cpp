@@ -1,7 +1,8 @@
 // The reference data of a business database: the official code tables as the
 // program ships them (checked against the shared files they were generated
-// from), the first registry rows, the whole load as one transaction, and the
-// merge of a newer copy into a database whose codes are in use.
+// from), the first registry rows, the whole load as one transaction, the
+// merge of a newer copy into a database whose codes are in use, and the
+// worksheet's cash account given to a database made before it.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "core/DadosReferencia.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/MigrationRunner.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -93,7 +95,9 @@ TEST_F(DadosReferenciaTest, UmaBaseNovaRecebeAsTabelasOficiaisEOsPrimeirosCadast
 
   // The cash drawer's account, with the forms paid into it: a first day's
   // cash and cheques reach the cash book; deposited cheques leave account 1.
-  EXPECT_EQ(Lista("SELECT ID || ' ' || DESCRICAO FROM CONTAS"), (std::set<std::string>{"1 CAIXA"}));
+  // Account 2 is the station's cash, whose entries and exits the shift
+  // worksheet counts.
+  EXPECT_EQ(Lista("SELECT ID || ' ' || DESCRICAO FROM CONTAS"), (std::set<std::string>{"1 CAIXA", "2 CAIXA POSTO"}));
   EXPECT_EQ(Lista("SELECT DESCRICAO FROM TIPOS_PAG WHERE ID_CONTA = 1"),
             (std::set<std::string>{"DINHEIRO", "CHEQUE"}));
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TIPOS_PAG WHERE ID_CONTA IS NOT NULL"), 2);
@@ -295,6 +299,34 @@ TEST_F(DadosReferenciaTest, OsPrimeirosCadastrosSoEntramNosCadastrosVazios) {
   EXPECT_EQ(Lista("SELECT DESCRICAO FROM CONTAS"), (std::set<std::string>{"BANCO DO USUARIO"}));
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TIPOS_PAG WHERE ID_CONTA IS NOT NULL"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_BANDEIRA"), 8);
+}
+
+// A database made before account 2 was the worksheet's cash gets "CAIXA
+// POSTO" as account 2 only where that number is free; the accounts typed in
+// afterwards take the numbers after the highest.
+TEST_F(DadosReferenciaTest, UmaBaseAntigaGanhaACaixaDoPostoSoComAContaDoisLivre) {
+  struct Caso {
+    std::vector<std::pair<int, const char*>> antes;
+    std::set<std::string> depois;
+  } casos[] = {
+      {{{1, "CAIXA"}}, {"1 CAIXA", "2 CAIXA POSTO"}},
+      {{{1, "CAIXA"}, {2, "BANCO DO BRASIL"}}, {"1 CAIXA", "2 BANCO DO BRASIL"}},
+      {{{1, "CAIXA"}, {3, "BANCO DO BRASIL"}}, {"1 CAIXA", "2 CAIXA POSTO", "3 BANCO DO BRASIL"}},
+      {{}, {}},  // a new database: the first registry rows bring both
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.antes.size());
+    Conn().ExecSQL("DELETE FROM CONTAS");
+    for (const auto& [id, descricao] : c.antes)
+      Conn().ExecSQL("INSERT INTO CONTAS (ID, DESCRICAO) VALUES (:ID, :D)", {{"ID", id}, {"D", descricao}});
+    Conn().ExecSQL("DELETE FROM SCHEMA_VERSION WHERE VERSAO = 1782");
+    EXPECT_EQ(db::BringUpToDate(Conn(), db::DefaultSchemaFolder(), db::TSchemaSet::Main), std::vector<int>{1782});
+    EXPECT_EQ(Lista("SELECT ID || ' ' || DESCRICAO FROM CONTAS"), c.depois);
+    if (c.depois.empty()) continue;
+    Conn().ExecSQL("INSERT INTO CONTAS (DESCRICAO) VALUES ('CONTA NOVA')");
+    EXPECT_GT(Contar("SELECT ID FROM CONTAS WHERE DESCRICAO = 'CONTA NOVA'"),
+              static_cast<long long>(c.depois.size()));
+  }
 }
 
 }  // namespace

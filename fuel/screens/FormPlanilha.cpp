@@ -332,8 +332,11 @@ QWidget* TFormPlanilha::PainelTotais() {
   lblResultado = Rotulo(painel, "lblResultado");
   lblResultado->setAlignment(Qt::AlignRight);
   grade->addWidget(LabelResultado, linha, 0);
-  grade->addWidget(lblResultado, linha, 1);
-  grade->setRowStretch(linha + 1, 1);
+  grade->addWidget(lblResultado, linha++, 1);
+  lblConta = Rotulo(painel, "lblConta");
+  lblConta->setWordWrap(true);
+  grade->addWidget(lblConta, linha++, 0, 1, 2);
+  grade->setRowStretch(linha, 1);
   return painel;
 }
 
@@ -426,6 +429,7 @@ void TFormPlanilha::CalcularTotais() {
   lblF->setText(Q(R(totais_.F)));
   lblResultado->setText(Q(R(totais_.R)));
   LabelResultado->setText(Q(LegendaResultado(totais_.R)));
+  lblConta->setText(Q(totais_.Conta));
   // A balanced shift reads in blue: the panel is white.
   const char* cor = totais_.R > 0 ? "color: green" : totais_.R < 0 ? "color: red" : "color: blue";
   lblResultado->setStyleSheet(cor);

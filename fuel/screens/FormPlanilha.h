@@ -68,6 +68,7 @@ public:
   QToolButton* btnMenuOperacao;
   QMenu* MenuOperacao;
   QLabel *lblA, *lblB, *lblC, *lblD, *lblE, *lblF, *lblResultado, *LabelResultado;
+  QLabel* lblConta;  // the account whose entries and exits D and E count
   QLabel* LabelTitulo;
   core::TActionManager* Acoes;
 

@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <deque>
 
+#include "cashier/screens/FormDespesa.h"
 #include "cashier/screens/FormImportaCaixa.h"
 #include "core/screens/FormEscolha.h"
 #include "core/screens/base/FormLogin.h"
@@ -191,6 +192,51 @@ TEST_F(FormPlanilhaTest, ABalancedShiftReadsInBlueAndItsClosingSaysItIsDone) {
   EXPECT_EQ(mensagens_.Texts().back(), "CAIXA FECHADO COM SUCESSO!");
 }
 
+// The shift's entries and exits count when booked to account 2, the
+// station's cash, which the panel names; booked to another account (here the
+// drawer's "CAIXA") they are listed but not counted. Booked through the
+// operation dialog with the keys.
+TEST_F(FormPlanilhaTest, OnlyTheStationsCashAccountCountsAndThePanelNamesIt) {
+  Dm().xPerfil = 1;
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  EXPECT_EQ(tela.lblConta->text(),
+            QStringLiteral("Conta das entradas e saídas: 2 (não cadastrada em Cadastros → Contas)"));
+  Sql("INSERT INTO CONTAS (ID, DESCRICAO) VALUES (1, 'CAIXA'), (2, 'CAIXA POSTO')");
+  tela.CalcularValoresClick();
+  EXPECT_EQ(tela.lblConta->text(), QStringLiteral("Conta das entradas e saídas: 2 - CAIXA POSTO"));
+  ASSERT_EQ(tela.lblResultado->text().toStdString(), "-898,36");
+
+  int conta = 0;
+  modais_.On<cashier::TFormDespesa>([&conta](cashier::TFormDespesa& d) {
+    d.show();
+    QTest::keyClicks(d.cbxGrupo, "FALTA");
+    QTest::keyClicks(d.EditHistorico, "FALTA DE CAIXA");
+    QTest::keyClicks(d.EditValor, "45,10");
+    QTest::keyClicks(d.cbxConta, "CAIXA");  // the list by name: CAIXA, CAIXA POSTO
+    if (conta == 2) QTest::keyClick(d.cbxConta, Qt::Key_Down);
+    EXPECT_EQ(d.IdConta(), conta);
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    return d.result();
+  });
+  struct Caso {
+    const char* conta;
+    int id;
+    const char* resultado;
+  } casos[] = {{"CAIXA", 1, "-898,36"}, {"CAIXA POSTO", 2, "-853,26"}};
+  for (const Caso& c : casos) {
+    conta = c.id;
+    QTest::mouseClick(tela.btnLancarMovimento, Qt::LeftButton);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM CONTAS_POSTO WHERE DESCRICAO = 'FALTA DE CAIXA' AND VALOR = 45.1 AND "
+                     "TIPO = 'D' AND ID_CONTA = " + std::to_string(c.id)),
+              1)
+        << c.conta;
+    EXPECT_EQ(tela.lblE->text().toStdString(), c.id == 2 ? "45,10" : "0,00") << c.conta;
+    EXPECT_EQ(tela.lblResultado->text().toStdString(), c.resultado) << c.conta;
+  }
+}
+
 // Closed with cash in a payment form that has no account, the worksheet says
 // that the cash book did not get that amount, and where the account is set.
 TEST_F(FormPlanilhaTest, ClosingSaysWhichCashReachedNoCashBook) {
@@ -287,7 +333,7 @@ TEST_F(FormPlanilhaTest, PrintedWorksheetReadsBackItsTotals) {
        {"CNPJ: 11222333000181 - POSTO MODELO LTDA - 05/03/2024 - TURNO: MANHÃ", "752,70", "888,36",
         "2. INFORMAÇÕES DE COMBUSTÍVEIS", "3. INFORMAÇÕES DOS TANQUES", "4. VENDAS DE PRODUTOS(",
         "5. VENDAS DE CORRENTISTAS", "TRANSPORTES X", "6. MOVIMENTAÇÃO DE ENTRADAS/SAÍDAS", "MOVIMENTO: ENTRADA",
-        "RESUMO GERAL", "(C) Total (A+B)", "948,36", "TOTAL Geral"})
+        "RESUMO GERAL", "(C) Total (A+B)", "948,36", "Conta das entradas e saídas: 2", "TOTAL Geral"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
 }
 

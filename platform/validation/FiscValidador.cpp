@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Strings.h"
+
 namespace validation {
 
 namespace {
@@ -309,6 +311,14 @@ bool TFiscValidador::ValidaCNPJ(std::string_view value) {
 
 bool TFiscValidador::ValidaUF(std::string_view uf) {
   return std::find(kUFs.begin(), kUFs.end(), uf) != kUFs.end();
+}
+
+std::string TFiscValidador::ProblemaIE(std::string_view ie, std::string_view uf) {
+  const std::string inscricao = rtl::Trim(std::string(ie)), estado = rtl::Trim(std::string(uf));
+  if (inscricao.empty()) return "a inscrição estadual não está preenchida";
+  if (ValidaIE(inscricao, estado)) return {};
+  return "a inscrição estadual " + inscricao + " não confere com os dígitos verificadores de " +
+         (estado.empty() ? std::string("nenhuma UF") : estado);
 }
 
 bool TFiscValidador::ValidaIE(std::string_view ie, std::string_view uf) {

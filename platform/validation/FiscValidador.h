@@ -5,6 +5,7 @@
 // (".", "-", "/", blanks) is ignored; an empty value is never valid, nor is a
 // CPF or CNPJ made of one repeated digit.
 
+#include <string>
 #include <string_view>
 
 namespace validation {
@@ -18,6 +19,10 @@ public:
   static bool ValidaIE(std::string_view ie, std::string_view uf);
   // Eight digits within the state's postal-code ranges.
   static bool ValidaCEP(std::string_view cep, std::string_view uf);
+  // What the tax files will report of a company's or a party's state
+  // registration, as a sentence's end ("a inscrição estadual não está
+  // preenchida"); empty when it is valid for the state.
+  static std::string ProblemaIE(std::string_view ie, std::string_view uf);
 };
 
 }  // namespace validation

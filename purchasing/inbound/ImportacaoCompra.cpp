@@ -9,6 +9,7 @@
 #include "core/dm.h"
 #include "finance/expenses/dmdespesas.h"
 #include "fuel/ArvorePosto.h"
+#include "invoicing/EstoqueEntrada.h"
 #include "nfe/model/ValidadoresDFe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Insert.h"
@@ -393,6 +394,7 @@ namespace {
 void ExcluirNota(db::TConnection& c, int handle) {
   if (!NotaSubstituivel(c, handle))
     throw EImportacao("Só uma nota de entrada sem protocolo de autorização pode ser substituída.");
+  invoicing::MoverEstoqueDaEntrada(c, handle, false);
   for (const char* tabela : {"TNOTADUPLICATA", "TNOTATANQUE", "TNOTAITEM"})
     c.ExecSQL(std::string("DELETE FROM ") + tabela + " WHERE TNOTA = :H", {{"H", handle}});
   c.ExecSQL("DELETE FROM TNOTA WHERE HANDLE = :H", {{"H", handle}});
@@ -441,6 +443,7 @@ void InserirItem(db::TConnection& c, std::int64_t nota, const TProdImportacao& p
            {"NICMS_VBC", p.vBC}, {"NICMS_PICMS", p.pICMS}, {"NICMS_VLRICMS", p.vICMS},
            {"CICMS_MODBCST", Texto(p.modBCST)}, {"NICMS_PMVAST", p.pMVAST}, {"NICMS_PREDBCST", p.pRedBCST},
            {"NICMS_VBCST", p.vBCST}, {"NICMS_PICMSST", p.pICMSST}, {"NICMS_VICMSST", p.vICMSST},
+           {"NVALBASEICMSRET", p.vBCSTRet}, {"NVALICMSRET", p.vICMSSTRet},
            {"CIPITRIB_CST", Texto(p.CSTIPI)}, {"CCIPI_CLENQ", Texto(p.cEnq)}, {"CIPI_CNPJPROD", Texto(p.CNPJProd)},
            {"CIPI_CODSELO", Texto(p.cSelo)}, {"CIPI_QTDESELO", p.qSelo ? Variant(std::to_string(p.qSelo)) : Variant()},
            {"NIPITRIB_VLRBC", p.vBCIPI}, {"NIPITRIB_VLRUNID", p.vUnid_IPI}, {"NIPITRIB_PIPI", p.pIPI},
@@ -459,8 +462,7 @@ void InserirItem(db::TConnection& c, std::int64_t nota, const TProdImportacao& p
 
 // The purchase of each product, written once: purchase price and missing
 // codes of its last item, and the cost with its average weighted by the
-// quantities (the stock on hand and what this note brings). The stock itself
-// is left to the stock entry, transfers and the inventory.
+// quantities (the stock on hand and what this note brings).
 void AtualizarProdutos(db::TConnection& c, const TImportacaoNFe& imp, const TOpcoesGravacao& op) {
   std::vector<int> ordem;
   for (const auto& p : imp.Prod)
@@ -577,6 +579,7 @@ std::int64_t GravarNotaImportada(db::TConnection& c, const TImportacaoNFe& imp, 
         db::InsertRow(c, "TNOTATANQUE",
                 {{"TNOTA", handle}, {"NRTANQUE", tanque.NRTANQUE}, {"QTD", tanque.QTD}, {"SALDO", tanque.QTD},
                  {"CUSTO", tanque.CUSTO}, {"DATA", DateOrNull(tanque.DATA.DateOnly())}});
+    invoicing::MoverEstoqueDaEntrada(c, handle, true);
     t.Commit();
     if (op.Despesa) op.Despesas->Dm().GravarAuditoriaPendente();
     return handle;

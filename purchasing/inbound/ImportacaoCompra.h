@@ -125,9 +125,12 @@ void GravarTransportadora(db::TConnection& conexao, TEmitenteImportacao& e, bool
 // The carrier's id by its document's digits; 0 when none.
 int LocalizarTransportadora(db::TConnection& conexao, const std::string& documento);
 
-// Writes the purchase note; returns its HANDLE. Everything is one
-// transaction: on any failure nothing stays (the sequence numbers drawn are
-// given back) and EImportacao carries "Erro ao importar a nota: " and the reason.
+// Writes the purchase note and puts its goods into stock (each item's
+// quantity for stock into its product and variant, each tank row's litres
+// into the tank); "Associar Pedido" first takes back what the replaced note
+// put in. Returns its HANDLE. Everything is one transaction: on any failure
+// nothing stays (the sequence numbers drawn are given back) and EImportacao
+// carries "Erro ao importar a nota: " and the reason.
 std::int64_t GravarNotaImportada(db::TConnection& conexao, const TImportacaoNFe& imp, const TOpcoesGravacao& op);
 
 // The recorded notes that "Associar Pedido" may replace: inbound and without

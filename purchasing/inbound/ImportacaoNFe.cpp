@@ -52,9 +52,10 @@ void PreencherICMS(TProdImportacao& p, const nfe::TICMS& icms) {
     p.vICMSST = D(icms.vICMSST);
   }
   if (c == "60") {
-    // Layout 4.00 carries the ST withheld before in its own fields.
-    p.vBCST = D(icms.vBCST) != 0 ? D(icms.vBCST) : D(icms.vBCSTRet);
-    p.vICMSST = D(icms.vICMSST) != 0 ? D(icms.vICMSST) : D(icms.vICMSSTRet);
+    // The ST withheld before, in layout 4.00's own fields; older notes put it
+    // in the charged ones, which under CST 60 mean the same.
+    p.vBCSTRet = D(icms.vBCSTRet) != 0 ? D(icms.vBCSTRet) : D(icms.vBCST);
+    p.vICMSSTRet = D(icms.vICMSSTRet) != 0 ? D(icms.vICMSSTRet) : D(icms.vICMSST);
   }
 }
 

@@ -77,6 +77,8 @@ struct TProdImportacao {
   std::string CST, orig, modBC, modBCST;
   double vBC = 0, pICMS = 0, vICMS = 0, pRedBC = 0, pMVAST = 0, pRedBCST = 0, vBCST = 0, pICMSST = 0,
          vICMSST = 0;
+  // ST withheld by an earlier link of the chain (CST 60): not tax this note charges.
+  double vBCSTRet = 0, vICMSSTRet = 0;
   // IPI
   std::string CSTIPI, clEnq, CNPJProd, cSelo, cEnq;
   int qSelo = 0;

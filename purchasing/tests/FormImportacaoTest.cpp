@@ -24,6 +24,8 @@
 #include <QTableWidget>
 
 #include "core/Exec.h"
+#include "cashier/screens/GradeEdicao.h"
+#include "fuel/screens/FormNotaTanque.h"
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/services/TextoXml.h"
 #include "platform/db/ClientDataSet.h"
@@ -113,22 +115,19 @@ TEST_F(FormImportacaoTest, AssistenteGravaACompraPelasTresTelas) {
 
 // "Lançar na Despesa" with no expense registered: the step says what is
 // missing and where to register it, the box stays unticked and the import
-// finishes; the last step says the goods do not enter the stock.
+// finishes.
 TEST_F(FormImportacaoTest, SemDespesaCadastradaAImportacaoSegueEDizOndeCadastrar) {
   Conn().ExecSQL("DELETE FROM DESPESAS");
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer telas;
   TImportacaoNFe imp = NotaComFiltro(807);
   Produtos(telas);
-  bool estoqueDito = false;
   telas.On<TFormImportatransportadora>([&](TFormImportatransportadora& d) -> int {
     d.EscolherDespesa = [](QWidget*) -> std::optional<finance::TDespesaDuplicatas> {
       ADD_FAILURE() << "no expense dialog without an expense to choose";
       return std::nullopt;
     };
     d.show();
-    estoqueDito = d.lblEstoque->isVisible() &&
-                  d.lblEstoque->text().contains(QStringLiteral("Estoque → Digitação de Estoque"));
     EXPECT_TRUE(d.chkcontas->isEnabled());
     d.chkcontas->setFocus();
     QTest::keyClick(d.chkcontas, Qt::Key_Space);  // ticks "Lançar na Despesa"
@@ -141,7 +140,6 @@ TEST_F(FormImportacaoTest, SemDespesaCadastradaAImportacaoSegueEDizOndeCadastrar
   passo.show();
   passo.DtNota->setText(QStringLiteral("18/03/2024"));
   passo.btnNext->click();
-  EXPECT_TRUE(estoqueDito);
   EXPECT_TRUE(mensagens.Saw("Nenhuma despesa está cadastrada para lançar esta nota: cadastre-a em Cadastros → "
                             "Grupo Despesas. A importação pode ser finalizada sem o lançamento na despesa."))
       << testing::PrintToString(mensagens.Texts());
@@ -293,6 +291,71 @@ TEST_F(FormImportacaoTest, AsDuplicatasMostramEAceitamValoresComoODinheiro) {
   EXPECT_TRUE(recusou) << testing::PrintToString(mensagens.Texts());
   EXPECT_EQ(passo.result(), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
   EXPECT_DOUBLE_EQ(Real("SELECT NVALOR FROM TNOTADUPLICATA"), 1057.0);
+}
+
+// A distributor's delivery of diesel taken in through the three steps, the
+// litres typed into the tanks' dialog: the stock of each item and the litres
+// of each tank go up in the same import.
+TEST_F(FormImportacaoTest, EntregaDeDieselSobeOEstoqueEOsTanques) {
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer telas;
+  TImportacaoNFe imp = Carregar(NotaDoFornecedor(820, [](nfe::TNFe& n) {
+    ItemComprado(n, "DS10", "OLEO DIESEL S10", 10000, 5.0, "6655");
+    Fechar(n);
+  }));
+  telas.On<fuel::TFormNotaTanque>([](fuel::TFormNotaTanque& d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.GridTanques->setFocus();
+    // From a row's tank to its "Volume Recebido (LT)", the litres typed:
+    // the first key opens the cell's editor, which takes the others.
+    const auto volume = [&d](const std::string& litros) {
+      QTest::keyClick(d.GridTanques, Qt::Key_Tab);
+      QTest::keyClicks(d.GridTanques, QString::fromStdString(litros.substr(0, 1)));
+      QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(litros.substr(1)));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    QTest::keyClick(d.GridTanques, Qt::Key_Home, Qt::ControlModifier);  // tank 001
+    volume("6000");
+    QTest::keyClick(d.GridTanques, Qt::Key_Down);
+    QTest::keyClick(d.GridTanques, Qt::Key_Left);  // tank 002
+    volume("4000");
+    QTest::mouseClick(d.btnGravar, Qt::LeftButton);
+    return d.result();
+  });
+  telas.On<TFormImportaProd>([](TFormImportaProd& d) {
+    d.show();
+    int escolha = 0;
+    d.EscolherProduto = [&escolha](QWidget*) {
+      return TFormImportaProd::TEscolha{escolha++ == 0 ? invoicing_test::kOleo : invoicing_test::kDieselS10, {}, {}};
+    };
+    for (int linha : {0, 1}) {
+      d.gridItens->setCurrentCell(linha, 0);
+      QTest::mouseClick(d.btnAssociar, Qt::LeftButton);
+    }
+    QTest::mouseClick(d.btnTanque, Qt::LeftButton);
+    QTest::mouseClick(d.btnNext, Qt::LeftButton);
+    return d.result();
+  });
+  telas.On<TFormImportatransportadora>([](TFormImportatransportadora& d) {
+    d.show();
+    QTest::mouseClick(d.btnNext, Qt::LeftButton);
+    return d.result();
+  });
+  TFormImportar passo(Dm(), imp);
+  passo.show();
+  passo.DtNota->clear();
+  QTest::keyClicks(passo.DtNota, "18/03/2024");
+  QTest::mouseClick(passo.btnNext, Qt::LeftButton);
+  ASSERT_EQ(passo.result(), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
+  EXPECT_TRUE(mensagens.Saw("Importação concluída com sucesso."));
+  EXPECT_DOUBLE_EQ(Real("SELECT SUM(QTD) FROM TNOTATANQUE"), 10000);
+  EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20"), 10100);
+  EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10"), 102);
+  EXPECT_DOUBLE_EQ(Real("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = 1"), 6000);
+  EXPECT_DOUBLE_EQ(Real("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = 2"), 4000);
+  EXPECT_TRUE(Conn().ExecScalar("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = 3").IsNull());
 }
 
 TEST_F(FormImportacaoTest, GravacaoQueFalhaMantemOAssistenteAberto) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "finance/expenses/dmdespesas.h"
+#include "invoicing/ExclusaoNFe.h"
 
 #include "platform/rtl/Strings.h"
 #include "purchasing/tests/CompraFixture.h"
@@ -104,9 +105,13 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
                                "OPERACAO = 'INCLUSÃO'")
                 .AsInteger(),
             2);
-  // Stock and costs of the products.
-  // The import leaves the stock to the stock entry.
-  EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20"), 100);
+  // Stock and costs of the products: each item's quantity into its stock,
+  // each tank's litres into the tank.
+  EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20"), 10100);
+  EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10"), 102);
+  EXPECT_DOUBLE_EQ(Real("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = 1"), 6000);
+  EXPECT_DOUBLE_EQ(Real("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = 2"), 4000);
+  EXPECT_TRUE(Conn().ExecScalar("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = 3").IsNull());
   EXPECT_DOUBLE_EQ(Real("SELECT VALOR_CUSTO FROM PRODUTOS WHERE ID = 20"), 5.0);
   EXPECT_DOUBLE_EQ(Real("SELECT VALOR_COMPRA FROM PRODUTOS WHERE ID = 10"), 10.5);
   // The supplier's codes are remembered for its next note.
@@ -121,6 +126,7 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
   }
   EXPECT_EQ(Contar("TNOTA"), 1);
   EXPECT_EQ(Contar("DESPESAS_MOVIMENTO"), 2);
+  EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20"), 10100);
   // The payables table, read again after the refusal, holds no row of it.
   EXPECT_EQ(despesas.DESPESAS_MOVIMENTO.RecordCount(), 0);
 }
@@ -155,7 +161,7 @@ TEST_F(GravarNotaImportadaTest, CustoMedioPonderadoPelaQuantidade) {
     GravarNotaImportada(Conn(), imp, Opcoes());
     EXPECT_NEAR(Real("SELECT VALOR_CUSTO_MEDIO FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.esperado, 1e-4)
         << c.estoque << " at " << c.medio;
-    EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.estoque);
+    EXPECT_DOUBLE_EQ(Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.estoque + 120);
     EXPECT_DOUBLE_EQ(Real("SELECT VALOR_CUSTO_ANT FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.custo);
     EXPECT_DOUBLE_EQ(Real("SELECT VALOR_CUSTO FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), 1.5);
   }
@@ -189,6 +195,31 @@ TEST_F(GravarNotaImportadaTest, SemGTINNaoViraCodigoDeBarrasDoProduto) {
     EXPECT_EQ(Texto("SELECT COALESCE(EAN, '') FROM PRODUTOS WHERE ID = :ID", {{"ID", kCaixa12}}), c.depois)
         << "'" << c.gtin << "' over '" << c.antes << "'";
   }
+}
+
+// An item under CST 60 states the ST withheld before in the chain: it is kept
+// as such, never as tax this note charges, and it is no part of the cost (the
+// item's price already holds it).
+TEST_F(GravarNotaImportadaTest, StRetidoAntesGuardadoComoRetido) {
+  const std::string xml = NotaDoFornecedor(750, [](nfe::TNFe& n) {
+    n.Det.Clear();
+    nfe::TDetCollectionItem& item = ItemComprado(n, "AG-12", "AGUA MINERAL CX 12", 10, 18.0);
+    item.Imposto.ICMS.CST = nfe::TdfCSTIcms::cst60;
+    item.Imposto.ICMS.vBCSTRet = nfe_teste::Cur(216);
+    item.Imposto.ICMS.vICMSSTRet = nfe_teste::Cur(10.8);
+    Fechar(n);
+  });
+  TImportacaoNFe imp = Preparar(xml, {kCaixa12});
+  TPassoProdutos(Conn(), imp).Avancar();
+  const std::int64_t nota = GravarNotaImportada(Conn(), imp, Opcoes());
+  const auto campo = [&](const char* coluna) {
+    return Real(std::string("SELECT ") + coluna + " FROM TNOTAITEM WHERE TNOTA = :N", {{"N", nota}});
+  };
+  EXPECT_DOUBLE_EQ(campo("NVALBASEICMSRET"), 216);
+  EXPECT_DOUBLE_EQ(campo("NVALICMSRET"), 10.8);
+  EXPECT_DOUBLE_EQ(campo("COALESCE(NICMS_VBCST, 0)"), 0);
+  EXPECT_DOUBLE_EQ(campo("COALESCE(NICMS_VICMSST, 0)"), 0);
+  EXPECT_DOUBLE_EQ(campo("NCUSTOUNITARIO"), 1.5);
 }
 
 // The note's payment form comes from what it says of its payment: an
@@ -279,6 +310,85 @@ TEST_F(GravarNotaImportadaTest, AssociarPedidoSubstituiANotaNaMesmaGravacao) {
   EXPECT_EQ(Contar("TNOTAITEM", "TNOTA = 90"), 0);
   EXPECT_EQ(Contar("TNOTADUPLICATA", "TNOTA = 90"), 0);
   EXPECT_EQ(Contar("TNOTA", "HANDLE = " + std::to_string(nova)), 1);
+}
+
+// What an import puts into stock (its items into their products and
+// variants, its litres into the tanks) is taken back exactly when the note is
+// deleted; a note that put nothing in (typed by hand, or imported before
+// imports moved the stock) takes nothing back when it is deleted or replaced
+// through "Associar Pedido"; a tank that is not registered refuses the
+// import whole.
+TEST_F(GravarNotaImportadaTest, EstoqueDaEntradaVoltaSoOQueANotaLancou) {
+  using invoicing_test::kDieselS10;
+  using invoicing_test::kOleo;
+  Inserir("PRODUTOS_GRADE", {{"ID_PRODUTO", kOleo}, {"ID_GRADE", "1L"}, {"ESTOQUE", 5.0}});
+  Conn().ExecSQL("UPDATE TANQUES SET QTD_ESTOQUE = 1500 WHERE NRTANQUE = 1");
+  // Lubricant, its variant 1L, diesel, tanks 001 and 002.
+  const auto saldos = [this] {
+    return std::vector<double>{Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10"),
+                               Real("SELECT ESTOQUE FROM PRODUTOS_GRADE WHERE ID_PRODUTO = 10 AND ID_GRADE = '1L'"),
+                               Real("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 20"),
+                               Real("SELECT COALESCE(QTD_ESTOQUE, 0) FROM TANQUES WHERE NRTANQUE = 1"),
+                               Real("SELECT COALESCE(QTD_ESTOQUE, 0) FROM TANQUES WHERE NRTANQUE = 2")};
+  };
+  // A note of 2 lubricants of variant 1L and `litros` of diesel split over
+  // the tanks, through the products step.
+  const auto preparar = [&](int nNF, double litros, std::vector<std::pair<std::string, double>> tanques) {
+    TImportacaoNFe imp = Preparar(NotaDoFornecedor(nNF,
+                                                   [litros](nfe::TNFe& n) {
+                                                     ItemComprado(n, "DS10", "OLEO DIESEL S10", litros, 5.0, "6655");
+                                                     Fechar(n);
+                                                   }),
+                                  {kOleo, kDieselS10});
+    TPassoProdutos passo(Conn(), imp);
+    passo.CancelarAssociacao(0);
+    passo.Associar(0, kOleo, "1L");
+    imp.Tanque.clear();
+    for (const auto& [numero, qtd] : tanques) imp.Tanque.push_back({numero, qtd, qtd, 5.0, imp.Emitente.dSaiEnt});
+    passo.Avancar();
+    return imp;
+  };
+  const auto gravar = [this](const TImportacaoNFe& imp, std::int64_t substituida) {
+    TOpcoesGravacao op = Opcoes();
+    op.HandleSubstituida = substituida;
+    return GravarNotaImportada(Conn(), imp, op);
+  };
+  const auto excluir = [this](std::int64_t nota) { invoicing::TExclusaoNFe(NFE()).Excluir(static_cast<int>(nota)); };
+
+  const std::vector<double> antes = {100, 5, 100, 1500, 0};
+  ASSERT_EQ(saldos(), antes);
+  const std::int64_t entrega = gravar(preparar(710, 10000, {{"001", 6000}, {"002", 4000}}), 0);
+  EXPECT_EQ(saldos(), (std::vector<double>{102, 7, 10100, 7500, 4000}));
+  // A tank that left the station's tree after the products step: nothing of
+  // that note is written or moved.
+  TImportacaoNFe semTanque = preparar(711, 500, {{"002", 500}});
+  semTanque.Tanque[0].NRTANQUE = "009";
+  try {
+    gravar(semTanque, 0);
+    ADD_FAILURE() << "imported into a tank that does not exist";
+  } catch (const EImportacao& e) {
+    EXPECT_EQ(std::string(e.what()), "Erro ao importar a nota: O tanque 009 não está cadastrado: cadastre-o em "
+                                     "Cadastros → Arvore do Posto ou corrija o tanque da nota.");
+  }
+  EXPECT_EQ(Contar("TNOTA"), 1);
+  EXPECT_EQ(saldos(), (std::vector<double>{102, 7, 10100, 7500, 4000}));
+  excluir(entrega);
+  EXPECT_EQ(Contar("TNOTA"), 0);
+  EXPECT_EQ(saldos(), antes);
+
+  // Notes in the books that put nothing into stock.
+  for (int nota : {90, 92}) {
+    Nota(nota, invoicing_test::kEmpresaPR, {{"CTIPONFE", "2"}, {"CPROTOCOLO", ""}});
+    Item(nota * 100 + 1, nota);
+    Inserir("TNOTATANQUE", {{"TNOTA", nota}, {"NRTANQUE", "001"}, {"QTD", 800.0}, {"SALDO", 800.0}});
+  }
+  const std::int64_t pedido = gravar(preparar(712, 1000, {{"001", 1000}}), 90);
+  EXPECT_EQ(Contar("TNOTA", "HANDLE = 90"), 0);
+  EXPECT_EQ(saldos(), (std::vector<double>{102, 7, 1100, 2500, 0}));
+  excluir(92);
+  EXPECT_EQ(saldos(), (std::vector<double>{102, 7, 1100, 2500, 0}));
+  excluir(pedido);
+  EXPECT_EQ(saldos(), antes);
 }
 
 TEST_F(GravarNotaImportadaTest, GarantiaMarcadaETransportadoraPeloNumeroDeDigitos) {

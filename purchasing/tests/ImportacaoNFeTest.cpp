@@ -66,7 +66,11 @@ TEST_F(ImportacaoNFeTest, NotaDoFornecedorViraRegistrosDaImportacao) {
   // CFOP 6405 is not registered: the loader keeps 1102.
   EXPECT_EQ(imp.Prod[1].CFOP, "1102");
   EXPECT_EQ(imp.Prod[1].CST, "60");
-  EXPECT_DOUBLE_EQ(imp.Prod[1].vICMSST, 3.6);
+  // The ST withheld before is not tax this note charges.
+  EXPECT_DOUBLE_EQ(imp.Prod[1].vBCSTRet, 20);
+  EXPECT_DOUBLE_EQ(imp.Prod[1].vICMSSTRet, 3.6);
+  EXPECT_DOUBLE_EQ(imp.Prod[1].vBCST, 0);
+  EXPECT_DOUBLE_EQ(imp.Prod[1].vICMSST, 0);
   EXPECT_DOUBLE_EQ(imp.Prod[1].vICMS, 0);
   EXPECT_DOUBLE_EQ(imp.Prod[1].vPIS, 0);
   EXPECT_DOUBLE_EQ(imp.Prod[1].vUnTrib, 5.0);

@@ -607,6 +607,13 @@ void TFormCadClienteNew::DepoisDeCarregar() {
 TColunasValores TFormCadClienteNew::ValoresIniciais() { return {{"TIPO_CAD", FTipo_cad}}; }
 
 void TFormCadClienteNew::DepoisDeSalvar() {
+  // Saved as typed; what the tax files will report of it is said at once.
+  if (Pessoa() == "J" && !chkIsento->isChecked())
+    if (const std::string problema =
+            validation::TFiscValidador::ProblemaIE(EditRGIE->text().toStdString(), TextoDe(Editor("UF")));
+        !problema.empty())
+      Aviso("Cadastro salvo, mas " + problema +
+            ": os arquivos fiscais (EFD ICMS/IPI, EFD-Contribuições e SEF II) vão relatá-la no participante.");
   if (!IncluirEFechar || !UltimoID) return;
   // The order screen reads the new customer from the module's query.
   db::TQuery& q = cad_.qryCliente;

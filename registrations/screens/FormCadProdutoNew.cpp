@@ -1,5 +1,7 @@
 #include "registrations/screens/FormCadProdutoNew.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -22,6 +24,7 @@
 #include "core/Parametros.h"
 #include "core/dm.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Controles.h"
@@ -884,14 +887,32 @@ bool TFormCadProdutoNew::Gravar() {
     for (auto& fiscal : ValoresDaClassificacao(classe)) colunas.push_back(std::move(fiscal));
     if (inclusao) {
       UltimoID = InserirRetornando(cad_.qryProdutosI, "PRODUTOS", colunas, "ID");
-    } else {
-      Alterar(cad_.qryProdutosE, "PRODUTOS", colunas, {{"ID", ProdutoAtual()}});
+      return true;
     }
+    const std::string avisoTanques = AlterarComOsTanques(colunas);
+    if (!avisoTanques.empty()) Aviso(avisoTanques);
     return true;
   } catch (const std::exception& e) {
     Erro(std::string(inclusao ? "Erro ao Inserir Produto " : "Erro ao Editar Produto ") + e.what());
     return false;
   }
+}
+
+// A shop stock typed here moves the fuel's only tank by the difference, in
+// the same write; a fuel in several tanks is told which to correct.
+std::string TFormCadProdutoNew::AlterarComOsTanques(const TColunasValores& colunas) {
+  const std::int64_t produto = ProdutoAtual();
+  const auto estoque =
+      std::find_if(colunas.begin(), colunas.end(), [](const auto& c) { return c.first == "ESTOQUE"; });
+  db::TConnection& conexao = dm_.RESTDataBase.StatementConnection();
+  db::TTransaction transacao(conexao);
+  const double antes = conexao.ExecScalar("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", produto}}).AsFloat();
+  Alterar(cad_.qryProdutosE, "PRODUTOS", colunas, {{"ID", produto}});
+  const std::string aviso = estoque == colunas.end()
+                                ? std::string()
+                                : AcompanharTanques(conexao, produto, antes, estoque->second.AsFloat());
+  transacao.Commit();
+  return aviso;
 }
 
 void TFormCadProdutoNew::Ac_SalvarExecute() {

@@ -170,6 +170,8 @@ private:
   TColunasValores ColunasTela() const;
   bool Checar();
   bool Gravar();
+  // Writes a stored product's changed columns; what the tanks' move says.
+  std::string AlterarComOsTanques(const TColunasValores& colunas);
   void AbrirListas();
   void AbrirLista(db::TQuery& lista, const std::string& sql);
   void MostrarPaineis(bool visivel);

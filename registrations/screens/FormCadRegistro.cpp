@@ -376,7 +376,7 @@ void TFormCadRegistro::showEvent(QShowEvent* event) {
   TFormNewCadPadrao::showEvent(event);
   // A picker lists the registered rows at once: opened empty, it looked as
   // if nothing were registered and "Editar" refused the row the user saw before.
-  if (VTipo == "P" && !pesquisouAoAbrir_ && !event->spontaneous()) {
+  if ((VTipo == "P" || def_.PesquisarAoAbrir) && !pesquisouAoAbrir_ && !event->spontaneous()) {
     pesquisouAoAbrir_ = true;
     Pesquisa();
   }

@@ -124,6 +124,9 @@ struct TDefinicaoRegistro {
   std::string ErroInserir;  // "Erro ao Inserir Fator "
   std::string ErroEditar;
   bool ErroComoAviso = false;  // statement errors with the warning kind
+  // Lists its rows as it opens, as a picker does: a registry the first day
+  // already holds and the messages send the user to.
+  bool PesquisarAoAbrir = false;
 };
 
 class TFormCadRegistro : public core::TFormNewCadPadrao {

@@ -538,14 +538,21 @@ TFormCadContasNew::TFormCadContasNew(core::Tdm& dm, TdmCadastros& cad, QWidget* 
   setObjectName("FormCadContasNew");
 }
 
+namespace {
+TDefinicaoRegistro DefinicaoTiposPagamento() {
+  TDefinicaoRegistro d = Registro("Cadastro de Formas de Pagamento", "TIPOS_PAG", "ID",
+                                  {{"Descrição", "DESCRICAO", P::Prefixo}, {"Cód.", "ID", P::Numero}}, "ID",
+                                  {{"ID", "Cód.", 8}, {"DESCRICAO", "Descrição", 40}, {"ID_CONTA", "Cód. Conta", 10}},
+                                  {Maiusculo("DESCRICAO", "Descrição")}, {{"DESCRICAO", "Favor Preencher a Descrição"}},
+                                  "Tipo de Pagamento");
+  // A new installation's forms are here, most of them waiting for their account.
+  d.PesquisarAoAbrir = true;
+  return d;
+}
+}  // namespace
+
 TFormCadTipos_pagNew::TFormCadTipos_pagNew(core::Tdm& dm, TdmCadastros& cad, QWidget* parent)
-    : TFormCadDoModulo(dm, cad,
-                       Registro("Cadastro de Formas de Pagamento", "TIPOS_PAG", "ID",
-                                {{"Descrição", "DESCRICAO", P::Prefixo}, {"Cód.", "ID", P::Numero}}, "ID",
-                                {{"ID", "Cód.", 8}, {"DESCRICAO", "Descrição", 40}, {"ID_CONTA", "Cód. Conta", 10}},
-                                {Maiusculo("DESCRICAO", "Descrição")}, {{"DESCRICAO", "Favor Preencher a Descrição"}},
-                                "Tipo de Pagamento"),
-                       cad.qryTiposPagI, cad.qryTiposPagE, parent) {
+    : TFormCadDoModulo(dm, cad, DefinicaoTiposPagamento(), cad.qryTiposPagI, cad.qryTiposPagE, parent) {
   setObjectName("FormCadTipos_pagNew");
   Conta = NovoCampoCodigo(pnlCadastro, "Conta");
   Conta.Botao->setObjectName("SpeedButton1");

@@ -143,6 +143,45 @@ TEST_F(FormCadClienteTest, TheSaveRefusesWhatIsMissingInOrder) {
             "1FS000000000");  // the identity card was cleared above
 }
 
+// A firm that is not exempt is saved as typed, and told what the tax files
+// will report of its state registration: empty, or failing the state's check
+// digits; a valid one saves without a word.
+TEST_F(FormCadClienteTest, AFirmsStateRegistrationIsWarnedOfAtTheSave) {
+  const struct {
+    const char *documento, *ie, *aviso;
+  } casos[] = {
+      {kCNPJ, "",
+       "Cadastro salvo, mas a inscrição estadual não está preenchida: os arquivos fiscais (EFD ICMS/IPI, "
+       "EFD-Contribuições e SEF II) vão relatá-la no participante."},
+      {"11444777000161", "9012345664",
+       "Cadastro salvo, mas a inscrição estadual 9012345664 não confere com os dígitos verificadores de PR: os "
+       "arquivos fiscais (EFD ICMS/IPI, EFD-Contribuições e SEF II) vão relatá-la no participante."},
+      {"00000000000191", "9012345663", nullptr},
+  };
+  auto f = Abrir();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.documento);
+    f->Ac_Incluir->trigger();
+    f->Lista("PESSOA")->setCurrentIndex(1);
+    f->cbxPessoaChange();
+    Preencher(*f, c.documento, "FIRMA LTDA");
+    ASSERT_FALSE(f->chkIsento->isChecked());
+    f->EditRGIE->clear();
+    QTest::keyClicks(f->EditRGIE, QString::fromUtf8(c.ie));
+    const std::size_t antes = mensagens_.Messages().size();
+    f->Ac_Salvar->trigger();
+    ASSERT_TRUE(f->UltimoID) << Ultima();
+    EXPECT_EQ(Valor("SELECT COALESCE(IE, '') FROM CLIENTES WHERE ID = " + std::to_string(*f->UltimoID)).AsString(),
+              c.ie);
+    if (c.aviso) {
+      ASSERT_EQ(mensagens_.Messages().size(), antes + 1);
+      EXPECT_EQ(Ultima(), c.aviso);
+    } else {
+      EXPECT_EQ(mensagens_.Messages().size(), antes) << Ultima();
+    }
+  }
+}
+
 TEST_F(FormCadClienteTest, DuplicateDocumentsDependOnTheKindAndOnCNPJREP) {
   {
     auto f = Abrir();

@@ -705,6 +705,48 @@ TEST_F(FormCadProdutoTest, AStockQuantityTypedIsSaved) {
   EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 50.5) << Ultima();
 }
 
+// The shop stock of a product kept in a tank, typed here: its only tank
+// follows by the difference; kept in two tanks, neither moves and the user is
+// told which to correct.
+TEST_F(FormCadProdutoTest, AStockTypedForAProductInATankKeepsTheTank) {
+  auto f = Abrir();
+  f->Ac_Incluir->trigger();
+  Preencher(*f);
+  f->EditDescricao->setText("ARLA 32 GRANEL");
+  f->Ac_Salvar->trigger();
+  const std::int64_t id = f->UltimoID.value_or(0);
+  ASSERT_GT(id, 0) << Ultima();
+  Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 48 WHERE ID = :ID", {{"ID", id}});
+  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO, QTD_ESTOQUE) VALUES (1, 5000, :ID, 48), "
+                 "(2, 5000, NULL, 100)",
+                 {{"ID", id}});
+  const auto tanques = [this] {
+    return std::vector<double>{Valor("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = 1").AsFloat(),
+                               Valor("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = 2").AsFloat()};
+  };
+  const auto digitar = [&](const char* quantidade) {
+    Buscar(*f, 1, QString::number(id));
+    f->Ac_Editar->trigger();
+    f->EditEstoque->setFocus();
+    f->EditEstoque->selectAll();
+    QTest::keyClicks(f->EditEstoque, quantidade);
+    f->EditEstoqueMin->setFocus();
+    f->Ac_Salvar->trigger();
+  };
+  const std::size_t vistas = mensagens_.Messages().size();
+  digitar("50,5");
+  EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 50.5) << Ultima();
+  EXPECT_EQ(tanques(), (std::vector<double>{50.5, 100}));
+  EXPECT_EQ(mensagens_.Messages().size(), vistas);
+
+  Conn().ExecSQL("INSERT INTO BICOS (NRBICO, NRTANQUE, CODIGO) VALUES (2, 2, :ID)", {{"ID", id}});
+  digitar("45");
+  EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 45);
+  EXPECT_EQ(tanques(), (std::vector<double>{50.5, 100}));
+  EXPECT_EQ(Ultima(), "O estoque de ARLA 32 GRANEL passou de 50,5 para 45 e ele está nos tanques 001 e 002: corrija o "
+                      "estoque de cada tanque (\"LEITURA LITROS\") em Cadastros → Arvore do Posto.");
+}
+
 TEST_F(FormCadProdutoTest, ANewVariantCodeFollowsTheProductsOwnHighest) {
   Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, TIPO) VALUES (12, 'CAMISETA', '6'), (13, 'BONE', '6')");
   auto& rest = Dm().RESTDataBase;

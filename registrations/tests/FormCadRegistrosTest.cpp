@@ -123,6 +123,38 @@ TEST_F(FormCadRegistrosTest, EachRegistryRefusesThenIncludesAndEdits) {
   EXPECT_EQ(Valor("SELECT BATIVO FROM TCFOP").AsInteger(), 1);
 }
 
+// The payment forms list their rows as the screen opens (a new database's
+// forms wait there for their accounts); the other registries open empty
+// until a search, and a picker lists at once.
+TEST_F(FormCadRegistrosTest, ThePaymentFormsShowAsTheScreenOpens) {
+  Conn().ExecSQL("INSERT INTO TIPOS_PAG (ID, DESCRICAO) VALUES (1, 'DINHEIRO'), (2, 'CHEQUE'), (3, 'PIX')");
+  Conn().ExecSQL("INSERT INTO CONTAS (ID, DESCRICAO) VALUES (1, 'CAIXA'), (2, 'CAIXA POSTO')");
+  struct Caso {
+    std::function<std::unique_ptr<TFormCadRegistro>()> abrir;
+    const char* tipo;
+    int linhas;
+  } casos[] = {{[this] { return Abrir<TFormCadTipos_pagNew>(); }, "C", 3},
+               {[this] { return Abrir<TFormCadContasNew>(); }, "C", 0},
+               {[this] {
+                  auto f = std::make_unique<TFormCadContasNew>(Dm(), Cad());
+                  f->VTipo = "P";
+                  f->show();
+                  return std::unique_ptr<TFormCadRegistro>(std::move(f));
+                },
+                "P", 2}};
+  for (const Caso& c : casos) {
+    const auto tela = c.abrir();
+    QApplication::processEvents();
+    EXPECT_EQ(tela->VTipo, c.tipo);
+    EXPECT_EQ(tela->GridVales->model()->rowCount(), c.linhas) << tela->objectName().toStdString();
+  }
+  // Listed at open, the first row is the one "Editar" opens.
+  const auto pagamento = Abrir<TFormCadTipos_pagNew>();
+  pagamento->Ac_Editar->trigger();
+  ASSERT_TRUE(pagamento->Editando());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(pagamento->Editor("DESCRICAO"))->text(), QStringLiteral("DINHEIRO"));
+}
+
 TEST_F(FormCadRegistrosTest, ChecksOfTheirOwn) {
   auto fator = Abrir<TFormCadFatorNew>();
   fator->Ac_Incluir->trigger();

@@ -321,7 +321,10 @@ void TFrmRelProdutos::ImprimirRelatorio() {
     if (!ui::InputQuery(QString::fromUtf8("Informe o título do inventário"),
                         QString::fromUtf8("Título do Inventário"), titulo, this))
       return;
-    if (!GravarInventario(*campo, titulo.toUpper().toStdString())) return;
+    // The day whose stock is counted, which the tax files' inventory takes.
+    const std::optional<rtl::TDateTime> data = DataDoInventario();
+    if (!data) return;
+    if (!GravarInventario(*campo, titulo.toUpper().toStdString(), *data)) return;
     // The counting list is the stored one, under the new number.
     aberto = reimprimir_ = InventarioAberto();
     Filtrar();
@@ -330,24 +333,38 @@ void TFrmRelProdutos::ImprimirRelatorio() {
   TfrmFiltroRelatorio::ImprimirRelatorio();
 }
 
-bool TFrmRelProdutos::GravarInventario(const std::string& campo, const std::string& titulo) {
+std::optional<rtl::TDateTime> TFrmRelProdutos::DataDoInventario() {
+  dm_.LerDataHoje();
+  const std::optional<std::string> texto = ui::PerguntarTexto(
+      this, QString::fromUtf8("Data do Inventário"),
+      QString::fromUtf8("Data do estoque contado (a do inventário dos arquivos fiscais)"),
+      QString::fromStdString(rtl::DateToStr(dm_.sqlDataHojedata().AsDateTime())));
+  if (!texto) return std::nullopt;
+  rtl::TDateTime data;
+  if (!rtl::TryStrToDate(rtl::Trim(*texto), data)) {
+    core::TExec::ShowMess("Data do inventário inválida: " + *texto + ". Informe a data como dd/mm/aaaa.", "Aviso",
+                          {"OK"}, core::MessAviso);
+    return std::nullopt;
+  }
+  return data.DateOnly();
+}
+
+bool TFrmRelProdutos::GravarInventario(const std::string& campo, const std::string& titulo, rtl::TDateTime data) {
   db::TConnection& conexao = dm_.Conexao;
   const db::Dialect& d = conexao.SQLDialect();
   try {
     db::TTransaction transacao(conexao);
     const long long id =
         conexao
-            .ExecScalar("INSERT INTO INVENTARIO (DATA, HORA, ID_USUARIO, TITULO, CAMPO, ID_CONTRIBUINTE) VALUES (" +
-                            d.CurrentDate() + ", " + d.CurrentTimestamp() +
-                            ", :USUARIO, :TITULO, :CAMPO, :EMPRESA)" + d.Returning("ID"),
-                        {{"USUARIO", dm_.FIDUsuario}, {"TITULO", titulo}, {"CAMPO", campo}, {"EMPRESA", dm_.FEmpresa}})
+            .ExecScalar("INSERT INTO INVENTARIO (DATA, HORA, ID_USUARIO, TITULO, CAMPO, ID_CONTRIBUINTE) VALUES (:DATA, " +
+                            d.CurrentTimestamp() + ", :USUARIO, :TITULO, :CAMPO, :EMPRESA)" + d.Returning("ID"),
+                        {{"DATA", data}, {"USUARIO", dm_.FIDUsuario}, {"TITULO", titulo}, {"CAMPO", campo},
+                         {"EMPRESA", dm_.FEmpresa}})
             .AsInteger();
     db::TQuery item(conexao);
     item.SetSQL("INSERT INTO INVENTARIO_ITEM (DATA, ID_PRODUTO, DESCRICAO, ESTOQUE, QTD_DEPOSITO, VALOR_VENDA,"
                 " VALOR_CUSTO, COD_GRADE, ID_INVENTARIO, ID_CONTRIBUINTE, ID_GRUPO_GERAL, DESC_GRUPO_GERAL, ID_GRUPO,"
-                " DESC_GRUPO) VALUES (" +
-                d.CurrentDate() +
-                ", :ID_PRODUTO, :DESCRICAO, :ESTOQUE, :QTD_DEPOSITO, :VALOR_VENDA, :VALOR_CUSTO, :COD_GRADE,"
+                " DESC_GRUPO) VALUES (:DATA, :ID_PRODUTO, :DESCRICAO, :ESTOQUE, :QTD_DEPOSITO, :VALOR_VENDA, :VALOR_CUSTO, :COD_GRADE,"
                 " :ID_INVENTARIO, :ID_CONTRIBUINTE, :ID_GRUPO_GERAL, :DESC_GRUPO_GERAL, :ID_GRUPO, :DESC_GRUPO)");
     for (sqlRelatorio.First(); !sqlRelatorio.Eof(); sqlRelatorio.Next()) {
       const auto de = [this](const char* campo) { return sqlRelatorio.FieldByName(campo).Value(); };
@@ -356,6 +373,7 @@ bool TFrmRelProdutos::GravarInventario(const std::string& campo, const std::stri
         item.ParamByName(c).SetValue(de(c));
       item.ParamByName("DESC_GRUPO_GERAL").SetValue(de("DESC_GRUPOGERAL"));
       item.ParamByName("ID_INVENTARIO").SetAsInteger(id);
+      item.ParamByName("DATA").SetAsDate(data);
       item.ParamByName("ID_CONTRIBUINTE").SetAsInteger(dm_.FEmpresa);
       item.ExecSQL();
     }

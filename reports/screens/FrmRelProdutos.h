@@ -82,7 +82,10 @@ private:
   // The company's open inventory: its id, or 0.
   long long InventarioAberto();
   void ApagarInventario();
-  bool GravarInventario(const std::string& campo, const std::string& titulo);
+  // The inventory's date, asked with the server's today as its default;
+  // none when cancelled or not a date (said).
+  std::optional<rtl::TDateTime> DataDoInventario();
+  bool GravarInventario(const std::string& campo, const std::string& titulo, rtl::TDateTime data);
   std::string ColunaTotal(const std::string& campo, bool custo) const;
   void MontarEstoque(const std::string& campo);
   void MontarTotais(const std::string& campo);

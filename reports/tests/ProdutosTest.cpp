@@ -14,6 +14,7 @@
 
 #include "core/screens/base/FormLogin.h"
 #include "platform/report/screens/PreviewDialog.h"
+#include "platform/rtl/Format.h"
 #include "platform/ui/Seams.h"
 #include "reports/screens/FrmRelProdutos.h"
 #include "reports/tests/RelatorioTeste.h"
@@ -141,9 +142,16 @@ TEST_F(ProdutosTest, GroupCodesAreLookedUp) {
 class InventarioTest : public ProdutosTest {
 protected:
   // Answers the title question with `titulo` and records the previews' titles.
-  ui::ScopedModalHandler Responder(std::string titulo) {
-    return ui::ScopedModalHandler([this, titulo](QDialog& d) -> std::optional<int> {
+  // Answers the title prompt with `titulo` (none: cancels it) and the date
+  // prompt with `data` (none: its default, today).
+  ui::ScopedModalHandler Responder(std::string titulo, std::string data = {}) {
+    return ui::ScopedModalHandler([this, titulo, data](QDialog& d) -> std::optional<int> {
       if (auto* pergunta = qobject_cast<QInputDialog*>(&d)) {
+        if (pergunta->windowTitle() == QStringLiteral("Data do Inventário")) {
+          datasPedidas_.push_back(pergunta->textValue().toStdString());
+          if (!data.empty()) pergunta->setTextValue(QString::fromStdString(data));
+          return QDialog::Accepted;
+        }
         if (titulo.empty()) return QDialog::Rejected;
         pergunta->setTextValue(QString::fromStdString(titulo));
         return QDialog::Accepted;
@@ -158,6 +166,7 @@ protected:
   }
   std::vector<std::string> previas_;
   int logins_ = 0;
+  std::vector<std::string> datasPedidas_;  // the date prompts' defaults
 };
 
 TEST_F(InventarioTest, StartingStoresTheListAndAReprintShowsWhatWasStored) {
@@ -199,6 +208,30 @@ TEST_F(InventarioTest, StartingStoresTheListAndAReprintShowsWhatWasStored) {
   ASSERT_TRUE(tela->sqlRelatorio.Locate("ID", {rtl::Variant("1")}));
   EXPECT_EQ(tela->sqlRelatorio.FieldByName("ESTOQUE").AsFloat(), 10);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM INVENTARIO WHERE ID_CONTRIBUINTE = 1"), 1) << "never a second one";
+}
+
+// The count is of a day the user gives (today by default): the inventory and
+// its items carry it, as the tax files' inventory of that date takes them; a
+// text that is no date starts nothing.
+TEST_F(InventarioTest, TheCountCarriesTheInventorysDate) {
+  Dm().xPerfil = 1;
+  {
+    auto modal = Responder("contagem", "31/02/2026");
+    auto tela = Abrir(true);
+    tela->cbxEstoque->setCurrentIndex(2);
+    tela->btnIniciar->click();
+    EXPECT_EQ(mensagens_.Texts().back(), "Data do inventário inválida: 31/02/2026. Informe a data como dd/mm/aaaa.");
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM INVENTARIO"), 0);
+  }
+  auto modal = Responder("fim de novembro", "30/11/2026");
+  auto tela = Abrir(true);
+  tela->cbxEstoque->setCurrentIndex(2);
+  tela->btnIniciar->click();
+  ASSERT_EQ(datasPedidas_.size(), 2u);
+  Dm().LerDataHoje();
+  EXPECT_EQ(datasPedidas_.back(), rtl::DateToStr(Dm().sqlDataHojedata().AsDateTime())) << "today by default";
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM INVENTARIO WHERE DATA >= '2026-11-30' AND DATA < '2026-12-01'"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM INVENTARIO_ITEM WHERE DATA >= '2026-11-30' AND DATA < '2026-12-01'"), 5);
 }
 
 TEST_F(InventarioTest, DeletingTheOpenInventoryNeedsThePermission) {

@@ -29,6 +29,14 @@ std::string CodigoVersaoLeiaute(TFiscVersaoLeiauteSPEDFiscal value) {
   return text;
 }
 
+std::optional<TFiscVersaoLeiauteSPEDFiscal> VersaoLeiautePeloCodigo(const std::string& codigo) {
+  for (std::size_t i = 0; i <= Ordinal(TFiscVersaoLeiauteSPEDFiscal::vlVersao119); ++i) {
+    const auto v = static_cast<TFiscVersaoLeiauteSPEDFiscal>(i);
+    if (CodigoVersaoLeiaute(v) == codigo) return v;
+  }
+  return std::nullopt;
+}
+
 std::string CodigoIndPerfil(TFiscIndPerfil value) {
   switch (value) {
     case TFiscIndPerfil::pfPerfilA: return "A";

@@ -4,6 +4,7 @@
 // order; coded fields without a routine are written as the member's ordinal
 // or through their block writer's own conversion.
 
+#include <optional>
 #include <string>
 
 namespace taxfiles::efd {
@@ -11,7 +12,7 @@ namespace taxfiles::efd {
 enum class TFiscVersaoLeiauteSPEDFiscal {
   vlVersao100, vlVersao101, vlVersao102, vlVersao103, vlVersao104, vlVersao105, vlVersao106,
   vlVersao107, vlVersao108, vlVersao109, vlVersao110, vlVersao111, vlVersao112, vlVersao113,
-  vlVersao114, vlVersao115, vlVersao116, vlVersao117
+  vlVersao114, vlVersao115, vlVersao116, vlVersao117, vlVersao118, vlVersao119
 };
 enum class TFiscIndPerfil {
   pfPerfilA, pfPerfilB, pfPerfilC, pfPerfilD, pfNenhum
@@ -248,6 +249,8 @@ std::string CodigoIndPerfil(TFiscIndPerfil value);
 std::string CodigoIndOper(TFiscIndOper value);
 std::string CodigoIndEmit(TFiscIndEmit value);
 std::string CodigoCodSit(TFiscCodSit value);
+// The member of a COD_VER ("018"); none for a version this writer does not know.
+std::optional<TFiscVersaoLeiauteSPEDFiscal> VersaoLeiautePeloCodigo(const std::string& codigo);
 std::string CodigoGrupoTensao(TFiscGrupoTensao value);
 std::string CodigoMovimentoBens(TFiscMovimentoBens value);
 std::string CodigoMotivoRessarcimento(TFiscMotivoRessarcimento value);

@@ -78,6 +78,44 @@ void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim) {
                              "). Corrija o período e gere o arquivo de novo.");
 }
 
+namespace {
+
+bool UltimoDiaDoMes(rtl::TDateTime dia) {
+  const auto d = dia.DecodeDate();
+  return d.day == rtl::DaysInMonth(d.year, d.month);
+}
+
+[[noreturn]] void PeriodoRecusado(rtl::TDateTime inicio, rtl::TDateTime fim, const std::string& motivo) {
+  throw EGeracaoInterrompida("O período de " + rtl::DateToStr(inicio) + " a " + rtl::DateToStr(fim) + " " + motivo +
+                             " Corrija o período e gere o arquivo de novo.");
+}
+
+}  // namespace
+
+void ConfereMesEncerrado(rtl::TDateTime inicio, rtl::TDateTime fim, rtl::TDateTime hoje) {
+  ConferePeriodo(inicio, fim);
+  const auto i = inicio.DecodeDate(), f = fim.DecodeDate();
+  if (i.day != 1 || i.year != f.year || i.month != f.month || !UltimoDiaDoMes(fim))
+    PeriodoRecusado(inicio, fim,
+                    "não é um mês do calendário: o validador só aceita o arquivo de um mês, do dia 1º ao último "
+                    "dia desse mês.");
+  if (fim.DateOnly().Value() >= hoje.DateOnly().Value())
+    PeriodoRecusado(inicio, fim,
+                    "ainda não terminou (hoje é " + rtl::DateToStr(hoje) +
+                        "): o validador só aceita o arquivo de um mês já encerrado.");
+}
+
+void ConferePeriodoSEF(rtl::TDateTime inicio, rtl::TDateTime fim, rtl::TDateTime hoje) {
+  ConferePeriodo(inicio, fim);
+  if (inicio.Day() != 1 || !UltimoDiaDoMes(fim))
+    PeriodoRecusado(inicio, fim,
+                    "não vai do primeiro dia de um mês ao último dia de um mês, como o leiaute do SEF II pede.");
+  if (fim.DateOnly().Value() > hoje.DateOnly().Value())
+    PeriodoRecusado(inicio, fim,
+                    "termina depois de hoje (" + rtl::DateToStr(hoje) +
+                        "), e o leiaute do SEF II não aceita uma data final posterior à data atual.");
+}
+
 void ConfereDataInventario(rtl::TDateTime inventario, rtl::TDateTime fim) {
   if (inventario.DateOnly().Value() <= fim.DateOnly().Value()) return;
   throw EGeracaoInterrompida("A data do inventário (" + rtl::DateToStr(inventario) +
@@ -207,6 +245,16 @@ std::string CstIcms(const std::string& origem, const std::string& cst) {
 
 std::string_view Tributacao(const std::string& cst) {
   return cst.size() >= 2 ? std::string_view(cst).substr(cst.size() - 2) : std::string_view(cst);
+}
+
+TStDoItem StCobrado(const std::string& cst, rtl::Currency base, rtl::Currency icms) {
+  const std::string codigo = rtl::Trim(cst);
+  if (Tributacao(codigo) == "60") return {};
+  return {base, icms};
+}
+
+TStDoItem StCobrado(const db::TQuery& item) {
+  return StCobrado(Texto(item, "CICMS_CST"), Dinheiro(item, "NICMS_VBCST"), Dinheiro(item, "NICMS_VICMSST"));
 }
 
 bool SemAliquota(std::string_view codigo) {
@@ -450,13 +498,82 @@ std::string Numeracao(std::string texto) {
   return primeiro == std::string::npos ? (texto.empty() ? texto : "0") : texto.substr(primeiro);
 }
 
+std::string NumeroTanqueBico(const std::string& texto) {
+  const std::string numero = Numeracao(texto);
+  if (numero.empty() || !rtl::IsAllDigits(numero) || numero.size() >= 3) return numero;
+  return std::string(3 - numero.size(), '0') + numero;
+}
+
+void ParametrosInventario(db::TParams& params, rtl::TDateTime dia) {
+  if (auto* p = params.FindParam("INV_DE")) p->SetAsDate(dia.DateOnly());
+  if (auto* p = params.FindParam("INV_ATE")) p->SetAsDate(dia.DateOnly() + 1.0);
+}
+
+TFonteInventario FonteDoInventario(db::TCustomConnection& conexao, int empresa, rtl::TDateTime dia) {
+  constexpr const char* kProduto =
+      "P.UNIDADE, P.NCM, P.ICMS_ORIG, P.ICMS_CST, P.ICMS_ALIQ, P.VALOR_CUSTO AS CUSTO_PRODUTO";
+  const std::string data = rtl::DateToStr(dia);
+  const auto abrir = [&](db::TQuery& q, const std::string& sql) {
+    q.Close();
+    q.SetSQL(sql);
+    ParametrosPeriodo(q, empresa, dia, dia);
+    ParametrosInventario(q.Params(), dia);
+    q.Open();
+  };
+  db::TQuery q(conexao);
+  abrir(q, "SELECT COUNT(*) AS N FROM PRODUTOS_MES M WHERE M.DATA >= :INV_DE AND M.DATA < :INV_ATE");
+  const std::string fotografia =
+      std::string("SELECT M.ID_PRODUTO, M.COD_GRADE, COALESCE(M.QTD_ESTOQUE, 0) AS LOJA, COALESCE(M.QTD_DEPOSITO, 0) "
+                  "AS DEPOSITO, M.VALOR_VENDA, M.VALOR_CUSTO, ") +
+      kProduto + " FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :INV_DE AND M.DATA < :INV_ATE";
+  if (Inteiro(q, "N") > 0) return {fotografia, {}};
+  abrir(q, "SELECT I.ID, I.TITULO, I.DATA_FECHA FROM INVENTARIO I WHERE I.ID_CONTRIBUINTE = :E AND "
+           "I.DATA_FECHA IS NOT NULL AND I.DATA >= :INV_DE AND I.DATA < :INV_ATE AND UPPER(I.CAMPO) IN ('ESTOQUE', "
+           "'QTD_DEPOSITO') ORDER BY I.DATA_FECHA DESC, I.ID DESC");
+  if (q.IsEmpty())
+    return {fotografia,  // no row
+            "Registro H005: não há estoque registrado para a data do inventário (" + data +
+                "): nem a fotografia do estoque desse dia nem um inventário contado com essa data; o inventário vai "
+                "sem itens, com valor 0,00. Conte o estoque em um inventário com essa data (Relatório de Produtos → "
+                "Iniciar Inventário, e Digitar Inventário) e gere o arquivo de novo."};
+  const std::string id = std::to_string(q.FieldByName("ID").AsInteger());
+  const auto contado = [](const char* campo, const char* coluna) {
+    return std::string("CASE WHEN UPPER(I.CAMPO) = '") + campo + "' THEN COALESCE(T.QTD_ATUAL, T." + coluna +
+           ", 0) ELSE COALESCE(T." + coluna + ", 0) END";
+  };
+  return {"SELECT T.ID_PRODUTO, T.COD_GRADE, " + contado("ESTOQUE", "ESTOQUE") + " AS LOJA, " +
+              contado("QTD_DEPOSITO", "QTD_DEPOSITO") + " AS DEPOSITO, T.VALOR_VENDA, T.VALOR_CUSTO, " + kProduto +
+              " FROM INVENTARIO_ITEM T JOIN INVENTARIO I ON I.ID = T.ID_INVENTARIO JOIN PRODUTOS P ON P.ID = "
+              "T.ID_PRODUTO WHERE T.ID_INVENTARIO = " + id + " AND T.ID_CONTRIBUINTE = :E",
+          "Registro H005: não há fotografia do estoque do dia do inventário (" + data +
+              "); o inventário foi tirado da contagem nº " + id + " (" + Aparado(q, "TITULO") + "), fechada em " +
+              rtl::DateToStr(Data(q, "DATA_FECHA")) + ". Confira as quantidades e os valores do arquivo."};
+}
+
+std::vector<TNumeroInutilizado> NumerosInutilizados(db::TCustomConnection& conexao, rtl::TDateTime inicio,
+                                                    rtl::TDateTime fim) {
+  db::TQuery q(conexao);
+  q.SetSQL(
+      "SELECT MODELO, SERIE, NUMERO_INICIAL, NUMERO_FINAL FROM INUTILIZAR WHERE FLAG_RETORNO = 'P' AND"
+      " DATA_RECIBO >= :D1 AND DATA_RECIBO < :D2 ORDER BY MODELO, SERIE, NUMERO_INICIAL");
+  ParametrosPeriodo(q, 0, inicio, fim);
+  q.Open();
+  std::vector<TNumeroInutilizado> numeros;
+  for (; !q.Eof(); q.Next()) {
+    const std::string modelo = Aparado(q, "MODELO"), serie = Aparado(q, "SERIE");
+    const long long ate = q.FieldByName("NUMERO_FINAL").AsInteger();
+    for (long long n = q.FieldByName("NUMERO_INICIAL").AsInteger(); n <= ate; ++n) numeros.push_back({modelo, serie, n});
+  }
+  return numeros;
+}
+
 std::string SqlTanquesLmc() {
   auto soma = [](const char* tabela, const char* coluna) {
     return std::string("(SELECT SUM(X.") + coluna + ") FROM " + tabela +
            " X WHERE X.CODIGO_LMC = L.CODIGO_LMC AND X.NRTANQUE = " + db::Dialect::ThreeDigits("T.NRTANQUE") + " AND "
            "(X.ID_CONTRIBUINTE = L.ID_CONTRIBUINTE OR X.ID_CONTRIBUINTE IS NULL))";
   };
-  return "SELECT L.CODIGO_LMC, T.NRTANQUE, " + soma("LMC_ABERTURA", "QTD") + " AS ABERTURA, " +
+  return "SELECT L.CODIGO_LMC, T.NRTANQUE, T.VOLUME AS CAPACIDADE, " + soma("LMC_ABERTURA", "QTD") + " AS ABERTURA, " +
          soma("LMC_COMPRA", "VOLUME") + " AS ENTRADAS, " + soma("LMC_VENDA", "VENDABICO") + " AS SAIDAS, " +
          soma("LMC_FECHAMENTO", "PERDAS") + " AS PERDAS, " + soma("LMC_FECHAMENTO", "QTD") +
          " AS FECHAMENTO FROM LMC L JOIN TANQUES T ON T.ID_PRODUTO = L.PRODUTO AND T.ID_CONTRIBUINTE = "

@@ -125,6 +125,14 @@ public:
 // EGeracaoInterrompida saying what to correct.
 void ConferePeriodo(rtl::TDateTime inicio, rtl::TDateTime fim);
 void ConfereDataInventario(rtl::TDateTime inventario, rtl::TDateTime fim);
+// The period of an EFD file (ICMS/IPI and Contribuições), which the
+// validator takes for one whole calendar month that has ended (before
+// `hoje`); SEF II's, which its layout takes from the first day of a month to
+// the last day of a month, not after `hoje`. Each raises
+// EGeracaoInterrompida saying what to correct (an inverted period as
+// ConferePeriodo).
+void ConfereMesEncerrado(rtl::TDateTime inicio, rtl::TDateTime fim, rtl::TDateTime hoje);
+void ConferePeriodoSEF(rtl::TDateTime inicio, rtl::TDateTime fim, rtl::TDateTime hoje);
 
 // The final message of a run whose file was written but whose checks found
 // what the validator refuses: a warning, not a success.
@@ -206,6 +214,16 @@ std::string CstIcms(const std::string& origem, const std::string& cst);
 // must outlive it (a temporary is refused).
 std::string_view Tributacao(const std::string& cst);
 std::string_view Tributacao(std::string&&) = delete;
+// The substitution tax an item of a note charges (its base and ICMS-ST): none
+// under CST 60, whose tax was withheld before. Purchases imported before
+// their withheld amounts had columns of their own hold them in the charged
+// ones; no file takes them for tax the document charges.
+struct TStDoItem {
+  rtl::Currency base, icms;
+};
+TStDoItem StCobrado(const db::TQuery& item);
+// The same from the item's CST (CICMS_CST) and stored ST base and amount.
+TStDoItem StCobrado(const std::string& cst, rtl::Currency base, rtl::Currency icms);
 // Codes under which a consumer sale carries no ICMS of its own.
 bool SemAliquota(std::string_view codigo);
 // Single-phase fuels: the tax was charged before, the sale has no base.
@@ -332,11 +350,43 @@ private:
 
 // The text of a tank or nozzle number, for matching integers and texts alike.
 std::string Numeracao(std::string texto);
+// A tank or nozzle number as every record files it (NUM_TANQUE, NUM_BICO:
+// three characters, "001"), however the table stores it ("1", "001"), so
+// that the validator finds each 1320 nozzle in 1370 and each C171 tank in
+// 1310. A number that is not all digits goes as it is.
+std::string NumeroTanqueBico(const std::string& texto);
 // The fuel book's tank lines of the company's pages in the period (:E,
 // :D1, :D2 exclusive): CODIGO_LMC, NRTANQUE and the tank's ABERTURA,
 // ENTRADAS, SAIDAS, PERDAS (negative a loss) and FECHAMENTO.
 std::string SqlTanquesLmc();
 // The 44 digits of a stored consumer-invoice key ("NFe" and the digits).
 std::string ChaveNfce(const std::string& chave);
+
+// The stock of an inventory date, as the files' inventories (block H) take
+// it: the day's stock snapshot, or else the company's inventory counted
+// with that date and closed (the counted bucket as counted, as it stood when
+// the count began for an item not counted; the other bucket as it stood
+// then). `sql` gives its lines (ID_PRODUTO, COD_GRADE, LOJA, DEPOSITO,
+// VALOR_VENDA, VALOR_CUSTO and the product's UNIDADE, NCM, ICMS_ORIG,
+// ICMS_CST, ICMS_ALIQ, CUSTO_PRODUTO), with the company :E and the day
+// (ParametrosInventario); `aviso` says where the stock came from when it was
+// not the snapshot, or that there is none.
+struct TFonteInventario {
+  std::string sql;
+  std::string aviso;
+};
+TFonteInventario FonteDoInventario(db::TCustomConnection& conexao, int empresa, rtl::TDateTime dia);
+void ParametrosInventario(db::TParams& params, rtl::TDateTime dia);
+
+// A number of the company's own series that the tax authority voided in the
+// period (by the day of its receipt), one per number of each voided range,
+// by model, series and number. The voided ranges are not stored per company:
+// the data folder's are taken.
+struct TNumeroInutilizado {
+  std::string modelo, serie;
+  long long numero = 0;
+};
+std::vector<TNumeroInutilizado> NumerosInutilizados(db::TCustomConnection& conexao, rtl::TDateTime inicio,
+                                                    rtl::TDateTime fim);
 
 }  // namespace taxfiles::screens

@@ -124,7 +124,7 @@ void TGeracaoSEF::Abrir(db::TQuery& q, const std::string& sql) const {
 
 std::string TGeracaoSEF::Gerar(TFiscSEF2& sef) {
   // The inventory is the end date's.
-  ConferePeriodo(opcoes_.DtIni, opcoes_.DtFim);
+  ConferePeriodoSEF(opcoes_.DtIni, opcoes_.DtFim, rtl::TDateTime::Today());
   sef_ = &sef;
   refs_ = std::make_unique<Referencias>();
   const TCacheDaGeracao cache(conexao_);
@@ -203,6 +203,19 @@ bool TGeracaoSEF::CabecalhoNota(Registro& d, const db::TQuery& n) {
   return true;
 }
 
+template <class Registro, class Novo>
+void TGeracaoSEF::NumerosInutilizados(Novo novo) {
+  for (const TNumeroInutilizado& n : screens::NumerosInutilizados(conexao_, opcoes_.DtIni, opcoes_.DtFim)) {
+    Registro& d = *novo();
+    d.IND_OPER = TIndiceOperacao::SefioSaida;
+    d.IND_EMIT = TIndiceEmissao::SefiePropria;
+    d.COD_MOD = n.modelo == "65" ? TSEFIIDocFiscalReferenciado::SrefNFCe : TSEFIIDocFiscalReferenciado::SrefNFe;
+    d.COD_SIT = TCodigoSituacao::SefcsNumerainutilizada;
+    d.SER = n.serie;
+    d.NUM_DOC = static_cast<int>(n.numero);
+  }
+}
+
 void TGeracaoSEF::BlocoC() {
   Linha("Iniciando Bloco C...");
   auto& c = sef_->Bloco_C;
@@ -260,9 +273,10 @@ void TGeracaoSEF::BlocoC() {
       i->ALIQ_ICMS = semIcms ? 0.0 : Numero(itens, "NICMS_PICMS");
       i->VL_ICMS_I = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
       baseNota += i->VL_BC_ICMS_I, icmsNota += i->VL_ICMS_I;
-      i->VL_BC_ST_I = Dinheiro(itens, "NICMS_VBCST");
-      i->ALIQ_ST = Numero(itens, "NICMS_PICMSST");
-      i->VL_ICMS_ST_I = Dinheiro(itens, "NICMS_VICMSST");
+      const TStDoItem st = StCobrado(itens);
+      i->VL_BC_ST_I = st.base;
+      i->ALIQ_ST = st.icms.Scaled() == 0 ? 0.0 : Numero(itens, "NICMS_PICMSST");
+      i->VL_ICMS_ST_I = st.icms;
       i->VL_BC_IPI = Dinheiro(itens, "NIPITRIB_VLRBC");
       i->ALIQ_IPI = Numero(itens, "NIPITRIB_PIPI");
       i->VL_IPI_I = Dinheiro(itens, "NIPITRIB_VIPI");
@@ -276,6 +290,7 @@ void TGeracaoSEF::BlocoC() {
     if (simples) d->VL_BC_ICMS = baseNota, d->VL_ICMS = icmsNota;
     if (!d->COD_NAT.empty()) refs_->naturezas.insert(d->COD_NAT);
   }
+  NumerosInutilizados<TRegistroSEFC020>([&c] { return c.RegistroC020New(); });
   posicao_.Limpa();
   Linha("Finalizado Bloco C...");
 }
@@ -328,7 +343,7 @@ void TGeracaoSEF::BlocoE() {
       const bool semIcms = saida && SemIcmsProprioNoSimples(regime, itens);
       const Currency base = semIcms ? Currency() : Dinheiro(itens, "NICMS_VBC");
       const Currency icms = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
-      const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = Dinheiro(itens, "NICMS_VICMSST");
+      const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = StCobrado(itens).icms;
       auto& p = ParcelaDe(parcelas, Aparado(itens, "CCFOP"), Taxa(icms, base));
       p.operacao += Dinheiro(itens, "NVLRBRUTOPRODUTO") - Dinheiro(itens, "NDESC_VALOR") + Dinheiro(itens, "NVFRETE") +
                     Dinheiro(itens, "NVSEG") + Dinheiro(itens, "NVOUTRAS") + icmsSt + ipi;
@@ -382,6 +397,11 @@ void TGeracaoSEF::BlocoE() {
     for (auto& p : parcelas) p.icms = Percentual(p.base, p.aliquota);
     lancar(*d, parcelas);
   }
+  NumerosInutilizados<TRegistroSEFE020>([&e] {
+    auto* d = e.RegistroE020New();
+    d->NUM_LCTO = "0";
+    return d;
+  });
   posicao_.Limpa();
   ReducoesZ();
   Linha("Finalizado Bloco E...");
@@ -564,7 +584,7 @@ void TGeracaoSEF::BlocoF() {
       d->VL_SAID = Numero(lmc, "VENDASVALOR");
       for (const auto& t : tanquesPagina[pagina]) {
         auto* k = f.RegistroF220New();
-        k->TANQUE = t.numero;
+        k->TANQUE = NumeroTanqueBico(t.numero);
         k->VOL_INI = t.abertura;
         k->VOL_ENTR = t.entradas;
         k->VOL_SAID = t.saidas;
@@ -594,7 +614,7 @@ void TGeracaoSEF::BlocoF() {
         for (const auto& l : lidas->second) {
           auto* b = f.RegistroF230New();
           b->BOMBA = l.bomba;
-          b->BICO = l.bico;
+          b->BICO = NumeroTanqueBico(l.bico);
           b->ENC_FIN = l.fechamento;
           b->ENC_INI = l.abertura;
           b->VOL_AFER = l.afericoes;
@@ -614,11 +634,16 @@ void TGeracaoSEF::BlocoH() {
   // The end date's stock from the day's snapshot, fuels and shop alike, as
   // the EFD ICMS/IPI inventory takes it (one line per item, whatever its
   // variants); only what is in stock, and a negative stock stops the run.
+  // Without a snapshot, the inventory counted that day (FonteDoInventario).
+  const TFonteInventario fonte = FonteDoInventario(conexao_, opcoes_.Empresa, opcoes_.DtFim);
+  if (!fonte.aviso.empty() && sef_->OnError()) sef_->OnError()(fonte.aviso);
   db::TQuery q(conexao_, "sqltemp");
-  Abrir(q, "SELECT P.ID, P.NCM, P.UNIDADE, CASE WHEN M.VALOR_CUSTO > 0 THEN M.VALOR_CUSTO ELSE P.VALOR_CUSTO END "
-           "AS CUSTO, COALESCE(M.QTD_ESTOQUE, 0) AS LOJA, COALESCE(M.QTD_DEPOSITO, 0) AS DEPOSITO, M.COD_GRADE "
-           "FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :F1 AND M.DATA < :F2 "
-           "ORDER BY M.ID_PRODUTO, M.COD_GRADE");
+  q.SetSQL("SELECT X.ID_PRODUTO AS ID, X.NCM, X.UNIDADE, CASE WHEN X.VALOR_CUSTO > 0 THEN X.VALOR_CUSTO ELSE "
+           "X.CUSTO_PRODUTO END AS CUSTO, X.LOJA, X.DEPOSITO, X.COD_GRADE FROM (" +
+           fonte.sql + ") X ORDER BY X.ID_PRODUTO, X.COD_GRADE");
+  ParametrosPeriodo(q, opcoes_.Empresa, opcoes_.DtIni, opcoes_.DtFim);
+  ParametrosInventario(q.Params(), opcoes_.DtFim);
+  q.Open();
   struct Item {
     int ncm;
     double valor;

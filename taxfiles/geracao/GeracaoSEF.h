@@ -73,6 +73,10 @@ private:
   // cancelled or denied note, which the file holds by its identification only.
   template <class Registro>
   bool CabecalhoNota(Registro& d, const db::TQuery& n);
+  // The numbers voided in the period, each a document of its own with its
+  // identification only (C020 or E020).
+  template <class Registro, class Novo>
+  void NumerosInutilizados(Novo novo);
   void BlocoC();
   void BlocoE();
   void ReducoesZ();

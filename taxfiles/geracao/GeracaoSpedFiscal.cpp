@@ -13,6 +13,7 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
+#include "taxfiles/common/VersoesLeiaute.h"
 #include "taxfiles/efd/FiscSPEDFiscal.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 
@@ -66,6 +67,20 @@ std::string CstContribuicaoDoItem(const std::string& cst) {
   return kCodigos.contains(codigo) ? codigo : std::string();
 }
 
+// The layout of the period that starts on `inicio`, as the table of
+// versions gives it; a period it does not cover, or a layout this writer does
+// not know, stops the run before anything is written.
+TFiscVersaoLeiauteSPEDFiscal LeiauteDoPeriodo(rtl::TDateTime inicio) {
+  const auto codigo = VersaoDoPeriodo(TArquivoSped::IcmsIpi, inicio);
+  if (!codigo) throw EGeracaoInterrompida(SemVersaoDoPeriodo(TArquivoSped::IcmsIpi, inicio));
+  const auto versao = VersaoLeiautePeloCodigo(*codigo);
+  if (!versao)
+    throw EGeracaoInterrompida("O período que começa em " + rtl::DateToStr(inicio) + " é do leiaute " + *codigo +
+                               " do EFD ICMS/IPI, que esta versão do programa não escreve. Atualize o programa para "
+                               "gerar o arquivo desse período.");
+  return *versao;
+}
+
 TFiscIndPgto Pagamento(int forma) {
   const std::string codigo = IndicadorPagamento(forma);
   return codigo == "0" ? TFiscIndPgto::tpVista : codigo == "9" ? TFiscIndPgto::tpOutros : TFiscIndPgto::tpPrazo;
@@ -114,6 +129,8 @@ struct TGeracaoSpedFiscal::Referencias {
   std::map<int, std::set<std::string>> unidadesCompra;
   std::set<std::string> unidades;
   std::vector<std::pair<int, Currency>> administradoras;
+  // Card brands paid in the period whose administrator is not registered.
+  std::vector<std::pair<std::string, Currency>> bandeirasSemAdministradora;
   bool postoCombustivel = false;
 };
 
@@ -140,6 +157,7 @@ void TGeracaoSpedFiscal::Parametros(db::TParams& params) const {
   ParametrosPeriodo(params, opcoes_.Empresa, opcoes_.DtIni, opcoes_.DtFim);
   if (auto* p = params.FindParam("D3")) p->SetAsDate(opcoes_.DataInventario.DateOnly());
   if (auto* p = params.FindParam("D4")) p->SetAsDate(opcoes_.DataInventario.DateOnly() + 1.0);
+  ParametrosInventario(params, opcoes_.DataInventario);
 }
 
 void TGeracaoSpedFiscal::Abrir(db::TQuery& q, const std::string& sql) const {
@@ -156,7 +174,8 @@ void TGeracaoSpedFiscal::Abrir(db::TLeitor& l, const std::string& sql) const {
 }
 
 std::string TGeracaoSpedFiscal::Gerar() {
-  ConferePeriodo(opcoes_.DtIni, opcoes_.DtFim);
+  ConfereMesEncerrado(opcoes_.DtIni, opcoes_.DtFim, opcoes_.Hoje.IsZero() ? rtl::TDateTime::Today() : opcoes_.Hoje);
+  versao_ = LeiauteDoPeriodo(opcoes_.DtIni);
   if (opcoes_.BlocoH) ConfereDataInventario(opcoes_.DataInventario, opcoes_.DtFim);
   const TCacheDaGeracao cache(conexao_);
   try {
@@ -208,9 +227,9 @@ void TGeracaoSpedFiscal::ColetarReferencias() {
   }
   if (opcoes_.BlocoH) {
     // The items in stock that day: one without stock has no H010.
-    Abrir(q, "SELECT DISTINCT M.ID_PRODUTO FROM PRODUTOS_MES M JOIN PRODUTOS P ON P.ID = M.ID_PRODUTO "
-             "WHERE M.DATA >= :D3 AND M.DATA < :D4 AND (COALESCE(M.QTD_ESTOQUE, 0) <> 0 OR "
-             "COALESCE(M.QTD_DEPOSITO, 0) <> 0)");
+    Abrir(q, "SELECT DISTINCT X.ID_PRODUTO FROM (" +
+                 FonteDoInventario(conexao_, opcoes_.Empresa, opcoes_.DataInventario).sql +
+                 ") X WHERE X.LOJA <> 0 OR X.DEPOSITO <> 0");
     for (q.First(); !q.Eof(); q.Next()) r.itens.insert(Inteiro(q, "ID_PRODUTO"));
   }
   if (opcoes_.Bloco1 && r.postoCombustivel) {
@@ -229,6 +248,12 @@ void TGeracaoSpedFiscal::ColetarReferencias() {
       r.administradoras.emplace_back(Inteiro(q, "ID_CLIENTE"), Dinheiro(q, "TOTAL"));
       r.participantes.insert(Inteiro(q, "ID_CLIENTE"));
     }
+    Abrir(q, std::string("SELECT CB.DESCRICAO, SUM(B.VALOR) AS TOTAL FROM CF_BANDEIRAS_FPG B JOIN CF_CUPOM C ON ") +
+                 "C.COO = B.COO AND C.SERIAL = B.SERIAL JOIN CF_BANDEIRA CB ON CB.ID = B.ID_BANDEIRA WHERE " +
+                 kCuponsPeriodo + " AND (B.ID_CONTRIBUINTE = :E OR B.ID_CONTRIBUINTE IS NULL) AND " +
+                 kCupomComCartao + " AND CB.ID_CLIENTE IS NULL GROUP BY CB.DESCRICAO ORDER BY CB.DESCRICAO");
+    for (q.First(); !q.Eof(); q.Next())
+      r.bandeirasSemAdministradora.emplace_back(Aparado(q, "DESCRICAO"), Dinheiro(q, "TOTAL"));
   }
 }
 
@@ -263,7 +288,7 @@ void TGeracaoSpedFiscal::GerarFiscalBloco0() {
 void TGeracaoSpedFiscal::Bloco0Empresa() {
   auto& e = empresa_;
   auto* r = sped_->Bloco_0.Registro0000New();
-  r->COD_VER = TFiscVersaoLeiauteSPEDFiscal::vlVersao117;
+  r->COD_VER = versao_;
   r->COD_FIN = opcoes_.Finalidade;
   r->NOME = e["RAZAOSOCIAL"];
   r->CNPJ = SomenteNumeros(e["CNPJ"]);
@@ -407,18 +432,27 @@ void TGeracaoSpedFiscal::Bloco0Itens() {
     r->ALIQ_ICMS = rtl::Variant(Numero(q, "ICMS_ALIQ"));
     r->CEST = Texto(q, "CODIGO_CEST");
 
-    // The units the item arrives in, converted to its own unit.
+    // The units the item arrives in, converted to its own unit; one without
+    // a registered factor has no 0220, which the validator asks for.
+    bool comFator = false;
     if (!q.FieldByName("ID_FATOR").IsNull()) {
       fator.Close();
       fator.ParamByName("ID").SetAsInteger(Inteiro(q, "ID_FATOR"));
       fator.Open();
-      if (!fator.IsEmpty())
-        for (const auto& unidade : refs_->unidadesCompra[id]) {
-          if (unidade == r->UNID_INV) continue;
-          auto* c = sped_->Bloco_0.Registro0220New();
-          c->UNID_CONV = unidade;
-          c->FAT_CONV = Numero(fator, "VALOR");
-        }
+      comFator = !fator.IsEmpty();
+    }
+    for (const auto& unidade : refs_->unidadesCompra[id]) {
+      if (unidade == r->UNID_INV) continue;
+      if (!comFator) {
+        verificacoes_.push_back("Registro 0220 do item " + r->COD_ITEM + " (" + r->DESCR_ITEM + "): o item foi comprado na unidade " +
+                                unidade + ", que não é a sua (" + r->UNID_INV +
+                                "), e o produto não tem fator de conversão. Informe o fator do produto em Cadastros → "
+                                "Produtos (campo Fator) e gere o arquivo de novo.");
+        continue;
+      }
+      auto* c = sped_->Bloco_0.Registro0220New();
+      c->UNID_CONV = unidade;
+      c->FAT_CONV = Numero(fator, "VALOR");
     }
     if (!Aparado(q, "CODANP").empty()) sped_->Bloco_0.Registro0206New()->COD_COMB = Texto(q, "CODANP");
   }
@@ -507,6 +541,7 @@ void TGeracaoSpedFiscal::GerarFiscalBlocoC() {
   NotasEntrada();
   NotasSaida();
   CuponsNfce();
+  NumerosInutilizados();
   posicao_.Limpa();
   sped_->WriteBloco_C(true);
   Linha("Finalizado Bloco C...");
@@ -609,8 +644,8 @@ void TGeracaoSpedFiscal::NotasEntrada() {
       i->CFOP = Aparado(itens, "CCFOP");
       const Currency base = zera ? Currency() : Dinheiro(itens, "NICMS_VBC");
       const Currency icms = zera ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
-      const Currency baseSt = zera ? Currency() : Dinheiro(itens, "NICMS_VBCST");
-      const Currency icmsSt = zera ? Currency() : Dinheiro(itens, "NICMS_VICMSST");
+      const TStDoItem st = zera ? TStDoItem{} : StCobrado(itens);
+      const Currency baseSt = st.base, icmsSt = st.icms;
       i->VL_BC_ICMS = base;
       i->ALIQ_ICMS = Taxa(icms, base);
       i->VL_ICMS = icms;
@@ -646,12 +681,12 @@ void TGeracaoSpedFiscal::NotasEntrada() {
         auto t = tanques.find(Numeracao(Texto(tanquesNota, "NRTANQUE")));
         if (t == tanques.end() || t->second != produto) continue;
         auto* k = sped_->Bloco_C.RegistroC171New();
-        k->NUM_TANQUE = Aparado(tanquesNota, "NRTANQUE");
+        k->NUM_TANQUE = NumeroTanqueBico(Texto(tanquesNota, "NRTANQUE"));
         k->QTDE = Numero(tanquesNota, "QTD");
       }
       auto& g = doc.Grupo(i->CST_ICMS, i->CFOP, i->ALIQ_ICMS);
       g.operacao += i->VL_ITEM - i->VL_DESC + Dinheiro(itens, "NVFRETE") + Dinheiro(itens, "NVSEG") +
-                    Dinheiro(itens, "NVOUTRAS") + Dinheiro(itens, "NICMS_VICMSST") + i->VL_IPI;
+                    Dinheiro(itens, "NVOUTRAS") + StCobrado(itens).icms + i->VL_IPI;
       g.base += base, g.icms += icms, g.baseSt += baseSt, g.icmsSt += icmsSt, g.ipi += i->VL_IPI;
       doc.pisSt += Dinheiro(itens, "NPISST_VPIS");
       doc.cofinsSt += Dinheiro(itens, "NCOFINSST_VCOFINS");
@@ -699,12 +734,13 @@ void TGeracaoSpedFiscal::NotasSaida() {
       const bool semIcms = SemIcmsProprioNoSimples(regime, itens);
       const Currency base = semIcms ? Currency() : Dinheiro(itens, "NICMS_VBC");
       const Currency icms = semIcms ? Currency() : Dinheiro(itens, "NICMS_VLRICMS");
-      const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = Dinheiro(itens, "NICMS_VICMSST");
+      const TStDoItem st = StCobrado(itens);
+      const Currency ipi = Dinheiro(itens, "NIPITRIB_VIPI"), icmsSt = st.icms;
       auto& g = doc.Grupo(CstIcms(Texto(itens, "CICMS_ORIG"), Texto(itens, "CICMS_CST")), Aparado(itens, "CCFOP"),
                           Taxa(icms, base));
       g.operacao += Dinheiro(itens, "NVLRBRUTOPRODUTO") - Dinheiro(itens, "NDESC_VALOR") + Dinheiro(itens, "NVFRETE") +
                     Dinheiro(itens, "NVSEG") + Dinheiro(itens, "NVOUTRAS") + icmsSt + ipi;
-      g.base += base, g.icms += icms, g.baseSt += Dinheiro(itens, "NICMS_VBCST"), g.icmsSt += icmsSt, g.ipi += ipi;
+      g.base += base, g.icms += icms, g.baseSt += st.base, g.icmsSt += icmsSt, g.ipi += ipi;
       doc.pisSt += Dinheiro(itens, "NPISST_VPIS");
       doc.cofinsSt += Dinheiro(itens, "NCOFINSST_VCOFINS");
     }
@@ -819,6 +855,20 @@ void TGeracaoSpedFiscal::CuponsNfce() {
   Instalamento(pendentes, true);
 }
 
+// A number voided in the period: a document of its own, with its
+// identification only (model, series, number), as the layout files it.
+void TGeracaoSpedFiscal::NumerosInutilizados() {
+  for (const TNumeroInutilizado& n : screens::NumerosInutilizados(conexao_, opcoes_.DtIni, opcoes_.DtFim)) {
+    auto* c = sped_->Bloco_C.RegistroC100New();
+    c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
+    c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
+    c->COD_MOD = n.modelo;
+    c->COD_SIT = TFiscCodSit::sdDoctoNumInutilizada;
+    c->SER = n.serie;
+    c->NUM_DOC = std::to_string(n.numero);
+  }
+}
+
 TIcmsDosCupons TGeracaoSpedFiscal::IcmsDosCupons(std::size_t cupons) const {
   db::TLeitor itens(conexao_, "SqlNFCEItens");
   Abrir(itens, std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ") +
@@ -873,10 +923,10 @@ void TGeracaoSpedFiscal::GerarFiscalBlocoH() {
   auto* h = sped_->Bloco_H.RegistroH005New();
   h->DT_INV = opcoes_.DataInventario.DateOnly();
   h->MOT_INV = opcoes_.MotivoInventario;
+  const TFonteInventario fonte = FonteDoInventario(conexao_, opcoes_.Empresa, opcoes_.DataInventario);
+  if (!fonte.aviso.empty()) verificacoes_.push_back(fonte.aviso);
   db::TQuery q(conexao_, "SqlTemp2");
-  Abrir(q, "SELECT M.ID_PRODUTO, COALESCE(M.QTD_ESTOQUE, 0) AS LOJA, COALESCE(M.QTD_DEPOSITO, 0) AS DEPOSITO, "
-           "M.VALOR_VENDA, M.VALOR_CUSTO, P.UNIDADE, P.ICMS_ORIG, P.ICMS_CST, P.ICMS_ALIQ FROM PRODUTOS_MES M JOIN "
-           "PRODUTOS P ON P.ID = M.ID_PRODUTO WHERE M.DATA >= :D3 AND M.DATA < :D4 ORDER BY M.ID_PRODUTO, M.COD_GRADE");
+  Abrir(q, "SELECT * FROM (" + fonte.sql + ") X ORDER BY X.ID_PRODUTO, X.COD_GRADE");
   if (q.IsEmpty()) {
     Linha("Sem Inventário Para a Data...");
   } else {
@@ -935,6 +985,20 @@ void TGeracaoSpedFiscal::GerarFiscalBloco1() {
   Linha("Finalizado o Bloco 1...");
 }
 
+namespace {
+
+// A tank's registered capacity as 1310 files it: whole litres, at most six
+// digits. A tank without one stops the run, naming it and where to fill it in.
+int CapacidadeDoTanque(double capacidade, const std::string& registro) {
+  const double litros = std::round(capacidade);
+  if (litros >= 1 && litros <= 999999) return static_cast<int>(litros);
+  throw EGeracaoInterrompida("Registro " + registro + ", campo CAP_TANQUE: o tanque não tem a capacidade "
+                             "cadastrada, que o leiaute do período exige. Informe a capacidade do tanque em Cadastros "
+                             "→ Arvore do Posto (página TANQUES, coluna CAPACIDADE) e gere o arquivo de novo.");
+}
+
+}  // namespace
+
 void TGeracaoSpedFiscal::Bloco1Combustiveis() {
   db::TQuery lmc(conexao_, "SqlLMC");
   Abrir(lmc, std::string("SELECT L.* FROM LMC L WHERE ") + kLmcPeriodo + " ORDER BY L.DATA, L.PRODUTO, L.CODIGO_LMC");
@@ -970,13 +1034,16 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
   Abrir(tanques, SqlTanquesLmc());
   struct Tanque {
     std::string numero;
-    double abertura, entradas, saidas, perdas, fechamento;
+    double abertura, entradas, saidas, perdas, fechamento, capacidade;
   };
   std::map<int, std::vector<Tanque>> tanquesPagina;
   for (tanques.First(); !tanques.Eof(); tanques.Next())
     tanquesPagina[Inteiro(tanques, "CODIGO_LMC")].push_back(
         {Texto(tanques, "NRTANQUE"), Numero(tanques, "ABERTURA"), Numero(tanques, "ENTRADAS"),
-         Numero(tanques, "SAIDAS"), Numero(tanques, "PERDAS"), Numero(tanques, "FECHAMENTO")});
+         Numero(tanques, "SAIDAS"), Numero(tanques, "PERDAS"), Numero(tanques, "FECHAMENTO"),
+         Numero(tanques, "CAPACIDADE")});
+  // From layout 020 each 1310 states its tank's capacity in whole litres.
+  const bool comCapacidade = versao_ >= TFiscVersaoLeiauteSPEDFiscal::vlVersao119;
 
   const int total = lmc.RecordCount();
   int numero = 0;
@@ -1015,9 +1082,10 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
     p->FECH_FISICO = volume("ESTOQUEFECHAMENTO", "FECH_FISICO");
 
     posicao_.Registro("1310");
-    for (const auto& [tanque, abertura, entradas, saidas, perdas, fechamento] : tanquesPagina[pagina]) {
+    for (const auto& [tanque, abertura, entradas, saidas, perdas, fechamento, capacidade] : tanquesPagina[pagina]) {
       auto* t = sped_->Bloco_1.Registro1310New();
-      t->NUM_TANQUE = tanque;
+      t->NUM_TANQUE = NumeroTanqueBico(tanque);
+      if (comCapacidade) t->CAP_TANQUE = CapacidadeDoTanque(capacidade, "1310 do LMC de " + dia + ", tanque " + tanque);
       t->ESTQ_ABERT = abertura;
       t->VOL_ENTR = entradas;
       t->VOL_DISP = abertura + entradas;
@@ -1031,7 +1099,7 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
       if (lidas != leituras.end()) {
         for (const auto& l : lidas->second) {
           auto* b = sped_->Bloco_1.Registro1320New();
-          b->NUM_BICO = l.bico;
+          b->NUM_BICO = NumeroTanqueBico(l.bico);
           b->VAL_FECHA = l.fechamento;
           b->VAL_ABERT = l.abertura;
           b->VOL_AFERI = l.afericoes;
@@ -1039,7 +1107,8 @@ void TGeracaoSpedFiscal::Bloco1Combustiveis() {
         }
       } else {
         // No reading that day: the tank's own nozzles, without movement.
-        for (const auto& bico : bicosTanque[Numeracao(tanque)]) sped_->Bloco_1.Registro1320New()->NUM_BICO = bico;
+        for (const auto& bico : bicosTanque[Numeracao(tanque)])
+          sped_->Bloco_1.Registro1320New()->NUM_BICO = NumeroTanqueBico(bico);
       }
     }
   }
@@ -1068,14 +1137,25 @@ void TGeracaoSpedFiscal::Bloco1Bombas() {
     Abrir(bicos, bicos.SQL());
     for (bicos.First(); !bicos.Eof(); bicos.Next()) {
       auto* n = sped_->Bloco_1.Registro1370New();
-      n->NUM_BICO = Texto(bicos, "NRBICO");
+      n->NUM_BICO = NumeroTanqueBico(Texto(bicos, "NRBICO"));
       n->COD_ITEM = Texto(bicos, "CODIGO");
-      n->NUM_TANQUE = Texto(bicos, "NRTANQUE");
+      n->NUM_TANQUE = NumeroTanqueBico(Texto(bicos, "NRTANQUE"));
     }
   }
 }
 
 void TGeracaoSpedFiscal::Bloco1Cartoes() {
+  // A payment by a brand without administrator has no 1601, and without any
+  // administrator the file says it had no card sales (IND_CART "N").
+  for (const auto& [bandeira, total] : refs_->bandeirasSemAdministradora)
+    verificacoes_.push_back("Registro 1601: os cupons pagos com o cartão " + bandeira + " (" +
+                            rtl::FormatFloat("#,##0.00", total.ToDouble()) +
+                            ") não têm administradora de cartão cadastrada, e o arquivo não traz o 1601 desses "
+                            "pagamentos" +
+                            (refs_->administradoras.empty() ? " (o 1010 informa IND_CART \"N\", sem vendas em cartão)"
+                                                            : std::string()) +
+                            ". Informe a administradora da bandeira (campo ID. Cliente) em Cadastros → Bandeiras e "
+                            "gere o arquivo de novo.");
   if (refs_->administradoras.empty()) {
     Linha("Sem Registro de Cartões...");
     return;

@@ -58,9 +58,12 @@ struct TOpcoesSpedFiscal {
   bool ZeraIcmsEntradas = false;
   rtl::TDateTime DataInventario;
   efd::TFiscMotInv MotivoInventario = efd::TFiscMotInv::miFinalPeriodo;
-  TValorInventario ValorInventario = TValorInventario::PrecoVenda;
+  // The inventory is filed at cost.
+  TValorInventario ValorInventario = TValorInventario::PrecoCusto;
   // Output folder; empty: the data folder's "FISCAL".
   std::string Pasta;
+  // The day of the run, which the period must end before; none: the clock's.
+  rtl::TDateTime Hoje;
 };
 
 class TGeracaoSpedFiscal {
@@ -124,6 +127,7 @@ private:
   void NotasEntrada();
   void NotasSaida();
   void CuponsNfce();
+  void NumerosInutilizados();
   // The sums of the period's NFC-e items per coupon and tax group (room
   // made for `cupons` coupons).
   TIcmsDosCupons IcmsDosCupons(std::size_t cupons) const;
@@ -143,6 +147,7 @@ private:
   std::vector<std::string> verificacoes_;
   std::map<std::string, std::string> empresa_;
   rtl::Currency debitos_, creditos_;
+  efd::TFiscVersaoLeiauteSPEDFiscal versao_ = efd::TFiscVersaoLeiauteSPEDFiscal::vlVersao117;
   TPosicaoGeracao posicao_;
 };
 

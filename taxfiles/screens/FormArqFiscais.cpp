@@ -244,7 +244,7 @@ QWidget* TFormArqFiscais::CriarPaginaFiscal() {
     rbCustoMedio->setObjectName("rbCustoMedio");
     rbPrecoVenda->setObjectName("rbPrecoVenda");
     for (QRadioButton* r : {rbPrecoCusto, rbCustoMedio, rbPrecoVenda}) grupoValor->addButton(r), lv->addWidget(r);
-    rbPrecoVenda->setChecked(true);
+    rbPrecoCusto->setChecked(true);  // the inventory is filed at cost
     l->addWidget(ckBlocoH, 0, 0, 1, 2);
     l->addWidget(new QLabel(Q("Data do Inventário"), inventario), 1, 0);
     l->addWidget(dtEditInventario, 1, 1);
@@ -419,7 +419,7 @@ void TFormArqFiscais::acSpedFiscalExecute() {
   ckBloco1->setChecked(RamoEmpresa() == 2);
   ckBlocoH->setChecked(false);
   dtEditInventario->setDate(hoje);
-  rbPrecoVenda->setChecked(true);
+  rbPrecoCusto->setChecked(true);
   ckBlocoHClick();
   pcPrincipal->setCurrentWidget(TabSFiscal);
 }
@@ -461,6 +461,7 @@ TOpcoesSpedFiscal TFormArqFiscais::OpcoesSpedFiscal() const {
                       : rbCustoMedio->isChecked() ? TValorInventario::CustoMedio
                                                   : TValorInventario::PrecoVenda;
   o.Pasta = PastaFiscal(PastaDados());
+  o.Hoje = Hoje();
   return o;
 }
 

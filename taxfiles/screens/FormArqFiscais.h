@@ -77,7 +77,8 @@ public:
 
   // Opens the NFC-e query screen; the "NFCE" action stays disabled without it.
   std::function<void(QWidget* pai)> AbrirConsultaNFCE;
-  // "Today" of the period and inventory pickers (the workstation's date).
+  // "Today" of the period and inventory pickers and of the EFD ICMS/IPI
+  // run's period check (the workstation's date).
   std::function<rtl::TDateTime()> Hoje = [] { return rtl::TDateTime::Today(); };
 
   void FormShow() override;

@@ -7,6 +7,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Insert.h"
+#include "platform/rtl/Format.h"
 
 namespace testing_fiscal {
 namespace {
@@ -37,8 +38,25 @@ private:
   db::TConnection& conn_;
 };
 
-TDateTime Dia(int mes, int dia) { return TDateTime::EncodeDate(2024, mes, dia); }
-TDateTime Hora(int mes, int dia, int hora) { return TDateTime::EncodeDateTime(2024, mes, dia, hora, 0, 0); }
+// The month being seeded; the rows are written as of March 2024 (February
+// the month before, April the one after) and moved to it.
+TMes mesSemeado;
+
+TDateTime Dia(int mes, int dia) {
+  int ano = mesSemeado.ano, m = mesSemeado.mes + (mes - 3);
+  if (m < 1) m += 12, --ano;
+  if (m > 12) m -= 12, ++ano;
+  // The last days of a month stay as far from its end.
+  const int desdeOFim = rtl::DaysInMonth(2024, mes) - dia;
+  if (dia > 28) dia = rtl::DaysInMonth(ano, m) - desdeOFim;
+  return TDateTime::EncodeDate(ano, m, dia);
+}
+TDateTime Hora(int mes, int dia, int hora) {
+  const TDateTime d = Dia(mes, dia);
+  return TDateTime::EncodeDateTime(d.Year(), d.Month(), d.Day(), hora, 0, 0);
+}
+// The year and month of an access key (AAMM) of a day of the seeded month.
+std::string AnoMes(int mes) { return rtl::FormatDateTime("yymm", Dia(mes, 1)); }
 // An access key of 44 digits that ends in the document's number.
 std::string Chave(const std::string& prefixo, int numero) {
   std::string n = std::to_string(numero);
@@ -146,7 +164,7 @@ Colunas Mais(Colunas base, const Colunas& extra) {
 
 // A note head of company 1 dated `data`; `extra` completes or replaces it.
 void Nota(Semeador& s, int handle, const char* tipo, int cliente, int numero, TDateTime data, const Colunas& extra) {
-  const std::string chave = Chave(tipo[0] == '2' ? "4124023344" : "4124031122", numero);
+  const std::string chave = Chave(tipo[0] == '2' ? "41" + AnoMes(2) + "3344" : "41" + AnoMes(3) + "1122", numero);
   s("TNOTA", Mais({{"HANDLE", handle}, {"CTIPONFE", tipo}, {"FK_CLIENTE", cliente}, {"NUMERONF", numero},
                    {"NSERIE", "1"}, {"CMODELONF", "55"}, {"DDATAEMIT", data}, {"DDATAENTSAIDA", data},
                    {"ID_CONTRIBUINTE", mes_posto::kEmpresa}, {"CCHAVENFE", chave}, {"NINDFORMAPAGAMENTO", 1},
@@ -232,7 +250,7 @@ void Cupom(Semeador& s, int coo, const char* serial, int caixa, TDateTime hora, 
   s("CF_CUPOM", Mais({{"COO", coo}, {"SERIAL", serial}, {"ID_CAIXA", caixa}, {"ID_CONTRIBUINTE", mes_posto::kEmpresa},
                       {"DATA_MOVIMENTO", hora.DateOnly()}, {"DATAHORA", hora}, {"CANCELADO", "N"},
                       {"ECF_TIPO", "NFC-E"}, {"ECF_MODELO", "NFC-e"}, {"SERIENFCE", 1}, {"NUMERONFCE", numero},
-                      {"CHAVENFCE", "NFe" + Chave("4124031122", numero)}, {"DATAEMISSAONFCE", hora},
+                      {"CHAVENFCE", "NFe" + Chave("41" + AnoMes(3) + "1122", numero)}, {"DATAEMISSAONFCE", hora},
                       {"PROTOCOLONFCE", "14124000000" + std::to_string(coo)}},
                      extra));
 }
@@ -355,7 +373,7 @@ void Estoque(Semeador& s) {
                        {"DESCRICAO", "Produto " + std::to_string(produto)}, {"QTD_ESTOQUE", loja},
                        {"QTD_DEPOSITO", deposito}, {"VALOR_CUSTO", custo}, {"VALOR_VENDA", venda}});
   };
-  const TDateTime dia = DataInventario();
+  const TDateTime dia = Dia(3, 31);
   linha(dia, kGasolina, 16000, 0, 5.00, 6.00);
   linha(dia, kDiesel, 0, 0, 5.50, 6.00);
   linha(dia, kLubrificante, 20, 0, 18.00, 30.00);
@@ -366,9 +384,37 @@ void Estoque(Semeador& s) {
   linha(Dia(3, 30), kRefrigerante, 40, 5, 2.00, 5.00);
 }
 
+void CasosDoMes(Semeador& s) {
+  using namespace mes_posto;
+  s("INUTILIZAR", {{"ANO", mesSemeado.ano % 100}, {"MODELO", 55}, {"SERIE", 1}, {"NUMERO_INICIAL", 106},
+                   {"NUMERO_FINAL", 106}, {"JUSTIFICATIVA", "Numero pulado por falha do sistema"},
+                   {"FLAG_RETORNO", "P"}, {"PROTOCOLO", "141240000000106"}, {"DATA_RECIBO", Hora(3, 20, 11)}});
+
+  Nota(s, 21, "2", kAtacado, 7002, Dia(3, 12), {{"NTVPROD_SERV", 359.0}, {"NTVNF", 359.0}});
+  Item(s, 31, 21, 1, kLubrificante, "OLEO LUBRIFICANTE 1L", 12, "UN", 299.0, "60", "1403",
+       {{"NICMS_VBCST", 77.0}, {"NICMS_VICMSST", 13.86}});
+  Item(s, 32, 21, 2, kRefrigerante, "REFRIGERANTE LATA PACOTE", 5, "PCT", 60.0, "60", "1403");
+
+  s("CF_BANDEIRA", {{"ID", 3}, {"DESCRICAO", "ELO CREDITO"}});
+  const char* serial = "NFCE01";
+  Cupom(s, 1006, serial, 2, Hora(3, 2, 17));
+  CupomItem(s, 1006, serial, 1, kGasolina, 10, 6.0, 0);
+  Pagamento(s, 1006, serial, 1, 3, "CARTAO CREDITO", "1", 60.0);
+  Cartao(s, 6, 1006, serial, 3, 60.0);
+}
+
 }  // namespace
 
-void SemearMesPosto(db::TConnection& conn) {
+void SemearCasosDoMes(db::TConnection& conn, TMes mes) {
+  mesSemeado = mes;
+  Semeador s(conn);
+  CasosDoMes(s);
+}
+
+TDateTime TMes::Fim() const { return TDateTime::EncodeDate(ano, mes, rtl::DaysInMonth(ano, mes)); }
+
+void SemearMesPosto(db::TConnection& conn, TMes mes) {
+  mesSemeado = mes;
   Semeador s(conn);
   Cadastros(s);
   Posto(s);

@@ -135,8 +135,27 @@ inline constexpr TanqueDia kTanques[] = {
 
 }  // namespace mes_posto
 
+// The month the rows are dated in: March 2024 unless a test moves them. The
+// rows keep their days (the month's last days stay its last days) and the
+// months before and after stay the months around it.
+struct TMes {
+  int ano = 2024;
+  int mes = 3;
+  rtl::TDateTime Inicio() const { return rtl::TDateTime::EncodeDate(ano, mes, 1); }
+  rtl::TDateTime Fim() const;
+};
+
 // Writes the month into the database of `conn` (schema applied, empty).
-void SemearMesPosto(db::TConnection& conn);
+void SemearMesPosto(db::TConnection& conn, TMes mes = {});
+
+// What else a station's month may hold, over the seeded month: NF-e number
+// 106 of series 1 voided on the 20th; purchase [21] (note 7002 of the shop
+// wholesaler, 359.00) of a lubricant under CST 60 whose ST was withheld
+// before (base 77.00, ICMS 13.86), stored as purchases were imported until
+// now, in the item's charged-ST columns, and of soft drinks bought in "PCT",
+// a unit with no conversion to the item's; coupon 1006 paid by a card brand
+// [3] with no administrator registered.
+void SemearCasosDoMes(db::TConnection& conn, TMes mes = {});
 
 // A database test whose database holds the month.
 class MesPostoTest : public db::fixture::DatabaseTest {

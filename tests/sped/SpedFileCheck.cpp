@@ -92,6 +92,16 @@ const std::map<std::string, int>& EfdIcmsIpiFieldCounts() {
   return counts;
 }
 
+const std::map<std::string, int>& EfdIcmsIpiFieldCounts(std::string_view versao) {
+  // Layout 020 adds CAP_TANQUE to 1310; 019 changes no record a station files.
+  static const std::map<std::string, int> desde020 = [] {
+    auto counts = EfdIcmsIpiFieldCounts();
+    counts["1310"] = 11;
+    return counts;
+  }();
+  return versao >= "020" ? desde020 : EfdIcmsIpiFieldCounts();
+}
+
 void CheckSpedFieldCounts(const std::vector<std::string>& lines, const std::map<std::string, int>& counts) {
   for (const auto& line : lines) {
     const auto f = SpedFields(line);

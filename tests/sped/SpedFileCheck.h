@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -25,6 +26,8 @@ void CheckSpedFrame(const std::vector<std::string>& lines);
 // records of layout 018 that a station's file holds, as the official guide
 // lists them.
 const std::map<std::string, int>& EfdIcmsIpiFieldCounts();
+// The same for a file of layout `versao` ("018", "020").
+const std::map<std::string, int>& EfdIcmsIpiFieldCounts(std::string_view versao);
 // Adds a failure for every line whose record has another number of fields
 // than `counts` gives, and for every record `counts` does not know.
 void CheckSpedFieldCounts(const std::vector<std::string>& lines, const std::map<std::string, int>& counts);

@@ -38,6 +38,7 @@
 #include "core/screens/FormCadEmpresa.h"
 #include "core/screens/FormCadLoja.h"
 #include "core/screens/tests/AdminFixture.h"
+#include "platform/rtl/Strings.h"
 #include "platform/net/tests/TestCertificates.h"
 #include "tests/TestSupport.h"
 #include "tests/lookup/ServidorConsultas.h"
@@ -157,6 +158,48 @@ TEST_F(FormCadEmpresaTest, TheLineOfBusinessIsInSightAndItsSaveIsToldAtOnce) {
   tela->Ac_Salvar->trigger();
   EXPECT_EQ(Coluna("CONTRIBUINTE", "RAMO", "ID = 1"), "2");
   EXPECT_EQ(avisos, std::vector<core::Tdm::TAlteracao>{core::Tdm::TAlteracao::Empresa});
+}
+
+// A save keeps what was typed and says, in one warning, what the tax files
+// will report of it: an empty or wrong state registration, no municipality,
+// no accountant's CRC; a complete registration saves without a word.
+TEST_F(FormCadEmpresaTest, ASaveWarnsOfWhatTheTaxFilesWillReport) {
+  auto tela = Abrir();
+  const auto digitar = [&](const std::string& coluna, const char* texto) {
+    auto* editor = qobject_cast<QLineEdit*>(tela->Editor(coluna));
+    ASSERT_NE(editor, nullptr) << coluna;
+    editor->clear();
+    QTest::keyClicks(editor, QString::fromUtf8(texto));
+  };
+  const struct {
+    const char *ie, *municipio, *crc, *aviso;  // no warning: nullptr
+  } casos[] = {
+      {"90123456-64", "", "",
+       "Cadastro salvo. Os arquivos fiscais (EFD ICMS/IPI, EFD-Contribuições e SEF II) vão relatar o que falta:\r\n"
+       "- a inscrição estadual 9012345664 não confere com os dígitos verificadores de PR;\r\n"
+       "- o município (Cód. IBGE) não está preenchido;\r\n"
+       "- o CRC do contador (página Contador) não está preenchido."},
+      {"90123456-63", "4106902", "PR-012345/O-6", nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ie);
+    Editar(*tela, 1);
+    digitar("UF", "PR");
+    digitar("IE", c.ie);
+    digitar("CODMUN", c.municipio);
+    digitar("CONTABILISTA.CRC", c.crc);
+    const std::size_t antes = mensagens_.Messages().size();
+    tela->Ac_Salvar->trigger();
+    EXPECT_FALSE(tela->Editando());
+    EXPECT_EQ(Coluna("CONTRIBUINTE", "IE", "ID = 1"), rtl::OnlyDigits(c.ie));  // the editor keeps the digits
+    if (!c.aviso) {
+      EXPECT_EQ(mensagens_.Messages().size(), antes) << Ultima();
+      continue;
+    }
+    ASSERT_EQ(mensagens_.Messages().size(), antes + 1);
+    EXPECT_EQ(Ultima(), c.aviso);
+    EXPECT_EQ(mensagens_.Messages().back().kind, core::MessAviso);
+  }
 }
 
 // Every list shows its choice whole ("Posto de Combustível" was cut after

@@ -12,6 +12,7 @@
 #include "finance/receivables/Duplicatas.h"
 #include "finance/provider/dmBoleto.h"
 #include "finance/receivables/Recebiveis.h"
+#include "invoicing/EstoqueEntrada.h"
 #include "invoicing/LinhaDados.h"
 #include "invoicing/dmNFE.h"
 #include "invoicing/manual/BoletosNFe.h"
@@ -167,8 +168,10 @@ void TGravacaoNota::InserirNota() {
 }
 
 void TGravacaoNota::AtualizarNota(long long handle) {
-  // The key and the protocols stay as the tax authority gave them.
-  db::TParamValues colunas = Colunas(nota_.cdsNota, {"HANDLE", "CCHAVENFE", "CPROTOCOLO", "CPROTCANCELAMENTO"});
+  // The key and the protocols stay as the tax authority gave them; whether
+  // the goods are in stock is the stock move's to say.
+  db::TParamValues colunas =
+      Colunas(nota_.cdsNota, {"HANDLE", "CCHAVENFE", "CPROTOCOLO", "CPROTCANCELAMENTO", "ESTOQUE_ENTRADA"});
   if (TextoAparado(nota_.cdsNota, "NUMERONF").empty()) Definir(colunas, "NUMERONF", rtl::Variant());
   std::string sets;
   for (const auto& [coluna, valor] : colunas) sets += (sets.empty() ? "" : ", ") + coluna + " = :" + coluna;
@@ -282,6 +285,8 @@ long long TGravacaoNota::Gravar(bool alteracao) {
   CriarBoletos(parcelas);
   try {
     db::TTransaction transacao(dm_.Conexao);
+    // The goods an imported note put into stock follow its changed rows.
+    const bool noEstoque = alteracao && MoverEstoqueDaEntrada(dm_.Conexao, handle, false);
     if (alteracao) {
       dm_.Conexao.ExecSQL("DELETE FROM TNOTAITEM WHERE TNOTA = :TNOTA", {{"TNOTA", handle}});
       AtualizarNota(handle);
@@ -300,6 +305,7 @@ long long TGravacaoNota::Gravar(bool alteracao) {
                           {{"TNOTA", handle}, {"ID_CONTRIBUINTE", dm_.EmpresaAtual()}});
     }
     InserirTanquesECupons(handle);
+    if (noEstoque) MoverEstoqueDaEntrada(dm_.Conexao, handle, true);
     transacao.Commit();
   } catch (...) {
     CancelarBoletosCriados(parcelas);

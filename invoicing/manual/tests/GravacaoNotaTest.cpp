@@ -278,6 +278,50 @@ TEST_F(GravacaoNotaTest, AlteracaoComFalhaNaoPerdeItens) {
   }
 }
 
+// A changed note whose goods an import put into stock moves the stock by
+// what changed (here one unit more and 200 litres less); a failed change
+// leaves it; a note that put nothing in moves nothing.
+TEST_F(GravacaoNotaTest, AlteracaoDeNotaQueLancouEstoqueAcertaADiferenca) {
+  Inserir("TANQUES", {{"NRTANQUE", 1}, {"VOLUME", 15000.0}, {"QTD_ESTOQUE", 500.0}});
+  Cabecalho();
+  Item(10, 10);
+  Item(20, 10);
+  TanquesECupom();
+  const long long handle = Gravar(false);
+  const auto saldos = [this] {
+    return std::vector<double>{Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = 10").AsFloat(),
+                               Valor("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = 1").AsFloat()};
+  };
+  const auto alterar = [&](double quantidade, double litros) {
+    ASSERT_TRUE(Copia().CarregarNota(handle));
+    Copia().cdsNOTAITEM.First();
+    Copia().cdsNOTAITEM.Edit();
+    Copia().cdsNOTAITEM.FieldByName("NQTDECOMERCIALIZADA").SetAsFloat(quantidade);
+    Copia().cdsNOTAITEM.Post();
+    Copia().cdsTanque.First();
+    Copia().cdsTanque.Edit();
+    Copia().cdsTanque.FieldByName("QTD").SetAsFloat(litros);
+    Copia().cdsTanque.Post();
+    Copia().cdsDuplicatas.EmptyDataSet();  // the single instalment is made again
+  };
+  const double estoque = saldos()[0];
+  alterar(11, 300);
+  Gravar(true);
+  EXPECT_EQ(saldos(), (std::vector<double>{estoque, 500})) << "put nothing in, takes nothing back";
+
+  // As the import leaves a note it put into stock.
+  Conn().ExecSQL("UPDATE TNOTA SET ESTOQUE_ENTRADA = 'S'");
+  alterar(12, 100);
+  RecusarInsercao("TNOTATANQUE");
+  EXPECT_ANY_THROW(Gravar(true));
+  EXPECT_EQ(saldos(), (std::vector<double>{estoque, 500}));
+  RetirarRecusa("TNOTATANQUE");
+  alterar(12, 100);
+  Gravar(true);
+  EXPECT_EQ(saldos(), (std::vector<double>{estoque + 1, 300}));
+  EXPECT_EQ("S", Valor("SELECT ESTOQUE_ENTRADA FROM TNOTA").AsString());
+}
+
 TEST_F(GravacaoNotaTest, AlteracaoMantemChaveEProtocolosETrocaOsItens) {
   const long long handle = NotaGravada();
   Conn().ExecSQL("UPDATE TNOTA SET CCHAVENFE = 'CHAVE', CPROTOCOLO = 'P1', CPROTCANCELAMENTO = 'C1'");

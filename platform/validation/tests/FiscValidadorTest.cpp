@@ -19,6 +19,20 @@ TEST(FiscValidadorTest, RepeatedDigitsAreNeverValid) {
   EXPECT_TRUE(TFiscValidador::ValidaCNPJ("00000000000191"));
 }
 
+TEST(FiscValidadorTest, WhatTheTaxFilesWillSayOfAStateRegistration) {
+  const struct {
+    const char *ie, *uf, *problema;
+  } casos[] = {
+      {"90123456-63", "PR", ""},
+      {" 110042490114 ", "SP", ""},
+      {"", "PR", "a inscrição estadual não está preenchida"},
+      {"   ", "PR", "a inscrição estadual não está preenchida"},
+      {"90123456-64", "PR", "a inscrição estadual 90123456-64 não confere com os dígitos verificadores de PR"},
+      {"110042490114", "", "a inscrição estadual 110042490114 não confere com os dígitos verificadores de nenhuma UF"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(TFiscValidador::ProblemaIE(c.ie, c.uf), c.problema) << c.ie << "/" << c.uf;
+}
+
 TEST(FiscValidadorTest, MunicipalityTableHasEveryStateOnce) {
   ASSERT_TRUE(std::is_sorted(kMunicipiosIBGE, kMunicipiosIBGE + kMunicipiosIBGECount));
   EXPECT_EQ(std::adjacent_find(kMunicipiosIBGE, kMunicipiosIBGE + kMunicipiosIBGECount),

@@ -67,12 +67,6 @@ TFormImportatransportadora::TFormImportatransportadora(core::Tdm& dm, TImportaca
   chkcontas->setObjectName(QStringLiteral("chkcontas"));
   financeiro->addRow(QString(), chkcontas);
   corpo->addLayout(financeiro);
-  lblEstoque = new QLabel(QStringLiteral("A importação não dá entrada das mercadorias no estoque: depois de finalizá-la, "
-                                         "lance as quantidades em Estoque → Digitação de Estoque."),
-                          this);
-  lblEstoque->setObjectName(QStringLiteral("lblEstoque"));
-  lblEstoque->setWordWrap(true);
-  corpo->addWidget(lblEstoque);
   auto* rodape = new QHBoxLayout();
   cxButton1 = Botao(this, "cxButton1", "Associar Pedido", rodape);
   AdvGlowButton1 = Botao(this, "AdvGlowButton1", "(+) NF-e Garantia", rodape);

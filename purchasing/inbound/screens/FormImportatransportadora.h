@@ -30,7 +30,6 @@ public:
   TFormImportatransportadora(core::Tdm& dm, TImportacaoNFe& importacao, QWidget* parent = nullptr);
 
   QLabel* LabelTitulo;
-  QLabel* lblEstoque;  // the import moves no stock: where the goods are entered
   QLineEdit *editCNPJCPF_TRANSP, *editIE_TRANSP, *editxNome_transp, *editxEnder_TRANSP, *editxMun_TRANSP,
       *editUF_transp;
   QCheckBox* chkIsento;

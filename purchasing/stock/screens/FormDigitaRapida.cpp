@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <utility>
+
 #include "core/Exec.h"
 #include "core/screens/base/GridDados.h"
 #include "core/screens/base/MolduraTela.h"
@@ -15,6 +17,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/InputQuery.h"
+#include "registrations/EstoqueProduto.h"
 #include "purchasing/stock/screens/PecasEstoque.h"
 #include "registrations/dmCadastros.h"
 
@@ -89,6 +92,13 @@ void TFormDigitaRapida::FormShow() {
   CarregarGrupos(dm_, cbxGrupoGeral);
   CarregarSubGrupos(dm_, cbxGrupoGeral, cbxGrupo);
   Produtos().Close();
+  // Within the row's write: a failure of the tank's move leaves the stock as it was.
+  Produtos().OnPostWritten = [this](db::TDataSet&) { AcompanharTanques(Produtos()); };
+  Produtos().AfterPost = [this](db::TDataSet&) {
+    if (avisoTanques_.empty()) return;
+    const std::string aviso = std::exchange(avisoTanques_, {});
+    core::TExec::ShowMess(aviso, "Aviso", {"OK"}, core::MessAviso);
+  };
   Produtos().Open();
   // Prices and costs as money (a fuel's with its third decimal), stocks
   // without trailing zeros.
@@ -108,6 +118,12 @@ void TFormDigitaRapida::FormShow() {
                                 {"INATIVO", "Inativar", 4},
                                 {"NCM", "NCM", 10},
                                 {"CODIGO_CEST", "CEST", 10}});
+}
+
+void TFormDigitaRapida::AcompanharTanques(db::TTable& produtos) {
+  const db::TField& estoque = produtos.FieldByName("ESTOQUE");
+  avisoTanques_ = registrations::AcompanharTanques(dm_.Conexao, produtos.FieldByName("ID").AsInteger(),
+                                                   estoque.OldValue().AsFloat(), estoque.AsFloat());
 }
 
 void TFormDigitaRapida::eDITprODUTOChange() {
@@ -186,6 +202,8 @@ void TFormDigitaRapida::FormClose() {
   fechado_ = true;
   db::TTable& produtos = Produtos();
   produtos.Close();
+  produtos.OnPostWritten = nullptr;
+  produtos.AfterPost = nullptr;
   produtos.SetFilterSQL("");
   if (cad_.Produtos.Active()) cad_.Produtos.Refresh();
 }

@@ -3,7 +3,10 @@
 // by description, group and subgroup; Enter on a bar code sets that
 // product's shop stock to a typed quantity (absolutely), and F2 gives the
 // current product a bar code. Every change goes straight into PRODUTOS,
-// without audit or stock log.
+// without audit or stock log; a fuel's only tank follows its stock, and a
+// fuel in several tanks says which to correct.
+
+#include <string>
 
 #include "core/screens/base/FormPadrao.h"
 
@@ -48,9 +51,11 @@ public:
 
 private:
   db::TTable& Produtos();
+  void AcompanharTanques(db::TTable& produtos);
 
   registrations::TdmCadastros& cad_;
   bool fechado_ = false;
+  std::string avisoTanques_;  // said once the row is posted
 };
 
 }  // namespace purchasing

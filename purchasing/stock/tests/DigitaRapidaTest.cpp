@@ -1,12 +1,14 @@
 // The quick stock entry: the server-side filter, the shop stock set by bar
-// code (absolutely, nothing else touched, nothing audited or logged), the
-// bar code given with F2, and the order by EAN kept for the run.
+// code (absolutely, nothing else touched, nothing audited or logged), a
+// fuel's tanks kept with it, the bar code given with F2, and the order by EAN
+// kept for the run.
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QTest>
 #include <deque>
 
 #include "core/tests/DataModuleFixture.h"
@@ -131,6 +133,67 @@ TEST_F(DigitaRapidaTest, ABarCodeSetsTheShopStockToTheTypedQuantityAndNothingEls
   EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM PRODUTOS_TRANSF").AsInteger(), 0);
   EXPECT_EQ(CountAudit(), 0);
   EXPECT_EQ(mensagens.Texts().size(), 2u);
+}
+
+// A fuel's stock typed by bar code: its only tank follows by the difference;
+// a fuel in two tanks moves neither and the user is told which to correct;
+// a product without a tank touches none. Bar code and quantity are typed.
+TEST_F(DigitaRapidaTest, AFuelsTypedStockKeepsItsTanks) {
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, EAN, ESTOQUE, TIPO) VALUES"
+                 " (20, 'OLEO DIESEL S10', 'DS10', 8000, '2'), (30, 'GASOLINA COMUM', 'GC', 5000, '2')");
+  // Diesel in tank 1; gasoline in tank 2 by registration and in tank 3 by its nozzle.
+  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO, QTD_ESTOQUE) VALUES"
+                 " (1, 15000, 20, 8000), (2, 15000, 30, 3000), (3, 15000, NULL, 2000)");
+  Conn().ExecSQL("INSERT INTO BICOS (NRBICO, NRTANQUE, CODIGO) VALUES (1, 1, 20), (3, 3, 30)");
+  tela->close();
+  tela = Abrir();
+  tela->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+  // The quantity dialog, answered with the keys.
+  std::string quantidade;
+  ui::ScopedModalHandler digitar([&quantidade](QDialog& d) -> std::optional<int> {
+    auto* pergunta = qobject_cast<QInputDialog*>(&d);
+    if (!pergunta) return std::nullopt;
+    pergunta->show();
+    QLineEdit* campo = pergunta->findChild<QLineEdit*>();
+    QTest::keyClicks(campo, QString::fromStdString(quantidade));
+    QTest::keyClick(campo, Qt::Key_Return);
+    return pergunta->result();
+  });
+  const auto tanques = [this] {
+    std::vector<double> r;
+    for (int t : {1, 2, 3})
+      r.push_back(Conn().ExecScalar("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = " + std::to_string(t)).AsFloat());
+    return r;
+  };
+  struct Caso {
+    const char* barras;
+    const char* quantidade;
+    int produto;
+    double estoque;
+    std::vector<double> tanques;
+    const char* aviso;  // empty: none
+  } casos[] = {
+      {"DS10", "7650,5", 20, 7650.5, {7650.5, 3000, 2000}, ""},
+      {"DS10", "9000", 20, 9000, {9000, 3000, 2000}, ""},
+      {"GC", "4200", 30, 4200, {9000, 3000, 2000},
+       "O estoque de GASOLINA COMUM passou de 5.000 para 4.200 e ele está nos tanques 002 e 003: corrija o estoque "
+       "de cada tanque (\"LEITURA LITROS\") em Cadastros → Arvore do Posto."},
+      {"789A", "12", 1, 12, {9000, 3000, 2000}, ""},
+  };
+  for (const Caso& c : casos) {
+    const std::size_t vistas = mensagens.Texts().size();
+    quantidade = c.quantidade;
+    tela->EditBarras->setFocus();
+    QTest::keyClicks(tela->EditBarras, c.barras);
+    QTest::keyClick(tela->EditBarras, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(Estoque(c.produto), c.estoque) << c.barras;
+    EXPECT_EQ(tanques(), c.tanques) << c.barras << " " << c.quantidade;
+    const std::vector<std::string> textos = mensagens.Texts();
+    EXPECT_EQ(std::vector<std::string>(textos.begin() + vistas, textos.end()),
+              std::string(c.aviso).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.aviso})
+        << c.barras;
+  }
 }
 
 TEST_F(DigitaRapidaTest, AfterABarCodeSearchTheProductsStayInBarCodeOrderForTheRun) {

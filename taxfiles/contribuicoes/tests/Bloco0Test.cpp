@@ -65,12 +65,12 @@ TEST_F(Bloco0Test, HeaderCodes) {
   r.IND_ATIV = TFiscIndAtiv::indAtivoOutros;
   r.SUFRAMA = "";
   b0.WriteRegistro0000();
-  EXPECT_EQ(b0.Conteudo().back(), "|0000|006|1|2|123456||||||0000000|||9|");
+  EXPECT_EQ(b0.Conteudo().back(), "|0000|006|1|2|123456|||||||||9|");
   r.TIPO_ESCRIT = TFiscTipoEscrit::tpEscrOriginal;  // the receipt only for a rectifying file
   r.COD_VER = TFiscCodVer::vlVersao101;
   r.SUFRAMA = "12345";
   b0.WriteRegistro0000();
-  EXPECT_EQ(b0.Conteudo().back(), "|0000|002|0|2|||||||0000000|000012345||9|");
+  EXPECT_EQ(b0.Conteudo().back(), "|0000|002|0|2||||||||000012345||9|");
   r.COD_VER = static_cast<TFiscCodVer>(9);
   EXPECT_THROW(b0.WriteRegistro0000(), EFiscSPEDPisCofinsException);
 }
@@ -141,7 +141,7 @@ TEST_F(Bloco0Test, EstablishmentTables) {
   b0.Registro0450New()->COD_INF = "I";
   const auto lines = Write0001();
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "|0001|0|", "|0110|1|1|1||", "|0140|1|||||0000000|||",
+                       "|0001|0|", "|0110|1|1|1||", "|0140|1||||||||",
                        "|0150|B|B|1058||||3550308||||||", "|0150|F|F|02496||||||||||",
                        "|0200|1|||||99||||||", "|0205|ANTIGO||||", "|0200|2|||||00||||||", "|0206|810101001|",
                        "|0208|02|01|MARCA|", "|0400|N||", "|0450|I||"}));

@@ -589,7 +589,7 @@ TEST_F(FiscSPEDPisCofinsTest, TwoFilesInARowOnOneComponent) {
   sped.WriteBloco_9();
   const auto second = SpedFileLines(dir.File("abril.txt"));
   CheckSpedFrame(second);
-  EXPECT_EQ(second.front(), "|0000|006|0|0||01042024|30042024||||0000000||00|0|");
+  EXPECT_EQ(second.front(), "|0000|006|0|0||01042024|30042024||||||00|0|");
   const auto regs = Codes(second);
   EXPECT_EQ(std::count(regs.begin(), regs.end(), "C010"), 1);
   EXPECT_EQ(std::count(regs.begin(), regs.end(), "C100"), 1);

@@ -100,7 +100,7 @@ TEST_F(Bloco0Test, ABlockWithoutDataHasItsFrameOnly) {
   b.Registro0150New()->COD_PART = "never written";
   const auto lines = Write();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "|0000|018|0|01032024|31032024||||||0000000|||A|1|");
+  EXPECT_EQ(lines[0], "|0000|018|0|01032024|31032024|||||||||A|1|");
   EXPECT_EQ(lines[1], "|0001|1|");
   EXPECT_EQ(lines[2], "|0990|3|");
   EXPECT_EQ(b.Registro0150Count(), 0);
@@ -377,10 +377,10 @@ TEST_F(Bloco0Test, WriteHooksAreCountedAsWritten) {
   b.OnWriteRegistro0990 = [](std::string& line) { line += "|"; };
   const auto lines = Write();
   const std::vector<std::string> expected = {
-      "|0000|018|0|01032024|31032024||||||0000000|||A|1|",
+      "|0000|018|0|01032024|31032024|||||||||A|1|",
       "|0001|0|",
       "|0005||||||||||",  // no postal code: empty, not zeros
-      "|0100|||||||||||||0000000|",
+      "|0100||||||||||||||",
       "|0190|UN|UNIDADE|",
       "|0200|A|||||00|||||||",
       "|0600||1||",

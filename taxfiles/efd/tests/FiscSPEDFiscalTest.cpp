@@ -725,7 +725,7 @@ TEST_F(FiscSPEDFiscalTest, TwoFilesInARowOnOneComponent) {
   sped.WriteBloco_9();
   const auto second = SpedFileLines(dir.File("efd2.txt"));
   CheckSpedFrame(second);
-  EXPECT_EQ(second.front(), "|0000|018|0|01032024|31032024||||||0000000|||A|1|");
+  EXPECT_EQ(second.front(), "|0000|018|0|01032024|31032024|||||||||A|1|");
   EXPECT_EQ(std::count(second.begin(), second.end(), "|9900|0150|1|"), 1);
   EXPECT_EQ(std::count_if(second.begin(), second.end(), [](const std::string& l) { return l.rfind("|0200|", 0) == 0; }), 0);
   EXPECT_EQ(second[2], "|0005||||||||||");

@@ -44,9 +44,10 @@ std::map<long long, TProduto> LerProdutos(db::TConnection& conexao) {
 
 // The notes in reach: the company's of the period (the whole last day
 // included), the purchases by the day they came in, as the file lists them,
-// without an authorisation protocol.
+// with an authorisation protocol or not (an imported purchase carries its
+// supplier's); a cancelled note keeps what it held.
 const std::string kNotasDoPeriodo = " N.ID_CONTRIBUINTE = :EMPRESA AND " + screens::NotaDoPeriodo("D1", "D2") +
-                                    " AND COALESCE(N.CPROTOCOLO, '') = ''";
+                                    " AND COALESCE(N.CPROTCANCELAMENTO, '') = ''";
 
 void EmpresaEPeriodo(db::TQuery& q, int empresa, rtl::TDateTime inicio, rtl::TDateTime fim) {
   q.ParamByName("EMPRESA").SetAsInteger(empresa);

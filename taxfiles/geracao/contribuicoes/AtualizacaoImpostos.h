@@ -4,8 +4,8 @@
 // settings for inbound ones) before an EFD-Contribuições file is generated,
 // and fills an empty ICMS situation with "60".
 //
-// Only the notes of the company issued in the period and not authorised are
-// touched: an authorised note keeps the amounts the tax authority holds. The
+// The company's notes of the period are touched, sales and purchases,
+// authorised or not; a cancelled one keeps what it held. The
 // whole rewrite is one transaction with the audit rows of every changed
 // field; each rewritten note's totals are summed again from its items, so
 // head and items agree.

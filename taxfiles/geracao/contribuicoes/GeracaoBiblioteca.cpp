@@ -70,7 +70,8 @@ void TGeracaoBiblioteca::AvancarProgresso() {
 }
 
 TResultadoGeracao TGeracaoBiblioteca::Gerar(const TOpcoesGeracao& opcoes) {
-  screens::ConferePeriodo(opcoes.DataInicial, opcoes.DataFinal);
+  ConferePeriodoEVersao(opcoes.DataInicial, opcoes.DataFinal, opcoes.Versao);
+  screens::CriarPastaFiscal(pasta_);
   FErro = false;
   opcoes_ = opcoes;
   periodo_ = {empresa_, opcoes.DataInicial, opcoes.DataFinal};
@@ -132,21 +133,14 @@ bool TGeracaoBiblioteca::GerarBloco0() {
   }
   Chamar("0140", {"1", emp("RAZAOSOCIAL"), emp("CNPJ"), emp("UF"), emp("IE"), emp("CODMUN"), "", ""});
   GerarParticipantes();
-  dados_.AbrirUnidades(periodo_);
+  const std::vector<TdmSPEDPIS::TUnidade> unidades = dados_.UnidadesDoPeriodo(periodo_);
   progresso_ = 0;
-  maximo_ = dados_.sqlUnidades.RecordCount();
-  for (db::TDataSet& u = dados_.sqlUnidades; !u.Eof(); u.Next()) {
-    Chamar("0190", {Texto(u.FieldByName("UNIDADE")), Texto(u.FieldByName("DESCRICAO"))});
+  maximo_ = static_cast<int>(unidades.size());
+  for (const TdmSPEDPIS::TUnidade& u : unidades) {
+    Chamar("0190", {u.unidade, u.descricao});
     AvancarProgresso();
   }
   GerarProdutos();
-  dados_.AbrirNaturezas(periodo_);
-  progresso_ = 0;
-  maximo_ = dados_.sqlCFOP.RecordCount();
-  for (db::TDataSet& n = dados_.sqlCFOP; !n.Eof(); n.Next()) {
-    Chamar("0400", {Texto(n.FieldByName("CODIGO")), Texto(n.FieldByName("DESCRICAO"))});
-    AvancarProgresso();
-  }
   dados_.AbrirContas();
   for (db::TDataSet& a = dados_.sqlContas; !a.Eof(); a.Next())
     Chamar("0500", {rtl::DateToStr(opcoes_.DataInicial), a.FieldByName("COD_NAT_CC").AsString().substr(0, 2),
@@ -262,11 +256,17 @@ void TGeracaoBiblioteca::GerarItensNota(long long handle, const std::string& nat
       const auto m = [&i](const char* campo) { return Dinheiro(i.FieldByName(campo)); };
       const std::string cstPis = CstContribuicaoItem(i.FieldByName("CPIS_CST").Value(), entrada);
       const std::string cstCofins = CstContribuicaoItem(i.FieldByName("CCOFINS_CST").Value(), entrada);
+      const auto moeda = [&i](const char* campo) { return rtl::Currency::FromDouble(i.FieldByName(campo).AsFloat()); };
+      const screens::TStDoItem st =
+          screens::StCobrado(t("CICMS_CST"), moeda("NICMS_VBCST"), moeda("NICMS_VICMSST"));
+      const bool comSt = st.icms.Scaled() != 0;
+      // The items carry no nature of operation of their own: no code, no 0400.
       Chamar("C170",
              {t("NORDEMITEM"), t("FK_PRODUTO"), t("CDESCRICAOPRODUTO"), t("NQTDECOMERCIALIZADA"),
               t("CUNIDADECOMERCIAL"), m("NVLRBRUTOPRODUTO"), m("NDESC_VALOR"), "0", CstIcmsItem(i, regime),
-              t("CCFOP"), t("COD_NATUREZA"), m("NICMS_VBC"), t("NICMS_PICMS"), m("NICMS_VLRICMS"), m("NICMS_VBCST"),
-              t("NICMS_PICMSST"), m("NICMS_VICMSST"), "0", t("CIPITRIB_CST"), "999", m("NIPITRIB_VLRBC"),
+              t("CCFOP"), "", m("NICMS_VBC"), t("NICMS_PICMS"), m("NICMS_VLRICMS"),
+              comSt ? m("NICMS_VBCST") : Dinheiro(0.0), comSt ? t("NICMS_PICMSST") : "0",
+              comSt ? m("NICMS_VICMSST") : Dinheiro(0.0), "0", t("CIPITRIB_CST"), "999", m("NIPITRIB_VLRBC"),
               t("NIPITRIB_PIPI"), m("NIPITRIB_VIPI"), cstPis, m("NPIS_VLRBC"), t("NPIS_PPIS"),
               CstPorUnidade(cstPis) ? t("NQTDECOMERCIALIZADA") : "", t("NPIS_VLRALIQPROD"), m("NPIS_VPIS"),
               cstCofins, m("NCOFINS_VLRBC"), t("NCOFINS_PCOFINS"),

@@ -201,20 +201,12 @@ void TGeracao::Bloco0() {
   Empresa();
   Participantes();
   Linha("Inserindo Unidades...");
-  dados_.AbrirUnidades(periodo_);
-  for (db::TDataSet& u = dados_.sqlUnidades; !u.Eof(); u.Next()) {
+  for (const TdmSPEDPIS::TUnidade& u : dados_.UnidadesDoPeriodo(periodo_)) {
     auto* x = sped_.Bloco_0.Registro0190New();
-    x->UNID = u.FieldByName("UNIDADE").AsString();
-    x->DESCR = u.FieldByName("DESCRICAO").AsString();
+    x->UNID = u.unidade;
+    x->DESCR = u.descricao;
   }
   Produtos();
-  Linha("Inserindo CFOPs...");
-  dados_.AbrirNaturezas(periodo_);
-  for (db::TDataSet& n = dados_.sqlCFOP; !n.Eof(); n.Next()) {
-    auto* x = sped_.Bloco_0.Registro0400New();
-    x->COD_NAT = n.FieldByName("CODIGO").AsString();
-    x->DESCR_NAT = n.FieldByName("DESCRICAO").AsString();
-  }
   Contas();
   sped_.WriteBloco_0();
   Linha("Finalizado Bloco 0...");
@@ -433,13 +425,15 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
                                TFiscCstIcms::sticmsTributacaoMonofasicaCombustiveisCobradoAnteriormente,
                                TFiscCstIcms::sticmsNenhum);
     x->CFOP = f("CCFOP").AsString();
-    x->COD_NAT = f("COD_NATUREZA").AsString();
+    // The items carry no nature of operation of their own: no code, no 0400.
     x->VL_BC_ICMS = Moeda(f("NICMS_VBC"));
     x->ALIQ_ICMS = Moeda(f("NICMS_PICMS"));
     x->VL_ICMS = Moeda(f("NICMS_VLRICMS"));
-    x->VL_BC_ICMS_ST = Moeda(f("NICMS_VBCST"));
-    x->ALIQ_ST = Moeda(f("NICMS_PICMSST"));
-    x->VL_ICMS_ST = Moeda(f("NICMS_VICMSST"));
+    const screens::TStDoItem st =
+        screens::StCobrado(f("CICMS_CST").AsString(), Moeda(f("NICMS_VBCST")), Moeda(f("NICMS_VICMSST")));
+    x->VL_BC_ICMS_ST = st.base;
+    x->ALIQ_ST = st.icms.Scaled() == 0 ? rtl::Currency() : Moeda(f("NICMS_PICMSST"));
+    x->VL_ICMS_ST = st.icms;
     x->IND_APUR = TFiscApuracaoIPI::iaMensal;
     x->CST_IPI = PeloCodigoOu(CodigoDoisDigitos(f("CIPITRIB_CST").Value(), 10), CodigoCstIpi, TFiscCstIpi::stipiVazio,
                               TFiscCstIpi::stipiVazio);
@@ -519,7 +513,9 @@ void TGeracao::BlocoSemDados(const char* nome, TFiscIndMov& indMov, const std::f
 
 std::string GerarContribuicoes(TdmSPEDPIS& dados, TFiscSPEDPisCofins& sped, int empresa, const std::string& pasta,
                                const TOpcoesContribuicoes& opcoes, const TStatusGeracao& status) {
-  screens::ConferePeriodo(opcoes.Inicio, opcoes.Fim);
+  TFiscCodVer versao = TFiscCodVer::vlVersao320;
+  Posicao(versao, opcoes.Versao, TFiscCodVer::vlVersao320);
+  ConferePeriodoEVersao(opcoes.Inicio, opcoes.Fim, CodigoVersao(versao));
   TGeracao g(dados, sped, empresa, opcoes, status);
   const screens::TCacheDaGeracao cache(dados.Conexao());
   std::string arquivo;

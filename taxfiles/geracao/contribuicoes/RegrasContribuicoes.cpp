@@ -5,10 +5,22 @@
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/Strings.h"
 #include "platform/validation/FiscValidador.h"
+#include "taxfiles/common/VersoesLeiaute.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/contribuicoes/Enumeracoes.h"
 
 namespace taxfiles::contribuicoes_dados {
+
+void ConferePeriodoEVersao(rtl::TDateTime inicio, rtl::TDateTime fim, const std::string& escolhida) {
+  screens::ConfereMesEncerrado(inicio, fim, rtl::TDateTime::Today());
+  const auto versao = VersaoDoPeriodo(TArquivoSped::Contribuicoes, inicio);
+  if (!versao) throw screens::EGeracaoInterrompida(SemVersaoDoPeriodo(TArquivoSped::Contribuicoes, inicio));
+  if (rtl::Trim(escolhida) != *versao)
+    throw screens::EGeracaoInterrompida("O período que começa em " + rtl::DateToStr(inicio) + " é do leiaute " +
+                                        *versao + " do EFD-Contribuições, e a versão escolhida é " +
+                                        rtl::Trim(escolhida) + ": o validador só aceita o arquivo no leiaute do seu "
+                                        "período. Escolha a versão " + *versao + " e gere o arquivo de novo.");
+}
 
 namespace {
 

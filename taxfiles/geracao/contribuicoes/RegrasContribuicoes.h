@@ -8,6 +8,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
 namespace taxfiles::contribuicoes_dados {
@@ -30,6 +31,13 @@ E PeloCodigoOu(const std::string& codigo, F codigoDe, E ultimo, E padrao) {
     if (codigoDe(static_cast<E>(i)) == codigo) return static_cast<E>(i);
   return padrao;
 }
+
+// The period of a file and its layout, checked before anything is written:
+// one calendar month that has ended, filed in the version the table of
+// versions gives its start; a chosen version (`escolhida`, "006") that is not
+// it stops the run as well. Raises screens::EGeracaoInterrompida saying what
+// to correct.
+void ConferePeriodoEVersao(rtl::TDateTime inicio, rtl::TDateTime fim, const std::string& escolhida);
 
 // The text trimmed, without the ( ) , . / \ and - that documents are written with.
 std::string Limpo(const std::string& texto);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
@@ -123,9 +125,7 @@ TdmSPEDPIS::TdmSPEDPIS(db::TCustomConnection& conexao)
     : Contribuinte(conexao, "Contribuinte"),
       Contabilista(conexao, "CONTABILISTA"),
       sqlClientes(conexao, "sqlClientes"),
-      sqlUnidades(conexao, "sqlUnidades"),
       sqlProdutos(conexao, "sqlProdutos"),
-      sqlCFOP(conexao, "sqlCFOP"),
       sqlContas(conexao, "sqlContas"),
       sqlDadosC100(conexao, "sqlDadosC100"),
       sqlDadosC170(conexao, "sqlDadosC170"),
@@ -156,17 +156,22 @@ void TdmSPEDPIS::AbrirClientes(const TPeriodo& p) {
         p);
 }
 
-void TdmSPEDPIS::AbrirUnidades(const TPeriodo& p) {
+std::vector<TdmSPEDPIS::TUnidade> TdmSPEDPIS::UnidadesDoPeriodo(const TPeriodo& p) {
   // The items' own units and the products' stock units, which 0200 names.
   LerCupons(p);
-  sqlUnidades.Close();
-  sqlUnidades.SetSQL("SELECT U.UNIDADE, U.DESCRICAO FROM UNIDADES U ORDER BY U.UNIDADE");
-  sqlUnidades.SetFilter([this](const db::TDataSet& u) {
-    const db::TField& unidade = u.FieldByName("UNIDADE");
-    return !unidade.IsNull() && unidades_.contains(unidade.AsString());
-  });
-  sqlUnidades.SetFiltered(true);
-  sqlUnidades.Open();
+  std::map<std::string, std::string> descricoes;
+  db::TQuery q(conexao_, "sqlUnidades");
+  q.SetSQL("SELECT U.UNIDADE, U.DESCRICAO FROM UNIDADES U");
+  q.Open();
+  for (; !q.Eof(); q.Next())
+    if (!q.FieldByName("UNIDADE").IsNull()) descricoes[q.FieldByName("UNIDADE").AsString()] = q.FieldByName("DESCRICAO").AsString();
+  std::vector<TUnidade> unidades;
+  for (const std::string& u : std::set<std::string>(unidades_.begin(), unidades_.end())) {
+    if (rtl::Trim(u).empty()) continue;
+    const auto d = descricoes.find(u);
+    unidades.push_back({u, d == descricoes.end() || rtl::Trim(d->second).empty() ? u : d->second});
+  }
+  return unidades;
 }
 
 void TdmSPEDPIS::AbrirProdutos(const TPeriodo& p) {
@@ -191,15 +196,6 @@ void TdmSPEDPIS::AbrirProdutosDe(std::size_t primeiro) {
               " P.ISS_CODSERV, P.ICMS_ALIQ FROM PRODUTOS P WHERE P.ID IN (:IDS) ORDER BY P.ID",
               produtos_, primeiro, kProdutosPorConsulta);
   proximoProduto_ = primeiro + kProdutosPorConsulta;
-}
-
-void TdmSPEDPIS::AbrirNaturezas(const TPeriodo& p) {
-  Abrir(sqlCFOP,
-        std::string("SELECT NA.CODIGO, NA.DESCRICAO FROM NATUREZA NA WHERE NA.CODIGO IN (SELECT P.COD_NATUREZA"
-                    " FROM PRODUTOS P JOIN TNOTAITEM I ON I.FK_PRODUTO = P.ID JOIN TNOTA N ON N.HANDLE = I.TNOTA"
-                    " WHERE") +
-            kNotasArquivadas + ") ORDER BY NA.CODIGO",
-        p);
 }
 
 void TdmSPEDPIS::AbrirContas() {

@@ -73,7 +73,7 @@ public:
   db::TCustomConnection& Conexao() const { return conexao_; }
 
   db::TQuery Contribuinte, Contabilista;
-  db::TQuery sqlClientes, sqlUnidades, sqlProdutos, sqlCFOP, sqlContas;
+  db::TQuery sqlClientes, sqlProdutos, sqlContas;
   db::TQuery sqlDadosC100, sqlDadosC170, sqlDadosC400, sqlDadosC405, sqlDadosC481, sqlDadosC485;
   db::TLeitor sqlCupons;
 
@@ -85,12 +85,16 @@ public:
   // AbrirProdutos opens the first, ProximosProdutos the next one (false
   // when none is left); ProdutosDoPeriodo is their number.
   void AbrirClientes(const TPeriodo& p);
-  void AbrirUnidades(const TPeriodo& p);
+  // Every unit the period's lines and items name (0190), registered or not,
+  // with its registered description (the unit itself without one), in order.
+  struct TUnidade {
+    std::string unidade, descricao;
+  };
+  std::vector<TUnidade> UnidadesDoPeriodo(const TPeriodo& p);
   void AbrirProdutos(const TPeriodo& p);
   bool ProximosProdutos();
   int ProdutosDoPeriodo(const TPeriodo& p);
   static constexpr std::size_t kProdutosPorConsulta = 500;
-  void AbrirNaturezas(const TPeriodo& p);
   void AbrirContas();
   // Block C: notes (ORIGEM 0) and authorised consumer invoices with items
   // (ORIGEM 1), one row each; a consumer invoice's row carries no amounts:

@@ -142,11 +142,13 @@ TEST_F(GeracaoSEFTest, LivroDeCombustiveisEInventario) {
   EXPECT_EQ(dias.at(0).at(9), "");
   EXPECT_EQ(SpedRecords(linhas, "F220").size(), 5u);
   // Each tank line carries its closing stock from the fuel book, whose tank
-  // numbers are three digits where the station's tanks are numbers.
+  // numbers are three digits where the station's tanks are numbers; the
+  // tanks and nozzles are filed as three digits, as in the EFD ICMS/IPI.
   std::multiset<std::string> fechamentos;
   for (const auto& r : SpedRecords(linhas, "F220")) fechamentos.insert(r.at(1) + "=" + r.at(5));
-  EXPECT_EQ(fechamentos, (std::multiset<std::string>{"1=10815,000", "3=5952,500", "2=4890,000", "1=10615,000",
-                                                     "3=5952,500"}));
+  EXPECT_EQ(fechamentos, (std::multiset<std::string>{"001=10815,000", "003=5952,500", "002=4890,000",
+                                                     "001=10615,000", "003=5952,500"}));
+  for (const auto& r : SpedRecords(linhas, "F230")) EXPECT_EQ(r.at(2).size(), 3u) << r.at(2);
   std::vector<std::string> volumes;
   for (const auto& r : SpedRecords(linhas, "F225")) volumes.push_back(r.at(13));
   EXPECT_EQ(volumes, (std::vector<std::string>{"6000,000", "4000,000", "5000,000"}));
@@ -339,6 +341,53 @@ TEST_F(GeracaoSEFTest, ValoresNegativosParamENomeiamODocumento) {
   TGeracaoSEF(Conn(), extrato).Gerar(sef_);
   const char* const aviso = "Registro C300 da NF-e de saída 101 série 1, campo UNID: campo obrigatório não informado.";
   EXPECT_EQ(std::count(avisos.begin(), avisos.end(), aviso), 1) << testing::PrintToString(avisos);
+}
+
+// Its layout takes a period from the first day of a month to the last day of
+// a month (several months stand), ending not after today: any other is
+// refused before a file is written, saying what to correct.
+TEST_F(GeracaoSEFTest, PeriodoQueOLeiauteRecusaNaoGeraArquivo) {
+  const rtl::TDateTime hoje = rtl::TDateTime::Today();
+  const testing_fiscal::TMes mesCorrente{hoje.Year(), hoje.Month()};
+  const rtl::TDateTime esteMes = mesCorrente.Inicio(), fimDesteMes = mesCorrente.Fim();
+  const auto dia = [](int a, int m, int d) { return rtl::TDateTime::EncodeDate(a, m, d); };
+  const struct {
+    rtl::TDateTime inicio, fim;
+    std::string mensagem;
+  } casos[] = {
+      {dia(2024, 3, 2), dia(2024, 3, 31),
+       "O período de 02/03/2024 a 31/03/2024 não vai do primeiro dia de um mês ao último dia de um mês, como o leiaute "
+       "do SEF II pede. Corrija o período e gere o arquivo de novo."},
+      {dia(2024, 3, 1), dia(2024, 3, 30),
+       "O período de 01/03/2024 a 30/03/2024 não vai do primeiro dia de um mês ao último dia de um mês, como o leiaute "
+       "do SEF II pede. Corrija o período e gere o arquivo de novo."},
+      {dia(2024, 3, 31), dia(2024, 3, 1),
+       "O período termina antes de começar: a data final (01/03/2024) é anterior à data inicial (31/03/2024). "
+       "Corrija o período e gere o arquivo de novo."},
+  };
+  std::vector<std::decay_t<decltype(casos[0])>> todos(std::begin(casos), std::end(casos));
+  if (hoje.Value() != fimDesteMes.Value())
+    todos.push_back({esteMes, fimDesteMes,
+                     "O período de " + rtl::DateToStr(esteMes) + " a " + rtl::DateToStr(fimDesteMes) +
+                         " termina depois de hoje (" + rtl::DateToStr(hoje) +
+                         "), e o leiaute do SEF II não aceita uma data final posterior à data atual. Corrija o período "
+                         "e gere o arquivo de novo."});
+  for (const auto& c : todos) {
+    TOpcoesSEF o = Opcoes();
+    o.DtIni = c.inicio;
+    o.DtFim = c.fim;
+    try {
+      TGeracaoSEF(Conn(), o).Gerar(sef_);
+      ADD_FAILURE() << c.mensagem;
+    } catch (const EGeracaoInterrompida& e) {
+      EXPECT_EQ(std::string(e.what()), c.mensagem);
+    }
+    EXPECT_EQ(testing_support::ArquivosTxt(TempFolder()), std::vector<std::string>{}) << c.mensagem;
+  }
+  // Two whole months stand.
+  TOpcoesSEF o = Opcoes();
+  o.DtIni = dia(2024, 2, 1);
+  EXPECT_NO_THROW(Gerar(o));
 }
 
 }  // namespace

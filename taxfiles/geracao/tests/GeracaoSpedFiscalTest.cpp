@@ -13,6 +13,7 @@
 #include "platform/db/Leitor.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Format.h"
 #include "taxfiles/efd/FiscSPEDFiscalException.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 #include "tests/fiscal/MesPosto.h"
@@ -529,6 +530,56 @@ TEST(ArquivosFiscais, NomeDoArquivoFicaNaPasta) {
   EXPECT_EQ(NomeArquivoFiscal("SpedFiscal_", "Posto São João Ltda", d1, d2), "SpedFiscal_Posto São João Ltda_01052024_31052024.txt");
   EXPECT_EQ(NomeArquivoFiscal("SEF_", "../A/B\\C:D*?\"<>|", d1, d2), "SEF_.._A_B_C_D_______01052024_31052024.txt");
   EXPECT_EQ(SomenteNumeros("11.222.333/0001-81"), "11222333000181");
+}
+
+}  // namespace
+}  // namespace taxfiles::screens
+
+namespace taxfiles::screens {
+namespace {
+
+// The periods the validator refuses stop the run before anything is written,
+// each with what to correct: a month not yet ended (the current one), two
+// months, part of a month, and a month the table of versions does not cover.
+TEST_F(GeracaoSpedFiscalTest, PeriodoQueOValidadorRecusaNaoGeraArquivo) {
+  const rtl::TDateTime hoje = rtl::TDateTime::Today();
+  const testing_fiscal::TMes mesCorrente{hoje.Year(), hoje.Month()};
+  const rtl::TDateTime esteMes = mesCorrente.Inicio(), fimDesteMes = mesCorrente.Fim();
+  const auto dia = [](int a, int m, int d) { return rtl::TDateTime::EncodeDate(a, m, d); };
+  const struct {
+    rtl::TDateTime inicio, fim;
+    std::string mensagem;
+  } casos[] = {
+      {esteMes, fimDesteMes,
+       "O período de " + rtl::DateToStr(esteMes) + " a " + rtl::DateToStr(fimDesteMes) + " ainda não terminou (hoje é " +
+           rtl::DateToStr(hoje) + "): o validador só aceita o arquivo de um mês já encerrado. Corrija o período e gere "
+           "o arquivo de novo."},
+      {dia(2026, 10, 1), dia(2026, 11, 30),
+       "O período de 01/10/2026 a 30/11/2026 não é um mês do calendário: o validador só aceita o arquivo de um mês, do "
+       "dia 1º ao último dia desse mês. Corrija o período e gere o arquivo de novo."},
+      {dia(2024, 3, 2), dia(2024, 3, 31),
+       "O período de 02/03/2024 a 31/03/2024 não é um mês do calendário: o validador só aceita o arquivo de um mês, do "
+       "dia 1º ao último dia desse mês. Corrija o período e gere o arquivo de novo."},
+      {dia(2008, 12, 1), dia(2008, 12, 31),
+       "O programa não conhece o leiaute do EFD ICMS/IPI do período que começa em 01/12/2008: sua tabela de versões vai "
+       "de 01/01/2009 a 17/12/2026, e o validador só aceita o arquivo no leiaute do seu período. Atualize o programa "
+       "para gerar o arquivo desse período."},
+  };
+  for (const auto& c : casos) {
+    auto o = Opcoes();
+    o.DtIni = c.inicio;
+    o.DtFim = c.fim;
+    o.DataInventario = c.fim;
+    TGeracaoSpedFiscal geracao(Conn(), o);
+    try {
+      geracao.Gerar();
+      ADD_FAILURE() << c.mensagem;
+    } catch (const EGeracaoInterrompida& e) {
+      EXPECT_EQ(e.what(), c.mensagem);
+    }
+    EXPECT_EQ(testing_support::ArquivosTxt(TempFolder()), std::vector<std::string>{})
+        << c.mensagem;
+  }
 }
 
 }  // namespace

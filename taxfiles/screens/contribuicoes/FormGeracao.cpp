@@ -7,15 +7,20 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/Exec.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemInfo.h"
 #include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/InputQuery.h"
 #include "platform/ui/Seams.h"
+#include "taxfiles/common/VersoesLeiaute.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 #include "taxfiles/geracao/contribuicoes/AtualizacaoImpostos.h"
 
@@ -41,7 +46,7 @@ using core::Aviso;
 }  // namespace
 
 TFormGeracao::TFormGeracao(core::Tdm& dm, QWidget* parent)
-    : TFormPadrao(dm, parent), Pasta(rtl::ExecutableFolder()) {
+    : TFormPadrao(dm, parent), Pasta(screens::PastaFiscal(rtl::DataFolder())) {
   MontarTela();
 }
 
@@ -63,6 +68,7 @@ void TFormGeracao::MontarTela() {
     d->setDisplayFormat("dd/MM/yyyy");
   }
   connect(EDataF, &QDateEdit::editingFinished, this, [this] { EDataFExit(); });
+  for (QDateEdit* d : {EDataI, EDataF}) connect(d, &QDateEdit::dateChanged, this, [this] { VersaoDoPeriodo(); });
   EditVersao = new QLineEdit(QStringLiteral("003"), this);
   EditVersao->setObjectName("EditVersao");
   cbxTipo = Combo(this, "cbxTipo", {"Original", "Retificadora"}, 0);
@@ -189,6 +195,7 @@ void TFormGeracao::MontarTela() {
   corpo->addWidget(ProgressB);
   FActionmanagerPadrao = acoes_;
   FPerfil = dm_.xPerfil;
+  VersaoDoPeriodo();
 }
 
 TOpcoesGeracao TFormGeracao::Opcoes() const {
@@ -211,13 +218,32 @@ TOpcoesGeracao TFormGeracao::Opcoes() const {
 }
 
 void TFormGeracao::EDataFExit() {
-  const std::optional<TAjusteAno> ajuste = AjustePorAno(EDataF->date().year());
-  if (!ajuste) return;
-  EditVersao->setText(QString::fromStdString(ajuste->Versao));
-  cbx0110_1->setCurrentIndex(ajuste->IndiceIncTrib);
-  cbx0110_3->setCurrentIndex(ajuste->IndiceTipoCont);
-  cbx0110_4->setCurrentIndex(ajuste->IndiceRegCum);
+  if (const std::optional<TAjusteAno> ajuste = AjustePorAno(EDataF->date().year())) {
+    cbx0110_1->setCurrentIndex(ajuste->IndiceIncTrib);
+    cbx0110_3->setCurrentIndex(ajuste->IndiceTipoCont);
+    cbx0110_4->setCurrentIndex(ajuste->IndiceRegCum);
+  }
+  VersaoDoPeriodo();
 }
+
+void TFormGeracao::VersaoDoPeriodo() {
+  if (const auto versao = taxfiles::VersaoDoPeriodo(TArquivoSped::Contribuicoes, ui::DataDe(EDataI->date())))
+    EditVersao->setText(QString::fromStdString(*versao));
+}
+
+namespace {
+
+// The library's error list: in the system's viewer, or in the program's own
+// message box when no viewer takes it.
+void MostrarErros(const std::string& arquivo) {
+  if (ui::OpenUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo)).toString().toStdString())) return;
+  std::ifstream lido(std::filesystem::path(arquivo), std::ios::binary);
+  std::ostringstream texto;
+  texto << lido.rdbuf();
+  Aviso("Erros encontrados (" + arquivo + "):\n\n" + rtl::Latin1ToUtf8(texto.str()), "Atenção", core::MessAtencao);
+}
+
+}  // namespace
 
 void TFormGeracao::cxButton1Click() {
   try {
@@ -248,8 +274,8 @@ void TFormGeracao::cxButton1Click() {
         break;
       case TResultadoGeracao::ComErro:
         Aviso(r.Mensagem, "Atenção", core::MessAtencao);
-        // The error list opens in the system's viewer by its absolute path, with no shell in between.
-        ui::OpenUrl(QUrl::fromLocalFile(QString::fromStdString(r.ArquivoErros)).toString().toStdString());
+        // By its absolute path, with no shell in between.
+        MostrarErros(r.ArquivoErros);
         break;
       case TResultadoGeracao::Interrompida:
         Aviso(r.Mensagem, "Atenção", core::MessError);

@@ -35,13 +35,17 @@ public:
   QPushButton *cxButton1, *cxButton3;
   QProgressBar* ProgressB;
 
-  // The folder where the library writes Sped.txt and erro.txt (the
-  // program's own; tests point it elsewhere).
+  // The folder where the library writes Sped.txt and erro.txt: the data
+  // folder's tax-file folder, beside the other tax files (tests point it
+  // elsewhere).
   std::string Pasta;
 
   void cxButton1Click();
   void cxButton3Click();
   void EDataFExit();
+  // The version of the layout of the period's start (the table of versions),
+  // set whenever a date changes; typed over, it is checked at the run.
+  void VersaoDoPeriodo();
   // The settings as the file's codes, cut from the chosen items' texts.
   TOpcoesGeracao Opcoes() const;
 

@@ -107,7 +107,7 @@ TEST_F(FormArqFiscaisTest, SpedFiscalReiniciaAsOpcoes) {
   EXPECT_TRUE(Tela().rbPerfilA->isChecked());
   EXPECT_FALSE(Tela().ckBlocoH->isChecked());
   EXPECT_FALSE(Tela().ckBloco1->isChecked());
-  EXPECT_TRUE(Tela().rbPrecoVenda->isChecked());
+  EXPECT_TRUE(Tela().rbPrecoCusto->isChecked()) << "the inventory is filed at cost";
   EXPECT_FALSE(Tela().acNFCE->isEnabled()) << "no NFC-e query screen in this program";
 }
 
@@ -202,22 +202,24 @@ TEST_F(FormArqFiscaisTest, PastaFiscalImpossivelInformaAFalha) {
 TEST_F(FormArqFiscaisTest, PeriodoDigitadoEhOQueSeGera) {
   Tela().acSpedFiscal->trigger();
   ASSERT_EQ(Tela().DtIniSFiscal->date(), QDate(2024, 4, 10));
+  // A period that is not a whole month is refused before anything is
+  // written: the validator takes the file of one calendar month only.
   for (auto [editor, texto] : {std::pair{Tela().DtIniSFiscal, "01032024"}, std::pair{Tela().DtFimSFiscal, "20032024"}})
     Digitar(editor, texto);
   Tela().acGeraFiscal->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  // A period that does not end on its month's last day is the writer's check:
-  // the file is written, and the run ends as a warning.
-  const std::string arquivo = Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_20032024.txt";
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 1 aviso(s) de verificação, que o validador pode recusar: " +
-                                            arquivo,
-                                        0),
-            0u)
-      << mensagens_.Texts()[0];
-  EXPECT_FALSE(Memo().filter(QString::fromUtf8("último dia do mês")).isEmpty());
-  const auto linhas = testing_support::SpedFileLines(arquivo);
+  EXPECT_EQ(mensagens_.Texts()[0],
+            "Não foi possível gerar o arquivo: O período de 01/03/2024 a 20/03/2024 não é um mês do calendário: o "
+            "validador só aceita o arquivo de um mês, do dia 1º ao último dia desse mês. Corrija o período e gere o "
+            "arquivo de novo.");
+  EXPECT_FALSE(std::filesystem::exists(Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_20032024.txt"));
+
+  Digitar(Tela().DtFimSFiscal, "31032024");
+  Tela().acGeraFiscal->trigger();
+  ASSERT_EQ(mensagens_.Texts().size(), 2u);
+  const auto linhas = testing_support::SpedFileLines(Pasta() + "/SpedFiscal_Auto Posto Trumo Ltda_01032024_31032024.txt");
   EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(3), "01032024");
-  EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(4), "20032024");
+  EXPECT_EQ(testing_support::SpedRecords(linhas, "0000").at(0).at(4), "31032024");
 }
 
 // Dates that the validator refuses, typed on the page: a period that ends
@@ -254,11 +256,14 @@ TEST_F(FormArqFiscaisTest, PeriodoInvertidoOuInventarioForaDoPeriodoNaoGeraArqui
   EXPECT_FALSE(Memo().contains("Arquivo Gerado..."));
 
   // The inventory of the end of an earlier month (31 December in February's
-  // file, as the layout asks) stands.
+  // file, as the layout asks) stands; the month holds no stock of that day,
+  // which the run says instead of a success.
   testing_ui::DigitarData(Tela().dtEditInventario, QStringLiteral("29022024"));
   QTest::mouseClick(gerar, Qt::LeftButton);
   ASSERT_EQ(mensagens_.Texts().size(), 3u);
-  EXPECT_EQ(mensagens_.Texts()[2].rfind("Arquivo gerado com sucesso ", 0), 0u) << mensagens_.Texts()[2];
+  EXPECT_EQ(mensagens_.Texts()[2].rfind("Arquivo gerado com 1 aviso(s) de verificação", 0), 0u)
+      << mensagens_.Texts()[2];
+  EXPECT_FALSE(Memo().filter("Registro H005: não há estoque registrado para a data do inventário (29/02/2024)").isEmpty());
 }
 
 TEST_F(FormArqFiscaisTest, PeriodoInvertidoDeContribuicoesNaoGeraArquivo) {
@@ -297,8 +302,8 @@ TEST_F(FormArqFiscaisTest, VerificacoesTerminamEmAvisoNaoEmSucesso) {
 // written, and the memo and the final message say that 1300 is missing.
 TEST_F(FormArqFiscaisTest, PostoSemLMCNoPeriodoAvisa) {
   Tela().acSpedFiscal->trigger();
-  Tela().DtIniSFiscal->setDate(QDate(2024, 5, 1));
-  Tela().DtFimSFiscal->setDate(QDate(2024, 5, 31));
+  Tela().DtIniSFiscal->setDate(QDate(2024, 2, 1));  // a month the screen's today (10 April) has seen end
+  Tela().DtFimSFiscal->setDate(QDate(2024, 2, 29));
   Tela().acGeraFiscal->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
   EXPECT_NE(mensagens_.Texts()[0].find("1 aviso(s) de verificação"), std::string::npos) << mensagens_.Texts()[0];
@@ -451,16 +456,20 @@ TEST_F(FormArqFiscaisTest, PeriodoDigitadoDeContribuicoes) {
     Digitar(editor, texto);
   Tela().acGerarContribuicoes->trigger();
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  EXPECT_NE(mensagens_.Texts()[0].find("_01032024_20032024.txt"), std::string::npos) << mensagens_.Texts()[0];
+  EXPECT_NE(mensagens_.Texts()[0].find("O período de 01/03/2024 a 20/03/2024 não é um mês do calendário"),
+            std::string::npos)
+      << mensagens_.Texts()[0];
+  EXPECT_FALSE(std::filesystem::exists(Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_20032024.txt"));
 }
 
 // "Atualizar Impostos" asks first; "NÃO" changes nothing, "SIM" rewrites the
-// period's unauthorised note items (the shop purchase's soft drink takes the
-// product's entry setting) and leaves the authorised NF-e 101 as it was.
+// period's note items, of purchases and sales, authorised or not: the shop
+// purchase's soft drink takes the product's entry setting, the authorised
+// NF-e 101's its exit setting, and the message counts them.
 TEST_F(FormArqFiscaisTest, AtualizarImpostosPerguntaAntes) {
   Conn().ExecSQL("UPDATE PRODUTOS SET PIS_CST_E = '50', PIS_CST = '01' WHERE ID = 4");
   MesContrib();
-  const std::string autorizada = PisItem(11);
+  ASSERT_NE(PisItem(11), "01");
   mensagens_.Script({1});
   Tela().acCalculaImp->trigger();
   EXPECT_NE(PisItem(4), "50");
@@ -469,8 +478,9 @@ TEST_F(FormArqFiscaisTest, AtualizarImpostosPerguntaAntes) {
   EXPECT_EQ(mensagens_.Texts().back(), "Dados atualizados com sucesso!");
   EXPECT_EQ(mensagens_.Messages().back().kind, core::MessConfirma);
   EXPECT_EQ(PisItem(4), "50");
-  EXPECT_EQ(PisItem(11), autorizada);
-  EXPECT_TRUE(MemoContrib().last().startsWith("Impostos atualizados: "));
+  EXPECT_EQ(PisItem(11), "01");
+  EXPECT_TRUE(MemoContrib().last().startsWith("Impostos atualizados: ")) << MemoContrib().last().toStdString();
+  EXPECT_FALSE(MemoContrib().last().startsWith("Impostos atualizados: 0 item(ns)")) << MemoContrib().last().toStdString();
 }
 
 // Both actions of the page are functions a profile may be refused: a refused

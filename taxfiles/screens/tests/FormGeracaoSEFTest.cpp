@@ -121,7 +121,15 @@ TEST_F(FormGeracaoSEFTest, DuasGeracoesDuasArquivos) {
   Tela().cxButton1->click();
   const std::string fevereiro = Pasta() + "/SEF_01022024_29022024.txt";
   ASSERT_EQ(mensagens_.Texts().size(), 2u);
-  EXPECT_EQ(mensagens_.Texts()[1], "Arquivo gerado com sucesso " + fevereiro);
+  // February holds no stock of its last day: written, with that warning.
+  EXPECT_EQ(mensagens_.Texts()[1].rfind("Arquivo gerado com 1 aviso(s) de verificação, que o validador pode recusar: " +
+                                            fevereiro,
+                                        0),
+            0u)
+      << mensagens_.Texts()[1];
+  EXPECT_NE(mensagens_.Texts()[1].find("- Registro H005: não há estoque registrado para a data do inventário "
+                                       "(29/02/2024)"),
+            std::string::npos);
   testing_support::CheckSpedFrame(testing_support::SpedFileLines(fevereiro));
   EXPECT_TRUE(Tela().cxButton1->isEnabled());
 }

@@ -127,7 +127,7 @@ TEST_F(SefBloco0Test, ChildrenInTheirOrderWithTheirCodes) {
                        "|0005|JOSE DA SILVA|222|52998224725|50030230|RUA DO SOL|10||SANTO ANTONIO||||||",
                        "|0025||0|",
                        "|0030|1|5|9|2|0|0|0||0|9|0|0|0|0|0|0|0|",
-                       "|0100|MARIA CONTADORA|900|||PE012345O1|05003023|||||PE|0000000||||||",
+                       "|0100|MARIA CONTADORA|900|||PE012345O1|05003023|||||PE|||||||",
                        "|0150|12|TRANSPORTES RECIFE LTDA|01058|00000000000191|||PE|||2611606|||",
                        "|0150|13||00000||||||||||",  // no municipality: empty, reported
                        "|0200|1|GASOLINA COMUM|27||",
@@ -180,7 +180,7 @@ TEST_F(SefBloco0Test, WithoutDataOnlyTheFrame) {
   b0.Registro0001New()->IND_MOV = TSEFIIIndicadorConteudo::icSemConteudo;
   b0.Registro0150New()->COD_PART = "1";
   b0.Registro0025New();
-  EXPECT_EQ(Write(), (Lines{"|0000|LFPD|||||||0000000||||2000|0|20||||||", "|0001|1|", "|0990|3|"}));
+  EXPECT_EQ(Write(), (Lines{"|0000|LFPD|||||||||||2000|0|20||||||", "|0001|1|", "|0990|3|"}));
   EXPECT_EQ(b0.Registro0150Count(), 0);
   EXPECT_EQ(b0.Registro0005Count(), 0);
 }

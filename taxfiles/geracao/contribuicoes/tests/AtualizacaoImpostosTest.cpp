@@ -20,13 +20,19 @@ protected:
   }
 };
 
-TEST_F(AtualizacaoImpostosTest, RewritesOnlyThePeriodsUnauthorisedNotesOfTheCompany) {
-  const std::string autorizada = Estado(1), cancelada = Estado(4), outraEmpresa = Estado(5), abril = Estado(6);
+TEST_F(AtualizacaoImpostosTest, RewritesThePeriodsNotesOfTheCompanyAuthorisedOrNot) {
+  // The authorised sale holds a stale setting; the purchase carries its
+  // supplier's authorisation, as an imported one does.
+  Sql("UPDATE TNOTAITEM SET CPIS_CST = '99', NPIS_PPIS = 0, NPIS_VPIS = 0 WHERE HANDLE = 11");
+  Sql("UPDATE TNOTA SET CPROTOCOLO = '141240000000003' WHERE HANDLE = 3");
+  const std::string cancelada = Estado(4), outraEmpresa = Estado(5), abril = Estado(6);
 
   const TAtualizacaoImpostos r = AtualizarImpostosNotas(Dm(), 1, Inicio(), Fim());
 
-  EXPECT_EQ(r.Notas, 2);  // the sale of the last afternoon and the purchase
-  EXPECT_EQ(r.Itens, 2);
+  EXPECT_EQ(r.Notas, 3);  // the authorised sale, the sale of the last afternoon and the purchase
+  EXPECT_EQ(r.Itens, 3);
+  EXPECT_EQ(Txt("SELECT CPIS_CST FROM TNOTAITEM WHERE HANDLE = 11"), "01");
+  EXPECT_DOUBLE_EQ(Num("SELECT NPIS_VPIS FROM TNOTAITEM WHERE HANDLE = 11"), 0.83);
   // The sale: exit settings on 3 x 20.00, the empty ICMS code becomes 60.
   EXPECT_EQ(Txt("SELECT CPIS_CST FROM TNOTAITEM WHERE HANDLE = 21"), "01");
   EXPECT_DOUBLE_EQ(Num("SELECT NPIS_PPIS FROM TNOTAITEM WHERE HANDLE = 21"), 1.65);
@@ -43,8 +49,7 @@ TEST_F(AtualizacaoImpostosTest, RewritesOnlyThePeriodsUnauthorisedNotesOfTheComp
   EXPECT_EQ(Txt("SELECT CCOFINS_CST FROM TNOTAITEM WHERE HANDLE = 31"), "70");
   EXPECT_EQ(Txt("SELECT CICMS_CST FROM TNOTAITEM WHERE HANDLE = 31"), "61");
   EXPECT_DOUBLE_EQ(Num("SELECT NVLRBRUTOPRODUTO FROM TNOTAITEM WHERE HANDLE = 31"), 5500);
-  // Authorised, cancelled, other company's and April's notes are untouched.
-  EXPECT_EQ(Estado(1), autorizada);
+  // Cancelled, other company's and April's notes are untouched.
   EXPECT_EQ(Estado(4), cancelada);
   EXPECT_EQ(Estado(5), outraEmpresa);
   EXPECT_EQ(Estado(6), abril);
@@ -61,7 +66,7 @@ TEST_F(AtualizacaoImpostosTest, APurchaseIsRewrittenWithTheMonthItCameIn) {
   EXPECT_EQ(Estado(3), compra);
 
   const TAtualizacaoImpostos r = AtualizarImpostosNotas(Dm(), 1, Inicio(), Fim());
-  EXPECT_EQ(r.Notas, 2);
+  EXPECT_EQ(r.Notas, 3);  // with both sales
   EXPECT_EQ(Txt("SELECT CPIS_CST FROM TNOTAITEM WHERE HANDLE = 31"), "70");
 }
 
@@ -71,7 +76,8 @@ TEST_F(AtualizacaoImpostosTest, EveryChangedFieldIsAuditedAndTheRunLogged) {
   EXPECT_EQ(CountAudit("TABELA = 'TNOTAITEM' AND CHAVE = 'HANDLE: 21' AND CAMPO = 'NPIS_VPIS'"), 1);
   EXPECT_EQ(CountAudit("TABELA = 'TNOTAITEM' AND CHAVE = 'HANDLE: 21' AND CAMPO = 'CICMS_CST'"), 1);
   EXPECT_EQ(CountAudit("TABELA = 'TNOTA' AND CHAVE = 'HANDLE: 2' AND CAMPO = 'NTVPIS'"), 1);
-  EXPECT_EQ(CountAudit("CHAVE = 'HANDLE: 11' OR CHAVE = 'HANDLE: 1'"), 0);
+  // The cancelled note, untouched, has no audit row.
+  EXPECT_EQ(CountAudit("CHAVE = 'HANDLE: 41' OR CHAVE = 'HANDLE: 4'"), 0);
   EXPECT_EQ(Audit().ExecScalar("SELECT COUNT(*) FROM LOG WHERE FUNCAO LIKE 'ATUALIZAÇÃO DOS IMPOSTOS%'").AsInteger(),
             1);
 }

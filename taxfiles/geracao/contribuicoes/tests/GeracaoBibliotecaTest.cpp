@@ -54,6 +54,7 @@ protected:
     o.DataInicial = Inicio();
     o.DataFinal = Fim();
     o.Versao = "006";
+    o.Versao = "006";
     o.IndAtiv = "2";
     o.IndEscri = "2";
     o.CodIncTrib = "1";
@@ -116,7 +117,7 @@ TEST_F(GeracaoBibliotecaTest, TheSeededMonthMakesAFileThatPassesTheLineChecksWit
   EXPECT_EQ(f["0200"][1][6], "07");
   EXPECT_EQ(f["0200"][1][11], "17,50");
   EXPECT_EQ(f.Conta("0206"), 1u);
-  EXPECT_EQ(f.Conta("0400"), 2u);
+  EXPECT_EQ(f.Conta("0400"), 0u);  // the items carry no nature of operation
   EXPECT_EQ(f.Conta("0500"), 2u);
 
   // Documents: notes 1, 3 and 4, then the NFC-e 100 and 101; the note never

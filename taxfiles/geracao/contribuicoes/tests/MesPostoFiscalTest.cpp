@@ -43,6 +43,7 @@ TEST_F(MesPostoFiscalTest, BothRoutesFileTheMonthsDocuments) {
   TOpcoesGeracao opcoes;
   opcoes.DataInicial = mes::Inicio();
   opcoes.DataFinal = mes::Fim();
+  opcoes.Versao = "006";
   opcoes.CodTipoCont = "1";
   const TResultadoGeracao r = geracao.Gerar(opcoes);
   const TLinhasSped biblioteca((std::filesystem::path(TempFolder()) / "Sped.txt").string());

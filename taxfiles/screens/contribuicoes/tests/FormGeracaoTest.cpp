@@ -71,7 +71,8 @@ TEST_F(FormGeracaoTest, APeriodEndingBeforeItStartsIsRefused) {
 TEST_F(FormGeracaoTest, TheDefaultsMakeAnOriginalFileWithoutApportionment) {
   TFormGeracao& t = Tela();
   const TOpcoesGeracao o = t.Opcoes();
-  EXPECT_EQ(o.Versao, "003");
+  // The version of the period's layout.
+  EXPECT_EQ(o.Versao, "006");
   EXPECT_FALSE(o.Retificadora);
   EXPECT_EQ(o.IndSitEsp, "");
   EXPECT_EQ(o.IndNatPJ, "00");
@@ -110,7 +111,7 @@ TEST_F(FormGeracaoTest, ARunWithARefusedRecordSaysSoAndOpensTheErrorListByItsPat
     return true;
   });
   TFormGeracao& t = Tela();
-  t.EditVersao->setText("999");  // no such layout version
+  Conn().ExecSQL("UPDATE CONTRIBUINTE SET CNPJ = NULL");  // 0000 and 0140 require it
   t.cxButton1->click();
 
   EXPECT_EQ(mensagens_.Texts().back(), "Arquivo gerado com Erro " + Arquivo("Sped.txt"));
@@ -131,14 +132,34 @@ TEST_F(FormGeracaoTest, AnAbandonedReceiptPromptStopsTheRun) {
 
 TEST_F(FormGeracaoTest, TheYearOfTheEndDateSetsTheLayout) {
   TFormGeracao& t = Tela();
-  t.EDataF->setDate(QDate(2012, 12, 31));
+  // The version is that of the period's start: 002 until June 2012, 003 from July.
+  t.EDataI->setDate(QDate(2012, 1, 1));
+  t.EDataF->setDate(QDate(2012, 1, 31));
   t.EDataFExit();
   EXPECT_EQ(t.EditVersao->text(), "002");
   EXPECT_EQ(t.Opcoes().IndRegCum, "0");
+  t.EDataI->setDate(QDate(2012, 12, 1));
+  t.EDataF->setDate(QDate(2012, 12, 31));
+  t.EDataFExit();
+  EXPECT_EQ(t.EditVersao->text(), "003");
+  t.EDataI->setDate(QDate(2024, 12, 1));
   t.EDataF->setDate(QDate(2024, 12, 31));
-  t.EditVersao->setText("006");
+  t.EditVersao->setText("003");
   t.EDataFExit();
   EXPECT_EQ(t.EditVersao->text(), "006");
+}
+
+// A version typed over the period's is refused before the library writes
+// anything: the validator takes the file in the layout of its period only.
+TEST_F(FormGeracaoTest, AVersionThatIsNotThePeriodsIsRefused) {
+  TFormGeracao& t = Tela();
+  t.EditVersao->setText("003");
+  t.cxButton1->click();
+  ASSERT_EQ(mensagens_.Texts().size(), 1u);
+  EXPECT_EQ(mensagens_.Texts()[0],
+            "O período que começa em 01/03/2024 é do leiaute 006 do EFD-Contribuições, e a versão escolhida é 003: o "
+            "validador só aceita o arquivo no leiaute do seu período. Escolha a versão 006 e gere o arquivo de novo.");
+  EXPECT_FALSE(std::filesystem::exists(Arquivo("Sped.txt")));
 }
 
 TEST_F(FormGeracaoTest, TheTaxRewriteAsksFirstAndRunsForThePeriod) {
