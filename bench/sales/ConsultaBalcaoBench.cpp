@@ -4,9 +4,11 @@
 // match on the same table (`razao`; the code of an inactive product, which
 // searches every bar code for its digits, is `sem_codigo_ms`), and the name
 // search as the user types it (`nome_ms`, the slowest text `nome_max_ms`),
-// measured against 10 ms (`razao_nome`). The look-ups of before (a
-// "contains" search over the whole table, every row of the name search) run
-// in the same loop for comparison.
+// measured against 10 ms (`razao_nome`), and for texts that begin no name,
+// found inside them (`meio_ms`); `_cpu_ms` is the same search's processor
+// time, which the machine's other work does not stretch. The look-ups of
+// before (a "contains" search over the whole table, every row of the name
+// search) run in the same loop for comparison.
 //
 // SQLite by default; PostgreSQL when TRUMO_TEST_PG names a server where the
 // user may create databases (a database of the run is made and dropped).
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "bench/TabelaProdutos.h"
+#include "bench/ThreadCpuTime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/MigrationRunner.h"
@@ -96,6 +99,30 @@ double Ms(std::chrono::steady_clock::time_point desde) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - desde).count();
 }
 
+// The times of a search, elapsed and the thread's own processor time (what
+// it costs on one core whatever else the machine runs): total and slowest.
+struct TTempos {
+  double Ms = 0, MaxMs = 0, CpuMs = 0, CpuMaxMs = 0;
+
+  template <typename F>
+  void Medir(F&& pesquisa) {
+    const auto parede = std::chrono::steady_clock::now();
+    const double cpu = bench::ThreadCpuSeconds();
+    pesquisa();
+    const double umCpu = (bench::ThreadCpuSeconds() - cpu) * 1000, um = ::Ms(parede);
+    Ms += um;
+    MaxMs = std::max(MaxMs, um);
+    CpuMs += umCpu;
+    CpuMaxMs = std::max(CpuMaxMs, umCpu);
+  }
+  void Contar(benchmark::State& state, const std::string& nome, double vezes) const {
+    state.counters[nome + "_ms"] = Ms / vezes;
+    state.counters[nome + "_max_ms"] = MaxMs;
+    state.counters[nome + "_cpu_ms"] = CpuMs / vezes;
+    state.counters[nome + "_cpu_max_ms"] = CpuMaxMs;
+  }
+};
+
 // Opens and reads a statement as a screen would.
 std::int64_t Abrir(db::TQuery& q, const std::string& sql, const std::string& texto) {
   q.Close();
@@ -120,8 +147,8 @@ void BM_ConsultaBalcao(benchmark::State& state) {
   // Texts that begin no name or reference: the search anywhere.
   const std::vector<std::string> noMeio = {"LEO", "ILTRO A", "ABO VE", "5W30", "F-9", "EJA", "ZZZ"};
 
-  double balcao = 0, semCodigo = 0, barras = 0, indice = 0, barrasAntes = 0, nome = 0, nomeMax = 0, nomeAntes = 0;
-  double meio = 0, meioMax = 0;
+  double balcao = 0, semCodigo = 0, barras = 0, indice = 0, barrasAntes = 0;
+  TTempos nome, meio, nomeAntes;
   int consultas = 0, pesquisas = 0;
   std::uint64_t semente = 12345;
   for (auto _ : state) {
@@ -156,23 +183,15 @@ void BM_ConsultaBalcao(benchmark::State& state) {
     ++consultas;
 
     const std::string& texto = digitados[static_cast<std::size_t>(consultas) % digitados.size()];
-    t = std::chrono::steady_clock::now();
-    sales::TProdutosPedido::Pesquisar(pesquisa, texto, 0);
-    benchmark::DoNotOptimize(pesquisa.RecordCount());
-    const double umNome = Ms(t);
-    nome += umNome;
-    nomeMax = std::max(nomeMax, umNome);
-
-    t = std::chrono::steady_clock::now();
-    sales::TProdutosPedido::Pesquisar(pesquisa, noMeio[static_cast<std::size_t>(consultas) % noMeio.size()], 0);
-    benchmark::DoNotOptimize(pesquisa.RecordCount());
-    const double umMeio = Ms(t);
-    meio += umMeio;
-    meioMax = std::max(meioMax, umMeio);
-
-    t = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(Abrir(antes, kNomeAntes, texto + "%"));
-    nomeAntes += Ms(t);
+    nome.Medir([&] {
+      sales::TProdutosPedido::Pesquisar(pesquisa, texto, 0);
+      benchmark::DoNotOptimize(pesquisa.RecordCount());
+    });
+    meio.Medir([&] {
+      sales::TProdutosPedido::Pesquisar(pesquisa, noMeio[static_cast<std::size_t>(consultas) % noMeio.size()], 0);
+      benchmark::DoNotOptimize(pesquisa.RecordCount());
+    });
+    nomeAntes.Medir([&] { benchmark::DoNotOptimize(Abrir(antes, kNomeAntes, texto + "%")); });
     ++pesquisas;
   }
   const double n = consultas > 0 ? consultas : 1;
@@ -182,12 +201,10 @@ void BM_ConsultaBalcao(benchmark::State& state) {
   state.counters["antes_barras_ms"] = barrasAntes / n;
   state.counters["sem_codigo_ms"] = semCodigo / n;
   state.counters["razao"] = indice > 0 ? balcao / indice : 0;
-  state.counters["nome_ms"] = nome / pesquisas;
-  state.counters["nome_max_ms"] = nomeMax;
-  state.counters["meio_ms"] = meio / pesquisas;
-  state.counters["meio_max_ms"] = meioMax;
-  state.counters["antes_nome_ms"] = nomeAntes / pesquisas;
-  state.counters["razao_nome"] = nome / pesquisas / kMetaNomeMs;
+  nome.Contar(state, "nome", pesquisas);
+  meio.Contar(state, "meio", pesquisas);
+  nomeAntes.Contar(state, "antes_nome", pesquisas);
+  state.counters["razao_nome"] = nome.Ms / pesquisas / kMetaNomeMs;
 }
 BENCHMARK(BM_ConsultaBalcao)->Arg(bench::kProdutos)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(56);
 

@@ -132,36 +132,37 @@ CREATE FUNCTION PRODUTOS_PESQUISA_REFAZ(PRODUTO INTEGER) RETURNS VOID AS $$     
     SELECT ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA                --@postgresql
     FROM PRODUTOS_PESQUISA_LINHAS WHERE ID_PRODUTO = PRODUTO;                              --@postgresql
 $$ LANGUAGE SQL;                                                                           --@postgresql
+-- The rows of the product a row of PRODUTOS or PRODUTOS_GRADE names, through
+-- the column the trigger gives, before and after the change.
 CREATE FUNCTION TG_PRODUTOS_PESQUISA() RETURNS TRIGGER AS $$                               --@postgresql
+DECLARE                                                                                    --@postgresql
+  ANTES INTEGER;                                                                           --@postgresql
+  DEPOIS INTEGER;                                                                          --@postgresql
 BEGIN                                                                                      --@postgresql
-  IF TG_OP <> 'INSERT' THEN PERFORM PRODUTOS_PESQUISA_REFAZ(OLD.ID); END IF;               --@postgresql
-  IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.ID <> OLD.ID) THEN                      --@postgresql
-    PERFORM PRODUTOS_PESQUISA_REFAZ(NEW.ID);                                               --@postgresql
+  IF TG_OP <> 'INSERT' THEN                                                                --@postgresql
+    ANTES := (TO_JSONB(OLD) ->> TG_ARGV[0])::INTEGER;                                      --@postgresql
+    PERFORM PRODUTOS_PESQUISA_REFAZ(ANTES);                                                --@postgresql
   END IF;                                                                                  --@postgresql
-  RETURN NULL;                                                                             --@postgresql
-END $$ LANGUAGE plpgsql;                                                                   --@postgresql
-CREATE FUNCTION TG_PRODUTOS_GRADE_PESQUISA() RETURNS TRIGGER AS $$                         --@postgresql
-BEGIN                                                                                      --@postgresql
-  IF TG_OP <> 'INSERT' THEN PERFORM PRODUTOS_PESQUISA_REFAZ(OLD.ID_PRODUTO); END IF;       --@postgresql
-  IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.ID_PRODUTO <> OLD.ID_PRODUTO) THEN      --@postgresql
-    PERFORM PRODUTOS_PESQUISA_REFAZ(NEW.ID_PRODUTO);                                       --@postgresql
+  IF TG_OP <> 'DELETE' THEN                                                                --@postgresql
+    DEPOIS := (TO_JSONB(NEW) ->> TG_ARGV[0])::INTEGER;                                     --@postgresql
+    IF DEPOIS IS DISTINCT FROM ANTES THEN PERFORM PRODUTOS_PESQUISA_REFAZ(DEPOIS); END IF; --@postgresql
   END IF;                                                                                  --@postgresql
   RETURN NULL;                                                                             --@postgresql
 END $$ LANGUAGE plpgsql;                                                                   --@postgresql
 CREATE TRIGGER TG_PRODUTOS_PESQUISA_I AFTER INSERT OR DELETE ON PRODUTOS                   --@postgresql
-  FOR EACH ROW EXECUTE FUNCTION TG_PRODUTOS_PESQUISA();                                    --@postgresql
+  FOR EACH ROW EXECUTE FUNCTION TG_PRODUTOS_PESQUISA('id');                                --@postgresql
 CREATE TRIGGER TG_PRODUTOS_PESQUISA_U AFTER UPDATE OF ID, DESCRICAO, COMPLEMENTO, REFERENCIA, EAN, INATIVO --@postgresql
   ON PRODUTOS FOR EACH ROW WHEN (OLD.ID IS DISTINCT FROM NEW.ID                            --@postgresql
     OR OLD.DESCRICAO IS DISTINCT FROM NEW.DESCRICAO OR OLD.COMPLEMENTO IS DISTINCT FROM NEW.COMPLEMENTO --@postgresql
     OR OLD.REFERENCIA IS DISTINCT FROM NEW.REFERENCIA OR OLD.EAN IS DISTINCT FROM NEW.EAN  --@postgresql
     OR OLD.INATIVO IS DISTINCT FROM NEW.INATIVO)                                           --@postgresql
-  EXECUTE FUNCTION TG_PRODUTOS_PESQUISA();                                                 --@postgresql
+  EXECUTE FUNCTION TG_PRODUTOS_PESQUISA('id');                                             --@postgresql
 CREATE TRIGGER TG_PRODUTOS_GRADE_PESQUISA_I AFTER INSERT OR DELETE ON PRODUTOS_GRADE       --@postgresql
-  FOR EACH ROW EXECUTE FUNCTION TG_PRODUTOS_GRADE_PESQUISA();                              --@postgresql
+  FOR EACH ROW EXECUTE FUNCTION TG_PRODUTOS_PESQUISA('id_produto');                        --@postgresql
 CREATE TRIGGER TG_PRODUTOS_GRADE_PESQUISA_U AFTER UPDATE OF ID_PRODUTO, ID_GRADE, DESCRICAO ON PRODUTOS_GRADE --@postgresql
   FOR EACH ROW WHEN (OLD.ID_PRODUTO IS DISTINCT FROM NEW.ID_PRODUTO                        --@postgresql
     OR OLD.ID_GRADE IS DISTINCT FROM NEW.ID_GRADE OR OLD.DESCRICAO IS DISTINCT FROM NEW.DESCRICAO) --@postgresql
-  EXECUTE FUNCTION TG_PRODUTOS_GRADE_PESQUISA();                                           --@postgresql
+  EXECUTE FUNCTION TG_PRODUTOS_PESQUISA('id_produto');                                     --@postgresql
 
 -- The live search no longer narrows the products by their first characters.
 DROP INDEX IF EXISTS IX_PRODUTOS_DESCRICAO_INICIAL;
