@@ -398,6 +398,35 @@ TEST_F(PesquisaDeAntesTest, TheUpdateGivesTheProductsTheirSearchRows) {
   }
 }
 
+// A server where the database's owner may not add pg_trgm (an older
+// PostgreSQL, or the extension installed apart): the update goes on without
+// the trigram indexes and the search finds the same rows by reading the table.
+TEST_F(PesquisaDeAntesTest, WithoutTheTrigramExtensionTheSearchReadsTheTable) {
+  if (Engine() != db::TEngine::PostgreSQL) GTEST_SKIP() << "an extension of PostgreSQL";
+  // The refusal a server without the rights gives, from an event trigger of
+  // this database only.
+  Conn().ExecSQL("CREATE FUNCTION RECUSA_EXTENSAO() RETURNS EVENT_TRIGGER AS $$ BEGIN "
+                 "RAISE EXCEPTION 'permission denied to create extension'; END $$ LANGUAGE plpgsql");
+  Conn().ExecSQL("CREATE EVENT TRIGGER SEM_EXTENSOES ON ddl_command_start WHEN TAG IN ('CREATE EXTENSION') "
+                 "EXECUTE FUNCTION RECUSA_EXTENSAO()");
+  Migrar([](int) { return true; });
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM pg_extension WHERE extname = 'pg_trgm'").AsInteger(), 0);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'produtos_pesquisa' "
+                              "AND indexdef LIKE '%gin_trgm_ops%'")
+                .AsInteger(),
+            0);
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, COMPLEMENTO, REFERENCIA, EAN, VALOR_VENDA, ESTOQUE, INATIVO) "
+                 "VALUES (1, 'ÓLEO 20W50', '1L', NULL, '7891000100103', 32, 10, 'N'), "
+                 "(2, 'FILTRO DE ÓLEO', NULL, 'FO-20', NULL, 25, 3, 'N'), (3, 'SUCO 100% UVA', NULL, NULL, NULL, 9, 1, 'N')");
+  db::TQuery consulta(Conn());
+  for (const char* texto : {"óleo", "LEO", "20", "100%", "o-2", "0W5"}) {
+    SCOPED_TRACE(texto);
+    sales::TProdutosPedido::Pesquisar(consulta, texto, 0);
+    EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0));
+    EXPECT_FALSE(Linhas(consulta).empty());
+  }
+}
+
 TEST_F(ProdutoPedidoTest, LiveSearchListsTheFirstRowsByName) {
   const int total = static_cast<int>(sales::TProdutosPedido::kLinhasPesquisa) + 5;
   for (int i = total; i >= 1; --i) NovoProduto("PARAFUSO " + std::to_string(1000 + i), 1);
