@@ -207,10 +207,7 @@ void LigarBalcao(core::Tdm& dm, sales::TFormConsultaPedido& tela) {
   };
   tela.GerarNFe = [&dm](QWidget* desk, long long id, const std::string& tipoPedido) {
     if (!invoicing::dmNFE) return;
-    invoicing::GerarNFeDoPedido(desk, dm, *invoicing::dmNFE, id, tipoPedido, [](invoicing::TFormConsultaNFe& nfe) {
-      invoicing::manual::LigarEditorNFe(nfe, *core::dm, *invoicing::dmNFE, finance::dmBoleto, finance::dmdespesas);
-      ui::ShowModal(nfe);
-    });
+    invoicing::GerarNFeDoPedido(desk, dm, *invoicing::dmNFE, id, tipoPedido);
   };
   tela.AbrirDespesa = [&dm](QWidget* desk, std::int64_t caixa) -> std::optional<rtl::Currency> {
     if (!finance::dmdespesas || !registrations::dmCadastros) return std::nullopt;

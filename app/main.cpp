@@ -3,10 +3,12 @@
 
 #include <QString>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Programa.h"
 #include "app/StationKey.h"
@@ -52,7 +54,7 @@ int InitEmbedded() {
 
 // A terminal's profile for a database on a PostgreSQL server: the first
 // terminal sets the database up, the next ones find it ready.
-int InitServer(const std::string& servidor, const std::string& base) {
+int InitServer(const std::string& servidor, const std::string& base, const std::string& caServidor) {
   try {
     const std::string schema = db::DefaultSchemaFolder();
     if (schema.empty()) {
@@ -62,6 +64,8 @@ int InitServer(const std::string& servidor, const std::string& base) {
     core::ServerProfile perfil;
     perfil.Servidor = servidor;
     if (!base.empty()) perfil.Base = base;
+    // Kept in the profile as a full path: the program may start elsewhere.
+    if (!caServidor.empty()) perfil.CAServidor = std::filesystem::absolute(caServidor).string();
     const std::optional<std::string> usuario = AskLine("Usuário do PostgreSQL: ");
     const std::optional<std::string> senha =
         usuario ? AskSecret("Senha do usuário no PostgreSQL (vazia se o servidor não pedir): ") : std::nullopt;
@@ -97,11 +101,23 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--init-embedded") == 0) return InitEmbedded();
     if (std::strcmp(argv[i], "--init-server") == 0) {
-      if (i + 1 >= argc) {
-        std::cerr << "Uso: trumoadm --init-server <servidor[:porta]> [<base>]\n";
+      std::vector<std::string> posicionais;
+      std::string caServidor;
+      bool valido = true;
+      for (int j = i + 1; j < argc && valido; ++j) {
+        if (std::strcmp(argv[j], "--server-ca") == 0) {
+          valido = j + 1 < argc;
+          if (valido) caServidor = argv[++j];
+        } else {
+          posicionais.push_back(argv[j]);
+        }
+      }
+      if (!valido || posicionais.empty() || posicionais.size() > 2) {
+        std::cerr << "Uso: trumoadm --init-server <servidor[:porta]> [<base>] [--server-ca <arquivo da autoridade "
+                     "certificadora do servidor>]\n";
         return 2;
       }
-      return InitServer(argv[i + 1], i + 2 < argc ? argv[i + 2] : "");
+      return InitServer(posicionais[0], posicionais.size() > 1 ? posicionais[1] : "", caServidor);
     }
     for (const auto& [opcao, comando] :
          {std::pair{"--export-station-key", &ExportStationKeyFromTerminal},

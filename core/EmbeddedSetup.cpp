@@ -9,6 +9,7 @@
 #include "core/SegredosEmpresa.h"
 #include "core/dm.h"
 #include "platform/db/ConnectionParams.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Strings.h"
@@ -74,30 +75,72 @@ Filled Fill(db::TConnection& connection, const std::optional<std::string>& admin
 }
 
 // Fills the current profile row of the module's list (posted by the caller).
-void SetProfile(Tdm& modulo, const std::string& empresa, const std::string& servidor, const std::string& base,
-                const std::string& usuario, const std::string& senha) {
+void SetProfile(Tdm& modulo, const std::string& empresa, const ServerProfile& perfil) {
   modulo.cdsAlias.FieldByName("EMPRESA").SetAsString(empresa);
-  modulo.cdsAlias.FieldByName("SERVIDOR").SetAsString(servidor);
-  modulo.cdsAlias.FieldByName("BASE").SetAsString(base);
-  modulo.cdsAlias.FieldByName("USUARIO").SetAsString(usuario);
-  modulo.GravarSegredosPerfil(senha, "");
+  modulo.cdsAlias.FieldByName("SERVIDOR").SetAsString(perfil.Servidor);
+  modulo.cdsAlias.FieldByName("BASE").SetAsString(perfil.Base);
+  modulo.cdsAlias.FieldByName("USUARIO").SetAsString(perfil.Usuario);
+  modulo.cdsAlias.FieldByName("CA_SERVIDOR").SetAsString(perfil.CAServidor);
+  modulo.GravarSegredosPerfil(perfil.Senha, "");
   // A profile the terminal had keeps its station switches.
   for (const char* chave : {"ONLINE", "PEDIDO"})
     if (modulo.cdsAlias.FieldByName(chave).AsString().empty()) modulo.cdsAlias.FieldByName(chave).SetAsString("N");
 }
 
+// Whether the current profile of the list names the database of `conexao`:
+// the same server, port and database, however its SERVIDOR is written.
+bool PerfilDaBase(Tdm& modulo, const db::ConnectionParams& conexao) {
+  const auto campo = [&modulo](const char* nome) { return modulo.cdsAlias.FieldByName(nome).AsString(); };
+  db::ConnectionParams perfil;
+  try {
+    perfil = db::ConnectionFromProfile(campo("SERVIDOR"), campo("BASE"), "", "", "");
+  } catch (const db::EDatabaseError&) {
+    return false;  // a profile the program could not open either
+  }
+  return perfil.Engine == db::TEngine::PostgreSQL && rtl::SameText(perfil.Host, conexao.Host) &&
+         perfil.Port == conexao.Port && perfil.Database == conexao.Database;
+}
+
+// Moves the list to the profile for that database; false when it has none.
+bool LocalizarPerfil(Tdm& modulo, const db::ConnectionParams& conexao) {
+  for (modulo.cdsAlias.First(); !modulo.cdsAlias.Eof(); modulo.cdsAlias.Next())
+    if (PerfilDaBase(modulo, conexao)) return true;
+  return false;
+}
+
+// The name of a new profile: after its server (with the port when it is not
+// the default) and its database, and no other profile's, since the chooser
+// opens a profile by its name.
+std::string NomeDoPerfil(Tdm& modulo, const db::ConnectionParams& conexao) {
+  std::string nome = "Empresa " + conexao.Database + " em " + conexao.Host;
+  if (conexao.Port != db::kPostgreSQLDefaultPort) nome += ":" + std::to_string(conexao.Port);
+  const auto usado = [&modulo](const std::string& candidato) {
+    for (modulo.cdsAlias.First(); !modulo.cdsAlias.Eof(); modulo.cdsAlias.Next())
+      if (modulo.cdsAlias.FieldByName("EMPRESA").AsString() == candidato) return true;
+    return false;
+  };
+  std::string candidato = nome;
+  for (int n = 2; usado(candidato); ++n) candidato = nome + " (" + std::to_string(n) + ")";
+  return candidato;
+}
+
 // Opens a server database of the set-up; one that cannot be opened is named
-// with what to do.
+// with what to do: the databases to create, unless the data layer told the
+// reason itself (a server that could not be verified).
 std::unique_ptr<db::TConnection> OpenServerDatabase(const db::ConnectionParams& params,
                                                     const db::ConnectionParams& main) {
   auto connection = std::make_unique<db::TConnection>(params);
   try {
     connection->Open();
   } catch (const std::exception& e) {
+    const auto* erro = dynamic_cast<const db::EDatabaseError*>(&e);
+    const bool motivoDito = erro && !erro->EngineText().empty() && erro->EngineText() != erro->what();
+    const std::string depois = motivoDito ? std::string(" Nada foi alterado neste terminal.")
+                                          : "\nAs bases " + main.Database + " e " + db::kAuditDatabase +
+                                                " são criadas no servidor antes (veja \"Several terminals on a "
+                                                "PostgreSQL server\" no README); nada foi alterado neste terminal.";
     throw std::runtime_error("não foi possível abrir a base de dados " + params.Description() + ": " + e.what() +
-                             "\nAs bases " + main.Database + " e " + db::kAuditDatabase +
-                             " são criadas no servidor antes (veja \"Several terminals on a PostgreSQL "
-                             "server\" no README); nada foi alterado neste terminal.");
+                             depois);
   }
   return connection;
 }
@@ -136,7 +179,7 @@ EmbeddedSetup EmbeddedSetup::Create(const std::string& schemaFolder,
   Tdm modulo;
   modulo.CarregarAlias();
   modulo.cdsAlias.Append();
-  SetProfile(modulo, kEmpresa, "", kBase, "", "");
+  SetProfile(modulo, kEmpresa, ServerProfile{});
   modulo.cdsAlias.Post();
   return result;
 }
@@ -148,13 +191,24 @@ ServerSetup ServerSetup::Create(const std::string& schemaFolder, const ServerPro
   std::filesystem::create_directories(folder);
   InstallationSettings::Current();  // the terminal's keys, created on first use
 
-  const db::ConnectionParams main =
-      db::ConnectionFromProfile(perfil.Servidor, perfil.Base, perfil.Usuario, perfil.Senha, folder);
+  // The terminal's profile for that database, if it has one, is updated
+  // below with the connection's user and password as typed now, and keeps
+  // the certificate authority it names unless another one is given. The
+  // list is read here only when the terminal has one: a set-up that fails
+  // leaves no file behind.
+  Tdm modulo;
+  const bool temLista = std::filesystem::exists(modulo.ArquivoAlias());
+  if (temLista) modulo.CarregarAlias();
+  ServerProfile dados = perfil;
+  if (temLista && rtl::Trim(dados.CAServidor).empty() &&
+      LocalizarPerfil(modulo, db::ConnectionFromProfile(perfil.Servidor, perfil.Base, "", "", folder)))
+    dados.CAServidor = modulo.cdsAlias.FieldByName("CA_SERVIDOR").AsString();
+  const db::ConnectionParams main = db::ConnectionFromProfile(perfil.Servidor, perfil.Base, perfil.Usuario,
+                                                              perfil.Senha, folder, dados.CAServidor);
   const db::ConnectionParams audit = db::AuditConnectionFor(main);
   ServerSetup result;
   result.Database = main.Description();
   result.AuditDatabase = audit.Description();
-  result.Empresa = "Empresa " + main.Database + " em " + main.Host;
 
   // Both databases are opened before anything is written to either.
   std::unique_ptr<db::TConnection> connection = OpenServerDatabase(main, main);
@@ -176,25 +230,17 @@ ServerSetup ServerSetup::Create(const std::string& schemaFolder, const ServerPro
   // ones take it from a terminal that has it.
   result.ChaveEstacao = PrepararChaveEstacao(*connection, result.AdministratorCreated);
 
-  // The terminal's profile for that database: a new one, or the one it has,
-  // with the connection's user and password as typed now.
-  Tdm modulo;
-  modulo.CarregarAlias();
-  bool existente = false;
-  for (modulo.cdsAlias.First(); !modulo.cdsAlias.Eof(); modulo.cdsAlias.Next()) {
-    if (modulo.cdsAlias.FieldByName("SERVIDOR").AsString() == perfil.Servidor &&
-        modulo.cdsAlias.FieldByName("BASE").AsString() == perfil.Base) {
-      existente = true;
-      break;
-    }
-  }
+  // The terminal's profile for that database: the one it has, or a new one.
+  if (!temLista) modulo.CarregarAlias();
+  const bool existente = LocalizarPerfil(modulo, main);
   if (existente) {
     result.Empresa = modulo.cdsAlias.FieldByName("EMPRESA").AsString();
     modulo.cdsAlias.Edit();
   } else {
+    result.Empresa = NomeDoPerfil(modulo, main);
     modulo.cdsAlias.Append();
   }
-  SetProfile(modulo, result.Empresa, perfil.Servidor, perfil.Base, perfil.Usuario, perfil.Senha);
+  SetProfile(modulo, result.Empresa, dados);
   modulo.cdsAlias.Post();
   result.ProfileAdded = !existente;
   return result;

@@ -41,12 +41,19 @@ struct ServerProfile {
   std::string Base = EmbeddedSetup::kBase;
   std::string Usuario;   // the server's user; empty: the server's default
   std::string Senha;     // never shown; kept encrypted in alias.db
+  // The certificate authority file the server's certificate must verify
+  // against (CA_SERVIDOR of the profile); empty: the one the terminal's
+  // profile for that database has, if any.
+  std::string CAServidor;
 };
 
 struct ServerSetup {
   std::string Database;       // host, port and database, for messages
   std::string AuditDatabase;
-  std::string Empresa;        // the profile's name on the chooser
+  // The profile's name on the chooser: "Empresa <base> em <host>", with the
+  // port when it is not the default one; another profile's name is never
+  // taken.
+  std::string Empresa;
   bool CompanyCreated = false;
   bool AdministratorCreated = false;
   bool ProfileAdded = false;  // false: the terminal's profile for that database was updated
@@ -63,8 +70,9 @@ struct ServerSetup {
 
   // Works on rtl::DataFolder(), creating it and alias.db when missing. The
   // same command on a second terminal finds the database set up and only
-  // adds the profile. A database that cannot be opened raises
-  // std::runtime_error saying which database to create.
+  // adds the profile; on a terminal that has a profile for the same server,
+  // port and database it updates that one. A database that cannot be opened
+  // raises std::runtime_error saying which database to create.
   static ServerSetup Create(const std::string& schemaFolder, const ServerProfile& perfil,
                             const PedirSenha& senhaAdministrador);
 };

@@ -53,6 +53,11 @@ void TPesquisaCadastro::Definir(std::string tabela, std::vector<TCampoPesquisa> 
   ordem_ = std::move(ordem);
 }
 
+void TPesquisaCadastro::DefinirColunas(std::vector<std::string> colunas) {
+  for (const std::string& coluna : colunas) ExigirIdentificador(coluna);
+  colunas_ = std::move(colunas);
+}
+
 int TPesquisaCadastro::Limite(int posicaoLinhas) {
   if (posicaoLinhas < 0 || posicaoLinhas >= static_cast<int>(kLinhas.size())) return 0;
   return kLinhas[static_cast<std::size_t>(posicaoLinhas)];
@@ -77,7 +82,7 @@ void TPesquisaCadastro::Executar(db::TQuery& consulta, int posicaoLinhas, int po
   if (const std::string aviso = Validar(posicaoCampo, texto); !aviso.empty())
     throw std::invalid_argument(aviso);
 
-  std::string sql = "SELECT * FROM " + tabela_;
+  std::string sql = "SELECT " + (colunas_.empty() ? std::string("*") : rtl::Join(colunas_, ", ")) + " FROM " + tabela_;
   rtl::Variant valor;
   if (const TCampoPesquisa* campo = Campo(posicaoCampo)) {
     switch (campo->Comparacao) {

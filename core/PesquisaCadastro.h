@@ -49,6 +49,9 @@ public:
     parametrosCondicao_ = std::move(parametros);
   }
   const std::vector<TCampoPesquisa>& Campos() const { return campos_; }
+  // The columns the search reads (plain column names); none set: all of
+  // them. A screen leaves out what it must never show (a password's hash).
+  void DefinirColunas(std::vector<std::string> colunas);
 
   // The row limit of a position of the limit list; 0 (no limit) outside it.
   static int Limite(int posicaoLinhas);
@@ -72,6 +75,7 @@ private:
 
   std::string tabela_;
   std::vector<TCampoPesquisa> campos_;
+  std::vector<std::string> colunas_;
   std::string ordem_;
   std::string condicao_;
   db::TParamValues parametrosCondicao_;

@@ -3,12 +3,15 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "platform/db/OpenFiles.h"
+#include "platform/rtl/FileReplace.h"
 
 namespace core {
 
@@ -24,9 +27,41 @@ using TEscritor = std::unique_ptr<archive, decltype(&archive_write_free)>;
 
 [[noreturn]] void Falha(const std::string& motivo) { throw ETrocaPrograma(motivo); }
 
-std::string ErroArquivo(archive* a) {
+// The library's own text goes to the log; the user reads what it means.
+void Registrar(archive* a) {
   const char* texto = archive_error_string(a);
-  return texto ? texto : "erro desconhecido";
+  std::cerr << "Atualização (libarchive, código " << archive_errno(a) << "): " << (texto ? texto : "sem descrição")
+            << '\n';
+}
+
+[[noreturn]] void FalhaLeitura(archive* leitor) {
+  Registrar(leitor);
+  std::string motivo;
+  switch (archive_errno(leitor)) {
+    case ENOENT: motivo = "ele não existe"; break;
+    case EACCES:
+    case EPERM: motivo = "não há permissão para lê-lo"; break;
+    case EISDIR: motivo = "é uma pasta, não um arquivo"; break;
+    case EIO: motivo = "o disco deu erro na leitura"; break;
+    case EILSEQ:  // the library's code, on this system, for a format it does not know or finds invalid
+      motivo = "não é um arquivo compactado de formato conhecido (ZIP, RAR, 7z, tar) ou está danificado";
+      break;
+    default: motivo = "está danificado ou incompleto"; break;
+  }
+  Falha("o arquivo da atualização não pôde ser lido: " + motivo);
+}
+
+[[noreturn]] void FalhaGravacao(archive* disco, const std::string& oQue) {
+  Registrar(disco);
+  const int erro = archive_errno(disco);
+  Falha("não foi possível gravar " + oQue + ": " +
+        (erro > 0 ? rtl::WriteErrorReason(erro) : std::string("erro de gravação no disco")));
+}
+
+// A file operation of the install that failed on `nome`; the library's text goes to the log.
+[[noreturn]] void FalhaDeArquivo(const std::string& oQue, const fs::path& nome, const fs::filesystem_error& e) {
+  std::cerr << "Atualização: " << e.what() << '\n';
+  Falha(oQue + " (" + (nome.empty() ? "" : nome.string() + ": ") + rtl::WriteErrorReason(e.code().value()) + ")");
 }
 
 // A name inside the folder, normalised; empty when it would leave it.
@@ -102,7 +137,7 @@ std::vector<TEntrada> Desempacotar(const std::string& arquivo, const fs::path& d
   archive_read_support_filter_all(leitor.get());
   archive_read_support_format_all(leitor.get());
   if (archive_read_open_filename(leitor.get(), arquivo.c_str(), 65536) != ARCHIVE_OK)
-    Falha("o arquivo da atualização não pôde ser lido: " + ErroArquivo(leitor.get()));
+    FalhaLeitura(leitor.get());
   TEscritor disco(archive_write_disk_new(), archive_write_free);
   // The names are checked above and written under `destino`, an absolute path.
   archive_write_disk_set_options(disco.get(),
@@ -113,7 +148,7 @@ std::vector<TEntrada> Desempacotar(const std::string& arquivo, const fs::path& d
   for (;;) {
     const int r = archive_read_next_header(leitor.get(), &entrada);
     if (r == ARCHIVE_EOF) break;
-    if (r < ARCHIVE_WARN) Falha("o arquivo da atualização está danificado: " + ErroArquivo(leitor.get()));
+    if (r < ARCHIVE_WARN) FalhaLeitura(leitor.get());
     const char* nome = archive_entry_pathname(entrada);
     const fs::path relativo = DentroDaPasta(nome ? nome : "");
     if (relativo.empty()) Falha(std::string("a entrada \"") + (nome ? nome : "") + "\" sai da pasta do programa");
@@ -126,22 +161,22 @@ std::vector<TEntrada> Desempacotar(const std::string& arquivo, const fs::path& d
     if (!pasta && NomeDeDados(relativo)) FalhaDados(relativo);
     archive_entry_set_pathname(entrada, (destino / relativo).c_str());
     if (archive_write_header(disco.get(), entrada) < ARCHIVE_WARN)
-      Falha("não foi possível gravar " + relativo.string() + ": " + ErroArquivo(disco.get()));
+      FalhaGravacao(disco.get(), relativo.string());
     const void* bloco = nullptr;
     size_t tamanho = 0;
     la_int64_t posicao = 0;
     for (int l; (l = archive_read_data_block(leitor.get(), &bloco, &tamanho, &posicao)) != ARCHIVE_EOF;) {
-      if (l < ARCHIVE_WARN) Falha("o arquivo da atualização está danificado: " + ErroArquivo(leitor.get()));
+      if (l < ARCHIVE_WARN) FalhaLeitura(leitor.get());
       if (archive_write_data_block(disco.get(), bloco, tamanho, posicao) < ARCHIVE_WARN)
-        Falha("não foi possível gravar " + relativo.string() + ": " + ErroArquivo(disco.get()));
+        FalhaGravacao(disco.get(), relativo.string());
     }
     if (archive_write_finish_entry(disco.get()) < ARCHIVE_WARN)
-      Falha("não foi possível gravar " + relativo.string() + ": " + ErroArquivo(disco.get()));
+      FalhaGravacao(disco.get(), relativo.string());
     const char* alvo = archive_entry_filetype(entrada) == AE_IFLNK ? archive_entry_symlink(entrada) : nullptr;
     entradas.push_back({relativo, pasta, alvo ? alvo : ""});
   }
   if (archive_write_close(disco.get()) != ARCHIVE_OK)
-    Falha("não foi possível gravar a atualização: " + ErroArquivo(disco.get()));
+    FalhaGravacao(disco.get(), "a atualização");
   return entradas;
 }
 
@@ -249,9 +284,11 @@ void InstalarAtualizacao(const std::string& arquivo, const std::string& pastaPro
     try {
       for (std::size_t i = 0; i < trocas.size(); ++i) {
         // A link this archive put in place is followed too.
-        if (!FicaDentro(real, trocas[i].Destino.parent_path()))
-          throw fs::filesystem_error("fora da pasta do programa", trocas[i].Destino,
-                                     std::make_error_code(std::errc::operation_not_permitted));
+        if (!FicaDentro(real, trocas[i].Destino.parent_path())) {
+          Desfazer(feitas, pastasCriadas);
+          Falha(arquivos[i].Relativo.string() + " iria parar fora da pasta do programa, por um vínculo que a "
+                                                "atualização traz");
+        }
         for (const fs::path& p : PastasQueFaltam(pasta, trocas[i].Destino.parent_path())) {
           fs::create_directory(p);
           pastasCriadas.push_back(p);
@@ -260,8 +297,9 @@ void InstalarAtualizacao(const std::string& arquivo, const std::string& pastaPro
         feitas.push_back(trocas[i]);
       }
     } catch (const fs::filesystem_error& e) {
+      const fs::path emCurso = arquivos[feitas.size()].Relativo;
       Desfazer(feitas, pastasCriadas);
-      Falha(std::string("não foi possível pôr os novos arquivos no lugar (") + e.what() + ")");
+      FalhaDeArquivo("não foi possível pôr os novos arquivos no lugar", emCurso, e);
     }
 
     // The replaced executable stays at hand until the next update.
@@ -271,7 +309,7 @@ void InstalarAtualizacao(const std::string& arquivo, const std::string& pastaPro
       fs::rename(executavelAntigo, pasta / (executavel + "_Backup"), ignorado);
     }
   } catch (const fs::filesystem_error& e) {
-    Falha(std::string("erro de arquivo: ") + e.what());
+    FalhaDeArquivo("a atualização não pôde ser preparada na pasta do programa", e.path1().filename(), e);
   }
 }
 

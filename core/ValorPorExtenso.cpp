@@ -54,9 +54,11 @@ std::string NumeroPorExtenso(long long numero) {
     if (g.divisor == 1000 && parte > 1) palavras += " mil";
     if (g.divisor > 1000) palavras += std::string(" ") + (parte == 1 ? g.singular : g.plural);
     if (!texto.empty()) {
-      // "mil e cem", "mil e vinte", but "mil duzentos e trinta".
-      const int ultima = parte;
-      texto += (g.divisor == 1 && (ultima < 100 || ultima % 100 == 0)) ? " e " : " ";
+      // The last group joins with "e" when it is below a hundred or whole
+      // hundreds: "mil e cem", "um milhão e quinhentos mil", but "mil
+      // duzentos e trinta", "um milhão quinhentos e vinte mil".
+      const bool ultimo = resto == 0;
+      texto += ultimo && (parte < 100 || parte % 100 == 0) ? " e " : " ";
     }
     texto += palavras;
   }

@@ -50,6 +50,9 @@ void DefinirCamposAlias(db::TFieldDefs& defs) {
   defs.Add("API_SENHA", db::TFieldType::String, 512);
   defs.Add("ONLINE", db::TFieldType::String, 10);
   defs.Add("PEDIDO", db::TFieldType::String, 10);
+  // The certificate authority file a PostgreSQL server's certificate must
+  // verify against; empty: the server is not verified.
+  defs.Add("CA_SERVIDOR", db::TFieldType::String, 260);
 }
 
 void SomenteDono(const std::string& arquivo) {
@@ -259,6 +262,7 @@ void Tdm::GravarDadosAdm() {
   gravar("API_PORT", campo("API_PORTA"));
   gravar("API_USER", campo("API_USER"));
   gravar("API_PASS", apiSenha);
+  gravar("CA_SERVIDOR", campo("CA_SERVIDOR"));
   configGeral_.reset();
 }
 
@@ -449,7 +453,8 @@ void Tdm::ConectarBaseDados() {
   // takes the port its server names, or the engine's own.
   Conexao.Close();
   Conexao.SetParams(db::ConnectionFromProfile(LerDadosAdm("SERVIDOR"), LerDadosAdm("BANCO"),
-                                              LerDadosAdm("USUARIO"), LerDadosAdm("SENHA"), vCaminho));
+                                              LerDadosAdm("USUARIO"), LerDadosAdm("SENHA"), vCaminho,
+                                              LerDadosAdm("CA_SERVIDOR")));
   if (Conexao.Engine() == db::TEngine::SQLite && !std::filesystem::exists(Conexao.Params().Database))
     throw db::EDatabaseError("o arquivo " + Conexao.Params().Database + " não existe");
   Conexao.Open();
@@ -533,16 +538,27 @@ std::shared_ptr<void> Tdm::AoAlterar(TOuvinteAlteracao ouvinte) {
 void Tdm::Alterado(TAlteracao alteracao) {
   // The change is already stored: a holder that cannot read it again says so
   // and the others are still told.
-  const auto avisar = [](const std::function<void()>& ler) {
+  for (const std::exception_ptr& falha : Reler(alteracao)) {
     try {
-      ler();
+      std::rethrow_exception(falha);
     } catch (const std::exception& e) {
       TExec::ShowMess(std::string("A alteração foi gravada, mas não pôde ser aplicada: ") + e.what() +
                           "\nEla vale a partir da próxima entrada no sistema.",
                       "Erro", {"OK"}, MessError);
     }
+  }
+}
+
+std::vector<std::exception_ptr> Tdm::Reler(TAlteracao alteracao) {
+  std::vector<std::exception_ptr> falhas;
+  const auto ler = [&falhas](const std::function<void()>& leitura) {
+    try {
+      leitura();
+    } catch (const std::exception&) {
+      falhas.push_back(std::current_exception());
+    }
   };
-  avisar([this, alteracao] {
+  ler([this, alteracao] {
     if (alteracao == TAlteracao::Parametros) {
       LerParametros();
       return;
@@ -557,7 +573,8 @@ void Tdm::Alterado(TAlteracao alteracao) {
   // A holder may register or drop others while it is told.
   const std::vector<std::weak_ptr<TOuvinteAlteracao>> ouvintes = ouvintes_;
   for (const std::weak_ptr<TOuvinteAlteracao>& o : ouvintes)
-    if (const std::shared_ptr<TOuvinteAlteracao> ouvinte = o.lock()) avisar([&] { (*ouvinte)(alteracao); });
+    if (const std::shared_ptr<TOuvinteAlteracao> ouvinte = o.lock()) ler([&] { (*ouvinte)(alteracao); });
+  return falhas;
 }
 
 std::size_t Tdm::AssinaturaEmpresa() {
@@ -583,7 +600,15 @@ bool Tdm::ConferirEmpresa() {
     assinaturaEmpresa_ = assinatura;
     return false;
   }
-  Alterado(TAlteracao::Empresa);
+  // Another terminal's change, not this user's: a reading that fails is the
+  // failure of what asked for it (the connection lost, nothing of it done),
+  // and the next check reads the change again.
+  const std::optional<std::size_t> anterior = assinaturaEmpresa_;
+  const std::vector<std::exception_ptr> falhas = Reler(TAlteracao::Empresa);
+  if (!falhas.empty()) {
+    assinaturaEmpresa_ = anterior;
+    std::rethrow_exception(falhas.front());
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 // splash are the installed dialogs of core/Dialogos.h.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -176,6 +177,15 @@ public:
   void GravarAuditoriaPendente();
   // One LOG row (nothing while the audit database is closed).
   void Log(const std::string& Funcao, int ID_FUNCAO, int ID_USUARIO, const std::string& NOMEUSUARIO);
+  // The LOG row of an operation of the logged-in user on a fiscal document
+  // (sent, cancelled, corrected, voided, deleted, manifested): "OPERAÇÃO:
+  // document - ESTAÇÃO name - how it ended". A failure to write it is shown;
+  // the operation stands as it ended.
+  void LogOperacao(int ID_FUNCAO, const std::string& Operacao, const std::string& Documento,
+                   const std::string& Resultado);
+  // How that row tells a failure that ended the operation before any
+  // outcome: "FALHA: " and its message.
+  static std::string FalhaDaOperacao(const std::string& mensagem) { return "FALHA: " + mensagem; }
 
   // ---- functions, permissions and numeric limits (dmFuncoes.cpp)
   void CadastrarFuncao(int pTag, int pGrupo, const std::string& pDescricao);
@@ -260,7 +270,8 @@ public:
   // reads it again and, when it differs from what this run last read, does
   // what Alterado(Empresa) does. True when it changed. Called before what
   // depends on it (a note's checks, the NF-e settings) and by the menu's
-  // timer; a failed reading raises.
+  // timer; a failed reading raises, the first failure of them all (nothing
+  // is shown: the change is not the user's), and the next call reads again.
   bool ConferirEmpresa();
 
   // ---- services of later changes
@@ -322,6 +333,9 @@ private:
   // A digest of the company table as this run last read it.
   std::optional<std::size_t> assinaturaEmpresa_;
   std::size_t AssinaturaEmpresa();
+  // Reads again what the change touched, then tells every holder; the
+  // failures, each caught, in order.
+  std::vector<std::exception_ptr> Reler(TAlteracao alteracao);
   std::unique_ptr<TTrilhaAuditoria> trilha_ = std::make_unique<TTrilhaAuditoria>(*this);
 };
 

@@ -1,5 +1,6 @@
 // Numbering, audit trail and function log of the main data module.
 
+#include "core/Exec.h"
 #include "core/Numerador.h"
 #include "core/TrilhaAuditoria.h"
 #include "core/dm.h"
@@ -26,6 +27,18 @@ void Tdm::GravarAuditoriaPendente() { trilha_->GravarAuditoriaPendente(); }
 
 void Tdm::Log(const std::string& Funcao, int ID_FUNCAO, int ID_USUARIO, const std::string& NOMEUSUARIO) {
   trilha_->Log(Funcao, ID_FUNCAO, ID_USUARIO, NOMEUSUARIO);
+}
+
+void Tdm::LogOperacao(int ID_FUNCAO, const std::string& Operacao, const std::string& Documento,
+                      const std::string& Resultado) {
+  const std::string estacao = vNomeEstacao.empty() ? TExec::NomePC() : vNomeEstacao;
+  try {
+    Log(Operacao + ": " + Documento + " - ESTAÇÃO " + estacao + " - " + Resultado, ID_FUNCAO, FIDUsuario,
+        FNomeUsuario);
+  } catch (const std::exception& e) {
+    TExec::ShowMess(Operacao + " (" + Documento + ") não foi registrada na auditoria: " + e.what(), "Atenção", {"OK"},
+                    MessAtencao);
+  }
 }
 
 }  // namespace core

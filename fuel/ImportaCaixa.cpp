@@ -22,9 +22,7 @@ std::string ListaCaixas(const std::vector<int>& caixas, db::TParams& p, const st
 void ImportarBicos(db::TConnection& c, const std::vector<int>& caixas, rtl::TDateTime data, int turno,
                    int empresa) {
   db::TQuery bicos(c);
-  bicos.SetSQL("SELECT B.NRBICO, B.NRTANQUE, B.NRBOMBA, B.NOME, P.VALOR_VENDA FROM BICOS B "
-               "LEFT JOIN PRODUTOS P ON P.ID = B.CODIGO ORDER BY B.NRBICO");
-  bicos.SetFieldType("VALOR_VENDA", db::TFieldType::Float);
+  bicos.SetSQL("SELECT NRBICO, NRTANQUE, NRBOMBA, NOME, CODIGO, TABELA_PRECO FROM BICOS ORDER BY NRBICO");
   bicos.Open();
   db::TParams p;
   const std::string lista = ListaCaixas(caixas, p, "ID_CAIXA");
@@ -32,10 +30,6 @@ void ImportarBicos(db::TConnection& c, const std::vector<int>& caixas, rtl::TDat
   db::TQuery leituras(c);
   leituras.SetSQL("SELECT MIN(EI) AS EI, MAX(EF) AS EF, SUM(AFERICAO) AS AFERICAO FROM CAIXA_BICOS "
                   "WHERE NRBICO = :NRBICO AND " + lista);
-  db::TQuery preco(c);
-  // The price the conference recorded for the nozzle, of the latest opening.
-  preco.SetSQL("SELECT PRECO FROM CAIXA_BICOS WHERE NRBICO = :NRBICO AND " + lista +
-               " AND PRECO IS NOT NULL ORDER BY ID_CAIXA DESC" + c.SQLDialect().Limit(1));
   for (bicos.First(); !bicos.Eof(); bicos.Next()) {
     p.ParamByName("NRBICO").SetAsInteger(bicos.FieldByName("NRBICO").AsInteger());
     leituras.Close();
@@ -44,10 +38,6 @@ void ImportarBicos(db::TConnection& c, const std::vector<int>& caixas, rtl::TDat
     leituras.SetFieldType("EF", db::TFieldType::Float);
     leituras.SetFieldType("AFERICAO", db::TFieldType::Float);
     leituras.Open();
-    preco.Close();
-    preco.Params() = p;
-    preco.SetFieldType("PRECO", db::TFieldType::Float);
-    preco.Open();
     TBicoMovimento b;
     b.Bico = NumeroTresDigitos(bicos.FieldByName("NRBICO").AsInteger());
     b.Tanque = NumeroTresDigitos(bicos.FieldByName("NRTANQUE").AsInteger());
@@ -57,7 +47,9 @@ void ImportarBicos(db::TConnection& c, const std::vector<int>& caixas, rtl::TDat
     b.EF = leituras.FieldByName("EF").AsFloat();
     b.Afericao = leituras.FieldByName("AFERICAO").AsFloat();
     b.ComAfericao = true;
-    b.Preco = preco.IsEmpty() ? bicos.FieldByName("VALOR_VENDA").AsFloat() : preco.FieldByName("PRECO").AsFloat();
+    // The conference records 0 for a nozzle on a price table: the price is read here.
+    b.Preco = PrecoDoBico(c, empresa, bicos.FieldByName("CODIGO").AsInteger(),
+                          bicos.FieldByName("TABELA_PRECO").Value());
     b.VendasLitro = b.EF - b.EI - b.Afericao;
     InserirBicoMovimento(c, data, turno, empresa, b);
   }
@@ -111,7 +103,7 @@ int ImportarCaixas(core::Tdm& dm, const std::vector<int>& caixas, const TTurnoEs
   const rtl::TDateTime data = escolha.Data.DateOnly();
   const int empresa = dm.FEmpresa;
   db::TTransaction t(c);
-  const int turno = InserirTurno(c, data, escolha.Turno, empresa, "");
+  const int turno = InserirTurno(c, data, escolha.Turno, empresa, escolha.Frentistas);
   ImportarBicos(c, caixas, data, turno, empresa);
   InserirCaixaFisico(c, data, turno, empresa);
   VincularVales(c, caixas, data, turno, empresa);

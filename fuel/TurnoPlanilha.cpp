@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Rounding.h"
+#include "platform/rtl/Strings.h"
 
 namespace fuel {
 
@@ -29,6 +30,23 @@ int InserirTurno(db::TConnection& c, rtl::TDateTime data, const std::string& tur
                                            c.SQLDialect().Returning("ID"),
                                        p)
                               .AsInteger());
+}
+
+double PrecoDoBico(db::TConnection& c, int empresa, std::int64_t produto, const rtl::Variant& tabela) {
+  db::TParams p;
+  p.Add("ID_PRODUTO").SetAsInteger(produto);
+  if (rtl::Trim(tabela.AsString()).empty()) {
+    p.Add("ID_CONTRIBUINTE").SetAsInteger(empresa);
+    return c
+        .ExecScalar("SELECT VALOR_VENDA FROM PRODUTOS WHERE ID = :ID_PRODUTO AND "
+                    "COALESCE(ID_CONTRIBUINTE, :ID_CONTRIBUINTE) = :ID_CONTRIBUINTE",
+                    p)
+        .AsFloat();
+  }
+  p.Add("ID_TABELA").SetAsInteger(tabela.AsInteger());
+  return c
+      .ExecScalar("SELECT VALOR FROM TABELA_PRECO_PROD WHERE ID_PRODUTO = :ID_PRODUTO AND ID_TABELA = :ID_TABELA", p)
+      .AsFloat();
 }
 
 double ValorVendas(double litros, double preco) { return rtl::RoundCents(litros * preco); }

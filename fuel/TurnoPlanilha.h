@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 
 namespace db {
 class TConnection;
@@ -24,6 +25,11 @@ int InserirTurno(db::TConnection& c, rtl::TDateTime data, const std::string& tur
 
 // The value of a nozzle's sales: litres times price, stored to the cent.
 double ValorVendas(double litros, double preco);
+
+// A nozzle's price: with a price table named on the nozzle, its product's
+// price in that table (0 when the table lacks it); otherwise the product's
+// sale price. A product saved without a company counts as the company's.
+double PrecoDoBico(db::TConnection& c, int empresa, std::int64_t produto, const rtl::Variant& tabela);
 
 struct TBicoMovimento {
   std::string Bico, Tanque, Bomba, Descricao;

@@ -23,6 +23,11 @@ db::TParams ParamsTurno(int turno, int empresa) {
   return p;
 }
 
+// The shift's vouchers: linked to it and sold on its day.
+constexpr const char* kValesDoTurno =
+    "TNOTADUPLICATA.ID_CONTRIBUINTE = :ID_CONTRIBUINTE AND TNOTADUPLICATA.ID_TURNO = :ID_TURNO "
+    "AND TNOTADUPLICATA.DATA_VENDA = :DATA";
+
 double NumeroDoCampo(const db::TDataSet& ds, const char* campo) {
   const db::TField& f = ds.FieldByName(campo);
   return f.IsNull() ? 0.0 : f.AsFloat();
@@ -126,8 +131,8 @@ Tdmplanilha::Tdmplanilha(core::Tdm& dm)
       "TNOTADUPLICATA.DESCRICAO, TNOTADUPLICATA.QTD, TNOTADUPLICATA.PRECO, TNOTADUPLICATA.PLACA, "
       "TNOTADUPLICATA.KM, TNOTADUPLICATA.HANDLE, TNOTADUPLICATA.ID_CONTA "
       "FROM TNOTADUPLICATA INNER JOIN CLIENTES ON TNOTADUPLICATA.FK_CLIENTE = CLIENTES.ID "
-      "WHERE TNOTADUPLICATA.ID_CONTRIBUINTE = :ID_CONTRIBUINTE AND TNOTADUPLICATA.ID_TURNO = :ID_TURNO "
-      "ORDER BY CLIENTES.RAZAOSOCIAL, TNOTADUPLICATA.DVENCIMENTO, TNOTADUPLICATA.HANDLE");
+      "WHERE " + std::string(kValesDoTurno) +
+      " ORDER BY CLIENTES.RAZAOSOCIAL, TNOTADUPLICATA.DVENCIMENTO, TNOTADUPLICATA.HANDLE");
   sqlVales.SetFieldType("DVENCIMENTO", db::TFieldType::Date);
   sqlVales.AfterOpen = dinheiro({"NVALOR", "SALDO"});
   sqlProdutosVendas.SetSQL(
@@ -164,8 +169,13 @@ void Tdmplanilha::AbrirDetalhes() {
     ParametrosTurno(*t);
     t->Open();
   }
+  AbrirVales();
+}
+
+void Tdmplanilha::AbrirVales() {
   sqlVales.Close();
   ParametrosTurno(sqlVales);
+  sqlVales.ParamByName("DATA").SetAsDate(TurnoData());
   sqlVales.Open();
 }
 
@@ -212,22 +222,6 @@ bool Tdmplanilha::TurnoConsolidado() const {
   return !f.IsNull() && f.AsDateTime().Value() > 0;
 }
 
-double Tdmplanilha::PrecoBico(int produto, const rtl::Variant& tabela) const {
-  const std::string textoTabela = rtl::Trim(tabela.AsString());
-  db::TParams p;
-  p.Add("ID_PRODUTO").SetAsInteger(produto);
-  if (textoTabela.empty()) {
-    p.Add("ID_CONTRIBUINTE").SetAsInteger(dm_.FEmpresa);
-    return dm_.Conexao
-        .ExecScalar("SELECT VALOR_VENDA FROM PRODUTOS WHERE ID = :ID_PRODUTO AND ID_CONTRIBUINTE = :ID_CONTRIBUINTE", p)
-        .AsFloat();
-  }
-  p.Add("ID_TABELA").SetAsInteger(tabela.AsInteger());
-  return dm_.Conexao
-      .ExecScalar("SELECT VALOR FROM TABELA_PRECO_PROD WHERE ID_PRODUTO = :ID_PRODUTO AND ID_TABELA = :ID_TABELA", p)
-      .AsFloat();
-}
-
 int Tdmplanilha::IncluirTurnoManual(rtl::TDateTime data, const std::string& turno, const std::string& frentistas) {
   db::TConnection& c = dm_.Conexao;
   const int empresa = dm_.FEmpresa;
@@ -253,8 +247,8 @@ int Tdmplanilha::IncluirTurnoManual(rtl::TDateTime data, const std::string& turn
                         p)
                .AsFloat();
     b.EF = 0;
-    b.Preco = PrecoBico(static_cast<int>(bicos.FieldByName("CODIGO").AsInteger()),
-                        bicos.FieldByName("TABELA_PRECO").Value());
+    b.Preco = PrecoDoBico(c, empresa, bicos.FieldByName("CODIGO").AsInteger(),
+                          bicos.FieldByName("TABELA_PRECO").Value());
     b.VendasLitro = 0 - b.EI;
     InserirBicoMovimento(c, data, id, empresa, b);
   }
@@ -382,12 +376,15 @@ void Tdmplanilha::CompletarCaixaFisico() {
 
 double Tdmplanilha::AtualizarVales() {
   if (!TurnoId()) return 0;
-  sqlVales.Close();
-  ParametrosTurno(sqlVales);
-  sqlVales.Open();
-  const double total = Soma(
-      "SELECT SUM(NVALOR) FROM TNOTADUPLICATA INNER JOIN CLIENTES ON TNOTADUPLICATA.FK_CLIENTE = CLIENTES.ID "
-      "WHERE TNOTADUPLICATA.ID_TURNO = :ID_TURNO AND TNOTADUPLICATA.ID_CONTRIBUINTE = :ID_CONTRIBUINTE");
+  AbrirVales();
+  db::TParams p = ParamsTurno(TurnoId(), TurnoEmpresa());
+  p.Add("DATA").SetAsDate(TurnoData());
+  const double total =
+      dm_.Conexao
+          .ExecScalar("SELECT SUM(NVALOR) FROM TNOTADUPLICATA INNER JOIN CLIENTES ON TNOTADUPLICATA.FK_CLIENTE = "
+                      "CLIENTES.ID WHERE " + std::string(kValesDoTurno),
+                      p)
+          .AsFloat();
   if (DESPESAS_POSTO.Locate("DESCRICAO", {rtl::Variant(kVale)})) {
     editandoVale_ = true;
     try {

@@ -126,11 +126,11 @@ public:
 
 private:
   void AbrirDetalhes();
+  void AbrirVales();
   void ParametrosTurno(db::TSQLDataSet& ds) const;
   void PrepararDetalhe(db::TTable& t, const char* tabela, const char* ordem);
   double Soma(const std::string& sql) const;
   std::string ContaDoCaixa() const;
-  double PrecoBico(int produto, const rtl::Variant& tabela) const;
   double EstoqueAnteriorTanque(const std::string& tanque, rtl::TDateTime data, int turno) const;
   void AtualizarEIsTanques();
 

@@ -126,7 +126,7 @@ void TCancelamentoNFe::EnviarEvento(int vHandle) {
       "UPDATE TNOTA SET CPROTCANCELAMENTO = :P, FLAG_ENVIAR = NULL, MSG_RETORNO = :M, XML_CANCELAMENTO = :X, "
       "FLAG_RETORNO = 'P' WHERE HANDLE = :H",
       {{"P", ret.nProt},
-       {"M", ret.xMotivo + "em: " + rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", ret.dhRegEvento) +
+       {"M", ret.xMotivo + " em: " + rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", ret.dhRegEvento) +
                  " Codigo:" + std::to_string(ret.cStat)},
        {"X", ret.XML},
        {"H", vHandle}});

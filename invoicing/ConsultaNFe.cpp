@@ -102,7 +102,9 @@ TEstadoAcoesNFe EstadoAcoesNFe(const TNotaAcoes& n) {
 
 std::string MotivoSemEnvio(const TNotaAcoes& n, const std::string& motivoSemServico) {
   if (EstadoAcoesNFe(n).Enviar) return {};
-  if (n.Protocolo) return "Nota já autorizada: não há o que enviar.";
+  // An authorised, denied or cancelled note has its situation on the page:
+  // nothing was meant to be sent, so nothing is said.
+  if (n.Protocolo) return {};
   return ServicoIndisponivel("Envio", motivoSemServico);
 }
 

@@ -50,7 +50,8 @@ struct TEstadoAcoesNFe {
 TEstadoAcoesNFe EstadoAcoesNFe(const TNotaAcoes& nota);
 
 // Why "Enviar Nota" is off for the note, for the screen to say; empty when
-// it is on. `motivoSemServico` is why the service is off, when known.
+// it is on, and for a note with a protocol (its situation says it all).
+// `motivoSemServico` is why the service is off, when known.
 std::string MotivoSemEnvio(const TNotaAcoes& nota, const std::string& motivoSemServico);
 // "<acao> indisponível: " and why the NF-e service is off at this station
 // (`motivoSemServico`, or where to look when it is not known).

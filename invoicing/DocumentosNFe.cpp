@@ -5,6 +5,8 @@
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/services/FiscNFe.h"
 #include "nfe/services/NotasFiscais.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
 namespace invoicing {
@@ -55,6 +57,23 @@ std::string GerarPdfEm(TdmNFE& dmNFE, const std::string& arquivo, const std::fun
   }
   danfe.PathPDF(pasta);
   return danfe.ArquivoPDF();
+}
+
+void CitarCuponsNoDanfe(db::TConnection& conexao, int handle, const std::string& uf, nfe::TNFe& nota) {
+  const std::string estado = rtl::UpperCase(rtl::Trim(uf));
+  if (estado != "PE" && estado != "MT" && estado != "RJ") return;
+  db::TQuery cupons(conexao);
+  cupons.SetSQL("SELECT ECF, COO FROM TNOTACUPOM WHERE TNOTA = :H ORDER BY ECF, COO");
+  cupons.ParamByName("H").SetAsInteger(handle);
+  cupons.Open();
+  std::string texto;
+  for (cupons.First(); !cupons.Eof(); cupons.Next()) {
+    if (!texto.empty()) texto += "| ";
+    texto += "ECF: " + rtl::FormatFloat("000", cupons.FieldByName("ECF").AsFloat()) +
+             " - COO: " + rtl::FormatFloat("000000", cupons.FieldByName("COO").AsFloat());
+  }
+  std::string& infCpl = nota.InfAdic.infCpl;
+  infCpl = (rtl::Trim(infCpl).empty() ? std::string() : infCpl + "\r\n") + "CUPONS: " + texto;
 }
 
 std::string NomeArquivoDaChave(const std::string& prefixo, const std::string& chave, const std::string& sufixo) {

@@ -7,9 +7,14 @@
 #include <functional>
 #include <string>
 
+namespace db {
+class TConnection;
+}
+
 namespace nfe {
 class NotaFiscal;
 class TFiscNFe;
+class TNFe;
 }  // namespace nfe
 
 namespace invoicing {
@@ -32,6 +37,14 @@ void CarregarEvento(nfe::TFiscNFe& componente, const std::string& xmlEvento);
 // A4 DANFE) with the PDF going to `arquivo`; the DANFE's folder is restored
 // afterwards, also on failure. Returns the file written.
 std::string GerarPdfEm(TdmNFE& dmNFE, const std::string& arquivo, const std::function<void()>& gerar);
+
+// The DANFE of a note to a customer of PE, MT or RJ names the coupons the
+// note refers to (TNOTACUPOM of `handle`) after the note's additional
+// information: "CUPONS: ECF: 001 - COO: 000077| ECF: 002 - COO: 000078", on a
+// line of its own when there is information before it, and "CUPONS: " alone
+// without coupons. `nota` is the loaded note the DANFE prints: the stored
+// XML stays as it is. Another state's note is left alone.
+void CitarCuponsNoDanfe(db::TConnection& conexao, int handle, const std::string& uf, nfe::TNFe& nota);
 
 // A file name made of the key's digits only (prefix + digits + suffix), so
 // that a stored key can never point outside the folder it is written to.

@@ -5,6 +5,7 @@
 
 #include "core/dm.h"
 #include "invoicing/LinhaDados.h"
+#include "invoicing/RecuperacaoNFe.h"
 #include "invoicing/RegrasNota.h"
 #include "invoicing/dmEnviarNFE.h"
 #include "invoicing/dmNFE.h"
@@ -38,6 +39,26 @@ constexpr std::int32_t kTravaEnvioNFe = 55;
 // The last 44 characters: the key without the "NFe" of the element's id.
 std::string Chave44(const std::string& chave) { return chave.size() > 44 ? chave.substr(chave.size() - 44) : chave; }
 
+// The first run of 44 digits after "chNFe" in the authority's reason.
+std::string ChaveNoMotivo(const std::string& motivo) {
+  for (std::size_t i = motivo.find("chNFe"); i != std::string::npos && i + 44 <= motivo.size(); ++i) {
+    const std::string trecho = motivo.substr(i, 44);
+    if (rtl::IsAllDigits(trecho)) return trecho;
+  }
+  return {};
+}
+
+// The number is the authority's under another key: the note the station
+// holds is not the authorised one, and it is neither numbered again nor
+// replaced by that one.
+std::string AvisoOutraChave(const std::string& numero, const std::string& motivo) {
+  const std::string outra = ChaveNoMotivo(motivo);
+  return "A SEFAZ já tem a NF-e " + numero + " autorizada com outra chave de acesso (" +
+         (outra.empty() ? std::string("não informada") : outra) +
+         "): esta nota é diferente da autorizada, não foi autorizada e não é trocada por ela. O número " + numero +
+         " continua com esta nota. Resposta da SEFAZ: " + std::to_string(kDuplicidadeOutraChave) + " - " + motivo;
+}
+
 }  // namespace
 
 struct TEnvioNFe::TLinhaNota {
@@ -62,7 +83,7 @@ TEnvioNFe::TLinhaNota TEnvioNFe::LerLinha(int vHandle) {
 std::unique_ptr<db::TSessionLock> TEnvioNFe::Travar(int vHandle) {
   auto trava = std::make_unique<db::TSessionLock>(dmNFE_.Dm().Conexao, kTravaEnvioNFe, vHandle);
   if (!trava->Held())
-    throw nfe::EFiscDFeException("A nota " + std::to_string(vHandle) +
+    throw nfe::EFiscDFeException("A " + IdentificacaoNota(dmNFE_.Dm().Conexao, vHandle) +
                                  " está sendo enviada ou consultada em outra estação. Aguarde o fim do envio e "
                                  "consulte a situação da nota.");
   return trava;
@@ -81,6 +102,9 @@ TEnvioNota TEnvioNFe::EnviarNota(int vHandle, bool vRespOut, bool vBaixarEstoque
   }
   std::string numero;
   try {
+    // Without its recipient the note could take a number and never be sent.
+    if (const std::string recusa = RecusaDoDestinatario(dmNFE_.Dm().Conexao, vHandle); !recusa.empty())
+      throw nfe::EFiscDFeException(recusa);
     numero = Numerar(vHandle);
   } catch (const std::exception& e) {
     GravarErro(vHandle, linha.NUMERONF == "0" ? std::string() : linha.NUMERONF, linha.CCHAVENFE, e.what(), false);
@@ -150,10 +174,22 @@ TEnvioNota TEnvioNFe::Transmitir(int vHandle, const std::string& numero, bool vR
     }
     return GravarProtocolo(vHandle, numero, vBaixarEstoque);
   } catch (const std::exception& e) {
+    const int cStatNota = notas.Count() > 0 ? notas.Items(0).cStat() : 0;
+    // The authority holds this key: what it authorised is settled by its
+    // protocol, never by another number.
+    if (cStatNota == kDuplicidadeNFe) {
+      GravarPendente(vHandle, chave, notas.Items(0).XMLOriginal(),
+                     "A SEFAZ já tem a NF-e " + numero + " desta chave: consultando o seu protocolo...");
+      return Consultar(vHandle, vBaixarEstoque);
+    }
+    if (cStatNota == kDuplicidadeOutraChave) {
+      const std::string msg = AvisoOutraChave(numero, notas.Items(0).Msg());
+      GravarErro(vHandle, numero, Chave44(chave), msg, false);
+      return {TResultadoEnvio::Erro, msg};
+    }
     // Without any answer of the authority the batch may have arrived: the
     // signed note is kept so that the next send asks first.
-    const bool respondida = componente.WebServices().Enviar().cStat != 0 ||
-                            (notas.Count() > 0 && notas.Items(0).cStat() != 0);
+    const bool respondida = componente.WebServices().Enviar().cStat != 0 || cStatNota != 0;
     GravarErro(vHandle, numero, Chave44(chave), e.what(), !enviado.empty() && !respondida);
     return {TResultadoEnvio::Erro, e.what()};
   }
@@ -249,6 +285,12 @@ TEnvioNota TEnvioNFe::Consultar(int vHandle, bool vBaixarEstoque) {
     componente.Consultar();
     if (notas.Items(0).Confirmada()) return GravarProtocolo(vHandle, linha.NUMERONF, vBaixarEstoque);
   } catch (const std::exception& e) {
+    // The authority's protocol for the key is not the one of the XML at hand
+    // (the note signed again after the authority took it): the recovery
+    // stores the protocol and the stock move, and asks for the authorised XML.
+    const nfe::TProcNFe& prot = componente.WebServices().Consulta().protNFe;
+    if (!prot.nProt.empty() && nfe::TFiscNFe::CstatConfirmada(prot.cStat))
+      return TRecuperacaoNFe(dmNFE_).Recuperar(vHandle, vBaixarEstoque);
     if (componente.WebServices().Consulta().cStat != kNFeInexistente) {
       const std::string msg = std::string("Consulta da NF-e enviada sem resposta final: ") + e.what();
       GravarPendente(vHandle, linha.CCHAVENFE, linha.XML_ENVIADO, msg);

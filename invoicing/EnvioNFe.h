@@ -3,9 +3,12 @@
 // company record, the note built, keyed, signed, validated and sent with
 // receipt polling, and the outcome stored on its TNOTA row. A note whose
 // last batch has no final answer yet is resolved by a protocol query before
-// it may be sent again, so that one number never goes out twice. One station
-// at a time reads, numbers, sends and stores a note (a session lock on the
-// note that a killed station lets go at once).
+// it may be sent again, so that one number never goes out twice. A note the
+// authority already holds under its key (a duplicate) is settled by that
+// key's protocol; a number it holds under another key stays with the note,
+// which is refused naming that key. One station at a time reads, numbers,
+// sends and stores a note (a session lock on the note that a killed station
+// lets go at once).
 
 #include <memory>
 #include <string>

@@ -20,6 +20,19 @@ constexpr const char* kConstaNaSefaz = "NF-e consta na base de dados da Secretar
 
 }  // namespace
 
+std::optional<TNumeroSemUso> NumeroSemUso(db::TConnection& conexao, long long vHandle) {
+  db::TQuery q(conexao, "qryNumeroNota");
+  q.SetSQL("SELECT NUMERONF, NSERIE, CTIPONFE, CPROTOCOLO, DDATAEMIT FROM TNOTA WHERE HANDLE = :H");
+  q.ParamByName("H").SetValue(vHandle);
+  q.Open();
+  if (q.IsEmpty()) return std::nullopt;
+  const TLinha n(q);
+  const int numero = n.I("NUMERONF");
+  if (n.Aparado("CTIPONFE") == "2" || !n.Aparado("CPROTOCOLO").empty() || numero <= 0) return std::nullopt;
+  const rtl::TDateTime emissao = n.Nulo("DDATAEMIT") ? rtl::TDateTime::Now() : n.DT("DDATAEMIT");
+  return TNumeroSemUso{emissao.Year() % 100, n.I("NSERIE"), numero};
+}
+
 TExclusaoNFe::TExclusaoNFe(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
 
 std::string TExclusaoNFe::Recusa(int vHandle) {

@@ -3,9 +3,14 @@
 // authority knows (or whose situation cannot be asked), done in one
 // transaction otherwise.
 
+#include <optional>
 #include <string>
 
 #include "invoicing/ParcelasDaNota.h"
+
+namespace db {
+class TConnection;
+}
 
 namespace finance {
 class TdmBoleto;
@@ -14,6 +19,16 @@ class TdmBoleto;
 namespace invoicing {
 
 class TdmNFE;
+
+// The number the deletion of a note leaves unused at the authority: the
+// year (two digits, of the note's issue), series and number of a note of the
+// company's own (not a typed-in entry) numbered and never authorised.
+struct TNumeroSemUso {
+  int Ano = 0;
+  int Serie = 0;
+  long long Numero = 0;
+};
+std::optional<TNumeroSemUso> NumeroSemUso(db::TConnection& conexao, long long vHandle);
 
 class TExclusaoNFe {
 public:

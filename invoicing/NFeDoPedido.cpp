@@ -151,18 +151,25 @@ TNFeDoPedido::TNFeDoPedido(TdmNFE& dmNFE) : dmNFE_(dmNFE) {}
 std::string TNFeDoPedido::Recusa(const TPedidoNFe& pedido) {
   db::TConnection& conexao = dmNFE_.Dm().Conexao;
   db::TQuery q(conexao, "sqlPedidoNFe");
-  Abrir(q, "SELECT DATA_PAG, COO, CANCELADO FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO",
+  Abrir(q, "SELECT DATA_PAG, COO, CANCELADO, ID_CLIENTE FROM QX_PEDIDO WHERE ID = :ID AND TIPO_PEDIDO = :TIPO",
         {{"ID", pedido.ID}, {"TIPO", pedido.TIPO_PEDIDO}});
   if (q.IsEmpty()) return "Favor selecionar um pedido!";
   const TLinha p(q);
   if (p.Aparado("CANCELADO") == "S") return "Pedido cancelado não gera NF-e.";
   if (p.Nulo("DATA_PAG") && p.Nulo("COO")) return "Pedido em aberto: feche o pedido antes de gerar a NF-e.";
+  const long long cliente = p.I("ID_CLIENTE");
   Abrir(q,
         "SELECT DDATAEMIT FROM TNOTA WHERE ID_PEDIDO = :ID AND TIPO_PEDIDO = :TIPO "
         "AND (CPROTCANCELAMENTO IS NULL OR CPROTCANCELAMENTO = '')",
         {{"ID", pedido.ID}, {"TIPO", pedido.TIPO_PEDIDO}});
   if (!q.IsEmpty())
     return "Pedido já foi enviado para NF-e em: " + rtl::FormatDateTime("dd/mm/yyyy", TLinha(q).DT("DDATAEMIT"));
+  // The note is the order's customer's: without one it could never be sent.
+  if (!ClienteCadastrado(conexao, cliente))
+    return std::string(cliente > 0 ? "O cliente do pedido (código " + std::to_string(cliente) + ") não está cadastrado"
+                                   : "Pedido sem cliente") +
+           ": a NF-e é emitida para o cliente do pedido. Reabra o pedido (F2), informe o cliente em Alteração (F6) "
+           "e feche-o de novo antes de gerar a NF-e.";
   return {};
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "nfe/model/FiscDFeException.h"
+#include "platform/db/Connection.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
 namespace invoicing {
@@ -55,6 +57,34 @@ nfe::TdfTipoEmissao FormaEmissaoDaEmpresa(int formaEmissao, int codigoUF) {
       throw nfe::EFiscDFeException("Forma de emissão da NF-e desconhecida no cadastro da empresa: " +
                                    std::to_string(formaEmissao) + " (0 normal, 1 contingência SVC)");
   }
+}
+
+std::string IdentificacaoNota(const std::string& numero, const std::string& serie, long long handle) {
+  const std::string n = rtl::Trim(numero);
+  if (n.empty() || n == "0") return "NF-e seq. " + std::to_string(handle) + " (sem número)";
+  return "NF-e nº " + n + " série " + rtl::Trim(serie);
+}
+
+std::string IdentificacaoNota(db::TConnection& conexao, long long vHandle) {
+  const auto texto = [&](const char* coluna) {
+    const rtl::Variant v =
+        conexao.ExecScalar(std::string("SELECT ") + coluna + " FROM TNOTA WHERE HANDLE = :H", {{"H", vHandle}});
+    return v.IsNull() ? std::string() : v.AsString();
+  };
+  return IdentificacaoNota(texto("NUMERONF"), texto("NSERIE"), vHandle);
+}
+
+bool ClienteCadastrado(db::TConnection& conexao, long long id) {
+  return id > 0 && conexao.ExecScalar("SELECT COUNT(*) FROM CLIENTES WHERE ID = :ID", {{"ID", id}}).AsInteger() > 0;
+}
+
+std::string RecusaDoDestinatario(db::TConnection& conexao, long long vHandle) {
+  const rtl::Variant cliente = conexao.ExecScalar("SELECT FK_CLIENTE FROM TNOTA WHERE HANDLE = :H", {{"H", vHandle}});
+  const long long id = cliente.IsNull() ? 0 : rtl::StrToIntDef(rtl::Trim(cliente.AsString()), 0);
+  if (ClienteCadastrado(conexao, id)) return {};
+  return "A " + IdentificacaoNota(conexao, vHandle) + " não tem cliente cadastrado" +
+         (id > 0 ? " (código " + std::to_string(id) + ")" : std::string()) +
+         ": ela não é numerada nem enviada. Exclua a nota e gere-a de novo para um cliente cadastrado.";
 }
 
 std::string CodigoDoisDigitos(const std::string& codigo) {

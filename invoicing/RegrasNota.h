@@ -9,6 +9,10 @@
 
 #include "nfe/model/VocabularioNFe.h"
 
+namespace db {
+class TConnection;
+}
+
 namespace invoicing {
 
 // The columns of a TNOTA row the status is derived from.
@@ -38,6 +42,11 @@ bool StatusAutorizado(int cStat);
 bool StatusDenegado(int cStat);  // 110, 301, 302, 303
 // The protocol query's answer for a key the authority never received.
 inline constexpr int kNFeInexistente = 217;
+// The authority already gave its use to a note of this key (204), or to
+// another key of the same number and series (539, the key it holds in its
+// reason).
+inline constexpr int kDuplicidadeNFe = 204;
+inline constexpr int kDuplicidadeOutraChave = 539;
 
 // The status window's text for a status of the component; none for the
 // statuses that leave the window as it is (stIdle hides it).
@@ -52,5 +61,18 @@ nfe::TdfTipoEmissao FormaEmissaoDaEmpresa(int formaEmissao, int codigoUF);
 // A tax code as stored ("4", " 04 ") in the layout's two digits ("04");
 // an empty text stays empty.
 std::string CodigoDoisDigitos(const std::string& codigo);
+
+// How the messages and the function log name a note: "NF-e nº 2 série 1",
+// or "NF-e seq. 3 (sem número)" before it is numbered (HANDLE, the list's
+// "Seq.").
+std::string IdentificacaoNota(const std::string& numero, const std::string& serie, long long handle);
+// The same for the stored note vHandle.
+std::string IdentificacaoNota(db::TConnection& conexao, long long vHandle);
+
+// Whether CLIENTES holds the customer `id` (0 or none: no customer).
+bool ClienteCadastrado(db::TConnection& conexao, long long id);
+// Why the stored note vHandle cannot be numbered and sent for want of its
+// recipient (FK_CLIENTE not registered); empty when it can.
+std::string RecusaDoDestinatario(db::TConnection& conexao, long long vHandle);
 
 }  // namespace invoicing

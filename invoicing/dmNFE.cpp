@@ -91,6 +91,7 @@ TdmNFE::TdmNFE(core::Tdm& dm, registrations::TdmCadastros& cadastros)
   FiscNFe1.OnStatusChange = [this] { FiscNFe1StatusChange(FiscNFe1.Status()); };
   Agora = [this] { return FiscNFe1.Configuracoes().WebServices().Agora(); };
   sqlConsultaNota.AddCalcField("SITUACAO", db::TFieldType::String, 50);
+  sqlConsultaNota.AddCalcField("TIPO_NFE", db::TFieldType::String, 12);
   sqlConsultaNota.OnCalcFields = [this](db::TDataSet& ds) { sqlConsultaNotaCalcFields(ds); };
 }
 
@@ -263,6 +264,8 @@ void TdmNFE::sqlConsultaNotaCalcFields(db::TDataSet& ds) {
   const db::TField* cstat = ds.FindField("CSTAT");
   nota.CSTAT = cstat == nullptr || cstat->IsNull() ? 0 : static_cast<int>(cstat->AsInteger());
   ds.FieldByName("SITUACAO").SetAsString(SituacaoNota(nota));
+  const std::string tipo = rtl::Trim(nota.CTIPONFE);
+  ds.FieldByName("TIPO_NFE").SetAsString(tipo == "1" ? "1 - Saída" : tipo == "2" ? "2 - Entrada" : tipo);
 }
 
 }  // namespace invoicing

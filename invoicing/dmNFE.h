@@ -90,7 +90,7 @@ public:
   // The A4 DANFE, event and voiding reports, linked to FiscNFe1 for the run.
   std::unique_ptr<danfe::TFiscNFeDANFEFR> FiscNFeDANFEFR1;
   // The note list of the NF-e screen (its statement is set by the screen);
-  // calculated field SITUACAO.
+  // calculated fields SITUACAO and TIPO_NFE ("1 - Saída", "2 - Entrada").
   db::TQuery sqlConsultaNota;
   // Scratch statement for single updates of TNOTA.
   db::TQuery sqlStatus;

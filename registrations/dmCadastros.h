@@ -274,6 +274,9 @@ public:
   static const std::vector<std::string>& ColunasClientes();
 
 private:
+  // The text with the access key (as configured and as it goes in the
+  // address) replaced by "***".
+  std::string SemToken(std::string texto) const;
   void DefinirTabelas();
   void DefinirConsultas();
   void DefinirFamilias();

@@ -43,6 +43,15 @@ void Gravar(db::TField& campo, const Json& valor) {
 
 }  // namespace
 
+std::string TdmCadastros::SemToken(std::string texto) const {
+  const std::string& token = HUBDEVClient.Token;
+  if (token.empty()) return texto;
+  for (const std::string& forma : {token, net::UrlEncode(token)})
+    for (std::size_t i = texto.find(forma); i != std::string::npos; i = texto.find(forma, i + 3))
+      texto.replace(i, forma.size(), "***");
+  return texto;
+}
+
 void TdmCadastros::DefinirConsultaWeb() {
   HUBDEVClient.Http.ConnectTimeoutMs = kConectarMs;
   HUBDEVClient.Http.TimeoutMs = kConsultaMs;
@@ -99,15 +108,19 @@ void TdmCadastros::CarregaJSON(db::TClientDataSet& tabela, const std::string& js
 
 std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::string& Tipo,
                                          const std::string& Data, const std::string& /*Token*/) {
+  // The service's protocol carries the token in the address, so the address
+  // goes over HTTPS only and is never shown.
+  const std::string token = "&token=" + net::UrlEncode(HUBDEVClient.Token);
   std::string endereco;
-  if (Tipo == "CEP") endereco = "/v2/cep/?cep=" + net::UrlEncode(Texto);
-  else if (Tipo == "CNPJ") endereco = "/v2/cnpj/?cnpj=" + net::UrlEncode(Texto) + "&ie=1";
-  else if (Tipo == "CPF") endereco = "/v2/cpf/?cpf=" + net::UrlEncode(Texto) + "&data=" + net::UrlEncode(Data);
+  if (Tipo == "CEP") endereco = "/v2/cep/?cep=" + net::UrlEncode(Texto) + token;
+  else if (Tipo == "CNPJ") endereco = "/v2/cnpj/?cnpj=" + net::UrlEncode(Texto) + token + "&ie=1";
+  else if (Tipo == "CPF")
+    endereco = "/v2/cpf/?cpf=" + net::UrlEncode(Texto) + "&data=" + net::UrlEncode(Data) + token;
   else return {};
 
   HubDevMotivo.clear();
   const auto falha = [this](std::string motivo) {
-    HubDevMotivo = std::move(motivo);
+    HubDevMotivo = SemToken(std::move(motivo));
     return std::string("Erro");
   };
   if (HUBDEVClient.Url.empty())
@@ -116,14 +129,16 @@ std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::st
   if (HUBDEVClient.Token.empty())
     return falha("falta a chave de acesso do serviço de consulta: informe-a (TOKEN_HUBDEV) em [CONSULTAS] do "
                  "Instalacao.ini da pasta de dados");
+  if (!net::IsHttpsUrl(HUBDEVClient.Url))
+    return falha("o endereço do serviço de consulta (URL_HUBDEV) precisa começar com https://: a chave de acesso "
+                 "vai no endereço e só é enviada por HTTPS");
   try {
-    // The token goes in a header: addresses end up in proxy and server logs.
-    const net::THttpHeaders cabecalhos = {
-        {"Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,"},
-        {"Accept-Charset", "utf-8, *;q=0.8"},
-        {"Authorization", "Bearer " + HUBDEVClient.Token}};
-    const net::THttpResponse resposta =
-        net::THttpClient(HUBDEVClient.Http).Get(HUBDEVClient.Url + endereco, cabecalhos);
+    net::THttpRequest pedido;
+    pedido.Url = HUBDEVClient.Url + endereco;
+    pedido.Headers = {{"Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,"},
+                      {"Accept-Charset", "utf-8, *;q=0.8"}};
+    pedido.CarriesSecret = true;
+    const net::THttpResponse resposta = net::THttpClient(HUBDEVClient.Http).Send(pedido);
     if (resposta.Status == 401 || resposta.Status == 403)
       return falha("o serviço de consulta recusou a chave de acesso (HTTP " + std::to_string(resposta.Status) +
                    "): confira TOKEN_HUBDEV em [CONSULTAS] do Instalacao.ini");

@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -62,6 +69,31 @@ fs::path SharedDataFile(const std::string& name) {
   return fs::exists(file) ? file : fs::path{};
 }
 
+bool RunQuietly(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  bool ok = false;
+  for (const std::string& folder : {std::string(), std::string("/usr/sbin/"), std::string("/sbin/")}) {
+    const std::string program = folder + args.front();
+    pid_t child = 0;
+    const int started = folder.empty() ? ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
+                                       : ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    if (started != 0) continue;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    break;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return ok;
+}
+
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file.string());
@@ -108,6 +140,10 @@ FileSizeLimit::~FileSizeLimit() {
   ::setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, previousHandler_);
 }
+
+CapturedLog::CapturedLog() : previous_(std::cerr.rdbuf(text_.rdbuf())) {}
+
+CapturedLog::~CapturedLog() { std::cerr.rdbuf(previous_); }
 
 std::vector<std::string> ArquivosTxt(const std::filesystem::path& pasta) {
   std::vector<std::string> nomes;

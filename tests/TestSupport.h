@@ -2,6 +2,7 @@
 // Helpers for tests: temporary folders and the published data beside the checkout.
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,26 @@ private:
   unsigned long long previousSoft_ = 0;
   void (*previousHandler_)(int) = nullptr;
 };
+
+// While it lives, what this process writes to std::cerr (the program's log)
+// is kept here instead.
+class CapturedLog {
+public:
+  CapturedLog();
+  ~CapturedLog();
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+
+  std::string Text() const { return text_.str(); }
+
+private:
+  std::ostringstream text_;
+  std::streambuf* previous_ = nullptr;
+};
+
+// Runs a program (found on the PATH, else in /usr/sbin or /sbin) with its
+// output thrown away; true when it exits with 0.
+bool RunQuietly(std::vector<std::string> args);
 
 // Whole file as text; throws when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);

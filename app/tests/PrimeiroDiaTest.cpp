@@ -102,18 +102,12 @@ class PrimeiroDia : public ::testing::Test {
 protected:
   void SetUp() override {
     testing_ui::App();
-    const char* antiga = std::getenv("TRUMO_HOME");
-    if (antiga) homeAntiga_ = antiga;
-    tinhaHome_ = antiga != nullptr;
-    ::setenv("TRUMO_HOME", pasta_.Path().c_str(), 1);
     ResponderEntradas();
   }
   void TearDown() override {
     modulos_.reset();
     core::dm = nullptr;
     dm_.reset();
-    if (tinhaHome_) ::setenv("TRUMO_HOME", homeAntiga_.c_str(), 1);
-    else ::unsetenv("TRUMO_HOME");
   }
 
   // Each input box takes the next scripted text; with none left, its own proposal.
@@ -360,7 +354,8 @@ protected:
   }
 
   // "Gerar NF-e" of a closed order: the CFOP searched and chosen, the note
-  // shown on the NF-e screen and sent from there, its DANFE saved as a PDF.
+  // sent on "Deseja Enviar Nota?" without the NF-e screen (that road shows
+  // no other note), its DANFE saved as a PDF.
   void EmitirNFe(sales::TFormConsultaPedido& desk, long long pedido, const std::string& danfe) {
     testing_ui::ModalAnswerer telas;
     ResponderEntradasEm(telas);
@@ -389,7 +384,7 @@ protected:
     mensagens_.Script({0, 1});  // "Deseja Enviar Nota?" Sim; "Como deseja gerar o Danfe?" Salvar
     desk.acGerarNFe->trigger();
     EXPECT_EQ(titulo, "Pesquisa de CFOPs");
-    EXPECT_TRUE(mostrada) << Mensagens();
+    EXPECT_FALSE(mostrada) << Mensagens();
     EXPECT_TRUE(mensagens_.Saw("Deseja Enviar Nota?")) << Mensagens();
     EXPECT_TRUE(mensagens_.Saw("Como deseja gerar o Danfe?")) << Mensagens();
   }
@@ -607,9 +602,7 @@ protected:
   }
   long long UltimoPedido() { return Valor("SELECT MAX(ID) FROM QX_PEDIDO WHERE TIPO_PEDIDO = 'P'").AsInteger(); }
 
-  testing_support::TempDir pasta_;
-  std::string homeAntiga_;
-  bool tinhaHome_ = false;
+  app_test::TPastaDeDados pasta_;
   testing_ui::MessageRecorder mensagens_;
   testing_ui::ModalAnswerer respostas_;
   std::deque<std::string> textos_;

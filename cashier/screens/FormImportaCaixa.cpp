@@ -17,6 +17,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/EditorData.h"
+#include "platform/ui/Seams.h"
 
 namespace cashier {
 
@@ -158,6 +159,12 @@ void TFormImportaCaixa::ConfirmarClick() {
   } catch (const std::exception& e) {
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
   }
+}
+
+void EscolherCaixa(core::Tdm& dm, QWidget* pai, QLineEdit& caixa) {
+  TFormImportaCaixa picker(dm, pai);
+  picker.FLeitura = true;
+  if (ui::ShowModal(picker) == QDialog::Accepted) caixa.setText(QString::number(picker.id()));
 }
 
 }  // namespace cashier

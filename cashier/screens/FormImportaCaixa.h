@@ -51,4 +51,8 @@ public:
   int id() const;
 };
 
+// The picker in read mode: the chosen opening's id goes into `caixa`, which
+// stays as it was when the user gives up.
+void EscolherCaixa(core::Tdm& dm, QWidget* pai, QLineEdit& caixa);
+
 }  // namespace cashier

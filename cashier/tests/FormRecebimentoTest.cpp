@@ -256,7 +256,9 @@ TEST_F(FormRecebimentoTest, TabOnTheAmountReachesThePaymentPage) {
       EXPECT_EQ(d->Valor_pag->text().toStdString(), c.valor);
     }
     EXPECT_EQ(mensagens_.Texts().size() - vistas, std::string(c.mensagem).empty() ? 0u : 1u) << c.valor;
-    if (*c.mensagem) EXPECT_TRUE(mensagens_.Saw(c.mensagem));
+    if (*c.mensagem) {
+      EXPECT_TRUE(mensagens_.Saw(c.mensagem));
+    }
   }
 }
 
@@ -391,7 +393,9 @@ TEST_F(FormRecebimentoTest, TheRestOfAPartPaymentKeepsTheTitlesDueDate) {
     EXPECT_EQ(mostrado("SALDO"), rtl::FormatFloat("###,###,##0.00", devido - 300));
     const bool emDia = c.vencimento > recebimento;
     EXPECT_EQ(mostrado("VJUROS") == "0,00" && mostrado("VMULTA") == "0,00", emDia);
-    if (emDia) EXPECT_EQ(mostrado("VALOR_CORRIGIDO"), "164,25");
+    if (emDia) {
+      EXPECT_EQ(mostrado("VALOR_CORRIGIDO"), "164,25");
+    }
   }
 }
 

@@ -65,6 +65,17 @@ TFormCadUsuario::TFormCadUsuario(Tdm& dm, registrations::TdmCadastros& cad, QWid
                    {"NOME", "NOMECOMPLETO", TComparacao::Prefixo},
                    {"LOGIN", "NOMEUSUARIO", TComparacao::Prefixo}},
                   "ID");
+  // The list never reads the password's hash; each column it shows has a title.
+  DefinirColunasPesquisa({"ID", "NOMECOMPLETO", "NOMEUSUARIO", "ID_PERFIL", "ID_VENDEDOR", "ID_CONTRIBUINTE",
+                          "ADMINISTRADOR", "BLOQUEADO"});
+  GridPesquisa->DefinirColunas({{"ID", "ID"},
+                                {"NOMECOMPLETO", "Nome Completo"},
+                                {"NOMEUSUARIO", "Login"},
+                                {"ID_PERFIL", "Perfil"},
+                                {"ID_VENDEDOR", "Vendedor Vinculado"},
+                                {"ID_CONTRIBUINTE", "Empresa"},
+                                {"ADMINISTRADOR", "Administrador"},
+                                {"BLOQUEADO", "Bloqueado"}});
   cbxPesquisa->setCurrentIndex(1);
   SecaoDados().Detail.Height = 6;
   SecaoDados().Detail.AddField({0, 0, 20, 6}, "ID");

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
 #include <sstream>
 
 #include "core/tests/ArquivoTeste.h"
@@ -140,6 +142,58 @@ TEST_F(TrocaProgramaTest, AnArchiveThatLeavesTheFolderOrIsNotOneChangesNothing) 
   EXPECT_EQ(Retrato(Programa()), antes);
 }
 
+// What keeps an archive from being read or installed is said in Portuguese;
+// the library's own text goes to the log. Nothing of the program changes.
+TEST_F(TrocaProgramaTest, WhatIsWrongWithTheArchiveIsToldInPortuguese) {
+  std::string ruido(200000, '\0');
+  std::mt19937 sorteio(77);
+  for (char& c : ruido) c = static_cast<char>(sorteio());
+  const fs::path grande = Arquivo({{E::Arquivo, "trumoadm", ruido, 0755}});
+  const fs::path cortado = dir_.Path() / "cortado.zip";
+  fs::copy_file(grande, cortado);
+  fs::resize_file(cortado, fs::file_size(cortado) / 2);
+  const fs::path texto = dir_.Path() / "texto.zip";
+  Escrever(texto, "não é um arquivo compactado");
+  struct Caso {
+    const char* nome;
+    fs::path arquivo;
+    const char* motivo;
+    unsigned long long limiteDeArquivo = 0;  // a disk that refuses larger files
+  };
+  const Caso casos[] = {
+      {"não é um arquivo compactado", texto,
+       "não pôde ser lido: não é um arquivo compactado de formato conhecido (ZIP, RAR, 7z, tar) ou está danificado"},
+      {"cortado ao meio", cortado, "não pôde ser lido: está danificado ou incompleto"},
+      {"não existe", dir_.Path() / "nao-existe.zip", "não pôde ser lido: ele não existe"},
+      {"é uma pasta", Programa() / "plugins", "não pôde ser lido: é uma pasta, não um arquivo"},
+      {"disco que não aceita o arquivo", grande,
+       "não foi possível gravar trumoadm: o arquivo excede o tamanho que o disco permite", 100000},
+  };
+  const auto antes = Retrato(Programa());
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    testing_support::CapturedLog log;
+    std::string texto;
+    try {
+      std::optional<testing_support::FileSizeLimit> limite;
+      if (caso.limiteDeArquivo) limite.emplace(caso.limiteDeArquivo);
+      InstalarAtualizacao(caso.arquivo.string(), Programa().string(), "trumoadm");
+      ADD_FAILURE() << "installed";
+    } catch (const core::ETrocaPrograma& e) {
+      texto = e.what();
+    }
+    EXPECT_NE(texto.find(caso.motivo), std::string::npos) << texto;
+    const std::string registro = log.Text();
+    EXPECT_EQ(registro.rfind("Atualização (libarchive, código ", 0), 0u) << registro;
+    const std::size_t inicio = registro.find("): ");
+    ASSERT_NE(inicio, std::string::npos) << registro;
+    const std::string daBiblioteca = registro.substr(inicio + 3, registro.find('\n') - inicio - 3);
+    EXPECT_FALSE(daBiblioteca.empty());
+    EXPECT_EQ(texto.find(daBiblioteca), std::string::npos) << texto;
+    EXPECT_EQ(Retrato(Programa()), antes);
+  }
+}
+
 // Where the data folder is the program's own (the default), an update that
 // brings a file named as the terminal's data would have put it over the live
 // database, its WAL or lock, or a settings file: refused, nothing installed,
@@ -242,7 +296,9 @@ TEST_F(TrocaProgramaTest, AFailureHalfWayPutsTheOldFilesBack) {
     InstalarAtualizacao(arquivo, Programa().string(), "trumoadm");
     ADD_FAILURE() << "installed";
   } catch (const core::ETrocaPrograma& e) {
-    EXPECT_NE(std::string(e.what()).find("não foi possível pôr os novos arquivos no lugar"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("não foi possível pôr os novos arquivos no lugar (dados/x.txt: pasta não "
+                                         "encontrada)"),
+              std::string::npos)
         << e.what();
   }
   EXPECT_EQ(Retrato(Programa()), antes);

@@ -24,6 +24,15 @@ TEST(ValorPorExtenso, AmountsInWords) {
                            Caso{1000000, "um milhão de reais"}, Caso{2000000, "dois milhões de reais"},
                            Caso{1000000000, "um bilhão de reais"},
                            Caso{2000001.01, "dois milhões e um reais e um centavo"},
+                           // The last group joins with "e" at any scale when below a hundred or whole hundreds.
+                           Caso{1500000, "um milhão e quinhentos mil reais"},
+                           Caso{2100000, "dois milhões e cem mil reais"},
+                           Caso{1001000, "um milhão e mil reais"},
+                           Caso{3000000020, "três bilhões e vinte reais"},
+                           Caso{5300000000, "cinco bilhões e trezentos milhões de reais"},
+                           Caso{1520000, "um milhão quinhentos e vinte mil reais"},
+                           Caso{1500001, "um milhão quinhentos mil e um reais"},
+                           Caso{1000500, "um milhão e quinhentos reais"},
                            // Rounded to cents as shown: never a number without its currency.
                            Caso{0.999, "um real"}, Caso{19.99, "dezenove reais e noventa e nove centavos"},
                            Caso{999999999999.99,

@@ -683,7 +683,10 @@ void TFiscNFeFRClass::CarregaDadosInutilizacao() {
   Redefinir(d, kCamposInutilizacao);
   const nfe::TRetInutNFe& r = *inutilizacao_;
   d.Append();
-  S(d, "ID", SomenteDigitos(r.Id));
+  // An answer without an Id of its own is identified as its request was.
+  S(d, "ID", SomenteDigitos(!rtl::Trim(r.Id).empty()
+                                ? r.Id
+                                : nfe::IdInutilizacao(r.cUF, r.ano, r.CNPJ, r.Modelo, r.Serie, r.nNFIni, r.nNFFin)));
   S(d, "CNPJ", FormatarCNPJ14(r.CNPJ));
   S(d, "nProt", r.nProt);
   I(d, "Modelo", r.Modelo);

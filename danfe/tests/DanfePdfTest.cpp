@@ -364,12 +364,15 @@ TEST(DanfeReportTest, StoredNoteEventAndVoidingPrintedThroughTheNFeComponent) {
   pedido.nNFFin = 110;
   pedido.xJust = "NUMERACAO PULADA POR FALHA NO PDV DA PISTA";
   ASSERT_TRUE(pedido.GerarXML());
-  ASSERT_TRUE(fiscNFe.InutNFe().LerXMLFromString(
-      "<ProcInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + pedido.Gerador.ArquivoFormatoXML +
-      "<retInutNFe versao=\"4.00\"><infInut><tpAmb>1</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>102</cStat>"
-      "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>24</ano><CNPJ>11222333000181</CNPJ>"
-      "<mod>65</mod><serie>2</serie><nNFIni>100</nNFIni><nNFFin>110</nNFFin><dhRecbto>2024-03-16T09:30:00-03:00"
-      "</dhRecbto><nProt>135240000066666</nProt></infInut></retInutNFe></ProcInutNFe>"));
+  // The authority's answer leaves its Id out, as the voiding screen keeps it.
+  const std::string resposta =
+      "<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut><tpAmb>1</tpAmb>"
+      "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>102</cStat><xMotivo>Inutilizacao de numero homologado</xMotivo>"
+      "<cUF>35</cUF><ano>24</ano><CNPJ>11222333000181</CNPJ><mod>65</mod><serie>2</serie><nNFIni>100</nNFIni>"
+      "<nNFFin>110</nNFFin><dhRecbto>2024-03-16T09:30:00-03:00</dhRecbto><nProt>135240000066666</nProt></infInut>"
+      "</retInutNFe>";
+  const std::string processada = "<ProcInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
+                                 pedido.Gerador.ArquivoFormatoXML + resposta + "</ProcInutNFe>";
 
   TempDir dir;
   {
@@ -395,10 +398,24 @@ TEST(DanfeReportTest, StoredNoteEventAndVoidingPrintedThroughTheNFeComponent) {
       EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
     EXPECT_EQ(report_test::DecodeCode128(report_test::PdfPageImage(danfe.ArquivoPDF(), 1, 300)), chave);
 
-    fiscNFe.ImprimirInutilizacaoPDF();
-    texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
-    for (const char* e : {"100 a 110", "135240000066666", "NUMERACAO PULADA POR FALHA NO PDV DA PISTA"})
-      EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
+    // Either way the voiding is identified as its request named it; the
+    // reason is the request's.
+    const struct {
+      std::string xml;
+      std::vector<std::string> textos;
+    } guardadas[] = {
+        {processada,
+         {"100 a 110", "135240000066666", "35241122233300018165002000000100000000110",
+          "NUMERACAO PULADA POR FALHA NO PDV DA PISTA"}},
+        {resposta, {"100 a 110", "135240000066666", "35241122233300018165002000000100000000110"}},
+    };
+    for (const auto& guardada : guardadas) {
+      ASSERT_TRUE(fiscNFe.InutNFe().LerXMLFromString(guardada.xml));
+      fiscNFe.ImprimirInutilizacaoPDF();
+      texto = SemQuebras(report_test::PdfText(danfe.ArquivoPDF()));
+      for (const std::string& e : guardada.textos)
+        EXPECT_NE(texto.find(e), std::string::npos) << e << "\n" << texto;
+    }
   }
   // A DANFE that is gone is no longer the component's.
   EXPECT_EQ(fiscNFe.DANFE(), nullptr);

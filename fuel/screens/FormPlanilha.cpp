@@ -462,7 +462,7 @@ void TFormPlanilha::IncluirMovimentoClick() {
       const rtl::TDateTime dia = DataDosCaixas(dm_, caixas);
       turno.DataProposta = QDate(dia.Year(), dia.Month(), dia.Day());
       if (ui::ShowModal(turno) != QDialog::Accepted) return false;
-      ImportarCaixas(dm_, caixas, {data(), nomeTurno()});
+      ImportarCaixas(dm_, caixas, {data(), nomeTurno(), turno.EditFrentistas->text().toStdString()});
       return true;
     };
     if (ui::ShowModal(importa) != QDialog::Accepted) return;

@@ -97,17 +97,13 @@ void TFrmRelFrentistaProdutosNew::FormShow() {
 
 void TFrmRelFrentistaProdutosNew::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
   TfrmFiltroRelatorio::FormKeyDown(Key, Shift, Handled);
-  if (!Handled && Key == Qt::Key_F2) {
+  if (!Handled && Key == kF2) {
     Handled = true;
     btnPesquisaClienteClick();
   }
 }
 
-void TFrmRelFrentistaProdutosNew::btnPesquisaClienteClick() {
-  cashier::TFormImportaCaixa picker(dm_, this);
-  picker.FLeitura = true;
-  if (ui::ShowModal(picker) == QDialog::Accepted) EditCaixa->setText(QString::number(picker.id()));
-}
+void TFrmRelFrentistaProdutosNew::btnPesquisaClienteClick() { cashier::EscolherCaixa(dm_, this, *EditCaixa); }
 
 void TFrmRelFrentistaProdutosNew::CheckBox1Click(bool marcado) {
   for (int r = 0; r < gFrentistas->rowCount(); ++r)

@@ -174,6 +174,66 @@ TEST_F(FormLMCNewTest, TheEditorShowsTheLossShareAndRecomputesOnLeaving) {
   EXPECT_DOUBLE_EQ(Cabecalho(1, 2, "ESTOQUEFECHAMENTO"), 6798);
 }
 
+// A page of the book's largest figures (9.999.999,9999 litres, a loss as
+// large, which the month's losses and result sum up, their value in money) is shown whole by every box and every cell of
+// the editor, read from what the widgets show, at the menu's size on the
+// README's smallest screen (1280 × 800) and on a larger one.
+TEST_F(FormLMCNewTest, TheEditorShowsEveryFigureWholeUpToTheBooksLargest) {
+  Lmc().GerarPaginas(Marco(1), 1, 3, 2024);
+  const std::string pagina = std::to_string(Pagina(1, 1));
+  // Leaving the editor computes the page again: the figures go in before each showing.
+  const auto maiores = [&] {
+    Sql("UPDATE LMC SET ESTOQUEABERTURA = 9999999.9999, TOTALRECEBIDO = 9999999.9999, VOLUMEDISPONIVEL = 9999999.9999, "
+        "VENDASNODIA = 9999999.9999, ESTOQUEESCRITURAL = 9999999.9999, ESTOQUEFECHAMENTO = 9999999.9999, "
+        "PERDASGANHOS = -9999999.9999, LITROSACUMULADO = 9999999.9999, VENDASVALOR = 59999999.99, "
+        "VALORACUMULADO = 59999999.99 "
+        "WHERE CODIGO_LMC = " + pagina);
+    Sql("UPDATE LMC_ABERTURA SET QTD = 9999999.9999 WHERE CODIGO_LMC = " + pagina);
+    Sql("UPDATE LMC_FECHAMENTO SET QTD = 9999999.9999, PERDAS = -9999999.9999 WHERE CODIGO_LMC = " + pagina);
+    Sql("UPDATE LMC_COMPRA SET VOLUME = 9999999.9999 WHERE CODIGO_LMC = " + pagina);
+    Sql("UPDATE LMC_VENDA SET FECHAMENTO = 9999999.999, ABERTURA = 9999999.999, AFERICOES = 9999.999, "
+        "VENDABICO = 9999999.9999 WHERE CODIGO_LMC = " + pagina);
+  };
+  for (const QSize& tamanho : {QSize(1280, 800), QSize(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(tamanho.width()) + " x " + std::to_string(tamanho.height()));
+    maiores();
+    Dm().vLoginWidth = tamanho.width();
+    Dm().vLoginHeight = tamanho.height();
+    Tela().CarregarPaginas('P');
+    ASSERT_TRUE(Lmc().SqlLMCNovo.Locate("CODIGO_LMC", {Pagina(1, 1)}));
+    testing_ui::ModalAnswerer dialogos;
+    dialogos.On<fuel::TFormEditLMCNew>([tamanho](fuel::TFormEditLMCNew& e) {
+      e.show();
+      QApplication::processEvents();
+      // The figures take no room the screen does not have: the editor keeps the menu's size.
+      EXPECT_EQ(e.size(), tamanho);
+      int caixas = 0;
+      for (QLineEdit* caixa : e.findChildren<QLineEdit*>()) {
+        if (!caixa->isVisible() || caixa->text().isEmpty()) continue;
+        ++caixas;
+        EXPECT_EQ(testing_ui::TextoVisivel(*caixa).toStdString(), caixa->text().toStdString())
+            << caixa->objectName().toStdString();
+      }
+      EXPECT_GE(caixas, 14) << "every figure of the head is shown";
+      for (cashier::TGradeEdicao* grade : {e.GridAbertura, e.GridCompras, e.GridFechamento, e.GridVendas}) {
+        const QAbstractItemModel* modelo = grade->model();
+        EXPECT_GT(modelo->rowCount(), 0) << grade->objectName().toStdString();
+        if (modelo->rowCount() == 0) continue;
+        for (int c = 0; c < modelo->columnCount(); ++c) {
+          if (grade->isColumnHidden(c)) continue;
+          const QModelIndex celula = modelo->index(0, c);
+          EXPECT_EQ(testing_ui::TextoVisivel(*grade, celula).toStdString(), celula.data().toString().toStdString())
+              << grade->objectName().toStdString() << " / " << modelo->headerData(c, Qt::Horizontal).toString().toStdString();
+        }
+      }
+      e.btnSair->click();
+      return e.result();
+    });
+    Tela().btnEditar->click();
+    EXPECT_EQ(dialogos.Count(), 1);
+  }
+}
+
 TEST_F(FormLMCNewTest, ThePrintedBookAndItsTerms) {
   for (int dia = 1; dia <= 3; ++dia) Lmc().GerarPaginas(Marco(dia), dia, 3, 2024);
   Tela().btnImpressao->click();

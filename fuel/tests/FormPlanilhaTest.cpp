@@ -163,9 +163,11 @@ TEST_F(FormPlanilhaTest, TheImportProposesTheOpeningsDateAndShowsWhenEachWasConf
   modais_.On<core::TFormEscolha>([&proposta](core::TFormEscolha& turno) {
     turno.show();
     proposta = turno.Data->date();
+    QTest::keyClicks(turno.EditFrentistas, "JOAO E MARIA");
     return static_cast<int>(QDialog::Accepted);
   });
   tela.IncluirMovimentoClick();
+  EXPECT_EQ(tela.LabelFrentistas->text().toStdString(), "Frentistas: JOAO E MARIA") << "the attendants typed";
   ASSERT_EQ(conferidos.size(), 2u);
   EXPECT_EQ(conferidos[0].substr(0, 10), "05/03/2024") << "opening 10 was conferred";
   EXPECT_EQ(conferidos[1], "") << "opening 11 was not";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fuel/ImportaCaixa.h"
+#include "fuel/TurnoPlanilha.h"
 #include "fuel/tests/TurnoPlanilha.h"
 
 namespace {
@@ -68,6 +69,56 @@ TEST_F(PlanilhaTest, ImportedDayMatchesTheHandWorkedTotals) {
   EXPECT_DOUBLE_EQ(Planilha().CalcularTotais().R, -0.01);
   Caixa("CHEQUE", 88.364);
   EXPECT_EQ(Planilha().CalcularTotais().R, 0);
+}
+
+// A nozzle on a price table is imported at its product's price in that table
+// (the conference records 0 for it); the other nozzles at their product's
+// sale price, whatever price the conference recorded.
+TEST_F(PlanilhaTest, ANozzleOnAPriceTableIsImportedAtTheTablesPrice) {
+  Datado("INSERT INTO CAIXA_BICOS (DATA, ID_CAIXA, NRBICO, NRTANQUE, NRBOMBA, EI, EF, AFERICAO, PRECO) "
+         "VALUES (:D, 10, 3, 1, 2, 200, 210, 0, 0)");
+  Sql("INSERT INTO TABELA_PRECO_PROD (ID_PRODUTO, ID_TABELA, VALOR) VALUES (1, 1, 6.05)");
+  Sql("INSERT INTO TABELA_PRECO_PROD (ID_PRODUTO, ID_TABELA, VALOR) VALUES (1, 2, 9.99)");  // another table
+  Sql("UPDATE CAIXA_BICOS SET PRECO = 6.10 WHERE NRBICO = 2");
+  const int id = Importar({10});
+  EXPECT_DOUBLE_EQ(Bico(id, "003", "PRECO"), 6.05);
+  EXPECT_DOUBLE_EQ(Bico(id, "003", "VENDAS_LITRO"), 10);
+  EXPECT_NEAR(Bico(id, "003", "VENDAS_VALOR"), 60.50, 1e-9);
+  EXPECT_DOUBLE_EQ(Bico(id, "002", "PRECO"), 3.99);
+  EXPECT_NEAR(Bico(id, "002", "VENDAS_VALOR"), 135.66, 1e-9);
+}
+
+// A product saved without a company (as the product screen saves it) is the
+// company's; a product of another company has no price here.
+TEST_F(PlanilhaTest, TheNozzlesPriceByProductAndTable) {
+  Sql("UPDATE PRODUTOS SET ID_CONTRIBUINTE = 2 WHERE ID = 2");
+  Sql("INSERT INTO TABELA_PRECO_PROD (ID_PRODUTO, ID_TABELA, VALOR) VALUES (1, 1, 6.05)");
+  struct Caso {
+    std::int64_t produto;
+    rtl::Variant tabela;
+    double preco;
+  };
+  const Caso casos[] = {
+      {1, rtl::Variant(), 5.79},   {1, rtl::Variant(" "), 5.79}, {2, rtl::Variant(), 0},
+      {1, rtl::Variant("1"), 6.05}, {1, rtl::Variant("2"), 0},    {2, rtl::Variant("1"), 0},
+  };
+  for (const Caso& c : casos)
+    EXPECT_DOUBLE_EQ(fuel::PrecoDoBico(Conn(), 1, c.produto, c.tabela), c.preco)
+        << c.produto << " / '" << c.tabela.AsString() << "'";
+}
+
+// A voucher of another day's sale, though linked to the shift, is neither
+// listed among the shift's vouchers nor counted in its VALE line.
+TEST_F(PlanilhaTest, TheShiftsVouchersAreThoseSoldOnItsDay) {
+  const int id = Importar({10});
+  Datado("UPDATE TNOTADUPLICATA SET ID_TURNO = " + std::to_string(id) + ", ID_CONTRIBUINTE = 1, DATA_VENDA = :ONTEM "
+         "WHERE HANDLE = 4");
+  ASSERT_TRUE(Planilha().IrParaTurno(id));
+  ASSERT_EQ(Planilha().sqlVales.RecordCount(), 1);
+  EXPECT_EQ(Planilha().sqlVales.FieldByName("HANDLE").AsInteger(), 1);
+  EXPECT_DOUBLE_EQ(Planilha().AtualizarVales(), 50);
+  ASSERT_TRUE(Planilha().DESPESAS_POSTO.Locate("DESCRICAO", {rtl::Variant("VALE")}));
+  EXPECT_DOUBLE_EQ(Planilha().DESPESAS_POSTO.FieldByName("VALOR").AsFloat(), 50);
 }
 
 TEST_F(PlanilhaTest, AFailedImportLeavesNothing) {

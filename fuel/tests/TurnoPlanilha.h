@@ -5,7 +5,7 @@
 //
 // Importing openings 10 and 11 (hand-worked):
 //   nozzle 001: EI 1000 (opening 10), EF 1135 (opening 11), calibration 5 ->
-//               130 l x 5,79 (the recorded price) = 752,70
+//               130 l x 5,79 (the product's price) = 752,70
 //   nozzle 002: EI 500, EF 534 -> 34 l x 3,99 = 135,66
 //   nozzle 003: no readings -> 0
 //   A = 888,36; shop items not cancelled and not fuel: 10,00 + 30,00 + 20,00 = B = 60,00

@@ -11,8 +11,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
+#include "cashier/screens/FormImportaCaixa.h"
+#include "core/screens/base/GridDados.h"
 #include "fuel/screens/FrmRelFrentistaProdutosNew.h"
 #include "platform/rtl/Format.h"
 #include "fuel/VendasFrentistas.h"
@@ -107,6 +111,26 @@ TEST_F(VendasFrentistasTest, HandedInAmountsAndTheirDifferencesInThePdf) {
   tela.btnExportarPDFClick();
   EXPECT_TRUE(mensagens.Saw("Não existe informação para este relatório"));
   core::TfrmFiltroRelatorio::AbrirArquivo = abrirAntes;
+}
+
+// F2 typed anywhere on the form opens the cashier-opening picker.
+TEST_F(VendasFrentistasTest, F2PicksTheCashierOpening) {
+  testing_ui::App();
+  testing_ui::ModalAnswerer respostas;
+  respostas.On<cashier::TFormImportaCaixa>([](cashier::TFormImportaCaixa& picker) {
+    EXPECT_TRUE(picker.FLeitura);
+    picker.show();
+    picker.EditNumeroInicial->setText("11");
+    picker.EditNumeroFinal->setText("11");
+    picker.FiltrarClick();
+    picker.gCaixas->selectAll();
+    picker.ConfirmarClick();
+    return picker.result();
+  });
+  fuel::TFrmRelFrentistaProdutosNew tela(Dm());
+  tela.show();
+  QTest::keyClick(tela.Data1, Qt::Key_F2);
+  EXPECT_EQ(tela.EditCaixa->text(), "11");
 }
 
 }  // namespace

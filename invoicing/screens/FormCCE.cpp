@@ -16,10 +16,12 @@
 #include "core/screens/base/GridDados.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
+#include "invoicing/AuditoriaNFe.h"
 #include "invoicing/CartaCorrecaoNFe.h"
 #include "invoicing/DocumentosNFe.h"
 #include "invoicing/EmailNFe.h"
 #include "invoicing/LinhaDados.h"
+#include "invoicing/RegrasNota.h"
 #include "invoicing/dmNFE.h"
 #include "nfe/services/FiscNFe.h"
 #include "nfe/services/NotasFiscais.h"
@@ -74,6 +76,8 @@ TFormCCE::TFormCCE(core::Tdm& dm, TdmNFE& dmNFE, int vNota, QWidget* parent)
   QVBoxLayout* interior = core::CorpoDaMoldura(moldura);
   setWindowTitle(QString::fromUtf8("Carta de Correção"));
   moldura.Titulo->setText(windowTitle());
+  // A letter is an event at the authority: the profile's functions decide.
+  FPerfil = dm.xPerfil;
   PedirCorrecao = CriarCCE;
 
   auto* gerenciador = new core::TActionManager(this);
@@ -156,6 +160,7 @@ void TFormCCE::Ds_sqlCCEDataChange() {
 }
 
 void TFormCCE::SpeedButton2Click() {
+  if (!Liberada(*actCriar)) return;
   TCartaCorrecaoNFe cce(dmNFE_);
   if (dm_.Conexao.ExecScalar("SELECT COUNT(*) FROM TNOTACCE WHERE TNOTA = :N", {{"N", nota_}}).AsInteger() >=
       TCartaCorrecaoNFe::kMaximoPorNota) {
@@ -167,8 +172,19 @@ void TFormCCE::SpeedButton2Click() {
   try {
     Reabrir(cce.Criar(nota_, texto));
   } catch (const std::exception& e) {
+    RegistrarOperacao(kTagCriar, kOperacaoCarta, IdentificacaoNota(dm_.Conexao, nota_), core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(e.what(), "Aviso", {"OK"}, core::MessAviso);
+    return;
   }
+  RegistrarCarta(kTagCriar);
+}
+
+void TFormCCE::RegistrarCarta(int tag) {
+  const bool aceita = rtl::Trim(Texto(sqlCCE, "FLAG_RETORNO")) == "P";
+  const std::string mensagem = rtl::Trim(Texto(sqlCCE, "MSG_RETORNO"));
+  RegistrarOperacao(tag, kOperacaoCarta,
+                    IdentificacaoNota(dm_.Conexao, nota_) + ", carta " + Texto(sqlCCE, "HANDLE"),
+                    std::string(aceita ? "ACEITA" : "RECUSADA") + (mensagem.empty() ? "" : ": " + mensagem));
 }
 
 void TFormCCE::bEnviarClick() {
@@ -177,8 +193,10 @@ void TFormCCE::bEnviarClick() {
     core::TExec::ShowMess("Nenhuma carta encontrada!", "Aviso", {"OK"}, core::MessAtencao);
     return;
   }
+  if (!Liberada(*actReenvio)) return;
   TCartaCorrecaoNFe(dmNFE_).Reenviar(h);
   Reabrir(h);
+  RegistrarCarta(kTagReenvio);
 }
 
 void TFormCCE::bExcluirClick() {

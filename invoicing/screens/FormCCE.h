@@ -50,6 +50,8 @@ public:
 private:
   void Reabrir(int handle);
   int HandleAtual() const;
+  // The function log of the current letter's sending, as it ended.
+  void RegistrarCarta(int tag);
 
   TdmNFE& dmNFE_;
   int nota_;

@@ -24,12 +24,14 @@
 #include "danfe/report/FiscNFeDANFEFR.h"
 #include "danfe/report/Layouts.h"
 #include "finance/provider/dmBoleto.h"
+#include "invoicing/AuditoriaNFe.h"
 #include "invoicing/CancelamentoNFe.h"
 #include "invoicing/DocumentosNFe.h"
 #include "invoicing/EmailNFe.h"
 #include "invoicing/EnvioNFe.h"
 #include "invoicing/ExclusaoNFe.h"
 #include "invoicing/screens/FormCCE.h"
+#include "invoicing/screens/FormInutilizar.h"
 #include "invoicing/LinhaDados.h"
 #include "invoicing/RecuperacaoNFe.h"
 #include "invoicing/RegrasNota.h"
@@ -108,6 +110,9 @@ TFormConsultaNFe::TFormConsultaNFe(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent
       core::MontarMoldura(*this, "FormConsultaNFe", {1180, 700}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Consulta e Emissão de NF-e"));
   moldura.Titulo->setText(windowTitle());
+  // Sending, cancelling and deleting notes are functions the owner grants:
+  // every action is checked against the logged-in profile.
+  FPerfil = dm.xPerfil;
 
   auto* gerenciador = new core::TActionManager(this);
   FActionmanagerPadrao = gerenciador;
@@ -209,6 +214,9 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
                             std::pair{actImprimirLista, "btnImprimir"}})
     acoes->addWidget(Botao(pagina, acao, nome));
   acoes->addStretch();
+  LabelStatus = new QLabel(pagina);
+  LabelStatus->setObjectName("LabelStatus");
+  acoes->addWidget(LabelStatus);
   botoesLista_ = acoes;
   layout->addLayout(acoes);
 
@@ -216,7 +224,7 @@ QWidget* TFormConsultaNFe::CriarPaginaPesquisa() {
   GridNotas = new core::TGridDados(modelo, "DBGrid1", pagina);
   GridNotas->DefinirColunas({{"HANDLE", "Seq.", 7}, {"CFOP", "CFOP", 6}, {"DDATAEMIT", "Dt. Emissão", 16},
                              {"NUMERONF", "Número", 9}, {"NSERIE", "Série", 5}, {"SITUACAO", "Situação", 16},
-                             {"razaosocial", "Cliente", 30}, {"NTVNF", "Total Nota", 12}, {"CTIPONFE", "Tipo Nfe", 6},
+                             {"razaosocial", "Cliente", 30}, {"NTVNF", "Total Nota", 12}, {"TIPO_NFE", "Tipo Nfe", 10},
                              {"ID_MANIFESTO", "Prot. Manifesto", 14}, {"DTGARANTIA_ENVIO", "Envio Garantia", 12},
                              {"DTGARANTIA_DEV", "Dev. Garantia", 12}});
   connect(modelo, &ui::TDataSetModel::CurrentRowMoved, this, [this](int) { dsPesquisaDataChange(); });
@@ -275,7 +283,7 @@ QWidget* TFormConsultaNFe::CriarPaginaDetalhe() {
                       {"Envio Garantia", DtGarantia}, {"Dev. Garantia", DTGARANTIA_DEV},
                       {"Tipo Impressão", cbxTipoImpressao}, {"Tipo Nota", cbxTipoNota},
                       {"Finalidade", cbxFinalidade}, {"Forma Pagamento", cbxFormaPag},
-                      {"Docs. Referenciados", cbxDocs}})
+                      {"Exibe Docs.", cbxDocs}})
     adicionar(r, w);
   TotalProdutos = Campo(pagina, "TotalProdutos");
   TotalFrete = Campo(pagina, "TotalFrete");
@@ -326,13 +334,12 @@ void TFormConsultaNFe::DefinirTipoNota(TTipoNotaFiltro tipo) {
 
 void TFormConsultaNFe::FormShow() {
   TFormPadrao::FormShow();
+  // The lamp of the NF-e service.
+  const bool online = dmNFE_.ServidorNfe;
+  LabelStatus->setText(online ? QStringLiteral("Status: ONLINE") : QStringLiteral("Status: OFFLINE"));
+  LabelStatus->setStyleSheet(online ? QStringLiteral("color: #008000; font-weight: bold;")
+                                    : QStringLiteral("color: #c00000; font-weight: bold;"));
   PesquisarNFe();
-  if (HandleInicial == 0 || !dmNFE_.sqlConsultaNota.Locate("HANDLE", {HandleInicial})) return;
-  dsPesquisaDataChange();
-  Paginas->setCurrentIndex(1);
-  if (PerguntarEnvio && rtl::Trim(Texto(dmNFE_.sqlConsultaNota, "CPROTOCOLO")).empty() &&
-      core::TExec::ShowMess("Deseja Enviar Nota?", "Pergunta", {"Sim", "Não"}, core::MessPergunta) == 0)
-    btnNotaClick();
 }
 
 TFiltroNFe TFormConsultaNFe::Filtro() const {
@@ -452,27 +459,31 @@ void TFormConsultaNFe::AdicionarBotao(core::TAction* acao, const char* nome, TPa
 }
 
 void TFormConsultaNFe::btnNotaClick() {
-  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
-  if (!nota.Active() || nota.IsEmpty()) return;
-  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  const int handle = NotaAtual();
+  if (handle == 0 || !Liberada(*actNota)) return;
   const bool saida = consultaTiponota->currentIndex() == static_cast<int>(TTipoNotaFiltro::Saida);
   TEnvioNota r;
   try {
     r = envio_->EnviarNota(handle, vRespOut, vEstoque && saida);
   } catch (const std::exception& e) {
+    RegistrarOperacao(kTagEnviar, kOperacaoEnvio, IdentificacaoNota(dm_.Conexao, handle), core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
     return;
   }
-  // The outcome is on the note's row: the detail page shows it.
+  RegistrarOperacao(kTagEnviar, kOperacaoEnvio, IdentificacaoNota(dm_.Conexao, handle), TextoResultado(r));
+  // The outcome is on the note's row: the detail page shows it, and a
+  // screen that is not shown (the send of a note made from an order) says it.
   ReabrirNaNota(handle);
+  if (!isVisible() && r.Resultado != TResultadoEnvio::Autorizada)
+    core::TExec::ShowMess(IdentificacaoNota(dm_.Conexao, handle) + " não foi autorizada: " + r.Mensagem, "Atenção",
+                          {"OK"}, core::MessAtencao);
   if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
   if (r.Resultado == TResultadoEnvio::Autorizada) btnDanfeClick();
 }
 
 void TFormConsultaNFe::btnCancelarClick() {
-  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
-  if (!nota.Active() || nota.IsEmpty()) return;
-  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  const int handle = NotaAtual();
+  if (handle == 0 || !Liberada(*actCancelarNota)) return;
   TCancelamentoNFe cancelamento(dmNFE_);
   const auto aviso = [](const std::string& texto) {
     core::TExec::ShowMess(texto, "Aviso", {"OK"}, core::MessAtencao);
@@ -486,13 +497,16 @@ void TFormConsultaNFe::btnCancelarClick() {
     core::TExec::ShowMess(recusa, "Erro", {"OK"}, core::MessError);
     return;
   }
+  const std::string documento = IdentificacaoNota(dm_.Conexao, handle);
   TEnvioNota r;
   try {
     r = cancelamento.Cancelar(handle, motivo.toStdString());
   } catch (const std::exception& e) {
+    RegistrarOperacao(kTagCancelar, kOperacaoCancelamento, documento, core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
     return;
   }
+  RegistrarOperacao(kTagCancelar, kOperacaoCancelamento, documento, TextoResultado(r));
   ReabrirNaNota(handle);
   if (!r.ErroPosterior.empty()) core::TExec::ShowMess(r.ErroPosterior, "Atenção", {"OK"}, core::MessAtencao);
   if (r.Resultado == TResultadoEnvio::Erro) return;
@@ -516,21 +530,41 @@ void TFormConsultaNFe::cxButton1Click() {
 }
 
 void TFormConsultaNFe::btnExcluirNotaClick() {
-  const db::TQuery& nota = dmNFE_.sqlConsultaNota;
-  if (!nota.Active() || nota.IsEmpty()) return;
-  const int handle = static_cast<int>(nota.FieldByName("HANDLE").AsInteger());
+  const int handle = NotaAtual();
+  if (handle == 0 || !Liberada(*actExcluirNota)) return;
   TExclusaoNFe exclusao(dmNFE_);
   if (const std::string recusa = exclusao.Recusa(handle); !recusa.empty()) {
     core::TExec::ShowMess(recusa, "Aviso", {"OK"}, core::MessAtencao);
     return;
   }
   if (core::TExec::ShowMess("Confirma exclusão?", "Excluíndo...", {"Sim", "Não"}, core::MessPergunta) != 0) return;
+  const std::string documento = IdentificacaoNota(dm_.Conexao, handle);
+  const std::optional<TNumeroSemUso> numero = NumeroSemUso(dm_.Conexao, handle);
   try {
     MostrarErrosParcelas(exclusao.Excluir(handle, Boleto).Erros);
   } catch (const std::exception& e) {
+    RegistrarOperacao(kTagExcluir, kOperacaoExclusao, documento, core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(std::string("Erro ao excluir a nota: ") + e.what(), "Aviso", {"OK"}, core::MessAtencao);
+    PesquisarNFe();
+    return;
   }
+  RegistrarOperacao(kTagExcluir, kOperacaoExclusao, documento, "EXCLUÍDA");
+  // The note is gone: the list, never another note's detail page.
+  Paginas->setCurrentIndex(0);
   PesquisarNFe();
+  if (numero) OferecerInutilizacao(*numero, documento);
+}
+
+void TFormConsultaNFe::OferecerInutilizacao(const TNumeroSemUso& numero, const std::string& documento) {
+  const std::string n = std::to_string(numero.Numero);
+  if (core::TExec::ShowMess("A " + documento + " foi excluída, mas o número " + n +
+                                " já foi usado: ele deve ser inutilizado na SEFAZ para a série não ficar com um "
+                                "salto. Deseja inutilizar o número " + n + " agora?",
+                            "Inutilização", {"Sim", "Não"}, core::MessPergunta) != 0)
+    return;
+  TFormInutilizar inutilizar(dm_, dmNFE_, this);
+  inutilizar.ProporFaixa(numero);
+  ui::ShowModal(inutilizar);
 }
 
 void TFormConsultaNFe::btnDanfeClick() {
@@ -556,7 +590,10 @@ void TFormConsultaNFe::btnDanfeClick() {
                           "Erro", {"OK"}, core::MessError);
     return;
   }
+  CitarCuponsNoDanfe(dm_.Conexao, static_cast<int>(nota.FieldByName("HANDLE").AsInteger()), Texto(nota, "uf"),
+                     notas.Items(0).NFe());
   danfe::TFiscNFeDANFEFR& danfe = *dmNFE_.FiscNFeDANFEFR1;
+  danfe.ExibeDadosDocReferenciados = ExibeDocs();
   danfe.FastFile(cbxTipoImpressao->currentIndex() == 1 ? danfe::kLayoutDANFePaisagem : danfe::kLayoutDANFeRetrato);
   danfe.Sistema = vRespOut ? "..." : danfe::kSistemaPadrao;
   try {
@@ -565,6 +602,8 @@ void TFormConsultaNFe::btnDanfeClick() {
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
   }
 }
+
+bool TFormConsultaNFe::ExibeDocs() const { return cbxDocs->currentIndex() != 1; }
 
 void TFormConsultaNFe::GerarDanfe() {
   nfe::TNotasFiscais& notas = dmNFE_.FiscNFe1.NotasFiscais();
@@ -639,7 +678,7 @@ void TFormConsultaNFe::btnEmailClick() {
   try {
     {
       ui::WaitWindow espera(QStringLiteral("Enviando Email..."));
-      email.EnviarNota(handle, destino.toStdString(), cbxDocs->currentIndex() != 1);
+      email.EnviarNota(handle, destino.toStdString(), ExibeDocs());
     }
     core::TExec::ShowMess("Email Enviado Com Sucesso", "Aviso", {"OK"}, core::MessConfirma);
   } catch (const std::exception& e) {
@@ -745,7 +784,7 @@ void TFormConsultaNFe::BitBtn3Click() {
       GerarPdfEm(dmNFE_, pdf, [&] { componente.ImprimirEventoPDF(); });
     } else {
       GravarArquivo(base.string() + ".xml", autorizada.XMLOriginal());
-      dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = cbxDocs->currentIndex() != 1;
+      dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = ExibeDocs();
       GerarPdfEm(dmNFE_, pdf, [&] { componente.NotasFiscais().ImprimirPDF(); });
     }
     QApplication::restoreOverrideCursor();
@@ -824,7 +863,7 @@ void TFormConsultaNFe::ExportarLoteClick() {
     fs::create_directories(pasta / "XML");
     fs::create_directories(pasta / "PDF");
     nfe::TFiscNFe& componente = dmNFE_.FiscNFe1;
-    dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = cbxDocs->currentIndex() != 1;
+    dmNFE_.FiscNFeDANFEFR1->ExibeDadosDocReferenciados = ExibeDocs();
     for (lista.First(); !lista.Eof(); lista.Next()) {
       const std::string chave = rtl::OnlyDigits(Texto(lista, "CCHAVENFE"));
       if (chave.size() != 44) continue;
@@ -947,12 +986,17 @@ void TFormConsultaNFe::EnviarLista(int destino, const std::string& arquivo) {
   const TCol cols[] = {{"CFOP", "CFOP", 0, 14, ""},
                        {"DDATAEMIT", "DT. EMISSÃO", 14, 22, "dd/mm/yyyy"},
                        {"NUMERONF", "NÚMERO NF", 36, 20, ""},
-                       {"NSERIE", "SÉRIE", 56, 10, ""},
-                       {"CCHAVENFE", "CHAVE", 66, 90, ""},
+                       {"NSERIE", "SÉRIE", 56, 12, ""},
+                       {"CCHAVENFE", "CHAVE", 68, 88, ""},
                        {"razaosocial", "FORNECEDOR/CLIENTE", 156, 70, ""},
                        {"SITUACAO", "SITUAÇÃO", 226, 30, ""},
                        {"NTVNF", "TOTAL NF", 256, 28, "###,###,##0.00"}};
-  for (const TCol& c : cols) rel.Title.AddText({c.x, 24, c.w, 5}, c.rotulo).Font.Bold = true;
+  // The column titles in the rows' size, bold: each fits its column.
+  for (const TCol& c : cols) {
+    report::TTextElement& rotulo = rel.Title.AddText({c.x, 24, c.w, 5}, c.rotulo);
+    rotulo.Font.Size = 8;
+    rotulo.Font.Bold = true;
+  }
   report::TSection& secao = rel.AddSection("Notas");
   secao.Detail.Height = 5;
   for (const TCol& c : cols) secao.Detail.AddField({c.x, 0, c.w, 5}, c.campo, c.formato).Font.Size = 8;

@@ -34,6 +34,7 @@ namespace invoicing {
 class TdmNFE;
 class TdmEnviarNFE;
 class TEnvioNFe;
+struct TNumeroSemUso;
 
 class TFormConsultaNFe : public core::TFormPadrao {
   Q_OBJECT
@@ -54,11 +55,6 @@ public:
   // and use the alternative technical contact.
   bool vEstoque = false;
   bool vRespOut = false;
-  // A note to show on the detail page when the screen opens (0: none).
-  int HandleInicial = 0;
-  // Once that note is shown, "Deseja Enviar Nota?" and, on "Sim", its sending,
-  // as after the editor has stored a note.
-  bool PerguntarEnvio = false;
   // The payment provider's module (the program's own unless set).
   finance::TdmBoleto* Boleto = nullptr;
   // The NF-e editor on the new note "Refazer NF-e" makes; unset: that action
@@ -72,16 +68,21 @@ public:
 
   void FormShow() override;
   void PesquisarNFe();
+  // The list on the note's day (the period widened to it), positioned on it.
+  void ReabrirNaNota(int handle);
   void dsPesquisaDataChange();
   void btnDanfeClick();
   // "&Enviar Nota": numbers, builds, signs and sends the current note; an
-  // authorised note's DANFE is offered at once.
+  // authorised note's DANFE is offered at once. On a screen that is not
+  // shown, a note not authorised is told in a message.
   void btnNotaClick();
   // "&Cancelar": the cancellation event of the current authorised note.
   void btnCancelarClick();
   // "Carta de Correção": the letters of the current authorised note.
   void cxButton1Click();
-  // "Excluir Nota": the note and its rows, unless the authority knows it.
+  // "Excluir Nota": the note and its rows, unless the authority knows it;
+  // the list follows, and the voiding of the number it leaves unused is
+  // offered.
   void btnExcluirNotaClick();
   // "Enviar Email": the DANFE (or the cancellation's report) and the XML.
   void btnEmailClick();
@@ -131,6 +132,8 @@ public:
   // Why the note cannot be sent, under the detail page's buttons (hidden
   // while it can).
   QLabel* LabelSemEnvio;
+  // "Status: ONLINE" (green) or "Status: OFFLINE" (red): the NF-e service.
+  QLabel* LabelStatus;
   core::TAction *actPesquisar, *actDetalhes, *actVoltar, *actDanfe, *actNota, *actCancelarNota, *actCartaCorrecao,
       *actExcluirNota;
   core::TAction *actEmail, *actConsultar, *actRecuperar, *actRefazer, *actComprovanteCanc, *actSalvarXml,
@@ -142,9 +145,11 @@ private:
   QWidget* CriarPaginaDetalhe();
   TFiltroNFe Filtro() const;
   void AplicarEstado(const TNotaAcoes& nota);
-  void ReabrirNaNota(int handle);
+  void OferecerInutilizacao(const TNumeroSemUso& numero, const std::string& documento);
   // The current note's HANDLE; 0 with no current row.
   int NotaAtual() const;
+  // "Exibe Docs.": the DANFE shows the referenced documents unless "Não".
+  bool ExibeDocs() const;
   bool FiltroSaida() const;
   void CriarAcoesExtras(core::TActionManager& gerenciador);
   void MostrarErrosParcelas(const std::vector<std::string>& erros);

@@ -14,6 +14,7 @@
 #include "core/screens/base/GridDados.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
+#include "invoicing/AuditoriaNFe.h"
 #include "invoicing/ConsultaNFe.h"
 #include "invoicing/InutilizacaoNFe.h"
 #include "invoicing/dmNFE.h"
@@ -69,6 +70,8 @@ TFormInutilizar::TFormInutilizar(core::Tdm& dm, TdmNFE& dmNFE, QWidget* parent)
       core::MontarMoldura(*this, "FormInutilizar", {900, 560}, [this] { reject(); }, "SpeedButton1");
   setWindowTitle(QString::fromUtf8("Inutilização de NF-e"));
   moldura.Titulo->setText(windowTitle());
+  // Voiding reaches the authority: the profile's functions decide.
+  FPerfil = dm.xPerfil;
 
   auto* gerenciador = new core::TActionManager(this);
   FActionmanagerPadrao = gerenciador;
@@ -153,6 +156,25 @@ void TFormInutilizar::FormShow() {
   dmNFE_.Inutilizar.Refresh();
   Paginas->setCurrentIndex(0);
   dsInutilizarDataChange();
+  if (!proposta_) return;
+  const TNumeroSemUso numero = *proposta_;
+  proposta_.reset();
+  if (!Liberada(*actNovo)) return;
+  btnNovoClick();
+  edtAno->setText(QString::number(numero.Ano));
+  edtSerie->setText(QString::number(numero.Serie));
+  edtNumeroInicial->setText(QString::number(numero.Numero));
+  edtNumeroFinal->setText(QString::number(numero.Numero));
+  edtJustificativa->setFocus();
+}
+
+void TFormInutilizar::ProporFaixa(const TNumeroSemUso& numero) { proposta_ = numero; }
+
+std::string TFormInutilizar::FaixaDaLinha() const {
+  const db::TTable& t = dmNFE_.Inutilizar;
+  return "NF-e modelo " + TextoDaColuna(t, "MODELO") + " série " + TextoDaColuna(t, "SERIE") + " nº " +
+         TextoDaColuna(t, "NUMERO_INICIAL") + " a " + TextoDaColuna(t, "NUMERO_FINAL") + " de " +
+         TextoDaColuna(t, "ANO");
 }
 
 long long TFormInutilizar::IdAtual() const {
@@ -267,8 +289,9 @@ void TFormInutilizar::btnExcluirClick() {
 
 void TFormInutilizar::btnInutilizarClick() {
   const long long id = IdAtual();
-  if (id == 0) return;
+  if (id == 0 || !Liberada(*actInutilizar)) return;
   const TEnvioNota r = TInutilizacaoNFe(dmNFE_).Inutilizar(id);
+  RegistrarOperacao(kTagInutilizar, kOperacaoInutilizacao, FaixaDaLinha(), TextoResultado(r));
   // The outcome stands on the row: its message on the detail page.
   dmNFE_.Inutilizar.Refresh();
   dmNFE_.Inutilizar.Locate("ID", {id});

@@ -3,8 +3,10 @@
 // to the tax authority and its receipt printed.
 
 #include <memory>
+#include <optional>
 
 #include "core/screens/base/FormPadrao.h"
+#include "invoicing/ExclusaoNFe.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,6 +31,9 @@ public:
   ~TFormInutilizar() override;
 
   void FormShow() override;
+  // Opens on a new request for the number, as "&Novo" with its year, series
+  // and range typed, the justification still to be written.
+  void ProporFaixa(const TNumeroSemUso& numero);
   void btnNovoClick();
   void btnAlterarClick();
   void btnSalvarClick();
@@ -52,9 +57,12 @@ private:
   void Editar(bool editando);
   void CarregarCampos();
   long long IdAtual() const;
+  // The current request as the function log names it.
+  std::string FaixaDaLinha() const;
 
   TdmNFE& dmNFE_;
   bool editando_ = false;
+  std::optional<TNumeroSemUso> proposta_;
 };
 
 }  // namespace invoicing

@@ -1,7 +1,5 @@
 #include "invoicing/screens/NFeDoPedidoTela.h"
 
-#include <QDateEdit>
-
 #include "core/Exec.h"
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/dm.h"
@@ -25,6 +23,9 @@ int EscolherCFOP(QWidget* pai, core::Tdm& dm) {
   cfops.Open();
   core::TFormPesquisaPadrao pesquisa(dm, pai);
   pesquisa.dsPesquisa->SetDataSet(&cfops);
+  db::TField& descricao = cfops.FieldByName("CDESCRICAO");
+  descricao.DisplayLabel = "Descrição";
+  descricao.DisplayWidth = 50;
   for (const char* campo : {"CFOP", "CDESCRICAO"}) pesquisa.ListaField().Add(&cfops.FieldByName(campo));
   pesquisa.setWindowTitle(QStringLiteral("Pesquisa de CFOPs"));
   if (ui::ShowModal(pesquisa) != QDialog::Accepted || cfops.IsEmpty()) return 0;
@@ -34,8 +35,7 @@ int EscolherCFOP(QWidget* pai, core::Tdm& dm) {
 
 }  // namespace
 
-int GerarNFeDoPedido(QWidget* pai, core::Tdm& dm, TdmNFE& dmNFE, long long idPedido, const std::string& tipoPedido,
-                     void (*abrir)(TFormConsultaNFe&)) {
+int GerarNFeDoPedido(QWidget* pai, core::Tdm& dm, TdmNFE& dmNFE, long long idPedido, const std::string& tipoPedido) {
   const int cfop = EscolherCFOP(pai, dm);
   if (cfop == 0) return 0;
   TNFeDoPedido nfe(dmNFE);
@@ -51,20 +51,12 @@ int GerarNFeDoPedido(QWidget* pai, core::Tdm& dm, TdmNFE& dmNFE, long long idPed
     core::TExec::ShowMess(e.what(), "Aviso", {"OK"}, core::MessAviso);
     return 0;
   }
-  if (abrir == nullptr) return handle;
-  // The NF-e screen on the new note's day, its detail page showing it.
+  if (core::TExec::ShowMess("Deseja Enviar Nota?", "Pergunta", {"Sim", "Não"}, core::MessPergunta) != 0) return handle;
+  // The screen's send, under its function, on this note alone.
   TFormConsultaNFe tela(dm, dmNFE, pai);
   tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
-  const rtl::Variant emissao =
-      dm.Conexao.ExecScalar("SELECT DDATAEMIT FROM TNOTA WHERE HANDLE = :H", {{"H", handle}});
-  if (!emissao.IsNull()) {
-    const rtl::TDateTime d = emissao.AsDateTime();
-    tela.dt1->setDate(QDate(d.Year(), d.Month(), d.Day()));
-    tela.dt2->setDate(QDate(d.Year(), d.Month(), d.Day()));
-  }
-  tela.HandleInicial = handle;
-  tela.PerguntarEnvio = true;
-  abrir(tela);
+  tela.ReabrirNaNota(handle);
+  tela.btnNotaClick();
   return handle;
 }
 

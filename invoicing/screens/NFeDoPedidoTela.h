@@ -1,7 +1,8 @@
 #pragma once
 // The order desk's "Gerar NF-e": the operation code picked from the CFOP
-// list, the note stored from the order, and the NF-e screen opened on it,
-// asking "Deseja Enviar Nota?" as the editor does after storing a note.
+// list, the note stored from the order and, on "Deseja Enviar Nota?", its
+// send. That road shows no other note: the NF-e screen is made for the send
+// alone, never shown, and freed.
 
 #include <string>
 
@@ -14,12 +15,9 @@ class Tdm;
 namespace invoicing {
 
 class TdmNFE;
-class TFormConsultaNFe;
 
 // Returns the new note's HANDLE, 0 when nothing was stored (no code chosen,
-// or the order was refused with a notice). `abrir` shows the NF-e screen on
-// the note (the program sets it; tests leave it unset).
-int GerarNFeDoPedido(QWidget* pai, core::Tdm& dm, TdmNFE& dmNFE, long long idPedido, const std::string& tipoPedido,
-                     void (*abrir)(TFormConsultaNFe&) = nullptr);
+// or the order was refused with a notice).
+int GerarNFeDoPedido(QWidget* pai, core::Tdm& dm, TdmNFE& dmNFE, long long idPedido, const std::string& tipoPedido);
 
 }  // namespace invoicing

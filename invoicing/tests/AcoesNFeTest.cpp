@@ -138,7 +138,7 @@ TEST_F(AcoesNFeTest, NotaEEventosNaHoraDoEstado) {
 }
 
 TEST_F(AcoesNFeTest, ExclusaoCancelaACobrancaAntesEMantemSuaParcela) {
-  sefaz_->ResultadoDaNota(1, 539);
+  sefaz_->ResultadoDaNota(1, 778);
   ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
   TProvedor p(Dm());
   const std::string cobranca = p.NovaCobranca(30.0);
@@ -206,7 +206,7 @@ TEST_F(AcoesNFeTest, FalhaNaBaixaDoEstoqueNaoGravaOProtocoloRecuperadoSemABaixa)
 }
 
 TEST_F(AcoesNFeTest, RecuperacaoSemProtocoloDeixaPendenteEOfflineEhErro) {
-  sefaz_->ResultadoDaNota(1, 539);
+  sefaz_->ResultadoDaNota(1, 778);
   ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
   TRecuperacaoNFe rec(NFE());
   const TEnvioNota r = rec.Recuperar(1, true);

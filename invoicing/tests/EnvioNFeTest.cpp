@@ -24,6 +24,9 @@
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/tests/NotaTeste.h"
 #include "nfe/services/tests/Xmlsec.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SessionLock.h"
+#include "tests/PowerCutDisk.h"
 #include "tests/sefaz/ServidorSefaz.h"
 #include "core/screens/base/GridDados.h"
 #include "tests/ui/ScreenTest.h"
@@ -40,6 +43,21 @@ protected:
   void SetUp() override {
     testing_ui::App();
     NotaSefazTest::SetUp();
+  }
+
+  // The station lost what it knew of an authorised note 1 (the power went
+  // before it reached the disk): no number, key, protocol or stock move, and
+  // the numbering one back.
+  void EsquecerNota1() {
+    Conn().ExecSQL(
+        "UPDATE TNOTA SET NUMERONF = NULL, CCHAVENFE = NULL, CPROTOCOLO = NULL, CSTAT = NULL, XML_RETORNO = NULL, "
+        "XML_ENVIADO = NULL, FLAG_RETORNO = NULL, FLAG_ENVIAR = NULL, MSG_RETORNO = NULL, ESTOQUE_BAIXADO = NULL "
+        "WHERE HANDLE = 1");
+    Conn().ExecSQL("UPDATE CONTRIBUINTE SET SEQ_NFE = SEQ_NFE - 1");
+    Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 100");
+  }
+  void EnviarAs(int hora, int minuto) {
+    Enviar().Agora = [=] { return rtl::TDateTime::EncodeDateTime(2024, 3, 15, hora, minuto, 0); };
   }
 };
 
@@ -77,13 +95,13 @@ TEST_F(EnvioNFeTest, AutorizadaGuardaONFeProcInteiroEBaixaOEstoqueUmaVez) {
 }
 
 TEST_F(EnvioNFeTest, RejeitadaFicaComErroEONumeroEhReaproveitado) {
-  sefaz_->ResultadoDaNota(1, 539);
+  sefaz_->ResultadoDaNota(1, 778);
   const TEnvioNota r = Enviar1();
   ASSERT_EQ(r.Resultado, TResultadoEnvio::Erro);
   EXPECT_EQ(Coluna("FLAG_RETORNO"), "E");
   EXPECT_EQ(Coluna("CPROTOCOLO"), "");
   EXPECT_EQ(Coluna("XML_ENVIADO"), "<null>");
-  EXPECT_NE(Coluna("MSG_RETORNO").find("539"), std::string::npos) << Coluna("MSG_RETORNO");
+  EXPECT_NE(Coluna("MSG_RETORNO").find("778"), std::string::npos) << Coluna("MSG_RETORNO");
   EXPECT_DOUBLE_EQ(Estoque(), 100.0);
 
   // Corrected, the same number goes out and is authorised.
@@ -142,9 +160,203 @@ TEST_F(EnvioNFeTest, ConexaoDerrubadaConsultaAntesDeReenviar) {
   EXPECT_EQ(SeqNFe(), 1);
 }
 
+// The batch was received under a receipt and the receipt's answer was lost
+// (the connection dropped, or an answer that cannot be read): the next send
+// asks for the note's protocol instead of sending it again.
+TEST_F(EnvioNFeTest, RespostaDoReciboPerdidaConsultaAntesDeReenviar) {
+  int nota = 1;
+  for (TFalha falha : {TFalha::derrubarConexao, TFalha::respostaMalformada}) {
+    if (nota > 1) {
+      Nota(nota, kConsumidorSP, {{"NUMERONF", rtl::Variant()}});
+      Item(nota * 10, nota);
+      Totais(nota, 1);
+    }
+    const auto coluna = [&](const char* c) {
+      const rtl::Variant v =
+          Conn().ExecScalar(std::string("SELECT ") + c + " FROM TNOTA WHERE HANDLE = :H", {{"H", nota}});
+      return v.IsNull() ? std::string("<null>") : v.AsString();
+    };
+    sefaz_->Falhar("/ws/NFeRetAutorizacao4.asmx", falha);
+    const TEnvioNota primeira = envio_->EnviarNota(nota, false, true);
+    EXPECT_NE(primeira.Resultado, TResultadoEnvio::Autorizada) << primeira.Mensagem;
+    EXPECT_NE(coluna("XML_ENVIADO"), "<null>") << primeira.Mensagem;
+    sefaz_->Falhar("/ws/NFeRetAutorizacao4.asmx", TFalha::nenhuma);
+    const TEnvioNota segunda = envio_->EnviarNota(nota, false, true);
+    ASSERT_EQ(segunda.Resultado, TResultadoEnvio::Autorizada) << segunda.Mensagem;
+    EXPECT_EQ(sefaz_->NotasRecebidas(), nota) << "sent once";
+    EXPECT_EQ(coluna("FLAG_RETORNO"), "P");
+    std::string erros;
+    EXPECT_TRUE(nfe_teste::ValidaNoSchema(coluna("XML_RETORNO"), "procNFe_v4.00.xsd", erros)) << erros;
+    ++nota;
+  }
+}
+
+// The authority already holds the note of this key (204): its protocol is
+// asked for and stored with the stock move, under the same number. The XML
+// is stored as the authorised one only when it is the one the authority
+// took: signed again at another moment, the note has its protocol and the
+// user is told to import the authorised XML.
+TEST_F(EnvioNFeTest, DuplicadaNaSefazGuardaOProtocoloDelaSemNovoNumero) {
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  const std::string protocolo = Coluna("CPROTOCOLO"), chave = Coluna("CCHAVENFE");
+  const struct {
+    int minuto;
+    TResultadoEnvio resultado;
+    const char* flag;
+  } casos[] = {{0, TResultadoEnvio::Autorizada, "P"}, {5, TResultadoEnvio::Erro, "E"}};
+  for (const auto& caso : casos) {
+    EsquecerNota1();
+    EnviarAs(14, caso.minuto);
+    const TEnvioNota r = Enviar1();
+    EXPECT_EQ(r.Resultado, caso.resultado) << caso.minuto << ": " << r.Mensagem;
+    EXPECT_EQ(Coluna("FLAG_RETORNO"), caso.flag) << caso.minuto;
+    EXPECT_EQ(Coluna("CPROTOCOLO"), protocolo) << caso.minuto;
+    EXPECT_EQ(Coluna("CCHAVENFE"), chave) << caso.minuto;
+    EXPECT_EQ(Coluna("NUMERONF"), "1") << caso.minuto;
+    EXPECT_EQ(SeqNFe(), 1) << caso.minuto;
+    EXPECT_EQ(Coluna("ESTOQUE_BAIXADO"), "S") << caso.minuto;
+    EXPECT_DOUBLE_EQ(Estoque(), 96.0) << caso.minuto;
+    if (caso.resultado == TResultadoEnvio::Autorizada) {
+      std::string erros;
+      EXPECT_TRUE(nfe_teste::ValidaNoSchema(Coluna("XML_RETORNO"), "procNFe_v4.00.xsd", erros)) << erros;
+      EXPECT_TRUE(nfe_teste::XmlsecVerifica(Coluna("XML_RETORNO"), "infNFe"));
+    } else {
+      EXPECT_NE(r.Mensagem.find("importe o XML autorizado da nota"), std::string::npos) << r.Mensagem;
+      EXPECT_EQ(Coluna("MSG_RETORNO"), r.Mensagem);
+    }
+  }
+  EXPECT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro) << "a note with its protocol is not sent again";
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 3);
+}
+
+// The number is the authority's under another key (539): a note made after
+// the station lost the one it had authorised draws that number again. The
+// user is told which key holds it; the note keeps its number, is not
+// numbered again and is not taken for the authorised one.
+TEST_F(EnvioNFeTest, NumeroDeOutraChaveNaSefazAvisaEFicaComONumero) {
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  const std::string autorizada = Coluna("CCHAVENFE");
+  EsquecerNota1();
+  Nota(2, kConsumidorSP, {{"NUMERONF", rtl::Variant()}});
+  Item(3, 2);
+  Totais(2, 1);
+  const auto coluna2 = [&](const char* coluna) {
+    const rtl::Variant v = Conn().ExecScalar(std::string("SELECT ") + coluna + " FROM TNOTA WHERE HANDLE = 2");
+    return v.IsNull() ? std::string("<null>") : v.AsString();
+  };
+  for (int vez = 1; vez <= 2; ++vez) {
+    const TEnvioNota r = envio_->EnviarNota(2, false, true);
+    ASSERT_EQ(r.Resultado, TResultadoEnvio::Erro) << r.Mensagem;
+    EXPECT_EQ(r.Mensagem.rfind("A SEFAZ já tem a NF-e 1 autorizada com outra chave de acesso (" + autorizada + ")", 0),
+              0u)
+        << r.Mensagem;
+    EXPECT_EQ(coluna2("MSG_RETORNO"), r.Mensagem);
+    EXPECT_EQ(coluna2("NUMERONF"), "1");
+    EXPECT_EQ(coluna2("FLAG_RETORNO"), "E");
+    EXPECT_EQ(coluna2("CPROTOCOLO"), "");
+    EXPECT_NE(coluna2("CCHAVENFE"), autorizada);
+    EXPECT_EQ(SeqNFe(), 1) << vez;
+    EXPECT_DOUBLE_EQ(Estoque(), 100.0);
+  }
+}
+
+// The power goes right after a note was authorised, the program still
+// running: the note comes back authorised, with its number, protocol, XML
+// and stock move, and the numbering past it.
+class EnvioNFeQuedaDeEnergiaTest : public EnvioNFeTest {
+protected:
+  EnvioNFeQuedaDeEnergiaTest() {
+    if (disco_.Available()) sqliteFolder_ = disco_.Path().string();
+  }
+  void SetUp() override {
+    if (!disco_.Available()) GTEST_SKIP() << disco_.Reason();
+    if (db::fixture::TestEngine() != db::TEngine::SQLite)
+      GTEST_SKIP() << "a PostgreSQL server's power cut is the data layer's test (PowerCut)";
+    EnvioNFeTest::SetUp();
+  }
+  // Every connection of the test closed, the disk mounted again as after the
+  // next boot, and the business database opened again.
+  void Religar() {
+    for (db::TConnection* c : {&Dm().Conexao, &Dm().ConnAuditoria, &Conn(), &Audit()}) c->Close();
+    disco_.Remount();
+    Conn().Open();
+  }
+
+  testing_support::PowerCutDisk disco_;
+};
+
+TEST_F(EnvioNFeQuedaDeEnergiaTest, NotaAutorizadaContinuaAutorizada) {
+  disco_.Settle();
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  const std::string protocolo = Coluna("CPROTOCOLO"), chave = Coluna("CCHAVENFE"), xml = Coluna("XML_RETORNO");
+  disco_.Cut();
+  Religar();
+  EXPECT_EQ(Coluna("NUMERONF"), "1");
+  EXPECT_EQ(Coluna("CCHAVENFE"), chave);
+  EXPECT_EQ(Coluna("CPROTOCOLO"), protocolo);
+  EXPECT_EQ(Coluna("XML_RETORNO"), xml);
+  EXPECT_EQ(Coluna("FLAG_RETORNO"), "P");
+  EXPECT_EQ(SeqNFe(), 1);
+  EXPECT_DOUBLE_EQ(Estoque(), 96.0);
+}
+
 // A server whose certificate chains to authorities the station does not
 // trust: the sending says so and what to install, no note is received, and
 // once the chain is set the note goes out.
+// A note another station is sending is named by its number, as the list
+// shows it, not by its sequence.
+TEST_F(EnvioNFeTest, NotaEmEnvioNoutraEstacaoEhNomeadaPeloNumero) {
+  Nota(3, kConsumidorSP, {{"NUMERONF", 2}});
+  Item(3, 3);
+  Totais(3, 1);
+  const std::unique_ptr<db::TConnection> outra = OpenSecondConnection();
+  const db::TSessionLock enviando(*outra, 55, 3);
+  ASSERT_TRUE(enviando.Held());
+  try {
+    envio_->EnviarNota(3, false, false);
+    ADD_FAILURE() << "sent while another station held it";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "A NF-e nº 2 série 1 está sendo enviada ou consultada em outra estação. Aguarde o fim do envio e "
+              "consulte a situação da nota.");
+  }
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 0);
+}
+
+// The company changed on another station and the send's reading of it fails
+// (the server lost): the send fails with the connection's words, the note
+// untouched, and nothing says that a change of the user's was saved; the
+// next send reads the change again.
+TEST_F(EnvioNFeTest, EmpresaDeOutraEstacaoQueNaoSeLeFalhaOEnvioComAConexao) {
+  const std::string perdida =
+      "A conexão com o servidor da base de dados foi perdida: a operação não foi concluída e nada do que ela "
+      "gravava foi salvo. Verifique se o servidor está ligado e acessível e repita a operação.";
+  int leituras = 0;
+  bool falhar = true;
+  const std::shared_ptr<void> ouvinte = Dm().AoAlterar([&](core::Tdm::TAlteracao) {
+    ++leituras;
+    if (falhar) throw db::EDatabaseError(perdida);
+  });
+  Dm().ConferirEmpresa();  // what this station holds
+  OpenSecondConnection()->ExecSQL("UPDATE CONTRIBUINTE SET FONE1 = '1155556666'");
+  testing_ui::MessageRecorder mensagens;
+  try {
+    Enviar1();
+    ADD_FAILURE() << "sent without the company read again";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), perdida);
+  }
+  EXPECT_TRUE(mensagens.Texts().empty()) << mensagens.Texts().front();
+  EXPECT_EQ(Coluna("NUMERONF"), "<null>");
+  EXPECT_EQ(sefaz_->NotasRecebidas(), 0);
+  EXPECT_EQ(leituras, 1);
+
+  // The change is still unread: the next send reads it and goes on.
+  falhar = false;
+  EXPECT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  EXPECT_GE(leituras, 2);
+}
+
 TEST_F(EnvioNFeTest, ServidorNaoVerificadoDizOQueInstalar) {
   NFE().FiscNFe1.SSL().CaArquivo.clear();
   const TEnvioNota r = Enviar1();
@@ -385,7 +597,7 @@ TEST_F(CartaCorrecaoTest, TextoCurtoRecusadoNoDialogoSemGuardarACarta) {
 }
 
 TEST_F(EnvioNFeTest, ExclusaoRecusadaSemConsultaEFeitaDeUmaVez) {
-  sefaz_->ResultadoDaNota(1, 539);
+  sefaz_->ResultadoDaNota(1, 778);
   ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Erro);
   ASSERT_EQ(Coluna("CCHAVENFE").size(), 44u);
   Inserir("TNOTACUPOM", {{"TNOTA", 1}, {"COO", 77}});

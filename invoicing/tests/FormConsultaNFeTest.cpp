@@ -46,6 +46,24 @@ protected:
     Item(1, 3, {{"CCFOP", "6102"}});
   }
 
+  // The screen's list of the notes of that kind issued in March 2024.
+  static void Pesquisar(TFormConsultaNFe& tela, TTipoNotaFiltro tipo) {
+    tela.DefinirTipoNota(tipo);
+    tela.dt1->setDate(QDate(2024, 3, 1));
+    tela.dt2->setDate(QDate(2024, 3, 31));
+    tela.PesquisarNFe();
+  }
+  // The text the list shows for the note under that column caption.
+  std::string Celula(const TFormConsultaNFe& tela, int handle, const QString& coluna) {
+    db::TQuery& q = NFE().sqlConsultaNota;
+    if (!q.Locate("HANDLE", {handle})) return "<no note>";
+    const QAbstractItemModel& m = *tela.GridNotas->model();
+    for (int c = 0; c < m.columnCount(); ++c)
+      if (!tela.GridNotas->isColumnHidden(c) && m.headerData(c, Qt::Horizontal).toString() == coluna)
+        return m.index(q.RecNo() - 1, c).data().toString().toStdString();
+    return "<no column>";
+  }
+
   std::vector<int> Lista(const TFiltroNFe& f) {
     db::TQuery& q = NFE().sqlConsultaNota;
     PesquisarNFe(q, f);
@@ -125,13 +143,18 @@ TEST(EstadoAcoesNFe, PelaSituacaoDaNota) {
   EXPECT_FALSE(EstadoAcoesNFe(denegada).Cancelar);  // a denied note cannot be cancelled
 }
 
-// Wherever "Enviar Nota" is off the screen says why; never when it is on.
+// Where "Enviar Nota" is off for a note still to send the screen says why;
+// never when it is on, nor for a note the authority has answered for good
+// (authorised, denied or cancelled: its situation is on the page).
 TEST(EstadoAcoesNFe, OMotivoDeNaoEnviar) {
   const TNotaAcoes nova{false, false, false, false, false, true};
   const TNotaAcoes semServico{false, false, false, false, false, false};
   const TNotaAcoes autorizada{true, true, false, true, false, true};
+  const TNotaAcoes cancelada{true, true, true, true, false, false};
+  const TNotaAcoes denegada{true, true, false, true, true, true};
   EXPECT_EQ(MotivoSemEnvio(nova, "qualquer"), "");
-  EXPECT_EQ(MotivoSemEnvio(autorizada, ""), "Nota já autorizada: não há o que enviar.");
+  for (const TNotaAcoes& respondida : {autorizada, cancelada, denegada})
+    EXPECT_EQ(MotivoSemEnvio(respondida, "o servidor NF-e 10.0.0.5 não respondeu"), "");
   EXPECT_EQ(MotivoSemEnvio(semServico, "o servidor NF-e 10.0.0.5 não respondeu"),
             "Envio indisponível: o servidor NF-e 10.0.0.5 não respondeu.");
   const std::string naoConfirmado = MotivoSemEnvio(semServico, "");
@@ -143,28 +166,41 @@ TEST(EstadoAcoesNFe, OMotivoDeNaoEnviar) {
 TEST_F(ConsultaNFeTest, TotalDaNotaNaListaComoDinheiro) {
   Conn().ExecSQL("UPDATE TNOTA SET NTVNF = 1234.5 WHERE HANDLE = 3");
   TFormConsultaNFe tela(Dm(), NFE());
-  tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
-  tela.dt1->setDate(QDate(2024, 3, 1));
-  tela.dt2->setDate(QDate(2024, 3, 31));
-  tela.PesquisarNFe();
-  ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {3}));
-  const QAbstractItemModel& m = *tela.GridNotas->model();
-  const int linha = NFE().sqlConsultaNota.RecNo() - 1;
-  std::string total = "<no column>";
-  for (int c = 0; c < m.columnCount(); ++c)
-    if (!tela.GridNotas->isColumnHidden(c) && m.headerData(c, Qt::Horizontal).toString() == "Total Nota")
-      total = m.index(linha, c).data().toString().toStdString();
-  EXPECT_EQ(total, "1.234,50");
+  Pesquisar(tela, TTipoNotaFiltro::Saida);
+  EXPECT_EQ(Celula(tela, 3, "Total Nota"), "1.234,50");
+}
+
+TEST_F(ConsultaNFeTest, TheListNamesTheNotesKind) {
+  TFormConsultaNFe tela(Dm(), NFE());
+  Pesquisar(tela, TTipoNotaFiltro::Todos);
+  EXPECT_EQ(Celula(tela, 3, "Tipo Nfe"), "1 - Saída");
+  EXPECT_EQ(Celula(tela, 7, "Tipo Nfe"), "2 - Entrada");
+}
+
+// The lamp tells whether the NF-e service answers, green or red.
+TEST_F(ConsultaNFeTest, TheStatusLampShowsTheService) {
+  struct Caso {
+    bool servidor;
+    const char* texto;
+    QColor cor;
+  };
+  for (const Caso& c : {Caso{true, "Status: ONLINE", QColor(0x00, 0x80, 0x00)},
+                        Caso{false, "Status: OFFLINE", QColor(0xc0, 0x00, 0x00)}}) {
+    NFE().ServidorNfe = c.servidor;
+    TFormConsultaNFe tela(Dm(), NFE());
+    tela.show();
+    EXPECT_EQ(tela.LabelStatus->text().toStdString(), c.texto);
+    tela.LabelStatus->ensurePolished();
+    EXPECT_EQ(tela.LabelStatus->palette().color(QPalette::WindowText), c.cor) << c.texto;
+    EXPECT_TRUE(tela.LabelStatus->isVisibleTo(&tela));
+  }
 }
 
 TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer modais;
   TFormConsultaNFe tela(Dm(), NFE());
-  tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
-  tela.dt1->setDate(QDate(2024, 3, 1));
-  tela.dt2->setDate(QDate(2024, 3, 31));
-  tela.PesquisarNFe();
+  Pesquisar(tela, TTipoNotaFiltro::Saida);
   ASSERT_EQ(NFE().sqlConsultaNota.RecordCount(), 6);
   ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {3}));
   tela.dsPesquisaDataChange();
@@ -204,31 +240,6 @@ TEST_F(ConsultaNFeTest, TelaDetalheEDanfeSoDeNotaCarregavel) {
   EXPECT_FALSE(tela.actNota->Bloqueada(core::TAction::PorSituacao));
   EXPECT_FALSE(tela.LabelSemEnvio->isVisibleTo(&tela));
   EXPECT_EQ(modais.Count(), 0);
-}
-
-}  // namespace
-
-namespace {
-
-// Opened on a note just made from an order, the screen asks to send it: "Não"
-// leaves it unsent; a note with a protocol is not offered again.
-TEST_F(ConsultaNFeTest, PerguntaOEnvioDaNotaComQueAbre) {
-  testing_ui::MessageRecorder mensagens;
-  for (int nota : {2, 3}) {
-    SCOPED_TRACE(nota);
-    TFormConsultaNFe tela(Dm(), NFE());
-    tela.DefinirTipoNota(TTipoNotaFiltro::Saida);
-    tela.dt1->setDate(QDate(2024, 3, 1));
-    tela.dt2->setDate(QDate(2024, 3, 31));
-    tela.HandleInicial = nota;
-    tela.PerguntarEnvio = true;
-    mensagens.Script({1});  // "Não"
-    tela.show();
-    EXPECT_EQ(tela.Paginas->currentIndex(), 1);
-  }
-  EXPECT_EQ(mensagens.Texts(), std::vector<std::string>{"Deseja Enviar Nota?"});
-  EXPECT_TRUE(Conn().ExecScalar("SELECT FLAG_RETORNO FROM TNOTA WHERE HANDLE = 2").IsNull());
-  EXPECT_TRUE(Conn().ExecScalar("SELECT NUMERONF FROM TNOTA WHERE HANDLE = 2").AsInteger() == 102);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "finance/tests/ProvedorFixture.h"
 #include "invoicing/screens/FormConsultaNFe.h"
 #include "invoicing/tests/SefazFixture.h"
+#include "nfe/model/ChaveAcesso.h"
 #include "platform/ui/Seams.h"
 #include "tests/smtp/ServidorSmtp.h"
 #include "tests/ui/ScreenTest.h"
@@ -42,6 +43,7 @@ protected:
     testing_ui::App();
     NotaSefazTest::SetUp();
     if (IsSkipped()) return;
+    AntesDoEnvio();
     ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
     NFE().ServidorNfe = true;
     tela_ = std::make_unique<Tela>(Dm(), NFE());
@@ -51,6 +53,8 @@ protected:
     tela_->AbrirEditorNFe = [this](QWidget*, const TNovaNFe& nova) { editor_.push_back(nova); };
     Posicionar();
   }
+  // What note 1 gets before it is sent and authorised.
+  virtual void AntesDoEnvio() {}
   void Posicionar() {
     tela_->PesquisarNFe();
     ASSERT_TRUE(NFE().sqlConsultaNota.Locate("HANDLE", {1}));
@@ -210,6 +214,60 @@ TEST_F(TelaAcoesNFeTest, AcaoRecusadaPeloPerfilNaoRoda) {
   EXPECT_EQ(logins, 1);
   EXPECT_EQ(Coluna("FLAG_RETORNO"), "E");
   EXPECT_EQ(Coluna("CPROTOCOLO"), "");
+}
+
+// Note 1 refers to two consumer invoices of the counter (coupons 12 and 15
+// of ECF 1 and 2).
+class DanfeDaTelaTest : public TelaAcoesNFeTest {
+protected:
+  void AntesDoEnvio() override {
+    for (auto [coo, ecf] : {std::pair{12, 1}, std::pair{15, 2}}) {
+      Inserir("CF_CUPOM", {{"COO", coo}, {"SERIAL", "CX1"}, {"NUMERONFCE", coo}, {"ECF_TIPO", "NFC-E"},
+                           {"CHAVENFCE", "NFe" + nfe::MontarChaveAcesso(35, 1, coo, 1, coo, 65,
+                                                                        rtl::TDateTime::EncodeDate(2024, 3, 1),
+                                                                        testing_support::CadeiaTeste().CNPJ)}});
+      Inserir("TNOTACUPOM", {{"TNOTA", 1}, {"COO", coo}, {"ECF", ecf}});
+    }
+  }
+  // The DANFE saved as a PDF through the screen, read back.
+  std::string Danfe(const std::string& nome) {
+    testing_ui::MessageRecorder mensagens;
+    testing_ui::ModalAnswerer modais;
+    const std::string arquivo = TempFolder() + "/" + nome + ".pdf";
+    Arquivos(modais, {arquivo});
+    mensagens.Script({1});  // "Salvar"
+    Posicionar();
+    tela_->btnDanfeClick();
+    EXPECT_TRUE(mensagens.Saw("Como deseja gerar o Danfe?"));
+    return testing_support::PdfText(arquivo);
+  }
+};
+
+// For a customer in PE, MT or RJ the DANFE's additional information names
+// the coupons ("CUPONS: " alone without any); "Exibe Docs." shows or hides
+// the referenced invoices; the stored XML stays as authorised.
+TEST_F(DanfeDaTelaTest, TheCouponsAndTheReferencedDocumentsOnTheDanfe) {
+  const std::string autorizado = Coluna("XML_RETORNO");
+  Conn().ExecSQL("UPDATE CLIENTES SET UF = 'PE' WHERE ID = :ID", {{"ID", int(kConsumidorSP)}});
+  tela_->cbxDocs->setCurrentIndex(0);  // "Sim"
+  std::string pdf = Danfe("pe");
+  for (const char* esperado : {"CUPONS: ECF: 001 - COO: 000012", "ECF: 002 - COO: 000015", "NFCe Ref.:"})
+    EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
+
+  tela_->cbxDocs->setCurrentIndex(1);  // "Não"
+  pdf = Danfe("sem-docs");
+  EXPECT_EQ(pdf.find("NFCe Ref.:"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("CUPONS: ECF: 001"), std::string::npos) << pdf;
+
+  Conn().ExecSQL("DELETE FROM TNOTACUPOM");
+  pdf = Danfe("sem-cupons");
+  EXPECT_NE(pdf.find("CUPONS:"), std::string::npos) << pdf;
+  EXPECT_EQ(pdf.find("ECF: 0"), std::string::npos) << pdf;
+
+  Conn().ExecSQL("UPDATE CLIENTES SET UF = 'SP' WHERE ID = :ID", {{"ID", int(kConsumidorSP)}});
+  pdf = Danfe("sp");
+  EXPECT_EQ(pdf.find("CUPONS:"), std::string::npos) << pdf;
+  EXPECT_EQ(Coluna("XML_RETORNO"), autorizado);
 }
 
 }  // namespace

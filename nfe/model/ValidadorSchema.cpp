@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "nfe/model/ErroXml.h"
 #include "nfe/model/FiscDFeException.h"
 #include "platform/rtl/Strings.h"
 
@@ -150,14 +151,13 @@ bool TValidadorSchema::Validar(std::string_view XML, const std::string& ArquivoS
   // No network, no entity expansion, no DTD: the document is outside input.
   std::unique_ptr<xmlParserCtxt, TLiberaParser> parser(xmlNewParserCtxt());
   if (!parser) throw EFiscDFeException("Sem memória para validar o documento");
-  std::unique_ptr<xmlDoc, TLiberaDocumento> documento(
-      xmlCtxtReadMemory(parser.get(), XML.data(), static_cast<int>(XML.size()), "documento.xml", nullptr,
-                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (!documento) {
-    const xmlError* erro = xmlCtxtGetLastError(parser.get());
-    Erros = erro ? LinhaDeErro(*erro) : "Documento XML inválido";
-    return false;
-  }
+  std::unique_ptr<xmlDoc, TLiberaDocumento> documento;
+  Erros = ErroDaLeitura([&] {
+    documento.reset(xmlCtxtReadMemory(parser.get(), XML.data(), static_cast<int>(XML.size()), "documento.xml",
+                                      nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    return documento != nullptr;
+  });
+  if (!documento) return false;
   // The parser's copy of the text goes before validating, while the heap
   // holds little else to put in order.
   parser.reset();

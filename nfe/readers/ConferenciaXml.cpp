@@ -6,9 +6,9 @@
 #include <limits>
 #include <memory>
 
+#include "nfe/model/ErroXml.h"
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/readers/ConversoesLeitura.h"
-#include "platform/rtl/Strings.h"
 
 namespace nfe::leitura {
 
@@ -20,26 +20,26 @@ struct TLiberaLeitor {
 
 std::string S(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
-// The first error the parser reports; warnings do not make a document bad.
+// The first error the parser reports, in the user's words (the parser's
+// error lives only during the call); warnings do not make a document bad.
 struct TPrimeiroErro {
   bool houve = false;
-  std::string mensagem;
+  int codigo = 0;
   int linha = 0;
+  std::string texto;
 };
 
 void GuardarErro(void* destino, xmlErrorPtr erro) {
   auto* primeiro = static_cast<TPrimeiroErro*>(destino);
   if (primeiro->houve || erro == nullptr || erro->level < XML_ERR_ERROR) return;
   primeiro->houve = true;
-  primeiro->mensagem = erro->message ? rtl::Trim(erro->message) : std::string();
+  primeiro->codigo = erro->code;
   primeiro->linha = erro->line;
+  primeiro->texto = TextoDoErroXml(*erro);
 }
 
-[[noreturn]] void MalFormado(const TPrimeiroErro& erro) {
-  std::string motivo = "Documento XML mal formado ou incompleto";
-  if (erro.linha > 0) motivo += " (linha " + std::to_string(erro.linha) + ")";
-  if (!erro.mensagem.empty()) motivo += ": " + erro.mensagem;
-  throw EFiscDFeException(motivo);
+[[noreturn]] void MalFormado(const std::string& texto) {
+  throw EFiscDFeException(texto.empty() ? TextoXmlMalFormado() : texto);
 }
 
 }  // namespace
@@ -50,6 +50,7 @@ std::vector<TElementoXml> ConferirXml(std::string_view texto, int niveis) {
                             std::to_string(kTamanhoMaximoDocumento / (1024 * 1024)) + " MB");
   static_assert(kTamanhoMaximoDocumento <= static_cast<std::size_t>(std::numeric_limits<int>::max()));
 
+  if (texto.empty()) MalFormado(TextoXmlMalFormado("o documento está vazio"));
   // Texts reach the readers in UTF-8, whatever their declaration says.
   std::unique_ptr<xmlTextReader, TLiberaLeitor> leitor(
       xmlReaderForMemory(texto.data(), static_cast<int>(texto.size()), nullptr, "UTF-8",
@@ -59,6 +60,7 @@ std::vector<TElementoXml> ConferirXml(std::string_view texto, int niveis) {
   xmlTextReaderSetStructuredErrorHandler(leitor.get(), &GuardarErro, &erro);
 
   std::vector<TElementoXml> elementos;
+  std::vector<std::string> abertos;  // the elements not closed yet, innermost last
   int lido = 0;
   while ((lido = xmlTextReaderRead(leitor.get())) == 1 && !erro.houve) {
     switch (xmlTextReaderNodeType(leitor.get())) {
@@ -69,17 +71,25 @@ std::vector<TElementoXml> ConferirXml(std::string_view texto, int niveis) {
         if (xmlTextReaderConstPrefix(leitor.get()) != nullptr)
           throw EFiscDFeException("Uso de prefixo de namespace não permitido: <" +
                                   S(xmlTextReaderConstName(leitor.get())) + ">");
+        if (xmlTextReaderIsEmptyElement(leitor.get()) == 0) abertos.push_back(S(xmlTextReaderConstName(leitor.get())));
         const int nivel = xmlTextReaderDepth(leitor.get()) + 1;
         if (nivel <= niveis)
           elementos.push_back({nivel, S(xmlTextReaderConstLocalName(leitor.get())),
                                S(xmlTextReaderConstNamespaceUri(leitor.get()))});
         break;
       }
+      case XML_READER_TYPE_END_ELEMENT:
+        if (!abertos.empty()) abertos.pop_back();
+        break;
       default: break;
     }
   }
-  if (lido != 0 || erro.houve) MalFormado(erro);
-  if (elementos.empty()) MalFormado({true, "o documento não tem elementos", 0});
+  // The reader finds a text cut short only at its end, and reports it as
+  // content after the end.
+  if (erro.codigo == XML_ERR_DOCUMENT_END && !abertos.empty())
+    MalFormado(TextoXmlMalFormado("o documento acaba antes de fechar o elemento <" + abertos.back() + ">", erro.linha));
+  if (lido != 0 || erro.houve) MalFormado(erro.texto);
+  if (elementos.empty()) MalFormado(TextoXmlMalFormado("o documento não tem elementos"));
   return elementos;
 }
 

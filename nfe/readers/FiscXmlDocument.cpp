@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "nfe/model/ErroXml.h"
 #include "nfe/readers/ConversoesLeitura.h"
 #include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
@@ -23,18 +24,15 @@ constexpr int kOpcoesLeitura = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_N
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 std::string S(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
-std::string UltimoErro() {
-  const xmlError* e = xmlGetLastError();
-  std::string msg = e && e->message ? rtl::Trim(e->message) : "documento XML inválido";
-  xmlResetLastError();
-  return msg;
-}
-
 // A parse of a text from outside: no DTD, no entities, no network.
 xmlDocPtr Ler(const std::string& texto, const char* nome) {
-  xmlResetLastError();
-  xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nome, "UTF-8", kOpcoesLeitura);
-  if (doc == nullptr) throw EFiscXmlException(UltimoErro());
+  if (texto.empty()) throw EFiscXmlException(TextoXmlMalFormado("o documento está vazio"));
+  xmlDocPtr doc = nullptr;
+  const std::string erro = ErroDaLeitura([&] {
+    doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nome, "UTF-8", kOpcoesLeitura);
+    return doc != nullptr;
+  });
+  if (doc == nullptr) throw EFiscXmlException(erro);
   if (doc->intSubset != nullptr) {
     xmlFreeDoc(doc);
     throw EFiscXmlException("Documento XML com DTD não é aceito");
@@ -410,16 +408,19 @@ void TFiscXmlDocument::Carregar(_xmlDoc* novo) {
   xmlFreeDoc(doc_);
   doc_ = novo;
   xmlNodePtr raiz = xmlDocGetRootElement(doc_);
-  if (raiz == nullptr) throw EFiscXmlException(UltimoErro());
+  if (raiz == nullptr) throw EFiscXmlException(TextoXmlMalFormado("o documento não tem elementos"));
   raiz_ = std::make_unique<TFiscXmlNode>(this, raiz);
 }
 
 void TFiscXmlDocument::LoadFromXml(const std::string& AXmlDocument) { Carregar(Ler(AXmlDocument, "documento.xml")); }
 
 void TFiscXmlDocument::LoadFromFile(const std::string& AFilename) {
-  xmlResetLastError();
-  xmlDocPtr doc = xmlReadFile(AFilename.c_str(), "UTF-8", kOpcoesLeitura);
-  if (doc == nullptr) throw EFiscXmlException(UltimoErro());
+  xmlDocPtr doc = nullptr;
+  const std::string erro = ErroDaLeitura([&] {
+    doc = xmlReadFile(AFilename.c_str(), "UTF-8", kOpcoesLeitura);
+    return doc != nullptr;
+  });
+  if (doc == nullptr) throw EFiscXmlException(erro);
   if (doc->intSubset != nullptr) {
     xmlFreeDoc(doc);
     throw EFiscXmlException("Documento XML com DTD não é aceito");
@@ -450,7 +451,11 @@ std::string TFiscXmlDocument::Xml() const {
   if (ctx) xmlSaveClose(ctx);
   std::string r(reinterpret_cast<const char*>(xmlBufferContent(b)), static_cast<std::size_t>(xmlBufferLength(b)));
   xmlBufferFree(b);
-  if (ok < 0) throw EFiscXmlException(UltimoErro());
+  if (ok < 0) {
+    if (const xmlError* e = xmlGetLastError()) RegistrarErroXml(*e);
+    xmlResetLastError();
+    throw EFiscXmlException("O documento XML não pôde ser escrito em texto");
+  }
   return r;
 }
 

@@ -29,12 +29,16 @@ std::string Justificativa(const std::string& texto) {
 
 }  // namespace
 
-bool TinutNFe::GerarXML() {
+std::string IdInutilizacao(int cUF, int ano, const std::string& CNPJ, int modelo, int serie, int nNFIni, int nNFFin) {
   std::string documento = rtl::OnlyDigits(CNPJ);
   if (cUF == 51 && documento.size() == 11) documento = "000" + documento;
+  return "ID" + NumeroComZeros(cUF, 2) + NumeroComZeros(ano, 4).substr(2) + documento + NumeroComZeros(modelo, 2) +
+         NumeroComZeros(serie, 3) + NumeroComZeros(nNFIni, 9) + NumeroComZeros(nNFFin, 9);
+}
+
+bool TinutNFe::GerarXML() {
   if (ano > 2000) ano -= 2000;
-  ID = "ID" + NumeroComZeros(cUF, 2) + NumeroComZeros(ano, 4).substr(2) + documento + NumeroComZeros(modelo, 2) +
-       NumeroComZeros(serie, 3) + NumeroComZeros(nNFIni, 9) + NumeroComZeros(nNFFin, 9);
+  ID = IdInutilizacao(cUF, ano, CNPJ, modelo, serie, nNFIni, nNFFin);
 
   TGerador& g = Gerador;
   g.ArquivoFormatoXML.clear();

@@ -12,6 +12,11 @@
 
 namespace nfe {
 
+// The voiding's identifier as its request names it: "ID", the state's code,
+// the year's last two digits, the CNPJ (a CPF of Mato Grosso padded to 14
+// digits), model, series, first and last numbers.
+std::string IdInutilizacao(int cUF, int ano, const std::string& CNPJ, int modelo, int serie, int nNFIni, int nNFFin);
+
 class TRetInutNFe {
 public:
   std::string versao, Id;

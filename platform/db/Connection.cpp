@@ -83,7 +83,10 @@ void TConnection::Commit() {
 }
 
 void TConnection::Rollback() {
-  detail::Session& s = Session();
+  if (!session_) throw EDatabaseError("Conexão com a base de dados fechada");
+  // Not Session(): a session the server dropped took its transaction with
+  // it, and a new one (a wait for a server that may not answer) undoes nothing.
+  detail::Session& s = *session_;
   std::lock_guard lock(s.mutex);
   if (!s.InTransaction() && s.Alive()) throw EDatabaseError("Não há transação aberta para desfazer");
   transactionOpen_ = false;

@@ -51,7 +51,7 @@ bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
 
 ConnectionParams ConnectionFromProfile(const std::string& servidor, const std::string& base,
                                        const std::string& usuario, const std::string& senha,
-                                       const std::string& dataFolder) {
+                                       const std::string& dataFolder, const std::string& caServidor) {
   std::string server = rtl::Trim(servidor);
   std::string database = rtl::Trim(base);
   if (database.empty()) throw EDatabaseError("Base de dados não informada no perfil");
@@ -77,6 +77,7 @@ ConnectionParams ConnectionFromProfile(const std::string& servidor, const std::s
   SplitHostPort(address, servidor, p.Host, p.Port);
   if (p.Port == 0) p.Port = kPostgreSQLDefaultPort;
   p.Database = database;
+  p.ServerCAFile = rtl::Trim(caServidor);
   return p;
 }
 

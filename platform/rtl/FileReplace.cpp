@@ -8,18 +8,15 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
 namespace rtl {
 
-namespace {
-
 // The reasons a user can act on, in the program's language.
-std::string Reason(int error) {
+std::string WriteErrorReason(int error) {
   switch (error) {
     case ENOSPC: return "disco cheio; libere espaço e grave de novo";
     case EDQUOT: return "cota de disco esgotada; libere espaço e grave de novo";
@@ -30,12 +27,16 @@ std::string Reason(int error) {
     case ENOENT:
     case ENOTDIR: return "pasta não encontrada";
     case EIO: return "erro de gravação no disco";
-    default: return std::strerror(error);
+    case EISDIR: return "há uma pasta com esse nome";
+    case ENAMETOOLONG: return "nome longo demais para o disco";
+    default: return "erro do sistema número " + std::to_string(error);
   }
 }
 
+namespace {
+
 [[noreturn]] void ThrowWriteError(const std::string& fileName, int error) {
-  throw std::runtime_error("Não foi possível gravar o arquivo " + fileName + ": " + Reason(error));
+  throw std::runtime_error("Não foi possível gravar o arquivo " + fileName + ": " + WriteErrorReason(error));
 }
 
 bool WriteAll(int fd, std::string_view content) {
@@ -76,22 +77,54 @@ pid_t TemporaryOwner(std::string_view name, std::string_view file) {
   return static_cast<pid_t>(pid);
 }
 
-bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+// A save in progress holds its temporary file open from its creation to the
+// rename. A process of that pid that does not hold it is not its writer: the
+// writer died, or the machine went down and the pid is another process's
+// since (the program's own one, even). When the process's descriptors cannot
+// be read (another user's), the file stays while the process lives.
+bool SaveInProgress(pid_t owner, const struct stat& temporary) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it("/proc/" + std::to_string(owner) + "/fd", ec);
+  if (ec) {
+    if (ec == std::errc::no_such_file_or_directory && fs::exists("/proc/self/fd", ec)) return false;
+    return ::kill(owner, 0) == 0 || errno == EPERM;  // no /proc to look into: alive may be writing
+  }
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    struct stat open {};
+    if (::stat(it->path().c_str(), &open) == 0 && open.st_dev == temporary.st_dev && open.st_ino == temporary.st_ino)
+      return true;
+  }
+  return false;
+}
 
 void RemoveLeftovers(const std::string& target) {
   namespace fs = std::filesystem;
   const fs::path path(target);
   const std::string file = path.filename().string();
-  const pid_t self = ::getpid();
   std::error_code ec;
   for (fs::directory_iterator it(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec), end;
        !ec && it != end; it.increment(ec)) {
     const pid_t owner = TemporaryOwner(it->path().filename().string(), file);
-    // This process's own are saves still running on another thread.
-    if (owner == 0 || owner == self || ProcessAlive(owner)) continue;
+    struct stat temporary {};
+    if (owner == 0 || ::lstat(it->path().c_str(), &temporary) != 0 || !S_ISREG(temporary.st_mode) ||
+        SaveInProgress(owner, temporary))
+      continue;
     std::error_code ignored;
-    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+    fs::remove(it->path(), ignored);
   }
+}
+
+// The folder's entry for a file renamed into it reaches the disk: until then
+// a power cut can bring back the old file.
+int SyncFolderOf(const std::string& target) {
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  // A file system that cannot flush a folder has nothing to flush.
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return error;
 }
 
 }  // namespace
@@ -140,23 +173,20 @@ void TFileReplacement::Append(std::string_view content) {
   }
 }
 
+// The temporary file stays open until it has its final name, so that no
+// other save takes it for a leftover meanwhile.
 void TFileReplacement::Commit() {
   if (finished_) ThrowWriteError(fileName_, EBADF);
-  const bool ok = ::fsync(fd_) == 0;
-  const int syncError = errno;
-  const bool closed = ::close(fd_) == 0;
-  const int closeError = errno;
-  fd_ = -1;
-  if (!ok || !closed) {
-    Discard();
-    ThrowWriteError(fileName_, ok ? closeError : syncError);
-  }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (::fsync(fd_) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     Discard();
     ThrowWriteError(fileName_, error);
   }
   finished_ = true;
+  const int folderError = SyncFolderOf(target_);
+  ::close(fd_);  // the content is on the disk already: nothing is left to fail
+  fd_ = -1;
+  if (folderError != 0) ThrowWriteError(fileName_, folderError);
 }
 
 void TFileReplacement::Discard() {

@@ -342,8 +342,14 @@ std::string CFOPEntrada(const std::string& CFOPFornecedor) {
   const std::string c = CFOPFornecedor;
   const std::string digitos = rtl::OnlyDigits(c);
   if (!digitos.empty() && digitos.size() <= 9 && digitos == rtl::Trim(c)) {
-    if (std::stoll(digitos) == 5655) return "1652";
-    if (std::stoll(digitos) == 5405) return "1403";
+    // The fuel codes whose inbound twin is not the same number from 1 or 2.
+    switch (std::stoll(digitos)) {
+      case 5655: return "1652";
+      case 5405: return "1403";
+      case 6655: return "2652";
+      case 6405: return "2403";
+      default: break;
+    }
   }
   if (c.empty()) return {};
   if (c[0] == '5') return "1" + c.substr(1, 10);

@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 // After the NF-e headers: Qt's "emit" keyword would clash with a field of theirs.
 #include "core/Exec.h"
+#include "core/dm.h"
 
 namespace purchasing {
 
@@ -213,7 +214,7 @@ void TManifestoDFe::GravarDocumentos(int idDFe) {
   }
 }
 
-void TManifestoDFe::ManifestoNfeEvento(const std::string& Chave) {
+std::string TManifestoDFe::ManifestoNfeEvento(const std::string& Chave) {
   try {
     fiscNFe_.NotasFiscais().Clear();
     fiscNFe_.EventoNFe().Evento.Clear();
@@ -241,6 +242,8 @@ void TManifestoDFe::ManifestoNfeEvento(const std::string& Chave) {
     const std::string retorno = env.RetWS.empty() ? env.RetornoWS : env.RetWS;
     // Registered (135, 136) or already registered before (573).
     const bool aceito = r.cStat == 135 || r.cStat == 136 || r.cStat == 573;
+    const std::string resultado = std::string(aceito ? "REGISTRADO" : "RECUSADO") + ": " + std::to_string(r.cStat) +
+                                  " - " + rtl::Trim(r.xMotivo);
     if (aceito) {
       const std::string descricao = rtl::Trim(r.xEvento).empty() ? StatusDoManifesto(vTipoEventoManifesto)
                                                                   : rtl::Trim(r.xEvento);
@@ -256,9 +259,11 @@ void TManifestoDFe::ManifestoNfeEvento(const std::string& Chave) {
           "XML_MANIFESTO = :X WHERE CHAVE = :C",
           {{"D", rtl::TDateTime(0)}, {"MSG", resposta}, {"X", retorno}, {"C", Chave}});
     }
+    return resultado;
   } catch (const std::exception& e) {
     core::TExec::ShowMess(std::string("Não Foi Possível Enviar Evento, ") + e.what(), "Erro", {"OK"},
                           core::MessError);
+    return core::Tdm::FalhaDaOperacao(e.what());
   }
 }
 

@@ -34,8 +34,10 @@ public:
   // is shown here; the caller never sees one.
   void ListarManifesto(const std::string& UltNsu);
   // Sends the event of kind vTipoEventoManifesto for the key and stores the
-  // answer on that key's row. Failures are shown here.
-  void ManifestoNfeEvento(const std::string& Chave);
+  // answer on that key's row. Failures are shown here. Returns how it ended
+  // for the function log: "REGISTRADO" or "RECUSADO" with the authority's
+  // status and reason, or the failure.
+  std::string ManifestoNfeEvento(const std::string& Chave);
 
   int vTipoEventoManifesto = 0;
   std::string vTipoStatusManifesto;

@@ -40,7 +40,7 @@ class CompraTest : public invoicing_test::NotaTest {
 protected:
   void SetUp() override {
     invoicing_test::NotaTest::SetUp();
-    for (int cfop : {1102, 1403, 1652, 2102, 2655, 5405, 5655, 6655})
+    for (int cfop : {1102, 1403, 1652, 2102, 2403, 2652, 5405, 5655, 6655})
       Inserir("TCFOP", {{"CFOP", cfop}, {"CDESCRICAO", "CFOP " + std::to_string(cfop)}, {"BATIVO", 1}});
     // Diesel fills tanks 1 and 2; gasoline tank 3.
     Conn().ExecSQL("UPDATE PRODUTOS SET TIPO = '2' WHERE ID IN (20, 30)");

@@ -15,8 +15,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QFontMetrics>
-#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -25,11 +25,13 @@
 
 #include "core/Exec.h"
 #include "cashier/screens/GradeEdicao.h"
+#include "core/screens/base/FormLogin.h"
 #include "fuel/screens/FormNotaTanque.h"
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/services/TextoXml.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/FormWait.h"
 #include "purchasing/inbound/screens/FormAssociaNota.h"
 #include "purchasing/inbound/screens/FormImportaProd.h"
 #include "purchasing/inbound/screens/FormImportar.h"
@@ -38,6 +40,7 @@
 #include "purchasing/inbound/screens/FormTelaManifesto.h"
 #include "purchasing/tests/CompraFixture.h"
 #include "tests/sefaz/ServidorSefaz.h"
+#include "tests/telas/Liberacao.h"
 #include "tests/ui/ScreenTest.h"
 
 using namespace purchasing;
@@ -176,6 +179,21 @@ TEST_F(FormImportacaoTest, OsPassosTemMargemDaMoldura) {
   dentro(associa, {associa.pNumero, associa.btnPesquisa, associa.btnImportar});
 }
 
+// The items load under the wait window, which is gone when the screen shows them.
+TEST_F(FormImportacaoTest, TheItemsLoadUnderAWaitWindow) {
+  testing_ui::MessageRecorder mensagens;
+  TImportacaoNFe imp = Carregar(NotaDoFornecedor(804));
+  TFormImportaProd d(Dm(), imp);
+  QString aviso;
+  QTimer::singleShot(0, [&aviso] {
+    if (ui::FormWait) aviso = ui::FormWait->LabelMensagem->text();
+  });
+  d.show();
+  EXPECT_EQ(aviso, QStringLiteral("Carregando Itens da Nota..."));
+  EXPECT_EQ(ui::FormWait, nullptr);
+  EXPECT_EQ(d.gridItens->rowCount(), 1);
+}
+
 TEST_F(FormImportacaoTest, InformarTanqueAbreOsVolumesEVerCadastroOProdutoAssociado) {
   testing_ui::MessageRecorder mensagens;
   TImportacaoNFe imp = Carregar(NotaDoFornecedor(803, [](nfe::TNFe& n) {
@@ -262,16 +280,33 @@ TEST_F(FormImportacaoTest, InformarTanqueDizQueOTanqueSemBicoNaoEOferecido) {
   EXPECT_FALSE(d.lblTanques->isVisible());
 }
 
+// A cell of the grid typed as the user types it: F2, the text over the old
+// one, Enter.
+void DigitarNaCelula(QTableWidget& grade, int linha, int coluna, const QString& texto) {
+  grade.window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grade.window()));
+  grade.setFocus();
+  grade.setCurrentCell(linha, coluna);
+  QTest::keyClick(&grade, Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr) << "F2 opens the cell's editor";
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, texto);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor's text is put in the cell
+}
+
 // The instalments show as money, and a value typed as the grid shows it
 // ("1.234,56") is stored as typed; a text that is no amount is refused, not
-// stored as 0.
+// stored as 0. A due date that does not exist is refused as well, never
+// left as the note brought it.
 TEST_F(FormImportacaoTest, AsDuplicatasMostramEAceitamValoresComoODinheiro) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer telas;
   TImportacaoNFe imp = NotaComFiltro(805);
   Produtos(telas);
   std::string mostrado;
-  bool recusou = false;
+  bool recusou = false, recusouData = false;
   telas.On<TFormImportatransportadora>([&](TFormImportatransportadora& d) {
     d.show();
     mostrado = d.gridDuplicatas->item(0, 2)->text().toStdString();
@@ -280,6 +315,10 @@ TEST_F(FormImportacaoTest, AsDuplicatasMostramEAceitamValoresComoODinheiro) {
     recusou = d.isVisible() && mensagens.Saw("O valor da duplicata 001 não é um valor: \"cinquenta\". Informe-o como "
                                              "1.234,56.");
     d.gridDuplicatas->item(0, 2)->setText(QStringLiteral("1.057,00"));
+    DigitarNaCelula(*d.gridDuplicatas, 0, 1, QStringLiteral("31/02/2024"));
+    d.btnNext->click();
+    recusouData = d.isVisible() && mensagens.Saw("Data inválida: 31/02/2024") && d.gridDuplicatas->currentColumn() == 1;
+    DigitarNaCelula(*d.gridDuplicatas, 0, 1, QStringLiteral("16/04/2024"));
     d.btnNext->click();
     return d.result();
   });
@@ -291,6 +330,8 @@ TEST_F(FormImportacaoTest, AsDuplicatasMostramEAceitamValoresComoODinheiro) {
   EXPECT_TRUE(recusou) << testing::PrintToString(mensagens.Texts());
   EXPECT_EQ(passo.result(), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
   EXPECT_DOUBLE_EQ(Real("SELECT NVALOR FROM TNOTADUPLICATA"), 1057.0);
+  EXPECT_TRUE(recusouData) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(Texto("SELECT DVENCIMENTO FROM TNOTADUPLICATA"), "16/04/2024");
 }
 
 // A distributor's delivery of diesel taken in through the three steps, the
@@ -454,11 +495,12 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   EXPECT_EQ(cartao.Cnpj, "11.444.777/0001-61");
   EXPECT_EQ(cartao.Figura, TFiguraManifesto::NaoManifestada);
   EXPECT_FALSE(cartao.Importada);  // orange stripe
-  // Money with two places, and the 44-digit key whole on its line, in the view's own font.
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^R\\$ [0-9.]+,[0-9]{2}$"))
-                  .match(QString::fromStdString(cartao.Valor))
-                  .hasMatch())
-      << cartao.Valor;
+  // Money with three places, and the 44-digit key whole on its line, in the view's own font.
+  EXPECT_EQ(cartao.Valor, "R$ 21,000");
+  Conn().ExecSQL("UPDATE TMANIFESTO SET VALOR = 12345.67");  // the column keeps cents
+  tela.FiltrarManifestos(0);
+  ASSERT_EQ(tela.TManifesto().RecordCount(), 1);
+  EXPECT_EQ(CartaoManifesto(tela.TManifesto(), 0).Valor, "R$ 12.345,670");
   const QString textoChave = QString::fromStdString(cartao.Chave);
   const std::vector<QRect> areas = AreasDoCartao(tela.DBCtrlGrid1->visualRect(tela.DBCtrlGrid1->model()->index(0, 0)));
   ASSERT_EQ(areas.size(), 8u);
@@ -499,6 +541,70 @@ TEST_F(FormTelaManifestoTest, FiltrosEventosEImportacaoDoXMLGuardado) {
   tela.Importar = [&](QWidget*, TImportacaoNFe& imp) { importadas.push_back(imp.Emitente.nNF); };
   tela.btnImportar->click();
   EXPECT_EQ(importadas, std::vector<int>{901});
+}
+
+// F10 typed on the screen asks the distribution for the service's last NSU
+// (the forced NSU update); the screen gets the key as its virtual-key code.
+TEST_F(FormTelaManifestoTest, F10AsksTheServiceForItsLastNsu) {
+  testing_ui::MessageRecorder mensagens;
+  NFE().ServidorNfe = true;
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  const int antes = sefaz_.Pedidos();
+  QTest::keyClick(&tela, Qt::Key_F10);
+  EXPECT_EQ(sefaz_.Pedidos(), antes + 1) << testing::PrintToString(mensagens.Texts());
+  EXPECT_NE(sefaz_.UltimoPedido().find("<distDFeInt"), std::string::npos) << sefaz_.UltimoPedido();
+}
+
+// In a database of two companies the screen asks the distribution for the
+// notes of the logged company, not of the first one.
+TEST_F(FormTelaManifestoTest, TheNotesAskedForAreTheLoggedCompanys) {
+  testing_ui::MessageRecorder mensagens;
+  Inserir("CONTRIBUINTE", {{"ID", 2}, {"RAZAOSOCIAL", "FILIAL PR LTDA"}, {"CNPJ", "11222333000181"}, {"UF", "PR"},
+                           {"CORGAO", "41"}});
+  Dm().FEmpresa = 2;
+  NFE().ServidorNfe = true;
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  const std::string pedido = sefaz_.UltimoPedido();
+  EXPECT_NE(pedido.find("<CNPJ>11222333000181</CNPJ>"), std::string::npos) << pedido;
+  EXPECT_NE(pedido.find("<cUFAutor>41</cUFAutor>"), std::string::npos) << pedido;
+}
+
+// Each event is a function of the profile: refused, the login names it and
+// nothing goes out; allowed, the event goes out with no question of rights
+// and the function log tells who, where, which note and how it ended.
+TEST_F(FormTelaManifestoTest, EventsAreFunctionsOfTheProfileAndAreLogged) {
+  testing_ui::MessageRecorder mensagens;
+  sefaz_.Distribuir("000000000000001", "procNFe_v4.00.xsd", nfe::RetirarDeclaracaoXML(NotaDoFornecedor(901)));
+  NFE().ServidorNfe = true;
+  testing_telas::NovoPerfil(Conn(), 2, "COMPRAS", {TFormTelaManifesto::kTagCiencia});
+  Dm().xPerfil = 2;
+  Dm().vNomeEstacao = "ESCRITORIO";
+  testing_ui::ModalAnswerer modais;
+  std::vector<std::string> avisos;
+  modais.On<core::TFormLogin>([&avisos](core::TFormLogin& login) {
+    avisos.push_back(testing_telas::AvisoDeLiberacao(login));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  TFormTelaManifesto tela(Dm(), NFE());
+  tela.show();
+  ASSERT_EQ(tela.TManifesto().RecordCount(), 1) << testing::PrintToString(mensagens.Texts());
+
+  QTest::mouseClick(tela.btnManifestar, Qt::LeftButton);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_NE(avisos[0].find("\"Manifestar\""), std::string::npos) << avisos[0];
+  EXPECT_FALSE(mensagens.Saw("Deseja Enviar o Evento?"));
+  EXPECT_EQ(Texto("SELECT COALESCE(STATUS, '') FROM TMANIFESTO"), "");
+
+  mensagens.Script({0});  // "SIM"
+  QTest::mouseClick(tela.btnCiencia, Qt::LeftButton);
+  EXPECT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(Texto("SELECT STATUS FROM TMANIFESTO"), "CIENTE");
+  const std::vector<std::string> log = testing_telas::LinhasDoLog(Audit(), TFormTelaManifesto::kTagCiencia);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("MANIFESTO DO DESTINATÁRIO: NF-e nº 000000901 chave ", 0), 0u) << log[0];
+  EXPECT_NE(log[0].find("(CIENTE) - ESTAÇÃO ESCRITORIO - REGISTRADO: 135"), std::string::npos) << log[0];
 }
 
 // Laid out like the other screens: margins around the body, labels apart

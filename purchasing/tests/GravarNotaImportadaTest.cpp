@@ -56,7 +56,7 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
   TImportacaoNFe imp = Preparar(xml, {invoicing_test::kOleo, invoicing_test::kDieselS10});
   EXPECT_GT(imp.Emitente.TCLIENTE, 0);
   EXPECT_EQ(Contar("CLIENTES", "TIPO_CAD = 2 AND CPF_CNPJ = '11444777000161'"), 1);
-  EXPECT_EQ(imp.Prod[1].CFOP, "2655");
+  EXPECT_EQ(imp.Prod[1].CFOP, "2652");
   EXPECT_DOUBLE_EQ(imp.Prod[1].NCUSTOUNITARIO, 5.0);
 
   TPassoProdutos passo(Conn(), imp);
@@ -87,10 +87,10 @@ TEST_F(GravarNotaImportadaTest, CombustivelComTanquesEParcelasViraCompraEContasA
   EXPECT_EQ(Texto("SELECT XML_RETORNO FROM TNOTA WHERE HANDLE = :H", {{"H", nota}}), imp.XML);
   EXPECT_GT(imp.XML.size(), 8000u);  // stored whole
   EXPECT_EQ(Inteiro("SELECT FK_CLIENTE FROM TNOTA WHERE HANDLE = :H", {{"H", nota}}), imp.Emitente.TCLIENTE);
-  EXPECT_EQ(Inteiro("SELECT FK_NATOP FROM TNOTA WHERE HANDLE = :H", {{"H", nota}}), 2655);
+  EXPECT_EQ(Inteiro("SELECT FK_NATOP FROM TNOTA WHERE HANDLE = :H", {{"H", nota}}), 2652);
   EXPECT_EQ(Contar("TNOTAITEM", "TNOTA = " + std::to_string(nota)), 2);
   EXPECT_DOUBLE_EQ(Real("SELECT NQTDECOMERCIALIZADA FROM TNOTAITEM WHERE FK_PRODUTO = 20"), 10000);
-  EXPECT_EQ(Texto("SELECT CCFOP FROM TNOTAITEM WHERE FK_PRODUTO = 20"), "2655");
+  EXPECT_EQ(Texto("SELECT CCFOP FROM TNOTAITEM WHERE FK_PRODUTO = 20"), "2652");
   EXPECT_EQ(Contar("TNOTATANQUE", "TNOTA = " + std::to_string(nota)), 2);
   EXPECT_DOUBLE_EQ(Real("SELECT SUM(QTD) FROM TNOTATANQUE"), 10000);
   // The instalment of value 0 is skipped, for the payables too.

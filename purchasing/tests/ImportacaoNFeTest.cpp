@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/TabelasOficiais.h"
 #include "platform/rtl/Strings.h"
 #include "purchasing/tests/CompraFixture.h"
 
@@ -128,9 +131,20 @@ TEST_F(ImportacaoNFeTest, DuasNotasNoMesmoTextoSaoDuasImportacoes) {
 }
 
 TEST(CFOPEntradaTest, CFOPDoFornecedorParaOCFOPDaCompra) {
-  for (auto [fornecedor, compra] : {std::pair{"5655", "1652"}, {"5405", "1403"}, {"6655", "2655"},
-                                    {"6405", "2405"}, {"5102", "1102"}, {"6102", "2102"}, {"1102", ""}, {"", ""}})
+  for (auto [fornecedor, compra] : {std::pair{"5655", "1652"}, {"5405", "1403"}, {"6655", "2652"},
+                                    {"6405", "2403"}, {"5102", "1102"}, {"6102", "2102"}, {"1102", ""}, {"", ""}})
     EXPECT_EQ(CFOPEntrada(fornecedor), compra) << fornecedor;
+}
+
+// A distributor's fuel, from this state or another, is proposed a purchase
+// code that the official table has (the products step refuses any other).
+TEST(CFOPEntradaTest, OCombustivelDoDistribuidorRecebeUmCFOPQueExiste) {
+  const auto& cfops = core::TabelasOficiais().Cfop.Codigos;
+  for (const char* fornecedor : {"5655", "6655", "5405", "6405"}) {
+    const std::string compra = CFOPEntrada(fornecedor);
+    EXPECT_TRUE(std::any_of(cfops.begin(), cfops.end(), [&](const core::TCodigoOficial& c) { return c.Codigo == compra; }))
+        << fornecedor << " -> " << compra;
+  }
 }
 
 }  // namespace

@@ -81,11 +81,10 @@ void TFormCadProdutoNew::NovasPaginasListas() {
   EditDescGrade = linha(g, QStringLiteral("Descrição"), "EditDescGrade");
   EditPrecoGrade = linha(g, QStringLiteral("Preço"), "EditPrecoGrade", 3);
   EditEANGrade = linha(g, QStringLiteral("EAN"), "EditEANGrade");
-  // A variant's stock is shown only: it moves through the stock routines.
+  // A profile with "Não altera estoque" sees a variant's quantities and cannot type them.
   EditEstoqueGrade = linha(g, QStringLiteral("Estoque"), "EditEstoqueGrade", 3);
   EditDepositoGrade = linha(g, QString::fromUtf8("Depósito"), "EditDepositoGrade", 3);
-  ui::SomenteLeitura(EditEstoqueGrade);
-  ui::SomenteLeitura(EditDepositoGrade);
+  for (QLineEdit* estoque : {EditEstoqueGrade, EditDepositoGrade}) estoque->setEnabled(!estoqueTravado_);
   botao(g, QStringLiteral("Inserir"), "btnGradeInserir", &TFormCadProdutoNew::GradeInserir);
   botao(g, QStringLiteral("Editar"), "btnGradeEditar", &TFormCadProdutoNew::GradeEditar);
   botao(g, QStringLiteral("Deletar"), "btnGradeDeletar", &TFormCadProdutoNew::GradeDeletar);
@@ -238,10 +237,11 @@ void TFormCadProdutoNew::GradeInserir() {
     // The product's own highest variant code plus one: unique within the
     // product even after deletions.
     const std::string codigo = ProximoCodigoGrade(dm_.RESTDataBase, ProdutoAtual());
-    Inserir(cad_.qryProdGradeI, "PRODUTOS_GRADE",
-            {{"ID_PRODUTO", ProdutoAtual()}, {"ID_GRADE", codigo},
-             {"DESCRICAO", EditDescGrade->text().toStdString()},
-             {"GRADE_BARRAS", EditEANGrade->text().toStdString()}, {"VALOR", preco}});
+    TColunasValores v{{"ID_PRODUTO", ProdutoAtual()}, {"ID_GRADE", codigo},
+                      {"DESCRICAO", EditDescGrade->text().toStdString()},
+                      {"GRADE_BARRAS", EditEANGrade->text().toStdString()}, {"VALOR", preco}};
+    EstoqueDaGrade(v, false);
+    Inserir(cad_.qryProdGradeI, "PRODUTOS_GRADE", v);
   } catch (const std::exception& e) {
     Erro(std::string("Erro ao inserir item ") + e.what());
     return;
@@ -264,15 +264,22 @@ void TFormCadProdutoNew::GradeEditar() {
   }
   if (!Pergunta("Confirma a edição do registro?", "Perguta", {"SIM", "NÃO"})) return;
   try {
-    Alterar(cad_.qryProdGradeE, "PRODUTOS_GRADE",
-            {{"DESCRICAO", EditDescGrade->text().toStdString()},
-             {"GRADE_BARRAS", EditEANGrade->text().toStdString()}, {"VALOR", preco}},
+    TColunasValores v{{"DESCRICAO", EditDescGrade->text().toStdString()},
+                      {"GRADE_BARRAS", EditEANGrade->text().toStdString()}, {"VALOR", preco}};
+    EstoqueDaGrade(v, true);
+    Alterar(cad_.qryProdGradeE, "PRODUTOS_GRADE", v,
             {{"ID_PRODUTO", ProdutoAtual()}, {"ID_GRADE", Aparado(EditCodGrade)}});
   } catch (const std::exception& e) {
     Erro(std::string("Erro ao editar item ") + e.what());
     return;
   }
   AbrirListas();
+}
+
+void TFormCadProdutoNew::EstoqueDaGrade(TColunasValores& v, bool soDigitados) const {
+  if (estoqueTravado_) return;
+  for (auto [edit, coluna] : {std::pair{EditEstoqueGrade, "ESTOQUE"}, {EditDepositoGrade, "DEPOSITO"}})
+    if (!soDigitados || edit->isModified()) v.emplace_back(coluna, DecimalDe(edit, false));
 }
 
 void TFormCadProdutoNew::GradeDeletar() {

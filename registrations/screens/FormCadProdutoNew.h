@@ -168,6 +168,9 @@ private:
   void LimpaCampos();
   void CarregaCampos();
   TColunasValores ColunasTela() const;
+  // Adds a variant's store and warehouse quantities (only those typed when
+  // `soDigitados`); nothing for a profile that may not change stock.
+  void EstoqueDaGrade(TColunasValores& v, bool soDigitados) const;
   bool Checar();
   bool Gravar();
   // Writes a stored product's changed columns; what the tanks' move says.

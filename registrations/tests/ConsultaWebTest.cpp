@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/net/HttpClient.h"
 #include "platform/net/tests/TestCertificates.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/tests/CadastroFixture.h"
@@ -33,7 +34,7 @@ protected:
       "CHAVE", testing_lookup::CertificadoServidor{cert_.CertFile.string(), cert_.KeyFile.string()});
 };
 
-TEST_F(ConsultaWebTest, TypedValuesReachTheServiceEncodedAndTheTokenInAHeader) {
+TEST_F(ConsultaWebTest, TypedValuesReachTheServiceEncodedAndTheTokenInTheAddress) {
   const std::string cpf = "123 456&cpf=1 ção";
   servidor_->RespostaHubDev("CPF", cpf, R"({"return":"OK","result":{"nome_da_pf":"José da Silva"}})");
   EXPECT_EQ(Cad().HubDevConsulta(cpf, "CPF", "01/02/1990", ""), "OK");
@@ -42,9 +43,66 @@ TEST_F(ConsultaWebTest, TypedValuesReachTheServiceEncodedAndTheTokenInAHeader) {
   ASSERT_EQ(consultas.size(), 1u);
   EXPECT_EQ(consultas[0].Valor, cpf);
   EXPECT_EQ(consultas[0].Data, "01/02/1990");
-  EXPECT_EQ(consultas[0].Alvo, "/v2/cpf/?cpf=123%20456%26cpf%3D1%20%C3%A7%C3%A3o&data=01%2F02%2F1990");
-  EXPECT_EQ(consultas[0].Autorizacao, std::string("Bearer ") + kToken);
-  EXPECT_FALSE(consultas[0].TokenNoEndereco);
+  EXPECT_EQ(consultas[0].Alvo,
+            std::string("/v2/cpf/?cpf=123%20456%26cpf%3D1%20%C3%A7%C3%A3o&data=01%2F02%2F1990&token=") + kToken);
+  EXPECT_EQ(consultas[0].Token, kToken);
+  EXPECT_EQ(consultas[0].Autorizacao, "") << "the token travels in the address only";
+}
+
+// Each kind's address as the service reads it.
+TEST_F(ConsultaWebTest, EachKindAsksItsAddressWithTheToken) {
+  struct Caso {
+    const char *tipo, *valor, *alvo;
+  };
+  const Caso casos[] = {
+      {"CEP", "80010000", "/v2/cep/?cep=80010000&token=0123456789ABCDEFGHIJKLMNOPQR"},
+      {"CNPJ", "11222333000181", "/v2/cnpj/?cnpj=11222333000181&token=0123456789ABCDEFGHIJKLMNOPQR&ie=1"},
+  };
+  for (const Caso& c : casos) {
+    servidor_->RespostaHubDev(c.tipo, c.valor, R"({"return":"OK","result":{"nome":"X"}})");
+    EXPECT_EQ(Cad().HubDevConsulta(c.valor, c.tipo, "", ""), "OK") << c.tipo << ": " << Cad().HubDevMotivo;
+    EXPECT_EQ(servidor_->ConsultasHubDev().back().Alvo, c.alvo);
+  }
+}
+
+// The service refuses a request without its token in the address (a header
+// does not stand for it) or with another one; the user reads why, never the
+// token, whatever the service or the network says.
+TEST_F(ConsultaWebTest, ARefusedTokenIsToldWithoutShowingIt) {
+  net::THttpOptions opcoes;
+  opcoes.Tls.CaFile = cert_.CertFile.string();
+  const net::THttpResponse semToken = net::THttpClient(opcoes).Get(
+      servidor_->UrlHubDev() + "/v2/cep/?cep=80010000", {{"Authorization", std::string("Bearer ") + kToken}});
+  EXPECT_NE(semToken.Body.find("\"NOK\""), std::string::npos) << semToken.Body;
+
+  servidor_->RespostaHubDev("CEP", "80010000", R"({"return":"OK","result":{"localidade":"Curitiba"}})");
+  const std::string outro = "ZYXWVUTSRQPONMLKJIHGFEDCBA98";
+  Cad().HUBDEVClient.Token = outro;
+  EXPECT_EQ(Cad().HubDevConsulta("80010000", "CEP", "", ""), "Erro");
+  EXPECT_EQ(Cad().HubDevMotivo, "o serviço de consulta recusou o pedido: Token Inválido");
+
+  Cad().HUBDEVClient.Token = kToken;
+  servidor_->RespostaHubDev("CEP", "80010001",
+                            std::string(R"({"return":"NOK","message":"token )") + kToken + R"( expirado"})");
+  EXPECT_EQ(Cad().HubDevConsulta("80010001", "CEP", "", ""), "Erro");
+  EXPECT_EQ(Cad().HubDevMotivo, "o serviço de consulta recusou o pedido: token *** expirado");
+
+  servidor_.reset();  // no service any more: the network's reason
+  EXPECT_EQ(Cad().HubDevConsulta("80010000", "CEP", "", ""), "Erro");
+  EXPECT_NE(Cad().HubDevMotivo.find("sem conexão"), std::string::npos) << Cad().HubDevMotivo;
+  EXPECT_EQ(Cad().HubDevMotivo.find(kToken), std::string::npos) << Cad().HubDevMotivo;
+}
+
+// An address that is not https:// is refused before anything is sent: the
+// token would travel in the clear.
+TEST_F(ConsultaWebTest, APlainHttpAddressIsRefusedBeforeSending) {
+  testing_lookup::ServidorConsultas http("CHAVE");
+  http.TokenHubDev(kToken);
+  http.RespostaHubDev("CEP", "80010000", R"({"return":"OK","result":{"localidade":"Curitiba"}})");
+  Cad().HUBDEVClient.Url = http.UrlHubDev();
+  EXPECT_EQ(Cad().HubDevConsulta("80010000", "CEP", "", ""), "Erro");
+  EXPECT_NE(Cad().HubDevMotivo.find("https://"), std::string::npos) << Cad().HubDevMotivo;
+  EXPECT_TRUE(http.ConsultasHubDev().empty());
 }
 
 TEST_F(ConsultaWebTest, ACompanyBringsItsStateRegistrations) {

@@ -100,13 +100,16 @@ TEST_F(EstoqueProdutoTest, AProfileThatMayNotChangeStockSeesTheQuantitiesLocked)
   {
     registrations::TFormCadProdutoNew travada(Dm(), Cad());
     EXPECT_TRUE(travada.EstoqueTravado());
-    for (QLineEdit* e : {travada.EditEstoque, travada.EditDeposito, travada.EditAvaria}) EXPECT_FALSE(e->isEnabled());
+    for (QLineEdit* e : {travada.EditEstoque, travada.EditDeposito, travada.EditAvaria, travada.EditEstoqueGrade,
+                         travada.EditDepositoGrade})
+      EXPECT_FALSE(e->isEnabled()) << e->objectName().toStdString();
     EXPECT_TRUE(travada.EditEstoqueMin->isEnabled());
   }
   Conn().ExecSQL("UPDATE PERFIL SET FLAG_ESTOQUE = 'N' WHERE CODIGO = :P", {{"P", perfil}});
   registrations::TFormCadProdutoNew livre(Dm(), Cad());
   EXPECT_FALSE(livre.EstoqueTravado());
   EXPECT_TRUE(livre.EditEstoque->isEnabled());
+  EXPECT_TRUE(livre.EditEstoqueGrade->isEnabled());
 }
 
 }  // namespace

@@ -324,6 +324,28 @@ TEST_F(FormCadProdutoTest, CloneCopiesTheCodesAndSavesANewProduct) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS WHERE ID_GRUPO_GERAL = 3 AND ID_GRUPO = 30"), 3);
 }
 
+// A product saved here, new or cloned, belongs to the company the run works
+// for, where the worksheet looks up its nozzle price.
+TEST_F(FormCadProdutoTest, ASavedProductBelongsToTheRunsCompany) {
+  Conn().ExecSQL("INSERT INTO CONTRIBUINTE (ID, RAZAOSOCIAL, UF, REGIME) VALUES (2, 'POSTO FILIAL', 'PR', 1)");
+  Dm().FEmpresa = 2;
+  auto f = Abrir();
+  const std::int64_t novo = Incluir(*f);
+  Buscar(*f, 1, QString::number(novo));
+  mensagens_.Script({0});
+  QTest::keyClick(f->GridVales, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(f->Editando());
+  f->EditDescricao->setFocus();
+  QTest::keyClicks(f->EditDescricao, "REFRIGERANTE PET");
+  f->Ac_Salvar->trigger();
+  const std::int64_t clone = f->UltimoID.value_or(0);
+  ASSERT_NE(clone, novo) << Ultima();
+  EXPECT_EQ(Valor("SELECT VALOR_VENDA FROM PRODUTOS WHERE ID = :ID AND ID_CONTRIBUINTE = :E", {{"ID", novo}, {"E", 2}})
+                .AsFloat(),
+            4.5);
+  EXPECT_EQ(Valor("SELECT ID_CONTRIBUINTE FROM PRODUTOS WHERE ID = :ID", {{"ID", clone}}).AsInteger(), 2);
+}
+
 TEST_F(FormCadProdutoTest, PriceCalculation) {
   EXPECT_EQ(registrations::CalcularPrecoVenda(10, 25), 12.5);
   EXPECT_EQ(registrations::CalcularPrecoVenda(3.333, 10), 3.67);  // 3.6663 rounded to cents
@@ -705,8 +727,8 @@ TEST_F(FormCadProdutoTest, AStockQuantityTypedIsSaved) {
   EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 50.5) << Ultima();
 }
 
-// The shop stock of a product kept in a tank, typed here: its only tank
-// follows by the difference; kept in two tanks, neither moves and the user is
+// The shop stock of a product kept in a tank, typed here: its only tank takes
+// it, whatever litres were read into the tank before; kept in two tanks, neither moves and the user is
 // told which to correct.
 TEST_F(FormCadProdutoTest, AStockTypedForAProductInATankKeepsTheTank) {
   auto f = Abrir();
@@ -717,7 +739,7 @@ TEST_F(FormCadProdutoTest, AStockTypedForAProductInATankKeepsTheTank) {
   const std::int64_t id = f->UltimoID.value_or(0);
   ASSERT_GT(id, 0) << Ultima();
   Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 48 WHERE ID = :ID", {{"ID", id}});
-  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO, QTD_ESTOQUE) VALUES (1, 5000, :ID, 48), "
+  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO, QTD_ESTOQUE) VALUES (1, 5000, :ID, 30), "
                  "(2, 5000, NULL, 100)",
                  {{"ID", id}});
   const auto tanques = [this] {
@@ -770,6 +792,57 @@ TEST_F(FormCadProdutoTest, ANewVariantCodeFollowsTheProductsOwnHighest) {
   EXPECT_EQ(Valor("SELECT DESCRICAO FROM PRODUTOS_GRADE WHERE ID_GRADE = '12000004'").AsString(), "GG");
   EXPECT_TRUE(Valor("SELECT AVARIA FROM PRODUTOS_GRADE WHERE ID_GRADE = '12000004'").IsNull());
   EXPECT_EQ(Cad().qryProdGrade.RecordCount(), 3);
+}
+
+// A variant's store and warehouse quantities are typed and stored; an edit
+// writes those typed and keeps the rest (a sale since, the damaged quantity).
+TEST_F(FormCadProdutoTest, AVariantsTypedQuantitiesAreStored) {
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, TIPO) VALUES (12, 'CAMISETA', '6')");
+  auto f = Abrir();
+  Buscar(*f, 1, "12");
+  f->Ac_Editar->trigger();
+  f->MostrarPagina(TFormCadProdutoNew::TabGrade);
+  const auto digitar = [&f](QLineEdit* edit, const char* texto) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, texto);
+    f->EditEANGrade->setFocus();
+  };
+  const auto inserir = [&](const char* descricao, const char* estoque, const char* deposito) {
+    digitar(f->EditDescGrade, descricao);
+    digitar(f->EditPrecoGrade, "39,90");
+    digitar(f->EditEstoqueGrade, estoque);
+    digitar(f->EditDepositoGrade, deposito);
+    mensagens_.Script({0});
+    f->GradeInserir();
+  };
+  const auto coluna = [this](const char* codigo, const char* nome) {
+    return Valor(std::string("SELECT ") + nome + " FROM PRODUTOS_GRADE WHERE ID_GRADE = '" + codigo + "'");
+  };
+  inserir("P", "5", "2,5");
+  inserir("PP", "1", "1");
+  EXPECT_DOUBLE_EQ(coluna("12000001", "ESTOQUE").AsFloat(), 5) << Ultima();
+  EXPECT_DOUBLE_EQ(coluna("12000001", "DEPOSITO").AsFloat(), 2.5);
+  EXPECT_TRUE(coluna("12000001", "AVARIA").IsNull());
+  EXPECT_DOUBLE_EQ(coluna("12000002", "ESTOQUE").AsFloat(), 1);
+
+  // A sale lands after the list was read.
+  Conn().ExecSQL("UPDATE PRODUTOS_GRADE SET ESTOQUE = 4, AVARIA = 1 WHERE ID_GRADE = '12000002'");
+  QTableView* grade = f->GridGrade;
+  QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(1, 0)).center());
+  ASSERT_EQ(f->EditCodGrade->text(), "12000002");
+  EXPECT_EQ(f->EditEstoqueGrade->text(), "1,000");
+  digitar(f->EditDepositoGrade, "3");
+  mensagens_.Script({0});
+  f->GradeEditar();
+  EXPECT_DOUBLE_EQ(coluna("12000002", "ESTOQUE").AsFloat(), 4) << "not typed: the sale stays";
+  EXPECT_DOUBLE_EQ(coluna("12000002", "DEPOSITO").AsFloat(), 3);
+  EXPECT_DOUBLE_EQ(coluna("12000002", "AVARIA").AsFloat(), 1);
+  digitar(f->EditEstoqueGrade, "8");
+  mensagens_.Script({0});
+  f->GradeEditar();
+  EXPECT_DOUBLE_EQ(coluna("12000002", "ESTOQUE").AsFloat(), 8);
+  EXPECT_DOUBLE_EQ(coluna("12000001", "ESTOQUE").AsFloat(), 5);
 }
 
 }  // namespace

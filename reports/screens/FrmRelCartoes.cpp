@@ -38,6 +38,8 @@ TFrmRelCartoes::TFrmRelCartoes(core::Tdm& dm, QWidget* parent) : TRelatorioGeren
   btnBandeira = NovoBotaoFiltro("btnBandeira", "...");
   btnLimpaBandeira = NovoBotaoFiltro("btnLimpaBandeira", "X");
   EditCaixa = NovaCaixa("EditCaixa", false, 80);
+  btnPesquisaCaixa = NovoBotaoFiltro("btnPesquisaCaixa", "...");
+  LigarPesquisaCaixa(EditCaixa, btnPesquisaCaixa);
   EditGrupo = NovaCaixa("EditGrupo", true, 60);
   EditDescGrupo = NovaCaixa("EditDescGrupo", true, 200);
   btnGrupo = NovoBotaoFiltro("btnGrupo", "...");
@@ -48,7 +50,8 @@ TFrmRelCartoes::TFrmRelCartoes(core::Tdm& dm, QWidget* parent) : TRelatorioGeren
   btnLimpaSubGrupo = NovoBotaoFiltro("btnLimpaSubGrupo", "X");
   const auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), pFiltro); };
   for (QWidget* w : std::initializer_list<QWidget*>{rotulo("Bandeira"), EditBandeira, EditDescBandeira, btnBandeira,
-                                                    btnLimpaBandeira, rotulo("N° Caixa"), EditCaixa})
+                                                    btnLimpaBandeira, rotulo("N° Caixa"), EditCaixa,
+                                                    btnPesquisaCaixa})
     LayoutFiltro->addWidget(w);
   for (QWidget* w : std::initializer_list<QWidget*>{rotulo("Grupo"), EditGrupo, EditDescGrupo, btnGrupo, btnLimpaGrupo,
                                                     rotulo("SubGrupo"), EditSubGrupo, EditDescSub, btnSubGrupo,

@@ -21,6 +21,7 @@ public:
   QLineEdit *EditGrupo, *EditDescGrupo;
   QLineEdit *EditSubGrupo, *EditDescSub;
   QPushButton *btnBandeira, *btnLimpaBandeira, *btnGrupo, *btnLimpaGrupo, *btnSubGrupo, *btnLimpaSubGrupo;
+  QPushButton* btnPesquisaCaixa;  // beside "N° Caixa", as F2: the cashier-opening picker
 
   void ImprimirRelatorio() override;
   void PesquisaBandeira();

@@ -9,6 +9,8 @@
 
 #include "core/Exec.h"
 #include "core/dm.h"
+#include "platform/rtl/Format.h"
+#include "platform/ui/EditorData.h"
 
 namespace reports {
 
@@ -22,7 +24,12 @@ TFrmRelDespesas::TFrmRelDespesas(core::Tdm& dm, QWidget* parent) : TRelatorioGer
     c->addItems(itens);
     return c;
   };
-  AdicionarPeriodo();
+  DataInicial = new ui::TMaskedDateEdit(pFiltro);
+  DataInicial->setObjectName("Data1");
+  DataFinal = new ui::TMaskedDateEdit(pFiltro);
+  DataFinal->setObjectName("data2");
+  for (QWidget* w : std::initializer_list<QWidget*>{rotulo("Período de"), DataInicial, rotulo("Até"), DataFinal})
+    LayoutFiltro->addWidget(w);
   cbxSituacao = combo("cbxSituacao", {QStringLiteral("TODOS"), QStringLiteral("EM ABERTO"), QStringLiteral("PAGOS")});
   chkDespesaPDV = new QCheckBox(QStringLiteral("Incluir Despesas do PDV"), pFiltro);
   chkDespesaPDV->setObjectName("chkDespesaPDV");
@@ -116,7 +123,10 @@ void TFrmRelDespesas::ImprimirRelatorio() {
       " COALESCE(R.PERCENTUAL, 100) AS PERCENTUAL, COALESCE(R.PERCENTUAL, 100) / 100.0 * M.VALOR AS Valor_Rateio"
       " FROM DESPESAS_MOVIMENTO M INNER JOIN DESPESAS D ON D.CODIGO = M.COD_DESPESA"
       " LEFT JOIN DESPESAS_RATEIO R ON R.COD_DESPESA = M.ID LEFT JOIN CENTROCUSTO C ON C.CODIGO = R.COD_CC"
-      " WHERE M.ID_CONTRIBUINTE = :EMPRESA AND " + data + " BETWEEN :D1 AND :D2";
+      " WHERE M.ID_CONTRIBUINTE = :EMPRESA";
+  rtl::TDateTime inicio, fim;
+  const bool periodo = ui::LerData(*DataInicial, inicio) && ui::LerData(*DataFinal, fim);
+  if (periodo) sql += " AND " + data + " BETWEEN :D1 AND :D2";
   std::string filtros;
   if (comFornecedor) sql += " AND M.ID_FORNECEDOR = :FORNECEDOR", filtros += "\r\nFornecedor: " + lblFornecedor->text().toStdString();
   if (comDespesa) sql += " AND M.COD_DESPESA = :DESPESA", filtros += "\r\nDespesa: " + lblDespesa->text().toStdString();
@@ -125,18 +135,24 @@ void TFrmRelDespesas::ImprimirRelatorio() {
   if (situacao == 2) sql += " AND M.DATA_PAG IS NOT NULL", filtros += "\r\nSituação: PAGOS";
   if (cc.isValid()) sql += " AND C.CODIGO = :CC", filtros += "\r\nC. Custo: " + cbxCC->currentText().toStdString();
   if (!grupo.empty()) sql += " AND M.GRUPO = :GRUPO";
-  filtros += "\r\nPeríodo de " + TextoData1() + " até " + TextoData2();
-  if (chkDespesaPDV->isChecked())
+  if (periodo)
+    filtros += "\r\nPeríodo de " + rtl::DateToStr(inicio) + " até " + rtl::DateToStr(fim);
+  if (chkDespesaPDV->isChecked()) {
     sql += " UNION ALL SELECT ' ', 999999, F.DATA, F.TIPO, F.HISTORICO, 'LANÇAMENTOS NO PDV', 'LANÇAMENTOS NO PDV',"
            " NULL, F.VALOR, NULL, NULL, F.VALOR FROM CF_DESPESAS F WHERE F.ID_CONTRIBUINTE = :EMPRESA"
-           " AND F.DATA >= :T1 AND F.DATA < :T2 AND F.TIPO = 'DESPESA'";
+           " AND F.TIPO = 'DESPESA'";
+    if (periodo) sql += " AND F.DATA >= :T1 AND F.DATA < :T2";
+  }
   sqlRelatorio.Close();
   sqlRelatorio.SetSQL("SELECT * FROM (" + sql + ") X ORDER BY COALESCE(cod_despesa, 999999), DATA, NOME, CODIGO");
   sqlRelatorio.ParamByName("EMPRESA").SetAsInteger(dm_.FEmpresa);
-  sqlRelatorio.ParamByName("D1").SetAsDate(Inicio());
-  sqlRelatorio.ParamByName("D2").SetAsDate(DataDe(data2->date()));
-  if (db::TParam* t1 = sqlRelatorio.Params().FindParam("T1")) t1->SetAsDateTime(Inicio());
-  if (db::TParam* t2 = sqlRelatorio.Params().FindParam("T2")) t2->SetAsDateTime(FimExclusivo());
+  if (periodo) {
+    sqlRelatorio.ParamByName("D1").SetAsDate(inicio);
+    sqlRelatorio.ParamByName("D2").SetAsDate(fim);
+    // A cashier expense has its time: the last day counts whole.
+    if (db::TParam* t1 = sqlRelatorio.Params().FindParam("T1")) t1->SetAsDateTime(inicio);
+    if (db::TParam* t2 = sqlRelatorio.Params().FindParam("T2")) t2->SetAsDateTime(fim + 1);
+  }
   if (comFornecedor) sqlRelatorio.ParamByName("FORNECEDOR").SetAsInteger(fornecedor);
   if (comDespesa) sqlRelatorio.ParamByName("DESPESA").SetAsInteger(despesa);
   if (!tipo.empty()) sqlRelatorio.ParamByName("TIPO").SetAsString(tipo);
@@ -144,7 +160,7 @@ void TFrmRelDespesas::ImprimirRelatorio() {
   if (!grupo.empty()) sqlRelatorio.ParamByName("GRUPO").SetAsString(grupo);
   sqlRelatorio.Open();
   QrTitulo->Text = "RELATÓRIO DE DESPESAS";
-  LinhaFiltro("Filtro(s): " + filtros.substr(2));
+  LinhaFiltro("Filtro(s): " + (filtros.empty() ? std::string() : filtros.substr(2)));
   const double w = Largura();
   MontarLayout({{{"Data", "DATA", 0, 24, "dd/mm/yyyy"},
                  {"Fornecedor", "NOME", 26, 70},

@@ -10,6 +10,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+namespace ui {
+class TMaskedDateEdit;
+}
+
 namespace reports {
 
 class TFrmRelDespesas : public TRelatorioGerencial {
@@ -26,6 +30,9 @@ public:
   QComboBox* cbxSituacao;  // "TODOS", "EM ABERTO", "PAGOS"
   QComboBox* cbxGrupo;     // "", "DESPESAS", "MERCADORIAS"
   QCheckBox* chkDespesaPDV;
+  // "Período de" and "Até": the period applies only with both dates filled.
+  ui::TMaskedDateEdit* DataInicial;
+  ui::TMaskedDateEdit* DataFinal;
 
   void FormShow() override;
   void ImprimirRelatorio() override;

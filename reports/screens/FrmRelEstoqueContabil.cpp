@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "core/dm.h"
+#include "platform/report/Band.h"
 #include "platform/report/Group.h"
 
 namespace reports {
@@ -54,6 +55,25 @@ const char* const kMovimento = R"(
 std::string MediaDe(const std::string& a, const std::string& b) {
   return "((COALESCE(" + a + ", 0) + COALESCE(" + b + ", 0)) / NULLIF(CASE WHEN " + a +
          " IS NULL THEN 0 ELSE 1 END + CASE WHEN " + b + " IS NULL THEN 0 ELSE 1 END, 0))";
+}
+
+// A line of captions over the band's sums, one per total column in order;
+// the sums and what sits beside them move down under it.
+void RotularSomas(report::TBand& resumo, const std::vector<TColuna>& colunas, const std::vector<const char*>& rotulos) {
+  constexpr double kLinha = 5;
+  for (const auto& e : resumo.Elements())
+    if (e->Kind() != report::TElementKind::Line) e->Bounds.Top += kLinha;
+  resumo.Height += kLinha;
+  auto rotulo = rotulos.begin();
+  for (const TColuna& c : colunas) {
+    if (!c.Total || rotulo == rotulos.end()) continue;
+    report::TTextElement& t = resumo.AddText({c.X, 0.5, c.Largura, kLinha}, *rotulo++);
+    t.Font.Size = 8;
+    t.Font.Bold = true;
+    t.HAlign = report::THAlign::Right;
+    // A caption wider than its sum's column takes a smaller font, on its line.
+    t.ShrinkToFit = true;
+  }
 }
 
 }  // namespace
@@ -169,17 +189,19 @@ void TFrmRelEstoqueContabil::ImprimirRelatorio() {
   const double w = Largura();
   if (simples) {
     QrTitulo->Text = "Relatório Estoque Contábil Simples de " + TextoData1() + " até " + TextoData2();
-    MontarLayout({{{"Grupo", "=DESC_GRUPO + ' ' + DESC_SUBG", 0, 80},
-                   {"Entrada", "Compras", 82, 22, kMascaraValor, true},
-                   {"Inicial", "Inicial", 106, 22, kMascaraValor, true},
-                   {"Saidas", "Vendas", 130, 22, kMascaraValor, true},
-                   {"Final", "Estoque", 154, 22, kMascaraValor, true},
-                   {"Total Custo", "VendasCUSTO", 178, 26, kMascaraComSinal, true, true},
-                   {"Total Venda", "VendasVALOR", 206, 26, kMascaraComSinal, true, true},
-                   {"% Lucro", "margem", 234, 20, kMascaraComSinal, true},
-                   {"Lucro", "VendasLUCRO", 256, w - 256, kMascaraComSinal, true, true}},
-                  {}, {}, {}, kMascaraValor, "Total Geral"});
+    const TLayout layout{{{"Grupo", "=DESC_GRUPO + ' ' + DESC_SUBG", 0, 80},
+                          {"Entrada", "Compras", 82, 22, kMascaraValor, true},
+                          {"Inicial", "Inicial", 106, 22, kMascaraValor, true},
+                          {"Saidas", "Vendas", 130, 22, kMascaraValor, true},
+                          {"Final", "Estoque", 154, 22, kMascaraValor, true},
+                          {"Total Custo", "VendasCUSTO", 178, 26, kMascaraComSinal, true, true},
+                          {"Total Venda", "VendasVALOR", 206, 26, kMascaraComSinal, true, true},
+                          {"% Lucro", "margem", 234, 20, kMascaraComSinal, true},
+                          {"Lucro", "VendasLUCRO", 256, w - 256, kMascaraComSinal, true, true}},
+                         {}, {}, {}, kMascaraValor, "Total Geral"};
+    MontarLayout(layout);
     ppReport1.Summary.AddExpression({60, 0.5, 60, 5}, "'Quantide Geral: ' + Count()").Font.Size = 8;
+    RotularSomas(ppReport1.Summary, layout.Colunas, {"R$ TOTAL CUSTO", "R$ TOTAL VENDA", "R$ TOTAL LUCRO"});
   } else {
     QrTitulo->Text = "Relatório Estoque Contábil de " + TextoData1() + " até " + TextoData2();
     std::vector<TColuna> colunas;

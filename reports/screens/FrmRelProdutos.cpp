@@ -449,8 +449,16 @@ void TFrmRelProdutos::RelInventario(long long id) {
     rel.Title.AddText({0, topo, 45, 5}, rotulo).Font.Bold = true;
     rel.Title.AddText({46, topo, w - 46, 5}, valor);
   };
-  const bool vazio = sqlRelInventario.IsEmpty();
-  const auto texto = [&](const char* c) { return vazio ? std::string() : sqlRelInventario.FieldByName(c).DisplayText(); };
+  // The head is the inventory's own, also for a report without rows.
+  db::TQuery cabecalho(dm_.RESTDataBase);
+  cabecalho.SetSQL("SELECT DATA, DATA_FECHA, TITULO FROM INVENTARIO WHERE ID = :ID");
+  cabecalho.ParamByName("ID").SetAsInteger(id);
+  cabecalho.SetFieldType("DATA", db::TFieldType::Date);
+  cabecalho.SetFieldType("DATA_FECHA", db::TFieldType::Date);
+  cabecalho.Open();
+  const auto texto = [&](const char* c) {
+    return cabecalho.IsEmpty() ? std::string() : cabecalho.FieldByName(c).DisplayText();
+  };
   linha(16, "INVENTÁRIO NÚMERO:", rtl::FormatFloat("000000", static_cast<double>(id)));
   linha(21, "DATA ABERTURA:", texto("DATA"));
   linha(26, "DATA FECHAMENTO:", texto("DATA_FECHA"));
@@ -478,12 +486,9 @@ void TFrmRelProdutos::RelInventario(long long id) {
   report::TOutputRequest saida;
   saida.Kind = report::TOutputKind::Screen;
   saida.Print.DocumentName = "Inventário";
-  // An inventory still open has no differences yet.
-  if (vazio) {
-    core::TExec::ShowMess("Não existe informação para este relatório", "Aviso", {"OK"}, core::MessAviso);
-    return;
-  }
-  report::SendReport(rel, saida);
+  // An inventory still open has no differences yet: it prints without rows.
+  report::TPreparedReport paginas = rel.Prepare();
+  report::SendPrepared(paginas, saida);
 }
 
 

@@ -5,10 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "core/Exec.h"
 #include "core/dm.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/InputQuery.h"
 
 namespace reports {
 
@@ -39,12 +42,15 @@ TFrmRelVendasGrupoProd::TFrmRelVendasGrupoProd(core::Tdm& dm, QWidget* parent) :
     return c;
   };
   EditCaixa = NovaCaixa("EditCaixa", false, 80);
+  btnPesquisaCliente = NovoBotaoFiltro("btnPesquisaCliente", "F2");
+  LigarPesquisaCaixa(EditCaixa, btnPesquisaCliente);
   opRel = combo("opRel", {QStringLiteral("Detalhado"), QStringLiteral("Simples"), QStringLiteral("Por Dia")});
   opRel->setCurrentIndex(1);
   cbxOrdem = combo("cbxOrdem", {QStringLiteral("Mais Vendido"), QString::fromUtf8("Código"),
                                 QString::fromUtf8("Descrição")});
-  for (QWidget* w : std::initializer_list<QWidget*>{rotulo("N° Caixa"), EditCaixa, rotulo("Opção de Relatório"), opRel,
-                                                    rotulo("Ordenar Por"), cbxOrdem})
+  for (QWidget* w : std::initializer_list<QWidget*>{rotulo("N° Caixa"), EditCaixa, btnPesquisaCliente,
+                                                    rotulo("Opção de Relatório"), opRel, rotulo("Ordenar Por"),
+                                                    cbxOrdem})
     LayoutFiltro->addWidget(w);
   LayoutFiltro->addStretch();
   QHBoxLayout* segunda = NovaLinhaFiltro();
@@ -57,8 +63,24 @@ TFrmRelVendasGrupoProd::TFrmRelVendasGrupoProd(core::Tdm& dm, QWidget* parent) :
 
 void TFrmRelVendasGrupoProd::FormShow() {
   TRelatorioGerencial::FormShow();
+  FDesconto = 0;
   CarregarCombo(dm_, cbxGrupoGeral, "SELECT ID, DESCRICAO FROM GRUPOSGERAL ORDER BY DESCRICAO", "ID");
   CarregarCombo(dm_, cbxGrupo, "SELECT CODIGO, DESCRICAO FROM GRUPOS ORDER BY DESCRICAO", "CODIGO");
+}
+
+void TFrmRelVendasGrupoProd::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
+  TRelatorioGerencial::FormKeyDown(Key, Shift, Handled);
+  if (Handled || Key != kF5 || !(Shift & Qt::ControlModifier)) return;
+  Handled = true;
+  InformarDesconto();
+}
+
+void TFrmRelVendasGrupoProd::InformarDesconto() {
+  QString texto = QStringLiteral("0,00");
+  if (!ui::InputQuery(QStringLiteral("Informar Desconto"), QStringLiteral("Percentual do Desconto (%)"), texto, this))
+    return;
+  double percentual = 0;
+  FDesconto = rtl::TryStrToFloat(rtl::Trim(texto.toStdString()), percentual) ? percentual : 0;
 }
 
 void TFrmRelVendasGrupoProd::ImprimirRelatorio() {
@@ -82,7 +104,8 @@ void TFrmRelVendasGrupoProd::ImprimirRelatorio() {
       " INNER JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO LEFT JOIN GRUPOSGERAL GG ON GG.ID = P.ID_GRUPO_GERAL"
       " LEFT JOIN GRUPOS G ON G.CODIGO = P.ID_GRUPO";
   const std::string uniao =
-      "SELECT " + colunas + ", C.DATA_MOVIMENTO AS DIA, I.VALOR_LIQ AS VALOR, I.QTD"
+      "SELECT " + colunas + ", C.DATA_MOVIMENTO AS DIA,"
+      " I.VALOR_LIQ - CAST(:DESCONTO AS DOUBLE PRECISION) / 100 * I.VALOR_LIQ AS VALOR, I.QTD"
       " FROM CF_CUPOM_ITEM I INNER JOIN CF_CUPOM C ON C.COO = I.COO AND C.SERIAL = I.SERIAL"
       " INNER JOIN CAIXA X ON X.ID = C.ID_CAIXA" + produto +
       " WHERE COALESCE(C.CANCELADO, 'N') <> 'S' AND COALESCE(I.CANCELADO, 'N') <> 'S'"
@@ -146,6 +169,7 @@ void TFrmRelVendasGrupoProd::ImprimirRelatorio() {
   sqlRelatorio.ParamByName("T1").SetAsDateTime(Inicio());
   sqlRelatorio.ParamByName("T2").SetAsDateTime(FimExclusivo());
   sqlRelatorio.ParamByName("EMPRESA").SetAsInteger(dm_.FEmpresa);
+  sqlRelatorio.ParamByName("DESCONTO").SetAsFloat(FDesconto);
   if (!textoCaixa.empty()) sqlRelatorio.ParamByName("CAIXA").SetAsInteger(caixa);
   if (grupo.isValid()) sqlRelatorio.ParamByName("GRUPO").SetAsInteger(grupo.toLongLong());
   if (subGrupo.isValid()) sqlRelatorio.ParamByName("SUBGRUPO").SetAsInteger(subGrupo.toLongLong());

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace reports {
 
@@ -18,11 +19,19 @@ public:
   QComboBox* cbxGrupoGeral;  // keeps the group's ID as item data
   QComboBox* cbxGrupo;       // keeps the sub-group's CODIGO
   QLineEdit* EditCaixa;
+  QPushButton* btnPesquisaCliente;  // "F2": the cashier-opening picker
   QComboBox* opRel;     // "Detalhado", "Simples", "Por Dia"
   QComboBox* cbxOrdem;  // "Mais Vendido", "Código", "Descrição"
 
+  // The percentage Ctrl+F5 sets: it reduces every coupon item's value in
+  // the three layouts (orders stay); 0 when the screen opens.
+  double FDesconto = 0;
+
   void FormShow() override;
+  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;
   void ImprimirRelatorio() override;
+  // "Informar Desconto": a text that is no number gives 0; cancelling keeps the percentage.
+  void InformarDesconto();
 };
 
 }  // namespace reports

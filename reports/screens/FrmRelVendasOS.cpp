@@ -9,14 +9,12 @@
 #include <cctype>
 #include <memory>
 
-#include "cashier/screens/FormImportaCaixa.h"
 #include "core/Exec.h"
 #include "core/dm.h"
 #include "platform/report/DataSetSource.h"
 #include "platform/report/Section.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
-#include "platform/ui/Seams.h"
 #include "reports/screens/FrmRelComissaoOS.h"
 #include "sales/dmpedido.h"
 
@@ -42,7 +40,7 @@ TFrmRelVendasOS::TFrmRelVendasOS(core::Tdm& dm, QWidget* parent)
   btnPesquisaCliente = NovoBotaoFiltro("btnPesquisaCliente", "F2");
   for (QWidget* w : std::initializer_list<QWidget*>{lblCaixa, EditCaixa, btnPesquisaCliente}) LayoutFiltro->addWidget(w);
   LayoutFiltro->addStretch();
-  connect(btnPesquisaCliente, &QPushButton::clicked, this, &TFrmRelVendasOS::btnPesquisaClienteClick);
+  LigarPesquisaCaixa(EditCaixa, btnPesquisaCliente);
   MontarSecoes();
 }
 
@@ -54,20 +52,6 @@ void TFrmRelVendasOS::FormShow() {
   if (!porTurno) return;
   const int caixa = dm_.GetCaixaAberto(dm_.FIDUsuario);
   if (caixa > 0) EditCaixa->setText(QString::number(caixa));
-}
-
-void TFrmRelVendasOS::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
-  TRelatorioGerencial::FormKeyDown(Key, Shift, Handled);
-  if (!Handled && Key == Qt::Key_F2 && EditCaixa->isVisible()) {
-    Handled = true;
-    btnPesquisaClienteClick();
-  }
-}
-
-void TFrmRelVendasOS::btnPesquisaClienteClick() {
-  cashier::TFormImportaCaixa picker(dm_, this);
-  picker.FLeitura = true;
-  if (ui::ShowModal(picker) == QDialog::Accepted) EditCaixa->setText(QString::number(picker.id()));
 }
 
 void TFrmRelVendasOS::MontarSecoes() {

@@ -29,9 +29,7 @@ public:
   double FValorNota = 0;
 
   void FormShow() override;
-  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;
   void ImprimirRelatorio() override;
-  void btnPesquisaClienteClick();
 
 private:
   void MontarSecoes();

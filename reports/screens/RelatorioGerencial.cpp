@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cashier/screens/FormImportaCaixa.h"
 #include "core/Exec.h"
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/dm.h"
@@ -221,6 +222,18 @@ QLineEdit* TRelatorioGerencial::NovaCaixa(const char* nome, bool leitura, int la
   return edit;
 }
 
+void TRelatorioGerencial::LigarPesquisaCaixa(QLineEdit* caixa, QPushButton* botao) {
+  caixa_ = caixa;
+  connect(botao, &QPushButton::clicked, this, [this] { cashier::EscolherCaixa(dm_, this, *caixa_); });
+}
+
+void TRelatorioGerencial::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
+  TfrmFiltroRelatorio::FormKeyDown(Key, Shift, Handled);
+  if (Handled || Key != kF2 || !caixa_ || !caixa_->isVisible()) return;
+  Handled = true;
+  cashier::EscolherCaixa(dm_, this, *caixa_);
+}
+
 QPushButton* TRelatorioGerencial::NovoBotaoFiltro(const char* nome, const char* texto) {
   return ui::NovoBotao(pFiltro, QString::fromUtf8(texto), nome);
 }
@@ -398,7 +411,10 @@ void TRelatorioGerencial::MontarColunas(report::TSection& secao, const std::vect
   secao.Detail = report::TBand();
   secao.Detail.Height = kAltura;
   for (const TColuna& c : colunas) {
-    Celula(secao.ColumnHeader.AddText({c.X, 0, c.Largura, kAltura}, c.Titulo), c, true);
+    // A title wider than its column ("VENDA LÍQUIDA" over the figures) goes
+    // on in a second line instead of being cut.
+    report::TTextElement& titulo = Celula(secao.ColumnHeader.AddText({c.X, 0, c.Largura, kAltura}, c.Titulo), c, true);
+    titulo.WordWrap = titulo.AutoStretch = true;
     const report::TRect onde{c.X, 0, c.Largura, kAltura};
     if (c.Campo.starts_with('='))
       Celula(secao.Detail.AddExpression(onde, c.Campo.substr(1), c.Mascara), c, false);

@@ -69,8 +69,14 @@ public:
   QPushButton* btnExcel;
 
   void FormShow() override;
+  // F2 anywhere on the form opens the cashier-opening picker of "N° Caixa"
+  // (see LigarPesquisaCaixa) while that box is shown.
+  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) override;
 
 protected:
+  // "N° Caixa" with its picker: `botao` beside it and the F2 key open the
+  // cashier-opening picker, whose choice fills the box.
+  void LigarPesquisaCaixa(QLineEdit* caixa, QPushButton* botao);
   // A box and a button of the filter panel.
   QLineEdit* NovaCaixa(const char* nome, bool leitura, int largura);
   QPushButton* NovoBotaoFiltro(const char* nome, const char* texto);
@@ -150,6 +156,7 @@ private:
   report::TGroup* externo_ = nullptr;
   report::TGroup* grupo_ = nullptr;
   report::TTextElement* filtro_ = nullptr;
+  QLineEdit* caixa_ = nullptr;  // the "N° Caixa" that F2 fills
 };
 
 }  // namespace reports

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "reports/screens/FrmRelCartoesSimples.h"
 #include "reports/tests/RelatorioTeste.h"
@@ -129,6 +130,23 @@ TEST_F(CartoesTest, FiltersChooseTheCards) {
   EXPECT_EQ(Cupons(*tela), (std::vector<std::string>{"1", "1"}));
   tela->EditGrupo->setText("8");
   EXPECT_EQ(Cupons(*tela), std::vector<std::string>{}) << "group 8 has no sub-group 71";
+}
+
+// In both reports the search button beside "N° Caixa" and F2 anywhere on
+// the form pick the cashier opening.
+TEST_F(CartoesTest, TheCashierOpeningIsPickedWithF2OrTheButton) {
+  testing_ui::ModalAnswerer respostas;
+  reports_test::EscolherCaixaNoPicker(respostas, 11);
+  auto detalhado = Abrir<reports::TFrmRelCartoes>();
+  QTest::keyClick(detalhado->cbxTipo, Qt::Key_F2);
+  EXPECT_EQ(detalhado->EditCaixa->text(), "11");
+  EXPECT_EQ(Cupons(*detalhado), std::vector<std::string>{"2"});
+  auto simples = Abrir<reports::TFrmRelCartoesSimples>();
+  simples->btnPesquisaCaixa->click();
+  EXPECT_EQ(simples->EditCaixa->text(), "11");
+  simples->EditCaixa->clear();
+  QTest::keyClick(simples->EditCaixa, Qt::Key_F2);
+  EXPECT_EQ(simples->EditCaixa->text(), "11");
 }
 
 TEST_F(CartoesTest, TheSubGroupAsksForTheGroupFirst) {

@@ -4,10 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
+#include "platform/ui/EditorData.h"
 #include "reports/screens/FrmRelDespesas.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "tests/TestSupport.h"
@@ -40,8 +41,8 @@ TEST_F(DespesasTest, PayablesApportionedToTheirCostCentres) {
   SeguirChaves("DESPESAS_MOVIMENTO");
   reports::TFrmRelDespesas tela(Dm());
   tela.show();
-  tela.Data1->setDate(QDate(2026, 11, 1));
-  tela.data2->setDate(QDate(2026, 11, 30));
+  QTest::keyClicks(tela.DataInicial, "01112026");
+  QTest::keyClicks(tela.DataFinal, "30112026");
   tela.btnExportarPDF->click();
   tela.btnExcel->click();
   ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
@@ -72,6 +73,37 @@ TEST_F(DespesasTest, PayablesApportionedToTheirCostCentres) {
   tela.editDespesa->setText("9");
   emit tela.editDespesa->editingFinished();
   EXPECT_EQ(mensagens_.Texts().back(), "Despesa não encontrada.");
+}
+
+// The boxes start empty; without both dates there is no period, for the
+// payables and the cashier expenses alike.
+TEST_F(DespesasTest, WithoutBothDatesThereIsNoPeriod) {
+  Executar(R"(
+    INSERT INTO DESPESAS (CODIGO, DESCRICAO, GRUPO, TIPO) VALUES (1, 'ALUGUEL', 'DESPESAS', 'FIXA');
+    INSERT INTO DESPESAS_MOVIMENTO (ID, COD_DESPESA, DATA, VALOR, REFERENCIA, NOME, TIPO, GRUPO, ID_CONTRIBUINTE) VALUES
+      (1, 1, '2026-10-05', 1000.00, 'ALUGUEL OUT', 'IMOBILIARIA', 'FIXA', 'DESPESAS', 1),
+      (2, 1, '2026-11-05', 1000.00, 'ALUGUEL NOV', 'IMOBILIARIA', 'FIXA', 'DESPESAS', 1);
+    INSERT INTO CF_DESPESAS (ID, ID_CAIXA, DATA, VALOR, HISTORICO, TIPO, ID_CONTRIBUINTE) VALUES
+      (1, 10, '2026-09-30 22:00:00', 20.00, 'LANCHE', 'DESPESA', 1)
+  )");
+  reports::TFrmRelDespesas tela(Dm());
+  tela.show();
+  rtl::TDateTime data;
+  EXPECT_FALSE(ui::LerData(*tela.DataInicial, data));
+  EXPECT_FALSE(ui::LerData(*tela.DataFinal, data));
+  tela.chkDespesaPDV->setChecked(true);
+  const auto referencias = [&tela] {
+    tela.btnExcel->click();
+    return Coluna(LerPlanilha(tela.ArquivoExcel()), "Referência");
+  };
+  EXPECT_EQ(referencias(), (Textos{"ALUGUEL OUT", "ALUGUEL NOV", "LANCHE"}));
+  QTest::keyClicks(tela.DataInicial, "01112026");
+  EXPECT_EQ(referencias(), (Textos{"ALUGUEL OUT", "ALUGUEL NOV", "LANCHE"})) << "one date alone is no period";
+  tela.btnExportarPDF->click();
+  ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
+  EXPECT_EQ(testing_support::PdfText(tela.ArquivoPdf()).find("Período"), std::string::npos);
+  QTest::keyClicks(tela.DataFinal, "30112026");
+  EXPECT_EQ(referencias(), Textos{"ALUGUEL NOV"});
 }
 
 }  // namespace

@@ -127,6 +127,15 @@ TEST_F(EstoqueContabilTest, WorksheetSalesAndTheSimpleReport) {
   for (const char* esperado : {"Relatório Estoque Contábil Simples de 01/11/2026 até 30/11/2026", "BEBIDAS AGUAS",
                                "BEBIDAS SUCOS", "Total Geral", "31,00", "Quantide Geral: 2"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
+  // The summary names its sums on the line over them.
+  const std::size_t rotulos = pdf.find("R$ TOTAL CUSTO");
+  ASSERT_NE(rotulos, std::string::npos) << pdf;
+  const std::size_t inicio = pdf.rfind('\n', rotulos) + 1;
+  const std::size_t fim = pdf.find('\n', rotulos);
+  const std::string linha = pdf.substr(inicio, fim - inicio);
+  EXPECT_NE(linha.find("R$ TOTAL VENDA"), std::string::npos) << linha;
+  EXPECT_NE(linha.find("R$ TOTAL LUCRO"), std::string::npos) << linha;
+  EXPECT_EQ(pdf.compare(fim + 1, 11, "Total Geral"), 0) << pdf;
 }
 
 }  // namespace

@@ -107,6 +107,23 @@ TEST_F(NfceTest, AuthorisedAndCancelledBySituationAndDay) {
   EXPECT_GE(tela->DataSource1->ColumnOfField("AUTORIZACAO"), 0);
 }
 
+// The hand-off to the NF-e server may leave STATUS empty: "SITUAÇÃO:" then
+// says the situation the NFC-e is listed in.
+TEST_F(NfceTest, TheSituationOfACouponWithoutTheServersStatus) {
+  Conn().ExecSQL("UPDATE CF_CUPOM SET STATUS = NULL");
+  auto tela = Tela();
+  tela->btnExportarPDF->click();
+  ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
+  const std::string pdf = testing_support::PdfText(tela->ArquivoPdf());
+  const auto vezes = [&pdf](const std::string& trecho) {
+    int n = 0;
+    for (std::size_t i = pdf.find(trecho); i != std::string::npos; i = pdf.find(trecho, i + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(vezes("AUTORIZADA"), 3) << pdf;
+  EXPECT_EQ(vezes("CANCELADA"), 3) << pdf;  // with the groups' "CANCELADAS = N" and "= S"
+}
+
 TEST_F(NfceTest, IssuedAndAuthorisedInDifferentMonthsOrYears) {
   auto tela = Tela();
   tela->chkDataDif->setChecked(true);

@@ -8,7 +8,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <filesystem>
 
@@ -73,8 +76,9 @@ TEST_F(ProdutosTest, StockValuedAtSalePriceWithTotals) {
   tela->btnExportarPDF->click();
   ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
   const std::string pdf = testing_support::PdfText(tela->ArquivoPdf());
+  // The total's title, wider than its column, goes on in a second line.
   for (const char* esperado : {"RELATÓRIO DE PRODUTOS", "Grupo: BEBIDAS", "Sub-Grupo: AGUAS", "A1 R1 AGUA 500ML",
-                               "CAMISETA GRANDE", "V. VENDA", "Est. Loja x VENDA", "Total por Grupo", "Total Geral",
+                               "CAMISETA GRANDE", "V. VENDA", "Est. Loja", "x VENDA", "Total por Grupo", "Total Geral",
                                "287,50", "Quantidade Geral: 5"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
   EXPECT_EQ(pdf.find("ANTIGO"), std::string::npos);
@@ -293,10 +297,31 @@ TEST_F(InventarioTest, TheReportOfAClosedInventoryListsItsDifferences) {
     total += tela->sqlRelInventario.FieldByName("TOTALVENDA").AsFloat();
   EXPECT_DOUBLE_EQ(total, -2 * 3.00 + 5 * 2.50);
 
+  // An inventory still open has no differences yet: its report prints its
+  // head without rows (printed here from the preview to a PDF file).
+  testing_support::TempDir pasta;
+  const std::string arquivo = pasta.File("aberto.pdf");
+  ui::ScopedModalHandler impressao([&](QDialog& d) -> std::optional<int> {
+    if (auto* impressora = qobject_cast<QPrintDialog*>(&d)) {
+      impressora->printer()->setOutputFormat(QPrinter::PdfFormat);
+      impressora->printer()->setOutputFileName(QString::fromStdString(arquivo));
+      return QDialog::Accepted;
+    }
+    if (dynamic_cast<report::TPreviewDialog*>(&d)) {
+      previas_.push_back(d.windowTitle().toStdString());
+      d.findChild<QToolButton*>("btnImprimir")->click();
+    }
+    return QDialog::Rejected;
+  });
   mensagens_.Script({0});
   tela->RelInventario(4);
-  EXPECT_EQ(tela->sqlRelInventario.RecordCount(), 0) << "an open inventory has no differences yet";
-  EXPECT_EQ(mensagens_.Texts().back(), "Não existe informação para este relatório");
+  EXPECT_EQ(tela->sqlRelInventario.RecordCount(), 0);
+  EXPECT_EQ(previas_.size(), 2u);
+  EXPECT_EQ(mensagens_.Texts().back(), "Informe o Valor para Cálculo do Saldo") << "no other message";
+  const std::string pdf = testing_support::PdfText(arquivo);
+  for (const char* esperado : {"INVENTÁRIO NÚMERO:   000004", "DATA ABERTURA:       03/11/2026", "ABERTO"})
+    EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
+  EXPECT_EQ(pdf.find("Grupo:"), std::string::npos) << pdf;
 }
 
 }  // namespace

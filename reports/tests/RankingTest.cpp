@@ -4,8 +4,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "reports/screens/FrmRelVendasGrupoProd.h"
 #include "reports/tests/RelatorioTeste.h"
@@ -116,6 +118,54 @@ TEST_F(RankingTest, OneCashierOpeningAndOneSubGroup) {
   tela->opRel->setCurrentIndex(0);
   tela->cbxGrupo->setCurrentIndex(tela->cbxGrupo->findText("REFRIS"));
   EXPECT_EQ(Coluna(Planilha(*tela), "Código"), (Textos{"3", "2"}));
+}
+
+// Ctrl+F5 asks a percentage that reduces the coupons' values in every
+// layout (the order stays whole); a text that is no number gives 0 and a
+// cancelled question keeps the percentage.
+TEST_F(RankingTest, ADiscountTypedWithCtrlF5ReducesTheCoupons) {
+  auto tela = Abrir(1);
+  testing_ui::ModalAnswerer respostas;
+  QString resposta;
+  respostas.On<QInputDialog>([&resposta](QInputDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Informar Desconto"));
+    EXPECT_EQ(d.labelText(), QStringLiteral("Percentual do Desconto (%)"));
+    EXPECT_EQ(d.textValue(), QStringLiteral("0,00"));
+    if (resposta.isNull()) return int(QDialog::Rejected);
+    d.setTextValue(resposta);
+    return int(QDialog::Accepted);
+  });
+  const auto desconto = [&](const char* texto) {
+    resposta = texto ? QString::fromUtf8(texto) : QString();
+    QTest::keyClick(tela->EditCaixa, Qt::Key_F5, Qt::ControlModifier);
+  };
+  desconto("10");
+  EXPECT_DOUBLE_EQ(tela->FDesconto, 10);
+  // Coupons 9,00 and 5,00 + 8,00 lose 10 %; the order's 6,00 stays.
+  EXPECT_EQ(Coluna(Planilha(*tela), "Total"), (Textos{"14.1", "11.7"}));
+  for (int opcao : {0, 2}) {
+    tela->opRel->setCurrentIndex(opcao);
+    EXPECT_NEAR(SomaColuna(Planilha(*tela), "Total"), 25.8, 1e-9) << opcao;
+  }
+  desconto(nullptr);  // cancelled
+  EXPECT_DOUBLE_EQ(tela->FDesconto, 10);
+  desconto("dez");
+  EXPECT_DOUBLE_EQ(tela->FDesconto, 0);
+  EXPECT_DOUBLE_EQ(SomaColuna(Planilha(*tela), "Total"), 28);
+}
+
+// F2 anywhere on the form, and the button beside "N° Caixa", pick the opening.
+TEST_F(RankingTest, TheCashierOpeningIsPickedWithF2OrTheButton) {
+  auto tela = Abrir(1);
+  testing_ui::ModalAnswerer respostas;
+  reports_test::EscolherCaixaNoPicker(respostas, 11);
+  QTest::keyClick(tela->cbxOrdem, Qt::Key_F2);
+  EXPECT_EQ(tela->EditCaixa->text(), "11");
+  tela->EditCaixa->clear();
+  EXPECT_EQ(tela->btnPesquisaCliente->text(), "F2");
+  tela->btnPesquisaCliente->click();
+  EXPECT_EQ(tela->EditCaixa->text(), "11");
+  EXPECT_DOUBLE_EQ(SomaColuna(Planilha(*tela), "Total"), 14);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <regex>
 #include <sstream>
 
+#include <QLineEdit>
+
+#include "cashier/screens/FormImportaCaixa.h"
+#include "core/screens/base/GridDados.h"
 #include "core/screens/base/frmFiltroRelatorio.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DataSetModel.h"
@@ -120,6 +124,19 @@ std::vector<std::string> ColunaDaGrade(const core::TfrmFiltroRelatorio& tela, co
   }
   ADD_FAILURE() << "the grid has no column " << titulo;
   return textos;
+}
+
+void EscolherCaixaNoPicker(testing_ui::ModalAnswerer& respostas, int caixa) {
+  respostas.On<cashier::TFormImportaCaixa>([caixa](cashier::TFormImportaCaixa& picker) {
+    EXPECT_TRUE(picker.FLeitura);
+    picker.show();
+    picker.EditNumeroInicial->setText(QString::number(caixa));
+    picker.EditNumeroFinal->setText(QString::number(caixa));
+    picker.FiltrarClick();
+    picker.gCaixas->selectAll();
+    picker.ConfirmarClick();
+    return picker.result();
+  });
 }
 
 void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados) {

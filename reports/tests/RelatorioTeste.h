@@ -34,6 +34,10 @@ void EsperaTitulos(const core::TfrmFiltroRelatorio& tela, const TPlanilha& plani
 // The texts the screen's grid shows under the heading `titulo`.
 std::vector<std::string> ColunaDaGrade(const core::TfrmFiltroRelatorio& tela, const std::string& titulo);
 
+// Answers the cashier-opening picker, which must come in read mode, with
+// opening `caixa`.
+void EscolherCaixaNoPicker(testing_ui::ModalAnswerer& respostas, int caixa);
+
 // A failure for each of the texts expected that `texto` does not hold.
 void EsperaTextos(const std::string& texto, std::initializer_list<const char*> esperados);
 

@@ -3,14 +3,14 @@
 // the credit notes, for the whole period and for one cashier opening.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <cmath>
 
-#include "cashier/screens/FormImportaCaixa.h"
-#include "core/screens/base/GridDados.h"
 #include "reports/screens/FrmRelVendasOS.h"
 #include "reports/tests/RelatorioTeste.h"
 #include "sales/dmpedido.h"
@@ -155,19 +155,8 @@ TEST_F(VendasOSTest, OneOpeningLimitsProductsAndSellersNotTheTenders) {
   EXPECT_DOUBLE_EQ(tela->FValorNota, 60);
 
   testing_ui::ModalAnswerer respostas;
-  respostas.On<cashier::TFormImportaCaixa>([](cashier::TFormImportaCaixa& picker) {
-    EXPECT_TRUE(picker.FLeitura);
-    picker.show();
-    picker.EditNumeroInicial->setText("11");
-    picker.EditNumeroFinal->setText("11");
-    picker.FiltrarClick();
-    picker.gCaixas->selectAll();
-    picker.ConfirmarClick();
-    return picker.result();
-  });
-  bool tratada = false;
-  tela->FormKeyDown(Qt::Key_F2, Qt::NoModifier, tratada);
-  EXPECT_TRUE(tratada);
+  reports_test::EscolherCaixaNoPicker(respostas, 11);
+  QTest::keyClick(tela->EditCaixa, Qt::Key_F2);
   EXPECT_EQ(tela->EditCaixa->text(), "11");
   tela->btnExportarPDF->click();
   EXPECT_EQ(Ler(tela->sqlvendedor, {"NOME", "TOTAL"}), (Linhas{"ANA|30.00"})) << "order 2 only: coupons of 11 came from no order";

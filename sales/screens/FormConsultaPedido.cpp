@@ -353,7 +353,9 @@ void TFormConsultaPedido::PrepararModo() {
   MostrarRequisitos(turno);
   acGerarNFe->SetVisivel(pTipoPedido != "R");
   acConvPrevenda->SetVisivel(pTipoPedido == "D");
-  acConvPrevenda->setText(QString::fromUtf8(DestinoConversao(RamoDaEmpresa()).Tipo == "O" ? "Conv. OS" : "Conv. Pré-Venda"));
+  // A workshop's budgets become service orders: its desk shows their vehicles too.
+  const bool oficina = DestinoConversao(RamoDaEmpresa()).Tipo == "O";
+  acConvPrevenda->setText(QString::fromUtf8(oficina ? "Conv. OS" : "Conv. Pré-Venda"));
   botaoDespesa_->setVisible(static_cast<bool>(AbrirDespesa));
   btnImpContinuo->setVisible(pedido_.FFORMCONTINUO);
   // The restaurant desk moves lines between tables where the others take returns.
@@ -369,7 +371,8 @@ void TFormConsultaPedido::PrepararModo() {
                                  {"NOME", "Nome", 30},
                                  {"FONE1", "Fone", 12},
                                  {"FONE2", "Celular", 12}});
-  if (pTipoPedido == "O") colunas.insert(colunas.end(), {{"PLACA", "Placa", 9}, {"MODELO", "Modelo", 14}, {"ANO", "Ano", 6}});
+  if (pTipoPedido == "O" || (pTipoPedido == "D" && oficina))
+    colunas.insert(colunas.end(), {{"PLACA", "Placa", 9}, {"MODELO", "Modelo", 14}, {"ANO", "Ano", 6}});
   colunas.insert(colunas.end(), {{"TOTAL", "Total", 10},
                                  {"COO", "Seq. Cupom", 8},
                                  {"DATA_PAG", "Data Pag.", 16},

@@ -1259,7 +1259,7 @@ bool TFormNovoPedido::btnOKClick() {
     }
   }
   core::TExec::ShowMess("PEDIDO Nº " + rtl::FormatFloat("0000000000", static_cast<double>(numero)) +
-                            ". lançado com sucesso!",
+                            " lançado com sucesso!",
                         "Aviso", {"OK"}, core::MessConfirma);
   accept();
   return true;

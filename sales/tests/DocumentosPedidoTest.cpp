@@ -112,7 +112,8 @@ TEST_F(DocumentosPedidoTest, AnEmailLabelPrintsOnlyWithAnAddress) {
 TEST_F(DocumentosPedidoTest, TheServiceOrderGroupsByTypeAndMayHideEveryPrice) {
   Permitir(PerfilCaixa(), 71);
   const long long id = Pedido2Linhas("O");
-  Conn().ExecSQL("UPDATE QX_PEDIDO SET PLACA = 'ABC1D23' WHERE ID = :ID AND TIPO_PEDIDO = 'O'", {{"ID", id}});
+  Conn().ExecSQL("UPDATE QX_PEDIDO SET PLACA = 'ABC1D23', FONE1 = '41988776655' WHERE ID = :ID AND TIPO_PEDIDO = 'O'",
+                 {{"ID", id}});
   testing_ui::MessageRecorder mensagens;
   std::vector<std::string> textos;
   auto desk = std::make_unique<sales::TFormConsultaPedido>(Dm(), Pedido());
@@ -129,7 +130,8 @@ TEST_F(DocumentosPedidoTest, TheServiceOrderGroupsByTypeAndMayHideEveryPrice) {
   EXPECT_TRUE(mensagens.Saw("Deseja Imprimir Valores?"));
 
   const std::string& comValores = textos[0];
-  for (const char* esperado : {"DOCUMENTO AUXILIAR DE VENDA - DAV-OS", "Placa: ABC1D23", "Peças", "Serviço", "Preço",
+  for (const char* esperado : {"DOCUMENTO AUXILIAR DE VENDA - DAV-OS", "FONE: (41)98877-6655", "Placa: ABC1D23",
+                               "Peças", "Serviço", "Preço",
                                "TOTAL GERAL", "50,00", "DATA DO LANÇAMENTO DA OS:"})
     EXPECT_TRUE(Tem(comValores, esperado)) << esperado << "\n" << comValores;
   EXPECT_LT(comValores.find("Peças"), comValores.find("Serviço")) << "groups in ascending product type";

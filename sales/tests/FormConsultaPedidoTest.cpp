@@ -112,6 +112,30 @@ TEST_F(FormConsultaPedidoTest, ModesSearchAndTheCheckBoxes) {
   EXPECT_FALSE(restrito->chkCancelados->isVisibleTo(restrito.get()));
 }
 
+// The vehicle columns: on the service orders' desk, and on the budgets' desk
+// of a workshop (line of business 4), whose budgets become service orders.
+TEST_F(FormConsultaPedidoTest, VehicleColumnsOnServiceOrdersAndAWorkshopsBudgets) {
+  const auto titulos = [](sales::TFormConsultaPedido& desk) {
+    std::vector<std::string> r;
+    const QAbstractItemModel& m = *desk.cxGrid->model();
+    for (int c = 0; c < m.columnCount(); ++c)
+      if (!desk.cxGrid->isColumnHidden(c)) r.push_back(m.headerData(c, Qt::Horizontal).toString().toStdString());
+    return r;
+  };
+  struct Caso {
+    int ramo;
+    const char* tipo;
+    bool veiculos;
+  };
+  for (const Caso& c : {Caso{4, "D", true}, Caso{1, "D", false}, Caso{2, "O", true}, Caso{4, "P", false}}) {
+    Conn().ExecSQL("UPDATE CONTRIBUINTE SET RAMO = :R", {{"R", c.ramo}});
+    const std::vector<std::string> colunas = titulos(*Abrir(c.tipo));
+    for (const char* veiculo : {"Placa", "Modelo", "Ano"})
+      EXPECT_EQ(std::find(colunas.begin(), colunas.end(), veiculo) != colunas.end(), c.veiculos)
+          << "ramo " << c.ramo << ", desk " << c.tipo << ": " << veiculo;
+  }
+}
+
 TEST_F(FormConsultaPedidoTest, TheRefreshKeepsTheSelectedOrder) {
   Salvar("P");
   Salvar("P");

@@ -181,7 +181,8 @@ void DatabaseTest::SetUp() {
   resources_ = std::make_shared<Resources>();
   if (TestEngine() == TEngine::SQLite) {
     mainParams_.Engine = TEngine::SQLite;
-    mainParams_.Database = resources_->folder.File("TRUMO.db");
+    const std::filesystem::path pasta = sqliteFolder_.empty() ? resources_->folder.Path() : std::filesystem::path(sqliteFolder_);
+    mainParams_.Database = (pasta / "TRUMO.db").string();
     auditParams_ = AuditConnectionFor(mainParams_);
     if (applyMainSchema_ || applyAuditSchema_) {
       const auto templates = SqliteTemplates();

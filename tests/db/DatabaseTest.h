@@ -61,6 +61,9 @@ protected:
   // them off in its constructor).
   bool applyMainSchema_ = true;
   bool applyAuditSchema_ = true;
+  // Where SetUp puts the SQLite files (a disk of the test's own); empty: the
+  // test's temporary folder.
+  std::string sqliteFolder_;
 
 private:
   struct Resources;

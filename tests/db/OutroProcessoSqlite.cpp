@@ -2,31 +2,24 @@
 
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 
 extern char** environ;
 
 namespace db::fixture {
 
 namespace {
-
-// "major:minor:inode" as /proc/locks writes a file's device and inode.
-std::string Identidade(const struct stat& st) {
-  char texto[64];
-  std::snprintf(texto, sizeof texto, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
-                static_cast<unsigned long>(st.st_ino));
-  return texto;
-}
 
 std::string LerTudo(int fd) {
   std::string texto;
@@ -44,23 +37,30 @@ ino_t Inode(const std::string& arquivo) {
   return ::stat(arquivo.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
+// The locks come from the process's descriptors of those files: each
+// /proc/<pid>/fdinfo/<fd> lists the locks taken through it ("lock:" lines),
+// and is read whole at once. /proc/locks, the machine's whole list, is read
+// in pieces: with other processes taking and dropping locks in between, a
+// lock showed twice or not at all.
 int BloqueiosPosix(const std::vector<std::string>& arquivos, pid_t pid) {
-  std::set<std::string> identidades;
+  std::set<std::pair<dev_t, ino_t>> identidades;
   for (const std::string& arquivo : arquivos) {
     struct stat st {};
-    if (::stat(arquivo.c_str(), &st) == 0) identidades.insert(Identidade(st));
+    if (::stat(arquivo.c_str(), &st) == 0) identidades.insert({st.st_dev, st.st_ino});
   }
-  // "1: POSIX  ADVISORY  READ 4242 08:01:1234 128 128"; a waiting request
-  // ("1: -> POSIX ...") is no lock held.
-  std::ifstream locks("/proc/locks");
+  const std::string processo = "/proc/" + std::to_string(pid);
+  std::error_code erro;
   int total = 0;
-  for (std::string linha; std::getline(locks, linha);) {
-    std::istringstream campos(linha);
-    std::string numero, tipo, modo, acesso, identidade;
-    pid_t dono = 0;
-    if (!(campos >> numero >> tipo) || tipo == "->" || tipo != "POSIX") continue;
-    if (!(campos >> modo >> acesso >> dono >> identidade)) continue;
-    if (dono == pid && identidades.count(identidade)) ++total;
+  for (const auto& descritor : std::filesystem::directory_iterator(processo + "/fd", erro)) {
+    struct stat st {};
+    if (::stat(descritor.path().c_str(), &st) != 0 || !identidades.count({st.st_dev, st.st_ino})) continue;
+    // "lock:\t1: POSIX  ADVISORY  READ 4242 08:01:1234 128 128"
+    std::ifstream info(processo + "/fdinfo/" + descritor.path().filename().string());
+    for (std::string linha; std::getline(info, linha);) {
+      std::istringstream campos(linha);
+      std::string rotulo, numero, tipo;
+      if (campos >> rotulo >> numero >> tipo && rotulo == "lock:" && tipo == "POSIX") ++total;
+    }
   }
   return total;
 }

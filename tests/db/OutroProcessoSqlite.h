@@ -14,8 +14,8 @@ namespace db::fixture {
 // The database file and the -wal and -shm beside it.
 std::vector<std::string> ArquivosSqlite(const std::string& banco);
 
-// The POSIX (fcntl) locks process `pid` holds on the files (/proc/locks);
-// files that do not exist count none.
+// The POSIX (fcntl) locks process `pid` holds on the files (through its
+// descriptors of them); files that do not exist count none.
 int BloqueiosPosix(const std::vector<std::string>& arquivos, pid_t pid);
 int BloqueiosPosix(const std::vector<std::string>& arquivos);  // of this process
 

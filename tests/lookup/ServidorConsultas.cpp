@@ -79,10 +79,12 @@ void ServidorConsultas::DefinirHubDev() {
       consulta.Valor = req.get_param_value(chave.c_str());
       consulta.Data = req.get_param_value("data");
       consulta.Autorizacao = req.get_header_value("Authorization");
-      consulta.TokenNoEndereco = req.has_param("token");
+      consulta.Token = req.get_param_value("token");
       std::lock_guard<std::mutex> lock(mutex_);
       consultasHubDev_.push_back(consulta);
-      if (consulta.TokenNoEndereco || consulta.Autorizacao != "Bearer " + tokenHubDev_) {
+      // The service speaks HTTPS only and takes its token from the address
+      // only; a header does not stand for it.
+      if (!tls_ || !req.has_param("token") || consulta.Token != tokenHubDev_) {
         ++recusadas_;
         res.set_content(R"({"status":false,"return":"NOK","message":"Token Inválido"})",
                         "application/json; charset=utf-8");

@@ -5,9 +5,10 @@
 //   service, which check what they are asked (the access key, the JSON
 //   format, eight digits) and refuse anything else as the real ones do;
 // - the company, person and postal-code service (/v2/cep/, /v2/cnpj/,
-//   /v2/cpf/), over HTTPS when the server is given a certificate, which takes
-//   its token from the Authorization header only and records every request
-//   as it arrived (the raw address, so a test sees how values were encoded).
+//   /v2/cpf/), which answers over HTTPS only (the server given a
+//   certificate), takes its token from the address only (`&token=`), refuses
+//   a request without it or with another, and records every request as it
+//   arrived (the raw address, so a test sees how values were encoded).
 //
 //   ServidorConsultas servidor("CHAVE-TESTE");
 //   servidor.Endereco("80010000", {"Rua", "XV de Novembro", "Centro", "Curitiba", "PR"});
@@ -49,7 +50,7 @@ struct ConsultaHubDev {
   std::string Valor;        // the looked-up value, decoded
   std::string Data;         // the birth date of a CPF lookup, decoded
   std::string Autorizacao;  // the Authorization header
-  bool TokenNoEndereco = false;
+  std::string Token;        // the token of the address, decoded
 };
 
 class ServidorConsultas {

@@ -100,6 +100,13 @@ std::string Numero15(int prefixo, int sequencia) {
   return std::to_string(prefixo) + std::string(15 - std::to_string(prefixo).size() - n.size(), '0') + n;
 }
 
+// What makes a note's number in its key: the issuer's CNPJ, the model, the
+// series and the number.
+std::string Numeracao(const std::string& chave) {
+  return chave.size() == 44 ? chave.substr(6, 14) + chave.substr(20, 2) + chave.substr(22, 3) + chave.substr(25, 9)
+                            : chave;
+}
+
 const char* MotivoDaNota(int cStat) {
   switch (cStat) {
     case 100: return "Autorizado o uso da NF-e";
@@ -109,6 +116,7 @@ const char* MotivoDaNota(int cStat) {
     case 302: return "Uso Denegado: Irregularidade fiscal do destinatario";
     case 303: return "Uso Denegado: Destinatario nao habilitado a operar na UF";
     case 539: return "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso";
+    case 778: return "Rejeicao: Informado NCM inexistente";
     default: return "Rejeicao: Nota recusada";
   }
 }
@@ -265,37 +273,54 @@ std::string TServidorSefaz::StatusServico(const std::string& mensagem) {
          "</dhRecbto><tMed>1</tMed></retConsStatServ>";
 }
 
-std::string TServidorSefaz::ProtocoloDaNota(const std::string& nfe, const std::string& tpAmb) {
+std::string TServidorSefaz::ProtocoloDaNota(const std::string& nfe, const std::string& tpAmb,
+                                            const std::string& recibo) {
   const std::size_t id = nfe.find("Id=\"NFe");
   const std::string chave = id == std::string::npos ? std::string() : nfe.substr(id + 7, 44);
   std::string erros;
   nfe::TDFeSSL ssl;
   int cStat = ssl.VerificarAssinatura(nfe, erros, "infNFe") ? 100 : 297;
+  std::string xMotivo;
   {
     std::lock_guard<std::mutex> trava(mutex_);
-    if (auto r = resultados_.find(std::atoi(Campo(nfe, "nNF").c_str())); cStat == 100 && r != resultados_.end())
+    // A number the authority gave its use to (authorised or denied) is
+    // never taken again: the same key is a duplicate, and so is another key
+    // of the issuer's model, series and number.
+    if (auto a = autorizadas_.find(chave); cStat == 100 && a != autorizadas_.end()) {
+      cStat = 204;
+      xMotivo = "Rejeicao: Duplicidade de NF-e [nRec:" + recibos_[chave] + "]";
+    } else if (auto n = numeros_.find(Numeracao(chave)); cStat == 100 && n != numeros_.end()) {
+      cStat = 539;
+      xMotivo = "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe:" + n->second + "][nRec:" +
+                recibos_[n->second] + "]";
+    } else if (auto r = resultados_.find(std::atoi(Campo(nfe, "nNF").c_str())); cStat == 100 && r != resultados_.end()) {
       cStat = r->second;
+    }
   }
+  if (xMotivo.empty()) xMotivo = MotivoDaNota(cStat);
   const bool comUso = cStat == 100 || cStat == 110 || (cStat >= 301 && cStat <= 303);
   const std::string nProt = comUso ? Numero15(135, ++sequencia_) : std::string();
   const std::string protocolo =
       "<protNFe versao=\"4.00\"><infProt" + (comUso ? " Id=\"ID" + nProt + "\"" : std::string()) + ">" +
       Tag("tpAmb", tpAmb) + Tag("verAplic", "TESTE_SEFAZ_4.00") + Tag("chNFe", chave) + Tag("dhRecbto", Agora()) +
       (comUso ? Tag("nProt", nProt) + Tag("digVal", DigestAlheio ? "2jmj7l5rSw0yVb/vlWAYkK/YBwk=" : Campo(nfe, "DigestValue")) : std::string()) +
-      Tag("cStat", std::to_string(cStat)) + Tag("xMotivo", MotivoDaNota(cStat)) + "</infProt></protNFe>";
+      Tag("cStat", std::to_string(cStat)) + Tag("xMotivo", xMotivo) + "</infProt></protNFe>";
   if (comUso) {
     std::lock_guard<std::mutex> trava(mutex_);
     autorizadas_[chave] = protocolo;
+    recibos_[chave] = recibo;
+    numeros_[Numeracao(chave)] = chave;
   }
   return protocolo;
 }
 
 std::string TServidorSefaz::Autorizacao(const std::string& mensagem) {
   const std::string tpAmb = Campo(mensagem, "tpAmb");
+  const std::string recibo = Numero15(351, ++sequencia_);
   std::vector<std::string> protocolos;
   for (const std::string& nfe : Elementos(mensagem, "NFe")) {
     ++notasRecebidas_;
-    protocolos.push_back(ProtocoloDaNota(nfe, tpAmb));
+    protocolos.push_back(ProtocoloDaNota(nfe, tpAmb, recibo));
   }
   const std::string inicio = "<retEnviNFe xmlns=\"" + std::string(kNamespaceNFe) + "\" versao=\"4.00\">" +
                              Tag("tpAmb", tpAmb) + Tag("verAplic", "TESTE_SEFAZ_4.00");
@@ -303,7 +328,6 @@ std::string TServidorSefaz::Autorizacao(const std::string& mensagem) {
   if (Campo(mensagem, "indSinc") == "1")
     return inicio + "<cStat>104</cStat><xMotivo>Lote processado</xMotivo>" + Tag("cUF", cUF) +
            Tag("dhRecbto", Agora()) + protocolos.front() + "</retEnviNFe>";
-  const std::string recibo = Numero15(351, ++sequencia_);
   {
     std::lock_guard<std::mutex> trava(mutex_);
     lotes_[recibo].protocolos = std::move(protocolos);

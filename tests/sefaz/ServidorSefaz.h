@@ -7,7 +7,9 @@
 //   status 107; batch authorisation 103 with a receipt (or 104 with the
 //   protocol when synchronous), the receipt answering 105 for a while and
 //   then 104 with one protocol per note (100 carrying the note's digest,
-//   297 for a bad signature, or the code set for its number); protocol
+//   297 for a bad signature, 204 for a key it gave its use to before, 539
+//   for that number under another key, with the key it holds, or the code
+//   set for its number); protocol
 //   query 100/101 with the registered events, 217 for an unknown key;
 //   voiding 102 or 563; events 128 with 135 (155 when late) per new event
 //   and 573 for one registered before; registry query 111; DF-e
@@ -88,7 +90,7 @@ private:
   std::string DistribuicaoDFe(const std::string& mensagem);
   static bool DocumentoPedido(const std::string& mensagem, const std::string& NSU);
   std::string AdministrarCSC(const std::string& mensagem);
-  std::string ProtocoloDaNota(const std::string& nfe, const std::string& tpAmb);
+  std::string ProtocoloDaNota(const std::string& nfe, const std::string& tpAmb, const std::string& recibo);
 
   struct TLote {
     std::vector<std::string> protocolos;
@@ -110,6 +112,8 @@ private:
   std::map<int, int> resultados_;
   std::map<std::string, TLote> lotes_;                // by receipt
   std::map<std::string, std::string> autorizadas_;    // protocol by key
+  std::map<std::string, std::string> recibos_;        // receipt by key given its use
+  std::map<std::string, std::string> numeros_;        // key by issuer, model, series and number
   std::map<std::string, std::string> eventos_;        // procEventoNFe elements by key
   std::set<std::string> canceladas_;
   std::vector<std::vector<std::string>> distribuidos_;  // NSU, schema, document

@@ -57,11 +57,17 @@ TFormAliasCad::TFormAliasCad(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm
   EditBase = NovoEdit(dados, "EditBase", 60);
   EditUsuario = NovoEdit(dados, "EditUsuario", 60);
   EditSenha = NovoEdit(dados, "EditSenha", 60, true);
+  EditCAServidor = NovoEdit(dados, "EditCAServidor", 260);
+  EditCAServidor->setToolTip(QStringLiteral(
+      "Arquivo (.crt ou .pem) da autoridade certificadora que emitiu o certificado do servidor PostgreSQL. "
+      "Informado, a conexão é cifrada (TLS) e só se faz com o servidor de nome e certificado verificados; "
+      "vazio, o servidor não é verificado."));
   formDados->addRow(QStringLiteral("Empresa"), EditEmpresa);
   formDados->addRow(QStringLiteral("Servidor"), EditServidor);
   formDados->addRow(QStringLiteral("Base"), EditBase);
   formDados->addRow(QStringLiteral("Usuário"), EditUsuario);
   formDados->addRow(QStringLiteral("Senha"), EditSenha);
+  formDados->addRow(QStringLiteral("Autoridade Certificadora (TLS)"), EditCAServidor);
   esquerda->addWidget(dados);
 
   auto* api = new QGroupBox(QStringLiteral("API"), this);
@@ -137,6 +143,7 @@ void TFormAliasCad::btnSalvarClick() {
     alias.FieldByName("SERVIDOR").SetAsString(Texto(EditServidor));
     alias.FieldByName("BASE").SetAsString(Texto(EditBase));
     alias.FieldByName("USUARIO").SetAsString(Texto(EditUsuario));
+    alias.FieldByName("CA_SERVIDOR").SetAsString(Texto(EditCAServidor));
     alias.FieldByName("API_SERVER").SetAsString(Texto(EditAPIServer));
     alias.FieldByName("API_PORTA").SetAsString(Texto(EditAPIPorta));
     alias.FieldByName("API_USER").SetAsString(Texto(EditAPIUser));

@@ -28,6 +28,7 @@ public:
   QLineEdit* EditBase;
   QLineEdit* EditUsuario;
   QLineEdit* EditSenha;
+  QLineEdit* EditCAServidor;
   QLineEdit* EditAPIServer;
   QLineEdit* EditAPIPorta;
   QLineEdit* EditAPIUser;

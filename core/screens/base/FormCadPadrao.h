@@ -139,6 +139,8 @@ protected:
   void DefinirPesquisa(std::string tabela, std::vector<TCampoPesquisa> campos, std::string ordem);
   // A fixed condition of the screen's own added to every search (never typed text).
   void DefinirCondicaoPesquisa(std::string condicao) { barra_.DefinirCondicao(std::move(condicao)); }
+  // The columns the search reads (TPesquisaCadastro::DefinirColunas).
+  void DefinirColunasPesquisa(std::vector<std::string> colunas) { barra_.DefinirColunas(std::move(colunas)); }
   void Pesquisa();
 
   void closeEvent(QCloseEvent* event) override;

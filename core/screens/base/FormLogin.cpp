@@ -84,6 +84,11 @@ TFormLogin::TFormLogin(Tdm& dm, QWidget* parent)
   LabelEmpresa = new QLabel(PanelEsquerdo);
   LabelEmpresa->setObjectName("LabelEmpresa");
   LabelEmpresa->setWordWrap(true);
+  LabelLiberacao = new QLabel(PanelEsquerdo);
+  LabelLiberacao->setObjectName("LabelLiberacao");
+  LabelLiberacao->setWordWrap(true);
+  LabelLiberacao->setAlignment(Qt::AlignCenter);
+  LabelLiberacao->hide();
   for (QLabel* rotulo : {LabelTitulo, LabelEmpresa}) {
     QFont fonte = rotulo->font();
     fonte.setBold(true);
@@ -109,6 +114,7 @@ TFormLogin::TFormLogin(Tdm& dm, QWidget* parent)
   esquerdo->addWidget(ImageLogo);
   esquerdo->addWidget(LabelTitulo);
   esquerdo->addWidget(LabelEmpresa);
+  esquerdo->addWidget(LabelLiberacao);
   esquerdo->addSpacing(24);
   esquerdo->addWidget(edtUsuario);
   esquerdo->addWidget(edtSenha);
@@ -160,6 +166,13 @@ TFormLogin::TFormLogin(Tdm& dm, QWidget* parent)
       "JOIN PERFIL P ON P.CODIGO = U.ID_PERFIL WHERE U.ID = :ID");
 }
 
+void TFormLogin::PedirLiberacao(const std::string& funcao) {
+  LabelLiberacao->setText(QString::fromStdString(
+      "A função \"" + funcao + "\" não é permitida ao seu perfil. Para usá-la agora, um supervisor com essa "
+      "permissão deve entrar com o usuário e a senha dele."));
+  LabelLiberacao->show();
+}
+
 std::string TFormLogin::FundoDoTipo(const std::string& pasta, int tipoEmpresa) {
   if (tipoEmpresa < 0 || tipoEmpresa > 4) return {};
   return rtl::PathJoin(pasta, std::string("Imagens/") + kFundos[tipoEmpresa]);
@@ -187,7 +200,7 @@ void TFormLogin::FormShow() {
   QPalette paleta = PanelEsquerdo->palette();
   paleta.setColor(QPalette::Window, CorEstrutura());
   PanelEsquerdo->setPalette(paleta);
-  for (QLabel* rotulo : {LabelTitulo, LabelEmpresa}) {
+  for (QLabel* rotulo : {LabelTitulo, LabelEmpresa, LabelLiberacao}) {
     QPalette texto = rotulo->palette();
     texto.setColor(QPalette::WindowText, CorTexto());
     rotulo->setPalette(texto);

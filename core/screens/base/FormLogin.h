@@ -36,6 +36,9 @@ public:
   QLineEdit* edtSenha;
   QLabel* LabelTitulo;
   QLabel* LabelEmpresa;
+  // Under the company's name while a supervisor is asked to release a
+  // function (hidden otherwise).
+  QLabel* LabelLiberacao;
   QLabel* ImageLogo;
   QLabel* Image3;  // background picture of the business kind
   QWidget* PanelEsquerdo;
@@ -60,6 +63,9 @@ public:
   // "ENTRAR"; Esc and the base form's keys do nothing here.
   void FormKeyPress(QChar& Key) override;
   void btnEntrarClick();
+  // The login is a supervisor's release of `funcao` (its caption as the
+  // screen shows it): the screen says so, naming it.
+  void PedirLiberacao(const std::string& funcao);
 
   // The picture of the business kind (Tdm::vTipoEmpresa), empty for none.
   static std::string FundoDoTipo(const std::string& pasta, int tipoEmpresa);

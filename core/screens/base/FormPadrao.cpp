@@ -152,6 +152,7 @@ void TFormPadrao::FormKeyPress(QChar& Key) {
 std::vector<TFormPadrao::TAcaoPendente> TFormPadrao::PrepararAcoes() {
   std::vector<TAcaoPendente> pendentes;
   acoesPendentes_.clear();
+  permitidas_.clear();
   for (TActionManager* gerenciador : findChildren<TActionManager*>()) {
     FActionmanagerPadrao = gerenciador;
     for (TAction* acao : gerenciador->Actions()) {
@@ -182,6 +183,7 @@ void TFormPadrao::AplicarRegistro(std::size_t indice, const TRegistroFuncao& reg
   if (registro.Chave) acao.setShortcut(AtalhoDeTeclaVirtual(*registro.Chave, registro.Ctrl));
   if (FPerfil != 0 && !registro.Permitida)
     acao.OnExecute = [this](TAction& sender) { SolicitarLiberacao(sender); };
+  if (FPerfil != 0 && registro.Permitida) permitidas_.insert(&acao);
   acao.SetBloqueio(TAction::AguardandoPermissao, false);
   AcaoVerificada(acao);
 }
@@ -249,19 +251,60 @@ void TFormPadrao::AguardarAcoes() {
 // ---------------------------------------------------------------- release
 
 void TFormPadrao::SolicitarLiberacao(TAction& Sender) {
-  FUsuarioLibera.clear();
-  FIDUsuarioLibera = 0;
   // The sender may be replaced while the login runs; keep what the release needs.
   const int tag = Sender.Tag();
-  const std::optional<TUsuarioLiberacao> liberacao = LiberarFuncao(dm_, tag, Sender.text().toStdString());
-  if (!liberacao) return;
+  if (!Liberar(tag, Sender.text())) return;
+  liberando_ = tag;
+  try {
+    ExecutarAcaoOriginal(tag);
+  } catch (...) {
+    liberando_ = 0;
+    throw;
+  }
+  liberando_ = 0;
+}
+
+bool TFormPadrao::Liberar(int tag, const QString& caption) {
+  FUsuarioLibera.clear();
+  FIDUsuarioLibera = 0;
+  // The caption as the screen shows it, without the mnemonic's mark.
+  const std::optional<TUsuarioLiberacao> liberacao =
+      LiberarFuncao(dm_, tag, QString(caption).remove(QLatin1Char('&')).toStdString());
+  if (!liberacao) return false;
   FUsuarioLibera = liberacao->Nome;
   FIDUsuarioLibera = liberacao->ID;
-  ExecutarAcaoOriginal(tag);
+  return true;
+}
+
+bool TFormPadrao::Liberada(const TAction& acao) {
+  if (liberando_ != acao.Tag() && permitidas_.contains(&acao)) {
+    FUsuarioLibera.clear();
+    FIDUsuarioLibera = 0;
+    return true;
+  }
+  return Liberada(acao.Tag(), acao.text());
+}
+
+bool TFormPadrao::Liberada(int tag, const QString& caption) {
+  if (liberando_ == tag) return true;
+  const int perfil = FPerfil != 0 ? FPerfil : dm_.xPerfil;
+  if (perfil == 0 || dm_.VerificaFuncao(tag, perfil)) {
+    FUsuarioLibera.clear();
+    FIDUsuarioLibera = 0;
+    return true;
+  }
+  return Liberar(tag, caption);
+}
+
+void TFormPadrao::RegistrarOperacao(int tag, const std::string& operacao, const std::string& documento,
+                                    const std::string& resultado) {
+  dm_.LogOperacao(tag, operacao, documento,
+                  FUsuarioLibera.empty() ? resultado : resultado + " - LIBERADO POR " + FUsuarioLibera);
 }
 
 std::optional<TUsuarioLiberacao> LiberarFuncao(Tdm& dm, int tag, const std::string& caption) {
   TFormLogin login(dm);
+  login.PedirLiberacao(caption);
   if (ui::ShowModal(login) != QDialog::Accepted) return std::nullopt;
   TUsuarioLiberacao usuario{static_cast<int>(login.sqlUsuario.FieldByName("ID").AsInteger()),
                             login.sqlUsuario.FieldByName("NOMEUSUARIO").AsString()};

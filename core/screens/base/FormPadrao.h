@@ -15,6 +15,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,16 @@ public:
   // applied (a no-op when none runs).
   void AguardarAcoes();
 
+  // Whether the action may run now, for a handler that other code also calls
+  // directly (an action run without its button, or on a screen never shown):
+  // allowed to the screen's profile (FPerfil, else the logged-in one), or
+  // released by a supervisor now. An action the screen registered as allowed,
+  // or whose release is running, passes without a question. FUsuarioLibera
+  // names the supervisor when one released it, and is empty otherwise.
+  bool Liberada(const TAction& acao);
+  // The same for a function that has no action (a plain button's).
+  bool Liberada(int tag, const QString& caption);
+
 protected:
   Tdm& dm_;
 
@@ -81,6 +92,13 @@ protected:
   void CarregarAcoesEmSegundoPlano();
   // The handler that replaces a refused action's own.
   void SolicitarLiberacao(TAction& Sender);
+  // A supervisor's release of the function: FUsuarioLibera and
+  // FIDUsuarioLibera name who released it.
+  bool Liberar(int tag, const QString& caption);
+  // The function log of an operation on a fiscal document run by this
+  // screen (Tdm::LogOperacao), naming the supervisor who released it.
+  void RegistrarOperacao(int tag, const std::string& operacao, const std::string& documento,
+                         const std::string& resultado);
   // Runs the handler of the first copy with the tag, the copy as sender.
   void ExecutarAcaoOriginal(int Tag);
   // An action's function was processed (on the user-interface thread).
@@ -107,6 +125,8 @@ private:
   bool PrimeiroDestino(const QWidget* widget) const;
 
   std::map<const TAction*, TAction*> copias_;  // an action and its copy
+  std::set<const TAction*> permitidas_;  // allowed by the screen's check (FPerfil)
+  int liberando_ = 0;  // the tag whose release runs its handler now
   std::vector<QPointer<TAction>> acoesPendentes_;  // of the current registration
   std::thread registro_;
   std::atomic<bool> cancelar_{false};

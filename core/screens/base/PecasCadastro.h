@@ -99,6 +99,7 @@ public:
   void DefinirCondicao(std::string condicao, db::TParamValues parametros = {}) {
     pesquisa_.DefinirCondicao(std::move(condicao), std::move(parametros));
   }
+  void DefinirColunas(std::vector<std::string> colunas) { pesquisa_.DefinirColunas(std::move(colunas)); }
   // Runs it on `consulta` with the limit, field and text of the bar; a refused
   // text or a failure is shown, leaves the previous result and puts the focus
   // in the text.

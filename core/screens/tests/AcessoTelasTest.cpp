@@ -9,7 +9,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <map>
+#include <set>
 
 #include "core/Exec.h"
 #include "core/PasswordHash.h"
@@ -19,7 +22,9 @@
 #include "core/screens/FormSeguranca.h"
 #include "core/screens/FormTeclaAtalho.h"
 #include "core/screens/tests/AdminFixture.h"
+#include "platform/db/MigrationRunner.h"
 #include "platform/ui/DataSetModel.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -71,6 +76,26 @@ TEST_F(FormCadUsuarioTest, TheSearchListsTheCompanysUsersOnly) {
   EXPECT_EQ(tela->SQLPesquisa.RecordCount(), 0);
   Pesquisar(*tela, 0, "3");
   EXPECT_EQ(tela->SQLPesquisa.RecordCount(), 0);
+}
+
+// The list shows no password column, no stored hash in any cell, and each
+// heading in words.
+TEST_F(FormCadUsuarioTest, TheListShowsNoPasswordAndHeadingsInWords) {
+  auto tela = Abrir();
+  tela->EditPesquisa->setFocus();
+  QTest::keyClick(tela->EditPesquisa, Qt::Key_Return);
+  ASSERT_EQ(tela->SQLPesquisa.RecordCount(), 2);
+  const QAbstractItemModel& m = *tela->GridPesquisa->model();
+  std::vector<std::string> titulos;
+  for (int c = 0; c < m.columnCount(); ++c) {
+    if (tela->GridPesquisa->isColumnHidden(c)) continue;
+    titulos.push_back(m.headerData(c, Qt::Horizontal).toString().toStdString());
+    for (int l = 0; l < m.rowCount(); ++l)
+      EXPECT_FALSE(m.index(l, c).data().toString().startsWith(QStringLiteral("pbkdf2"))) << titulos.back();
+  }
+  EXPECT_EQ(titulos, (std::vector<std::string>{"ID", "Nome Completo", "Login", "Perfil", "Vendedor Vinculado",
+                                               "Empresa", "Administrador", "Bloqueado"}));
+  EXPECT_EQ(tela->SQLPesquisa.FindField("PASSWORD"), nullptr) << "the hash is not even read";
 }
 
 TEST_F(FormCadUsuarioTest, ANewUserNeedsAPasswordAndIsTheCompanys) {
@@ -180,9 +205,20 @@ TEST_F(ArvoreFuncoesTest, APermissionTreeCreatesTheMissingRowsAndFlipsThem) {
   EXPECT_EQ(tela.LabelTitulo->text(), QStringLiteral("Controle de Acesso"));
   tela.cbxPerfil->setCurrentIndex(tela.cbxPerfil->findText("CAIXA"));
   tela.cbxPerfilChange();
-  EXPECT_EQ(tela.TreeView1->topLevelItemCount(), 7);  // the groups of the schema
+  EXPECT_EQ(tela.TreeView1->topLevelItemCount(), 8);  // the groups of the schema
   EXPECT_EQ(No(tela.TreeView1, "Sem Grupo"), nullptr);
-  EXPECT_EQ(Linhas(caixa_), 4);  // one per shown function; 22 kept its "S"
+  // The fiscal screens' functions are there before anyone opened them.
+  for (const char* funcao : {"NF-e: Enviar Nota", "NF-e: Cancelar", "NF-e: Excluir Nota", "CC-e: Criar Carta",
+                             "Inutilização: Inutilizar", "NFC-e: Cancelar", "Manifesto: Manifestar"}) {
+    QTreeWidgetItem* no = No(tela.TreeView1, QString::fromUtf8(funcao));
+    ASSERT_NE(no, nullptr) << funcao;
+    EXPECT_EQ(no->parent()->text(0), QStringLiteral("NF-e e NFC-e")) << funcao;
+    EXPECT_EQ(core::ImagemDe(no), core::kImagemNegada) << funcao;
+  }
+  // One per shown function (those above and the fiscal screens' the schema
+  // lists); 22 kept its "S".
+  const long long mostradas = 4 + Contar("SELECT COUNT(*) FROM FUNCOES WHERE ID_GRUPO = 9");
+  EXPECT_EQ(Linhas(caixa_), mostradas);
   EXPECT_EQ(Coluna("PERFIL_FUNCAO", "Ativo", "ID_FUNCAO = 19 AND ID_PERFIL = " + std::to_string(caixa_)), "N");
   EXPECT_EQ(core::ImagemDe(No(tela.TreeView1, "Clientes")), core::kImagemPermitida);
   QTreeWidgetItem* produtos = No(tela.TreeView1, "Produtos");
@@ -193,7 +229,7 @@ TEST_F(ArvoreFuncoesTest, APermissionTreeCreatesTheMissingRowsAndFlipsThem) {
   EXPECT_TRUE(Dm().VerificaFuncao(19, caixa_));
   tela.AlternarFuncao(produtos->parent());  // a group: nothing
   tela.cbxPerfilChange();  // shown again: no new rows
-  EXPECT_EQ(Linhas(caixa_), 4);
+  EXPECT_EQ(Linhas(caixa_), mostradas);
   EXPECT_EQ(core::ImagemDe(No(tela.TreeView1, "Produtos")), core::kImagemPermitida);
 
   // Profile 1 may use everything, whatever its rows say.
@@ -207,6 +243,61 @@ TEST_F(ArvoreFuncoesTest, APermissionTreeCreatesTheMissingRowsAndFlipsThem) {
   EXPECT_EQ(Coluna("PERFIL_FUNCAO", "Ativo", "ID_FUNCAO = 40 AND ID_PERFIL = 1"), "S");
   tela.AlternarFuncao(empresa);
   EXPECT_TRUE(Dm().VerificaFuncao(40, 1));
+}
+
+// The fiscal screens' group on a database of before it: a function a screen
+// registered keeps its key and takes the group and its name; a profile keeps
+// what the screen's menu entry gave it ("NF-e Saida" every function of the
+// NF-e and letter screens, "Gerar NF-e" the send alone, "NF-e Inutilização"
+// the voiding screen's) and no NFC-e function, which that screen has always
+// checked; a profile refused the menu entry gets nothing.
+TEST_F(ArvoreFuncoesTest, TheFiscalGroupOnAnExistingDatabase) {
+  Conn().ExecSQL("DELETE FROM PERFIL_FUNCAO WHERE ID_FUNCAO IN (SELECT TAG FROM FUNCOES WHERE ID_GRUPO = 9)");
+  Conn().ExecSQL("DELETE FROM FUNCOES WHERE ID_GRUPO = 9 AND TAG <> 9505");
+  Conn().ExecSQL("UPDATE FUNCOES SET DESCRICAO = '&Enviar Nota', Chave = 120, Ctrl = 'N' WHERE TAG = 9505");
+  Conn().ExecSQL("DELETE FROM GrupoFuncoes WHERE CODIGO = 9");
+  struct Perfil {
+    const char* nome;
+    int menu;
+    const char* ativo;
+  };
+  std::map<std::string, int> perfis;
+  for (const Perfil& p : {Perfil{"NOTAS", 30, "S"}, Perfil{"BALCAO", 9506, "S"}, Perfil{"INUTILIZA", 87, "S"},
+                          Perfil{"NEGADO", 30, "N"}}) {
+    perfis[p.nome] = static_cast<int>(
+        Valor("INSERT INTO PERFIL (DESCRICAO) VALUES (:D)" + Conn().SQLDialect().Returning("CODIGO"),
+              {{"D", std::string(p.nome)}})
+            .AsInteger());
+    Conn().ExecSQL("INSERT INTO PERFIL_FUNCAO (ID_PERFIL, ID_FUNCAO, Ativo) VALUES (:P, :F, :A)",
+                   {{"P", perfis[p.nome]}, {"F", p.menu}, {"A", std::string(p.ativo)}});
+  }
+  const std::string arquivo =
+      db::SchemaSetFolder(db::DefaultSchemaFolder(), db::TSchemaSet::Main) + "/1761_funcoes_nfe.sql";
+  for (const std::string& comando :
+       db::MigrationRunner::Statements(testing_support::ReadFile(arquivo), Conn().Engine() == db::TEngine::SQLite))
+    Conn().ExecSQL(comando);
+
+  EXPECT_EQ(Coluna("FUNCOES", "DESCRICAO", "TAG = 9505"), "NF-e: Enviar Nota");
+  EXPECT_EQ(Coluna("FUNCOES", "Chave", "TAG = 9505"), "120");
+  EXPECT_EQ(Coluna("FUNCOES", "ID_GRUPO", "TAG = 98"), "9");
+  EXPECT_EQ(Coluna("GrupoFuncoes", "DESCRICAO", "CODIGO = 9"), "NF-e e NFC-e");
+  const auto permitidas = [this](int perfil) {
+    std::set<int> tags;
+    db::TQuery q(Conn(), "qryPermitidas");
+    q.SetSQL("SELECT ID_FUNCAO FROM PERFIL_FUNCAO WHERE ID_PERFIL = :P AND Ativo = 'S'");
+    q.ParamByName("P").SetAsInteger(perfil);
+    q.Open();
+    for (; !q.Eof(); q.Next()) tags.insert(static_cast<int>(q.FieldByName("ID_FUNCAO").AsInteger()));
+    return tags;
+  };
+  const std::set<int> notas = permitidas(perfis["NOTAS"]);
+  for (int tag : {30, 9505, 9508, 9509, 9530, 9520, 9521, 9560}) EXPECT_TRUE(notas.contains(tag)) << tag;
+  for (int tag : {98, 9540, 9515, 9570}) EXPECT_FALSE(notas.contains(tag)) << tag;
+  EXPECT_EQ(permitidas(perfis["BALCAO"]), (std::set<int>{9505, 9506}));
+  const std::set<int> inutiliza = permitidas(perfis["INUTILIZA"]);
+  EXPECT_TRUE(inutiliza.contains(9515) && inutiliza.contains(9510));
+  EXPECT_FALSE(inutiliza.contains(9505));
+  EXPECT_EQ(permitidas(perfis["NEGADO"]), std::set<int>{});
 }
 
 class FormTeclaAtalhoTest : public ArvoreFuncoesTest {

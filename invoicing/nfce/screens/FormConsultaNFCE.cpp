@@ -43,6 +43,20 @@ namespace {
 
 constexpr int kTeclaF4 = 115;
 constexpr const char* kSelecione = "Favor selecionar pelo menos uma nota.";
+constexpr const char* kOperacaoCancelamento = "CANCELAMENTO DE NFC-e";
+
+// How the function log says the way a cancellation ended.
+std::string TextoCancelamento(const TCancelamentoNFCe& r) {
+  const char* palavra = "SEM RESPOSTA";
+  switch (r.Resultado) {
+    case TResultadoCancelamento::Cancelado: palavra = "CANCELADA"; break;
+    case TResultadoCancelamento::Recusado: palavra = "RECUSADA"; break;
+    case TResultadoCancelamento::SemCancelamento: palavra = "SEM CANCELAMENTO"; break;
+    case TResultadoCancelamento::SemResposta: break;
+  }
+  const std::string mensagem = rtl::Trim(r.Mensagem);
+  return mensagem.empty() ? palavra : palavra + (": " + mensagem);
+}
 
 using ui::Q;
 
@@ -465,12 +479,16 @@ void TFormConsultaNFCE::acCancelarNfceExecute() {
     Aviso(kSelecione);
     return;
   }
+  if (!Liberada(*acCancelarNfce)) return;
   const TCupomNFCe cupom = CupomAtual();
+  const std::string documento = "NFC-e nº " + rtl::Trim(cupom.NUMERONFCE) + " série " + rtl::Trim(cupom.SERIENFCE) +
+                                " (COO " + std::to_string(cupom.COO) + ")";
   MemoRetorno->clear();
   ocupado_ = true;
   try {
     const TCancelamentoNFCe r = Pedidos.CancelarNFCe(cupom);
     ocupado_ = false;
+    RegistrarOperacao(kTagCancelar, kOperacaoCancelamento, documento, TextoCancelamento(r));
     if (r.Resultado == TResultadoCancelamento::Cancelado) {
       Aviso("Cancelamento realizado com sucesso!", core::MessConfirma);
       if (!r.FalhaImpressao.empty()) Aviso("Não foi possível imprimir o cancelamento: " + r.FalhaImpressao);
@@ -479,6 +497,7 @@ void TFormConsultaNFCE::acCancelarNfceExecute() {
     }
   } catch (const std::exception& e) {
     ocupado_ = false;
+    RegistrarOperacao(kTagCancelar, kOperacaoCancelamento, documento, core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
   }
   PesquisarNFCe();

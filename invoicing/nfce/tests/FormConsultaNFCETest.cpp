@@ -13,11 +13,14 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 #include <map>
 
 #include "cashier/screens/FormIdentificaCliente.h"
 #include "core/Exec.h"
+#include "core/screens/FormTeclaAtalho.h"
 #include "core/screens/base/FormLogin.h"
 #include "core/screens/base/GridDados.h"
 #include "invoicing/nfce/ExportacaoXMLNFCe.h"
@@ -26,6 +29,7 @@
 #include "nfe/model/ValidadorSchema.h"
 #include "platform/ui/DataSetModel.h"
 #include "tests/SmallDisk.h"
+#include "tests/telas/Liberacao.h"
 
 using namespace nfce_test;
 using invoicing::nfce::TFormConsultaNFCE;
@@ -183,6 +187,73 @@ TEST_F(FormConsultaNFCETest, CancelFromTheScreen) {
   ASSERT_GT(mensagens_.Messages().size(), antes);
   EXPECT_EQ(mensagens_.Texts().back(), "Rejeição: NFC-e já cancelada");
   EXPECT_EQ(Texto("SELECT CANCELADO FROM CF_CUPOM WHERE COO = 102"), "N");
+}
+
+// The cancellation has no button: the owner gives "NFC-e: Cancelar" a key on
+// "Teclas de Atalho" (its group is there), and a profile with the function
+// cancels with that key; the log has who, where, which NFC-e and how it
+// ended. A profile without it meets the supervisor's login naming it.
+TEST_F(FormConsultaNFCETest, CancelsWithTheKeyGivenToItOnlyUnderTheRight) {
+  testing_telas::NovoPerfil(Conn(), 2, "CAIXA", {TFormConsultaNFCE::kTagCancelar});
+  testing_telas::NovoPerfil(Conn(), 3, "FRENTISTA", {});
+  Dm().vNomeEstacao = "CAIXA-01";
+  {
+    core::TFormTeclaAtalho teclas(Dm());
+    teclas.show();
+    teclas.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&teclas));
+    const QList<QTreeWidgetItem*> nos =
+        teclas.TreeView1->findItems(QStringLiteral("NFC-e: Cancelar"), Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_EQ(nos.size(), 1);
+    ASSERT_NE(nos[0]->parent(), nullptr);
+    EXPECT_EQ(nos[0]->parent()->text(0), QStringLiteral("NF-e e NFC-e"));
+    nos[0]->parent()->setExpanded(true);
+    teclas.TreeView1->scrollToItem(nos[0]);
+    mensagens_.Script({1});  // Ctrl? "Não"
+    const QPoint no = teclas.TreeView1->visualItemRect(nos[0]).center();
+    QTest::mouseClick(teclas.TreeView1->viewport(), Qt::LeftButton, {}, no);
+    QTest::mouseDClick(teclas.TreeView1->viewport(), Qt::LeftButton, {}, no);
+    QTest::keyClick(teclas.TreeView1, Qt::Key_F9);
+    EXPECT_EQ(mensagens_.Texts(), (std::vector<std::string>{"Utiliza a tecla \"Ctrl\" ?",
+                                                            "Tecla F9 programada com sucesso!"}));
+  }
+
+  ASSERT_EQ(Autorizar(101), "") << Servidor().Falha();
+  ASSERT_EQ(Autorizar(102), "") << Servidor().Falha();
+  Dm().FiscPosPrinter1.Modelo = devices::TPosPrinterModelo::ppTexto;
+  testing_ui::ModalAnswerer modais;
+  std::vector<std::string> avisos;
+  modais.On<core::TFormLogin>([&avisos](core::TFormLogin& login) {
+    avisos.push_back(testing_telas::AvisoDeLiberacao(login));
+    return int(QDialog::Rejected);
+  });
+  const auto teclarF9 = [](TFormConsultaNFCE& tela, int linha) {
+    tela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+    const QModelIndex celula = tela.GridAb->model()->index(linha, tela.GridAb->columnAt(1));
+    QTest::mouseClick(tela.GridAb->viewport(), Qt::LeftButton, {}, tela.GridAb->visualRect(celula).center());
+    QTest::keyClick(tela.GridAb, Qt::Key_F9);
+  };
+
+  Dm().xPerfil = 3;
+  {
+    auto tela = Abrir();
+    teclarF9(*tela, 0);  // 102, the newest
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_NE(avisos[0].find("\"Cancelar\""), std::string::npos) << avisos[0];
+    EXPECT_EQ(Texto("SELECT CANCELADO FROM CF_CUPOM WHERE COO = 102"), "N");
+  }
+
+  Dm().xPerfil = 2;
+  auto tela = Abrir();
+  teclarF9(*tela, 1);  // 101
+  EXPECT_TRUE(mensagens_.Saw("Cancelamento realizado com sucesso!")) << Servidor().Falha();
+  EXPECT_EQ(Texto("SELECT CANCELADO FROM CF_CUPOM WHERE COO = 101"), "S");
+  EXPECT_EQ(avisos.size(), 1u) << "allowed: nobody asked";
+  const std::vector<std::string> log = testing_telas::LinhasDoLog(Audit(), TFormConsultaNFCE::kTagCancelar);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("CANCELAMENTO DE NFC-e: NFC-e nº ", 0), 0u) << log[0];
+  EXPECT_NE(log[0].find("(COO 101) - ESTAÇÃO CAIXA-01 - CANCELADA"), std::string::npos) << log[0];
 }
 
 TEST_F(FormConsultaNFCETest, TenderAndCustomerCorrectionsOfACouponWithoutNFCe) {

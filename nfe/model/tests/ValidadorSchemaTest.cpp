@@ -83,7 +83,7 @@ TEST_F(ValidadorSchema, DocumentoMalFormado) {
   const TValidadorSchema v(testing_support::NfeSchemasDir().string());
   std::string erros;
   EXPECT_FALSE(v.Validar("<NFe><infNFe></NFe>", "nfe_v4.00.xsd", erros));
-  EXPECT_EQ(erros.rfind("Linha 1, coluna ", 0), 0u) << erros;
+  EXPECT_EQ(erros, "Documento XML mal formado ou incompleto (linha 1): o elemento <infNFe> é fechado por </NFe>");
 }
 
 TEST(ValidadorSchemaArquivos, EntidadeExternaNuncaEhLida) {

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "nfe/model/FiscDFeException.h"
+#include "nfe/readers/ConferenciaXml.h"
+#include "tests/TestSupport.h"
+
 using namespace nfe;
 
 namespace {
@@ -96,6 +102,67 @@ TEST(FiscXmlDocument, EntradasRecusadasComMensagem) {
     } catch (const EFiscXmlException& e) {
       EXPECT_STRNE(e.what(), "") << ruim;
     }
+  }
+}
+
+// What is wrong with a text is said in Portuguese by both parsers (the
+// document's and the readers' check); the parser's English goes to the log.
+TEST(FiscXmlDocument, OQueHaDeErradoNoTextoEhDitoEmPortugues) {
+  std::string fundo;
+  for (int i = 0; i < 300; ++i) fundo = "<a>" + fundo + "</a>";
+  const struct {
+    const char* caso;
+    std::string xml;
+    const char* motivo;
+  } casos[] = {
+      {"vazio", "", "o documento está vazio"},
+      {"texto", "texto", "não começa por um elemento"},
+      {"entidade", "<a>&x;</a>", "usa a entidade &x; sem declará-la"},
+      {"300 níveis", fundo, "aninhados em mais de"},
+      {"cortado", "<NFe><infNFe><vNF>1", "acaba antes de fechar o elemento <vNF>"},
+      {"dois documentos", "<a/><b/>", "há conteúdo depois do fim"},
+      {"atributo repetido", "<a x='1' x='2'/>", "o atributo x aparece duas vezes"},
+      {"& solto", "<a>R&D</a>", "se escreve &amp;"},
+      {"outra codificação", "<a>\xff\xfe</a>", "não são texto UTF-8"},
+      {"codificação desconhecida", "<?xml version='1.0' encoding='klingon'?><a/>",
+       "codificação que não é conhecida (klingon)"},
+      {"declaração no meio", " <?xml version='1.0'?><a/>", "só pode estar no início"},
+  };
+  const std::function<void(const std::string&)> leitores[] = {
+      [](const std::string& xml) { TFiscXmlDocument().LoadFromXml(xml); },
+      [](const std::string& xml) { leitura::ConferirXml(xml, 2); },
+  };
+  for (const auto& c : casos) {
+    for (std::size_t l = 0; l < std::size(leitores); ++l) {
+      SCOPED_TRACE(std::string(c.caso) + ", leitor " + std::to_string(l));
+      testing_support::CapturedLog log;
+      std::string texto;
+      try {
+        leitores[l](c.xml);
+        ADD_FAILURE() << "lido";
+      } catch (const std::exception& e) {
+        texto = e.what();
+      }
+      EXPECT_EQ(texto.rfind("Documento XML mal formado ou incompleto", 0), 0u) << texto;
+      EXPECT_NE(texto.find(c.motivo), std::string::npos) << texto;
+      // The parser's own words are in the log, never in the user's text.
+      const std::string registro = log.Text();
+      const std::size_t inicio = registro.find("): ");
+      if (c.xml.empty()) continue;  // refused before the parser
+      ASSERT_NE(inicio, std::string::npos) << registro;
+      const std::string doParser = registro.substr(inicio + 3, registro.find('\n', inicio) - inicio - 3);
+      EXPECT_EQ(registro.rfind("XML (libxml2, código ", 0), 0u) << registro;
+      EXPECT_FALSE(doParser.empty()) << registro;
+      EXPECT_EQ(texto.find(doParser), std::string::npos) << texto;
+    }
+  }
+  testing_support::CapturedLog log;
+  testing_support::TempDir pasta;
+  try {
+    TFiscXmlDocument().LoadFromFile(pasta.File("nota.xml"));
+    ADD_FAILURE() << "lido";
+  } catch (const EFiscXmlException& e) {
+    EXPECT_EQ(std::string(e.what()), "O arquivo do documento XML não pôde ser aberto: " + pasta.File("nota.xml"));
   }
 }
 

@@ -57,6 +57,29 @@ std::string PostgresText(const std::string& state, bool connectionLost) {
   return {};
 }
 
+// Why a connection to a server that must be verified was refused, from
+// libpq's reason; empty when the reason is not about TLS.
+std::string TlsFailureText(const std::string& engineText, const std::string& host, const std::string& caFile) {
+  const auto says = [&engineText](const char* part) { return engineText.find(part) != std::string::npos; };
+  if (says("root certificate file"))
+    return "O arquivo da autoridade certificadora do servidor da base de dados (" + caFile +
+           "), que o perfil exige, não pôde ser lido: confira o caminho e o arquivo no perfil.";
+  if (says("does not support SSL"))
+    return "O servidor da base de dados " + host +
+           " não aceita conexões cifradas (TLS), e o perfil exige um servidor verificado: ative o TLS no servidor "
+           "ou confira o servidor do perfil.";
+  if (says("certificate") || says("SSL"))
+    return "O servidor da base de dados " + host + " não apresentou um certificado válido para esse nome emitido "
+           "pela autoridade certificadora do perfil (" + caFile + "): a conexão foi recusada, pois pode ser outro "
+           "computador. Confira o nome do servidor no perfil e o certificado do servidor.";
+  return {};
+}
+
+void Log(TEngine engine, const std::string& engineCode, const std::string& engineText) {
+  std::cerr << "Base de dados (" << (engine == TEngine::SQLite ? "SQLite" : "PostgreSQL")
+            << (engineCode.empty() ? "" : ", código " + engineCode) << "): " << engineText << '\n';
+}
+
 }  // namespace
 
 std::string UserTextOf(TEngine engine, const std::string& engineCode, bool connectionLost) {
@@ -67,9 +90,23 @@ void RaiseEngineError(TEngine engine, const std::string& engineText, const std::
                       bool connectionLost) {
   const std::string texto = UserTextOf(engine, engineCode, connectionLost);
   if (texto.empty()) throw EDatabaseError(engineText, engineCode, engineText);
-  std::cerr << "Base de dados (" << (engine == TEngine::SQLite ? "SQLite" : "PostgreSQL")
-            << (engineCode.empty() ? "" : ", código " + engineCode) << "): " << engineText << '\n';
+  Log(engine, engineCode, engineText);
   throw EDatabaseError(texto, engineCode, engineText);
+}
+
+void RaiseUnconfirmed(TEngine engine, const std::string& engineText) {
+  Log(engine, "", engineText);
+  throw EDatabaseError(
+      "A conexão com o servidor da base de dados foi perdida antes da resposta do servidor: não é possível saber se "
+      "a operação foi salva. Quando o servidor voltar, confira se ela está gravada antes de repeti-la.",
+      "", engineText);
+}
+
+void RaiseConnectFailure(const std::string& engineText, const std::string& host, const std::string& caFile) {
+  const std::string texto = caFile.empty() ? std::string() : TlsFailureText(engineText, host, caFile);
+  if (texto.empty()) throw EDatabaseError(engineText, "", engineText);
+  Log(TEngine::PostgreSQL, "", engineText);
+  throw EDatabaseError(texto, "", engineText);
 }
 
 }  // namespace db::detail

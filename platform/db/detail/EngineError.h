@@ -17,6 +17,19 @@ namespace db::detail {
 [[noreturn]] void RaiseEngineError(TEngine engine, const std::string& engineText, const std::string& engineCode,
                                    bool connectionLost = false);
 
+// A statement that takes effect on its own (a unit of work's COMMIT, a write
+// outside one) reached the server, and the connection was lost before the
+// answer: it may have been saved. The user is told to look before repeating
+// the operation.
+[[noreturn]] void RaiseUnconfirmed(TEngine engine, const std::string& engineText);
+
+// Raises the error of a connection that could not be opened. A server the
+// profile asks to verify (`caFile`) and that could not be verified is told
+// in Portuguese, naming the server and the file; any other reason keeps the
+// engine's text.
+[[noreturn]] void RaiseConnectFailure(const std::string& engineText, const std::string& host,
+                                      const std::string& caFile);
+
 // The user's text for that failure, empty when the engine's own text stands.
 std::string UserTextOf(TEngine engine, const std::string& engineCode, bool connectionLost);
 

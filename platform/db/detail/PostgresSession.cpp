@@ -1,7 +1,11 @@
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
@@ -10,6 +14,7 @@
 #include "platform/db/detail/EngineError.h"
 #include "platform/db/detail/Session.h"
 #include "platform/db/detail/SociBackend.h"
+#include "platform/db/detail/TcpProbe.h"
 #include "platform/db/detail/Values.h"
 #include "platform/rtl/Strings.h"
 
@@ -34,6 +39,99 @@ std::string TrimmedMessage(const char* text) { return rtl::Trim(text ? text : ""
   std::string code = state ? state : "";
   if (result) PQclear(result);
   RaiseEngineError(TEngine::PostgreSQL, message, code, PQstatus(conn) == CONNECTION_BAD);
+}
+
+// A statement may rightly take long (a report, a row another station holds
+// for up to the lock time-out), but a server that stopped answering (a cable
+// pulled, a switch down, the server machine frozen) leaves the socket open
+// and silent. After each stretch of silence the server is asked, on a new
+// connection, whether it is still there; one that does not answer within
+// the time-out is given up.
+using Clock = std::chrono::steady_clock;
+constexpr auto kSilenceBeforeCheck = std::chrono::seconds(5);
+constexpr int kCheckTimeoutMs = 5000;
+
+// Waits until the connection's socket is ready for `events`. False: the
+// server no longer answers.
+bool AwaitSocket(PGconn* conn, short events, Clock::time_point& nextCheck) {
+  const int fd = PQsocket(conn);
+  if (fd < 0) return true;  // closed: libpq says so
+  for (;;) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextCheck - Clock::now()).count();
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::max<decltype(wait)>(wait, 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready != 0) return true;  // also an error of the socket: libpq reads it
+    if (Clock::now() < nextCheck) continue;
+    if (!PostgresAnswers(fd, kCheckTimeoutMs)) return false;
+    nextCheck = Clock::now() + kSilenceBeforeCheck;
+  }
+}
+
+// Whether a statement sent now writes on its own, so that an answer lost
+// after it was sent leaves it unknown whether it took effect: a write outside
+// a unit of work. One inside a unit of work is undone with it by a server
+// that finds its client gone.
+bool WritesOutsideUnitOfWork(PGconn* conn, const std::string& sql) {
+  if (PQtransactionStatus(conn) != PQTRANS_IDLE) return false;
+  const std::size_t start = sql.find_first_not_of(" \t\r\n(");
+  return start == std::string::npos || !detail::SameName(sql.substr(start, 6), "SELECT");
+}
+
+// Ends a connection whose server no longer answers. The socket is shut, so
+// that a server that comes back finds its client gone and undoes the open
+// unit of work; a statement that takes effect alone (a COMMIT, a write
+// outside a unit of work) that it had received before it stopped may still
+// be carried out, and is told as unconfirmed.
+[[noreturn]] void GiveUp(PGconn* conn, bool takesEffectAlone) {
+  ::shutdown(PQsocket(conn), SHUT_RDWR);
+  PQconsumeInput(conn);  // libpq finds the connection closed
+  const std::string reason = "the server gave no answer for " +
+                             std::to_string(std::chrono::seconds(kSilenceBeforeCheck).count()) +
+                             " s and did not answer a new connection within " + std::to_string(kCheckTimeoutMs) +
+                             " ms";
+  if (takesEffectAlone) RaiseUnconfirmed(TEngine::PostgreSQL, reason);
+  RaiseEngineError(TEngine::PostgreSQL, reason, "", true);
+}
+
+// The result of what a PQsend* call just sent (`sent`: its return), as
+// PQexec gives it: the first error, otherwise the last result; null when
+// nothing was sent (PQerrorMessage says why). Raises when the server is
+// given up, and when the connection ended before the answer of a statement
+// that takes effect alone (`takesEffectAlone`: a COMMIT, a write outside a
+// unit of work) without the server saying why (a server that ends a session
+// first tells so, and undoes its work).
+PGresult* Await(PGconn* conn, int sent, bool takesEffectAlone) {
+  if (!sent) return nullptr;
+  Clock::time_point nextCheck = Clock::now() + kSilenceBeforeCheck;
+  while (PQflush(conn) == 1) {
+    if (!AwaitSocket(conn, POLLOUT | POLLIN, nextCheck)) GiveUp(conn, takesEffectAlone);
+    if (!PQconsumeInput(conn)) break;
+  }
+  PGresult* kept = nullptr;
+  for (;;) {
+    while (PQisBusy(conn) && PQstatus(conn) == CONNECTION_OK) {
+      if (!AwaitSocket(conn, POLLIN, nextCheck)) {
+        PQclear(kept);
+        GiveUp(conn, takesEffectAlone);
+      }
+      if (!PQconsumeInput(conn)) break;
+    }
+    PGresult* next = PQgetResult(conn);
+    if (!next) break;
+    if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+      PQclear(next);
+    } else {
+      PQclear(kept);
+      kept = next;
+    }
+  }
+  if (takesEffectAlone && PQstatus(conn) == CONNECTION_BAD && !(kept && PQresultErrorField(kept, PG_DIAG_SQLSTATE))) {
+    const std::string reason = TrimmedMessage(PQerrorMessage(conn));
+    PQclear(kept);
+    RaiseUnconfirmed(TEngine::PostgreSQL, reason);
+  }
+  return kept;
 }
 
 struct ResultHolder {
@@ -183,6 +281,9 @@ public:
 private:
   PGconn* Conn() const;
   PGresult* Run(const std::vector<const TParam*>& params);
+  PGresult* Deallocate(PGconn* conn) const {
+    return Await(conn, PQsendQuery(conn, ("DEALLOCATE " + name_).c_str()), false);
+  }
 
   PostgresSession* session_;
   std::string text_;
@@ -202,6 +303,11 @@ public:
     if (!p.User.empty()) info += " user=" + ConnInfoValue(p.User);
     if (!p.Password.empty()) info += " password=" + ConnInfoValue(p.Password);
     info += " connect_timeout=" + std::to_string(p.ConnectTimeoutS > 0 ? p.ConnectTimeoutS : 10);
+    // A network that stops carrying the connection (a cable pulled, a
+    // switch down) ends it within seconds: an idle connection through
+    // keepalives, one with data unacknowledged through the user time-out.
+    info += " keepalives=1 keepalives_idle=5 keepalives_interval=2 keepalives_count=3 tcp_user_timeout=10000";
+    if (!p.ServerCAFile.empty()) info += " sslmode=verify-full sslrootcert=" + ConnInfoValue(p.ServerCAFile);
     info += " application_name='TrumoADM' client_encoding='UTF8'";
     try {
       soci_.open(soci::postgresql, info);
@@ -210,11 +316,18 @@ public:
       std::string message = e.get_error_message();
       const std::string preamble = "Cannot establish connection to the database.";
       if (message.rfind(preamble, 0) == 0) message = rtl::Trim(message.substr(preamble.size()));
-      throw EDatabaseError(message);
+      RaiseConnectFailure(message, p.Host, p.ServerCAFile);
     }
     conn_ = NativeHandle<soci::postgresql_session_backend>(soci_);
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    // Statements are sent and their answers waited for by Await, so that a
+    // server that stopped answering never holds the terminal.
+    PQsetnonblocking(conn_, 1);
     Exec("SET DateStyle = 'ISO, YMD'");
+    // A commit returns once it is on the server's disk: a server set to
+    // synchronous_commit off would lose to a power cut commits the program
+    // already reported. A stronger setting (waiting for standbys) stays.
+    Exec("SELECT set_config('synchronous_commit', 'local', false) WHERE current_setting('synchronous_commit') = 'off'");
     // A row another station holds is waited for as long as SQLite waits for
     // another writer; then the statement fails (lock_not_available) instead
     // of leaving the terminal hanging for as long as the other holds it.
@@ -244,7 +357,7 @@ public:
 
   void Exec(const std::string& sql) override {
     std::lock_guard lock(mutex);
-    PGresult* result = PQexec(conn_, sql.c_str());
+    PGresult* result = Await(conn_, PQsendQuery(conn_, sql.c_str()), sql == "COMMIT");
     ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) RaiseResult(result, conn_);
     PQclear(result);
@@ -281,8 +394,11 @@ PostgresStatement::~PostgresStatement() {
   // A failed transaction refuses every statement until it ends; the
   // prepared statement then simply dies with the connection.
   if (prepared_ && PQtransactionStatus(session_->Conn()) != PQTRANS_INERROR) {
-    PGresult* r = PQexec(session_->Conn(), ("DEALLOCATE " + name_).c_str());
-    PQclear(r);
+    try {
+      PQclear(Deallocate(session_->Conn()));
+    } catch (const EDatabaseError&) {
+      // The server went away: the prepared statement went with it.
+    }
   }
 }
 
@@ -295,23 +411,28 @@ PGresult* PostgresStatement::Run(const std::vector<const TParam*>& params) {
   PGconn* conn = Conn();
   BoundParams bound(params);
   int n = static_cast<int>(params.size());
+  const bool writesAlone = WritesOutsideUnitOfWork(conn, text_);
   PGresult* result;
   if (!keep_) {
-    result = PQexecParams(conn, text_.c_str(), n, bound.types.data(), bound.values.data(),
-                          bound.lengths.data(), bound.formats.data(), 0);
+    result = Await(conn,
+                   PQsendQueryParams(conn, text_.c_str(), n, bound.types.data(), bound.values.data(),
+                                     bound.lengths.data(), bound.formats.data(), 0),
+                   writesAlone);
   } else {
     if (!prepared_ || bound.types != preparedTypes_) {
-      if (prepared_) PQclear(PQexec(conn, ("DEALLOCATE " + name_).c_str()));
+      if (prepared_) PQclear(Deallocate(conn));
       prepared_ = false;
       name_ = session_->NextName();
-      PGresult* p = PQprepare(conn, name_.c_str(), text_.c_str(), n, bound.types.data());
+      PGresult* p = Await(conn, PQsendPrepare(conn, name_.c_str(), text_.c_str(), n, bound.types.data()), false);
       if (PQresultStatus(p) != PGRES_COMMAND_OK) RaiseResult(p, conn);
       PQclear(p);
       prepared_ = true;
       preparedTypes_ = bound.types;
     }
-    result = PQexecPrepared(conn, name_.c_str(), n, bound.values.data(), bound.lengths.data(),
-                            bound.formats.data(), 0);
+    result = Await(conn,
+                   PQsendQueryPrepared(conn, name_.c_str(), n, bound.values.data(), bound.lengths.data(),
+                                       bound.formats.data(), 0),
+                   writesAlone);
   }
   ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) RaiseResult(result, conn);

@@ -277,7 +277,10 @@ public:
     try {
       Exec("PRAGMA foreign_keys = ON");
       Exec("PRAGMA journal_mode = WAL");
-      Exec("PRAGMA synchronous = NORMAL");
+      // Each commit is flushed to the disk before it returns: a note
+      // authorised or an order closed stays so after a power cut. (NORMAL
+      // flushes at checkpoints only, and a cut loses what came after.)
+      Exec("PRAGMA synchronous = FULL");
       Exec("PRAGMA case_sensitive_like = ON");
     } catch (const EDatabaseError& e) {
       throw EDatabaseError(std::string(e.what()) + " (" + params.Database + ")", e.EngineCode(), e.EngineText());

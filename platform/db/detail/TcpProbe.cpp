@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -28,24 +29,36 @@ private:
   int fd_;
 };
 
-// One address: non-blocking connect, then wait for the answer.
-std::string TryAddress(const addrinfo& address, int timeoutMs) {
-  Socket s(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol));
-  if (s.fd() < 0) return std::strerror(errno);
-  ::fcntl(s.fd(), F_SETFL, ::fcntl(s.fd(), F_GETFL) | O_NONBLOCK);
-  if (::connect(s.fd(), address.ai_addr, address.ai_addrlen) == 0) return {};
-  if (errno != EINPROGRESS) return std::strerror(errno);
-  pollfd p{s.fd(), POLLOUT, 0};
+// Waits until the socket is ready for `events`. Empty when it is; otherwise
+// the reason.
+std::string AwaitReady(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
   int ready;
   do {
     ready = ::poll(&p, 1, timeoutMs);
   } while (ready < 0 && errno == EINTR);
-  if (ready == 0) return "Tempo de conexão esgotado (" + std::to_string(timeoutMs) + " ms)";
-  if (ready < 0) return std::strerror(errno);
+  if (ready > 0) return {};
+  return ready == 0 ? "Tempo de conexão esgotado (" + std::to_string(timeoutMs) + " ms)" : std::strerror(errno);
+}
+
+// A non-blocking connect to one address, waited for within the time-out.
+// Empty when connected; otherwise the reason.
+std::string Connect(const Socket& s, const sockaddr* address, socklen_t length, int timeoutMs) {
+  if (s.fd() < 0) return std::strerror(errno);
+  ::fcntl(s.fd(), F_SETFL, ::fcntl(s.fd(), F_GETFL) | O_NONBLOCK);
+  if (::connect(s.fd(), address, length) == 0) return {};
+  if (errno != EINPROGRESS) return std::strerror(errno);
+  if (std::string reason = AwaitReady(s.fd(), POLLOUT, timeoutMs); !reason.empty()) return reason;
   int error = 0;
-  socklen_t length = sizeof error;
-  ::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &error, &length);
+  socklen_t size = sizeof error;
+  ::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &error, &size);
   return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
+// One address: non-blocking connect, then wait for the answer.
+std::string TryAddress(const addrinfo& address, int timeoutMs) {
+  Socket s(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol));
+  return Connect(s, address.ai_addr, address.ai_addrlen, timeoutMs);
 }
 
 }  // namespace
@@ -64,6 +77,23 @@ std::string ProbeTcp(const std::string& host, int port, int timeoutMs) {
   }
   ::freeaddrinfo(found);
   return reason;
+}
+
+bool PostgresAnswers(int connectedSocket, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  if (::getpeername(connectedSocket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
+  Socket s(::socket(peer.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!Connect(s, reinterpret_cast<const sockaddr*>(&peer), length, timeoutMs).empty()) return false;
+  // The protocol's SSLRequest: the length 8 and the code 80877103.
+  const unsigned char request[8] = {0, 0, 0, 8, 0x04, 0xd2, 0x16, 0x2f};
+  if (::send(s.fd(), request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) return false;
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  if (!AwaitReady(s.fd(), POLLIN, std::max<int>(timeoutMs - static_cast<int>(spent), 0)).empty()) return false;
+  char answer = 0;
+  return ::recv(s.fd(), &answer, 1, 0) == 1;
 }
 
 }  // namespace db::detail

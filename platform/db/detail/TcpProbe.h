@@ -8,4 +8,12 @@ namespace db::detail {
 // server accepted; otherwise the reason ("Connection refused", a time-out).
 std::string ProbeTcp(const std::string& host, int port, int timeoutMs);
 
+// Whether the PostgreSQL server at the other end of the connected socket
+// still answers: a new connection to the same address asks the protocol's
+// first question (whether the server speaks TLS), which a live server answers
+// with one byte before any login, and is closed on the answer. False when
+// nothing answers within the time-out: a server machine that froze, or a
+// network that no longer reaches it, while the socket itself looks open.
+bool PostgresAnswers(int connectedSocket, int timeoutMs);
+
 }  // namespace db::detail

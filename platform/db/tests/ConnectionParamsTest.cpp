@@ -122,6 +122,7 @@ TEST(Connection, OpenErrorsCarryTheEnginesReason) {
   fresh.Open();
   EXPECT_TRUE(fresh.Connected());
   EXPECT_EQ(fresh.ExecScalar("PRAGMA journal_mode").AsString(), "wal");
+  EXPECT_EQ(fresh.ExecScalar("PRAGMA synchronous").AsInteger(), 2) << "each commit flushed to the disk (FULL)";
   EXPECT_EQ(fresh.ExecScalar("PRAGMA foreign_keys").AsInteger(), 1);
   fresh.Close();
   EXPECT_FALSE(fresh.Connected());

@@ -3,8 +3,11 @@
 // the engine's own text kept for the log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
@@ -12,6 +15,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/db/detail/Session.h"
 #include "tests/TestSupport.h"
+#include "tests/db/ClusterTeste.h"
 
 namespace {
 
@@ -90,6 +94,16 @@ TEST(EngineError, OtherRefusalsKeepTheEnginesReason) {
   EXPECT_EQ(erro.EngineText(), erro.what());
 }
 
+// The texts of a lost connection.
+void Perdida(const db::EDatabaseError& e, const char* quando) {
+  const std::string texto = e.what();
+  EXPECT_TRUE(Contem(texto, "A conexão com o servidor da base de dados foi perdida")) << quando << ": " << texto;
+  EXPECT_TRUE(Contem(texto, "nada do que ela gravava foi salvo")) << texto;
+  EXPECT_TRUE(Contem(texto, "repita a operação")) << texto;
+  EXPECT_FALSE(e.EngineText().empty()) << quando;
+  EXPECT_FALSE(Contem(texto, e.EngineText())) << texto;
+}
+
 // The server stopped (pg_ctl -m fast stop) while the program was logged in,
 // in the middle of a unit of work: that work and every action while the
 // server is away say the connection was lost, that nothing of it was saved
@@ -99,39 +113,23 @@ TEST(EngineError, OtherRefusalsKeepTheEnginesReason) {
 // outside it on the new connection: its statements fail until it ends.
 TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
   if (!std::getenv("TRUMO_TEST_PG")) GTEST_SKIP() << "a PostgreSQL test (TRUMO_TEST_PG)";
-  testing_support::TempDir pasta;
-  const std::string cluster = (testing_support::SourceDir() / "scripts/pg-cluster").string() + " ";
-  const std::string onde = " '" + pasta.Path().string() + "' >/dev/null";
-  ASSERT_EQ(std::system((cluster + "start" + onde).c_str()), 0);
-  struct TParada {
-    std::string comando;
-    ~TParada() { (void)std::system(comando.c_str()); }
-  } parada{cluster + "stop" + onde};
-  const db::ConnectionParams params =
-      db::ConnectionParams::FromPostgresConnInfo(testing_support::ReadFile(pasta.Path() / "conninfo"));
+  testing_support::TClusterTeste cluster;
+  const db::ConnectionParams params = cluster.Params();
   db::TConnection conexao(params);
   conexao.Open();
   conexao.ExecSQL("CREATE TABLE VENDAS (ID INTEGER PRIMARY KEY, TOTAL NUMERIC(12, 2))");
   conexao.ExecSQL("INSERT INTO VENDAS VALUES (1, 10)");
 
-  const auto perdida = [](const db::EDatabaseError& e, const char* quando) {
-    const std::string texto = e.what();
-    EXPECT_TRUE(Contem(texto, "A conexão com o servidor da base de dados foi perdida")) << quando << ": " << texto;
-    EXPECT_TRUE(Contem(texto, "nada do que ela gravava foi salvo")) << texto;
-    EXPECT_TRUE(Contem(texto, "repita a operação")) << texto;
-    EXPECT_FALSE(e.EngineText().empty()) << quando;
-    EXPECT_FALSE(Contem(texto, e.EngineText())) << texto;
-  };
   {
     db::TTransaction venda(conexao);
     conexao.ExecSQL("INSERT INTO VENDAS VALUES (2, 20)");
-    ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
-    perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (3, 30)"); }), "the next statement");
-    perdida(Falha([&] { venda.Commit(); }), "the commit");
+    cluster.Parar();
+    Perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (3, 30)"); }), "the next statement");
+    Perdida(Falha([&] { venda.Commit(); }), "the commit");
   }
-  perdida(Falha([&] { conexao.ExecScalar("SELECT COUNT(*) FROM VENDAS"); }), "a later read");
+  Perdida(Falha([&] { conexao.ExecScalar("SELECT COUNT(*) FROM VENDAS"); }), "a later read");
 
-  ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
+  cluster.Reiniciar();
   conexao.ExecSQL("INSERT INTO VENDAS VALUES (4, 40)");
   db::TConnection outra(params);
   outra.Open();
@@ -140,10 +138,10 @@ TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
   {
     db::TTransaction venda(conexao);
     conexao.ExecSQL("INSERT INTO VENDAS VALUES (5, 50)");
-    ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
-    ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
-    perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (6, 60)"); }), "inside the open unit of work");
-    perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (7, 70)"); }), "still inside it");
+    cluster.Parar();
+    cluster.Reiniciar();
+    Perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (6, 60)"); }), "inside the open unit of work");
+    Perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (7, 70)"); }), "still inside it");
   }
   conexao.ExecSQL("INSERT INTO VENDAS VALUES (8, 80)");
   outra.Open();
@@ -154,9 +152,9 @@ TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
   {
     db::TSessionLock trava(conexao, 7, 1);
     ASSERT_TRUE(trava.Held());
-    ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
-    ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
-    perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (9, 90)"); }), "under the session lock");
+    cluster.Parar();
+    cluster.Reiniciar();
+    Perdida(Falha([&] { conexao.ExecSQL("INSERT INTO VENDAS VALUES (9, 90)"); }), "under the session lock");
   }
   conexao.ExecSQL("INSERT INTO VENDAS VALUES (10, 100)");
 
@@ -164,11 +162,126 @@ TEST(EngineError, AServerStoppedWhileLoggedInSaysTheConnectionWasLost) {
   // statement; a caller that took the dropped session before still holds a
   // live object.
   db::detail::Session& tomada = conexao.Session();
-  ASSERT_EQ(std::system((cluster + "stop" + onde).c_str()), 0);
-  ASSERT_EQ(std::system((cluster + "restart" + onde).c_str()), 0);
+  cluster.Parar();
+  cluster.Reiniciar();
   EXPECT_EQ(conexao.ExecScalar("SELECT SUM(TOTAL) FROM VENDAS").AsFloat(), 230.0);
   EXPECT_NE(&tomada, &conexao.Session());
   EXPECT_FALSE(tomada.Alive());
+}
+
+// What an action that had to fail said, and how long it took.
+struct TDesistencia {
+  db::EDatabaseError Erro{""};
+  std::chrono::steady_clock::duration Espera{};
+};
+template <class Acao> TDesistencia Medir(Acao acao) {
+  const auto inicio = std::chrono::steady_clock::now();
+  db::EDatabaseError erro = Falha(acao);
+  return {erro, std::chrono::steady_clock::now() - inicio};
+}
+
+// The texts of a statement that may have taken effect before the connection
+// was lost.
+void SemConfirmacao(const db::EDatabaseError& e, const char* quando) {
+  const std::string texto = e.what();
+  EXPECT_TRUE(Contem(texto, "A conexão com o servidor da base de dados foi perdida antes da resposta do servidor"))
+      << quando << ": " << texto;
+  EXPECT_TRUE(Contem(texto, "não é possível saber se a operação foi salva")) << texto;
+  EXPECT_TRUE(Contem(texto, "confira se ela está gravada antes de repeti-la")) << texto;
+  EXPECT_FALSE(Contem(texto, "nada do que ela gravava foi salvo")) << texto;
+}
+
+// The server machine hangs while three terminals work on it (what a cable
+// pulled or a switch down leaves too: the socket open and silent): a
+// statement of a sale's unit of work, the COMMIT of a cashier closing and a
+// registration written outside a unit of work are under way. Each is given
+// up within seconds, with what the user may count on: the sale was not
+// saved; the COMMIT and the registration had reached the server and may
+// have been, and are told so. Once the server goes on, the terminals go on,
+// and the sale left nothing.
+TEST(EngineError, AServerThatHangsIsGivenUpWithinSecondsAndNothingHalfStays) {
+  if (!std::getenv("TRUMO_TEST_PG")) GTEST_SKIP() << "a PostgreSQL test (TRUMO_TEST_PG)";
+  testing_support::TClusterTeste cluster;
+  db::TConnection venda(cluster.Params()), caixa(cluster.Params()), cadastro(cluster.Params());
+  for (db::TConnection* c : {&venda, &caixa, &cadastro}) c->Open();
+  venda.ExecSQL("CREATE TABLE VENDAS (ID INTEGER PRIMARY KEY, TOTAL NUMERIC(12, 2))");
+  venda.ExecSQL("INSERT INTO VENDAS VALUES (1, 10)");
+  venda.ExecSQL("CREATE TABLE UNIDADES (UNIDADE TEXT PRIMARY KEY)");
+  // A cashier closing whose COMMIT takes a second on the server.
+  venda.ExecSQL("CREATE TABLE FECHAMENTOS (ID INTEGER PRIMARY KEY)");
+  venda.ExecSQL("CREATE FUNCTION DEMORA() RETURNS TRIGGER LANGUAGE plpgsql AS "
+                "'BEGIN PERFORM pg_sleep(1); RETURN NULL; END'");
+  venda.ExecSQL("CREATE CONSTRAINT TRIGGER AO_CONFIRMAR AFTER INSERT ON FECHAMENTOS "
+                "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION DEMORA()");
+
+  db::TTransaction unidadeDeVenda(venda);
+  venda.ExecSQL("INSERT INTO VENDAS VALUES (2, 20)");
+  db::TTransaction fechamento(caixa);
+  caixa.ExecSQL("INSERT INTO FECHAMENTOS VALUES (1)");
+  // The three start together; the server hangs while they are under way,
+  // and is let go after 40 s whatever happens.
+  auto sendoConfirmado = std::async(std::launch::async, [&] { return Medir([&] { fechamento.Commit(); }); });
+  auto sendoCadastrado = std::async(std::launch::async, [&] {
+    return Medir([&] { cadastro.ExecSQL("INSERT INTO UNIDADES SELECT 'CX' FROM pg_sleep(1)"); });
+  });
+  std::promise<void> terminou;
+  std::thread servidor([&cluster, esperar = terminou.get_future()] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cluster.Congelar();
+    esperar.wait_for(std::chrono::seconds(40));
+    cluster.Descongelar();
+  });
+  const TDesistencia vendido =
+      Medir([&] { venda.ExecSQL("INSERT INTO VENDAS SELECT 3, 30 FROM pg_sleep(1)"); });
+  const TDesistencia confirmado = sendoConfirmado.get(), cadastrado = sendoCadastrado.get();
+  terminou.set_value();
+  servidor.join();
+
+  Perdida(vendido.Erro, "the sale's statement under way");
+  SemConfirmacao(confirmado.Erro, "the COMMIT under way");
+  SemConfirmacao(cadastrado.Erro, "the registration written outside a unit of work");
+  for (const TDesistencia* d : {&vendido, &confirmado, &cadastrado}) EXPECT_LT(d->Espera, std::chrono::seconds(15));
+  Perdida(Falha([&] { unidadeDeVenda.Commit(); }), "the unit of work given up");
+
+  // The server goes on: so do the terminals, on new connections.
+  venda.ExecSQL("INSERT INTO VENDAS VALUES (4, 40)");
+  // The sessions given up end on the server (it finds their clients gone).
+  for (int i = 0; i < 100 && venda.ExecScalar("SELECT COUNT(*) FROM pg_stat_activity WHERE backend_type = "
+                                             "'client backend' AND pid <> pg_backend_pid()")
+                                     .AsInteger() > 0;
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(venda.ExecScalar("SELECT SUM(TOTAL) FROM VENDAS").AsFloat(), 50.0) << "nothing of the sale stays";
+  // What the server had taken was carried out: it could not be told as not
+  // saved.
+  EXPECT_EQ(caixa.ExecScalar("SELECT COUNT(*) FROM FECHAMENTOS").AsInteger(), 1);
+  EXPECT_EQ(cadastro.ExecScalar("SELECT COUNT(*) FROM UNIDADES").AsInteger(), 1);
+}
+
+// A row another terminal holds is waited for the whole lock time-out, however
+// long the server stays silent meanwhile: the server still answers, so the
+// refusal is the other terminal's, not a lost connection.
+TEST(EngineError, ARowHeldLongerThanTheServersSilenceIsAnotherTerminals) {
+  if (!std::getenv("TRUMO_TEST_PG")) GTEST_SKIP() << "a PostgreSQL test (TRUMO_TEST_PG)";
+  testing_support::TClusterTeste cluster;
+  db::TConnection outra(cluster.Params());
+  outra.Open();
+  outra.ExecSQL("CREATE TABLE VENDAS (ID INTEGER PRIMARY KEY, TOTAL NUMERIC(12, 2))");
+  outra.ExecSQL("INSERT INTO VENDAS VALUES (1, 10)");
+  db::TTransaction segura(outra);
+  outra.ExecSQL("UPDATE VENDAS SET TOTAL = 11 WHERE ID = 1");
+
+  db::ConnectionParams params = cluster.Params();
+  params.BusyTimeoutMs = 7000;
+  db::TConnection conexao(params);
+  conexao.Open();
+  const auto inicio = std::chrono::steady_clock::now();
+  const db::EDatabaseError erro = Falha([&] { conexao.ExecSQL("UPDATE VENDAS SET TOTAL = 12 WHERE ID = 1"); });
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(6900));
+  EXPECT_TRUE(Contem(erro.what(), "A operação esbarrou na de outra estação")) << erro.what();
+  EXPECT_EQ(erro.EngineCode(), "55P03");
+  segura.Commit();
+  EXPECT_EQ(conexao.ExecScalar("SELECT TOTAL FROM VENDAS WHERE ID = 1").AsFloat(), 11.0);
 }
 
 }  // namespace

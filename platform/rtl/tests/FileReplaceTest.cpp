@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "tests/PowerCutDisk.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -54,9 +56,9 @@ TEST(FileReplace, KeepsThePermissionsOfTheReplacedFile) {
 }
 
 // The temporary files of saves of `file` in its folder.
-std::vector<std::string> Leftovers(const TempDir& dir, const std::string& file) {
+std::vector<std::string> Leftovers(const std::filesystem::path& folder, const std::string& file) {
   std::vector<std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(file + ".tmp", 0) == 0) out.push_back(name);
   }
@@ -77,24 +79,76 @@ pid_t KilledWhileSaving(const std::string& file) {
   return child;
 }
 
+// A process in the middle of a save of `file`, until it is killed; the name
+// of its temporary file.
+std::string SavingInAnotherProcess(const std::string& file, pid_t& child) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  child = ::fork();
+  if (child == 0) {
+    rtl::TFileReplacement save(file);
+    save.Append("em andamento");
+    const std::string name = std::filesystem::path(save.TemporaryName()).filename().string();
+    if (::write(pipeFds[1], name.data(), name.size()) < 0) ::_exit(1);
+    ::close(pipeFds[1]);
+    for (;;) ::pause();
+  }
+  ::close(pipeFds[1]);
+  char name[256] = {};
+  const ssize_t n = ::read(pipeFds[0], name, sizeof name - 1);
+  ::close(pipeFds[0]);
+  return n > 0 ? std::string(name, static_cast<std::size_t>(n)) : std::string();
+}
+
 TEST(FileReplace, TheNextSaveRemovesWhatSavesKilledMidwayLeftBehind) {
   TempDir dir;
   const std::string file = dir.File("alias.db");
   WriteFile(file, "velho");
   pid_t morto = 0;
-  for (int i = 0; i < 20 && Leftovers(dir, "alias.db").empty(); ++i) morto = KilledWhileSaving(file);
+  for (int i = 0; i < 20 && Leftovers(dir.Path(), "alias.db").empty(); ++i) morto = KilledWhileSaving(file);
   // Should every kill have come between two saves, a leftover of the dead process as such a kill leaves it.
-  if (Leftovers(dir, "alias.db").empty()) WriteFile(file + ".tmp" + std::to_string(morto) + "_7", "meio");
+  if (Leftovers(dir.Path(), "alias.db").empty()) WriteFile(file + ".tmp" + std::to_string(morto) + "_7", "meio");
+  // A leftover whose pid a live process has since (the machine went down
+  // and came back; this process's own pid, even) is no save in progress.
+  WriteFile(file + ".tmp" + std::to_string(::getppid()) + "_1", "de antes do desligamento");
+  WriteFile(file + ".tmp" + std::to_string(::getpid()) + "_900", "de antes do desligamento");
   // A save still running in another process keeps its temporary file.
-  const std::string vivo = file + ".tmp" + std::to_string(::getppid()) + "_1";
-  WriteFile(vivo, "em andamento");
+  pid_t salvando = 0;
+  const std::string emAndamento = SavingInAnotherProcess(file, salvando);
+  ASSERT_FALSE(emAndamento.empty());
   WriteFile(dir.File("alias.db.tmp_notas.txt"), "outro arquivo");
 
   rtl::ReplaceFile(file, "novo");
+  ::kill(salvando, SIGKILL);
+  ::waitpid(salvando, nullptr, 0);
   EXPECT_EQ(ReadFile(file), "novo");
-  std::vector<std::string> ficam{"alias.db.tmp" + std::to_string(::getppid()) + "_1", "alias.db.tmp_notas.txt"};
+  std::vector<std::string> ficam{emAndamento, "alias.db.tmp_notas.txt"};
   std::sort(ficam.begin(), ficam.end());
-  EXPECT_EQ(Leftovers(dir, "alias.db"), ficam) << "only the dead process's files go";
+  EXPECT_EQ(Leftovers(dir.Path(), "alias.db"), ficam) << "only the save in progress keeps its file";
+}
+
+// A save that returned is the file after a power cut, and the temporary file
+// of a save the cut interrupted goes at the next save.
+TEST(FileReplace, ASavedFileIsTheNewOneAfterAPowerCut) {
+  testing_support::PowerCutDisk disk;
+  if (!disk.Available()) GTEST_SKIP() << disk.Reason();
+  const std::string file = disk.File("ConfigGeral.ini");
+  WriteFile(file, "[DADOSADM]\nVERSAO=1\n");
+  auto interrupted = std::make_unique<rtl::TFileReplacement>(disk.File("params.ini"));
+  interrupted->Append("[CONFIG]\n");
+  disk.Settle();  // the old file and the interrupted save's temporary file are on the disk
+  rtl::ReplaceFile(file, "[DADOSADM]\nVERSAO=2\n");
+  disk.Cut();
+  interrupted.reset();
+  disk.Remount();
+  EXPECT_EQ(ReadFile(file), "[DADOSADM]\nVERSAO=2\n");
+  EXPECT_EQ(Leftovers(disk.Path(), "ConfigGeral.ini"), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(disk.File("params.ini")));
+  ASSERT_EQ(Leftovers(disk.Path(), "params.ini").size(), 1u) << "the cut save left its temporary file";
+
+  rtl::ReplaceFile(disk.File("params.ini"), "[CONFIG]\nMODELO=0\n");
+  EXPECT_EQ(ReadFile(disk.File("params.ini")), "[CONFIG]\nMODELO=0\n");
+  EXPECT_EQ(Leftovers(disk.Path(), "params.ini"), std::vector<std::string>{});
 }
 
 TEST(FileReplace, TheTemporaryFileNeverHasOtherPermissionsThanTheFinalOnes) {

@@ -125,7 +125,7 @@ TCartaoManifesto CartaoManifesto(const db::TDataSet& lista, int linha) {
   TCartaoManifesto c;
   c.Numero = "NF: " + v("NUMERONF").AsString() + " - SR: " + v("SERIENF").AsString();
   c.Data = "DE: " + DataHora(v("DATA_EMISSAO"));
-  c.Valor = "R$ " + rtl::FormatFloat("###,###,##0.00", v("VALOR").AsFloat());
+  c.Valor = "R$ " + rtl::FormatFloat("#,##0.000", v("VALOR").AsFloat());
   c.Chave = v("CHAVE").AsString();
   c.Protocolo = "PM: " + v("PROTOCOLONF").AsString();
   c.DataManifesto = "DM: " + DataHora(v("DATA_MANIFESTO"));

@@ -20,6 +20,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/ui/FormWait.h"
 #include "platform/ui/Seams.h"
 #include "purchasing/inbound/screens/FormImportatransportadora.h"
 #include "purchasing/inbound/screens/PecasTela.h"
@@ -209,6 +210,7 @@ void TFormImportaProd::FormShow() {
   const bool posto = dm_.Conexao.ExecScalar("SELECT MIN(RAMO) FROM CONTRIBUINTE").AsInteger() == 2;
   btnTanque->setVisible(posto);
   try {
+    ui::WaitWindow espera(QStringLiteral("Carregando Itens da Nota..."));
     passo_->Preparar();
   } catch (const std::exception& e) {
     Falha(e);

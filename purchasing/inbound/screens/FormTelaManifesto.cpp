@@ -31,10 +31,11 @@ const char* const kPendentes = "(M.PROTOCOLONF IS NULL OR M.PROTOCOLONF = '')";
 const char* const kNaoManifestadas =
     "(M.PROTOCOLONF IS NULL OR M.PROTOCOLONF = '') AND (M.STATUS IS NULL OR M.STATUS = '')";
 
-// The company as the distribution and the events name it.
+// The logged company as the distribution and the events name it.
 void DadosEmpresa(core::Tdm& dm, TManifestoDFe& m) {
   db::TQuery q(dm.Conexao);
-  q.SetSQL("SELECT CNPJ, UF, CORGAO FROM CONTRIBUINTE WHERE ID = (SELECT MIN(ID) FROM CONTRIBUINTE)");
+  q.SetSQL("SELECT CNPJ, UF, CORGAO FROM CONTRIBUINTE WHERE ID = :ID");
+  q.ParamByName("ID").SetAsInteger(dm.EmpresaAtual());
   q.Open();
   if (q.IsEmpty()) return;
   m.CNPJ = q.FieldByName("CNPJ").AsString();
@@ -165,7 +166,7 @@ void TFormTelaManifesto::FormShow() {
 
 void TFormTelaManifesto::FormKeyDown(int Key, Qt::KeyboardModifiers Shift, bool& Handled) {
   core::TFormPadrao::FormKeyDown(Key, Shift, Handled);
-  if (!Handled && Key == Qt::Key_F10) {
+  if (!Handled && Key == kF10) {
     AtualizarNSUForcado();
     Handled = true;
   }
@@ -218,12 +219,17 @@ void TFormTelaManifesto::AtualizarBotoes() {
 
 void TFormTelaManifesto::EnviarEventoManifesto(int tipo, const std::string& status) {
   const std::string chave = Atual("CHAVE");
-  if (chave.empty()) return;
+  if (chave.empty() || tipo < 1 || tipo > 4) return;
+  // Each event is a function the owner grants, named after its button.
+  const QPushButton* botoes[] = {btnManifestar, btnCiencia, btnDesconhece, btnNaoRalizado};
+  const int tag = kTagManifestar + tipo - 1;
+  if (!Liberada(tag, botoes[tipo - 1]->text())) return;
   if (core::TExec::ShowMess("Deseja Enviar o Evento?", "Pergunta", {"SIM", "NÃO"}, core::MessPergunta) != 0) return;
   manifesto_->vTipoEventoManifesto = tipo;
   manifesto_->vTipoStatusManifesto = status;
   dm_.Conexao.ExecSQL("UPDATE TMANIFESTO SET FLAG_MANIFESTO = 'S' WHERE CHAVE = :C", {{"C", chave}});
-  manifesto_->ManifestoNfeEvento(chave);
+  const std::string documento = "NF-e nº " + rtl::Trim(Atual("NUMERONF")) + " chave " + chave + " (" + status + ")";
+  RegistrarOperacao(tag, "MANIFESTO DO DESTINATÁRIO", documento, manifesto_->ManifestoNfeEvento(chave));
   FiltrarManifestos(filtro_);
 }
 

@@ -45,6 +45,9 @@ void ImportarManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QWidget* pai);
 class TFormTelaManifesto : public core::TFormPadrao {
   Q_OBJECT
 public:
+  // The functions of the four events, "Manifestar" to "Não Realizado".
+  enum : int { kTagManifestar = 9570, kTagCiencia, kTagDesconhecer, kTagNaoRealizado };
+
   TFormTelaManifesto(core::Tdm& dm, invoicing::TdmNFE& nfe, QWidget* parent = nullptr);
   ~TFormTelaManifesto() override;
 

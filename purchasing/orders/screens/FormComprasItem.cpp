@@ -339,7 +339,7 @@ void TFormComprasItem::btnOKClick() {
     return;
   }
   core::TExec::ShowMess("PEDIDO Nº " + rtl::FormatFloat("0000000000", static_cast<double>(numero)) +
-                            ". lançado com sucesso!",
+                            " lançado com sucesso!",
                         "Aviso", {"OK"}, core::MessConfirma);
   FID = numero;
   FSalvou = true;

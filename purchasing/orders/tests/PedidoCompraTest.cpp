@@ -153,7 +153,7 @@ TEST_F(PedidoCompraTest, TheEntryProposesTheLastInboundPriceAndSavesTheOrder) {
   tela.EditObs->setText("ENTREGA NA SEGUNDA");
   const long long numero = Numerador() + 1;
   tela.btnOKClick();
-  EXPECT_TRUE(mensagens.Saw("PEDIDO Nº " + rtl::FormatFloat("0000000000", numero) + ". lançado com sucesso!"));
+  EXPECT_TRUE(mensagens.Saw("PEDIDO Nº " + rtl::FormatFloat("0000000000", numero) + " lançado com sucesso!"));
   EXPECT_EQ(tela.result(), QDialog::Accepted);
   EXPECT_EQ(tela.FID, numero);
   const std::string e = " e" + std::to_string(Empresa());

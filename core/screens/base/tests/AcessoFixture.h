@@ -27,6 +27,11 @@ protected:
   }
 
   core::Tdm& Modulo() { return Dm(); }
+  // The functions the screens registered: the schema lists those of the
+  // fiscal screens (group 9) beforehand.
+  long long FuncoesRegistradas() {
+    return Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES WHERE ID_GRUPO <> 9").AsInteger();
+  }
   // A file of the test's data folder.
   std::string Arquivo(const std::string& nome) { return rtl::PathJoin(Dm().vCaminho, nome); }
 

@@ -19,6 +19,7 @@
 #include "core/ExportacaoBalanca.h"
 #include "core/screens/base/FormMenu.h"
 #include "core/screens/base/tests/AcessoFixture.h"
+#include "tests/telas/Liberacao.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DialogoArquivo.h"
@@ -81,6 +82,7 @@ protected:
       };
     answerer_.On<core::TFormLogin>([this](core::TFormLogin& login) {
       ++logins_;
+      avisos_.push_back(testing_telas::AvisoDeLiberacao(login));
       if (usuario_.empty()) return static_cast<int>(QDialog::Rejected);
       return Entrar(login, usuario_, senha_);
     });
@@ -120,6 +122,7 @@ protected:
   bool falhaAoCriar_ = false;
   int logins_ = 0;
   int caixa_ = 0;
+  std::vector<std::string> avisos_;  // the release notice of each login, empty for none
 };
 
 TEST_F(FormMenuTest, FirstShowLogsTheUserInAndRegistersEveryAction) {
@@ -145,7 +148,7 @@ TEST_F(FormMenuTest, FirstShowLogsTheUserInAndRegistersEveryAction) {
   EXPECT_EQ(Audit().ExecScalar("SELECT NOMEUSUARIO FROM LOG").AsString(), "JOANA");
 
   EXPECT_EQ(menu->ActionManager1->Actions().size(), core::AcoesMenu().size());
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(),
+  EXPECT_EQ(FuncoesRegistradas(),
             static_cast<long long>(core::AcoesMenu().size()));
   for (const core::TAcaoMenu& acao : core::AcoesMenu()) {
     EXPECT_EQ(Conn().ExecScalar("SELECT ID_GRUPO FROM FUNCOES WHERE TAG = :T", {{"T", acao.Tag}})
@@ -189,6 +192,19 @@ TEST_F(FormMenuTest, ActionsFollowTheProfileAndScreensThatDoNotExistStayDisabled
   }
 }
 
+// The entry login says nothing of a release; a refused entry's login says
+// that a supervisor must release it, naming it.
+TEST_F(FormMenuTest, ARefusedEntrysLoginNamesTheFunction) {
+  auto menu = NovoMenu("JOANA", "joana");
+  usuario_.clear();
+  menu->Acao("actPreVenda")->trigger();
+  ASSERT_EQ(avisos_.size(), 2u);
+  EXPECT_EQ(avisos_[0], "");
+  EXPECT_NE(avisos_[1].find("A função \"Pré-Venda\" não é permitida ao seu perfil."), std::string::npos)
+      << avisos_[1];
+  EXPECT_TRUE(abertas_.empty());
+}
+
 TEST_F(FormMenuTest, ACancelledFirstLoginEndsWithoutTheExitQuestion) {
   testing_ui::MessageRecorder messages;
   auto menu = NovoMenu("", "");
@@ -196,7 +212,7 @@ TEST_F(FormMenuTest, ACancelledFirstLoginEndsWithoutTheExitQuestion) {
   EXPECT_EQ(Modulo().xPerfil, 0);
   EXPECT_TRUE(menu->close());
   EXPECT_TRUE(messages.Messages().empty());
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 0);
+  EXPECT_EQ(FuncoesRegistradas(), 0);
   EXPECT_FALSE(menu->Acao("actDAV")->isEnabled());
 }
 
@@ -265,7 +281,7 @@ TEST_F(FormMenuTest, OrderTerminalHidesAndDisablesTheAdministrativeActions) {
   EXPECT_TRUE(menu->Acao("actDAV")->isEnabled());
   EXPECT_FALSE(menu->Botao("actDAV")->isHidden());
   // Hidden actions stay registered.
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(),
+  EXPECT_EQ(FuncoesRegistradas(),
             static_cast<long long>(core::AcoesMenu().size()));
 }
 

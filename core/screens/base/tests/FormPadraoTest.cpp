@@ -12,6 +12,7 @@
 #include "core/screens/base/FormAtalhos.h"
 #include "core/screens/base/FormPadrao.h"
 #include "core/screens/base/tests/AcessoFixture.h"
+#include "tests/telas/Liberacao.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(FormPadraoTest, RegistrationKeepsTheFirstRowOfAFunction) {
   dm.CadastrarFuncao(700, 5, "Relatório d'Água");
   dm.CadastrarFuncao(700, 7, "Outro Nome");
   dm.CadastrarFuncao(0, 5, "Sem tag");
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 1);
+  EXPECT_EQ(FuncoesRegistradas(), 1);
   EXPECT_EQ(Conn().ExecScalar("SELECT DESCRICAO FROM FUNCOES WHERE TAG = 700").AsString(),
             "Relatório d'Água");
   EXPECT_EQ(Conn().ExecScalar("SELECT ID_GRUPO FROM FUNCOES WHERE TAG = 700").AsInteger(), 5);
@@ -108,7 +109,7 @@ TEST_F(FormPadraoTest, ShowingRegistersEveryTaggedActionOnce) {
   EXPECT_FALSE(tela.Vender->isEnabled()) << "nothing runs before its function is checked";
   tela.CarregarAcoes();
   tela.CarregarAcoes();
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 2);
+  EXPECT_EQ(FuncoesRegistradas(), 2);
   EXPECT_EQ(Conn().ExecScalar("SELECT DESCRICAO FROM FUNCOES WHERE TAG = 502").AsString(),
             "Fechar Caixa");
   EXPECT_EQ(Conn().ExecScalar("SELECT ID_GRUPO FROM FUNCOES WHERE TAG = 502").AsInteger(), 4);
@@ -219,6 +220,32 @@ TEST_F(FormPadraoTest, RefusedActionRunsOnceOnASupervisorsRelease) {
   EXPECT_EQ(Modulo().xPerfil, 0);
 }
 
+// A refused key meets a login that says a supervisor must release the
+// function, naming it as the screen shows it; the first login of the day
+// says nothing of the kind.
+TEST_F(FormPadraoTest, TheSupervisorsLoginNamesTheRefusedFunction) {
+  testing_ui::ModalAnswerer answerer;
+  std::vector<std::string> avisos;
+  answerer.On<core::TFormLogin>([&avisos](core::TFormLogin& login) {
+    avisos.push_back(testing_telas::AvisoDeLiberacao(login));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  TelaTeste tela(Modulo());
+  tela.FPerfil = caixa_;
+  tela.show();
+  tela.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+  QTest::keyClick(&tela, Qt::Key_F9);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0],
+            "A função \"Vender\" não é permitida ao seu perfil. Para usá-la agora, um supervisor com essa "
+            "permissão deve entrar com o usuário e a senha dele.");
+  EXPECT_EQ(tela.vendas, 0);
+
+  core::TFormLogin entrada(Modulo());
+  EXPECT_EQ(testing_telas::AvisoDeLiberacao(entrada), "");
+}
+
 TEST_F(FormPadraoTest, RefusedReleaseRunsNothing) {
   // The supervisor's own profile decides: JOANA's does not have the function.
   testing_ui::MessageRecorder messages;
@@ -292,7 +319,7 @@ TEST_F(FormPadraoTest, WorkerThreadRegistersAndTheFormAppliesTheResults) {
   tela.CarregarAcoesEmSegundoPlano();
   tela.AguardarAcoes();
 
-  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM FUNCOES").AsInteger(), 2);
+  EXPECT_EQ(FuncoesRegistradas(), 2);
   EXPECT_TRUE(tela.Vender->isEnabled());
   EXPECT_EQ(tela.Vender->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
   tela.Vender->trigger();

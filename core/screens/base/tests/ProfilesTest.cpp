@@ -324,3 +324,37 @@ TEST_F(ProfilesTest, TheGridShowsTheProfileThatExcluirDeletes) {
   EXPECT_EQ(NomesNoArquivo(File("alias.db")),
             (std::vector<std::string>{"Primeira", "Segunda"}));
 }
+
+// The certificate authority of a PostgreSQL server, typed in the editor as a
+// user does, goes with the profile to the connection: the server is then
+// verified against it (what a verified connection does is the data layer's
+// test).
+TEST_F(ProfilesTest, TheServersAuthorityTypedInTheEditorReachesTheConnection) {
+  const std::string ca = File("ca-do-servidor.pem");
+  {
+    core::TFormAliasCad form(*modulo_);
+    form.show();
+    for (const auto& [campo, texto] : {std::pair{form.EditEmpresa, std::string("Posto")},
+                                       std::pair{form.EditServidor, std::string("pg:127.0.0.1:1")},
+                                       std::pair{form.EditBase, std::string("posto")},
+                                       std::pair{form.EditCAServidor, ca}}) {
+      campo->setFocus();
+      QTest::keyClicks(campo, QString::fromStdString(texto));
+    }
+    QTest::mouseClick(form.btnSalvar, Qt::LeftButton);
+  }
+  db::TClientDataSet cds;
+  cds.LoadFromFile(File("alias.db"));
+  ASSERT_TRUE(cds.Locate("EMPRESA", {std::string("Posto")}));
+  EXPECT_EQ(cds.FieldByName("CA_SERVIDOR").AsString(), ca);
+
+  testing_ui::MessageRecorder messages;  // nothing listens on port 1: reported at gauge 60
+  testing_ui::ModalAnswerer answerer;
+  PickProfile(answerer, "Posto");
+  auto modulo = NewModule();
+  modulo->DataModuleCreate();
+  const rtl::TIniFile config(File("ConfigGeral.ini"));
+  EXPECT_EQ(core::TExec::Crypt("D", config.ReadString("DADOSADM", "CA_SERVIDOR", "")), ca);
+  EXPECT_EQ(modulo->Conexao.Params().ServerCAFile, ca);
+  EXPECT_EQ(modulo->Conexao.Params().Port, 1);
+}
