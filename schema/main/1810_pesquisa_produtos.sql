@@ -87,43 +87,38 @@ DO $$ BEGIN                                                             --@postg
   END IF;                                                               --@postgresql
 END $$;                                                                 --@postgresql
 
--- A product's rows written again from what it now is.
-CREATE TRIGGER TG_PRODUTOS_PESQUISA_I AFTER INSERT ON PRODUTOS BEGIN                      --@sqlite
-  INSERT INTO PRODUTOS_PESQUISA (ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA) --@sqlite
-    SELECT ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA                --@sqlite
-    FROM PRODUTOS_PESQUISA_LINHAS WHERE ID_PRODUTO = NEW.ID;                               --@sqlite
-END;                                                                                       --@sqlite
-CREATE TRIGGER TG_PRODUTOS_PESQUISA_U AFTER UPDATE OF ID, DESCRICAO, COMPLEMENTO, REFERENCIA, EAN, INATIVO --@sqlite
-  ON PRODUTOS WHEN OLD.ID IS NOT NEW.ID OR OLD.DESCRICAO IS NOT NEW.DESCRICAO             --@sqlite
-    OR OLD.COMPLEMENTO IS NOT NEW.COMPLEMENTO OR OLD.REFERENCIA IS NOT NEW.REFERENCIA      --@sqlite
-    OR OLD.EAN IS NOT NEW.EAN OR OLD.INATIVO IS NOT NEW.INATIVO BEGIN                      --@sqlite
-  DELETE FROM PRODUTOS_PESQUISA WHERE ID_PRODUTO IN (OLD.ID, NEW.ID);                      --@sqlite
-  INSERT INTO PRODUTOS_PESQUISA (ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA) --@sqlite
-    SELECT ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA                --@sqlite
-    FROM PRODUTOS_PESQUISA_LINHAS WHERE ID_PRODUTO = NEW.ID;                               --@sqlite
-END;                                                                                       --@sqlite
-CREATE TRIGGER TG_PRODUTOS_PESQUISA_D AFTER DELETE ON PRODUTOS BEGIN                       --@sqlite
-  DELETE FROM PRODUTOS_PESQUISA WHERE ID_PRODUTO = OLD.ID;                                 --@sqlite
-END;                                                                                       --@sqlite
-CREATE TRIGGER TG_PRODUTOS_GRADE_PESQUISA_I AFTER INSERT ON PRODUTOS_GRADE BEGIN           --@sqlite
+-- A product's rows written again from what it now is: a row inserted into
+-- PRODUTOS_PESQUISA_REFAZ names the product (a view that holds nothing, its
+-- trigger doing the work; PostgreSQL's function of the same name below).
+CREATE VIEW PRODUTOS_PESQUISA_REFAZ AS SELECT 0 AS ID_PRODUTO WHERE 0 = 1;                 --@sqlite
+CREATE TRIGGER TG_PRODUTOS_PESQUISA_REFAZ INSTEAD OF INSERT ON PRODUTOS_PESQUISA_REFAZ BEGIN --@sqlite
   DELETE FROM PRODUTOS_PESQUISA WHERE ID_PRODUTO = NEW.ID_PRODUTO;                         --@sqlite
   INSERT INTO PRODUTOS_PESQUISA (ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA) --@sqlite
     SELECT ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA                --@sqlite
     FROM PRODUTOS_PESQUISA_LINHAS WHERE ID_PRODUTO = NEW.ID_PRODUTO;                       --@sqlite
 END;                                                                                       --@sqlite
+CREATE TRIGGER TG_PRODUTOS_PESQUISA_I AFTER INSERT ON PRODUTOS BEGIN                       --@sqlite
+  INSERT INTO PRODUTOS_PESQUISA_REFAZ VALUES (NEW.ID);                                     --@sqlite
+END;                                                                                       --@sqlite
+CREATE TRIGGER TG_PRODUTOS_PESQUISA_U AFTER UPDATE OF ID, DESCRICAO, COMPLEMENTO, REFERENCIA, EAN, INATIVO --@sqlite
+  ON PRODUTOS WHEN OLD.ID IS NOT NEW.ID OR OLD.DESCRICAO IS NOT NEW.DESCRICAO              --@sqlite
+    OR OLD.COMPLEMENTO IS NOT NEW.COMPLEMENTO OR OLD.REFERENCIA IS NOT NEW.REFERENCIA      --@sqlite
+    OR OLD.EAN IS NOT NEW.EAN OR OLD.INATIVO IS NOT NEW.INATIVO BEGIN                      --@sqlite
+  INSERT INTO PRODUTOS_PESQUISA_REFAZ SELECT OLD.ID UNION SELECT NEW.ID;                   --@sqlite
+END;                                                                                       --@sqlite
+CREATE TRIGGER TG_PRODUTOS_PESQUISA_D AFTER DELETE ON PRODUTOS BEGIN                       --@sqlite
+  INSERT INTO PRODUTOS_PESQUISA_REFAZ VALUES (OLD.ID);                                     --@sqlite
+END;                                                                                       --@sqlite
+CREATE TRIGGER TG_PRODUTOS_GRADE_PESQUISA_I AFTER INSERT ON PRODUTOS_GRADE BEGIN           --@sqlite
+  INSERT INTO PRODUTOS_PESQUISA_REFAZ VALUES (NEW.ID_PRODUTO);                             --@sqlite
+END;                                                                                       --@sqlite
 CREATE TRIGGER TG_PRODUTOS_GRADE_PESQUISA_U AFTER UPDATE OF ID_PRODUTO, ID_GRADE, DESCRICAO ON PRODUTOS_GRADE --@sqlite
-  WHEN OLD.ID_PRODUTO IS NOT NEW.ID_PRODUTO OR OLD.ID_GRADE IS NOT NEW.ID_GRADE          --@sqlite
+  WHEN OLD.ID_PRODUTO IS NOT NEW.ID_PRODUTO OR OLD.ID_GRADE IS NOT NEW.ID_GRADE            --@sqlite
     OR OLD.DESCRICAO IS NOT NEW.DESCRICAO BEGIN                                            --@sqlite
-  DELETE FROM PRODUTOS_PESQUISA WHERE ID_PRODUTO IN (OLD.ID_PRODUTO, NEW.ID_PRODUTO);      --@sqlite
-  INSERT INTO PRODUTOS_PESQUISA (ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA) --@sqlite
-    SELECT ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA                --@sqlite
-    FROM PRODUTOS_PESQUISA_LINHAS WHERE ID_PRODUTO IN (OLD.ID_PRODUTO, NEW.ID_PRODUTO);    --@sqlite
+  INSERT INTO PRODUTOS_PESQUISA_REFAZ SELECT OLD.ID_PRODUTO UNION SELECT NEW.ID_PRODUTO;   --@sqlite
 END;                                                                                       --@sqlite
 CREATE TRIGGER TG_PRODUTOS_GRADE_PESQUISA_D AFTER DELETE ON PRODUTOS_GRADE BEGIN           --@sqlite
-  DELETE FROM PRODUTOS_PESQUISA WHERE ID_PRODUTO = OLD.ID_PRODUTO;                         --@sqlite
-  INSERT INTO PRODUTOS_PESQUISA (ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA) --@sqlite
-    SELECT ID_PRODUTO, ID_GRADE, NOME, NOME_MAIUSCULO, REFERENCIA_MAIUSCULA                --@sqlite
-    FROM PRODUTOS_PESQUISA_LINHAS WHERE ID_PRODUTO = OLD.ID_PRODUTO;                       --@sqlite
+  INSERT INTO PRODUTOS_PESQUISA_REFAZ VALUES (OLD.ID_PRODUTO);                             --@sqlite
 END;                                                                                       --@sqlite
 
 CREATE FUNCTION PRODUTOS_PESQUISA_REFAZ(PRODUTO INTEGER) RETURNS VOID AS $$                --@postgresql
