@@ -239,7 +239,7 @@ public:
     // A text of up to three characters is the whole key of an index on
     // the names' first characters, whose rows are already in name order.
     TMetade nomes = tamanho_ <= kIniciosIndexados ? TMetade{"", "", Bloco()} : Faixa(kNome, Bloco());
-    return Abrir(Escolher({nomes, Faixa(kReferencia, Comeca(kReferencia))}));
+    return Abrir(Escolher({nomes, Faixa(kReferencia, Comeca(kReferencia))}, limites_.CandidatosDoInicio));
   }
 
   // The rows whose name or reference holds the text anywhere.
@@ -250,7 +250,8 @@ public:
     // fewer characters than a trigram are read in name order.
     if (conexao_.Engine() != db::TEngine::SQLite || tamanho_ < kTrigrama)
       return Abrir({"(" + nome + " OR " + referencia + ")"});
-    const std::vector<std::string> condicoes = Escolher({Trigramas(kNome, "NT"), Trigramas(kReferencia, "RT")});
+    const std::vector<std::string> condicoes =
+        Escolher({Trigramas(kNome, "NT"), Trigramas(kReferencia, "RT")}, limites_.CandidatosDoMeio);
     if (condicoes[0] == nome && condicoes[1] == referencia) return Abrir({"(" + nome + " OR " + referencia + ")"});
     return Abrir(condicoes);
   }
@@ -300,16 +301,16 @@ private:
   }
 
   // The condition of each half: its candidates through their index when
-  // they are fewer than the limit, else the rows in name order. The
+  // they are fewer than `limite`, else the rows in name order. The
   // candidates of both are counted in one statement.
-  std::vector<std::string> Escolher(const std::vector<TMetade>& metades) {
+  std::vector<std::string> Escolher(const std::vector<TMetade>& metades, std::int64_t limite) {
     std::string contagem;
     for (std::size_t i = 0; i < metades.size(); ++i)
       contagem += std::string(contagem.empty() ? "SELECT " : ", ") +
                   (metades[i].Candidatos.empty()
                        ? "NULL"
                        : "(SELECT COUNT(*) FROM (" + metades[i].Candidatos +
-                             conexao_.SQLDialect().Limit(limites_.Candidatos) + ") C" + std::to_string(i) + ")");
+                             conexao_.SQLDialect().Limit(limite) + ") C" + std::to_string(i) + ")");
     db::TQuery contados(conexao_);
     contados.SetSQL(contagem);
     Valores(contados);
@@ -317,7 +318,7 @@ private:
     std::vector<std::string> condicoes;
     for (std::size_t i = 0; i < metades.size(); ++i) {
       const db::TField& candidatos = contados.Fields(static_cast<int>(i));
-      const bool poucos = !candidatos.IsNull() && candidatos.AsInteger() < limites_.Candidatos;
+      const bool poucos = !candidatos.IsNull() && candidatos.AsInteger() < limite;
       condicoes.push_back(poucos ? metades[i].PeloIndice : metades[i].EmOrdem);
     }
     return condicoes;

@@ -285,15 +285,17 @@ TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
 
   db::TQuery consulta(Dm().Conexao);
   using TLimites = sales::TProdutosPedido::TLimitesPesquisa;
-  for (const TLimites& limites : {TLimites{}, TLimites{200, 1}, TLimites{200, 1000}, TLimites{2, 1}, TLimites{2, 1000},
-                                  TLimites{3, 3}}) {
+  for (const TLimites& limites : {TLimites{}, TLimites{200, 1, 1}, TLimites{200, 1000, 1000}, TLimites{2, 1, 1},
+                                  TLimites{2, 1000, 1000}, TLimites{3, 3, 3}, TLimites{200, 1, 1000},
+                                  TLimites{200, 1000, 1}}) {
     for (const char* texto :
          {"oleo", "OLEO D", "ÓLEO", "ó", "óleo acento", "CAMISA AZ", "CAMISA", "O ", "OL", "S", "SABÃ", "DE OLEO",
           "5W", "OL_5", "%", "50%", "_", "\\", "_B", " ", "NADA", "coração", "CORA", "çã", "ÇÃO", "Ç", "água", "agua",
           "GUA", "7", "789", "7891000", "100103", "00", "REF", "ref-9", "EF-9", "500ML", "C", "CO", "COR", "A",
           "\"", "LEO", "E"}) {
       SCOPED_TRACE(std::string(texto) + " with " + std::to_string(limites.Linhas) + " rows, " +
-                   std::to_string(limites.Candidatos) + " candidates");
+                   std::to_string(limites.CandidatosDoInicio) + "/" + std::to_string(limites.CandidatosDoMeio) +
+                   " candidates");
       sales::TProdutosPedido::Pesquisar(consulta, texto, 0, limites);
       EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0, limites.Linhas));
     }
