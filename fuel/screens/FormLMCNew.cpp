@@ -355,9 +355,14 @@ void TFormLMCNew::MostrarTermo() {
   const auto campo = [&termo](const char* nome) {
     return termo.Active() && !termo.IsEmpty() ? Q(termo.FieldByName(nome).AsString()) : QString();
   };
-  EditOrdem->setText(campo("NORDEM"));
-  EditDistribuidor->setText(campo("DISTRIBUIDORA"));
-  EditResponsavel->setText(campo("REPRESENTANTE_LEGAL"));
+  // The search refreshes the capacity and the page count; what the user typed
+  // into the other fields is printed on the terms, and a search keeps it.
+  const auto semDigitacao = [](QLineEdit* editor, const QString& texto) {
+    if (!editor->isModified()) editor->setText(texto);
+  };
+  semDigitacao(EditOrdem, campo("NORDEM"));
+  semDigitacao(EditDistribuidor, campo("DISTRIBUIDORA"));
+  semDigitacao(EditResponsavel, campo("REPRESENTANTE_LEGAL"));
   EditCapacidade->setText(campo("CAPACIDADE_NOMINAL"));
   EditPaginas->setText(campo("FOLHAS"));
 }

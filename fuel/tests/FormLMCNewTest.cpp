@@ -376,6 +376,45 @@ TEST_F(FormLMCNewTest, TheEditorRedrawsThePageAfterEveryEditAndAddsRowsFromItsGr
   EXPECT_DOUBLE_EQ(Cabecalho(1, 2, "ESTOQUEESCRITURAL"), 7410);
 }
 
+// "Pesquisar" refreshes the capacity and the page count and keeps what the
+// user typed for the terms, before the first search or after it; a field
+// nobody typed into shows the stored term.
+TEST_F(FormLMCNewTest, SearchingKeepsWhatWasTypedForTheTerms) {
+  for (int dia = 1; dia <= 2; ++dia) Lmc().GerarPaginas(Marco(dia), dia, 3, 2024);
+  Sql("INSERT INTO LMC_TERMOS (TERMO_LMC, NORDEM, PRODUTO, ID_PRODUTO, FOLHAS, CAPACIDADE_NOMINAL, DISTRIBUIDORA, "
+      "REPRESENTANTE_LEGAL, MES, ANO, ID_CONTRIBUINTE) VALUES (2, 777, 'GASOLINA COMUM', 1, 1, '1', 'DIST NORTE', "
+      "'JOAO GERENTE', 3, 2024, 1)");
+  Tela().btnImpressao->click();
+  Tela().cbxProduto->setCurrentIndex(Tela().cbxProduto->findText("GASOLINA COMUM"));
+  QTest::keyClicks(Tela().EditResponsavel, "ANA DONA");
+  QTest::mouseClick(Tela().btnPesquisarImpressao, Qt::LeftButton);
+  EXPECT_EQ(Tela().EditResponsavel->text(), QString("ANA DONA"));
+  EXPECT_EQ(Tela().EditDistribuidor->text(), QString("DIST NORTE"));
+  EXPECT_EQ(Tela().EditOrdem->text(), QString("777"));
+  EXPECT_EQ(Tela().EditPaginas->text(), QString("2"));
+  EXPECT_EQ(Tela().EditCapacidade->text(), QString("25000"));
+
+  Tela().EditDistribuidor->selectAll();
+  QTest::keyClicks(Tela().EditDistribuidor, "DISTRIBUIDORA SUL");
+  QTest::keyClicks(Tela().EditOrdem, "1");
+  for (const char* combustivel : {"GASOLINA COMUM", "ETANOL"}) {
+    Tela().cbxProduto->setCurrentIndex(Tela().cbxProduto->findText(combustivel));
+    QTest::mouseClick(Tela().btnPesquisarImpressao, Qt::LeftButton);
+    EXPECT_EQ(Tela().EditDistribuidor->text(), QString("DISTRIBUIDORA SUL")) << combustivel;
+    EXPECT_EQ(Tela().EditResponsavel->text(), QString("ANA DONA")) << combustivel;
+    EXPECT_EQ(Tela().EditOrdem->text(), QString("7771")) << combustivel;
+  }
+  EXPECT_EQ(Tela().EditCapacidade->text(), QString("10000")) << "the ethanol's tank";
+
+  mensagens_.Script({2});
+  QTest::mouseClick(Tela().btnTermoAbertura, Qt::LeftButton);
+  const std::string abertura = Impresso();
+  for (const char* esperado : {"Combustível: ETANOL", "Distribuidora com a qual opera: DISTRIBUIDORA SUL", "Nº de Ordem: 7771"})
+    EXPECT_NE(abertura.find(esperado), std::string::npos) << esperado << "\n" << abertura;
+  EXPECT_EQ(Conn().ExecScalar("SELECT REPRESENTANTE_LEGAL FROM LMC_TERMOS WHERE TERMO_LMC = 1 AND ID_PRODUTO = 2").AsString(),
+            "ANA DONA");
+}
+
 TEST_F(FormLMCNewTest, ImprimirLivroPrintsTheChosenFuelWhateverWasLoadedLast) {
   for (int dia = 1; dia <= 2; ++dia) Lmc().GerarPaginas(Marco(dia), dia, 3, 2024);
   Tela().btnImpressao->click();
