@@ -196,6 +196,35 @@ TEST_F(DireitosNFeTest, CancelamentoECartaFicamNaAuditoria) {
   EXPECT_NE(Coluna("MSG_RETORNO").find(" em: "), std::string::npos) << Coluna("MSG_RETORNO");
 }
 
+// A letter a supervisor released: its row names the event by its protocol
+// (not by the event's XML, which is long and ran the release off the row)
+// and says who released it.
+TEST_F(DireitosNFeTest, CartaLiberadaDizOProtocoloEQuemLiberou) {
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  Equipe(Conn(), Dm(), {TFormConsultaNFe::kTagCartaCorrecao});
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  modais.On<core::TFormLogin>([](core::TFormLogin& login) { return DigitarLogin(login, "GERALDO", "gerente1"); });
+  modais.On<TFormCCE>([](TFormCCE& cartas) {
+    cartas.PedirCorrecao = [](QWidget*) { return std::string("Correcao do endereco de entrega da mercadoria"); };
+    cartas.show();
+    ClicarEm(cartas, cartas.actCriar);
+    return int(QDialog::Accepted);
+  });
+  auto tela = TelaNaNota1();
+  ClicarEm(*tela, tela->actCartaCorrecao);
+
+  const std::string protocolo =
+      Conn().ExecScalar("SELECT PROTOCOLO FROM TNOTACCE WHERE TNOTA = 1 AND FLAG_RETORNO = 'P'").AsString();
+  ASSERT_FALSE(protocolo.empty());
+  const std::vector<std::string> cartas = LinhasDoLog(Audit(), TFormCCE::kTagCriar);
+  ASSERT_EQ(cartas.size(), 2u);
+  EXPECT_EQ(cartas[0], "FUNÇÃO AUTORIZADA: Criar Carta");
+  EXPECT_EQ(cartas[1].rfind("CARTA DE CORREÇÃO: NF-e nº 1 série 1, carta ", 0), 0u) << cartas[1];
+  EXPECT_TRUE(cartas[1].ends_with(" - ESTAÇÃO CAIXA-01 - ACEITA - PROTOCOLO " + protocolo + " - LIBERADO POR GERALDO"))
+      << cartas[1];
+}
+
 // A note rejected after its number was given, deleted: the screen goes back
 // to the list, says that the number must be voided and offers it; the
 // voiding screen opens on that number, the justification still to type.

@@ -298,8 +298,7 @@ bool TFormPadrao::Liberada(int tag, const QString& caption) {
 
 void TFormPadrao::RegistrarOperacao(int tag, const std::string& operacao, const std::string& documento,
                                     const std::string& resultado) {
-  dm_.LogOperacao(tag, operacao, documento,
-                  FUsuarioLibera.empty() ? resultado : resultado + " - LIBERADO POR " + FUsuarioLibera);
+  dm_.LogOperacao(tag, operacao, documento, resultado, FUsuarioLibera);
 }
 
 std::optional<TUsuarioLiberacao> LiberarFuncao(Tdm& dm, int tag, const std::string& caption) {
