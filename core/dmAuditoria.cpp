@@ -40,7 +40,7 @@ void Tdm::LogOperacao(int ID_FUNCAO, const std::string& Operacao, const std::str
   try {
     Log(inicio + rtl::Utf8Left(Resultado, largura) + fim, ID_FUNCAO, FIDUsuario, FNomeUsuario);
   } catch (const std::exception& e) {
-    TExec::ShowMess(Operacao + " (" + Documento + ") não foi registrada na auditoria: " + e.what(), "Atenção", {"OK"},
+    TExec::ShowMess("Não foi possível gravar na auditoria: " + Operacao + " - " + Documento + ". " + e.what(), "Atenção", {"OK"},
                     MessAtencao);
   }
 }

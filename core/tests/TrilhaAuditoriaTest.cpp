@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "tests/MessageRecorder.h"
 
 namespace {
 
@@ -306,6 +307,19 @@ TEST_F(TrilhaAuditoriaTest, ALongOutcomeIsCutBeforeTheSupervisorWhoReleasedIt) {
   EXPECT_EQ(log[0].rfind("ENVIO DE NF-e: NF-e nº 7 série 1 - ESTAÇÃO CAIXA-01 - ERRO: xxx", 0), 0u) << log[0];
   EXPECT_TRUE(log[0].ends_with("xxx - LIBERADO POR GERALDO")) << log[0];
   EXPECT_EQ(log[1], "ENVIO DE NF-e: NF-e nº 8 série 1 - ESTAÇÃO CAIXA-01 - AUTORIZADA: Autorizado o uso da NF-e");
+}
+
+// A row that cannot be written is told, naming the operation and the
+// document; the operation stands as it ended.
+TEST_F(TrilhaAuditoriaTest, AnOperationRowThatCannotBeWrittenIsTold) {
+  testing_ui::MessageRecorder mensagens;
+  Dm().ConnAuditoria.Close();
+  Dm().LogOperacao(9505, "ENVIO DE NF-e", "NF-e seq. 7 (sem número)", "FALHA: sem conexão");
+  ASSERT_EQ(mensagens.Texts().size(), 1u);
+  EXPECT_EQ(mensagens.Texts()[0].rfind(
+                "Não foi possível gravar na auditoria: ENVIO DE NF-e - NF-e seq. 7 (sem número). ", 0),
+            0u)
+      << mensagens.Texts()[0];
 }
 
 }  // namespace
