@@ -225,6 +225,33 @@ TEST_F(DireitosNFeTest, CartaLiberadaDizOProtocoloEQuemLiberou) {
       << cartas[1];
 }
 
+// The connection lost in the middle of a send: the user reads why at once,
+// and the function log is then tried under the note as it was named before
+// (reading the note again would only wait for the lost connection a second
+// time, and its failure escaped the screen with the log never tried).
+TEST_F(DireitosNFeTest, EnvioQuePerdeAConexaoDizPorQueEDepoisTentaAAuditoria) {
+  Equipe(Conn(), Dm(), {TFormConsultaNFe::kTagEnviar});
+  testing_ui::MessageRecorder mensagens;
+  auto tela = TelaNaNota1();
+  // The note is dated when it goes out: the server is gone by then, for
+  // the business and the audit databases alike.
+  NFE().Agora = [this] {
+    Dm().Conexao.Close();
+    Dm().ConnAuditoria.Close();
+    return rtl::TDateTime::EncodeDateTime(2024, 3, 15, 14, 0, 0);
+  };
+  ClicarEm(*tela, tela->actNota);
+  Dm().Conexao.Open();
+  Dm().ConnAuditoria.Open();
+
+  const std::vector<std::string> textos = mensagens.Texts();
+  ASSERT_EQ(textos.size(), 2u) << (textos.empty() ? std::string() : textos.front());
+  EXPECT_EQ(mensagens.Messages()[0].title, "Erro") << textos[0];
+  EXPECT_EQ(textos[1].rfind("Não foi possível gravar na auditoria: ENVIO DE NF-e - NF-e seq. 1 (sem número). ", 0),
+            0u)
+      << textos[1];
+}
+
 // A note rejected after its number was given, deleted: the screen goes back
 // to the list, says that the number must be voided and offers it; the
 // voiding screen opens on that number, the justification still to type.
