@@ -171,7 +171,7 @@ std::vector<TFormPadrao::TAcaoPendente> TFormPadrao::PrepararAcoes() {
       }
       acao->SetBloqueio(TAction::AguardandoPermissao, true);
       acoesPendentes_.emplace_back(acao);
-      pendentes.push_back({acao->Tag(), acao->GroupIndex(), acao->text().toStdString()});
+      pendentes.push_back({acao->Tag(), acao->GroupIndex(), acao->Rotulo().toStdString()});
     }
   }
   return pendentes;
