@@ -9,21 +9,18 @@ namespace cashier {
 
 namespace {
 constexpr double kAltura = 4.6;
-// A line's band: bold, and alone (only its first text: it takes the whole
-// width, so that an address, a registration or a long name is not cut at
-// the first column), or a caption with its figure (only the first and the
-// last texts: the caption takes the width up to the figure's column, so that
-// "SALDO PARA O MÊS SEGUINTE" is not cut at the first column either).
-constexpr int kNegrito = 1, kSozinho = 2, kRotulo = 4, kEstilos = 8;
 }  // namespace
 
+// A line's band: bold or not, and how many columns its first text takes.
+// The first text runs on over the empty columns after it, so that an
+// address, a registration, a long name or a caption ("SALDO PARA O MÊS
+// SEGUINTE", "Total por Dia" before its figures) is not cut at the first
+// column.
 int TLinhasRelatorio::Estilo(std::size_t linha) const {
   const std::vector<std::string>& textos = linhas_[linha];
-  bool meioVazio = true;
-  for (std::size_t i = 1; i + 1 < textos.size(); ++i) meioVazio = meioVazio && textos[i].empty();
-  const bool sozinho = meioVazio && (textos.size() < 2 || textos.back().empty());
-  const bool rotulo = !sozinho && meioVazio && textos.size() > 2;
-  return (negrito_[linha] ? kNegrito : 0) | (sozinho ? kSozinho : 0) | (rotulo ? kRotulo : 0);
+  std::size_t alcance = 1;
+  while (alcance < textos.size() && textos[alcance].empty()) ++alcance;
+  return static_cast<int>(alcance) * 2 + (negrito_[linha] ? 1 : 0);
 }
 
 TLinhasRelatorio::TLinhasRelatorio(std::vector<double> larguras, report::TOrientation orientacao)
@@ -46,34 +43,29 @@ void TLinhasRelatorio::Preparar(report::TPreparedReport& destino, const std::vec
     valores.emplace_back(Estilo(l));
     fonte->AddRow(valores);
   }
-  double inteira = 0;
-  for (double l : larguras_) inteira += l;
   report::TReport rel;
   rel.Page = report::TPageSetup::A4(orientacao_);
   rel.Page.Margins = {10, 10, 10, 10};
   rel.AddDataSet("LINHAS", std::move(fonte));
   report::TSection& secao = rel.AddSection("LINHAS");
-  for (int estilo = 0; estilo < kEstilos; ++estilo) {
-    const bool negrito = (estilo & kNegrito) != 0, sozinho = (estilo & kSozinho) != 0,
-               rotulo = (estilo & kRotulo) != 0;
-    if (sozinho && rotulo) continue;
-    report::TBand& b = secao.Detail.AddChild();
-    b.Height = kAltura;
-    b.PrintWhen = "ESTILO = " + std::to_string(estilo);
-    const auto campo = [&](std::size_t i, double x, double largura) {
-      report::TFieldElement& f = b.AddField({x, 0, largura, kAltura}, "C" + std::to_string(i));
-      f.Font.Size = 8;
-      f.Font.Bold = negrito;
-      if (i > 0) f.HAlign = report::THAlign::Right;
-    };
-    if (sozinho) {
-      campo(0, 0, inteira);
-    } else if (rotulo) {
-      campo(0, 0, inteira - larguras_.back());
-      campo(larguras_.size() - 1, inteira - larguras_.back(), larguras_.back());
-    } else {
+  for (std::size_t alcance = 1; alcance <= larguras_.size(); ++alcance) {
+    for (bool negrito : {false, true}) {
+      report::TBand& b = secao.Detail.AddChild();
+      b.Height = kAltura;
+      b.PrintWhen = "ESTILO = " + std::to_string(alcance * 2 + (negrito ? 1 : 0));
+      const auto campo = [&](std::size_t i, double x, double largura) {
+        report::TFieldElement& f = b.AddField({x, 0, largura, kAltura}, "C" + std::to_string(i));
+        f.Font.Size = 8;
+        f.Font.Bold = negrito;
+        if (i > 0) f.HAlign = report::THAlign::Right;
+        // A text still wider than its columns ("ESTOQUE ABERTURA" over a
+        // column of figures) goes on in more lines of the row.
+        f.WordWrap = f.AutoStretch = true;
+      };
       double x = 0;
-      for (std::size_t i = 0; i < larguras_.size(); x += larguras_[i], ++i) campo(i, x, larguras_[i]);
+      for (std::size_t i = 0; i < alcance; ++i) x += larguras_[i];
+      campo(0, 0, x);
+      for (std::size_t i = alcance; i < larguras_.size(); x += larguras_[i], ++i) campo(i, x, larguras_[i]);
     }
   }
   if (!rodape.empty()) {

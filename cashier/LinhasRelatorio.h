@@ -1,7 +1,9 @@
 #pragma once
 // A printout made of lines: each line a text per column (the first column
 // left-aligned, the others right-aligned), bold or not, over a fixed set of
-// column widths; a line of one text takes the whole width. For the receipts
+// column widths; the first text runs on over the empty columns after it (a
+// line of one text takes the whole width), a text wider than its columns
+// goes on in more lines of its row. For the receipts
 // and worksheet listings whose layout is a sequence of sections with their
 // heads, rows and totals.
 

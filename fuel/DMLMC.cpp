@@ -232,6 +232,20 @@ double TDMLMC::NivelTanque(const std::string& tanque) {
                                 {{"N", static_cast<int>(rtl::StrToIntDef(tanque, 0))}, {"E", Empresa()}}));
 }
 
+// The registered level already holds the litres the inbound notes put into
+// the tank from that day on: they are the page's receipts, or later ones. A
+// level read in below them is taken as an empty tank.
+double TDMLMC::NivelNaAbertura(const std::string& tanque, rtl::TDateTime dia) {
+  double recebidos = 0;
+  Cada(Con(),
+       "SELECT T.NRTANQUE, T.QTD FROM TNOTA N INNER JOIN TNOTATANQUE T ON T.TNOTA = N.HANDLE "
+       "WHERE N.ID_CONTRIBUINTE = :E AND N.CTIPONFE = '2' AND N.DDATAENTSAIDA >= :D",
+       {{"E", Empresa()}, {"D", dia}}, [&](db::TQuery& q) {
+         if (NumeroTanque(q.FieldByName("NRTANQUE").AsString()) == tanque) recebidos += Num(q, "QTD");
+       });
+  return std::max(0.0, NivelTanque(tanque) - recebidos);
+}
+
 void TDMLMC::RegrasLinha(db::TDataSet& linha, char tipo) {
   linha.FieldByName("ID_CONTRIBUINTE").SetAsInteger(Empresa());
   if (tipo == 'F') linha.FieldByName("PERDAS").SetAsFloat(Num(linha, "QTD") - Num(linha, "QTD_E"));
@@ -549,11 +563,12 @@ void TDMLMC::GerarPagina(rtl::TDateTime dia, int folha, const TProgresso& progre
   for (const TFechamentoLMC& f : anterior.Fechamentos)
     if (tanques.insert(NumeroTanque(f.NRTANQUE)).second)
       p.Aberturas.push_back({NumeroTanque(f.NRTANQUE), NomeTanque(f.NRTANQUE), {}, f.QTD});
-  // The first page of a fuel opens its tanks with the levels registered for them.
+  // The first page of a fuel opens its tanks with the levels registered for
+  // them, before the day's receipts.
   if (p.Aberturas.empty())
     for (const TBico& b : bicos)
       if (tanques.insert(b.NrTanque).second)
-        p.Aberturas.push_back({b.NrTanque, NomeTanque(b.NrTanque), {}, NivelTanque(b.NrTanque)});
+        p.Aberturas.push_back({b.NrTanque, NomeTanque(b.NrTanque), {}, NivelNaAbertura(b.NrTanque, dia)});
 
   nomeado("Inserindo Fechamento ");
   for (const TFechamentoLMC& f : anterior.Fechamentos) {

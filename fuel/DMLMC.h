@@ -115,6 +115,8 @@ private:
   double CapacidadeTanque(const std::string& tanque);
   // The litres registered as the tank's level ("LEITURA LITROS"); 0 when none.
   double NivelTanque(const std::string& tanque);
+  // The tank's level at the opening of `dia`, for a fuel's first page.
+  double NivelNaAbertura(const std::string& tanque, rtl::TDateTime dia);
   void AnteriorNoMes(int produto, rtl::TDateTime dia, double& valor, double& litros);
   void AtualizarAcumulados(int produto, rtl::TDateTime dia);
   int NovoCodigo();

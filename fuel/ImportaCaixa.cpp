@@ -103,7 +103,7 @@ int ImportarCaixas(core::Tdm& dm, const std::vector<int>& caixas, const TTurnoEs
   const rtl::TDateTime data = escolha.Data.DateOnly();
   const int empresa = dm.FEmpresa;
   db::TTransaction t(c);
-  const int turno = InserirTurno(c, data, escolha.Turno, empresa, "");
+  const int turno = InserirTurno(c, data, escolha.Turno, empresa, escolha.Frentistas);
   ImportarBicos(c, caixas, data, turno, empresa);
   InserirCaixaFisico(c, data, turno, empresa);
   VincularVales(c, caixas, data, turno, empresa);

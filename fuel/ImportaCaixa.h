@@ -19,6 +19,7 @@ namespace fuel {
 struct TTurnoEscolhido {
   rtl::TDateTime Data;
   std::string Turno;
+  std::string Frentistas = {};  // the attendants' names as typed, kept on the shift
 };
 
 // The date a shift of these openings is proposed: the earliest opening's.

@@ -64,7 +64,7 @@ Tdmplanilha::Tdmplanilha(core::Tdm& dm)
   PrepararDetalhe(TANQUES_MOVIMENTO, "TANQUES_MOVIMENTO", "TANQUE");
   PrepararDetalhe(DESPESAS_POSTO, "DESPESAS_POSTO", "ID");
   PrepararDetalhe(VENDAS_POSTO, "VENDAS_POSTO", "ID_GRUPO_GERAL, DESCRICAO");
-  PrepararDetalhe(CONTAS_POSTO, "CONTAS_POSTO", "TIPO, DESCRICAO");
+  PrepararDetalhe(CONTAS_POSTO, "CONTAS_POSTO", "CASE WHEN TIPO = 'C' THEN 0 ELSE 1 END, DESCRICAO");  // entries first
   // Amounts read as money ("1.306,80" and "247,60", not "1306,8" or "247,6").
   const auto dinheiro = [](std::vector<const char*> campos) {
     return [campos](db::TDataSet& ds) {

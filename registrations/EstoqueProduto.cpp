@@ -77,7 +77,10 @@ std::vector<int> TanquesDoProduto(db::TConnection& c, std::int64_t produto) {
 std::string AcompanharTanques(db::TConnection& c, std::int64_t produto, double antes, double depois) {
   if (depois == antes) return {};
   const std::vector<int> tanques = TanquesDoProduto(c, produto);
-  if (tanques.size() == 1) MoverEstoque(c, {0, {}, tanques.front(), depois - antes});
+  // One tank holds the whole stock, so it takes the figure typed: moving it by
+  // the difference would add the litres already read into it in Arvore do Posto.
+  if (tanques.size() == 1)
+    c.ExecSQL("UPDATE TANQUES SET QTD_ESTOQUE = :Q WHERE NRTANQUE = :T", {{"Q", depois}, {"T", tanques.front()}});
   if (tanques.size() < 2) return {};
   std::string numeros;
   for (std::size_t i = 0; i < tanques.size(); ++i)

@@ -56,7 +56,7 @@ void MoverEstoque(db::TConnection& c, const TMovimentoEstoque& m);
 std::vector<int> TanquesDoProduto(db::TConnection& c, std::int64_t produto);
 
 // A fuel's shop stock typed by hand went from `antes` to `depois`: its only
-// tank follows by the difference. With several tanks none is moved and the
+// tank takes `depois`. With several tanks none is moved and the
 // text returned names them, to be corrected one by one; empty otherwise.
 std::string AcompanharTanques(db::TConnection& c, std::int64_t produto, double antes, double depois);
 

@@ -83,17 +83,22 @@ double CabecalhoPedido(report::TBand& banda, const TEmpresaDocumento& e, const T
   return y + 15;
 }
 
+// The seller's column takes this much from the description's, so that its
+// title "Vend." fits.
+double RecuoDoVendedor(bool vendedor) { return vendedor ? 4 : 0; }
+
 // The column titles of the item lines; prices only when shown.
 void TitulosItens(report::TBand& banda, double y, bool valores, bool vendedor) {
+  const double r = RecuoDoVendedor(vendedor);
   Texto(banda, {0, y, 20, 5}, "Código", 8, true);
-  Texto(banda, {20, y, 88, 5}, "Descrição", 8, true);
+  Texto(banda, {20, y, 88 - r, 5}, "Descrição", 8, true);
   if (valores) {
-    Direita(Texto(banda, {108, y, 22, 5}, "Preço", 8, true));
-    Direita(Texto(banda, {130, y, 18, 5}, "Desc.", 8, true));
+    Direita(Texto(banda, {108 - r, y, 22, 5}, "Preço", 8, true));
+    Direita(Texto(banda, {130 - r, y, 18, 5}, "Desc.", 8, true));
   }
-  Direita(Texto(banda, {148, y, 14, 5}, "Qtd", 8, true));
-  if (valores) Direita(Texto(banda, {162, y, 22, 5}, "Total", 8, true));
-  if (vendedor) Direita(Texto(banda, {184, y, 6, 5}, "Vend.", 8, true));
+  Direita(Texto(banda, {148 - r, y, 14, 5}, "Qtd", 8, true));
+  if (valores) Direita(Texto(banda, {162 - r, y, 22, 5}, "Total", 8, true));
+  if (vendedor) Direita(Texto(banda, {184 - r, y, 6 + r, 5}, "Vend.", 8, true));
   banda.AddLine({0, y + 5.5, kLargura, 0});
 }
 
@@ -115,27 +120,28 @@ std::unique_ptr<report::TMemoryDataSource> LinhasDoPedido(const TDocumentoPedido
 
 // One item line; prices only when shown.
 void LinhaItem(report::TBand& banda, bool valores, bool vendedor, const char* total) {
+  const double r = RecuoDoVendedor(vendedor);
   banda.Height = 5;
   banda.AddField({0, 0, 20, 5}, "ID_PRODUTO").Font.Size = 8;
-  banda.AddField({20, 0, 88, 5}, "DESCRICAO").Font.Size = 8;
+  banda.AddField({20, 0, 88 - r, 5}, "DESCRICAO").Font.Size = 8;
   if (valores) {
-    auto& valor = banda.AddField({108, 0, 22, 5}, "VALOR", kMoeda);
+    auto& valor = banda.AddField({108 - r, 0, 22, 5}, "VALOR", kMoeda);
     valor.HAlign = report::THAlign::Right;
     valor.Font.Size = 8;
-    auto& desconto = banda.AddField({130, 0, 18, 5}, "VDESCONTO", kMoeda);
+    auto& desconto = banda.AddField({130 - r, 0, 18, 5}, "VDESCONTO", kMoeda);
     desconto.HAlign = report::THAlign::Right;
     desconto.Font.Size = 8;
   }
-  auto& qtd = banda.AddField({148, 0, 14, 5}, "QTD", "0.###");
+  auto& qtd = banda.AddField({148 - r, 0, 14, 5}, "QTD", "0.###");
   qtd.HAlign = report::THAlign::Right;
   qtd.Font.Size = 8;
   if (valores) {
-    auto& t = banda.AddField({162, 0, 22, 5}, total, kMoeda);
+    auto& t = banda.AddField({162 - r, 0, 22, 5}, total, kMoeda);
     t.HAlign = report::THAlign::Right;
     t.Font.Size = 8;
   }
   if (vendedor) {
-    auto& v = banda.AddField({184, 0, 6, 5}, "VENDEDOR");
+    auto& v = banda.AddField({184 - r, 0, 6 + r, 5}, "VENDEDOR");
     v.HAlign = report::THAlign::Right;
     v.Font.Size = 8;
   }
@@ -294,7 +300,7 @@ report::TPreparedReport PrepararRelOS(const TEmpresaDocumento& empresa, const TD
   LinhaItem(itens.Detail, opcoes.Valores, true, "TOTAL");
   if (opcoes.Valores) {
     grupo.Footer.Height = 6;
-    auto& soma = grupo.Footer.AddExpression({150, 0, 34, 6}, "Sum(TOTAL)", kMoeda);
+    auto& soma = grupo.Footer.AddExpression({150 - RecuoDoVendedor(true), 0, 34, 6}, "Sum(TOTAL)", kMoeda);
     soma.HAlign = report::THAlign::Right;
     soma.Font.Bold = true;
   }

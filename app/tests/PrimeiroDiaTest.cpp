@@ -102,18 +102,12 @@ class PrimeiroDia : public ::testing::Test {
 protected:
   void SetUp() override {
     testing_ui::App();
-    const char* antiga = std::getenv("TRUMO_HOME");
-    if (antiga) homeAntiga_ = antiga;
-    tinhaHome_ = antiga != nullptr;
-    ::setenv("TRUMO_HOME", pasta_.Path().c_str(), 1);
     ResponderEntradas();
   }
   void TearDown() override {
     modulos_.reset();
     core::dm = nullptr;
     dm_.reset();
-    if (tinhaHome_) ::setenv("TRUMO_HOME", homeAntiga_.c_str(), 1);
-    else ::unsetenv("TRUMO_HOME");
   }
 
   // Each input box takes the next scripted text; with none left, its own proposal.
@@ -608,9 +602,7 @@ protected:
   }
   long long UltimoPedido() { return Valor("SELECT MAX(ID) FROM QX_PEDIDO WHERE TIPO_PEDIDO = 'P'").AsInteger(); }
 
-  testing_support::TempDir pasta_;
-  std::string homeAntiga_;
-  bool tinhaHome_ = false;
+  app_test::TPastaDeDados pasta_;
   testing_ui::MessageRecorder mensagens_;
   testing_ui::ModalAnswerer respostas_;
   std::deque<std::string> textos_;

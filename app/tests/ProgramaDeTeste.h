@@ -1,6 +1,6 @@
 #pragma once
 // The program's own road on a fresh data folder, for the tests that walk its
-// screens: --init-embedded, the profile chosen on its panel and the main data
+// screens: the folder named by TRUMO_HOME, --init-embedded, the profile chosen on its panel and the main data
 // module started; then the administrator's login and what the menu takes
 // from it. Each step checks itself (call it inside ASSERT_NO_FATAL_FAILURE).
 
@@ -8,7 +8,10 @@
 
 #include <QPushButton>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/EmbeddedSetup.h"
@@ -17,9 +20,33 @@
 #include "core/screens/base/FormAlias.h"
 #include "core/screens/base/FormLogin.h"
 #include "platform/db/MigrationRunner.h"
+#include "tests/TestSupport.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace app_test {
+
+// A fresh data folder, named by TRUMO_HOME while it lives; the variable is
+// as it was afterwards. A fixture declares it first, so that it outlives
+// what works in the folder.
+class TPastaDeDados {
+public:
+  TPastaDeDados() {
+    if (const char* antiga = std::getenv("TRUMO_HOME")) antiga_ = antiga;
+    ::setenv("TRUMO_HOME", pasta_.Path().c_str(), 1);
+  }
+  ~TPastaDeDados() {
+    if (antiga_) ::setenv("TRUMO_HOME", antiga_->c_str(), 1);
+    else ::unsetenv("TRUMO_HOME");
+  }
+  TPastaDeDados(const TPastaDeDados&) = delete;
+  TPastaDeDados& operator=(const TPastaDeDados&) = delete;
+
+  const std::filesystem::path& Path() const { return pasta_.Path(); }
+
+private:
+  testing_support::TempDir pasta_;
+  std::optional<std::string> antiga_;
+};
 
 inline void IniciarInstalacao(std::unique_ptr<core::Tdm>& dm, core::IProvedorBoleto& provedorBoleto,
                               const std::string& senhaAdmin) {

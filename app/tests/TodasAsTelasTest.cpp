@@ -90,17 +90,11 @@ class TodasAsTelas : public ::testing::Test {
 protected:
   void SetUp() override {
     testing_ui::App();
-    const char* antiga = std::getenv("TRUMO_HOME");
-    tinhaHome_ = antiga != nullptr;
-    if (antiga) homeAntiga_ = antiga;
-    ::setenv("TRUMO_HOME", pasta_.Path().c_str(), 1);
   }
   void TearDown() override {
     modulos_.reset();
     core::dm = nullptr;
     dm_.reset();
-    if (tinhaHome_) ::setenv("TRUMO_HOME", homeAntiga_.c_str(), 1);
-    else ::unsetenv("TRUMO_HOME");
   }
 
   // --init-embedded, the profile chosen, the modules in their start-up order
@@ -354,9 +348,7 @@ protected:
     };
   }
 
-  testing_support::TempDir pasta_;
-  bool tinhaHome_ = false;
-  std::string homeAntiga_;
+  app_test::TPastaDeDados pasta_;
   finance::TGerenciaNet provedorBoleto_;
   std::unique_ptr<core::Tdm> dm_;
   std::unique_ptr<app::TModulosDoPrograma> modulos_;

@@ -44,8 +44,10 @@ TFormDespesa::TFormDespesa(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, par
   setWindowTitle(QString::fromUtf8("Operação"));
   LabelTitulo = moldura.Titulo;
 
+  // The body keeps the screens' margin from the frame and their spacing
+  // between a caption and its box and between the buttons.
+  QVBoxLayout* corpo = core::CorpoDaMoldura(moldura);
   auto* campos = new QFormLayout();
-  campos->setContentsMargins(8, 8, 8, 8);
   cbxGrupo = new QComboBox(this);
   cbxGrupo->setObjectName("cbxGrupo");
   for (const std::string& g : Grupos()) cbxGrupo->addItem(Q(g));
@@ -66,7 +68,8 @@ TFormDespesa::TFormDespesa(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, par
   campos->addRow(QStringLiteral("Valor"), EditValor);
   campos->addRow(QStringLiteral("Conta"), cbxConta);
   campos->setRowVisible(cbxConta, false);
-  moldura.Layout->addLayout(campos);
+  corpo->addLayout(campos);
+  corpo->addStretch();
 
   auto* botoes = new QHBoxLayout();
   btnOK = NovoBotao(this, "OK", "btnOK");
@@ -74,7 +77,7 @@ TFormDespesa::TFormDespesa(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, par
   botoes->addStretch();
   botoes->addWidget(btnOK);
   botoes->addWidget(btnCancelar);
-  moldura.Layout->addLayout(botoes);
+  corpo->addLayout(botoes);
 
   connect(btnOK, &QPushButton::clicked, this, &TFormDespesa::OKClick);
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);

@@ -37,16 +37,18 @@ std::string TextoRodape(db::TDataSet& dados, const std::string& campoSoma, bool 
   return comQuantidade ? "Qtd: " + std::to_string(linhas) + "   " + total : total;
 }
 
-std::string TextoRodapePorGrupo(db::TDataSet& dados, const std::string& campoGrupo, const std::string& campoSoma) {
+std::string TextoRodapePorGrupo(db::TDataSet& dados, const std::string& campoGrupo, const std::string& campoSoma,
+                                const std::function<std::string(const std::string&)>& nomeGrupo) {
   std::vector<std::pair<std::string, double>> grupos;
   if (dados.Active()) {
     const int grupo = dados.FieldByName(campoGrupo).Index();
     const int soma = dados.FieldByName(campoSoma).Index();
     for (int i = 0; i < dados.RecordCount(); ++i) {
-      const std::string nome = dados.RowValue(i, grupo).AsString();
-      const rtl::Variant valor = dados.RowValue(i, soma);
+      const std::string valor = dados.RowValue(i, grupo).AsString();
+      const std::string nome = nomeGrupo ? nomeGrupo(valor) : valor;
+      const rtl::Variant parcela = dados.RowValue(i, soma);
       if (grupos.empty() || grupos.back().first != nome) grupos.emplace_back(nome, 0.0);
-      grupos.back().second += valor.IsNull() ? 0.0 : valor.AsFloat();
+      grupos.back().second += parcela.IsNull() ? 0.0 : parcela.AsFloat();
     }
   }
   std::string texto;

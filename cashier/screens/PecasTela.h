@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,8 +45,10 @@ core::TGridDados* NovaGrade(QWidget* pai, db::TDataSet& dados, const char* nome,
 // "<soma>" or "Qtd: <n>   <soma>" of the field over the dataset's rows.
 std::string TextoRodape(db::TDataSet& dados, const std::string& campoSoma, bool comQuantidade);
 
-// "C: <soma>   D: <soma>": the sum of the field per value of `campoGrupo`, in row order.
-std::string TextoRodapePorGrupo(db::TDataSet& dados, const std::string& campoGrupo, const std::string& campoSoma);
+// "C: <soma>   D: <soma>": the sum of the field per value of `campoGrupo`, in
+// row order; `nomeGrupo`, when given, names the group of a value.
+std::string TextoRodapePorGrupo(db::TDataSet& dados, const std::string& campoGrupo, const std::string& campoSoma,
+                                const std::function<std::string(const std::string&)>& nomeGrupo = {});
 
 // A colour stored as the platform's BGR integer (255 is red).
 QColor CorBGR(int cor);

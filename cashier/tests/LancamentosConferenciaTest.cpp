@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +95,31 @@ TEST_F(LancamentosConferenciaTest, AnExpenseOfTheAttendantOnTheOpeningsDate) {
   Tela().BtnIncSangria->click();
   EXPECT_EQ(dialogos.Count(), 1);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM CF_DESPESAS"), antes);
+}
+
+// The operation dialog keeps the other screens' spacing: each caption shows
+// whole and apart from its box ("Descrição" touched it), and the boxes and
+// buttons keep a margin from the frame and from each other.
+TEST_F(LancamentosConferenciaTest, TheOperationDialogKeepsItsCaptionsApartFromTheirBoxes) {
+  TFormDespesa d(Dm());
+  d.ExigirConta();
+  d.show();
+  QApplication::processEvents();
+  const auto area = [&d](QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+  auto* campos = d.findChild<QFormLayout*>();
+  ASSERT_TRUE(campos);
+  for (QWidget* campo : std::initializer_list<QWidget*>{d.cbxGrupo, d.cbxVendedor, d.EditHistorico, d.EditValor, d.cbxConta}) {
+    auto* rotulo = qobject_cast<QLabel*>(campos->labelForField(campo));
+    ASSERT_TRUE(rotulo) << campo->objectName().toStdString();
+    const std::string nome = rotulo->text().toStdString();
+    EXPECT_GE(rotulo->width(), rotulo->fontMetrics().horizontalAdvance(rotulo->text())) << nome;
+    EXPECT_GE(area(campo).left() - area(rotulo).right(), 4) << nome;
+    EXPECT_GE(area(rotulo).left(), 8) << nome;
+    EXPECT_GE(d.width() - 1 - area(campo).right(), 8) << nome;
+  }
+  EXPECT_GE(area(d.btnCancelar).left() - area(d.btnOK).right(), 4);
+  EXPECT_GE(d.width() - 1 - area(d.btnCancelar).right(), 8);
+  EXPECT_GE(d.height() - 1 - area(d.btnCancelar).bottom(), 8);
 }
 
 TEST_F(LancamentosConferenciaTest, DeletingABleedingRemovesOnlyThatRowOfThisOpening) {

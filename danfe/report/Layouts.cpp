@@ -188,7 +188,7 @@ struct TA4 {
         {"BASE DE CÁLC. DO ICMS", "VBC"},        {"VALOR DO ICMS", "VICMS"},
         {"BASE DE CÁLC. ICMS S.T.", "VBCST"},    {"VALOR DO ICMS SUBST.", "VST"},
         {"V. IMP. IMPORTAÇÃO", "VII"},           {"V. TOT. TRIB.", "VTotTrib"},
-        {"VALOR TOTAL DOS PRODUTOS", "VProd"}};
+        {"V. TOTAL PRODUTOS", "VProd"}};
     const std::pair<const char*, const char*> l2[] = {
         {"VALOR DO FRETE", "VFrete"},  {"VALOR DO SEGURO", "VSeg"}, {"DESCONTO", "VDesc"},
         {"OUTRAS DESPESAS", "VOutro"}, {"VALOR TOTAL IPI", "VIPI"}, {"VALOR TOTAL DA NOTA", "VNF"}};

@@ -20,11 +20,15 @@
 #include "cashier/screens/ModeloEdicao.h"
 #include "fuel/Formatos.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/FormWait.h"
 
 namespace fuel {
 
 namespace {
+
+// The widest figure of a page: a loss of millions of litres.
+const QString kMaiorFigura = QStringLiteral("-9.999.999,9999");
 
 // A grid over the page's rows of one kind: rows are changed, added and deleted there.
 cashier::TGradeEdicao* Grade(QWidget* pai, db::TDataSet& dados, const char* nome, std::set<std::string> editaveis,
@@ -58,6 +62,7 @@ TFormEditLMCNew::TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : 
     e->setObjectName(QString::fromUtf8(coluna));
     e->setReadOnly(!editavel);
     e->setAlignment(Qt::AlignRight);
+    ui::LarguraDoTexto(e, kMaiorFigura);
     campos_.push_back({coluna, e});
     return e;
   };
@@ -127,21 +132,25 @@ TFormEditLMCNew::TFormEditLMCNew(core::Tdm& dm, TDMLMC& lmc, QWidget* parent) : 
   EditPercentual = new QLineEdit(resumo);
   EditPercentual->setObjectName("EditPercentual");
   EditPercentual->setReadOnly(true);
+  EditPercentual->setAlignment(Qt::AlignRight);
+  // A loss larger than the book stock is more than a hundred per cent.
+  ui::LarguraDoTexto(EditPercentual, QStringLiteral("-9.999,999"));
   grade->addWidget(EditPercentual, linha - 1, 2);
   auto* maximo = new QLabel(QString::fromUtf8("máx = 0,6% P/ + ou -"), resumo);
   maximo->setStyleSheet(QStringLiteral("color: red"));
   grade->addWidget(maximo, linha - 1, 3);
-  item("Valor das Vendas do dia (5,7 x PREÇO BOMBA)", campo("VENDASVALOR", false));
-  item("Valor Acumulado do Mês", campo("VALORACUMULADO", false));
-  item("Litros Acumulado do Mês", campo("LITROSACUMULADO", false));
+  item("Valor das Vendas do dia\n(5,7 x PREÇO BOMBA)", campo("VENDASVALOR", false));
+  item("Valor Acumulado\ndo Mês", campo("VALORACUMULADO", false));
+  item("Litros Acumulado\ndo Mês", campo("LITROSACUMULADO", false));
   item("Total Perdas (-)", campo("SOMAPERDAS", false));
   item("Total Sobras (+)", campo("SOMASOBRAS", false));
   item("Resultado (=)", campo("RESULTADO", false));
   layoutMovimento->addWidget(resumo);
 
   auto* corpo = new QHBoxLayout();
-  corpo->addWidget(estoque, 1);
-  corpo->addWidget(movimento, 1);
+  // The nozzle grid's seven columns take more room than the stock's two or four.
+  corpo->addWidget(estoque, 2);
+  corpo->addWidget(movimento, 3);
   interior->addLayout(corpo, 1);
 
   auto* botoes = new QHBoxLayout();
@@ -174,8 +183,9 @@ QWidget* TFormEditLMCNew::Grupo(const char* titulo, cashier::TGradeEdicao* grade
   botoes->addWidget(incluir);
   botoes->addWidget(excluir);
   botoes->addStretch();
-  if (rodape) botoes->addWidget(rodape);
   layout->addLayout(botoes);
+  // The totals on a line of their own, beside nothing that could narrow them.
+  if (rodape) layout->addWidget(rodape, 0, Qt::AlignRight);
   connect(incluir, &QPushButton::clicked, grade, [grade] {
     grade->setFocus();
     grade->IncluirLinha();

@@ -262,12 +262,12 @@ void TFormLMCNew::Incluir() {
       proposta = lista.FieldByName("DATA").AsDateTime().DateOnly().IncDay(1);
     }
   }
-  QString data = Q(rtl::DateToStr(proposta));
-  if (!Perguntar(QStringLiteral("Favor Informar a Data"), QStringLiteral("Data:"), data)) return;
+  const std::optional<rtl::TDateTime> data =
+      ui::PerguntarData(this, QStringLiteral("Favor Informar a Data"), QStringLiteral("Data:"), Q(rtl::DateToStr(proposta)));
+  if (!data) return;
+  const rtl::TDateTime dia = *data;
   QString pagina = QString::number(folha);
   if (!Perguntar(QString::fromUtf8("Favor Informar a Página"), QString::fromUtf8("Página:"), pagina)) return;
-  rtl::TDateTime dia;
-  if (!ui::LerDataDigitada(data.toStdString(), dia)) return Aviso("Data inválida: " + data.toStdString());
   long long numero = 0;
   if (!rtl::TryStrToInt(rtl::Trim(pagina.toStdString()), numero) || numero < 1)
     return Aviso("Página inválida: " + pagina.toStdString());
@@ -355,9 +355,14 @@ void TFormLMCNew::MostrarTermo() {
   const auto campo = [&termo](const char* nome) {
     return termo.Active() && !termo.IsEmpty() ? Q(termo.FieldByName(nome).AsString()) : QString();
   };
-  EditOrdem->setText(campo("NORDEM"));
-  EditDistribuidor->setText(campo("DISTRIBUIDORA"));
-  EditResponsavel->setText(campo("REPRESENTANTE_LEGAL"));
+  // The search refreshes the capacity and the page count; what the user typed
+  // into the other fields is printed on the terms, and a search keeps it.
+  const auto semDigitacao = [](QLineEdit* editor, const QString& texto) {
+    if (!editor->isModified()) editor->setText(texto);
+  };
+  semDigitacao(EditOrdem, campo("NORDEM"));
+  semDigitacao(EditDistribuidor, campo("DISTRIBUIDORA"));
+  semDigitacao(EditResponsavel, campo("REPRESENTANTE_LEGAL"));
   EditCapacidade->setText(campo("CAPACIDADE_NOMINAL"));
   EditPaginas->setText(campo("FOLHAS"));
 }

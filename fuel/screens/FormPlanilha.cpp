@@ -1,5 +1,6 @@
 #include "fuel/screens/FormPlanilha.h"
 
+#include <QBrush>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/rtl/Format.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
 #include "platform/ui/Seams.h"
 #include "registrations/dmCadastros.h"
@@ -63,6 +65,22 @@ QLabel* Rotulo(QWidget* pai, const char* nome) {
   l->setObjectName(nome);
   return l;
 }
+
+// The kind of an entries-and-exits row as its group reads: "C" is an entry.
+std::string Movimento(const std::string& tipo) { return tipo == "C" ? "ENTRADA" : "SAÍDA"; }
+
+// The entries and exits: an entry's text is blue, an exit's red.
+class TModeloContas : public ui::TDataSetModel {
+public:
+  using ui::TDataSetModel::TDataSetModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::ForegroundRole || !index.isValid()) return ui::TDataSetModel::data(index, role);
+    db::TDataSet& contas = *DataSet();
+    const bool entrada = contas.RowValue(index.row(), contas.FieldByName("TIPO").Index()).AsString() == "C";
+    return QBrush(entrada ? Qt::blue : Qt::red);
+  }
+};
 
 }  // namespace
 
@@ -304,11 +322,17 @@ QWidget* TFormPlanilha::PaginaVales() {
 QWidget* TFormPlanilha::PaginaContas() {
   auto* pagina = new QWidget(this);
   auto* layout = new QVBoxLayout(pagina);
-  gContas = cashier::NovaGrade(pagina, planilha_.CONTAS_POSTO, "gContas",
-                               {{"ID", "Cód."}, {"DESCRICAO", "Descrição"}, {"VALOR", "Valor"}, {"GRUPO", "Grupo"},
-                                {"ID_CONTA", "Conta"}, {"TIPO", "MOVIMENTO"}});
+  // The rows come grouped by their kind, entries first; the footer sums each group.
+  auto* modelo = new TModeloContas(&planilha_.CONTAS_POSTO);
+  gContas = new core::TGridDados(modelo, QStringLiteral("gContas"), pagina);
+  modelo->setParent(gContas);
+  gContas->DefinirColunas(
+      {{"ID", "Cód."}, {"DESCRICAO", "Descrição"}, {"VALOR", "Valor"}, {"GRUPO", "Grupo"}, {"ID_CONTA", "Conta"}});
   gContas->installEventFilter(this);
   layout->addWidget(gContas);
+  LabelTotaisContas = Rotulo(pagina, "LabelTotaisContas");
+  LabelTotaisContas->setAlignment(Qt::AlignRight);
+  layout->addWidget(LabelTotaisContas);
   btnLancarMovimento = NovoBotao(pagina, "Lançar Movimento", "btnLancarMovimento");
   layout->addWidget(btnLancarMovimento);
   return pagina;
@@ -430,6 +454,7 @@ void TFormPlanilha::CalcularTotais() {
   lblResultado->setText(Q(R(totais_.R)));
   LabelResultado->setText(Q(LegendaResultado(totais_.R)));
   lblConta->setText(Q(totais_.Conta));
+  LabelTotaisContas->setText(Q(cashier::TextoRodapePorGrupo(planilha_.CONTAS_POSTO, "TIPO", "VALOR", Movimento)));
   // A balanced shift reads in blue: the panel is white.
   const char* cor = totais_.R > 0 ? "color: green" : totais_.R < 0 ? "color: red" : "color: blue";
   lblResultado->setStyleSheet(cor);
@@ -462,7 +487,7 @@ void TFormPlanilha::IncluirMovimentoClick() {
       const rtl::TDateTime dia = DataDosCaixas(dm_, caixas);
       turno.DataProposta = QDate(dia.Year(), dia.Month(), dia.Day());
       if (ui::ShowModal(turno) != QDialog::Accepted) return false;
-      ImportarCaixas(dm_, caixas, {data(), nomeTurno()});
+      ImportarCaixas(dm_, caixas, {data(), nomeTurno(), turno.EditFrentistas->text().toStdString()});
       return true;
     };
     if (ui::ShowModal(importa) != QDialog::Accepted) return;
@@ -657,6 +682,7 @@ void TFormPlanilha::LancarMovimentoClick() {
   Executar([&] {
     planilha_.LancarMovimento(despesa.Grupo(), despesa.TipoGrupo(), despesa.Historico(), despesa.Valor(),
                               despesa.IdConta());
+    planilha_.CONTAS_POSTO.Refresh();  // the new row joins its group
   });
   CalcularTotais();
 }

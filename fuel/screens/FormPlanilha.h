@@ -60,6 +60,7 @@ public:
   core::TGridDados* gProdutos = nullptr;
   core::TGridDados* gVales = nullptr;
   core::TGridDados* gContas = nullptr;
+  QLabel* LabelTotaisContas;  // the sum of the entries and of the exits
   QLineEdit* EditPesquisar;
   QLabel* LabelFrentistas;
   QPushButton *btnMais, *btnMenos, *btnCalcularTanques, *btnRefletirTanques, *btnSalvar, *btnFecharCaixa;

@@ -43,7 +43,8 @@ report::TPreparedReport PrepararGalonagem(const std::vector<TLinhaGalonagem>& li
     TSomaLinhas somaProduto;
     while (i < linhas.size() && linhas[i].Produto == produto.Produto) {
       const TLinhaGalonagem& nota = linhas[i];
-      r.Linha({"Número NF-e: " + nota.NumeroNF, "", "", "", "", "Volume LT: " + L3(nota.QtdOriginal)}, true);
+      // One text: the note's volume beside its number, whole in the line.
+      r.Linha({"Número NF-e: " + nota.NumeroNF + "      Volume LT: " + L3(nota.QtdOriginal)}, true);
       r.Linha({"Data", "Custo", "Venda", "Lucro", "Margem %", "Vendas LT", "R$ Custo", "R$ Venda", "R$ Lucro"}, true);
       TSomaLinhas somaNota;
       for (; i < linhas.size() && linhas[i].Produto == produto.Produto && linhas[i].NumeroNF == nota.NumeroNF; ++i) {

@@ -174,6 +174,66 @@ TEST_F(FormLMCNewTest, TheEditorShowsTheLossShareAndRecomputesOnLeaving) {
   EXPECT_DOUBLE_EQ(Cabecalho(1, 2, "ESTOQUEFECHAMENTO"), 6798);
 }
 
+// A page of the book's largest figures (9.999.999,9999 litres, a loss as
+// large, which the month's losses and result sum up, their value in money) is shown whole by every box and every cell of
+// the editor, read from what the widgets show, at the menu's size on the
+// README's smallest screen (1280 × 800) and on a larger one.
+TEST_F(FormLMCNewTest, TheEditorShowsEveryFigureWholeUpToTheBooksLargest) {
+  Lmc().GerarPaginas(Marco(1), 1, 3, 2024);
+  const std::string pagina = std::to_string(Pagina(1, 1));
+  // Leaving the editor computes the page again: the figures go in before each showing.
+  const auto maiores = [&] {
+    Sql("UPDATE LMC SET ESTOQUEABERTURA = 9999999.9999, TOTALRECEBIDO = 9999999.9999, VOLUMEDISPONIVEL = 9999999.9999, "
+        "VENDASNODIA = 9999999.9999, ESTOQUEESCRITURAL = 9999999.9999, ESTOQUEFECHAMENTO = 9999999.9999, "
+        "PERDASGANHOS = -9999999.9999, LITROSACUMULADO = 9999999.9999, VENDASVALOR = 59999999.99, "
+        "VALORACUMULADO = 59999999.99 "
+        "WHERE CODIGO_LMC = " + pagina);
+    Sql("UPDATE LMC_ABERTURA SET QTD = 9999999.9999 WHERE CODIGO_LMC = " + pagina);
+    Sql("UPDATE LMC_FECHAMENTO SET QTD = 9999999.9999, PERDAS = -9999999.9999 WHERE CODIGO_LMC = " + pagina);
+    Sql("UPDATE LMC_COMPRA SET VOLUME = 9999999.9999 WHERE CODIGO_LMC = " + pagina);
+    Sql("UPDATE LMC_VENDA SET FECHAMENTO = 9999999.999, ABERTURA = 9999999.999, AFERICOES = 9999.999, "
+        "VENDABICO = 9999999.9999 WHERE CODIGO_LMC = " + pagina);
+  };
+  for (const QSize& tamanho : {QSize(1280, 800), QSize(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(tamanho.width()) + " x " + std::to_string(tamanho.height()));
+    maiores();
+    Dm().vLoginWidth = tamanho.width();
+    Dm().vLoginHeight = tamanho.height();
+    Tela().CarregarPaginas('P');
+    ASSERT_TRUE(Lmc().SqlLMCNovo.Locate("CODIGO_LMC", {Pagina(1, 1)}));
+    testing_ui::ModalAnswerer dialogos;
+    dialogos.On<fuel::TFormEditLMCNew>([tamanho](fuel::TFormEditLMCNew& e) {
+      e.show();
+      QApplication::processEvents();
+      // The figures take no room the screen does not have: the editor keeps the menu's size.
+      EXPECT_EQ(e.size(), tamanho);
+      int caixas = 0;
+      for (QLineEdit* caixa : e.findChildren<QLineEdit*>()) {
+        if (!caixa->isVisible() || caixa->text().isEmpty()) continue;
+        ++caixas;
+        EXPECT_EQ(testing_ui::TextoVisivel(*caixa).toStdString(), caixa->text().toStdString())
+            << caixa->objectName().toStdString();
+      }
+      EXPECT_GE(caixas, 14) << "every figure of the head is shown";
+      for (cashier::TGradeEdicao* grade : {e.GridAbertura, e.GridCompras, e.GridFechamento, e.GridVendas}) {
+        const QAbstractItemModel* modelo = grade->model();
+        EXPECT_GT(modelo->rowCount(), 0) << grade->objectName().toStdString();
+        if (modelo->rowCount() == 0) continue;
+        for (int c = 0; c < modelo->columnCount(); ++c) {
+          if (grade->isColumnHidden(c)) continue;
+          const QModelIndex celula = modelo->index(0, c);
+          EXPECT_EQ(testing_ui::TextoVisivel(*grade, celula).toStdString(), celula.data().toString().toStdString())
+              << grade->objectName().toStdString() << " / " << modelo->headerData(c, Qt::Horizontal).toString().toStdString();
+        }
+      }
+      e.btnSair->click();
+      return e.result();
+    });
+    Tela().btnEditar->click();
+    EXPECT_EQ(dialogos.Count(), 1);
+  }
+}
+
 TEST_F(FormLMCNewTest, ThePrintedBookAndItsTerms) {
   for (int dia = 1; dia <= 3; ++dia) Lmc().GerarPaginas(Marco(dia), dia, 3, 2024);
   Tela().btnImpressao->click();
@@ -314,6 +374,45 @@ TEST_F(FormLMCNewTest, TheEditorRedrawsThePageAfterEveryEditAndAddsRowsFromItsGr
                    std::to_string(Pagina(1, 2))),
             1);
   EXPECT_DOUBLE_EQ(Cabecalho(1, 2, "ESTOQUEESCRITURAL"), 7410);
+}
+
+// "Pesquisar" refreshes the capacity and the page count and keeps what the
+// user typed for the terms, before the first search or after it; a field
+// nobody typed into shows the stored term.
+TEST_F(FormLMCNewTest, SearchingKeepsWhatWasTypedForTheTerms) {
+  for (int dia = 1; dia <= 2; ++dia) Lmc().GerarPaginas(Marco(dia), dia, 3, 2024);
+  Sql("INSERT INTO LMC_TERMOS (TERMO_LMC, NORDEM, PRODUTO, ID_PRODUTO, FOLHAS, CAPACIDADE_NOMINAL, DISTRIBUIDORA, "
+      "REPRESENTANTE_LEGAL, MES, ANO, ID_CONTRIBUINTE) VALUES (2, 777, 'GASOLINA COMUM', 1, 1, '1', 'DIST NORTE', "
+      "'JOAO GERENTE', 3, 2024, 1)");
+  Tela().btnImpressao->click();
+  Tela().cbxProduto->setCurrentIndex(Tela().cbxProduto->findText("GASOLINA COMUM"));
+  QTest::keyClicks(Tela().EditResponsavel, "ANA DONA");
+  QTest::mouseClick(Tela().btnPesquisarImpressao, Qt::LeftButton);
+  EXPECT_EQ(Tela().EditResponsavel->text(), QString("ANA DONA"));
+  EXPECT_EQ(Tela().EditDistribuidor->text(), QString("DIST NORTE"));
+  EXPECT_EQ(Tela().EditOrdem->text(), QString("777"));
+  EXPECT_EQ(Tela().EditPaginas->text(), QString("2"));
+  EXPECT_EQ(Tela().EditCapacidade->text(), QString("25000"));
+
+  Tela().EditDistribuidor->selectAll();
+  QTest::keyClicks(Tela().EditDistribuidor, "DISTRIBUIDORA SUL");
+  QTest::keyClicks(Tela().EditOrdem, "1");
+  for (const char* combustivel : {"GASOLINA COMUM", "ETANOL"}) {
+    Tela().cbxProduto->setCurrentIndex(Tela().cbxProduto->findText(combustivel));
+    QTest::mouseClick(Tela().btnPesquisarImpressao, Qt::LeftButton);
+    EXPECT_EQ(Tela().EditDistribuidor->text(), QString("DISTRIBUIDORA SUL")) << combustivel;
+    EXPECT_EQ(Tela().EditResponsavel->text(), QString("ANA DONA")) << combustivel;
+    EXPECT_EQ(Tela().EditOrdem->text(), QString("7771")) << combustivel;
+  }
+  EXPECT_EQ(Tela().EditCapacidade->text(), QString("10000")) << "the ethanol's tank";
+
+  mensagens_.Script({2});
+  QTest::mouseClick(Tela().btnTermoAbertura, Qt::LeftButton);
+  const std::string abertura = Impresso();
+  for (const char* esperado : {"Combustível: ETANOL", "Distribuidora com a qual opera: DISTRIBUIDORA SUL", "Nº de Ordem: 7771"})
+    EXPECT_NE(abertura.find(esperado), std::string::npos) << esperado << "\n" << abertura;
+  EXPECT_EQ(Conn().ExecScalar("SELECT REPRESENTANTE_LEGAL FROM LMC_TERMOS WHERE TERMO_LMC = 1 AND ID_PRODUTO = 2").AsString(),
+            "ANA DONA");
 }
 
 TEST_F(FormLMCNewTest, ImprimirLivroPrintsTheChosenFuelWhateverWasLoadedLast) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QDateEdit>
@@ -163,9 +164,11 @@ TEST_F(FormPlanilhaTest, TheImportProposesTheOpeningsDateAndShowsWhenEachWasConf
   modais_.On<core::TFormEscolha>([&proposta](core::TFormEscolha& turno) {
     turno.show();
     proposta = turno.Data->date();
+    QTest::keyClicks(turno.EditFrentistas, "JOAO E MARIA");
     return static_cast<int>(QDialog::Accepted);
   });
   tela.IncluirMovimentoClick();
+  EXPECT_EQ(tela.LabelFrentistas->text().toStdString(), "Frentistas: JOAO E MARIA") << "the attendants typed";
   ASSERT_EQ(conferidos.size(), 2u);
   EXPECT_EQ(conferidos[0].substr(0, 10), "05/03/2024") << "opening 10 was conferred";
   EXPECT_EQ(conferidos[1], "") << "opening 11 was not";
@@ -235,6 +238,56 @@ TEST_F(FormPlanilhaTest, OnlyTheStationsCashAccountCountsAndThePanelNamesIt) {
     EXPECT_EQ(tela.lblE->text().toStdString(), c.id == 2 ? "45,10" : "0,00") << c.conta;
     EXPECT_EQ(tela.lblResultado->text().toStdString(), c.resultado) << c.conta;
   }
+}
+
+// The entries and exits are listed under their kind, entries first, with no
+// column of raw "C"/"D": an entry's text is blue, an exit's red, and the
+// footer sums each group. Booked through the operation dialog with the keys.
+TEST_F(FormPlanilhaTest, EntriesAndExitsAreGroupedByKindWithTheirSums) {
+  Dm().xPerfil = 1;
+  Sql("INSERT INTO CONTAS (ID, DESCRICAO) VALUES (1, 'CAIXA'), (2, 'CAIXA POSTO')");
+  TFormPlanilha tela(Dm(), Planilha());
+  Mostrar(tela);
+  ImportarDia(tela);
+  const char* grupo = nullptr;
+  const char* valor = nullptr;
+  modais_.On<cashier::TFormDespesa>([&](cashier::TFormDespesa& d) {
+    d.show();
+    QTest::keyClicks(d.cbxGrupo, grupo);
+    QTest::keyClicks(d.EditHistorico, QStringLiteral("LANCTO ") + grupo);
+    QTest::keyClicks(d.EditValor, valor);
+    QTest::keyClicks(d.cbxConta, "CAIXA");
+    QTest::keyClick(d.cbxConta, Qt::Key_Down);
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    return d.result();
+  });
+  const std::pair<const char*, const char*> lancamentos[] = {{"FALTA", "45,10"}, {"SOBRA", "10,00"}, {"DESPESA", "5,00"}};
+  for (const auto& [g, v] : lancamentos) {
+    grupo = g;
+    valor = v;
+    QTest::mouseClick(tela.btnLancarMovimento, Qt::LeftButton);
+  }
+
+  ui::TDataSetModel* m = tela.gContas->Modelo();
+  std::vector<std::string> titulos;
+  for (int visual = 0; visual < m->columnCount(); ++visual)
+    if (const int c = tela.gContas->horizontalHeader()->logicalIndex(visual); !tela.gContas->isColumnHidden(c))
+      titulos.push_back(m->headerData(c, Qt::Horizontal).toString().toStdString());
+  EXPECT_EQ(titulos, (std::vector<std::string>{"Cód.", "Descrição", "Valor", "Grupo", "Conta"}));
+  const int descricao = m->ColumnOfField("DESCRICAO");
+  const struct {
+    const char* descricao;
+    Qt::GlobalColor cor;
+  } linhas[] = {{"LANCTO SOBRA", Qt::blue}, {"LANCTO DESPESA", Qt::red}, {"LANCTO FALTA", Qt::red}};
+  ASSERT_EQ(m->rowCount(), 3);
+  for (int linha = 0; linha < 3; ++linha) {
+    const QModelIndex celula = m->index(linha, descricao);
+    EXPECT_EQ(m->data(celula).toString().toStdString(), linhas[linha].descricao) << linha;
+    EXPECT_EQ(m->data(celula, Qt::ForegroundRole).value<QBrush>().color(), QColor(linhas[linha].cor)) << linha;
+  }
+  EXPECT_EQ(tela.LabelTotaisContas->text().toStdString(), "ENTRADA: 10,00   SAÍDA: 50,10");
+  EXPECT_EQ(tela.lblD->text().toStdString(), "10,00");
+  EXPECT_EQ(tela.lblE->text().toStdString(), "50,10");
 }
 
 // Closed with cash in a payment form that has no account, the worksheet says

@@ -113,21 +113,33 @@ TEST_F(LivroLMCTest, AMonthOfPagesForTwoFuelsWithReceiptsCalibrationsAndAMeasure
   EXPECT_DOUBLE_EQ(Lmc().LMCPrincipal.FieldByName("RESULTADO").AsFloat(), -12);
 }
 
+// The registered levels hold what the notes put into the tanks: the first
+// page opens before the receipts of its day and of the days after it.
 TEST_F(LivroLMCTest, AFuelsFirstPageOpensItsTanksAtTheirRegisteredLevels) {
-  // Tank 001 is registered at 10.000 litres, tank 002 at 8.000; tank 003 has no level.
+  // Tank 001 is at 10.000 litres with note 1001's 5.000 of day 1, tank 002 at
+  // 8.000 with note 1002's 3.000 of day 1 and 1003's 1.000 of day 3; tank 003
+  // has no level though note 1001 put 4.000 into it.
   Sql("UPDATE TANQUES SET QTD_ESTOQUE = 10000 WHERE NRTANQUE = 1");
   Sql("UPDATE TANQUES SET QTD_ESTOQUE = 8000 WHERE NRTANQUE = 2");
   Gerar(1, 1);
   EXPECT_DOUBLE_EQ(Valor("SELECT QTD FROM LMC_ABERTURA WHERE NRTANQUE = '001' AND CODIGO_LMC = " +
                          std::to_string(Pagina(1, 1))),
-                   10000);
-  // 18.000 opened + 8.000 received - 690 sold.
-  Conferir({1, 1, 18000, 8000, 690, 25310, 25310, 3519, 3519, 690});
+                   5000);
+  // 5.000 + 4.000 opened + 8.000 received - 690 sold.
+  Conferir({1, 1, 9000, 8000, 690, 16310, 16310, 3519, 3519, 690});
   Conferir({2, 1, 0, 4000, 300, 3700, 3700, 1200, 1200, 300});
   // The next day carries the closing of the first, not the registered level.
   Sql("UPDATE TANQUES SET QTD_ESTOQUE = 1 WHERE NRTANQUE IN (1, 2)");
   Gerar(2, 2);
-  EXPECT_NEAR(Cabecalho(1, 2, "ESTOQUEABERTURA"), 25310, 1e-6);
+  EXPECT_NEAR(Cabecalho(1, 2, "ESTOQUEABERTURA"), 16310, 1e-6);
+}
+
+// A fuel whose book starts on day 3 opens before that day's note 1003 only.
+TEST_F(LivroLMCTest, AFirstPageLeavesOutOnlyTheReceiptsOfItsDayOnward) {
+  Sql("UPDATE TANQUES SET QTD_ESTOQUE = 10000 WHERE NRTANQUE IN (1, 2)");
+  Gerar(3, 3);
+  EXPECT_NEAR(Cabecalho(1, 3, "ESTOQUEABERTURA"), 19000, 1e-6);
+  EXPECT_NEAR(Cabecalho(1, 3, "TOTALRECEBIDO"), 1000, 1e-6);
 }
 
 TEST_F(LivroLMCTest, EditingADayBringsTheLaterPagesMonthToDateInLine) {

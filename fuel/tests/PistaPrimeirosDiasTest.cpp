@@ -15,7 +15,7 @@
 //     nozzle 003 200.000 -> 200.200: 200 l 1.178,00 (ANA); a shop sale of
 //     40,00. Sales 807,80 + 1.178,00 + 40,00 = 2.025,80 = cash 1.346,80 +
 //     cards 309,50 + 369,50 = 679,00.
-//   book day 1: gasoline 10.000 (the tank's level) + 5.000 (note 5001) -
+//   book day 1: gasoline 10.000 (the tank's level before note 5001) + 5.000 -
 //     130,5 = 14.869,5, measured 14.860: -9,5 (0,064 %); diesel 8.000 - 200
 //     = 7.800, measured 7.795.
 //   day 2, opening 2: nozzle 001 30 l, nozzle 002 100 l, nozzle 003 50 l;
@@ -288,6 +288,8 @@ protected:
                    "VALUES (1, '2', 5001, :M, :EN, :E)",
                    nota);
     Sql("INSERT INTO TNOTATANQUE (TNOTA, NRTANQUE, QTD, SALDO) VALUES (1, '001', 5000, 5000)");
+    // Its litres are in the tank, as the note's import puts them.
+    Sql("UPDATE TANQUES SET QTD_ESTOQUE = QTD_ESTOQUE + 5000 WHERE NRTANQUE = 1");
   }
 
   // ---- "Caixas": the conference of an opening, done by `conferir` while it is shown.

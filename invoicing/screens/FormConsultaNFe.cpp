@@ -989,12 +989,17 @@ void TFormConsultaNFe::EnviarLista(int destino, const std::string& arquivo) {
   const TCol cols[] = {{"CFOP", "CFOP", 0, 14, ""},
                        {"DDATAEMIT", "DT. EMISSÃO", 14, 22, "dd/mm/yyyy"},
                        {"NUMERONF", "NÚMERO NF", 36, 20, ""},
-                       {"NSERIE", "SÉRIE", 56, 10, ""},
-                       {"CCHAVENFE", "CHAVE", 66, 90, ""},
+                       {"NSERIE", "SÉRIE", 56, 12, ""},
+                       {"CCHAVENFE", "CHAVE", 68, 88, ""},
                        {"razaosocial", "FORNECEDOR/CLIENTE", 156, 70, ""},
                        {"SITUACAO", "SITUAÇÃO", 226, 30, ""},
                        {"NTVNF", "TOTAL NF", 256, 28, "###,###,##0.00"}};
-  for (const TCol& c : cols) rel.Title.AddText({c.x, 24, c.w, 5}, c.rotulo).Font.Bold = true;
+  // The column titles in the rows' size, bold: each fits its column.
+  for (const TCol& c : cols) {
+    report::TTextElement& rotulo = rel.Title.AddText({c.x, 24, c.w, 5}, c.rotulo);
+    rotulo.Font.Size = 8;
+    rotulo.Font.Bold = true;
+  }
   report::TSection& secao = rel.AddSection("Notas");
   secao.Detail.Height = 5;
   for (const TCol& c : cols) secao.Detail.AddField({c.x, 0, c.w, 5}, c.campo, c.formato).Font.Size = 8;

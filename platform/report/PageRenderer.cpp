@@ -2,15 +2,18 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <map>
 
 #include "platform/report/ReportError.h"
 #include "platform/report/detail/GuiApplication.h"
 #include "platform/report/detail/QtFont.h"
+#include "platform/report/detail/TextMeasurer.h"
 
 namespace report {
 
@@ -23,6 +26,11 @@ QColor ToQColor(TColor color) { return QColor::fromRgba(color); }
 struct TPageRenderer::TImpl {
   // Decoded pictures by their bytes; the shared pointer keeps the key alive.
   std::map<const rtl::Blob*, std::pair<std::shared_ptr<const rtl::Blob>, QImage>> pictures;
+  // A width no line reaches: lines are measured as they stand.
+  static constexpr double kNoLimit = 1e9;
+  // Drawn and measured widths this close (a fraction) are the same.
+  static constexpr double kSameWidth = 0.001;
+  detail::TTextMeasurer measurer;
   double scale = 1;  // device pixels per mm
   QPointF origin;
 
@@ -39,13 +47,31 @@ struct TPageRenderer::TImpl {
     return it->second.second;
   }
 
+  // Each line spans on the device the width the layout measured for it: at a
+  // screen's resolution glyphs fall on whole dots and a line comes out wider
+  // or narrower than on paper, which would push a right-aligned figure out
+  // of its frame, where the clip cuts it.
   void DrawItem(QPainter& p, const TPreparedText& t) {
     p.save();
     if (t.Clip) p.setClipRect(Rect(t.Bounds), Qt::IntersectClip);
-    p.setFont(detail::ToQFont(t.Font));
+    const QFont font = detail::ToQFont(t.Font);
+    p.setFont(font);
     p.setPen(ToQColor(t.Color));
+    const QFontMetricsF device(font, p.device());
     for (const TPreparedLine& line : t.Lines) {
-      p.drawText(Point(t.Bounds.Left + line.X, t.Bounds.Top + line.Baseline), QString::fromStdString(line.Text));
+      const QString text = QString::fromStdString(line.Text);
+      const QPointF at = Point(t.Bounds.Left + line.X, t.Bounds.Top + line.Baseline);
+      const double drawn = device.horizontalAdvance(text);
+      const double measured = measurer.Break(line.Text, t.Font, kNoLimit, false).front().Width * scale;
+      if (drawn <= 0 || std::abs(drawn - measured) <= drawn * kSameWidth) {
+        p.drawText(at, text);
+        continue;
+      }
+      p.save();
+      p.translate(at);
+      p.scale(measured / drawn, 1);
+      p.drawText(QPointF(0, 0), text);
+      p.restore();
     }
     p.restore();
   }

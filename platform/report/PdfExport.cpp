@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 
+#include "platform/report/OutputWatcher.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/detail/GuiApplication.h"
@@ -105,6 +106,7 @@ void AppendInformation(QByteArray& pdf, const TDocumentInfo& info, const QDateTi
 
 QByteArray Render(const TPreparedReport& report) {
   if (report.Pages.empty()) throw EReportError("O relatório não tem páginas");
+  detail::WatchOutput(report);
   detail::EnsureGuiApplication();
   const QDateTime now = QDateTime::currentDateTime();
   QByteArray bytes;

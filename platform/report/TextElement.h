@@ -26,6 +26,9 @@ public:
   bool WordWrap = false;
   // Grows the element (and its band) until the whole text shows; never shrinks.
   bool AutoStretch = false;
+  // A line wider than the element takes a smaller font, until it fits (not
+  // with WordWrap, which breaks it instead).
+  bool ShrinkToFit = false;
   // Text beyond the element's bounds is cut off (lines below are dropped).
   bool Clip = true;
   double Padding = 0.5;  // between the bounds and the text, on every side

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRegion>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionComboBox>
 #include <QTextEdit>
 
@@ -91,6 +92,19 @@ void LarguraDosItens(QComboBox* lista, int maximo) {
       lista->style()->sizeFromContents(QStyle::CT_ComboBox, &opcao, QSize(texto + 4, metricas.height()), lista);
   lista->setMinimumWidth(std::min(caixa.width(), maximo));
   lista->view()->setMinimumWidth(lista->view()->sizeHintForColumn(0) + 24);
+}
+
+void LarguraDoTexto(QLineEdit* caixa, const QString& maior) {
+  // Inside its frame a line box keeps two pixels on each side and room for the cursor.
+  constexpr int kMargemInterna = 2 * 2 + 1;
+  const QMargins margens = caixa->textMargins();
+  const QFontMetrics metricas = caixa->fontMetrics();
+  QStyleOptionFrame opcao;
+  opcao.initFrom(caixa);
+  opcao.lineWidth = caixa->hasFrame() ? caixa->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, caixa) : 0;
+  const QSize texto(metricas.horizontalAdvance(maior) + kMargemInterna + margens.left() + margens.right(),
+                    metricas.height());
+  caixa->setMinimumWidth(caixa->style()->sizeFromContents(QStyle::CT_LineEdit, &opcao, texto, caixa).width());
 }
 
 void Controle(bool value, QWidget* Formulario, int Tag, const QColor& cor) {

@@ -8,6 +8,7 @@ class QComboBox;
 class QColor;
 class QLineEdit;
 class QObject;
+class QString;
 class QWidget;
 
 namespace ui {
@@ -31,6 +32,10 @@ void SomenteLeitura(QLineEdit* edit);
 // list of long descriptions stays within the screen and its open list shows
 // them whole. Call it after the items are added.
 void LarguraDosItens(QComboBox* lista, int maximo = 480);
+
+// Makes a line box at least as wide as it must be to show `maior` whole
+// (a figure at its largest): a narrower box shows only part of its text.
+void LarguraDoTexto(QLineEdit* caixa, const QString& maior);
 
 // Rounded corners (20 x 20 ellipses); an edit box also gets its text 5
 // pixels inside its frame.

@@ -12,6 +12,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/seams/Messages.h"
+#include "platform/ui/InputQuery.h"
 
 namespace ui {
 
@@ -32,19 +33,20 @@ bool SaiuParaOutroCampo(const QFocusEvent& evento) {
   return evento.reason() != Qt::ActiveWindowFocusReason && evento.reason() != Qt::PopupFocusReason;
 }
 
-// "Data inválida: <texto>" in the program's message box, and the focus back
-// on the editor once the event that moved it is over.
+bool TemDigitos(const QString& texto) { return texto.contains(QRegularExpression(QStringLiteral("[0-9]"))); }
+
+}  // namespace
+
+// The focus goes back to the editor once the event that moved it is over.
 void RecusarData(QWidget* editor, const QString& texto) {
   ui::MessageRequest pedido;
-  pedido.text = "Data inválida: " + texto.toStdString();
+  pedido.text = "Data inválida: " + texto.trimmed().toStdString();
   pedido.title = "Aviso";
   pedido.buttons = {"OK"};
   if (const ui::MessageHandler& handler = ui::CurrentMessageHandler()) handler(pedido);
   else QMessageBox::warning(editor, QString::fromStdString(pedido.title), QString::fromStdString(pedido.text));
-  QTimer::singleShot(0, editor, [editor] { editor->setFocus(Qt::OtherFocusReason); });
+  if (editor) QTimer::singleShot(0, editor, [editor] { editor->setFocus(Qt::OtherFocusReason); });
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- calendar editor
 
@@ -141,7 +143,7 @@ TMaskedDateEdit::TMaskedDateEdit(QWidget* parent) : QLineEdit(parent) {
 
 void TMaskedDateEdit::IrParaOInicio() {
   // An empty editor is typed from its start; one holding a date is replaced.
-  if (displayText().contains(QRegularExpression(QStringLiteral("[0-9]"))))
+  if (TemDigitos(displayText()))
     selectAll();
   else
     setCursorPosition(0);
@@ -158,9 +160,7 @@ void TMaskedDateEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // Empty is no date and allowed; digits that make no date are refused.
   rtl::TDateTime data;
-  if (!SaiuParaOutroCampo(*event) || !displayText().contains(QRegularExpression(QStringLiteral("[0-9]"))) ||
-      LerData(*this, data))
-    return;
+  if (!SaiuParaOutroCampo(*event) || !TemDigitos(displayText()) || LerData(*this, data)) return;
   RecusarData(this, displayText());
 }
 
@@ -171,8 +171,29 @@ void TMaskedDateEdit::mousePressEvent(QMouseEvent* event) {
   IrParaOInicio();
 }
 
-bool LerData(const QLineEdit& editor, rtl::TDateTime& data) {
-  return rtl::TryStrToDate(rtl::Trim(editor.text().toStdString()), data);
+bool LerData(const QLineEdit& editor, rtl::TDateTime& data) { return LerDataDigitada(editor.text().toStdString(), data); }
+
+bool DataParaAcao(QLineEdit& editor, std::optional<rtl::TDateTime>& data) {
+  data.reset();
+  if (!TemDigitos(editor.displayText())) return true;
+  rtl::TDateTime lida;
+  if (!LerData(editor, lida)) {
+    RecusarData(&editor, editor.displayText());
+    return false;
+  }
+  data = lida;
+  return true;
+}
+
+std::optional<rtl::TDateTime> PerguntarData(QWidget* pai, const QString& titulo, const QString& rotulo,
+                                            const QString& proposta) {
+  QString texto = proposta;
+  for (;;) {
+    if (!InputQuery(titulo, rotulo, texto, pai)) return std::nullopt;
+    rtl::TDateTime data;
+    if (LerDataDigitada(texto.toStdString(), data)) return data;
+    RecusarData(nullptr, texto);
+  }
 }
 
 bool LerDataDigitada(const std::string& texto, rtl::TDateTime& data) {

@@ -12,6 +12,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <optional>
 #include <string>
 
 #include "platform/rtl/DateTime.h"
@@ -70,7 +71,25 @@ bool LerData(const QLineEdit& editor, rtl::TDateTime& data);
 void MostrarData(QLineEdit& editor, rtl::TDateTime data);
 // A date typed into a plain text box or a grid's cell, taken as the date
 // editors take it: dd/mm/yyyy, or its eight digits ddmmyyyy without the
-// slashes; false when the text holds no real date.
+// slashes; false when the text holds no real date. Every date the user
+// types is read here.
 bool LerDataDigitada(const std::string& texto, rtl::TDateTime& data);
+
+// The program's refusal of a typed date that does not exist: "Data
+// inválida: <texto>" in the message box and, with an editor, the focus back
+// on it.
+void RecusarData(QWidget* editor, const QString& texto);
+
+// The date of a masked editor (or a line editor holding dd/mm/yyyy) as an
+// action reads it: nullopt when the editor is empty. Digits that make no
+// real date are refused as on leaving the editor and the action stops
+// (false): they are never read as no date.
+bool DataParaAcao(QLineEdit& editor, std::optional<rtl::TDateTime>& data);
+
+// The date typed into an input box (caption, label, the proposed text): a
+// text that is no date is refused and asked again as typed; nullopt when
+// the box is closed.
+std::optional<rtl::TDateTime> PerguntarData(QWidget* pai, const QString& titulo, const QString& rotulo,
+                                            const QString& proposta);
 
 }  // namespace ui

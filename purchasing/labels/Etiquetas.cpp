@@ -234,6 +234,7 @@ report::TPreparedReport EtiquetasA4(const std::vector<TEtiqueta>& lista, rtl::TD
     preco.Font.Size = 17;
     preco.Font.Bold = true;
     preco.HAlign = report::THAlign::Right;
+    preco.ShrinkToFit = true;  // a price of thousands stays whole beside the bar code
   }
   rel.PageFooter.Height = 5;
   report::TTextElement& rodape = rel.PageFooter.AddText(

@@ -280,16 +280,33 @@ TEST_F(FormImportacaoTest, InformarTanqueDizQueOTanqueSemBicoNaoEOferecido) {
   EXPECT_FALSE(d.lblTanques->isVisible());
 }
 
+// A cell of the grid typed as the user types it: F2, the text over the old
+// one, Enter.
+void DigitarNaCelula(QTableWidget& grade, int linha, int coluna, const QString& texto) {
+  grade.window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grade.window()));
+  grade.setFocus();
+  grade.setCurrentCell(linha, coluna);
+  QTest::keyClick(&grade, Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr) << "F2 opens the cell's editor";
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, texto);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor's text is put in the cell
+}
+
 // The instalments show as money, and a value typed as the grid shows it
 // ("1.234,56") is stored as typed; a text that is no amount is refused, not
-// stored as 0.
+// stored as 0. A due date that does not exist is refused as well, never
+// left as the note brought it.
 TEST_F(FormImportacaoTest, AsDuplicatasMostramEAceitamValoresComoODinheiro) {
   testing_ui::MessageRecorder mensagens;
   testing_ui::ModalAnswerer telas;
   TImportacaoNFe imp = NotaComFiltro(805);
   Produtos(telas);
   std::string mostrado;
-  bool recusou = false;
+  bool recusou = false, recusouData = false;
   telas.On<TFormImportatransportadora>([&](TFormImportatransportadora& d) {
     d.show();
     mostrado = d.gridDuplicatas->item(0, 2)->text().toStdString();
@@ -298,6 +315,10 @@ TEST_F(FormImportacaoTest, AsDuplicatasMostramEAceitamValoresComoODinheiro) {
     recusou = d.isVisible() && mensagens.Saw("O valor da duplicata 001 não é um valor: \"cinquenta\". Informe-o como "
                                              "1.234,56.");
     d.gridDuplicatas->item(0, 2)->setText(QStringLiteral("1.057,00"));
+    DigitarNaCelula(*d.gridDuplicatas, 0, 1, QStringLiteral("31/02/2024"));
+    d.btnNext->click();
+    recusouData = d.isVisible() && mensagens.Saw("Data inválida: 31/02/2024") && d.gridDuplicatas->currentColumn() == 1;
+    DigitarNaCelula(*d.gridDuplicatas, 0, 1, QStringLiteral("16/04/2024"));
     d.btnNext->click();
     return d.result();
   });
@@ -309,6 +330,8 @@ TEST_F(FormImportacaoTest, AsDuplicatasMostramEAceitamValoresComoODinheiro) {
   EXPECT_TRUE(recusou) << testing::PrintToString(mensagens.Texts());
   EXPECT_EQ(passo.result(), QDialog::Accepted) << testing::PrintToString(mensagens.Texts());
   EXPECT_DOUBLE_EQ(Real("SELECT NVALOR FROM TNOTADUPLICATA"), 1057.0);
+  EXPECT_TRUE(recusouData) << testing::PrintToString(mensagens.Texts());
+  EXPECT_EQ(Texto("SELECT DVENCIMENTO FROM TNOTADUPLICATA"), "16/04/2024");
 }
 
 // A distributor's delivery of diesel taken in through the three steps, the

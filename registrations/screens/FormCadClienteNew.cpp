@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -25,6 +25,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Controles.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Pecas.h"
 #include "platform/validation/FiscValidador.h"
 #include "registrations/RegrasCadastro.h"
@@ -767,9 +768,18 @@ TFormIncluirOcorrencia::TFormIncluirOcorrencia(core::Tdm& dm, TdmCadastros& cad,
   const core::TMoldura moldura = core::MontarMoldura(*this, "FormIncluirOcorrencia", {560, 360}, [this] { reject(); });
   moldura.Titulo->setText(windowTitle());
   auto* campos = new QFormLayout();
-  EditDataHora = new QDateTimeEdit(QDateTime::currentDateTime(), this);
-  EditDataHora->setObjectName("EditDataHora");
-  EditDataHora->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+  // The day in the program's date editor, which refuses a day that does not
+  // exist, and the hour beside it.
+  const QDateTime agora = QDateTime::currentDateTime();
+  EditData = new ui::TDateEdit(agora.date(), this);
+  EditData->setObjectName("EditData");
+  EditHora = new QTimeEdit(agora.time(), this);
+  EditHora->setObjectName("EditHora");
+  EditHora->setDisplayFormat(QStringLiteral("HH:mm"));
+  auto* quando = new QHBoxLayout();
+  quando->addWidget(EditData);
+  quando->addWidget(EditHora);
+  quando->addStretch(1);
   cbxStatus = NovaLista(this, {QStringLiteral("ATENDIDA"), QString::fromUtf8("NÃO ATENDIDA"),
                                QStringLiteral("DESLIGADO"), QString::fromUtf8("NÃO EXISTE"),
                                QString::fromUtf8("NÚMERO ERRADO")});
@@ -780,7 +790,7 @@ TFormIncluirOcorrencia::TFormIncluirOcorrencia(core::Tdm& dm, TdmCadastros& cad,
   EditFone->setInputMask(QStringLiteral("(99)99999-9999;_"));
   MemoResumo = new QPlainTextEdit(this);
   MemoResumo->setObjectName("MemoResumo");
-  campos->addRow(QString::fromUtf8("Data/Hora Ligação"), EditDataHora);
+  campos->addRow(QString::fromUtf8("Data/Hora Ligação"), quando);
   campos->addRow(QString::fromUtf8("Status Ligação"), cbxStatus);
   campos->addRow(QStringLiteral("Telefone"), EditFone);
   campos->addRow(QStringLiteral("Resumo"), MemoResumo);
@@ -799,10 +809,11 @@ TFormIncluirOcorrencia::TFormIncluirOcorrencia(core::Tdm& dm, TdmCadastros& cad,
 }
 
 void TFormIncluirOcorrencia::Salvar() {
-  const QDateTime quando = EditDataHora->dateTime();
-  if (!quando.isValid() || quando.date().year() < 1900) {
+  const QDate d = EditData->date();
+  const QTime t = EditHora->time();
+  if (!d.isValid() || d.year() < 1900 || !t.isValid()) {
     Aviso("Favor informar a data/hora da ligação!");
-    EditDataHora->setFocus();
+    EditData->setFocus();
     return;
   }
   const std::string fone = core::TExec::RemoveCaractesresEspeciais(
@@ -819,8 +830,6 @@ void TFormIncluirOcorrencia::Salvar() {
     const double hoje = dm_.sqlDataHojedata().AsDateTime().Value();
     const double hora = dm_.sqlHoraHojehora().AsDateTime().Value();
     const rtl::TDateTime registro(std::floor(hoje) + (hora - std::floor(hora)));
-    const QDate d = quando.date();
-    const QTime t = quando.time();
     Inserir(cad_.qryClienteOcorrenciaI, "CLIENTES_OCORRENCIA",
             {{"ID_CLIENTE", cliente_}, {"FONE", fone}, {"DATA", registro},
              {"HORA", rtl::TDateTime::EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second())},

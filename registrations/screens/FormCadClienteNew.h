@@ -17,8 +17,12 @@
 #include "registrations/screens/FormCadRegistros.h"
 
 class QCheckBox;
-class QDateTimeEdit;
 class QPlainTextEdit;
+class QTimeEdit;
+
+namespace ui {
+class TDateEdit;
+}
 
 namespace registrations {
 
@@ -121,7 +125,8 @@ class TFormIncluirOcorrencia : public QDialog {
 public:
   TFormIncluirOcorrencia(core::Tdm& dm, TdmCadastros& cad, std::int64_t vIDCliente, QWidget* parent = nullptr);
 
-  QDateTimeEdit* EditDataHora;
+  ui::TDateEdit* EditData;
+  QTimeEdit* EditHora;
   QComboBox* cbxStatus;
   QLineEdit* EditFone;
   QPlainTextEdit* MemoResumo;

@@ -886,6 +886,9 @@ bool TFormCadProdutoNew::Gravar() {
     TColunasValores colunas = inclusao ? tela : Alterados(tela, carregados_);
     for (auto& fiscal : ValoresDaClassificacao(classe)) colunas.push_back(std::move(fiscal));
     if (inclusao) {
+      // The company's own product: the worksheet and the reports look a
+      // product up within the company they work for.
+      colunas.emplace_back("ID_CONTRIBUINTE", dm_.EmpresaAtual());
       UltimoID = InserirRetornando(cad_.qryProdutosI, "PRODUTOS", colunas, "ID");
       return true;
     }
@@ -898,8 +901,8 @@ bool TFormCadProdutoNew::Gravar() {
   }
 }
 
-// A shop stock typed here moves the fuel's only tank by the difference, in
-// the same write; a fuel in several tanks is told which to correct.
+// A shop stock typed here is written to the fuel's only tank too, in the
+// same write; a fuel in several tanks is told which to correct.
 std::string TFormCadProdutoNew::AlterarComOsTanques(const TColunasValores& colunas) {
   const std::int64_t produto = ProdutoAtual();
   const auto estoque =

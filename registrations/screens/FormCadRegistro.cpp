@@ -24,6 +24,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/Controles.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/ComandosCadastro.h"
 #include "registrations/screens/EditoresCadastro.h"
@@ -310,7 +311,19 @@ void TFormCadRegistro::Ac_EditarExecute() {
   TFormNewCadPadrao::Ac_EditarExecute();
 }
 
+bool TFormCadRegistro::DatasDigitadas() {
+  for (const TCampoRegistro& campo : def_.Campos) {
+    auto* linha = campo.Tipo == TTipoCampo::Data ? qobject_cast<QLineEdit*>(Editor(campo.Coluna)) : nullptr;
+    std::optional<rtl::TDateTime> data;
+    if (!linha || ui::DataParaAcao(*linha, data)) continue;
+    if (campo.Aba >= 0) MostrarAba(campo.Aba);
+    return false;
+  }
+  return true;
+}
+
 bool TFormCadRegistro::Checar() {
+  if (!DatasDigitadas()) return false;
   for (const TChecagem& checagem : def_.Checagens) {
     const TCampoRegistro& campo = Campo(checagem.Coluna);
     if (!Vazio(campo) || (checagem.Exigida && !checagem.Exigida())) continue;

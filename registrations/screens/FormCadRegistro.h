@@ -227,6 +227,9 @@ private:
   const TCampoRegistro& Campo(const std::string& coluna) const;
   QWidget* NovoEditor(const TCampoRegistro& campo, QWidget* pai);
   bool Vazio(const TCampoRegistro& campo) const;
+  // Every date field holding digits holds a real date; one that does not is
+  // refused with its tab shown.
+  bool DatasDigitadas();
   bool Checar();
   TColunasValores ValoresEditores() const;
 

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include <QTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,6 +18,7 @@
 #include "platform/rtl/Format.h"
 #include "core/dm.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/EditorData.h"
 #include "registrations/screens/FormCadClienteNew.h"
 #include "registrations/tests/CadastroFixture.h"
 
@@ -339,7 +340,8 @@ TEST_F(FormCadClienteTest, CallRecordsKeepTheCallAndWhenItWasRecorded) {
   d.Salvar();
   EXPECT_EQ(Ultima(), "Favor informar o telefone da ligação!");
   d.EditFone->setText("41999990000");
-  d.EditDataHora->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+  d.EditData->setDate(QDate(2024, 3, 5));
+  d.EditHora->setTime(QTime(14, 30));
   d.cbxStatus->setCurrentIndex(1);
   d.Salvar();
   EXPECT_EQ(d.result(), QDialog::Accepted);

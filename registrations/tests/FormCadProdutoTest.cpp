@@ -324,6 +324,28 @@ TEST_F(FormCadProdutoTest, CloneCopiesTheCodesAndSavesANewProduct) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS WHERE ID_GRUPO_GERAL = 3 AND ID_GRUPO = 30"), 3);
 }
 
+// A product saved here, new or cloned, belongs to the company the run works
+// for, where the worksheet looks up its nozzle price.
+TEST_F(FormCadProdutoTest, ASavedProductBelongsToTheRunsCompany) {
+  Conn().ExecSQL("INSERT INTO CONTRIBUINTE (ID, RAZAOSOCIAL, UF, REGIME) VALUES (2, 'POSTO FILIAL', 'PR', 1)");
+  Dm().FEmpresa = 2;
+  auto f = Abrir();
+  const std::int64_t novo = Incluir(*f);
+  Buscar(*f, 1, QString::number(novo));
+  mensagens_.Script({0});
+  QTest::keyClick(f->GridVales, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(f->Editando());
+  f->EditDescricao->setFocus();
+  QTest::keyClicks(f->EditDescricao, "REFRIGERANTE PET");
+  f->Ac_Salvar->trigger();
+  const std::int64_t clone = f->UltimoID.value_or(0);
+  ASSERT_NE(clone, novo) << Ultima();
+  EXPECT_EQ(Valor("SELECT VALOR_VENDA FROM PRODUTOS WHERE ID = :ID AND ID_CONTRIBUINTE = :E", {{"ID", novo}, {"E", 2}})
+                .AsFloat(),
+            4.5);
+  EXPECT_EQ(Valor("SELECT ID_CONTRIBUINTE FROM PRODUTOS WHERE ID = :ID", {{"ID", clone}}).AsInteger(), 2);
+}
+
 TEST_F(FormCadProdutoTest, PriceCalculation) {
   EXPECT_EQ(registrations::CalcularPrecoVenda(10, 25), 12.5);
   EXPECT_EQ(registrations::CalcularPrecoVenda(3.333, 10), 3.67);  // 3.6663 rounded to cents
@@ -705,8 +727,8 @@ TEST_F(FormCadProdutoTest, AStockQuantityTypedIsSaved) {
   EXPECT_EQ(Valor("SELECT ESTOQUE FROM PRODUTOS WHERE ID = :ID", {{"ID", id}}).AsFloat(), 50.5) << Ultima();
 }
 
-// The shop stock of a product kept in a tank, typed here: its only tank
-// follows by the difference; kept in two tanks, neither moves and the user is
+// The shop stock of a product kept in a tank, typed here: its only tank takes
+// it, whatever litres were read into the tank before; kept in two tanks, neither moves and the user is
 // told which to correct.
 TEST_F(FormCadProdutoTest, AStockTypedForAProductInATankKeepsTheTank) {
   auto f = Abrir();
@@ -717,7 +739,7 @@ TEST_F(FormCadProdutoTest, AStockTypedForAProductInATankKeepsTheTank) {
   const std::int64_t id = f->UltimoID.value_or(0);
   ASSERT_GT(id, 0) << Ultima();
   Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 48 WHERE ID = :ID", {{"ID", id}});
-  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO, QTD_ESTOQUE) VALUES (1, 5000, :ID, 48), "
+  Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO, QTD_ESTOQUE) VALUES (1, 5000, :ID, 30), "
                  "(2, 5000, NULL, 100)",
                  {{"ID", id}});
   const auto tanques = [this] {

@@ -71,6 +71,8 @@ void RotularSomas(report::TBand& resumo, const std::vector<TColuna>& colunas, co
     t.Font.Size = 8;
     t.Font.Bold = true;
     t.HAlign = report::THAlign::Right;
+    // A caption wider than its sum's column takes a smaller font, on its line.
+    t.ShrinkToFit = true;
   }
 }
 

@@ -411,7 +411,10 @@ void TRelatorioGerencial::MontarColunas(report::TSection& secao, const std::vect
   secao.Detail = report::TBand();
   secao.Detail.Height = kAltura;
   for (const TColuna& c : colunas) {
-    Celula(secao.ColumnHeader.AddText({c.X, 0, c.Largura, kAltura}, c.Titulo), c, true);
+    // A title wider than its column ("VENDA LÍQUIDA" over the figures) goes
+    // on in a second line instead of being cut.
+    report::TTextElement& titulo = Celula(secao.ColumnHeader.AddText({c.X, 0, c.Largura, kAltura}, c.Titulo), c, true);
+    titulo.WordWrap = titulo.AutoStretch = true;
     const report::TRect onde{c.X, 0, c.Largura, kAltura};
     if (c.Campo.starts_with('='))
       Celula(secao.Detail.AddExpression(onde, c.Campo.substr(1), c.Mascara), c, false);

@@ -76,8 +76,9 @@ TEST_F(ProdutosTest, StockValuedAtSalePriceWithTotals) {
   tela->btnExportarPDF->click();
   ASSERT_TRUE(mensagens_.Messages().empty()) << mensagens_.Texts().front();
   const std::string pdf = testing_support::PdfText(tela->ArquivoPdf());
+  // The total's title, wider than its column, goes on in a second line.
   for (const char* esperado : {"RELATÓRIO DE PRODUTOS", "Grupo: BEBIDAS", "Sub-Grupo: AGUAS", "A1 R1 AGUA 500ML",
-                               "CAMISETA GRANDE", "V. VENDA", "Est. Loja x VENDA", "Total por Grupo", "Total Geral",
+                               "CAMISETA GRANDE", "V. VENDA", "Est. Loja", "x VENDA", "Total por Grupo", "Total Geral",
                                "287,50", "Quantidade Geral: 5"})
     EXPECT_NE(pdf.find(esperado), std::string::npos) << esperado << "\n" << pdf;
   EXPECT_EQ(pdf.find("ANTIGO"), std::string::npos);

@@ -19,6 +19,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "registrations/screens/EditoresCadastro.h"
@@ -47,18 +48,13 @@ QLabel* Painel(QWidget* pai, QGridLayout* grade, int coluna, const char* titulo,
   return valor;
 }
 
-// The due date typed in the input box. A text that is no date (31/02/2027)
-// is told and asked again as it was typed; nullopt when the box is closed.
+// The due date typed in the input box; nullopt when the box is closed.
 std::optional<QDate> PerguntarVencimento(QWidget* pai, const QDate& proposta) {
-  std::string texto = S(proposta.toString("dd/MM/yyyy"));
-  for (;;) {
-    const std::optional<std::string> resposta = Perguntar(pai, "Informe o vencimento", "Informe o vencimento", texto);
-    if (!resposta) return std::nullopt;
-    rtl::TDateTime data;
-    if (ui::LerDataDigitada(*resposta, data)) return QDate(data.Year(), data.Month(), data.Day());
-    Erro("Data inválida: " + rtl::Trim(*resposta));
-    texto = *resposta;
-  }
+  const std::optional<rtl::TDateTime> data = ui::PerguntarData(pai, QStringLiteral("Informe o vencimento"),
+                                                               QStringLiteral("Informe o vencimento"),
+                                                               proposta.toString("dd/MM/yyyy"));
+  if (!data) return std::nullopt;
+  return ui::QDataDe(*data);
 }
 
 }  // namespace
@@ -117,7 +113,7 @@ void TFormTroco::FormKeyPress(QChar& Key) {
 
 TFormCredito::TFormCredito(core::Tdm& dm, std::int64_t cliente, QWidget* parent)
     : TFormPadrao(dm, parent), NOTA_CREDITO(dm.Conexao, "NOTA_CREDITO") {
-  const core::TMoldura moldura = core::MontarMoldura(*this, "FormCredito", {640, 360}, [this] { reject(); });
+  const core::TMoldura moldura = core::MontarMoldura(*this, "FormCredito", {720, 360}, [this] { reject(); });
   setWindowTitle(QString::fromUtf8("Escolha a nota de crédito disponível"));
   moldura.Titulo->setText(windowTitle());
   LanelNome = NovoRotulo(this, QString(), "LanelNome");

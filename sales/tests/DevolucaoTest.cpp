@@ -307,4 +307,33 @@ TEST_F(FormTrocaTest, TheCreditNotesOfferedAreTheChosenCustomersOnly) {
   EXPECT_DOUBLE_EQ(Valor("SELECT SALDO FROM NOTA_CREDITO WHERE ID = :N", {{"N", nota}}).AsFloat(), 15);
 }
 
+// The dialog that offers the customer's credit notes shows every column of
+// a note whole at its own size, up to a balance of thousands: its last
+// column, "VALOR", was cut at the dialog's right edge.
+TEST_F(FormTrocaTest, TheCreditNoteDialogShowsEveryColumnOfANoteWhole) {
+  const long long id = VendaPaga();
+  ASSERT_EQ(sales::CarregarVendaPedido(Pedido(), id, "P"), 1);
+  // More notes than the list shows at once: its scroll bar takes room too.
+  const long long cliente = NovoCliente("BRUNO");
+  sales::GravarDevolucao(Pedido(), cliente, Currency::FromDouble(45));
+  for (int i = 1; i <= 20; ++i)
+    Conn().ExecSQL("INSERT INTO NOTA_CREDITO (ID, DATA, HORA, ID_PEDIDO, TIPOa_PEDIDO, COO, SALDO, ID_CLIENTE) "
+                   "SELECT ID + :I, DATA, HORA, ID_PEDIDO, TIPOa_PEDIDO, COO, SALDO, ID_CLIENTE FROM NOTA_CREDITO "
+                   "WHERE ID = (SELECT MIN(ID) FROM NOTA_CREDITO)",
+                   {{"I", i}});
+  Conn().ExecSQL("UPDATE NOTA_CREDITO SET SALDO = 123456.78");
+  sales::TFormCredito escolha(Dm(), cliente);
+  escolha.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&escolha));
+  const QAbstractItemModel& modelo = *escolha.DBGrid3->model();
+  ASSERT_GT(modelo.rowCount(), 10);
+  for (int coluna = 0; coluna < modelo.columnCount(); ++coluna) {
+    if (escolha.DBGrid3->isColumnHidden(coluna)) continue;
+    const QModelIndex celula = modelo.index(0, coluna);
+    const QString titulo = modelo.headerData(coluna, Qt::Horizontal).toString();
+    EXPECT_EQ(testing_ui::TextoVisivel(*escolha.DBGrid3, celula).toStdString(), celula.data().toString().toStdString())
+        << titulo.toStdString();
+  }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/rtl/Format.h"
+
 namespace taxfiles::contribuicoes {
 
 namespace {
@@ -15,10 +17,6 @@ constexpr double kPisNaoCumulativo = 1.65, kPisCumulativo = 0.65;
 constexpr double kCofinsNaoCumulativo = 7.6, kCofinsCumulativo = 3.0;
 
 bool Igual(double a, double b) { return std::fabs(a - b) < 0.00005; }
-
-bool NaoContribui(const std::string& cst) {
-  return cst == "04" || cst == "06" || cst == "07" || cst == "08" || cst == "09";
-}
 
 bool DaCredito(const std::string& cst) { return cst >= "50" && cst <= "56"; }
 
@@ -85,10 +83,8 @@ void Totaliza(Totais& t, Currency naoCumulativa, Currency cumulativa, Currency d
 
 void TApuracaoContribuicoes::SomaReceita(Lado& lado, const TParcelaContribuicao& p, double basica,
                                          double basicaCumulativa) {
-  if (NaoContribui(p.cst)) {
-    auto& s = lado.semContribuicao[p.cst];
-    s.total += p.valor;
-    s.porNatureza[p.naturezaReceita] += p.valor;
+  if (CstSemContribuicao(p.cst)) {
+    lado.semContribuicao[p.cst] += p.valor;
     return;
   }
   if (p.cst != "01" && p.cst != "02" && p.cst != "03" && p.cst != "05") return;
@@ -138,10 +134,9 @@ void TApuracaoContribuicoes::Aquisicao(const TParcelaContribuicao& pis, const TP
 void TApuracaoContribuicoes::Soma(const TRegistroC100& documento, const TRegistroC170& i) {
   const Currency valor = i.VL_ITEM - i.VL_DESC;
   const TParcelaContribuicao pis{CodigoCstPis(i.CST_PIS), valor, Moeda(i.VL_BC_PIS), Numero(i.ALIQ_PIS_PERC),
-                                 Numero(i.QUANT_BC_PIS), Numero(i.ALIQ_PIS_R), {}};
+                                 Numero(i.QUANT_BC_PIS), Numero(i.ALIQ_PIS_R)};
   const TParcelaContribuicao cofins{CodigoCstCofins(i.CST_COFINS), valor, Moeda(i.VL_BC_COFINS),
-                                    Numero(i.ALIQ_COFINS_PERC), Numero(i.QUANT_BC_COFINS), Numero(i.ALIQ_COFINS_R),
-                                    {}};
+                                    Numero(i.ALIQ_COFINS_PERC), Numero(i.QUANT_BC_COFINS), Numero(i.ALIQ_COFINS_R)};
   if (documento.IND_OPER == TFiscIndTipoOper::tpSaidaPrestacao) {
     Receita(pis, cofins);
   } else {
@@ -154,15 +149,17 @@ void TApuracaoContribuicoes::Soma(const TRegistroC175& g) {
   // for the record.
   const Currency valor = Moeda(g.VL_OPR);
   Receita({CodigoCstPis(g.CST_PIS), valor, Moeda(g.VL_BC_PIS), Numero(g.ALIQ_PIS), Numero(g.QUANT_BC_PIS),
-           Numero(g.ALIQ_PIS_QUANT), {}},
+           Numero(g.ALIQ_PIS_QUANT)},
           {CodigoCstCofins(g.CST_COFINS), valor, Moeda(g.VL_BC_COFINS), Numero(g.ALIQ_COFINS),
-           Numero(g.QUANT_BC_COFINS), Numero(g.ALIQ_COFINS_QUANT), {}});
+           Numero(g.QUANT_BC_COFINS), Numero(g.ALIQ_COFINS_QUANT)});
 }
 
 namespace {
 
 // The records of one contribution: PIS (M100 ... M410) or Cofins (M500 ... M810).
 struct BlocoPis {
+  static constexpr const char* kSemContribuicao = "M400";
+  static const TNaturezasDaReceita::TPorCst& Naturezas(const TNaturezasDaReceita& n) { return n.pis; }
   static auto* Credito(TBloco_M& b) { return b.RegistroM100New(); }
   static auto* Base(TBloco_M& b) { return b.RegistroM105New(); }
   static auto* Totais(TBloco_M& b) { return b.RegistroM200New(); }
@@ -176,6 +173,8 @@ struct BlocoPis {
   }
 };
 struct BlocoCofins {
+  static constexpr const char* kSemContribuicao = "M800";
+  static const TNaturezasDaReceita::TPorCst& Naturezas(const TNaturezasDaReceita& n) { return n.cofins; }
   static auto* Credito(TBloco_M& b) { return b.RegistroM500New(); }
   static auto* Base(TBloco_M& b) { return b.RegistroM505New(); }
   static auto* Totais(TBloco_M& b) { return b.RegistroM600New(); }
@@ -227,8 +226,30 @@ void Cst(TRegistroM800& r, TFiscCstCofins c) { r.CST_COFINS = c; }
 void AjusteBase(TRegistroM210& r) { r.VL_BC_CONT_AJUS = r.VL_BC_CONT; }
 void AjusteBase(TRegistroM610& r) { r.VL_BC_CONT_AJUS = r.VL_BC_CONT; }
 
+template <class R>
+void Natureza(R& r, const std::string& natureza, Currency valor) {
+  r.NAT_REC = natureza;
+  r.VL_REC = valor;
+}
+
+Currency Soma(const std::map<std::string, Currency>& porNatureza) {
+  Currency total;
+  for (const auto& [natureza, valor] : porNatureza) total += valor;
+  return total;
+}
+
+void RelataNaturezas(const TBloco_M& bloco, const char* registro, const std::string& cst, Currency naturezas,
+                     Currency receita) {
+  if (!bloco.OnError) return;
+  const auto texto = [](Currency v) { return rtl::FormatCurr("#,##0.00", v); };
+  bloco.OnError(std::string("Registro ") + registro + " do CST " + cst + ": as naturezas da receita somam " +
+                texto(naturezas) + ", e a receita sem contribuição do CST nos registros do bloco C é " +
+                texto(receita) + ".");
+}
+
 template <class B>
-void PreencheLado(TBloco_M& bloco, const TApuracaoContribuicoes::Lado& lado) {
+void PreencheLado(TBloco_M& bloco, const TApuracaoContribuicoes::Lado& lado,
+                  const TNaturezasDaReceita& todasNaturezas) {
   Currency naoCumulativa, cumulativa;
   for (const auto& [chave, d] : lado.devidas) {
     (NaoCumulativo(std::get<0>(chave)) ? naoCumulativa : cumulativa) += Contribuicao(chave, d);
@@ -272,24 +293,30 @@ void PreencheLado(TBloco_M& bloco, const TApuracaoContribuicoes::Lado& lado) {
     m->VL_CONT_APUR = Contribuicao(chave, d);
     m->VL_CONT_PER = m->VL_CONT_APUR;
   }
-  for (const auto& [cst, s] : lado.semContribuicao) {
+  const auto& naturezas = B::Naturezas(todasNaturezas);
+  for (const auto& [cst, total] : lado.semContribuicao) {
     auto* m = B::SemContribuicao(bloco);
     Cst(*m, B::Cst(cst));
-    m->VL_TOT_REC = s.total;
-    for (const auto& [natureza, valor] : s.porNatureza) {
-      auto* r = B::Natureza(bloco);
-      r->NAT_REC = natureza;
-      r->VL_REC = valor;
+    m->VL_TOT_REC = total;
+    const auto n = naturezas.find(cst);
+    const bool somam = n != naturezas.end() && Soma(n->second) == total;
+    if (n != naturezas.end() && !somam) RelataNaturezas(bloco, B::kSemContribuicao, cst, Soma(n->second), total);
+    if (!somam) {
+      Natureza(*B::Natureza(bloco), {}, total);
+      continue;
     }
+    for (const auto& [natureza, valor] : n->second) Natureza(*B::Natureza(bloco), natureza, valor);
   }
+  for (const auto& [cst, porNatureza] : naturezas)
+    if (!lado.semContribuicao.contains(cst)) RelataNaturezas(bloco, B::kSemContribuicao, cst, Soma(porNatureza), {});
 }
 
 }  // namespace
 
-void TApuracaoContribuicoes::Preenche(TBloco_M& bloco) const {
+void TApuracaoContribuicoes::Preenche(TBloco_M& bloco, const TNaturezasDaReceita& naturezas) const {
   bloco.RegistroM001New()->IND_MOV = TFiscIndMov::imComDados;
-  PreencheLado<BlocoPis>(bloco, pis_);
-  PreencheLado<BlocoCofins>(bloco, cofins_);
+  PreencheLado<BlocoPis>(bloco, pis_, naturezas);
+  PreencheLado<BlocoCofins>(bloco, cofins_, naturezas);
 }
 
 }  // namespace taxfiles::contribuicoes

@@ -4,6 +4,10 @@
 // that bear none, the acquisition lines give the credits of the
 // non-cumulative regime. Block C is written in portions and emptied after each
 // one, so the lines are summed as they are made.
+//
+// The lines do not say the nature of a revenue that bears no contribution
+// (M410, M810): their products do, and the caller tallies it beside them
+// (TNaturezasDaReceita) and hands it to Preenche.
 
 #include <map>
 #include <string>
@@ -14,6 +18,7 @@
 #include "taxfiles/contribuicoes/Bloco_C.h"
 #include "taxfiles/contribuicoes/Bloco_M.h"
 #include "taxfiles/contribuicoes/Enumeracoes.h"
+#include "taxfiles/contribuicoes/NaturezasDaReceita.h"
 
 namespace taxfiles::contribuicoes {
 
@@ -25,7 +30,6 @@ struct TParcelaContribuicao {
   double aliquota = 0;         // percent
   double quantidade = 0;       // base by unit (CST 03)
   double aliquotaQuantidade = 0;
-  std::string naturezaReceita;  // of a revenue that bears no contribution, when known
 };
 
 class TApuracaoContribuicoes {
@@ -40,17 +44,18 @@ public:
   void Soma(const TRegistroC100& documento, const TRegistroC170& item);
   void Soma(const TRegistroC175& grupo);
 
-  // Block M with data: M200 and M600 always, the rest as the lines ask.
-  void Preenche(TBloco_M& bloco) const;
+  // Block M with data: M200 and M600 always, the rest as the lines ask. Each
+  // M400/M800 has an M410/M810 per nature of `naturezas`, which add up to
+  // the CST's revenue summed from the lines; a CST without natures has one
+  // of its whole revenue with an empty nature, and so has one whose natures
+  // do not add up to it, which is reported through the block's OnError (as
+  // are natures of a CST the lines have no such revenue of).
+  void Preenche(TBloco_M& bloco, const TNaturezasDaReceita& naturezas = {}) const;
 
   // The sums of one contribution, public for the tests.
   struct Devida {
     rtl::Currency receita, base;
     double quantidade = 0;
-  };
-  struct SemContribuicao {
-    rtl::Currency total;
-    std::map<std::string, rtl::Currency> porNatureza;
   };
   struct Credito {
     rtl::Currency base;
@@ -59,7 +64,7 @@ public:
   struct Lado {
     // By contribution code and rate (percent, or per unit for CST 03).
     std::map<std::tuple<TFiscCodCont, double, bool>, Devida> devidas;
-    std::map<std::string, SemContribuicao> semContribuicao;  // by CST
+    std::map<std::string, rtl::Currency> semContribuicao;  // revenue by CST
     std::map<std::pair<std::string, double>, Credito> creditos;  // by credit code and rate
   };
   const Lado& Pis() const { return pis_; }

@@ -31,6 +31,7 @@
 #include "platform/ui/Datas.h"
 #include "platform/ui/EditorData.h"
 #include "platform/ui/FormWait.h"
+#include "platform/ui/ListaResumida.h"
 #include "platform/ui/Textos.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
@@ -74,7 +75,7 @@ QGroupBox* Grupo(QWidget* pai, const char* titulo, std::initializer_list<std::pa
 
 QComboBox* Combo(QWidget* pai, const char* nome, const char* dica, std::initializer_list<const char*> itens,
                  int inicial) {
-  auto* c = new QComboBox(pai);
+  auto* c = new ui::TListaResumida(pai);
   c->setObjectName(Q(nome));
   c->setToolTip(Q(dica));
   for (const char* i : itens) c->addItem(Q(i));
@@ -339,8 +340,9 @@ QWidget* TFormArqFiscais::CriarPaginaContribuicoes() {
     for (QComboBox* c : {cbVersaoSContrib, cbEscrituracaoSContrib, cbSitEspSContrib, cbNatSContrib,
                          cbAtividadeSContrib, cbIndApuracaoSContrib, cbIndIncidTribSContrib, cbMetAproSContrib,
                          cbTipContSContrib, cbIndCriSContrib}) {
-      // Each box shows its choice, the long ones whole in the open list; the
-      // long captions wrap: the page fits the window beside the apportionment.
+      // Each box shows its choice, a long one cut with "…" and whole in its
+      // tooltip and in the open list; the long captions wrap: the page fits
+      // the window beside the apportionment.
       c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
       ui::LarguraDosItens(c, 300);
       auto* rotulo = new QLabel(c->toolTip(), escrituracao);

@@ -103,17 +103,20 @@ void Cadastros(Semeador& s) {
   s("FATOR", {{"ID", 1}, {"DESCRICAO", "Caixa com 12"}, {"FATOR", 12}, {"VALOR", 12.0}});
 
   auto produto = [&](int id, const char* tipo, const char* descricao, const char* unidade, const char* ncm,
-                     const char* anp, const char* cst, double aliq, int cfop, Variant fator, const char* ean) {
+                     const char* anp, const char* cst, double aliq, int cfop, Variant fator, const char* ean,
+                     Variant natureza) {
     s("PRODUTOS", {{"ID", id}, {"TIPO", tipo}, {"DESCRICAO", descricao}, {"UNIDADE", unidade}, {"NCM", ncm},
                    {"CODANP", anp}, {"ICMS_ORIG", "0"}, {"ICMS_CST", cst}, {"ICMS_ALIQ", aliq}, {"CODIGOCFOP", cfop},
-                   {"ID_FATOR", fator}, {"EAN", ean}, {"TIPO_ITEM", 0}, {"ID_CONTRIBUINTE", kEmpresa}});
+                   {"ID_FATOR", fator}, {"EAN", ean}, {"TIPO_ITEM", 0}, {"COD_NATUREZA", natureza},
+                   {"ID_CONTRIBUINTE", kEmpresa}});
   };
-  produto(kGasolina, "2", "Gasolina Comum", "L", "27101259", "320102001", "61", 0, 5656, nullptr, "");
-  produto(kDiesel, "2", "Óleo Diesel S10", "L", "27101921", "820101034", "61", 0, 5656, nullptr, "");
-  produto(kLubrificante, "1", "Óleo Lubrificante 1L", "UN", "27101932", "   ", "60", 0, 5405, 1, "7891234567895");
+  produto(kGasolina, "2", "Gasolina Comum", "L", "27101259", "320102001", "61", 0, 5656, nullptr, "", 101);
+  produto(kDiesel, "2", "Óleo Diesel S10", "L", "27101921", "820101034", "61", 0, 5656, nullptr, "", 102);
+  produto(kLubrificante, "1", "Óleo Lubrificante 1L", "UN", "27101932", "   ", "60", 0, 5405, 1, "7891234567895",
+          nullptr);
   produto(kRefrigerante, "1", "Refrigerante Lata 350ml", "UN", "22021000", "", "00", 18, 5102, nullptr,
-          "7894900011517");
-  produto(kLavagem, "3", "Lavagem Completa", "UN", "00000000", "", "41", 0, 5933, nullptr, "");
+          "7894900011517", nullptr);
+  produto(kLavagem, "3", "Lavagem Completa", "UN", "00000000", "", "41", 0, 5933, nullptr, "", nullptr);
 
   s("PLANO_CONTAS", {{"CONTA", "1"}, {"DESCRICAO", "Ativo"}, {"TIPO_CONTA", "Sintética"}, {"NATUREZA", "Débito"},
                      {"COD_NAT_CC", "01"}});
@@ -403,7 +406,28 @@ void CasosDoMes(Semeador& s) {
   Cartao(s, 6, 1006, serial, 3, 60.0);
 }
 
+void CombustiveisJuntos(Semeador& s) {
+  using namespace mes_posto;
+  Nota(s, 17, "1", kClienteEmpresa, 107, Dia(3, 22),
+       {{"CPROTOCOLO", "141240000000107"}, {"CSTAT", 100}, {"FLAG_RETORNO", "P"}, {"NTVPROD_SERV", 150.0},
+        {"NTVNF", 150.0}});
+  Item(s, 41, 17, 1, kGasolina, "GASOLINA COMUM", 10, "L", 60.0, "61", "5656");
+  Item(s, 42, 17, 2, kDiesel, "OLEO DIESEL S10", 15, "L", 90.0, "61", "5656");
+
+  const char* serial = "NFCE01";
+  Cupom(s, 1007, serial, 2, Hora(3, 2, 18));
+  CupomItem(s, 1007, serial, 1, kGasolina, 10, 6.0, 0);
+  CupomItem(s, 1007, serial, 2, kDiesel, 20, 6.0, 0);
+  Pagamento(s, 1007, serial, 1, 1, "DINHEIRO", "0", 180.0);
+}
+
 }  // namespace
+
+void SemearCombustiveisJuntos(db::TConnection& conn, TMes mes) {
+  mesSemeado = mes;
+  Semeador s(conn);
+  CombustiveisJuntos(s);
+}
 
 void SemearCasosDoMes(db::TConnection& conn, TMes mes) {
   mesSemeado = mes;

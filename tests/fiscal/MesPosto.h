@@ -16,8 +16,10 @@
 //   pending, company 2's, April's); units L, UN, CX and the unused KG; the
 //   factor [1] "box of 12"; products [1] petrol, [2] S10 diesel, [3]
 //   lubricant (bought in CX, factor 12), [4] soft drink (ICMS 18%), [5] a
-//   service nobody moves; a chart of three accounts, "1.1.3.01" configured
-//   for record C170 with nature "Débito".
+//   service nobody moves, none with PIS/COFINS codes of its own (a sale goes
+//   as exempt, CST 07) and only the fuels with their natures of revenue
+//   ("Cód. Natureza": petrol 101, diesel 102); a chart of three accounts,
+//   "1.1.3.01" configured for record C170 with nature "Débito".
 // - station: tanks [1] and [3] petrol, [2] diesel (company 2's tank [11]);
 //   pumps [1] digital with two seals and [2] analogue with one seal (its
 //   second seal only spaces); nozzles [1] tank 1, [2] tank 2 on pump 1,
@@ -156,6 +158,13 @@ void SemearMesPosto(db::TConnection& conn, TMes mes = {});
 // a unit with no conversion to the item's; coupon 1006 paid by a card brand
 // [3] with no administrator registered.
 void SemearCasosDoMes(db::TConnection& conn, TMes mes = {});
+
+// Petrol and diesel sold together, under one CFOP (5656) and one PIS/COFINS
+// code (07) but each of its own nature of revenue: NF-e 107 to customer [3]
+// (10 L of petrol for 60.00 and 15 L of diesel for 90.00) and NFC-e 507
+// (coupon 1007: 10 L of petrol for 60.00 and 20 L of diesel for 120.00,
+// paid in cash).
+void SemearCombustiveisJuntos(db::TConnection& conn, TMes mes = {});
 
 // A database test whose database holds the month.
 class MesPostoTest : public db::fixture::DatabaseTest {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <cstdlib>
 
@@ -53,6 +56,23 @@ void DigitarData(QWidget* editor, const QString& texto) {
   QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() - 3, campo->height() / 2));
   QTest::keyClicks(editor, texto);
   editor->clearFocus();
+}
+
+QString TextoVisivel(QLineEdit& caixa) {
+  const int meio = caixa.height() / 2;
+  const int inicio = caixa.cursorPositionAt(QPoint(0, meio));
+  const int fim = caixa.cursorPositionAt(QPoint(caixa.width() - 1, meio));
+  return caixa.displayText().mid(inicio, fim - inicio);
+}
+
+QString TextoVisivel(const QAbstractItemView& grade, const QModelIndex& celula) {
+  // The item delegate's own margins (QCommonStyle): the focus frame's and one pixel.
+  const int margem = grade.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grade) + 1;
+  const QVariant fonte = celula.data(Qt::FontRole);
+  const QFontMetrics metricas(fonte.isValid() ? fonte.value<QFont>() : grade.font());
+  // A column partly scrolled out of the grid shows only the part inside it.
+  const int largura = grade.visualRect(celula).intersected(grade.viewport()->rect()).width() - 2 * margem;
+  return metricas.elidedText(celula.data(Qt::DisplayRole).toString(), grade.textElideMode(), largura);
 }
 
 bool MostrarPasta(QFileDialog& dialogo, const QString& pasta) {

@@ -12,7 +12,10 @@
 
 #include "platform/ui/Seams.h"
 
+class QAbstractItemView;
 class QFileDialog;
+class QLineEdit;
+class QModelIndex;
 #include "tests/MessageRecorder.h"
 
 namespace testing_ui {
@@ -31,6 +34,14 @@ void DigitarData(QWidget* editor, const QString& texto);
 // nearer than `margem` pixels to the left, right or bottom edge of the
 // screen's frame; the title bar alone runs edge to edge.
 void EsperaDentroDaMoldura(QWidget& tela, std::initializer_list<QWidget*> pecas, int margem = 8);
+
+// The text a line box shows, read from the box itself: the characters
+// between its left and right edges. A box narrower than its text shows part
+// of it (a right-aligned "15.740,0000" shows "5.740,0000").
+QString TextoVisivel(QLineEdit& caixa);
+// The text a cell of a grid shows: its text, shortened ("9.999.9…") as the
+// grid draws it when the column, or the part of it inside the grid, is narrower.
+QString TextoVisivel(const QAbstractItemView& grade, const QModelIndex& celula);
 
 // Shows a file dialog (not modally) on `pasta` and waits until its list holds
 // the folder's entries with their icons and types, as a user sees it; false

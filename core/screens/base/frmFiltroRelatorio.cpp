@@ -127,6 +127,9 @@ void TfrmFiltroRelatorio::MontarRelatorio() {
   QrTitulo->Font.Size = 12;
   QrTitulo->Font.Bold = true;
   QrTitulo->HAlign = report::THAlign::Center;
+  // A title with a long filter ("... Detalhado EM ABERTO de ... a ...") takes
+  // a smaller font to stay whole on its line.
+  QrTitulo->ShrinkToFit = true;
   titulo.AddLine({0, 33, kLargura, 0});
 
   secao_ = &ppReport1.AddSection(kDataSet);

@@ -92,10 +92,10 @@ void TFormBaixaV::FormShow() {
 }
 
 void TFormBaixaV::BtnPesquisarClick() {
-  rtl::TDateTime de, ate;
-  if (!LerData(*Data1, de)) de = rtl::TDateTime();
-  if (!LerData(*Data2, ate)) ate = de;
-  despesas_.AbrirBaixa(de, ate, CodigoDigitado(Fornecedor.Edit));
+  std::optional<rtl::TDateTime> de, ate;
+  if (!ui::DataParaAcao(*Data1, de) || !ui::DataParaAcao(*Data2, ate)) return;
+  despesas_.AbrirBaixa(de.value_or(rtl::TDateTime()), ate ? *ate : de.value_or(rtl::TDateTime()),
+                       CodigoDigitado(Fornecedor.Edit));
   Preencher();
 }
 
@@ -146,8 +146,8 @@ void TFormBaixaV::ckMarcaTodosClick() {
 }
 
 void TFormBaixaV::BtnSalvarClick() {
-  rtl::TDateTime pagamento;
-  const std::optional<rtl::TDateTime> data = LerData(*data_pag, pagamento) ? std::optional(pagamento) : std::nullopt;
+  std::optional<rtl::TDateTime> data;
+  if (!ui::DataParaAcao(*data_pag, data)) return;
   const int forma = CodigoDigitado(Forma.Edit);
   if (const std::string recusa = ValidarBaixa(data, forma, HojeEstacao); !recusa.empty()) {
     core::TExec::ShowMess(recusa, "Aviso", {"OK"}, core::MessAtencao);

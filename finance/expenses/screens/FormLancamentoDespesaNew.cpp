@@ -206,12 +206,13 @@ void TFormLancamentoDespesaNew::Pesquisar() {
   std::string condicao = "TIPO IN ('FIXA', 'VARIÁVEL', 'NÃO FISCAL') AND DATA BETWEEN :D1 AND :D2";
   if (cbxStatus->currentIndex() == static_cast<int>(TStatusDespesa::Abertos)) condicao += " AND DATA_PAG IS NULL";
   if (cbxStatus->currentIndex() == static_cast<int>(TStatusDespesa::Pagos)) condicao += " AND DATA_PAG IS NOT NULL";
-  const auto dia = [](const QLineEdit* e) {
-    const std::optional<rtl::TDateTime> d = Data(e);
-    // Dates as date texts, so that they compare with the DATE column on both engines.
+  std::optional<rtl::TDateTime> de, ate;
+  if (!ui::DataParaAcao(*dt1, de) || !ui::DataParaAcao(*dt2, ate)) return;
+  // Dates as date texts, so that they compare with the DATE column on both engines.
+  const auto dia = [](const std::optional<rtl::TDateTime>& d) {
     return rtl::Variant(d ? d->ToIsoDate() : std::string("0001-01-01"));
   };
-  DefinirCondicaoPesquisa(condicao, {{"D1", dia(dt1)}, {"D2", dia(dt2)}});
+  DefinirCondicaoPesquisa(condicao, {{"D1", dia(de)}, {"D2", dia(ate)}});
   Pesquisa();  // shows "Não foi possivel Fazer a Consulta " on a failure
 }
 
@@ -296,6 +297,12 @@ TLancamentoDespesa TFormLancamentoDespesaNew::Lancamento() const {
 }
 
 void TFormLancamentoDespesaNew::Ac_SalvarExecute() {
+  std::optional<rtl::TDateTime> data;
+  for (auto [editor, aba] : {std::pair{dtVencimento, tbDados}, std::pair{dtPagamento, tbPagamento}}) {
+    if (ui::DataParaAcao(*editor, data)) continue;
+    MostrarAba(aba);
+    return;
+  }
   const TLancamentoDespesa d = Lancamento();
   if (const std::optional<TRecusa> recusa = ValidarDespesa(d)) {
     QWidget* foco = nullptr;

@@ -87,6 +87,8 @@ void TFormNFEDespesa::CarregarListas() {
 }
 
 void TFormNFEDespesa::btnExportarClick() {
+  std::optional<rtl::TDateTime> pagamento;
+  if (!ui::DataParaAcao(*Data, pagamento)) return;
   std::string recusa = ValidarNFEDespesa(CodigoDespesa(), Forma(), DataPagamento());
   if (CodigoDespesa() == 0 && cbxDespesa->count() == 0)
     recusa += " Nenhuma despesa está cadastrada: cadastre-as em Cadastros → Grupo Despesas.";

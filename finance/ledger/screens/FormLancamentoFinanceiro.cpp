@@ -12,6 +12,7 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/screens/base/FormPesquisaPadrao.h"
 #include "core/screens/base/FormaEmissao.h"
 #include "core/dm.h"
@@ -103,9 +104,10 @@ TFormLancamentoFinanceiro::TFormLancamentoFinanceiro(core::Tdm& dm, fuel::Tdmpla
 
 void TFormLancamentoFinanceiro::btnNextClick() {
   db::TTable& mov = planilha_.FINANCEIRO_MOV;
-  rtl::TDateTime de, ate;
-  if (!LerData(*Data1, de)) de = rtl::TDateTime();
-  if (!LerData(*data2, ate)) ate = de;
+  std::optional<rtl::TDateTime> inicio, fim;
+  if (!ui::DataParaAcao(*Data1, inicio) || !ui::DataParaAcao(*data2, fim)) return;
+  const rtl::TDateTime de = inicio.value_or(rtl::TDateTime());
+  const rtl::TDateTime ate = fim.value_or(de);
   const int grupo = cbxGrupo->currentIndex() > 0 ? cbxGrupo->currentData().toInt() : 0;
   mov.Close();
   mov.SetFilterSQL(std::string("DATA >= :D1 AND DATA < :D2") + (grupo ? " AND ID_GRUPO_GERAL = :GRUPO" : ""));
@@ -286,17 +288,19 @@ void TFOrmLancamentoFinanceiroIncluir::EditContaExit() {
 }
 
 void TFOrmLancamentoFinanceiroIncluir::btnConfirmaClick() {
-  rtl::TDateTime data;
   if (cbxGrupo->currentIndex() <= 0) {
     Aviso("Favor informar o grupo", core::MessAtencao);
     cbxGrupo->setFocus();
     return;
   }
-  if (!LerData(*EditData, data)) {
+  std::optional<rtl::TDateTime> digitada;
+  if (!ui::DataParaAcao(*EditData, digitada)) return;
+  if (!digitada) {
     Aviso("Favor informar a Data", core::MessAtencao);
     EditData->setFocus();
     return;
   }
+  const rtl::TDateTime data = *digitada;
   long long codigo = 0;
   if (!rtl::TryStrToInt(rtl::Trim(EditConta->text().toStdString()), codigo) || NomeCliente->text().isEmpty()) {
     Aviso("Favor informar a Conta", core::MessAtencao);
@@ -331,16 +335,16 @@ void TFOrmLancamentoFinanceiroIncluir::btnConfirmaClick() {
 
 TFormInfFinanceira::TFormInfFinanceira(core::Tdm& dm, QWidget* parent)
     : TFormPadrao(dm, parent), sqldespesa(dm.RESTDataBase, "sqldespesa"), sqlReceita(dm.RESTDataBase, "sqlReceita") {
-  setObjectName(QStringLiteral("FormInfFinanceira"));
-  setWindowTitle(QStringLiteral("Informações Financeiras"));
   // Wide enough for every column of both lists.
-  resize(1120, 620);
+  const core::TMoldura moldura =
+      core::MontarMoldura(*this, "FormInfFinanceira", {1120, 620}, [this] { close(); }, "SpeedButton1");
+  setWindowTitle(QStringLiteral("Informações Financeiras"));
   sqldespesa.SetSQL("SELECT * FROM DESPESAS_MOVIMENTO WHERE DATA <= :HOJE AND DATA_PAG IS NULL ORDER BY DATA, ID");
   sqldespesa.SetFieldType("DATA", db::TFieldType::Date);
   sqlReceita.SetSQL(
       "SELECT D.*, C.RAZAOSOCIAL, C.NOMEFANTASIA FROM TNOTADUPLICATA D JOIN CLIENTES C ON C.ID = D.FK_CLIENTE "
       "WHERE D.DVENCIMENTO <= :HOJE AND D.SALDO > 0 AND C.TIPO_CAD = 1 ORDER BY D.DVENCIMENTO, D.HANDLE");
-  auto* layout = new QVBoxLayout(this);
+  QVBoxLayout* layout = core::CorpoDaMoldura(moldura);
   layout->addWidget(new QLabel(QStringLiteral("Contas à Pagar do Dia / Vencidas"), this));
   gDespesas = cashier::NovaGrade(this, sqldespesa, "gDespesas",
                                  {{"ID", "Código", 8},
@@ -372,9 +376,6 @@ TFormInfFinanceira::TFormInfFinanceira(core::Tdm& dm, QWidget* parent)
   sqldespesa.AfterOpen = formatos({"DATA"}, {"VALOR"});
   sqlReceita.AfterOpen = formatos({"DATA_VENDA", "DVENCIMENTO"}, {"NVALOR", "SALDO"});
   for (const char* f : {"DATA_VENDA", "DVENCIMENTO"}) sqlReceita.SetFieldType(f, db::TFieldType::Date);
-  auto* fechar = cashier::NovoBotao(this, "X", "SpeedButton1");
-  connect(fechar, &QPushButton::clicked, this, &QDialog::close);
-  layout->addWidget(fechar, 0, Qt::AlignRight);
 }
 
 void TFormInfFinanceira::FormShow() {

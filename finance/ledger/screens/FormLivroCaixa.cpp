@@ -57,11 +57,12 @@ QPushButton* BotaoDe(QWidget* pai, core::TAction* acao) {
 }  // namespace
 
 TFormLivroCaixa::TFormLivroCaixa(core::Tdm& dm, QWidget* parent) : TFormPadrao(dm, parent), Livro(dm) {
-  setObjectName(QStringLiteral("FormLivroCaixa"));
+  // The title bar keeps the caption and the "X" in sight over the menu it covers.
+  const core::TMoldura moldura =
+      core::MontarMoldura(*this, "FormLivroCaixa", {1100, 680}, [this] { close(); }, "SpeedButton1");
   setWindowTitle(QStringLiteral("Livro Caixa"));
-  auto* layout = new QVBoxLayout(this);
-  LabelTitulo = new QLabel(this);
-  layout->addWidget(LabelTitulo);
+  LabelTitulo = moldura.Titulo;
+  QVBoxLayout* layout = core::CorpoDaMoldura(moldura);
   auto* filtros = new QHBoxLayout;
   EditMes = new QSpinBox(this);
   EditMes->setObjectName(QStringLiteral("EditMes"));
@@ -118,10 +119,6 @@ TFormLivroCaixa::TFormLivroCaixa(core::Tdm& dm, QWidget* parent) : TFormPadrao(d
   auto* botoes = new QHBoxLayout;
   for (core::TAction* a : {Ac_Incluir, Ac_Excluir, Ac_Imprimir}) botoes->addWidget(BotaoDe(this, a));
   botoes->addStretch();
-  auto* fechar = new QPushButton(QStringLiteral("X"), this);
-  fechar->setObjectName(QStringLiteral("SpeedButton1"));
-  connect(fechar, &QPushButton::clicked, this, &QDialog::close);
-  botoes->addWidget(fechar);
   layout->addLayout(botoes);
 
   if (const std::string logo = dm.vCaminho + "/logomarca.bmp"; std::filesystem::exists(logo)) Logo = logo;
@@ -279,6 +276,8 @@ TMovimentoManual TFormIncluirMovimento::Movimento() const {
 }
 
 void TFormIncluirMovimento::Ac_SalvarExecute() {
+  std::optional<rtl::TDateTime> digitada;
+  if (!ui::DataParaAcao(*data, digitada)) return;
   const TMovimentoManual m = Movimento();
   if (const std::optional<TRecusaMovimento> recusa = ValidarMovimento(m, mes_, ano_)) {
     core::TExec::ShowMess(recusa->Mensagem, "Aviso", {"OK"}, core::MessAtencao);

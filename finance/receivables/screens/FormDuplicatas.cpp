@@ -152,14 +152,17 @@ void TFormDuplicatas::ValEntradaExit() {
 
 void TFormDuplicatas::QtdParcPropertiesEditValueChanged() {
   TPlanoParcelas plano;
-  if (!LerData(*Venc, plano.PrimeiroVencimento)) {
+  std::optional<rtl::TDateTime> vencimento, entrada;
+  if (!ui::DataParaAcao(*Venc, vencimento) || !ui::DataParaAcao(*VencEntrada, entrada)) return;
+  if (!vencimento) {
     Aviso("Favor Preencha o Vencimento");
     Venc->setFocus();
     return;
   }
+  plano.PrimeiroVencimento = *vencimento;
   plano.Total = FTotalNota;
   plano.Entrada = LerValor(*ValEntrada);
-  if (!LerData(*VencEntrada, plano.VencimentoEntrada)) plano.VencimentoEntrada = rtl::TDateTime();
+  plano.VencimentoEntrada = entrada.value_or(rtl::TDateTime());
   plano.Intervalo = Intervalo->value();
   plano.Quantidade = QtdParc->value();
   plano.Hoje = rtl::TDateTime::Today();

@@ -19,6 +19,7 @@
 
 #include "cashier/screens/PecasTela.h"
 #include "core/Exec.h"
+#include "core/screens/base/MolduraTela.h"
 #include "core/screens/base/PecasCadastro.h"
 #include "core/dm.h"
 #include "finance/receivables/screens/PecasFinanceiro.h"
@@ -49,11 +50,11 @@ using core::Aviso;
 }  // namespace
 
 TFormEnviarSMS::TFormEnviarSMS(core::Tdm& dm, TdmSMS& sms, QWidget* parent) : TFormPadrao(dm, parent), sms_(sms) {
-  setObjectName(QStringLiteral("FormEnviarSMS"));
+  const core::TMoldura moldura =
+      core::MontarMoldura(*this, "FormEnviarSMS", {1000, 640}, [this] { close(); }, "SpeedButton1");
   setWindowTitle(QStringLiteral("Enviar SMS"));
-  auto* layout = new QVBoxLayout(this);
-  LabelTitulo = new QLabel(this);
-  layout->addWidget(LabelTitulo);
+  LabelTitulo = moldura.Titulo;
+  QVBoxLayout* layout = core::CorpoDaMoldura(moldura);
   auto* filtros = new QFormLayout;
   Cod1 = Texto(this, "Cod1");
   Cod2 = Texto(this, "Cod2");
@@ -121,15 +122,13 @@ TFormEnviarSMS::TFormEnviarSMS(core::Tdm& dm, TdmSMS& sms, QWidget* parent) : TF
   BitBtn2 = cashier::NovoBotao(this, "Apagar Pendentes", "BitBtn2");
   BitBtn3 = cashier::NovoBotao(this, "Histórico", "BitBtn3");
   BitBtn4 = cashier::NovoBotao(this, "Importar Planilha", "BitBtn4");
-  auto* fechar = cashier::NovoBotao(this, "X", "SpeedButton1");
-  for (QPushButton* b : {BitBtn1, btnImprimir, BitBtn2, BitBtn3, BitBtn4, fechar}) botoes->addWidget(b);
+  for (QPushButton* b : {BitBtn1, btnImprimir, BitBtn2, BitBtn3, BitBtn4}) botoes->addWidget(b);
   layout->addLayout(botoes);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
   connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
-  connect(fechar, &QPushButton::clicked, this, &QDialog::close);
   connect(mmoMsg, &QPlainTextEdit::textChanged, this, [this] { mmoMsgChange(); });
   mmoMsgChange();
 
@@ -193,10 +192,11 @@ void TFormEnviarSMS::BitBtn1Click() {
   f.Cliente = cbxFornecedor->currentIndex() > 0 ? cbxFornecedor->currentData().toInt() : 0;
   f.CodigoDe = Inteiro(Cod1);
   f.CodigoAte = Inteiro(Cod2);
-  rtl::TDateTime de, ate;
-  if (LerData(*Data1, de) && LerData(*data2, ate)) {
-    f.CadastroDe = de;
-    f.CadastroAte = ate;
+  std::optional<rtl::TDateTime> de, ate;
+  if (!ui::DataParaAcao(*Data1, de) || !ui::DataParaAcao(*data2, ate)) return;
+  if (de && ate) {
+    f.CadastroDe = *de;
+    f.CadastroAte = *ate;
   }
   const std::string aniversario = rtl::Trim(editmes->text().remove(QLatin1Char('/')).toStdString());
   if (aniversario.size() == 4) f.Aniversario = aniversario;

@@ -23,6 +23,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
 #include "registrations/dmCadastros.h"
@@ -261,6 +262,9 @@ void TFormNewNfe::limpar() {
 }
 
 bool TFormNewNfe::ValidaCampos() {
+  std::optional<rtl::TDateTime> data;
+  for (QLineEdit* d : {dtEmissao, DtNota, DtGarantia})
+    if (!ui::DataParaAcao(*d, data)) return false;
   QWidget* falta = nullptr;
   if (Aparado(EditCliente).empty())
     falta = EditCliente;

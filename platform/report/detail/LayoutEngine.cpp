@@ -1,6 +1,7 @@
 #include "platform/report/detail/LayoutEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -271,6 +272,7 @@ private:
   TBandLayout LayoutBand(TCompiledBand& band, bool notify = true);
   TElementResult LayoutElement(TCompiledElement& element);
   TElementResult LayoutText(const TTextElement& element, const std::string& text);
+  TFont FitFont(const TTextElement& element, const std::string& text, double inner);
   std::string Display(TCompiledElement& element, const Variant& value, const std::string& mask);
   TElementResult LayoutPicture(TCompiledElement& element);
   TElementResult LayoutBarcode(TCompiledElement& element);
@@ -1088,15 +1090,30 @@ TElementResult TEngine::LayoutElement(TCompiledElement& ce) {
   return result;
 }
 
+// The element's font, smaller when it shrinks its text to fit and the widest
+// line is wider than `inner`: by half points, down to the smallest size.
+TFont TEngine::FitFont(const TTextElement& element, const std::string& text, double inner) {
+  TFont font = element.Font;
+  if (!element.ShrinkToFit || element.WordWrap || text.empty() || inner <= 0) return font;
+  constexpr double kSmallest = 4;
+  for (;;) {
+    double widest = 0;
+    for (const TMeasuredLine& line : measurer_.Break(text, font, inner, false)) widest = std::max(widest, line.Width);
+    if (widest <= inner + kEpsilon || font.Size - 0.5 < kSmallest) return font;
+    font.Size = std::max(kSmallest, std::floor(2 * font.Size * inner / widest) / 2);
+  }
+}
+
 TElementResult TEngine::LayoutText(const TTextElement& element, const std::string& text) {
   TElementResult result;
-  const TFontMetrics metrics = measurer_.Metrics(element.Font);
   const double padding = std::max(0.0, element.Padding);
   const double inner = std::max(0.0, element.Bounds.Width - 2 * padding);
+  const TFont font = FitFont(element, text, inner);
+  const TFontMetrics metrics = measurer_.Metrics(font);
   std::vector<TMeasuredLine> lines;
   // Left-aligned lines do not need their widths.
   const bool widths = element.HAlign != THAlign::Left;
-  if (!text.empty()) lines = measurer_.Break(text, element.Font, inner, element.WordWrap, widths);
+  if (!text.empty()) lines = measurer_.Break(text, font, inner, element.WordWrap, widths);
   const double block =
       lines.empty() ? 0 : static_cast<double>(lines.size() - 1) * metrics.LineSpacing + metrics.Ascent + metrics.Descent;
   double height = element.Bounds.Height;
@@ -1112,7 +1129,7 @@ TElementResult TEngine::LayoutText(const TTextElement& element, const std::strin
   TPreparedText prepared;
   prepared.Bounds = element.Bounds;
   prepared.Bounds.Height = height;
-  prepared.Font = element.Font;
+  prepared.Font = font;
   prepared.Color = element.Color;
   prepared.Ascent = metrics.Ascent;
   prepared.Descent = metrics.Descent;

@@ -10,6 +10,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/detail/LayoutEngine.h"
+#include "platform/report/detail/TextMeasurer.h"
 #include "platform/report/tests/ReportTestSupport.h"
 #include "tests/TestSupport.h"
 
@@ -471,6 +472,33 @@ TEST(Bands, AlignmentAndClipping) {
   EXPECT_EQ(large.Lines[0].Text, "1.000,00");
   EXPECT_GT(small.Lines[0].X, large.Lines[0].X);  // right edges line up
   EXPECT_EQ(std::get<report::TPreparedText>(page.Items[2]).Lines.size(), 1u);
+}
+
+// A text that shrinks to fit takes a smaller font only when its line is
+// wider than the element: a price of thousands stays whole and on one line,
+// a short one keeps its size.
+TEST(Bands, ShrinkToFitTakesASmallerFontOnlyForALineTooWide) {
+  TReport rep;
+  rep.Title.Height = 20;
+  const auto preco = [&rep](double y, const char* texto) {
+    auto& e = rep.Title.AddText({0, y, 30, 10}, texto);
+    e.Font.Size = 17;
+    e.Font.Bold = true;
+    e.HAlign = report::THAlign::Right;
+    e.ShrinkToFit = true;
+  };
+  preco(0, "R$ 5,00");
+  preco(10, "R$ 1.234,56");
+  const TPreparedReport prepared = rep.Prepare();
+  const auto& curto = std::get<report::TPreparedText>(prepared.Pages[0].Items[0]);
+  const auto& longo = std::get<report::TPreparedText>(prepared.Pages[0].Items[1]);
+  EXPECT_EQ(curto.Font.Size, 17);
+  EXPECT_LT(longo.Font.Size, 17);
+  ASSERT_EQ(longo.Lines.size(), 1u);
+  EXPECT_EQ(longo.Lines[0].Text, "R$ 1.234,56");
+  EXPECT_GE(longo.Lines[0].X, 0) << "the line starts inside the element";
+  report::detail::TTextMeasurer medida;
+  EXPECT_LE(longo.Lines[0].X + medida.Break(longo.Lines[0].Text, longo.Font, 1e9, false).front().Width, 30 + 1e-6);
 }
 
 // A band taller than what is left goes on at the top of the next page

@@ -12,8 +12,10 @@
 #include "platform/report/Printing.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/detail/TextMeasurer.h"
 #include "platform/report/tests/ReportTestSupport.h"
 #include "tests/TestSupport.h"
+#include "tests/report/TextosNoQuadro.h"
 
 namespace {
 
@@ -256,6 +258,32 @@ TEST(Pdf, QrCodeAndCode128DecodeBack) {
   const QImage rendered = renderer.Render(prepared.Pages[0], 150);
   EXPECT_EQ(report_test::DecodeQr(rendered), url);
   EXPECT_EQ(report_test::DecodeCode128(rendered), key);
+}
+
+// A text in a frame just as wide as the layout measured it (the time of a
+// title's corner, a caption right-aligned over its column) is whole in the
+// preview at every zoom and on a printer, as in the PDF: every device draws
+// the width the layout measured, not the one its dots make of the glyphs.
+TEST(Pdf, ATextAsWideAsItsFrameStaysInsideItOnEveryDevice) {
+  report::detail::TTextMeasurer medida;
+  TReport rep;
+  rep.Title.Height = 80;
+  double y = 0;
+  for (const char* texto : {"20:02:03", "NO BALCÃO", "VENDA BRUTA", "Data: 05/03/2024 10:00:00", "R$ 1.234.567,89"})
+    for (bool negrito : {false, true})
+      for (report::THAlign alinhamento : {report::THAlign::Right, report::THAlign::Left, report::THAlign::Center}) {
+        report::TFont fonte;
+        fonte.Size = 8;
+        fonte.Bold = negrito;
+        const double largura = medida.Break(texto, fonte, 1e9, false).front().Width + 1;  // and the padding
+        auto& t = rep.Title.AddText({190 - largura, y, largura, 5}, texto);
+        t.Font = fonte;
+        t.HAlign = alinhamento;
+        y += 2.5;
+      }
+  const TPreparedReport prepared = rep.Prepare();
+  const std::vector<std::string> fora = report_test::TextosForaDoQuadro(prepared);
+  EXPECT_TRUE(fora.empty()) << testing::PrintToString(fora);
 }
 
 TEST(Pdf, PicturesFromBytesFilesAndFields) {

@@ -22,12 +22,6 @@ namespace purchasing {
 
 namespace {
 
-std::optional<rtl::TDateTime> DataDigitada(const QLineEdit* e) {
-  const QDate d = QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-  if (!d.isValid()) return std::nullopt;
-  return rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day());
-}
-
 }  // namespace
 
 TFormAssociaNota::TFormAssociaNota(core::Tdm& dm, QWidget* parent)
@@ -85,7 +79,8 @@ void TFormAssociaNota::btnPesquisaClick() {
       "C.RAZAOSOCIAL, N.NTVNF, N.CTIPONFE, N.DTGARANTIA_ENVIO "
       "FROM TNOTA N LEFT JOIN CLIENTES C ON C.ID = N.FK_CLIENTE WHERE 1 = 1";
   db::TParamValues p;
-  const auto d1 = DataDigitada(dt1), d2 = DataDigitada(dt2);
+  std::optional<rtl::TDateTime> d1, d2;
+  if (!ui::DataParaAcao(*dt1, d1) || !ui::DataParaAcao(*dt2, d2)) return;
   if (d1 && d2) {
     sql += " AND N.DDATAEMIT >= :D1 AND N.DDATAEMIT < :D2";
     p.emplace_back("D1", *d1);

@@ -122,8 +122,9 @@ void TFormImportar::btnNextClick() {
   e.xBairro = S(editxBairro);
   e.xMun = S(editxMun);
   e.UF = S(editUF);
-  const QDate data = QDate::fromString(DtNota->text(), QStringLiteral("dd/MM/yyyy"));
-  e.dSaiEnt = data.isValid() ? rtl::TDateTime::EncodeDate(data.year(), data.month(), data.day()) : rtl::TDateTime();
+  std::optional<rtl::TDateTime> entrada;
+  if (!ui::DataParaAcao(*DtNota, entrada)) return;
+  e.dSaiEnt = entrada.value_or(rtl::TDateTime());
   e.ID_DEPOSITO = cbxDeposito->currentData().toInt();
   if (e.dSaiEnt.IsZero()) {
     DtNota->setFocus();

@@ -1,7 +1,6 @@
 #include "purchasing/inbound/screens/FormImportatransportadora.h"
 
 #include <QCheckBox>
-#include <QDate>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include "finance/expenses/dmdespesas.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/EditorData.h"
 #include "platform/ui/Seams.h"
 #include "platform/ui/Textos.h"
 #include "purchasing/inbound/screens/FormAssociaNota.h"
@@ -160,8 +160,14 @@ bool TFormImportatransportadora::LerTela() {
   e.UF_transp = Aparado(editUF_transp);
   e.TARIFA = editTarifa->value();
   for (std::size_t i = 0; i < imp_.Dup.size(); ++i) {
-    const QDate d = QDate::fromString(gridDuplicatas->item(static_cast<int>(i), 1)->text(), QStringLiteral("dd/MM/yyyy"));
-    if (d.isValid()) imp_.Dup[i].dVenc = rtl::TDateTime::EncodeDate(d.year(), d.month(), d.day());
+    // The due date as typed (a cell left empty keeps the note's); one that is
+    // no date is refused, never silently left as the note brought it.
+    const QString vencimento = gridDuplicatas->item(static_cast<int>(i), 1)->text();
+    if (!vencimento.trimmed().isEmpty() && !ui::LerDataDigitada(vencimento.toStdString(), imp_.Dup[i].dVenc)) {
+      gridDuplicatas->setCurrentCell(static_cast<int>(i), 1);
+      ui::RecusarData(gridDuplicatas, vencimento);
+      return false;
+    }
     // Typed as the grid shows it ("1.234,56"); a text that is no amount is
     // refused, never read as 0 (an instalment of 0 is not stored).
     const std::string valor = gridDuplicatas->item(static_cast<int>(i), 2)->text().trimmed().toStdString();

@@ -140,10 +140,12 @@ TEST_F(DigitaRapidaTest, ABarCodeSetsTheShopStockToTheTypedQuantityAndNothingEls
 // a product without a tank touches none. Bar code and quantity are typed.
 TEST_F(DigitaRapidaTest, AFuelsTypedStockKeepsItsTanks) {
   Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, EAN, ESTOQUE, TIPO) VALUES"
-                 " (20, 'OLEO DIESEL S10', 'DS10', 8000, '2'), (30, 'GASOLINA COMUM', 'GC', 5000, '2')");
-  // Diesel in tank 1; gasoline in tank 2 by registration and in tank 3 by its nozzle.
+                 " (20, 'OLEO DIESEL S10', 'DS10', 8000, '2'), (30, 'GASOLINA COMUM', 'GC', 5000, '2'),"
+                 " (40, 'ETANOL HIDRATADO', 'ETH', 0, '2')");
+  // Diesel in tank 1; gasoline in tank 2 by registration and in tank 3 by its
+  // nozzle; ethanol in tank 4, whose litres were read in before its stock was typed.
   Conn().ExecSQL("INSERT INTO TANQUES (NRTANQUE, VOLUME, ID_PRODUTO, QTD_ESTOQUE) VALUES"
-                 " (1, 15000, 20, 8000), (2, 15000, 30, 3000), (3, 15000, NULL, 2000)");
+                 " (1, 15000, 20, 8000), (2, 15000, 30, 3000), (3, 15000, NULL, 2000), (4, 15000, 40, 5000)");
   Conn().ExecSQL("INSERT INTO BICOS (NRBICO, NRTANQUE, CODIGO) VALUES (1, 1, 20), (3, 3, 30)");
   tela->close();
   tela = Abrir();
@@ -162,7 +164,7 @@ TEST_F(DigitaRapidaTest, AFuelsTypedStockKeepsItsTanks) {
   });
   const auto tanques = [this] {
     std::vector<double> r;
-    for (int t : {1, 2, 3})
+    for (int t : {1, 2, 3, 4})
       r.push_back(Conn().ExecScalar("SELECT QTD_ESTOQUE FROM TANQUES WHERE NRTANQUE = " + std::to_string(t)).AsFloat());
     return r;
   };
@@ -174,12 +176,14 @@ TEST_F(DigitaRapidaTest, AFuelsTypedStockKeepsItsTanks) {
     std::vector<double> tanques;
     const char* aviso;  // empty: none
   } casos[] = {
-      {"DS10", "7650,5", 20, 7650.5, {7650.5, 3000, 2000}, ""},
-      {"DS10", "9000", 20, 9000, {9000, 3000, 2000}, ""},
-      {"GC", "4200", 30, 4200, {9000, 3000, 2000},
+      {"DS10", "7650,5", 20, 7650.5, {7650.5, 3000, 2000, 5000}, ""},
+      {"DS10", "9000", 20, 9000, {9000, 3000, 2000, 5000}, ""},
+      {"GC", "4200", 30, 4200, {9000, 3000, 2000, 5000},
        "O estoque de GASOLINA COMUM passou de 5.000 para 4.200 e ele está nos tanques 002 e 003: corrija o estoque "
        "de cada tanque (\"LEITURA LITROS\") em Cadastros → Arvore do Posto."},
-      {"789A", "12", 1, 12, {9000, 3000, 2000}, ""},
+      {"ETH", "5000", 40, 5000, {9000, 3000, 2000, 5000}, ""},
+      {"ETH", "4800", 40, 4800, {9000, 3000, 2000, 4800}, ""},
+      {"789A", "12", 1, 12, {9000, 3000, 2000, 4800}, ""},
   };
   for (const Caso& c : casos) {
     const std::size_t vistas = mensagens.Texts().size();

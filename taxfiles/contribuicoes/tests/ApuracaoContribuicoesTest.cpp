@@ -1,13 +1,18 @@
 #include "taxfiles/contribuicoes/ApuracaoContribuicoes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "taxfiles/contribuicoes/Bloco_C.h"
+#include "taxfiles/contribuicoes/NaturezasDaReceita.h"
 #include "taxfiles/contribuicoes/tests/BlocoTestSupport.h"
 
 namespace taxfiles::contribuicoes {
@@ -221,6 +226,66 @@ TEST_F(ApuracaoTest, ConsumerNoteGroupsAreRevenue) {
   // No product carries its nature-of-revenue code: the field is reported.
   EXPECT_EQ(Lines("M410")[0], "|M410||60,00|||");
   EXPECT_EQ(std::count(errors.begin(), errors.end(), "Registro M410, campo NAT_REC: campo obrigatório não informado."), 1);
+}
+
+// The natures the caller tallied give each M400/M800 its M410/M810 when they
+// add up to the CST's revenue of the lines; otherwise the CST keeps one line
+// of its whole revenue with the nature empty, and what did not add up is
+// reported.
+TEST_F(ApuracaoTest, EachNatureOfRevenueThatAddsUpHasItsLine) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::tuple<const char*, const char*, double>> naturezas;  // CST, nature, revenue
+    std::vector<std::string> m410;
+    std::vector<std::string> relatos;
+  };
+  const std::string naoSoma = "Registro M400 do CST 04: as naturezas da receita somam 6.000,00, e a receita sem "
+                              "contribuição do CST nos registros do bloco C é 6.234,56.";
+  const Caso casos[] = {
+      {"petrol and diesel",
+       {{"04", "101", 5000.00}, {"04", "102", 1234.56}, {"06", "", 40.00}},
+       {"|M410|101|5000,00|||", "|M410|102|1234,56|||", "|M410||40,00|||"},
+       {}},
+      {"a cent short",
+       {{"04", "101", 5000.00}, {"04", "102", 1000.00}, {"06", "", 40.00}},
+       {"|M410||6234,56|||", "|M410||40,00|||"},
+       {naoSoma}},
+      {"a CST of no such revenue",
+       {{"04", "101", 6234.56}, {"06", "305", 40.00}, {"08", "401", 1.00}},
+       {"|M410|101|6234,56|||", "|M410|305|40,00|||"},
+       {"Registro M400 do CST 08: as naturezas da receita somam 1,00, e a receita sem contribuição do CST nos "
+        "registros do bloco C é 0,00."}},
+      {"none tallied", {}, {"|M410||6234,56|||", "|M410||40,00|||"}, {}},
+  };
+  for (const Caso& c : casos) {
+    errors.clear();
+    bm.LimpaRegistros();
+    TApuracaoContribuicoes a(TFiscCodIncTrib::codEscrOpIncNaoCumulativo);
+    SomaNotas(a, kMes);
+    TNaturezasDaReceita naturezas;
+    for (const auto& [cst, natureza, valor] : c.naturezas)
+      naturezas.Soma(cst, "01", natureza, Currency::FromDouble(valor));
+    a.Preenche(bm, naturezas);
+    bm.WriteRegistroM001();
+    EXPECT_EQ(Lines("M410"), c.m410) << c.nome;
+    // Cofins has no natures here: one empty line of each CST's revenue.
+    EXPECT_EQ(Lines("M810"), (std::vector<std::string>{"|M810||6234,56|||", "|M810||40,00|||"})) << c.nome;
+    std::vector<std::string> relatos;
+    std::copy_if(errors.begin(), errors.end(), std::back_inserter(relatos),
+                 [](const std::string& e) { return e.starts_with("Registro M400 do CST"); });
+    EXPECT_EQ(relatos, c.relatos) << c.nome;
+  }
+}
+
+// Only the codes of revenue without contribution go to M400/M800 with
+// their nature: 04, 06, 07, 08 and 09, as the code is written.
+TEST(CstSemContribuicaoTest, OnlyTheCodesOfRevenueWithoutContribution) {
+  const std::pair<const char*, bool> casos[] = {
+      {"04", true}, {"06", true}, {"07", true}, {"08", true}, {"09", true}, {"01", false}, {"02", false},
+      {"05", false}, {"49", false}, {"50", false}, {"99", false}, {"4", false}, {"004", false}, {"", false},
+      {"0", false}, {"14", false}, {" 4", false},
+  };
+  for (const auto& [cst, semContribuicao] : casos) EXPECT_EQ(CstSemContribuicao(cst), semContribuicao) << cst;
 }
 
 }  // namespace

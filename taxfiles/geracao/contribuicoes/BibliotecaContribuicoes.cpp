@@ -28,7 +28,8 @@ const std::map<std::string, std::size_t>& Aridade() {
       {"0140", 8},  {"0150", 12}, {"0190", 2}, {"0200", 11}, {"0206", 1}, {"0400", 2}, {"0500", 8},
       {"0990", 0},  {"A001", 1}, {"A990", 0}, {"C001", 1}, {"C010", 2}, {"C100", 28}, {"C170", 36},
       {"C175", 17}, {"C400", 4}, {"C405", 6}, {"C481", 9}, {"C485", 9}, {"C990", 0}, {"D001", 1},
-      {"D990", 0},  {"F001", 1}, {"F990", 0}, {"M001", 1}, {"M990", 0}, {"1001", 1}, {"1990", 0},
+      {"D990", 0},  {"F001", 1}, {"F990", 0}, {"M001", 1}, {"M400", 4}, {"M410", 4}, {"M800", 4},
+      {"M810", 4},  {"M990", 0}, {"1001", 1}, {"1990", 0},
       {"9001", 1},  {"9900", 0}, {"9990", 0}, {"9999", 0}};
   return aridade;
 }
@@ -235,6 +236,8 @@ std::int32_t TBibliotecaContribuicoes::Inicia_SPED(const char* pasta, const char
   iniciado_ = false;
   erros_ = 0;
   apuracao_ = std::make_unique<TApuracaoContribuicoes>(TFiscCodIncTrib::codEscrOpIncAmbos);
+  naturezas_ = {};
+  naturezasDoCst_ = nullptr;
   documento_ = nullptr;
   documentoNome_.clear();
   const std::filesystem::path dir(pasta ? rtl::Latin1ToUtf8(pasta) : std::string());
@@ -463,8 +466,19 @@ void TBibliotecaContribuicoes::Executar(const std::string& r, const std::vector<
     s.WriteBloco_F();
   } else if (r == "M001") {
     // Assessed from block C at M990, whatever the call says.
+  } else if (r == "M400" || r == "M800") {
+    // The CST whose natures follow; the total written is block C's.
+    const std::string cst = r == "M400" ? CodigoCstPis(CstPis(c, 0)) : CodigoCstCofins(CstCofins(c, 0));
+    c.Moeda(1, "VL_TOT_REC");
+    naturezasDoCst_ = &(r == "M400" ? naturezas_.pis : naturezas_.cofins)[cst];
+    registroDoCst_ = r;
+  } else if (r == "M410" || r == "M810") {
+    const char* total = r == "M410" ? "M400" : "M800";
+    if (!naturezasDoCst_ || registroDoCst_ != total)
+      throw std::invalid_argument(std::string("sem o registro ") + total + " do seu CST");
+    (*naturezasDoCst_)[c.Texto(0)] += c.Moeda(1, "VL_REC");
   } else if (r == "M990") {
-    apuracao_->Preenche(s.Bloco_M);
+    apuracao_->Preenche(s.Bloco_M, naturezas_);
     s.WriteBloco_M();
   } else if (r == "1001") {
     movimento(s.Bloco_1.Registro1001->IND_MOV);

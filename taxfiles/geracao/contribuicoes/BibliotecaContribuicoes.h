@@ -11,13 +11,21 @@
 // records, writes a block at its closing call (x990) and block 9 at 9999,
 // and lists every refused record or field in erro.txt. Block M is assessed
 // from the file's own block C lines (TApuracaoContribuicoes, under the 0110
-// incidence), as the tax-files screen's file is: M001 and M990 are its
-// only calls. Sped.txt takes the new file only once 9999 has closed it.
+// incidence), as the tax-files screen's file is. The lines do not carry the
+// natures of revenue of M410 and M810: between M001 and M990 the caller
+// names them, an M400 (M800) naming the CST whose M410 (M810) follow, each
+// with a nature and its revenue; the totals written are block C's, natures
+// that do not add up to them are listed in erro.txt, and the account and
+// description fields of these calls are not kept. Sped.txt takes the new
+// file only once 9999 has closed it.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "taxfiles/contribuicoes/NaturezasDaReceita.h"
 
 namespace taxfiles::contribuicoes {
 class TApuracaoContribuicoes;
@@ -59,6 +67,9 @@ private:
 
   std::unique_ptr<contribuicoes::TFiscSPEDPisCofins> sped_;
   std::unique_ptr<contribuicoes::TApuracaoContribuicoes> apuracao_;
+  contribuicoes::TNaturezasDaReceita naturezas_;  // given by the M410 and M810 calls
+  std::map<std::string, rtl::Currency>* naturezasDoCst_ = nullptr;  // of the last M400 or M800 call
+  std::string registroDoCst_;
   const contribuicoes::TRegistroC100* documento_ = nullptr;  // the C100 whose C170 come
   std::string documentoNome_;  // the name of the C100 whose records come
   std::string arquivoErros_;

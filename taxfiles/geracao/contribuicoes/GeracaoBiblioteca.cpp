@@ -1,6 +1,7 @@
 #include "taxfiles/geracao/contribuicoes/GeracaoBiblioteca.h"
 
 #include <filesystem>
+#include <tuple>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
@@ -31,6 +32,12 @@ std::string Texto(const db::TField& f) {
 
 std::string Dinheiro(double valor) { return rtl::FormatFloat(kMascaraDinheiro, valor); }
 std::string Dinheiro(const db::TField& f) { return Dinheiro(f.IsNull() ? 0.0 : f.AsFloat()); }
+std::string Dinheiro(rtl::Currency valor) { return rtl::FormatCurr(kMascaraDinheiro, valor); }
+// The amount of a money text passed, as the library reads it back.
+rtl::Currency Lido(const std::string& dinheiro) {
+  rtl::Currency valor;
+  return rtl::Currency::TryParse(dinheiro, valor) ? valor : rtl::Currency();
+}
 std::string TextoDoNumero(double valor) { return rtl::FloatToStr(valor); }
 
 long long InteiroDoTextoOu(const std::string& texto, long long padrao) {
@@ -73,6 +80,7 @@ TResultadoGeracao TGeracaoBiblioteca::Gerar(const TOpcoesGeracao& opcoes) {
   ConferePeriodoEVersao(opcoes.DataInicial, opcoes.DataFinal, opcoes.Versao);
   screens::CriarPastaFiscal(pasta_);
   FErro = false;
+  naturezas_ = {};
   opcoes_ = opcoes;
   periodo_ = {empresa_, opcoes.DataInicial, opcoes.DataFinal};
   const screens::TCacheDaGeracao cache(dados_.Conexao());
@@ -80,25 +88,27 @@ TResultadoGeracao TGeracaoBiblioteca::Gerar(const TOpcoesGeracao& opcoes) {
   TResultadoGeracao r;
   r.ArquivoErros = std::filesystem::absolute(pasta / "erro.txt").string();
   const std::string latin1 = rtl::Utf8ToLatin1(pasta_);
-  if (biblioteca_.Inicia_SPED(latin1.c_str(), latin1.c_str()) != 0)
-    return {TResultadoGeracao::Interrompida, "Erro durante chamada da função Inicia_SPED.", r.ArquivoErros};
+  r.Situacao = TResultadoGeracao::Interrompida;
+  if (biblioteca_.Inicia_SPED(latin1.c_str(), latin1.c_str()) != 0) {
+    r.Mensagem = "Erro durante chamada da função Inicia_SPED.";
+    return r;
+  }
   if (!GerarBloco0()) {
     biblioteca_.Finaliza_SPED();
-    return {TResultadoGeracao::Interrompida,
-            "Geração interrompida: o número do recibo da escrituração anterior não foi informado.",
-            r.ArquivoErros};
+    r.Mensagem = "Geração interrompida: o número do recibo da escrituração anterior não foi informado.";
+    return r;
   }
   GerarBlocoVazio("A");
   GerarBlocoC();
   for (const char* bloco : {"D", "F"}) GerarBlocoVazio(bloco);
-  // Block M: the library assesses it from the block C lines passed.
-  Chamar("M001", {"0"});
-  Chamar("M990", {});
+  GerarBlocoM();
   GerarBlocoVazio("1");
   GerarBloco9();
   const std::string arquivo = (pasta / "Sped.txt").string();
-  if (FErro) return {TResultadoGeracao::ComErro, "Arquivo gerado com Erro " + arquivo, r.ArquivoErros};
-  return {TResultadoGeracao::Sucesso, "Arquivo gerado com sucesso " + arquivo, r.ArquivoErros};
+  r.Avisos = naturezas_.Avisos(dados_);
+  r.Situacao = FErro ? TResultadoGeracao::ComErro : TResultadoGeracao::Sucesso;
+  r.Mensagem = (FErro ? "Arquivo gerado com Erro " : "Arquivo gerado com sucesso ") + arquivo;
+  return r;
 }
 
 bool TGeracaoBiblioteca::GerarBloco0() {
@@ -246,6 +256,24 @@ void TGeracaoBiblioteca::GerarDocumento() {
   if (modelo == "65") GerarGruposNFCe(handle, t("SERIAL"));
 }
 
+void TGeracaoBiblioteca::GerarBlocoM() {
+  // The library assesses block M from the block C lines passed; the lines do
+  // not carry the natures of revenue its M410 and M810 state, which these
+  // calls give it.
+  Chamar("M001", {"0"});
+  const contribuicoes::TNaturezasDaReceita naturezas = naturezas_.Naturezas();
+  for (const auto& [registro, detalhe, lado] :
+       {std::tuple{"M400", "M410", &naturezas.pis}, {"M800", "M810", &naturezas.cofins}}) {
+    for (const auto& [cst, porNatureza] : *lado) {
+      rtl::Currency total;
+      for (const auto& [natureza, valor] : porNatureza) total += valor;
+      Chamar(registro, {cst, Dinheiro(total), "", ""});
+      for (const auto& [natureza, valor] : porNatureza) Chamar(detalhe, {natureza, Dinheiro(valor), "", ""});
+    }
+  }
+  Chamar("M990", {});
+}
+
 void TGeracaoBiblioteca::GerarItensNota(long long handle, const std::string& natureza) {
   dados_.AbrirItensNota(handle);
   const int regime = static_cast<int>(dados_.Contribuinte.FieldByName("REGIME").AsInteger());
@@ -261,17 +289,23 @@ void TGeracaoBiblioteca::GerarItensNota(long long handle, const std::string& nat
           screens::StCobrado(t("CICMS_CST"), moeda("NICMS_VBCST"), moeda("NICMS_VICMSST"));
       const bool comSt = st.icms.Scaled() != 0;
       // The items carry no nature of operation of their own: no code, no 0400.
-      Chamar("C170",
-             {t("NORDEMITEM"), t("FK_PRODUTO"), t("CDESCRICAOPRODUTO"), t("NQTDECOMERCIALIZADA"),
-              t("CUNIDADECOMERCIAL"), m("NVLRBRUTOPRODUTO"), m("NDESC_VALOR"), "0", CstIcmsItem(i, regime),
-              t("CCFOP"), "", m("NICMS_VBC"), t("NICMS_PICMS"), m("NICMS_VLRICMS"),
-              comSt ? m("NICMS_VBCST") : Dinheiro(0.0), comSt ? t("NICMS_PICMSST") : "0",
-              comSt ? m("NICMS_VICMSST") : Dinheiro(0.0), "0", t("CIPITRIB_CST"), "999", m("NIPITRIB_VLRBC"),
-              t("NIPITRIB_PIPI"), m("NIPITRIB_VIPI"), cstPis, m("NPIS_VLRBC"), t("NPIS_PPIS"),
-              CstPorUnidade(cstPis) ? t("NQTDECOMERCIALIZADA") : "", t("NPIS_VLRALIQPROD"), m("NPIS_VPIS"),
-              cstCofins, m("NCOFINS_VLRBC"), t("NCOFINS_PCOFINS"),
-              CstPorUnidade(cstCofins) ? t("NQTDECOMERCIALIZADA") : "", t("NCOFINS_ALIQPROD"),
-              m("NCOFINS_VLRCOFINS"), dados_.BuscarContaBloco("C170", natureza)});
+      const TArgs c170 = {t("NORDEMITEM"), t("FK_PRODUTO"), t("CDESCRICAOPRODUTO"), t("NQTDECOMERCIALIZADA"),
+                          t("CUNIDADECOMERCIAL"), m("NVLRBRUTOPRODUTO"), m("NDESC_VALOR"), "0",
+                          CstIcmsItem(i, regime), t("CCFOP"), "", m("NICMS_VBC"), t("NICMS_PICMS"),
+                          m("NICMS_VLRICMS"), comSt ? m("NICMS_VBCST") : Dinheiro(0.0),
+                          comSt ? t("NICMS_PICMSST") : "0", comSt ? m("NICMS_VICMSST") : Dinheiro(0.0), "0",
+                          t("CIPITRIB_CST"), "999", m("NIPITRIB_VLRBC"), t("NIPITRIB_PIPI"), m("NIPITRIB_VIPI"),
+                          cstPis, m("NPIS_VLRBC"), t("NPIS_PPIS"),
+                          CstPorUnidade(cstPis) ? t("NQTDECOMERCIALIZADA") : "", t("NPIS_VLRALIQPROD"),
+                          m("NPIS_VPIS"), cstCofins, m("NCOFINS_VLRBC"), t("NCOFINS_PCOFINS"),
+                          CstPorUnidade(cstCofins) ? t("NQTDECOMERCIALIZADA") : "", t("NCOFINS_ALIQPROD"),
+                          m("NCOFINS_VLRCOFINS"), dados_.BuscarContaBloco("C170", natureza)};
+      Chamar("C170", c170);
+      if (!entrada) {
+        const db::TField& produto = i.FieldByName("FK_PRODUTO");
+        naturezas_.Item(cstPis, cstCofins, produto.IsNull() ? std::nullopt : std::optional(produto.AsInteger()),
+                        NaturezaReceita(i.FieldByName("COD_NATUREZA").AsString()), Lido(c170[5]) - Lido(c170[6]));
+      }
     } catch (const std::exception& e) {
       FErro = true;
       if (AvisarErroItem)
@@ -287,6 +321,7 @@ void TGeracaoBiblioteca::GerarGruposNFCe(long long coo, const std::string& seria
                       Dinheiro(x.AliqPis), "", "", Dinheiro(x.VlPis), x.CstCofins, Dinheiro(x.BaseCofins),
                       Dinheiro(x.AliqCofins), "", "", Dinheiro(x.VlCofins), dados_.BuscarContaBloco("C175", "Crédito"),
                       ""});
+      naturezas_.Grupo(x);
     } catch (const std::exception& e) {
       FErro = true;
       if (AvisarErroItem) AvisarErroItem("Erro na nota ID=" + std::to_string(coo) + " Registro C175: " + e.what());

@@ -1,7 +1,9 @@
 #pragma once
 // The run of the library-route EFD-Contribuições screen: the records of
 // blocks 0 and C read from the database, block M (which the library assesses
-// from block C) and the empty blocks A, D, F and 1, handed one call per record to the library (IBibliotecaContribuicoes),
+// from block C, given the natures of revenue of its M410 and M810 through
+// M400/M410 and M800/M810 calls) and the empty blocks A, D, F and 1, handed
+// one call per record to the library (IBibliotecaContribuicoes),
 // which writes Sped.txt and erro.txt into the given folder. Every result is
 // tested; a refused record or an item that could not be passed marks the
 // run failed. A failed start or an abandoned receipt prompt stops the run.
@@ -14,6 +16,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "taxfiles/geracao/contribuicoes/BibliotecaContribuicoes.h"
+#include "taxfiles/geracao/contribuicoes/ReceitasPorNatureza.h"
 #include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 
 namespace taxfiles::contribuicoes_dados {
@@ -47,6 +50,9 @@ struct TResultadoGeracao {
   TSituacao Situacao = Sucesso;
   std::string Mensagem;
   std::string ArquivoErros;  // absolute path of erro.txt
+  // What the run found that the file lacks and erro.txt cannot name: the
+  // products without a nature of revenue (TReceitasPorNatureza::Avisos).
+  std::vector<std::string> Avisos;
 };
 
 class TGeracaoBiblioteca {
@@ -75,6 +81,7 @@ private:
   void GerarProduto(const db::TDataSet& p);
   void GerarBlocoVazio(const char* bloco);
   void GerarBlocoC();
+  void GerarBlocoM();
   void GerarDocumento();
   void GerarItensNota(long long handle, const std::string& natureza);
   void GerarGruposNFCe(long long coo, const std::string& serial);
@@ -88,6 +95,7 @@ private:
   std::string pasta_;
   TOpcoesGeracao opcoes_;
   TPeriodo periodo_;
+  TReceitasPorNatureza naturezas_;
   int progresso_ = 0, maximo_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "taxfiles/contribuicoes/ApuracaoContribuicoes.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
+#include "taxfiles/geracao/contribuicoes/ReceitasPorNatureza.h"
 #include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
 #include "taxfiles/geracao/contribuicoes/dmSPEDPIS.h"
 
@@ -149,6 +150,7 @@ private:
   const TStatusGeracao& status_;
   TPeriodo periodo_;
   TApuracaoContribuicoes apuracao_{TFiscCodIncTrib::codEscrOpIncAmbos};
+  TReceitasPorNatureza naturezas_;
   std::unordered_map<std::string, TFiscCodSit> situacoes_;
   std::unordered_map<std::string, TFiscCstPis> cstsPis_;
   std::unordered_map<std::string, TFiscCstCofins> cstsCofins_;
@@ -465,6 +467,11 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
          {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"QUANT_BC_COFINS", Valor(x->QUANT_BC_COFINS)},
          {"VL_COFINS", Valor(x->VL_COFINS)}});
     apuracao_.Soma(documento, *x);
+    if (!entrada) {
+      const db::TField& produto = f("FK_PRODUTO");
+      naturezas_.Item(pis, cofins, produto.IsNull() ? std::nullopt : std::optional(produto.AsInteger()),
+                      NaturezaReceita(f("COD_NATUREZA").AsString()), x->VL_ITEM - x->VL_DESC);
+    }
   }
 }
 
@@ -492,12 +499,15 @@ void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
                                   {"VL_BC_PIS", Valor(x->VL_BC_PIS)}, {"VL_PIS", Valor(x->VL_PIS)},
                                   {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"VL_COFINS", Valor(x->VL_COFINS)}});
     apuracao_.Soma(*x);
+    naturezas_.Grupo(t);
   }
 }
 
 void TGeracao::BlocoM() {
   Linha("Iniciando Bloco M...");
-  apuracao_.Preenche(sped_.Bloco_M);
+  if (const TErrorEvent& relata = sped_.OnError())
+    for (const std::string& aviso : naturezas_.Avisos(dados_)) relata(aviso);
+  apuracao_.Preenche(sped_.Bloco_M, naturezas_.Naturezas());
   sped_.WriteBloco_M();
   Linha("Finalizado Bloco M...");
 }

@@ -1,5 +1,7 @@
 #include "taxfiles/geracao/contribuicoes/RegrasContribuicoes.h"
 
+#include <algorithm>
+
 #include "core/Exec.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
@@ -77,9 +79,31 @@ std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada) {
 
 bool CstPorUnidade(const std::string& cst) { return cst == "03"; }
 
+std::string NaturezaReceita(const std::string& codigo) { return rtl::Trim(codigo); }
+
+namespace {
+
+// The parts rounded to the cent, with what the rounding took from the
+// rounded total (or added to it) on the largest part, so that they add up to it.
+std::vector<TParteNatureza> EmCentavos(std::vector<TParteNatureza> partes, rtl::Currency total) {
+  if (partes.empty()) return partes;
+  const auto maior = std::max_element(
+      partes.begin(), partes.end(), [](const TParteNatureza& a, const TParteNatureza& b) { return a.valor < b.valor; });
+  rtl::Currency resto = total.Round(2);
+  for (TParteNatureza& p : partes) {
+    p.valor = p.valor.Round(2);
+    resto -= p.valor;
+  }
+  maior->valor += resto;
+  return partes;
+}
+
+}  // namespace
+
 TGrupoNFCe GrupoNFCe(std::string cfop, std::string cstPis, std::string cstCofins, double aliqPis, double aliqCofins,
-                     rtl::Currency vlOpr, rtl::Currency vlDesc) {
+                     rtl::Currency vlOpr, rtl::Currency vlDesc, std::vector<TParteNatureza> naturezas) {
   TGrupoNFCe r;
+  r.Naturezas = EmCentavos(std::move(naturezas), vlOpr);
   r.Cfop = std::move(cfop);
   r.VlOpr = vlOpr.Round(2).ToDouble();
   r.VlDesc = vlDesc.Round(2).ToDouble();

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Currency.h"
@@ -74,18 +75,36 @@ std::string CstContribuicaoItem(const rtl::Variant& cst, bool entrada);
 // Only a code charged per unit of product carries a quantity base.
 bool CstPorUnidade(const std::string& cst);
 
+// The nature of revenue of a product's line (M410, M810): the product's
+// "Cód. Natureza" as stored, trimmed; empty for a product without one.
+std::string NaturezaReceita(const std::string& codigo);
+
+// The part of a line's value that is of one nature of revenue.
+struct TParteNatureza {
+  std::string natureza;
+  rtl::Currency valor;
+  bool operator==(const TParteNatureza&) const = default;
+};
+
 // A consumer invoice's items of one product tax setting and CFOP: PIS and
 // COFINS on the same net base (the items' net value) at the products' rates.
+// The products of one setting may be of several natures of revenue (petrol
+// and diesel): Naturezas holds VlOpr by nature, in cents that add up to it,
+// where the group's revenue bears no contribution (M410, M810); the reader
+// leaves it empty for the other groups, which block M files by CST alone.
 struct TGrupoNFCe {
   std::string Cfop, CstPis, CstCofins;
   double VlOpr = 0, VlDesc = 0;
   double AliqPis = 0, BasePis = 0, VlPis = 0;
   double AliqCofins = 0, BaseCofins = 0, VlCofins = 0;
+  std::vector<TParteNatureza> Naturezas;
 };
 // The group of the given CFOP, CSTs (as CstContribuicaoItem gives the stored
 // ones of an outbound item) and rates (in percent) whose items' net values
-// (vlOpr) and discounts (vlDesc) sum as given.
+// (vlOpr) and discounts (vlDesc) sum as given, their net values by nature
+// as `naturezas` (which add up to vlOpr; rounded to the cent, the largest
+// part takes what the rounding left over).
 TGrupoNFCe GrupoNFCe(std::string cfop, std::string cstPis, std::string cstCofins, double aliqPis, double aliqCofins,
-                     rtl::Currency vlOpr, rtl::Currency vlDesc);
+                     rtl::Currency vlOpr, rtl::Currency vlDesc, std::vector<TParteNatureza> naturezas);
 
 }  // namespace taxfiles::contribuicoes_dados

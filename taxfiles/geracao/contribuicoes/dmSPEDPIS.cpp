@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Leitor.h"
 #include "platform/rtl/Strings.h"
+#include "taxfiles/contribuicoes/NaturezasDaReceita.h"
 #include "taxfiles/geracao/ArquivosFiscais.h"
 
 namespace taxfiles::contribuicoes_dados {
@@ -198,6 +199,16 @@ void TdmSPEDPIS::AbrirProdutosDe(std::size_t primeiro) {
   proximoProduto_ = primeiro + kProdutosPorConsulta;
 }
 
+std::map<long long, std::string> TdmSPEDPIS::DescricoesDosProdutos(const std::vector<long long>& ids) {
+  std::map<long long, std::string> descricoes;
+  db::TQuery q(conexao_, "sqlDescricoes");
+  for (std::size_t i = 0; i < ids.size(); i += kProdutosPorConsulta) {
+    AbrirPorIds(q, "SELECT P.ID, P.DESCRICAO FROM PRODUTOS P WHERE P.ID IN (:IDS)", ids, i, kProdutosPorConsulta);
+    for (; !q.Eof(); q.Next()) descricoes[q.FieldByName("ID").AsInteger()] = q.FieldByName("DESCRICAO").AsString();
+  }
+  return descricoes;
+}
+
 void TdmSPEDPIS::AbrirContas() {
   sqlContas.Close();
   sqlContas.SetSQL(
@@ -262,7 +273,12 @@ std::vector<TGrupoNFCe> TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom) const {
   for (std::size_t i = cupom.PrimeiroGrupo; i < cupom.PrimeiroGrupo + cupom.Grupos; ++i) {
     const TGrupoGuardado& g = grupos_[i];
     const TConfiguracaoGrupo& c = configuracoes_[g.configuracao];
-    grupos.push_back(GrupoNFCe(c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto));
+    std::vector<TParteNatureza> naturezas;
+    naturezas.reserve(g.naturezas);
+    for (std::size_t n = g.primeiraNatureza; n < g.primeiraNatureza + g.naturezas; ++n)
+      naturezas.push_back({naturezas_[partesNatureza_[n].natureza], partesNatureza_[n].valor});
+    grupos.push_back(GrupoNFCe(c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto,
+                               std::move(naturezas)));
   }
   return grupos;
 }
@@ -273,6 +289,33 @@ std::size_t TdmSPEDPIS::TEspalhaConfiguracao::operator()(const TConfiguracaoGrup
                             std::hash<double>()(c.aliqPis), std::hash<double>()(c.aliqCofins)})
     h = h * 31 + parte;
   return h;
+}
+
+std::uint32_t TdmSPEDPIS::Natureza(const std::string& codigo) {
+  std::string natureza = NaturezaReceita(codigo);
+  const auto [lugar, nova] = posicaoNatureza_.try_emplace(natureza, static_cast<std::uint32_t>(naturezas_.size()));
+  if (nova) naturezas_.push_back(std::move(natureza));
+  return lugar->second;
+}
+
+void TdmSPEDPIS::LerNaturezasDosProdutos() {
+  naturezaDoProduto_.clear();
+  db::TLeitor l(conexao_, "sqlNaturezas");
+  l.SetSQL("SELECT P.ID AS ID, P.COD_NATUREZA AS COD_NATUREZA FROM PRODUTOS P WHERE P.COD_NATUREZA IS NOT NULL");
+  l.Open();
+  const int id = l.FieldIndex("ID"), codigo = l.FieldIndex("COD_NATUREZA");
+  while (l.Next()) {
+    const std::uint32_t natureza = Natureza(l.AsString(codigo));
+    if (!naturezas_[natureza].empty()) naturezaDoProduto_.emplace(l.AsInteger(id), natureza);
+  }
+}
+
+void TdmSPEDPIS::SemNatureza(long long produto, const rtl::Variant& cstPis, const rtl::Variant& cstCofins) {
+  for (const std::string& cst : {CstContribuicaoItem(cstPis, false), CstContribuicaoItem(cstCofins, false)}) {
+    if (!contribuicoes::CstSemContribuicao(cst)) continue;
+    produtosSemNatureza_.emplace(produto, cst);
+    return;
+  }
 }
 
 std::uint32_t TdmSPEDPIS::Configuracao(TConfiguracaoGrupo configuracao) {
@@ -319,6 +362,7 @@ struct TGrupoDeItens {
   rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
   std::string cfopTexto;
   rtl::Currency operacao, desconto;
+  std::uint32_t ordem = 0;  // of the invoice's groups, as they were met
 
   int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
     for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
@@ -328,23 +372,44 @@ struct TGrupoDeItens {
   }
 };
 
-void SomaAoGrupo(std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l, const TColunasItemCupom& c,
-                 rtl::Currency liquido, rtl::Currency desconto, bool vaziosPrimeiro) {
-  TGrupoDeItens item{l.Value(c.cfop), l.Value(c.cstPis), l.Value(c.cstCofins), l.Value(c.aliqPis),
-                     l.Value(c.aliqCofins), {}, {}, {}};
-  auto g = std::find_if(grupos.begin(), grupos.end(),
-                        [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
-  if (g == grupos.end()) {
-    item.cfopTexto = l.AsString(c.cfop);
-    g = grupos.insert(grupos.end(), std::move(item));
-  }
-  g->operacao += liquido;
-  g->desconto += desconto;
-}
+// A consumer invoice's groups while its items are summed, with the groups'
+// net values by nature of revenue (TdmSPEDPIS::Natureza) in the order met.
+struct TGruposDoCupom {
+  struct TParte {
+    std::uint32_t grupo, natureza;  // grupo: the group's ordem
+    rtl::Currency valor;
+  };
+  std::vector<TGrupoDeItens> grupos;
+  std::vector<TParte> partes;
 
-// Adds the current item of an NFC-e to its sums and groups.
-void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const db::TLeitor& l,
-              const TColunasItemCupom& c, bool vaziosPrimeiro) {
+  void Soma(const db::TLeitor& l, const TColunasItemCupom& c, rtl::Currency liquido, rtl::Currency desconto,
+            std::uint32_t natureza, bool vaziosPrimeiro) {
+    TGrupoDeItens item{l.Value(c.cfop), l.Value(c.cstPis), l.Value(c.cstCofins), l.Value(c.aliqPis),
+                       l.Value(c.aliqCofins), {}, {}, {}, static_cast<std::uint32_t>(grupos.size())};
+    auto g = std::find_if(grupos.begin(), grupos.end(),
+                          [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
+    if (g == grupos.end()) {
+      item.cfopTexto = l.AsString(c.cfop);
+      g = grupos.insert(grupos.end(), std::move(item));
+    }
+    g->operacao += liquido;
+    g->desconto += desconto;
+    auto p = std::find_if(partes.begin(), partes.end(),
+                          [&](const TParte& x) { return x.grupo == g->ordem && x.natureza == natureza; });
+    if (p == partes.end()) p = partes.insert(partes.end(), {g->ordem, natureza, rtl::Currency()});
+    p->valor += liquido;
+  }
+  void Esvazia() {
+    grupos.clear();
+    partes.clear();
+  }
+};
+
+// Adds the current item of an NFC-e to its sums and groups; `natureza()`
+// gives the position of the item's nature of revenue.
+template <class Natureza>
+void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l,
+              const TColunasItemCupom& c, bool vaziosPrimeiro, Natureza&& natureza) {
   if (!Valido(l, c.itemCancelado)) return;
   const rtl::Currency liquido = l.AsCurrency(c.liquido);
   const rtl::Currency desconto = l.AsCurrency(c.desconto) + l.AsCurrency(c.descontoRateado);
@@ -356,7 +421,7 @@ void SomaItem(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos, const db::T
   cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqPis)));
   cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqCofins)));
   // A cancelled invoice has no C175.
-  if (Valido(l, c.cupomCancelado)) SomaAoGrupo(grupos, l, c, liquido, desconto, vaziosPrimeiro);
+  if (Valido(l, c.cupomCancelado)) grupos.Soma(l, c, liquido, desconto, natureza(), vaziosPrimeiro);
 }
 
 }  // namespace somas_cupom
@@ -434,17 +499,35 @@ private:
       }
       cupom_ = &lugar->second;
     }
-    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_);
+    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_, [this] { return NaturezaDoItem(); });
   }
 
   void SomaEspalhado() {
     const db::TLeitor& l = Leitor();
     const TChaveCupom chave{l.AsInteger(c_.coo), rtl::Trim(l.AsString(c_.serial))};
-    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_);
+    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_, [this] { return NaturezaDoItem(); });
+  }
+
+  // The current item's nature of revenue (its product's), a product without
+  // one noted the first time it is met.
+  std::uint32_t NaturezaDoItem() {
+    const db::TLeitor& l = Leitor();
+    if (l.IsNull(c_.produto)) return dados_.Natureza({});
+    const long long produto = l.AsInteger(c_.produto);
+    if (produto == ultimoProduto_) return naturezaDoUltimo_;
+    const auto [lugar, semNatureza] = dados_.naturezaDoProduto_.try_emplace(produto, 0);
+    if (semNatureza) {
+      lugar->second = dados_.Natureza({});
+      dados_.SemNatureza(produto, l.Value(c_.cstPis), l.Value(c_.cstCofins));
+    }
+    ultimoProduto_ = produto;
+    naturezaDoUltimo_ = lugar->second;
+    return naturezaDoUltimo_;
   }
 
   // An invoice's groups, sorted, kept as its C175 (and emptied).
-  void Fecha(TCupomNFCe& cupom, std::vector<TGrupoDeItens>& grupos) {
+  void Fecha(TCupomNFCe& cupom, TGruposDoCupom& doCupom) {
+    std::vector<TGrupoDeItens>& grupos = doCupom.grupos;
     std::sort(grupos.begin(), grupos.end(), [this](const TGrupoDeItens& a, const TGrupoDeItens& b) {
       return a.Compara(b, vaziosPrimeiro_) < 0;
     });
@@ -454,16 +537,26 @@ private:
       const std::uint32_t configuracao = dados_.Configuracao(
           {std::move(g.cfopTexto), CstContribuicaoItem(g.cstPis, false), CstContribuicaoItem(g.cstCofins, false),
            g.aliqPis.AsFloat(), g.aliqCofins.AsFloat()});
-      dados_.grupos_.push_back({configuracao, g.operacao, g.desconto});
+      // Only revenue without contribution goes by its nature (M410, M810).
+      const TConfiguracaoGrupo& c = dados_.configuracoes_[configuracao];
+      const bool porNatureza =
+          contribuicoes::CstSemContribuicao(c.cstPis) || contribuicoes::CstSemContribuicao(c.cstCofins);
+      const std::size_t primeira = dados_.partesNatureza_.size();
+      for (const TGruposDoCupom::TParte& p : doCupom.partes)
+        if (porNatureza && p.grupo == g.ordem) dados_.partesNatureza_.push_back({p.natureza, p.valor});
+      dados_.grupos_.push_back({configuracao, static_cast<std::uint32_t>(primeira),
+                                static_cast<std::uint32_t>(dados_.partesNatureza_.size() - primeira), g.operacao,
+                                g.desconto});
     }
-    grupos.clear();
+    doCupom.Esvazia();
   }
 
   // Every sum dropped; the invoices go through espalhados_ from now on.
   void Recomeca() {
     dados_.cupons_.clear();
     dados_.grupos_.clear();
-    doCupom_.clear();
+    dados_.partesNatureza_.clear();
+    doCupom_.Esvazia();
     espalhados_.clear();
     cupom_ = nullptr;
     modo_ = Modo::Espalhados;
@@ -479,10 +572,12 @@ private:
   int cupons_ = 0;
   long long cooContado_ = 0;
   std::string serialContado_;
-  std::vector<TGrupoDeItens> doCupom_;
+  TGruposDoCupom doCupom_;
   TChaveCupom atual_{0, {}};
   TCupomNFCe* cupom_ = nullptr;
-  std::unordered_map<TChaveCupom, std::vector<TGrupoDeItens>, TEspalhaCupom> espalhados_;
+  std::unordered_map<TChaveCupom, TGruposDoCupom, TEspalhaCupom> espalhados_;
+  std::optional<long long> ultimoProduto_;
+  std::uint32_t naturezaDoUltimo_ = 0;
 };
 
 void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
@@ -493,8 +588,13 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
   grupos_.clear();
   configuracoes_.clear();
   posicaoConfiguracao_.clear();
+  partesNatureza_.clear();
+  naturezas_.clear();
+  posicaoNatureza_.clear();
+  produtosSemNatureza_.clear();
   produtos_.clear();
   unidades_.clear();
+  LerNaturezasDosProdutos();
   std::unordered_set<long long> produtos;
   {
     db::TLeitor itens(conexao_, "sqlItensCupons");

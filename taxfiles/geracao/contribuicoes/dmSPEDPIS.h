@@ -122,6 +122,12 @@ public:
   // Whether the consumer invoice has items in the period's statement.
   bool ComItens(long long coo, const std::string& serial) const;
   std::vector<TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
+  // The products of the consumer invoices' groups that have no nature of
+  // revenue and whose revenue bears none of the contributions (by ID, with
+  // the CST it bears none under), for the run to name.
+  const std::map<long long, std::string>& ProdutosSemNatureza() const { return produtosSemNatureza_; }
+  // The registered descriptions of the products (those not registered left out).
+  std::map<long long, std::string> DescricoesDosProdutos(const std::vector<long long>& ids);
   void AbrirItensNota(long long handle);
   // Fiscal printers (registered printers with coupons in the period), their
   // reductions, and a reduction day's PIS and COFINS lines.
@@ -170,15 +176,35 @@ private:
   struct TEspalhaConfiguracao {
     std::size_t operator()(const TConfiguracaoGrupo& c) const;
   };
+  // A group's net values by nature of revenue are the `naturezas` parts of
+  // partesNatureza_ from `primeiraNatureza` on (none when its revenue bears
+  // the contributions); each names its nature by its position in naturezas_
+  // (a month has a few).
   struct TGrupoGuardado {
-    std::uint32_t configuracao;
+    std::uint32_t configuracao, primeiraNatureza, naturezas;
     rtl::Currency operacao, desconto;
   };
+  struct TParteGuardada {
+    std::uint32_t natureza;
+    rtl::Currency valor;
+  };
   std::uint32_t Configuracao(TConfiguracaoGrupo configuracao);
+  std::uint32_t Natureza(const std::string& codigo);
+  // The products' registered natures of revenue, in naturezaDoProduto_.
+  void LerNaturezasDosProdutos();
+  // A product of a group's item without a nature of revenue (once each).
+  void SemNatureza(long long produto, const rtl::Variant& cstPis, const rtl::Variant& cstCofins);
   // In blocks: a month's groups grow without being moved.
   std::deque<TGrupoGuardado> grupos_;
   std::vector<TConfiguracaoGrupo> configuracoes_;
   std::unordered_map<TConfiguracaoGrupo, std::uint32_t, TEspalhaConfiguracao> posicaoConfiguracao_;
+  std::deque<TParteGuardada> partesNatureza_;
+  std::vector<std::string> naturezas_;
+  std::unordered_map<std::string, std::uint32_t> posicaoNatureza_;
+  // By product ID: the registered natures, then those met without one (the
+  // nature ""), each the Natureza position.
+  std::unordered_map<long long, std::uint32_t> naturezaDoProduto_;
+  std::map<long long, std::string> produtosSemNatureza_;
   std::optional<TPeriodo> lidos_;  // the period LerCupons read
   std::vector<long long> produtos_;  // of the period, by ID
   std::unordered_set<std::string> unidades_;  // of the period's items and products

@@ -101,6 +101,11 @@ TEST_F(GeracaoSpedFiscalTest, MesDoPostoConfereComOsNumerosCalculados) {
   }
   EXPECT_EQ(Campo(SpedRecords(linhas, "0190"), 1), (std::set<std::string>{"CX", "L", "UN"}));
   EXPECT_EQ(Campo(SpedRecords(linhas, "0200"), 1), (std::set<std::string>{"1", "2", "3", "4"}));
+  // The genre is the fuels' NCM chapter; the layout asks for it only on
+  // primary products, so the oil and the soft drink leave it empty.
+  std::map<std::string, std::string> generos;
+  for (const auto& item : SpedRecords(linhas, "0200")) generos[item[1]] = item[9];
+  EXPECT_EQ(generos, (std::map<std::string, std::string>{{"1", "27"}, {"2", "27"}, {"3", ""}, {"4", ""}}));
   EXPECT_EQ(SpedRecords(linhas, "0220"), (Registros{{"0220", "CX", "12,000000", ""}}));
   EXPECT_EQ(Campo(SpedRecords(linhas, "0206"), 1), (std::set<std::string>{"320102001", "820101034"}));
   EXPECT_EQ(SpedRecords(linhas, "0100").size(), 1u);

@@ -243,6 +243,14 @@ void MostrarErros(const std::string& arquivo) {
   Aviso("Erros encontrados (" + arquivo + "):\n\n" + rtl::Latin1ToUtf8(texto.str()), "Atenção", core::MessAtencao);
 }
 
+// The run's final message with what it found that the file lacks.
+std::string ComAvisos(const TResultadoGeracao& r) {
+  std::string texto = r.Mensagem;
+  if (!r.Avisos.empty()) texto += "\n";
+  for (const std::string& aviso : r.Avisos) texto += "\n" + aviso;
+  return texto;
+}
+
 }  // namespace
 
 void TFormGeracao::cxButton1Click() {
@@ -270,10 +278,10 @@ void TFormGeracao::cxButton1Click() {
     const TResultadoGeracao r = geracao.Gerar(Opcoes());
     switch (r.Situacao) {
       case TResultadoGeracao::Sucesso:
-        Aviso(r.Mensagem, "Aviso", core::MessConfirma);
+        Aviso(ComAvisos(r), "Aviso", core::MessConfirma);
         break;
       case TResultadoGeracao::ComErro:
-        Aviso(r.Mensagem, "Atenção", core::MessAtencao);
+        Aviso(ComAvisos(r), "Atenção", core::MessAtencao);
         // By its absolute path, with no shell in between.
         MostrarErros(r.ArquivoErros);
         break;

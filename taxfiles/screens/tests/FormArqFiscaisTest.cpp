@@ -16,14 +16,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QHelpEvent>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolTip>
 
 #include "core/screens/base/Action.h"
 #include "core/Exec.h"
 #include "core/screens/base/FormLogin.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ListaResumida.h"
 #include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
 #include "taxfiles/screens/FormArqFiscais.h"
 #include "tests/fiscal/MesPosto.h"
@@ -350,11 +355,12 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
   Tela().acGerarContribuicoes->trigger();
 
   // The month's checks (the accountant's phone, the fuel load's description
-  // with the delimiter, natures of revenue the products do not carry) are
-  // what the validator refuses: a warning.
+  // with the delimiter, the shop's exempt revenue without a nature of
+  // revenue, with the two products named) are what the validator refuses: a
+  // warning.
   const std::string arquivo = Pasta() + "/SPEDContribuicao_Auto Posto Trumo Ltda_01032024_31032024.txt";
   ASSERT_EQ(mensagens_.Texts().size(), 1u);
-  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 4 aviso(s) de verificação, que o validador pode recusar: " +
+  EXPECT_EQ(mensagens_.Texts()[0].rfind("Arquivo gerado com 6 aviso(s) de verificação, que o validador pode recusar: " +
                                             arquivo,
                                         0),
             0u)
@@ -385,6 +391,9 @@ TEST_F(FormArqFiscaisTest, GeraOArquivoDeContribuicoesDoMes) {
   const QStringList memo = MemoContrib();
   EXPECT_EQ(memo.front(), QString::fromUtf8("Início da Geração do Arquivo..."));
   EXPECT_TRUE(memo.contains("Arquivo Gerado..."));
+  for (const char* produto : {"o produto 3 (Óleo Lubrificante 1L)", "o produto 4 (Refrigerante Lata 350ml)"})
+    EXPECT_EQ(memo.filter(QString::fromUtf8(produto)).size(), 1) << produto << "\n"
+                                                                  << memo.join('\n').toStdString();
   EXPECT_EQ(memo.filter("Inserindo (").size(), 1) << "one progress line, overwritten";
   EXPECT_TRUE(Tela().acGerarContribuicoes->isEnabled());
 }
@@ -518,6 +527,46 @@ TEST_F(FormArqFiscaisTest, AsOpcoesDeContribuicoesMostramAEscolhaECabemNaTela) {
     for (int i = 0; i < c->count(); ++i) largo = std::max(largo, c->fontMetrics().horizontalAdvance(c->itemText(i)));
     EXPECT_GE(c->width(), std::min(largo + 20, 300)) << c->objectName().toStdString();
   }
+}
+
+// On a 1280 x 800 window every choice of the contributions page, picked with
+// the keys, shows whole in its closed box or cut with "…" after a readable
+// start (it was cut mid-letter at the frame), and then whole in the tooltip.
+TEST_F(FormArqFiscaisTest, AsEscolhasLongasDeContribuicoesAparecemResumidasEInteirasNaDica) {
+  Tela().resize(1280, 800);
+  Tela().acSpedContrib->trigger();
+  QApplication::processEvents();
+  int resumidas = 0;
+  for (QComboBox* lista : Tela().TabSContrib->findChildren<QComboBox*>()) {
+    if (!lista->isEnabled()) continue;
+    // A plain box draws its whole choice and the frame cuts it.
+    auto* resumida = dynamic_cast<ui::TListaResumida*>(lista);
+    const std::string nome = lista->objectName().toStdString();
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_Home);
+    for (int i = 0; i < lista->count(); ++i, QTest::keyClick(lista, Qt::Key_Down)) {
+      ASSERT_EQ(lista->currentIndex(), i) << nome;
+      const QString escolha = lista->currentText();
+      const QString mostrado = resumida ? resumida->TextoMostrado() : escolha;
+      QStyleOptionComboBox opcao;
+      opcao.initFrom(lista);
+      const QRect area =
+          lista->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, lista);
+      EXPECT_LE(lista->fontMetrics().horizontalAdvance(mostrado), area.width())
+          << nome << ": " << mostrado.toStdString();
+      QToolTip::hideText();
+      QHelpEvent dica(QEvent::ToolTip, QPoint(5, 5), lista->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(lista, &dica);
+      if (mostrado == escolha) continue;
+      ++resumidas;
+      ASSERT_TRUE(mostrado.endsWith(QChar(0x2026))) << nome << ": " << mostrado.toStdString();
+      EXPECT_TRUE(escolha.startsWith(mostrado.chopped(1))) << nome << ": " << mostrado.toStdString();
+      EXPECT_GE(mostrado.size(), 30) << nome << ": " << mostrado.toStdString();
+      EXPECT_EQ(QToolTip::text(), escolha) << nome;
+    }
+  }
+  EXPECT_GE(resumidas, 3) << "the long choices of the incidence, contribution and criterion boxes";
+  QToolTip::hideText();
 }
 
 // The heading, the button column and the pages keep a margin from the

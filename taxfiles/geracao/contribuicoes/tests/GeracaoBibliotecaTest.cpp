@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -91,14 +92,13 @@ TEST_F(GeracaoBibliotecaTest, TheSeededMonthMakesAFileThatPassesTheLineChecksWit
   TBibliotecaContribuicoes lib;
   const TResultadoGeracao r = Gerar(lib, Opcoes());
 
-  // Block M is assessed from block C: the petrol's revenue (CST 04) bears no
-  // contribution, and its M410/M810 lack the nature-of-revenue code that
-  // products do not carry, which the layout requires.
-  EXPECT_EQ(r.Situacao, TResultadoGeracao::ComErro) << Ler(Arquivo("erro.txt"));
-  EXPECT_EQ(r.Mensagem, "Arquivo gerado com Erro " + Arquivo("Sped.txt"));
-  EXPECT_EQ(Ler(Arquivo("erro.txt")),
-            "Registro M990: Registro M410, campo NAT_REC: campo obrigat\xF3rio n\xE3o informado.\r\n"
-            "Registro M990: Registro M810, campo NAT_REC: campo obrigat\xF3rio n\xE3o informado.\r\n");
+  // Nothing the layout refuses: block M is assessed from block C, the
+  // petrol's revenue (CST 04) bearing no contribution under its product's
+  // nature of revenue.
+  EXPECT_EQ(r.Situacao, TResultadoGeracao::Sucesso) << Ler(Arquivo("erro.txt"));
+  EXPECT_EQ(r.Mensagem, "Arquivo gerado com sucesso " + Arquivo("Sped.txt"));
+  EXPECT_EQ(Ler(Arquivo("erro.txt")), "");
+  EXPECT_TRUE(r.Avisos.empty()) << testing::PrintToString(r.Avisos);
   const TLinhasSped f(Arquivo("Sped.txt"));
   testing_support::CheckSpedFrame(f.Linhas());
 
@@ -167,6 +167,9 @@ TEST_F(GeracaoBibliotecaTest, TheSeededMonthMakesAFileThatPassesTheLineChecksWit
   EXPECT_EQ(f.Conta("M600"), 1u);
   ASSERT_EQ(f.Conta("M400"), 1u);
   EXPECT_EQ(f["M400"][0][1], "04");
+  // The petrol of the NFC-e (60.00) and of the purchase is not revenue.
+  EXPECT_EQ(f["M410"], (std::vector<std::vector<std::string>>{{"M410", "101", "60,00", "", ""}}));
+  EXPECT_EQ(f["M810"], (std::vector<std::vector<std::string>>{{"M810", "101", "60,00", "", ""}}));
 }
 
 // The library is handed an NFC-e's exact sums: the oil's PIS (1.65 %) on
@@ -263,6 +266,74 @@ TEST_F(GeracaoBibliotecaTest, AFailedStartOrAnAbandonedReceiptStopsTheRun) {
   Gerar(retificadora, o);
   EXPECT_EQ(retificadora.Argumentos("0000").at(0)[3], "1234567890");
   EXPECT_EQ(retificadora.Argumentos("0000").at(0)[1], "1");
+}
+
+// The natures of revenue reach the library as M400/M410 and M800/M810 calls
+// between M001 and M990 (the block C lines do not carry them): it writes
+// them under block C's totals, and lists in erro.txt natures that do not add
+// up to them (writing the CST's revenue with the nature empty); a nature
+// passed before any CST is refused.
+TEST_F(GeracaoBibliotecaTest, TheNaturesOfRevenueArePassedAndCheckedAgainstBlockC) {
+  // Passes the run's calls to the library, the M410 ones as the case has them.
+  class TBibliotecaAlterada : public IBibliotecaContribuicoes {
+  public:
+    explicit TBibliotecaAlterada(std::function<std::vector<std::string>(std::vector<std::string>)> m410)
+        : m410_(std::move(m410)) {}
+    std::int32_t Inicia_SPED(const char* p, const char* e) override { return lib.Inicia_SPED(p, e); }
+    std::int32_t Registro(const std::string& registro, const std::vector<const char*>& campos) override {
+      if (registro == "M001") chamadas.clear();
+      if (registro.starts_with("M")) chamadas.push_back(registro);
+      if (registro != "M410") return lib.Registro(registro, campos);
+      std::vector<std::string> texto;
+      for (const char* c : campos) texto.push_back(c ? c : "");
+      texto = m410_(texto);
+      std::vector<const char*> alterados;
+      for (const std::string& t : texto) alterados.push_back(t.empty() ? nullptr : t.c_str());
+      return lib.Registro(registro, alterados);
+    }
+    std::int32_t Finaliza_SPED() override { return lib.Finaliza_SPED(); }
+    TBibliotecaContribuicoes lib;
+    std::vector<std::string> chamadas;
+
+  private:
+    std::function<std::vector<std::string>(std::vector<std::string>)> m410_;
+  };
+  struct Caso {
+    const char* nome;
+    std::function<std::vector<std::string>(std::vector<std::string>)> m410;
+    std::string erros;  // erro.txt, in UTF-8
+    const char* linha;  // the M410 written
+  };
+  const std::string vazio = "Registro M990: Registro M410, campo NAT_REC: campo obrigatório não informado.\r\n";
+  const Caso casos[] = {
+      {"as the run passes it", [](std::vector<std::string> c) { return c; }, "", "|M410|101|60,00|||"},
+      {"a cent short",
+       [](std::vector<std::string> c) {
+         c[1] = "59,99";
+         return c;
+       },
+       "Registro M990: Registro M400 do CST 04: as naturezas da receita somam 59,99, e a receita sem contribuição "
+       "do CST nos registros do bloco C é 60,00.\r\n" + vazio,
+       "|M410||60,00|||"},
+  };
+  for (const Caso& c : casos) {
+    TBibliotecaAlterada lib(c.m410);
+    const TResultadoGeracao r = Gerar(lib, Opcoes());
+    EXPECT_EQ(lib.chamadas, (std::vector<std::string>{"M001", "M400", "M410", "M800", "M810", "M990"})) << c.nome;
+    EXPECT_EQ(rtl::Latin1ToUtf8(Ler(Arquivo("erro.txt"))), c.erros) << c.nome;
+    EXPECT_EQ(r.Situacao, c.erros.empty() ? TResultadoGeracao::Sucesso : TResultadoGeracao::ComErro) << c.nome;
+    const TLinhasSped f(Arquivo("Sped.txt"));
+    std::vector<std::string> m410;
+    for (const std::string& l : f.Linhas())
+      if (l.starts_with("|M410|")) m410.push_back(l);
+    EXPECT_EQ(m410, std::vector<std::string>{c.linha}) << c.nome;
+  }
+
+  // An M410 with no M400 before it is refused.
+  TBibliotecaContribuicoes lib;
+  ASSERT_EQ(lib.Inicia_SPED(TempFolder().c_str(), TempFolder().c_str()), 0);
+  EXPECT_EQ(lib.Registro("M410", {"101", "60,00", nullptr, nullptr}), -1);
+  EXPECT_EQ(rtl::Latin1ToUtf8(Ler(Arquivo("erro.txt"))), "Registro M410: sem o registro M400 do seu CST\r\n");
 }
 
 TEST(AjustePorAnoTest, TheYearOfThePeriodsEndSetsTheLayout) {

@@ -41,6 +41,17 @@ protected:
                           [this](const std::string& l) { progresso_ = l; }};
     return GerarContribuicoes(*dados_, sped_, 1, TempFolder(), o, status);
   }
+  // Coupon 104 read in two rows, under serials that are one ("NFCE01" and
+  // "NFCE01 "), coupon 105 (7.00 of `produto`) read between them: its first
+  // item of `produto` for `valor`, its second of `produtoDepois` for 3.00.
+  void CupomQueSeSepara(int produto, double valor, int produtoDepois) {
+    Cupom(104, "NFCE01", "NFC-E", "126240000000104", "N");
+    CupomItem(104, "NFCE01", 1, produto, 1, valor, valor, 0, nullptr);
+    Cupom(105, "NFCE01", "NFC-E", "126240000000105", "N");
+    CupomItem(105, "NFCE01", 1, produto, 1, 7, 7, 0, nullptr);
+    Cupom(104, "NFCE01 ", "NFC-E", "126240000000106", "N");
+    CupomItem(104, "NFCE01 ", 1, produtoDepois, 1, 3, 3, 0, nullptr);
+  }
 
   std::unique_ptr<TdmSPEDPIS> dados_;
   contribuicoes::TFiscSPEDPisCofins sped_;
@@ -358,12 +369,7 @@ TEST_F(GeracaoContribuicoesTest, ItemsBeyondOneLookUpAreAllListedInOrder) {
 // its own. An authorised coupon without items is no document.
 TEST_F(GeracaoContribuicoesTest, ACouponsItemsThatComeApartAreSummedWhole) {
   Cupom(103, "NFCE01", "NFC-E", "126240000000103", "N");
-  Cupom(104, "NFCE01", "NFC-E", "126240000000104", "N");
-  CupomItem(104, "NFCE01", 1, 2, 1, 2, 2, 0, nullptr);
-  Cupom(105, "NFCE01", "NFC-E", "126240000000105", "N");
-  CupomItem(105, "NFCE01", 1, 2, 1, 7, 7, 0, nullptr);
-  Cupom(104, "NFCE01 ", "NFC-E", "126240000000106", "N");
-  CupomItem(104, "NFCE01 ", 1, 2, 1, 3, 3, 0, nullptr);
+  CupomQueSeSepara(2, 2, 2);
   const TLinhasSped f(Gerar(Opcoes()));
   std::map<std::string, std::vector<std::string>> documentos, grupos;  // VL_DOC and VL_OPR by number
   std::string numero;
@@ -377,6 +383,53 @@ TEST_F(GeracaoContribuicoesTest, ACouponsItemsThatComeApartAreSummedWhole) {
   EXPECT_EQ(documentos["105"], std::vector<std::string>{"7,00"});
   EXPECT_EQ(grupos["105"], std::vector<std::string>{"7,00"});
   EXPECT_FALSE(documentos.contains("103"));
+}
+
+// A coupon whose items come apart keeps each item's nature of revenue in its
+// group, as its C175 states the group: petrol (101) and diesel (102) of one
+// CFOP and code, the coupon read twice (its two serials are one), another
+// coupon read between its rows.
+TEST_F(GeracaoContribuicoesTest, TheNaturesOfACouponsItemsThatComeApartAreItsGroups) {
+  Sql("INSERT INTO PRODUTOS (ID, DESCRICAO, UNIDADE, CODIGOCFOP, COD_NATUREZA, PIS_CST, PIS_ALIQ, COFINS_CST,"
+      " COFINS_ALIQ) VALUES (3, 'OLEO DIESEL S10', 'L', 5656, 102, '04', 0, '04', 0)");
+  CupomQueSeSepara(1, 10, 3);
+  std::vector<std::string> avisos;
+  sped_.SetOnError([&avisos](const std::string& m) { avisos.push_back(m); });
+  const TLinhasSped f(Gerar(Opcoes()));
+  // Coupon 100's petrol (60.00), each 104 with both fuels (13.00), 105's petrol.
+  std::vector<std::string> c175, m400;
+  for (const std::string& l : f.Linhas()) {
+    if (l.starts_with("|C175|5656|")) c175.push_back(l.substr(0, l.find('|', 11) + 1));
+    if (l.starts_with("|M4")) m400.push_back(l);
+  }
+  EXPECT_EQ(c175, (std::vector<std::string>{"|C175|5656|60,00|", "|C175|5656|13,00|", "|C175|5656|13,00|",
+                                            "|C175|5656|7,00|"}));
+  EXPECT_EQ(m400, (std::vector<std::string>{"|M400|04|93,00|||", "|M410|101|87,00|||", "|M410|102|6,00|||"}));
+  EXPECT_TRUE(avisos.empty()) << testing::PrintToString(avisos);
+}
+
+// A group's net value split among its natures of revenue in cents that add
+// up to the group's: what rounding each part took or added goes to the
+// largest.
+TEST(GrupoNFCeTest, TheNaturesOfAGroupAddUpToItInCents) {
+  using P = std::vector<TParteNatureza>;
+  const auto c = [](double v) { return rtl::Currency::FromDouble(v); };
+  struct Caso {
+    P partes, emCentavos;
+  };
+  const Caso casos[] = {
+      {{{"101", c(60)}}, {{"101", c(60)}}},
+      {{{"101", c(10.005)}, {"102", c(5.005)}}, {{"101", c(10.00)}, {"102", c(5.01)}}},
+      {{{"101", c(0.333)}, {"102", c(0.333)}, {"", c(0.334)}}, {{"101", c(0.33)}, {"102", c(0.33)}, {"", c(0.34)}}},
+      {{}, {}},
+  };
+  for (const Caso& caso : casos) {
+    rtl::Currency total;
+    for (const TParteNatureza& p : caso.partes) total += p.valor;
+    const TGrupoNFCe g = GrupoNFCe("5656", "04", "04", 0, 0, total, {}, caso.partes);
+    EXPECT_EQ(g.Naturezas, caso.emCentavos) << testing::PrintToString(total.ToDouble());
+    EXPECT_DOUBLE_EQ(g.VlOpr, total.Round(2).ToDouble());
+  }
 }
 
 }  // namespace

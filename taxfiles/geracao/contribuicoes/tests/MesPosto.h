@@ -4,8 +4,8 @@
 // - customers: a company with a Pernambuco registration, a person whose
 //   registration reads "isento", and a São Paulo supplier with its own
 //   state's registration;
-// - products: petrol (single-phase, fuel code) and lubricant oil (PIS 1.65 %,
-//   COFINS 7.6 % on exit and entry);
+// - products: petrol (single-phase, fuel code, nature of revenue 101) and
+//   lubricant oil (PIS 1.65 %, COFINS 7.6 % on exit and entry);
 // - notes: an authorised sale (1), a sale not yet authorised on the last
 //   afternoon of the month with stale taxes (2, no document of the files), a
 //   purchase (3), a cancelled sale (4), a sale of company 2 (5) and an
@@ -56,7 +56,7 @@ protected:
     Sql("INSERT INTO PRODUTOS (ID, DESCRICAO, EAN, UNIDADE, TIPO_ITEM, NCM, GENERO, ICMS_ALIQ, CODANP, COD_NATUREZA,"
         " CODIGOCFOP, PIS_CST, PIS_ALIQ, PIS_ALIQPROD, COFINS_CST, COFINS_ALIQ, COFINS_ALIQPROD, PIS_CST_E, PIS_ALIQ_E,"
         " COFINS_CST_E, COFINS_ALIQ_E) VALUES"
-        " (1, 'GASOLINA COMUM', '', 'L', 0, '27101259', '27', 18, '320102001', 2, 5656, '04', 0, 0, '04', 0, 0,"
+        " (1, 'GASOLINA COMUM', '', 'L', 0, '27101259', '27', 18, '320102001', 101, 5656, '04', 0, 0, '04', 0, 0,"
         "  '70', 0, '70', 0),"
         " (2, 'OLEO LUBRIFICANTE', '7891234567895', 'UN', 7, '27101932', '27', 17.5, '  ', 1, 5102, '01', 1.65, 0,"
         "  '01', 7.6, 0, '50', 1.65, '50', 7.6)");

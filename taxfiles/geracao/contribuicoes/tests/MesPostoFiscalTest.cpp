@@ -1,5 +1,6 @@
 // Both EFD-Contribuições routes on the month that the tax-file tests share.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Strings.h"
 #include "taxfiles/contribuicoes/FiscSPEDPisCofins.h"
 #include "taxfiles/geracao/contribuicoes/GeracaoBiblioteca.h"
 #include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
@@ -81,6 +83,91 @@ TEST_F(MesPostoFiscalTest, BothRoutesFileTheMonthsDocuments) {
   // "07".
   EXPECT_EQ(r.Situacao, TResultadoGeracao::ComErro);
   EXPECT_NE(erros.str().find("Registro 0500: campo COD_NAT_CC"), std::string::npos) << erros.str();
+}
+
+// Petrol (nature of revenue 101) and diesel (102) sold together under one
+// CFOP and one code (07), on an NF-e and on an NFC-e whose C175 holds both:
+// each nature gets its M410 and M810 with its revenue, and the shop's exempt
+// revenue, whose products (lubricant, soft drink) have no nature, one with
+// the field empty; both routes write the same block M and name the two
+// products.
+TEST_F(MesPostoFiscalTest, EachNatureOfRevenueHasItsM410AndM810OnBothRoutes) {
+  testing_fiscal::SemearCombustiveisJuntos(Conn());
+  TdmSPEDPIS dados(Conn());
+  contribuicoes::TFiscSPEDPisCofins sped;
+  std::vector<std::string> verificacoes;
+  sped.SetOnError([&verificacoes](const std::string& m) { verificacoes.push_back(m); });
+  TOpcoesContribuicoes o;
+  o.Inicio = mes::Inicio();
+  o.Fim = mes::Fim();
+  const TLinhasSped escritor(GerarContribuicoes(dados, sped, mes::kEmpresa, TempFolder(), o));
+
+  TBibliotecaContribuicoes lib;
+  TOpcoesGeracao opcoes;
+  opcoes.DataInicial = mes::Inicio();
+  opcoes.DataFinal = mes::Fim();
+  opcoes.Versao = "006";
+  const TResultadoGeracao r = TGeracaoBiblioteca(dados, lib, mes::kEmpresa, TempFolder()).Gerar(opcoes);
+  const TLinhasSped biblioteca((std::filesystem::path(TempFolder()) / "Sped.txt").string());
+
+  // Revenue of 07: notes 101 (shop, 160.00), 102 (diesel, 600.00) and 107
+  // (petrol 60.00, diesel 90.00); NFC-e 501 (petrol, 180.00), 502 (shop,
+  // 40.00), 503 (petrol, 295.00) and 507 (petrol 60.00, diesel 120.00).
+  const std::vector<std::string> naturezas = {"|M400|07|1605,00|||", "|M410||200,00|||", "|M410|101|595,00|||",
+                                              "|M410|102|810,00|||", "|M800|07|1605,00|||", "|M810||200,00|||",
+                                              "|M810|101|595,00|||", "|M810|102|810,00|||"};
+  for (const TLinhasSped* f : {&escritor, &biblioteca}) {
+    std::vector<std::string> bloco, semContribuicao;
+    for (const std::string& l : f->Linhas()) {
+      if (l.starts_with("|M")) bloco.push_back(l);
+      if (l.starts_with("|M4") || l.starts_with("|M8")) semContribuicao.push_back(l);
+    }
+    EXPECT_EQ(semContribuicao, naturezas) << f->Linhas().front();
+    EXPECT_EQ(bloco.back(), "|M990|12|");
+  }
+  const auto blocoM = [](const TLinhasSped& f) {
+    std::vector<std::string> m;
+    std::copy_if(f.Linhas().begin(), f.Linhas().end(), std::back_inserter(m),
+                 [](const std::string& l) { return l.starts_with("|M"); });
+    return m;
+  };
+  EXPECT_EQ(blocoM(biblioteca), blocoM(escritor));
+
+  // Block C as it was: the NFC-e's two fuels are one C175 of the whole amount.
+  EXPECT_EQ(biblioteca["C175"], escritor["C175"]);
+  std::vector<std::vector<std::string>> doCupom;
+  std::string documento;
+  for (const std::string& l : escritor.Linhas()) {
+    const std::vector<std::string> c = testing_support::SpedFields(l);
+    if (c.at(0) == "C100") documento = c.at(4) + "/" + c.at(7);
+    if (c.at(0) == "C175" && documento == "65/507") doCupom.push_back(c);
+  }
+  ASSERT_EQ(doCupom.size(), 1u);
+  EXPECT_EQ(doCupom[0][1], "5656");
+  EXPECT_EQ(doCupom[0][2], "180,00");
+  EXPECT_EQ(doCupom[0][4], "07");
+
+  // Each run names the products without a nature, once each.
+  const auto aviso = [](const std::string& produto) {
+    return "Registros M410 e M810, campo NAT_REC: o produto " + produto +
+           " tem receita sem contribuição (CST 07) e não tem o código da natureza da receita, que o validador "
+           "exige. Informe o código (tabelas 4.3.10 a 4.3.16 do EFD-Contribuições) em Cadastros → Produtos "
+           "(página FISCAL, campo Cód. Natureza) e gere o arquivo de novo.";
+  };
+  const std::vector<std::string> avisos = {aviso("3 (Óleo Lubrificante 1L)"), aviso("4 (Refrigerante Lata 350ml)")};
+  EXPECT_EQ(r.Avisos, avisos);
+  std::vector<std::string> doProduto;
+  std::copy_if(verificacoes.begin(), verificacoes.end(), std::back_inserter(doProduto),
+               [](const std::string& v) { return v.find("o produto") != std::string::npos; });
+  EXPECT_EQ(doProduto, avisos) << testing::PrintToString(verificacoes);
+  // The empty field is the writer's report too, on both routes.
+  for (const char* registro : {"M410", "M810"}) {
+    const std::string campo = std::string("Registro ") + registro + ", campo NAT_REC: campo obrigatório não informado.";
+    EXPECT_EQ(std::count(verificacoes.begin(), verificacoes.end(), campo), 1) << campo;
+    std::stringstream erros;
+    erros << std::ifstream(r.ArquivoErros).rdbuf();
+    EXPECT_NE(erros.str().find(rtl::Utf8ToLatin1("Registro M990: " + campo)), std::string::npos) << erros.str();
+  }
 }
 
 // A note's payment and freight read alike in both files: a purchase stored

@@ -92,11 +92,9 @@ TEST_F(FormGeracaoTest, TheDefaultsMakeAnOriginalFileWithoutApportionment) {
   for (std::size_t i = 1; i < passos.size(); ++i) avancos += passos[i] > passos[i - 1];
   EXPECT_GE(avancos, 5) << testing::PrintToString(passos);
 
-  // The month's petrol revenue (CST 04) gives M410/M810 without the
-  // nature-of-revenue code the layout requires: listed in erro.txt.
   ASSERT_FALSE(mensagens_.Texts().empty());
-  EXPECT_EQ(mensagens_.Texts().back(), "Arquivo gerado com Erro " + Arquivo("Sped.txt"));
-  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessAtencao);
+  EXPECT_EQ(mensagens_.Texts().back(), "Arquivo gerado com sucesso " + Arquivo("Sped.txt"));
+  EXPECT_EQ(mensagens_.Messages().back().kind, core::MessConfirma);
   const TLinhasSped f(Arquivo("Sped.txt"));
   testing_support::CheckSpedFrame(f.Linhas());
   EXPECT_EQ(f["0000"].at(0)[2], "0");
@@ -118,6 +116,31 @@ TEST_F(FormGeracaoTest, ARunWithARefusedRecordSaysSoAndOpensTheErrorListByItsPat
   ASSERT_EQ(abertos.size(), 1u);
   EXPECT_EQ(QUrl(QString::fromStdString(abertos[0])).toLocalFile().toStdString(),
             std::filesystem::absolute(Arquivo("erro.txt")).string());
+}
+
+// A product whose revenue bears no contribution without its nature of
+// revenue: the file is written with the field empty, the final message
+// names the product and says where to fill the code in, and erro.txt lists
+// the empty field.
+TEST_F(FormGeracaoTest, AProductWithoutItsNatureOfRevenueIsNamedInTheFinalMessage) {
+  Conn().ExecSQL("UPDATE PRODUTOS SET COD_NATUREZA = NULL WHERE ID = 1");
+  std::vector<std::string> abertos;
+  ui::ScopedUrlHandler urls([&abertos](const std::string& url) {
+    abertos.push_back(url);
+    return true;
+  });
+  TFormGeracao& t = Tela();
+  QTest::mouseClick(t.cxButton1, Qt::LeftButton);
+
+  EXPECT_EQ(mensagens_.Texts().back(),
+            "Arquivo gerado com Erro " + Arquivo("Sped.txt") +
+                "\n\nRegistros M410 e M810, campo NAT_REC: o produto 1 (GASOLINA COMUM) tem receita sem contribuição "
+                "(CST 04) e não tem o código da natureza da receita, que o validador exige. Informe o código (tabelas "
+                "4.3.10 a 4.3.16 do EFD-Contribuições) em Cadastros → Produtos (página FISCAL, campo Cód. Natureza) e "
+                "gere o arquivo de novo.");
+  EXPECT_EQ(abertos.size(), 1u);
+  const TLinhasSped f(Arquivo("Sped.txt"));
+  EXPECT_EQ(f["M410"], (std::vector<std::vector<std::string>>{{"M410", "", "60,00", "", ""}}));
 }
 
 TEST_F(FormGeracaoTest, AnAbandonedReceiptPromptStopsTheRun) {
