@@ -48,8 +48,7 @@ void AbrirVendasNFCe(core::Tdm& dm, db::TQuery& q, const TFiltroVendasNFCe& f) {
            "AND I.DESCRICAO LIKE :PRODUTO" +
            std::string(db::Dialect::LikeEscape) +
            " AND COALESCE(I.CANCELADO, 'N') <> 'S' AND I.ID_CONTRIBUINTE = :EMPRESA)";
-    // LikeContains escapes the text; what begins with it drops the leading wildcard.
-    p.Add("PRODUTO").SetAsString(db::Dialect::LikeContains(*f.Produto).substr(1));
+    p.Add("PRODUTO").SetAsString(db::Dialect::LikeStartsWith(*f.Produto));
   }
   q.Close();
   q.SetSQL(sql + " ORDER BY C.COO, C.SERIAL");

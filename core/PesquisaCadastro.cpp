@@ -87,12 +87,12 @@ void TPesquisaCadastro::Executar(db::TQuery& consulta, int posicaoLinhas, int po
   if (const TCampoPesquisa* campo = Campo(posicaoCampo)) {
     switch (campo->Comparacao) {
       case TComparacao::Prefixo:
-        sql += " WHERE UPPER(" + campo->Coluna + ") LIKE UPPER(:" + kParametro + ")";
-        valor = texto + "%";
+        sql += " WHERE UPPER(" + campo->Coluna + ") LIKE :" + kParametro + db::Dialect::LikeEscape;
+        valor = db::Dialect::LikeStartsWith(rtl::UpperCase(texto));
         break;
       case TComparacao::PrefixoNumero:
-        sql += " WHERE CAST(" + campo->Coluna + " AS VARCHAR(30)) LIKE :" + kParametro;
-        valor = texto + "%";
+        sql += " WHERE CAST(" + campo->Coluna + " AS VARCHAR(30)) LIKE :" + kParametro + db::Dialect::LikeEscape;
+        valor = db::Dialect::LikeStartsWith(texto);
         break;
       case TComparacao::Igual:
         sql += " WHERE " + campo->Coluna + " = :" + kParametro;

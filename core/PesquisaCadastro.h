@@ -21,7 +21,7 @@ class TQuery;
 namespace core {
 
 enum class TComparacao {
-  Prefixo,  // the column begins with the text (LIKE text + "%", case ignored)
+  Prefixo,  // the column begins with the text, case ignored
   Igual,    // the column equals the text
   Numero,   // the column equals the text read as a number
   PrefixoNumero  // a number column whose digits begin with the text ("54" finds 5401, 5405)

@@ -212,7 +212,7 @@ void TTrilhaAuditoria::Log(const std::string& Funcao, int ID_FUNCAO, int ID_USUA
   q.SetSQL(
       "INSERT INTO LOG (FUNCAO, ID_FUNCAO, ID_USUARIO, NOMEUSUARIO, DATA, HORA) "
       "VALUES (:FUNCAO, :ID_FUNCAO, :ID_USUARIO, :NOMEUSUARIO, :DATA, :HORA)");
-  q.ParamByName("FUNCAO").SetAsString(Cortado(Funcao, 500));
+  q.ParamByName("FUNCAO").SetAsString(Cortado(Funcao, kLarguraFuncao));
   q.ParamByName("ID_FUNCAO").SetAsInteger(ID_FUNCAO);
   q.ParamByName("ID_USUARIO").SetAsInteger(ID_USUARIO);
   q.ParamByName("NOMEUSUARIO").SetAsString(Cortado(NOMEUSUARIO, 50));

@@ -41,6 +41,8 @@ public:
   static constexpr const char* kInclusao = "INCLUSÃO";
   static constexpr const char* kAlteracao = "ALTERAÇÃO";
   static constexpr const char* kExclusao = "EXCLUSÃO";
+  // The characters a LOG row's FUNCAO keeps; a longer text is cut there.
+  static constexpr std::size_t kLarguraFuncao = 500;
 
   explicit TTrilhaAuditoria(Tdm& dm) : dm_(dm) {}
 

@@ -179,10 +179,11 @@ public:
   void Log(const std::string& Funcao, int ID_FUNCAO, int ID_USUARIO, const std::string& NOMEUSUARIO);
   // The LOG row of an operation of the logged-in user on a fiscal document
   // (sent, cancelled, corrected, voided, deleted, manifested): "OPERAÇÃO:
-  // document - ESTAÇÃO name - how it ended". A failure to write it is shown;
-  // the operation stands as it ended.
+  // document - ESTAÇÃO name - how it ended", and " - LIBERADO POR name" when a
+  // supervisor released it. A long outcome is cut so that the row keeps the
+  // release. A failure to write it is shown; the operation stands as it ended.
   void LogOperacao(int ID_FUNCAO, const std::string& Operacao, const std::string& Documento,
-                   const std::string& Resultado);
+                   const std::string& Resultado, const std::string& LiberadoPor = {});
   // How that row tells a failure that ended the operation before any
   // outcome: "FALHA: " and its message.
   static std::string FalhaDaOperacao(const std::string& mensagem) { return "FALHA: " + mensagem; }

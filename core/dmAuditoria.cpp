@@ -4,6 +4,7 @@
 #include "core/Numerador.h"
 #include "core/TrilhaAuditoria.h"
 #include "core/dm.h"
+#include "platform/rtl/Strings.h"
 
 namespace core {
 
@@ -30,13 +31,16 @@ void Tdm::Log(const std::string& Funcao, int ID_FUNCAO, int ID_USUARIO, const st
 }
 
 void Tdm::LogOperacao(int ID_FUNCAO, const std::string& Operacao, const std::string& Documento,
-                      const std::string& Resultado) {
+                      const std::string& Resultado, const std::string& LiberadoPor) {
   const std::string estacao = vNomeEstacao.empty() ? TExec::NomePC() : vNomeEstacao;
+  const std::string inicio = Operacao + ": " + Documento + " - ESTAÇÃO " + estacao + " - ";
+  const std::string fim = LiberadoPor.empty() ? std::string() : " - LIBERADO POR " + LiberadoPor;
+  const std::size_t fixo = rtl::Utf8Length(inicio) + rtl::Utf8Length(fim);
+  const std::size_t largura = fixo < TTrilhaAuditoria::kLarguraFuncao ? TTrilhaAuditoria::kLarguraFuncao - fixo : 0;
   try {
-    Log(Operacao + ": " + Documento + " - ESTAÇÃO " + estacao + " - " + Resultado, ID_FUNCAO, FIDUsuario,
-        FNomeUsuario);
+    Log(inicio + rtl::Utf8Left(Resultado, largura) + fim, ID_FUNCAO, FIDUsuario, FNomeUsuario);
   } catch (const std::exception& e) {
-    TExec::ShowMess(Operacao + " (" + Documento + ") não foi registrada na auditoria: " + e.what(), "Atenção", {"OK"},
+    TExec::ShowMess("Não foi possível gravar na auditoria: " + Operacao + " - " + Documento + ". " + e.what(), "Atenção", {"OK"},
                     MessAtencao);
   }
 }

@@ -24,4 +24,13 @@ std::string TextoResultado(const TEnvioNota& r) {
   return mensagem.empty() ? Palavra(r.Resultado) : std::string(Palavra(r.Resultado)) + ": " + mensagem;
 }
 
+std::string TextoResultadoCarta(const std::string& flag, const std::string& protocolo, const std::string& mensagem) {
+  // An accepted letter's message is the event's XML: its protocol names it.
+  if (rtl::Trim(flag) == "P")
+    return rtl::Trim(protocolo).empty() ? "ACEITA" : "ACEITA - PROTOCOLO " + rtl::Trim(protocolo);
+  if (rtl::Trim(flag) != "E") return "PENDENTE";
+  const std::string motivo = rtl::Trim(mensagem);
+  return motivo.empty() ? "RECUSADA" : "RECUSADA: " + motivo;
+}
+
 }  // namespace invoicing

@@ -1,5 +1,6 @@
 #include "registrations/ConsultaProdutos.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
@@ -40,8 +41,9 @@ void TConsultaProdutos::Abrir(const std::string& condicao, const std::string& pa
 void TConsultaProdutos::PorCodigo(const std::string& texto) {
   for (const char* coluna : {"REFERENCIA", "EAN"}) {
     const std::string condicao = std::string("COALESCE(") + coluna + ", '') <> '' AND UPPER(" + coluna +
-                                 ") LIKE UPPER(:REFERENCIA)";
-    for (const std::string& padrao : {texto + "%", "%" + texto + "%"}) {
+                                 ") LIKE :REFERENCIA" + db::Dialect::LikeEscape;
+    const std::string maiusculo = rtl::UpperCase(texto);
+    for (const std::string& padrao : {db::Dialect::LikeStartsWith(maiusculo), db::Dialect::LikeContains(maiusculo)}) {
       Abrir(condicao, "REFERENCIA", padrao);
       if (!sqlp_.IsEmpty()) return;
     }
@@ -53,7 +55,8 @@ void TConsultaProdutos::PorCodigo(const std::string& texto) {
 }
 
 void TConsultaProdutos::PorNome(const std::string& texto) {
-  Abrir("UPPER(nome) LIKE UPPER(:nome)", "nome", texto + "%");
+  Abrir("UPPER(nome) LIKE :nome" + std::string(db::Dialect::LikeEscape), "nome",
+        db::Dialect::LikeStartsWith(rtl::UpperCase(texto)));
 }
 
 }  // namespace registrations

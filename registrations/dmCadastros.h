@@ -242,7 +242,8 @@ public:
   db::TClientDataSet cdsHUBDEV{"cdsHUBDEV"};
   db::TClientDataSet cdsHUBDEVIE{"cdsHUBDEVIE"};
   // The service: its base address and access token (settings of the
-  // installation, read at creation) and the HTTPS client's options.
+  // installation, read at creation and again at a lookup after the file
+  // changed) and the HTTPS client's options.
   struct THubDevServico {
     std::string Url;
     std::string Token;
@@ -288,6 +289,10 @@ private:
   // table, its fields rebuilt from the members; an empty text leaves it as it was.
   static void CarregaJSON(db::TClientDataSet& tabela, const std::string& json);
   void DefinirConsultaWeb();
+  // The service's settings again when Instalacao.ini changed since they
+  // were read (an address or token typed there while the program runs).
+  void AtualizarConsultaWeb();
+  long long consultaWebLida_ = -1;  // the file's modification time then; -1 none
 
   std::vector<std::unique_ptr<TDetailLink>> links_;
 };  // The one master-data module of the program.

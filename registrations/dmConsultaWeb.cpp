@@ -3,6 +3,7 @@
 // "return" is "OK" when "result" holds what was asked.
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "core/InstallationSettings.h"
@@ -52,6 +53,17 @@ std::string TdmCadastros::SemToken(std::string texto) const {
   return texto;
 }
 
+namespace {
+
+// The modification time of the settings file; -1 when it cannot be read.
+long long ModificacaoDe(const std::string& arquivo) {
+  std::error_code erro;
+  const auto quando = std::filesystem::last_write_time(arquivo, erro);
+  return erro ? -1 : static_cast<long long>(quando.time_since_epoch().count());
+}
+
+}  // namespace
+
 void TdmCadastros::DefinirConsultaWeb() {
   HUBDEVClient.Http.ConnectTimeoutMs = kConectarMs;
   HUBDEVClient.Http.TimeoutMs = kConsultaMs;
@@ -59,9 +71,17 @@ void TdmCadastros::DefinirConsultaWeb() {
     const core::InstallationSettings ajustes = core::InstallationSettings::Open(dm_.vCaminho);
     HUBDEVClient.Url = ajustes.HubDevUrl();
     HUBDEVClient.Token = ajustes.HubDevToken();
+    // After the opening, which rewrites a token typed in the clear.
+    consultaWebLida_ = ModificacaoDe(ajustes.FileName());
   } catch (const std::exception&) {
     // Without readable settings there is no service: every lookup gives "Erro".
   }
+}
+
+void TdmCadastros::AtualizarConsultaWeb() {
+  const long long agora =
+      ModificacaoDe(std::filesystem::path(dm_.vCaminho) / core::InstallationSettings::kFileName);
+  if (agora != -1 && agora != consultaWebLida_) DefinirConsultaWeb();
 }
 
 void TdmCadastros::CarregaJSON(db::TClientDataSet& tabela, const std::string& json) {
@@ -108,6 +128,7 @@ void TdmCadastros::CarregaJSON(db::TClientDataSet& tabela, const std::string& js
 
 std::string TdmCadastros::HubDevConsulta(const std::string& Texto, const std::string& Tipo,
                                          const std::string& Data, const std::string& /*Token*/) {
+  AtualizarConsultaWeb();
   // The service's protocol carries the token in the address, so the address
   // goes over HTTPS only and is never shown.
   const std::string token = "&token=" + net::UrlEncode(HUBDEVClient.Token);

@@ -1,5 +1,6 @@
 #include "sales/ConsultasPedido.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/rtl/Strings.h"
 
 namespace sales {
@@ -54,8 +55,8 @@ void BuscarClientesPorNome(db::TQuery& consulta, const std::string& nome) {
   consulta.Close();
   consulta.SetSQL(
       "SELECT ID, CPF_CNPJ, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 1 AND COALESCE(INATIVO, 'N') <> 'S' "
-      "AND UPPER(RAZAOSOCIAL) LIKE :NOME ORDER BY RAZAOSOCIAL");
-  consulta.ParamByName("NOME").SetAsString(rtl::UpperCase(nome) + "%");
+      "AND UPPER(RAZAOSOCIAL) LIKE :NOME" + std::string(db::Dialect::LikeEscape) + " ORDER BY RAZAOSOCIAL");
+  consulta.ParamByName("NOME").SetAsString(db::Dialect::LikeStartsWith(rtl::UpperCase(nome)));
   consulta.Open();
 }
 

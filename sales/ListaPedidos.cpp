@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -47,8 +48,8 @@ void AbrirListaPedidos(db::TQuery& sqlPedido, const TFiltroPedidos& filtro) {
         valor = texto;
         break;
       case TBuscaPedido::Nome:
-        sql += " AND UPPER(P.NOME) LIKE :BUSCA";
-        valor = rtl::UpperCase(texto) + "%";
+        sql += " AND UPPER(P.NOME) LIKE :BUSCA" + std::string(db::Dialect::LikeEscape);
+        valor = db::Dialect::LikeStartsWith(rtl::UpperCase(texto));
         break;
       case TBuscaPedido::Placa:
         sql += " AND UPPER(P.PLACA) = :BUSCA";

@@ -2,10 +2,13 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Dialect.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,31 +26,14 @@ constexpr const char* kProdutoGrade =
     "FROM PRODUTOS P INNER JOIN PRODUTOS_GRADE G ON G.ID_PRODUTO = P.ID "
     "WHERE COALESCE(P.INATIVO, 'N') <> 'S' AND ";
 
-constexpr const char* kPesquisa =
-    "SELECT * FROM ("
-    " SELECT P.ID, G.ID_GRADE,"
-    "  TRIM(COALESCE(P.DESCRICAO, '') || ' ' || COALESCE(G.DESCRICAO, '') || ' ' ||"
-    "  COALESCE(P.COMPLEMENTO, '')) AS nome,"
-    "  CASE WHEN G.VALOR > 0 THEN G.VALOR ELSE P.VALOR_VENDA END AS valor_venda,"
-    "  P.VL_ATACADO,"
-    "  CASE WHEN G.ID_GRADE IS NOT NULL THEN G.ESTOQUE ELSE P.ESTOQUE END AS estoque,"
-    "  CASE WHEN G.ID_GRADE IS NOT NULL THEN G.DEPOSITO ELSE P.QTD_DEPOSITO END AS qtd_deposito,"
-    "  P.INATIVO, P.LOCALIZACAO,"
-    "  CASE WHEN COALESCE(P.REFERENCIA, '') <> '' THEN P.REFERENCIA ELSE P.EAN END AS REFERENCIA"
-    " FROM PRODUTOS P LEFT JOIN PRODUTOS_GRADE G ON G.ID_PRODUTO = P.ID"
-    " WHERE COALESCE(P.INATIVO, 'N') <> 'S'";
-constexpr const char* kPorVeiculo =
-    " AND EXISTS (SELECT 1 FROM PRODUTOS_APLIC A WHERE A.ID_PRODUTO = P.ID AND A.ID_VEICULO = :VEICULO)";
-
 bool NumeroInteiro(const std::string& texto, long long& numero) {
   return rtl::IsAllDigits(texto) && rtl::TryStrToInt(texto, numero);
 }
 
 // A text the indexes answer exactly: upper-casing changes neither it nor a
-// value that contains it, and it holds no LIKE wildcard or escape.
+// value that contains it.
 bool BuscaIndexavel(const std::string& texto) {
-  return !texto.empty() && rtl::UpperCase(texto) == texto && rtl::LowerCase(texto) == texto &&
-         texto.find_first_of("%_\\") == std::string::npos;
+  return !texto.empty() && rtl::UpperCase(texto) == texto && rtl::LowerCase(texto) == texto;
 }
 
 // The condition of the active product of least id whose columns contain the
@@ -63,7 +49,8 @@ std::string MenorIdQueContem(const std::vector<const char*>& colunas, std::size_
   for (const char* coluna : colunas) {
     const std::string c = std::string("Q.") + coluna;
     for (const std::string& condicao :
-         {c + " = :T", "LENGTH(" + c + ") > " + std::to_string(tamanho) + " AND " + c + " LIKE :P"})
+         {c + " = :T", "LENGTH(" + c + ") > " + std::to_string(tamanho) + " AND " + c + " LIKE :P" +
+                               db::Dialect::LikeEscape})
       ramos += std::string(ramos.empty() ? "" : " UNION ALL ") + "SELECT Q.ID FROM PRODUTOS Q WHERE " + condicao +
                " AND COALESCE(Q.INATIVO, 'N') <> 'S'";
   }
@@ -140,13 +127,14 @@ std::optional<TProdutoPedido> TProdutosPedido::PorCodigo(const std::string& text
 bool TProdutosPedido::AbrirQueContem(const std::string& texto, bool referencia) {
   if (!BuscaIndexavel(texto)) {
     const char* condicao =
-        referencia ? "(UPPER(P.EAN) LIKE :T OR UPPER(P.REFERENCIA) LIKE :T)" : "UPPER(P.EAN) LIKE :T";
-    return Abrir(std::string(kProduto) + condicao, {{"T", "%" + rtl::UpperCase(texto) + "%"}});
+        referencia ? "(UPPER(P.EAN) LIKE :T ESCAPE '\\' OR UPPER(P.REFERENCIA) LIKE :T ESCAPE '\\')"
+                   : "UPPER(P.EAN) LIKE :T ESCAPE '\\'";
+    return Abrir(std::string(kProduto) + condicao, {{"T", db::Dialect::LikeContains(rtl::UpperCase(texto))}});
   }
   const std::vector<const char*> colunas =
       referencia ? std::vector<const char*>{"EAN", "REFERENCIA"} : std::vector<const char*>{"EAN"};
   return Abrir(std::string(kProduto) + MenorIdQueContem(colunas, rtl::Utf8Length(texto)),
-               {{"T", texto}, {"P", "%" + texto + "%"}});
+               {{"T", texto}, {"P", db::Dialect::LikeContains(texto)}});
 }
 
 bool TProdutosPedido::AbrirPorId(std::int64_t id) {
@@ -197,89 +185,185 @@ std::optional<TProdutoPedido> TProdutosPedido::LocalizarGrade(const std::string&
 
 namespace {
 
-// The characters that upper-case to a character of an upper-cased text, on
-// both engines: itself, its lower case and the two letters whose upper case
-// is a plain one (long s, dotless i).
-std::vector<std::string> FormasDoCaractere(const std::string& maiusculo) {
-  std::vector<std::string> formas = {maiusculo};
-  if (const std::string minusculo = rtl::LowerCase(maiusculo); minusculo != maiusculo) formas.push_back(minusculo);
-  if (maiusculo == "S") formas.emplace_back("\xC5\xBF");
-  if (maiusculo == "I") formas.emplace_back("\xC4\xB1");
-  return formas;
-}
+// The search reads the table PRODUTOS_PESQUISA (S): a row per product or
+// variant with the composed name (NOME) and, upper-cased, the name and the
+// reference it is compared by. A stage of the search (the text as a
+// beginning, then anywhere) lists the rows whose name or reference matches,
+// the first kLinhas by name. Each of the two halves, names and references,
+// is read one of two ways: its few candidates through an index and then
+// sorted, or, when it has more candidates than the limit, the rows in name
+// order until a screenful matches (then they are many, and near).
+constexpr const char* kColunasPesquisa =
+    "SELECT P.ID, K.ID_GRADE, K.NOME AS nome,"
+    " CASE WHEN G.VALOR > 0 THEN G.VALOR ELSE P.VALOR_VENDA END AS valor_venda,"
+    " P.VL_ATACADO,"
+    " CASE WHEN G.ID_GRADE IS NOT NULL THEN G.ESTOQUE ELSE P.ESTOQUE END AS estoque,"
+    " CASE WHEN G.ID_GRADE IS NOT NULL THEN G.DEPOSITO ELSE P.QTD_DEPOSITO END AS qtd_deposito,"
+    " P.INATIVO, P.LOCALIZACAO,"
+    " CASE WHEN COALESCE(P.REFERENCIA, '') <> '' THEN P.REFERENCIA ELSE P.EAN END AS REFERENCIA"
+    " FROM (";
+constexpr const char* kJuncaoPesquisa =
+    ") K INNER JOIN PRODUTOS P ON P.ID = K.ID_PRODUTO"
+    " LEFT JOIN PRODUTOS_GRADE G ON G.ID_PRODUTO = K.ID_PRODUTO AND G.ID_GRADE = K.ID_GRADE"
+    " ORDER BY K.NOME, K.ID_PRODUTO, K.ID_GRADE";
+constexpr const char* kLinhasDaTabela = "SELECT S.ID_PRODUTO, S.ID_GRADE, S.NOME FROM PRODUTOS_PESQUISA S";
+constexpr const char* kOrdemDaTabela = " ORDER BY S.NOME, S.ID_PRODUTO, S.ID_GRADE";
 
-// Every text that upper-cases to the first `n` characters of `maiusculo`.
-std::vector<std::string> Formas(const std::string& maiusculo, std::size_t n) {
-  std::vector<std::string> formas = {""};
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t antes = rtl::Utf8Left(maiusculo, i).size();
-    std::vector<std::string> seguintes;
-    for (const std::string& caractere : FormasDoCaractere(rtl::Utf8Left(maiusculo, i + 1).substr(antes)))
-      for (const std::string& inicio : formas) seguintes.push_back(inicio + caractere);
-    formas = std::move(seguintes);
-  }
-  return formas;
-}
+// One half of a stage (the names or the references): where its candidates
+// are listed, the condition that reads them through their index, and the
+// one read in name order. Without a list it is always read in name order.
+struct TMetade {
+  std::string Candidatos;
+  std::string PeloIndice;
+  std::string EmOrdem;
+};
 
-// Rows whose composed name or reference can begin with the text. A name
-// begins with the trimmed description, or with less of the text when the
-// description is that short, or (blank description) with anything; a
-// reference begins with the reference or the bar code. So the first one or
-// two characters of those columns narrow the rows through their indexes.
-class TFiltroIniciais {
+class TPesquisa {
 public:
-  explicit TFiltroIniciais(const std::string& maiusculo) {
-    const std::size_t n = std::min<std::size_t>(rtl::Utf8Length(maiusculo), 2);
-    const std::string formas = Lista(Formas(maiusculo, n));
-    const std::string curtas = n > 1 ? Lista(Formas(maiusculo, 1)) : formas;
-    const auto inicio = [n](const char* coluna) {
-      return "COALESCE(SUBSTR(P." + std::string(coluna) + ", 1, " + std::to_string(n) + "), '') IN (";
-    };
-    Condicao = " AND (" + inicio("DESCRICAO") + formas + (n > 1 ? ", " + curtas : "") + ")" +
-               " OR COALESCE(SUBSTR(P.DESCRICAO, 1, 1), '') IN (' ', '')" +
-               " OR " + inicio("REFERENCIA") + formas + ") OR " + inicio("EAN") + formas + "))";
+  TPesquisa(db::TQuery& consulta, const std::string& maiusculo, std::int64_t veiculo,
+            const TProdutosPedido::TLimitesPesquisa& limites)
+      : consulta_(consulta),
+        conexao_(consulta.Connection().StatementConnection()),
+        maiusculo_(maiusculo),
+        tamanho_(rtl::Utf8Length(maiusculo)),
+        veiculo_(veiculo),
+        limites_(limites) {
+    valores_ = {{"A", maiusculo}, {"P", db::Dialect::LikeContains(maiusculo)}};
+    if (std::string fim = rtl::PrefixUpperBound(maiusculo); !fim.empty()) valores_["B"] = std::move(fim);
   }
 
-  std::string Condicao;
-  std::vector<std::pair<std::string, std::string>> Parametros;
+  // The rows whose name or reference begins with the text; false when none.
+  bool PeloInicio() {
+    if (veiculo_ > 0) return Abrir({DoVeiculo(Comeca(kNome) + " OR " + Comeca(kReferencia))});
+    if (maiusculo_.empty()) return Abrir({""});
+    // A text of up to three characters is the whole key of an index on
+    // the names' first characters, whose rows are already in name order.
+    TMetade nomes = tamanho_ <= kIniciosIndexados ? TMetade{"", "", Bloco()} : Faixa(kNome, Bloco());
+    return Abrir(Escolher({nomes, Faixa(kReferencia, Comeca(kReferencia))}, limites_.CandidatosDoInicio));
+  }
+
+  // The rows whose name or reference holds the text anywhere.
+  bool EmQualquerParte() {
+    const std::string nome = Contem(kNome), referencia = Contem(kReferencia);
+    if (veiculo_ > 0) return Abrir({DoVeiculo(nome + " OR " + referencia)});
+    // PostgreSQL's planner takes its trigram index for these by itself;
+    // fewer characters than a trigram are read in name order.
+    if (conexao_.Engine() != db::TEngine::SQLite || tamanho_ < kTrigrama)
+      return Abrir({"(" + nome + " OR " + referencia + ")"});
+    const std::vector<std::string> condicoes =
+        Escolher({Trigramas(kNome, "NT"), Trigramas(kReferencia, "RT")}, limites_.CandidatosDoMeio);
+    if (condicoes[0] == nome && condicoes[1] == referencia) return Abrir({"(" + nome + " OR " + referencia + ")"});
+    return Abrir(condicoes);
+  }
 
 private:
-  std::string Lista(const std::vector<std::string>& valores) {
-    std::string lista;
-    for (const std::string& valor : valores) {
-      const std::string nome = "I" + std::to_string(Parametros.size());
-      lista += (lista.empty() ? ":" : ", :") + nome;
-      Parametros.emplace_back(nome, valor);
-    }
-    return lista;
+  static constexpr const char* kNome = "NOME_MAIUSCULO";
+  static constexpr const char* kReferencia = "REFERENCIA_MAIUSCULA";
+  // The indexes of the names' first one, two and three characters.
+  static constexpr std::size_t kIniciosIndexados = 3;
+  // The characters from which SQLite's trigram index answers.
+  static constexpr std::size_t kTrigrama = 3;
+
+  static std::string Contem(const char* coluna) {
+    return std::string("S.") + coluna + " LIKE :P" + db::Dialect::LikeEscape;
   }
+  // The column begins with the text: a comparison that no index answers,
+  // so that the rows are read in name order.
+  std::string Comeca(const char* coluna) const {
+    return "SUBSTR(S." + std::string(coluna) + ", 1, " + std::to_string(tamanho_) + ") = :A";
+  }
+  // The names that begin with the text, in name order, through the index
+  // on their first characters.
+  std::string Bloco() {
+    const std::size_t n = std::min(tamanho_, kIniciosIndexados);
+    valores_["I"] = rtl::Utf8Left(maiusculo_, n);
+    const std::string inicio = "SUBSTR(S.NOME_MAIUSCULO, 1, " + std::to_string(n) + ") = :I";
+    return n == tamanho_ ? inicio : inicio + " AND " + Comeca(kNome);
+  }
+  // The values of a column that begin with the text: a range of its index.
+  TMetade Faixa(const char* coluna, std::string emOrdem) const {
+    const std::string c = std::string("S.") + coluna;
+    const std::string faixa = c + " >= :A" + (valores_.count("B") ? " AND " + c + " < :B" : "");
+    return {"SELECT 1 FROM PRODUTOS_PESQUISA S WHERE " + faixa, faixa, std::move(emOrdem)};
+  }
+  // The values of a column that contain the text, through SQLite's trigram
+  // index (the phrase `parametro` of its query language).
+  TMetade Trigramas(const char* coluna, const char* parametro) {
+    valores_[parametro] = std::string(coluna) + " : \"" + rtl::ReplaceAll(maiusculo_, "\"", "\"\"") + "\"";
+    const std::string lista = "SELECT rowid FROM PRODUTOS_PESQUISA_TRIGRAMAS WHERE PRODUTOS_PESQUISA_TRIGRAMAS MATCH :" +
+                              std::string(parametro);
+    return {lista, "S.ID IN (" + lista + ") AND " + Contem(coluna), Contem(coluna)};
+  }
+  std::string DoVeiculo(const std::string& condicao) {
+    valores_["VEICULO"] = veiculo_;
+    return "S.ID_PRODUTO IN (SELECT A.ID_PRODUTO FROM PRODUTOS_APLIC A WHERE A.ID_VEICULO = :VEICULO) AND (" +
+           condicao + ")";
+  }
+
+  // The condition of each half: its candidates through their index when
+  // they are fewer than `limite`, else the rows in name order. The
+  // candidates of both are counted in one statement.
+  std::vector<std::string> Escolher(const std::vector<TMetade>& metades, std::int64_t limite) {
+    std::string contagem;
+    for (std::size_t i = 0; i < metades.size(); ++i)
+      contagem += std::string(contagem.empty() ? "SELECT " : ", ") +
+                  (metades[i].Candidatos.empty()
+                       ? "NULL"
+                       : "(SELECT COUNT(*) FROM (" + metades[i].Candidatos +
+                             conexao_.SQLDialect().Limit(limite) + ") C" + std::to_string(i) + ")");
+    db::TQuery contados(conexao_);
+    contados.SetSQL(contagem);
+    Valores(contados);
+    contados.Open();
+    std::vector<std::string> condicoes;
+    for (std::size_t i = 0; i < metades.size(); ++i) {
+      const db::TField& candidatos = contados.Fields(static_cast<int>(i));
+      const bool poucos = !candidatos.IsNull() && candidatos.AsInteger() < limite;
+      condicoes.push_back(poucos ? metades[i].PeloIndice : metades[i].EmOrdem);
+    }
+    return condicoes;
+  }
+
+  // The first rows by name of the halves' rows together.
+  bool Abrir(const std::vector<std::string>& condicoes) {
+    const std::string limite = conexao_.SQLDialect().Limit(limites_.Linhas);
+    std::string linhas;
+    for (std::size_t i = 0; i < condicoes.size(); ++i)
+      linhas += std::string(i ? " UNION " : "") + "SELECT * FROM (" + kLinhasDaTabela +
+                (condicoes[i].empty() ? "" : " WHERE " + condicoes[i]) + kOrdemDaTabela + limite + ") K" +
+                std::to_string(i);
+    consulta_.Close();
+    consulta_.SetSQL(kColunasPesquisa + linhas + kJuncaoPesquisa + limite);
+    Valores(consulta_);
+    consulta_.Open();
+    return !consulta_.IsEmpty();
+  }
+
+  // The values the statement names.
+  void Valores(db::TQuery& q) const {
+    for (const auto& [nome, valor] : valores_)
+      if (q.Params().FindParam(nome)) q.ParamByName(nome).SetValue(valor);
+  }
+
+  db::TQuery& consulta_;
+  db::TConnection& conexao_;
+  const std::string maiusculo_;
+  const std::size_t tamanho_;
+  const std::int64_t veiculo_;
+  const TProdutosPedido::TLimitesPesquisa limites_;
+  std::map<std::string, rtl::Variant> valores_;
 };
 
 }  // namespace
 
+void TProdutosPedido::Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo,
+                                const TLimitesPesquisa& limites) {
+  TPesquisa pesquisa(consulta, rtl::UpperCase(texto), veiculo, limites);
+  if (!pesquisa.PeloInicio()) pesquisa.EmQualquerParte();
+}
+
 void TProdutosPedido::Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo) {
-  const std::string maiusculo = rtl::UpperCase(texto);
-  const std::string filtro = std::string(kPesquisa) + (veiculo > 0 ? kPorVeiculo : "");
-  const std::string fim = ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID" +
-                          consulta.Connection().StatementConnection().SQLDialect().Limit(kLinhasPesquisa);
-  const auto abrir = [&](const std::string& condicao, const std::string& padrao,
-                         const std::vector<std::pair<std::string, std::string>>& parametros) {
-    consulta.Close();
-    consulta.SetSQL(filtro + condicao + fim);
-    consulta.ParamByName("T").SetAsString(padrao);
-    if (veiculo > 0) consulta.ParamByName("VEICULO").SetAsInteger(veiculo);
-    for (const auto& [nome, valor] : parametros) consulta.ParamByName(nome).SetAsString(valor);
-    consulta.Open();
-    return !consulta.IsEmpty();
-  };
-  // A wildcard in the text keeps its meaning: it is searched over every row.
-  if (!maiusculo.empty() && maiusculo.find_first_of("%_\\") == std::string::npos) {
-    const TFiltroIniciais iniciais(maiusculo);
-    if (abrir(iniciais.Condicao, maiusculo + "%", iniciais.Parametros)) return;
-  } else if (abrir("", maiusculo + "%", {})) {
-    return;
-  }
-  abrir("", "%" + maiusculo + "%", {});
+  Pesquisar(consulta, texto, veiculo, TLimitesPesquisa());
 }
 
 rtl::Currency TProdutosPedido::PrecoTabelaCliente(db::TCustomConnection& conexao, std::int64_t cliente,

@@ -1,6 +1,6 @@
 // The program's start, from a new process through the login to the menu
-// (offscreen), on a data folder with 100,000 products against the same start
-// on a fresh data folder, both measured in the same run: the processor time
+// (offscreen), on a data folder with 100,000 and with 1,000,000 products
+// against the same start on a fresh data folder, measured in the same run: the processor time
 // of the start's own thread up to the menu (`razao`: what the user waits for,
 // whatever else the machine runs), of the whole process with the background
 // work the start sets off (the day's stock snapshot, the menu's actions:
@@ -26,11 +26,13 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Programa.h"
-#include "bench/CemMilProdutos.h"
+#include "bench/TabelaProdutos.h"
 #include "core/EmbeddedSetup.h"
 #include "core/screens/base/FormAlias.h"
 #include "core/screens/base/FormLogin.h"
@@ -114,15 +116,15 @@ int Filho(const char* arquivo) {
 // A data folder made as --init-embedded makes it.
 class Pasta {
 public:
-  explicit Pasta(bool comProdutos) {
+  explicit Pasta(int produtos) {
     ::setenv("TRUMO_HOME", pasta_.Path().c_str(), 1);
     const core::EmbeddedSetup setup = core::EmbeddedSetup::Create(db::DefaultSchemaFolder(), kSenha);
-    if (comProdutos) {
+    if (produtos > 0) {
       db::ConnectionParams params;
       params.Database = setup.Database;
       db::TConnection conn(params);
       conn.Open();
-      bench::PreencherProdutos(conn);
+      bench::PreencherProdutos(conn, produtos);
     }
     ::unsetenv("TRUMO_HOME");
   }
@@ -160,14 +162,16 @@ TMedida Iniciar(const Pasta& pasta) {
   return m;
 }
 
-void BM_Inicio_100MilProdutos(benchmark::State& state) {
-  static const Pasta nova(false);
-  static const Pasta cheia(true);
+void BM_Inicio(benchmark::State& state) {
+  static const Pasta nova(0);
+  static std::map<std::int64_t, std::unique_ptr<Pasta>> cheias;
+  std::unique_ptr<Pasta>& cheia = cheias[state.range(0)];
+  if (!cheia) cheia = std::make_unique<Pasta>(static_cast<int>(state.range(0)));
   TMedida somaNova, somaCheia;
   int n = 0;
   for (auto _ : state) {
     try {
-      const TMedida a = Iniciar(nova), b = Iniciar(cheia);
+      const TMedida a = Iniciar(nova), b = Iniciar(*cheia);
       for (auto [soma, m] : {std::pair{&somaNova, a}, std::pair{&somaCheia, b}}) {
         soma->Cpu += m.Cpu;
         soma->Processo += m.Processo;
@@ -194,7 +198,7 @@ void BM_Inicio_100MilProdutos(benchmark::State& state) {
   state.counters["razao_parede"] = somaCheia.Parede / somaNova.Parede;
   state.counters["razao_memoria"] = somaCheia.RssKb / somaNova.RssKb;
 }
-BENCHMARK(BM_Inicio_100MilProdutos)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Inicio)->Arg(bench::kProdutos)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

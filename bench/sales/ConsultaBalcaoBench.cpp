@@ -1,24 +1,30 @@
-// The order desk's look-ups on a table of 100,000 products (with variants):
-// a scanned bar code and a typed code of active products through
-// TProdutosPedido::Localizar, measured against the indexed exact match on the
-// same table (`razao`; the code of an inactive product, which searches every
-// bar code for its digits, is `sem_codigo_ms`), and
-// the name search as the user types it, measured against 50 ms
-// (`razao_nome`). The look-ups of before (a "contains" search over the whole
-// table, every row of the name search) run in the same loop for comparison.
+// The order desk's look-ups on a table of 100,000 and of 1,000,000 products
+// (with variants): a scanned bar code and a typed code of active products
+// through TProdutosPedido::Localizar, measured against the indexed exact
+// match on the same table (`razao`; the code of an inactive product, which
+// searches every bar code for its digits, is `sem_codigo_ms`), and the name
+// search as the user types it (`nome_ms`, the slowest text `nome_max_ms`),
+// measured against 10 ms (`razao_nome`), and for texts that begin no name,
+// found inside them (`meio_ms`); `_cpu_ms` is the same search's processor
+// time, which the machine's other work does not stretch. The look-ups of
+// before (a "contains" search over the whole table, every row of the name
+// search) run in the same loop for comparison.
 //
 // SQLite by default; PostgreSQL when TRUMO_TEST_PG names a server where the
 // user may create databases (a database of the run is made and dropped).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/CemMilProdutos.h"
+#include "bench/TabelaProdutos.h"
+#include "bench/ThreadCpuTime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/MigrationRunner.h"
@@ -30,8 +36,7 @@ namespace {
 
 using bench::Ean;
 using bench::kInativos;
-using bench::kProdutos;
-constexpr double kMetaNomeMs = 50;
+constexpr double kMetaNomeMs = 10;
 
 // The statements of before, as the desk ran them.
 constexpr const char* kBarrasAntes =
@@ -53,24 +58,24 @@ constexpr const char* kNomeAntes =
     " WHERE COALESCE(P.INATIVO, 'N') <> 'S'"
     ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID";
 
-// The database of the run, filled once.
+// A database of the run, filled once.
 class Base {
 public:
-  Base() {
+  explicit Base(int produtos) {
     const char* pg = std::getenv("TRUMO_TEST_PG");
     if (pg && *pg) {
       admin_ = std::make_unique<db::TConnection>(db::ConnectionParams::FromPostgresConnInfo(pg));
       admin_->Open();
       params_ = admin_->Params();
-      params_.Database = "bench_balcao_" + std::to_string(::getpid());
+      params_.Database = "bench_balcao_" + std::to_string(produtos) + "_" + std::to_string(::getpid());
       admin_->ExecSQL("CREATE DATABASE " + params_.Database);
     } else {
-      params_.Database = pasta_.File("balcao.db");
+      params_.Database = pasta_.File("balcao_" + std::to_string(produtos) + ".db");
     }
     db::TConnection conn(params_);
     conn.Open();
     db::BringUpToDate(conn, db::DefaultSchemaFolder(), db::TSchemaSet::Main);
-    bench::PreencherProdutos(conn);
+    bench::PreencherProdutos(conn, produtos);
   }
   ~Base() {
     if (admin_) admin_->ExecSQL("DROP DATABASE IF EXISTS " + params_.Database + " WITH (FORCE)");
@@ -83,14 +88,40 @@ private:
   db::ConnectionParams params_;
 };
 
-const Base& TheBase() {
-  static Base base;
-  return base;
+const Base& TheBase(int produtos) {
+  static std::map<int, std::unique_ptr<Base>> bases;
+  std::unique_ptr<Base>& base = bases[produtos];
+  if (!base) base = std::make_unique<Base>(produtos);
+  return *base;
 }
 
 double Ms(std::chrono::steady_clock::time_point desde) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - desde).count();
 }
+
+// The times of a search, elapsed and the thread's own processor time (what
+// it costs on one core whatever else the machine runs): total and slowest.
+struct TTempos {
+  double Ms = 0, MaxMs = 0, CpuMs = 0, CpuMaxMs = 0;
+
+  template <typename F>
+  void Medir(F&& pesquisa) {
+    const auto parede = std::chrono::steady_clock::now();
+    const double cpu = bench::ThreadCpuSeconds();
+    pesquisa();
+    const double umCpu = (bench::ThreadCpuSeconds() - cpu) * 1000, um = ::Ms(parede);
+    Ms += um;
+    MaxMs = std::max(MaxMs, um);
+    CpuMs += umCpu;
+    CpuMaxMs = std::max(CpuMaxMs, umCpu);
+  }
+  void Contar(benchmark::State& state, const std::string& nome, double vezes) const {
+    state.counters[nome + "_ms"] = Ms / vezes;
+    state.counters[nome + "_max_ms"] = MaxMs;
+    state.counters[nome + "_cpu_ms"] = CpuMs / vezes;
+    state.counters[nome + "_cpu_max_ms"] = CpuMaxMs;
+  }
+};
 
 // Opens and reads a statement as a screen would.
 std::int64_t Abrir(db::TQuery& q, const std::string& sql, const std::string& texto) {
@@ -103,8 +134,9 @@ std::int64_t Abrir(db::TQuery& q, const std::string& sql, const std::string& tex
   return n + (q.IsEmpty() ? 0 : q.FieldByName("ID").AsInteger());
 }
 
-void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
-  db::TConnection conn(TheBase().Params());
+void BM_ConsultaBalcao(benchmark::State& state) {
+  const int tamanho = static_cast<int>(state.range(0));
+  db::TConnection conn(TheBase(tamanho).Params());
   conn.Open();
   db::TQuery exata(conn, "exata");
   db::TQuery antes(conn, "antes");
@@ -112,13 +144,16 @@ void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
   sales::TProdutosPedido produtos(conn);
   const std::vector<std::string> digitados = {"C", "CA", "CAB", "CABO", "CABO V", "O", "OL", "OLEO",
                                               "F", "FI", "FIL", "FILTRO", "FILTRO A", "REF-9"};
+  // Texts that begin no name or reference: the search anywhere.
+  const std::vector<std::string> noMeio = {"LEO", "ILTRO A", "ABO VE", "5W30", "F-9", "EJA", "ZZZ"};
 
-  double balcao = 0, semCodigo = 0, barras = 0, indice = 0, barrasAntes = 0, nome = 0, nomeAntes = 0;
+  double balcao = 0, semCodigo = 0, barras = 0, indice = 0, barrasAntes = 0;
+  TTempos nome, meio, nomeAntes;
   int consultas = 0, pesquisas = 0;
   std::uint64_t semente = 12345;
   for (auto _ : state) {
     semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
-    int i = 1 + static_cast<int>((semente >> 33) % (kProdutos - 1));
+    int i = 1 + static_cast<int>((semente >> 33) % static_cast<std::uint64_t>(tamanho - 1));
     if (i % kInativos == 0) ++i;
     const std::string ean = Ean(i), codigo = std::to_string(i);
 
@@ -148,14 +183,15 @@ void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
     ++consultas;
 
     const std::string& texto = digitados[static_cast<std::size_t>(consultas) % digitados.size()];
-    t = std::chrono::steady_clock::now();
-    sales::TProdutosPedido::Pesquisar(pesquisa, texto, 0);
-    benchmark::DoNotOptimize(pesquisa.RecordCount());
-    nome += Ms(t);
-
-    t = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(Abrir(antes, kNomeAntes, texto + "%"));
-    nomeAntes += Ms(t);
+    nome.Medir([&] {
+      sales::TProdutosPedido::Pesquisar(pesquisa, texto, 0);
+      benchmark::DoNotOptimize(pesquisa.RecordCount());
+    });
+    meio.Medir([&] {
+      sales::TProdutosPedido::Pesquisar(pesquisa, noMeio[static_cast<std::size_t>(consultas) % noMeio.size()], 0);
+      benchmark::DoNotOptimize(pesquisa.RecordCount());
+    });
+    nomeAntes.Medir([&] { benchmark::DoNotOptimize(Abrir(antes, kNomeAntes, texto + "%")); });
     ++pesquisas;
   }
   const double n = consultas > 0 ? consultas : 1;
@@ -165,10 +201,11 @@ void BM_ConsultaBalcao_100MilProdutos(benchmark::State& state) {
   state.counters["antes_barras_ms"] = barrasAntes / n;
   state.counters["sem_codigo_ms"] = semCodigo / n;
   state.counters["razao"] = indice > 0 ? balcao / indice : 0;
-  state.counters["nome_ms"] = nome / pesquisas;
-  state.counters["antes_nome_ms"] = nomeAntes / pesquisas;
-  state.counters["razao_nome"] = nome / pesquisas / kMetaNomeMs;
+  nome.Contar(state, "nome", pesquisas);
+  meio.Contar(state, "meio", pesquisas);
+  nomeAntes.Contar(state, "antes_nome", pesquisas);
+  state.counters["razao_nome"] = nome.Ms / pesquisas / kMetaNomeMs;
 }
-BENCHMARK(BM_ConsultaBalcao_100MilProdutos)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_ConsultaBalcao)->Arg(bench::kProdutos)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(56);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/screens/base/GridDados.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
+#include "platform/db/Dialect.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Seams.h"
@@ -289,9 +290,9 @@ void TFormConsultaVendas::EditProdutoChange() {
   try {
     db::TQuery comItem(dm_.RESTDataBase);
     comItem.SetSQL("SELECT DISTINCT COO, SERIAL FROM CF_CUPOM_ITEM WHERE ID_CAIXA = :ID_CAIXA "
-                   "AND UPPER(DESCRICAO) LIKE :TEXTO");
+                   "AND UPPER(DESCRICAO) LIKE :TEXTO" + std::string(db::Dialect::LikeEscape));
     comItem.ParamByName("ID_CAIXA").SetAsInteger(idCaixa_);
-    comItem.ParamByName("TEXTO").SetAsString(texto.toUpper().toStdString() + "%");
+    comItem.ParamByName("TEXTO").SetAsString(db::Dialect::LikeStartsWith(rtl::UpperCase(texto.toStdString())));
     comItem.Open();
     for (sqlVendas.First(); !sqlVendas.Eof(); sqlVendas.Next())
       if (comItem.Locate("COO;SERIAL", {sqlVendas.FieldByName("COO").Value(), sqlVendas.FieldByName("SERIAL").Value()}))

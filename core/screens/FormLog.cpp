@@ -15,6 +15,7 @@
 #include "core/screens/base/GridDados.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
+#include "platform/db/Dialect.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Datas.h"
@@ -44,7 +45,7 @@ std::string Texto(const QComboBox* lista) { return lista->currentText().toStdStr
 
 // The typed text anywhere in the column, compared in upper case.
 std::string Contem(const QLineEdit* editor) {
-  return "%" + rtl::UpperCase(editor->text().toStdString()) + "%";
+  return db::Dialect::LikeContains(rtl::UpperCase(editor->text().toStdString()));
 }
 
 }  // namespace
@@ -158,18 +159,20 @@ void TFormLog::cbxTabelasChange() {
 void TFormLog::btnFiltrarClick() {
   std::string sql = "SELECT * FROM AUDITORIA WHERE DATA BETWEEN :INICIO AND :FIM";
   std::vector<std::pair<std::string, std::string>> valores;
-  auto condicao = [&](bool usar, const std::string& expressao, const std::string& nome, const std::string& valor) {
+  // `condicao` names its value :NAME.
+  auto filtro = [&](bool usar, const std::string& condicao, const std::string& nome, const std::string& valor) {
     if (!usar) return;
-    sql += " AND " + expressao + " :" + nome;
+    sql += " AND " + condicao;
     valores.push_back({nome, valor});
   };
-  condicao(Texto(cbxSituacao) != kTodos, "OPERACAO =", "OPERACAO", Texto(cbxSituacao));
-  condicao(!Texto(cbxTabelas).empty() && Texto(cbxTabelas) != kTodos, "TABELA =", "TABELA", Texto(cbxTabelas));
-  condicao(!Texto(cbxCampos).empty() && Texto(cbxCampos) != kTodos, "CAMPO =", "CAMPO", Texto(cbxCampos));
-  condicao(!rtl::Trim(EditAnterior->text().toStdString()).empty(), "UPPER(VALOR_ANTERIOR) LIKE", "ANTERIOR",
-           Contem(EditAnterior));
-  condicao(!rtl::Trim(EditAlterado->text().toStdString()).empty(), "UPPER(VALOR_ALTERADO) LIKE", "ALTERADO",
-           Contem(EditAlterado));
+  const std::string contem = db::Dialect::LikeEscape;
+  filtro(Texto(cbxSituacao) != kTodos, "OPERACAO = :OPERACAO", "OPERACAO", Texto(cbxSituacao));
+  filtro(!Texto(cbxTabelas).empty() && Texto(cbxTabelas) != kTodos, "TABELA = :TABELA", "TABELA", Texto(cbxTabelas));
+  filtro(!Texto(cbxCampos).empty() && Texto(cbxCampos) != kTodos, "CAMPO = :CAMPO", "CAMPO", Texto(cbxCampos));
+  filtro(!rtl::Trim(EditAnterior->text().toStdString()).empty(), "UPPER(VALOR_ANTERIOR) LIKE :ANTERIOR" + contem,
+         "ANTERIOR", Contem(EditAnterior));
+  filtro(!rtl::Trim(EditAlterado->text().toStdString()).empty(), "UPPER(VALOR_ALTERADO) LIKE :ALTERADO" + contem,
+         "ALTERADO", Contem(EditAlterado));
   sqlConsulta.Close();
   sqlConsulta.SetSQL(sql + " ORDER BY ID");
   sqlConsulta.ParamByName("INICIO").SetAsDate(ui::DataDe(Data1->date()));
@@ -181,7 +184,8 @@ void TFormLog::btnFiltrarClick() {
 void TFormLog::btnFiltrarLogClick() {
   sqlConsultaLog.Close();
   sqlConsultaLog.SetSQL(
-      "SELECT * FROM LOG WHERE UPPER(FUNCAO) LIKE :FUNCAO AND DATA BETWEEN :INICIO AND :FIM ORDER BY ID");
+      "SELECT * FROM LOG WHERE UPPER(FUNCAO) LIKE :FUNCAO" + std::string(db::Dialect::LikeEscape) +
+      " AND DATA BETWEEN :INICIO AND :FIM ORDER BY ID");
   sqlConsultaLog.ParamByName("FUNCAO").SetAsString(Contem(EditFuncao));
   sqlConsultaLog.ParamByName("INICIO").SetAsDate(ui::DataDe(Data1->date()));
   sqlConsultaLog.ParamByName("FIM").SetAsDate(ui::DataDe(data2->date()));

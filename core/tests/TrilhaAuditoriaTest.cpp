@@ -2,12 +2,15 @@
 
 #include <stdexcept>
 
+#include "core/TrilhaAuditoria.h"
 #include "core/tests/DataModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "tests/MessageRecorder.h"
 
 namespace {
 
@@ -281,6 +284,42 @@ TEST_F(TrilhaAuditoriaTest, TheLogKeepsTheFunctionTheUserAndTheMoment) {
   EXPECT_EQ(q.FieldByName("NOMEUSUARIO").AsString(), "MARIA");
   EXPECT_EQ(q.FieldByName("DATA").AsDateTime().Value(), Dm().sqlDataHojedata().AsDateTime().Value());
   EXPECT_FALSE(q.FieldByName("HORA").IsNull());
+}
+
+// An operation's outcome may be long (an authority's text); the row is cut
+// inside the outcome, so that it still names the supervisor who released it.
+TEST_F(TrilhaAuditoriaTest, ALongOutcomeIsCutBeforeTheSupervisorWhoReleasedIt) {
+  Dm().FIDUsuario = 4;
+  Dm().FNomeUsuario = "MARIA";
+  Dm().vNomeEstacao = "CAIXA-01";
+  const std::string motivo(700, 'x');
+  Dm().LogOperacao(9505, "ENVIO DE NF-e", "NF-e nº 7 série 1", "ERRO: " + motivo, "GERALDO");
+  Dm().LogOperacao(9505, "ENVIO DE NF-e", "NF-e nº 8 série 1", "AUTORIZADA: Autorizado o uso da NF-e");
+  const std::vector<std::string> log = [&] {
+    std::vector<std::string> linhas;
+    db::TQuery q(Audit());
+    q.SetSQL("SELECT FUNCAO FROM LOG ORDER BY ID");
+    for (q.Open(); !q.Eof(); q.Next()) linhas.push_back(q.FieldByName("FUNCAO").AsString());
+    return linhas;
+  }();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(rtl::Utf8Length(log[0]), core::TTrilhaAuditoria::kLarguraFuncao);
+  EXPECT_EQ(log[0].rfind("ENVIO DE NF-e: NF-e nº 7 série 1 - ESTAÇÃO CAIXA-01 - ERRO: xxx", 0), 0u) << log[0];
+  EXPECT_TRUE(log[0].ends_with("xxx - LIBERADO POR GERALDO")) << log[0];
+  EXPECT_EQ(log[1], "ENVIO DE NF-e: NF-e nº 8 série 1 - ESTAÇÃO CAIXA-01 - AUTORIZADA: Autorizado o uso da NF-e");
+}
+
+// A row that cannot be written is told, naming the operation and the
+// document; the operation stands as it ended.
+TEST_F(TrilhaAuditoriaTest, AnOperationRowThatCannotBeWrittenIsTold) {
+  testing_ui::MessageRecorder mensagens;
+  Dm().ConnAuditoria.Close();
+  Dm().LogOperacao(9505, "ENVIO DE NF-e", "NF-e seq. 7 (sem número)", "FALHA: sem conexão");
+  ASSERT_EQ(mensagens.Texts().size(), 1u);
+  EXPECT_EQ(mensagens.Texts()[0].rfind(
+                "Não foi possível gravar na auditoria: ENVIO DE NF-e - NF-e seq. 7 (sem número). ", 0),
+            0u)
+      << mensagens.Texts()[0];
 }
 
 }  // namespace

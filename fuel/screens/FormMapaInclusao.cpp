@@ -148,8 +148,7 @@ void TFormMapaInclusao::NomeClienteChange() {
   sqlFornecedores.SetSQL("SELECT ID, CPF_CNPJ, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 2 "
                          "AND COALESCE(INATIVO, 'N') <> 'S' AND UPPER(RAZAOSOCIAL) LIKE :NOME" +
                          std::string(db::Dialect::LikeEscape) + " ORDER BY RAZAOSOCIAL");
-  // What begins with the text: the escaped pattern without its leading wildcard.
-  sqlFornecedores.ParamByName("NOME").SetAsString(db::Dialect::LikeContains(texto).substr(1));
+  sqlFornecedores.ParamByName("NOME").SetAsString(db::Dialect::LikeStartsWith(texto));
   sqlFornecedores.Open();
   GridFornecedores->setVisible(!sqlFornecedores.IsEmpty());
 }

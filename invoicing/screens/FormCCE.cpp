@@ -169,22 +169,22 @@ void TFormCCE::SpeedButton2Click() {
   }
   const std::string texto = PedirCorrecao(this);
   if (rtl::Trim(texto).empty()) return;
+  // Named before: a failure may be the connection's, which reads nothing more.
+  const std::string documento = IdentificacaoNota(dm_.Conexao, nota_);
   try {
     Reabrir(cce.Criar(nota_, texto));
   } catch (const std::exception& e) {
-    RegistrarOperacao(kTagCriar, kOperacaoCarta, IdentificacaoNota(dm_.Conexao, nota_), core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(e.what(), "Aviso", {"OK"}, core::MessAviso);
+    RegistrarOperacao(kTagCriar, kOperacaoCarta, documento, core::Tdm::FalhaDaOperacao(e.what()));
     return;
   }
   RegistrarCarta(kTagCriar);
 }
 
 void TFormCCE::RegistrarCarta(int tag) {
-  const bool aceita = rtl::Trim(Texto(sqlCCE, "FLAG_RETORNO")) == "P";
-  const std::string mensagem = rtl::Trim(Texto(sqlCCE, "MSG_RETORNO"));
-  RegistrarOperacao(tag, kOperacaoCarta,
-                    IdentificacaoNota(dm_.Conexao, nota_) + ", carta " + Texto(sqlCCE, "HANDLE"),
-                    std::string(aceita ? "ACEITA" : "RECUSADA") + (mensagem.empty() ? "" : ": " + mensagem));
+  RegistrarOperacao(tag, kOperacaoCarta, IdentificacaoNota(dm_.Conexao, nota_) + ", carta " + Texto(sqlCCE, "HANDLE"),
+                    TextoResultadoCarta(Texto(sqlCCE, "FLAG_RETORNO"), Texto(sqlCCE, "PROTOCOLO"),
+                                        Texto(sqlCCE, "MSG_RETORNO")));
 }
 
 void TFormCCE::bEnviarClick() {

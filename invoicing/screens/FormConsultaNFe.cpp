@@ -462,12 +462,15 @@ void TFormConsultaNFe::btnNotaClick() {
   const int handle = NotaAtual();
   if (handle == 0 || !Liberada(*actNota)) return;
   const bool saida = consultaTiponota->currentIndex() == static_cast<int>(TTipoNotaFiltro::Saida);
+  // Named before the send: a failure may be the connection's, which reads
+  // nothing more (the number a failed send gave is on the note's row).
+  const std::string antes = IdentificacaoNota(dm_.Conexao, handle);
   TEnvioNota r;
   try {
     r = envio_->EnviarNota(handle, vRespOut, vEstoque && saida);
   } catch (const std::exception& e) {
-    RegistrarOperacao(kTagEnviar, kOperacaoEnvio, IdentificacaoNota(dm_.Conexao, handle), core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+    RegistrarOperacao(kTagEnviar, kOperacaoEnvio, antes, core::Tdm::FalhaDaOperacao(e.what()));
     return;
   }
   RegistrarOperacao(kTagEnviar, kOperacaoEnvio, IdentificacaoNota(dm_.Conexao, handle), TextoResultado(r));
@@ -502,8 +505,8 @@ void TFormConsultaNFe::btnCancelarClick() {
   try {
     r = cancelamento.Cancelar(handle, motivo.toStdString());
   } catch (const std::exception& e) {
-    RegistrarOperacao(kTagCancelar, kOperacaoCancelamento, documento, core::Tdm::FalhaDaOperacao(e.what()));
     core::TExec::ShowMess(e.what(), "Erro", {"OK"}, core::MessError);
+    RegistrarOperacao(kTagCancelar, kOperacaoCancelamento, documento, core::Tdm::FalhaDaOperacao(e.what()));
     return;
   }
   RegistrarOperacao(kTagCancelar, kOperacaoCancelamento, documento, TextoResultado(r));

@@ -196,6 +196,62 @@ TEST_F(DireitosNFeTest, CancelamentoECartaFicamNaAuditoria) {
   EXPECT_NE(Coluna("MSG_RETORNO").find(" em: "), std::string::npos) << Coluna("MSG_RETORNO");
 }
 
+// A letter a supervisor released: its row names the event by its protocol
+// (not by the event's XML, which is long and ran the release off the row)
+// and says who released it.
+TEST_F(DireitosNFeTest, CartaLiberadaDizOProtocoloEQuemLiberou) {
+  ASSERT_EQ(Enviar1().Resultado, TResultadoEnvio::Autorizada) << Coluna("MSG_RETORNO");
+  Equipe(Conn(), Dm(), {TFormConsultaNFe::kTagCartaCorrecao});
+  testing_ui::MessageRecorder mensagens;
+  testing_ui::ModalAnswerer modais;
+  modais.On<core::TFormLogin>([](core::TFormLogin& login) { return DigitarLogin(login, "GERALDO", "gerente1"); });
+  modais.On<TFormCCE>([](TFormCCE& cartas) {
+    cartas.PedirCorrecao = [](QWidget*) { return std::string("Correcao do endereco de entrega da mercadoria"); };
+    cartas.show();
+    ClicarEm(cartas, cartas.actCriar);
+    return int(QDialog::Accepted);
+  });
+  auto tela = TelaNaNota1();
+  ClicarEm(*tela, tela->actCartaCorrecao);
+
+  const std::string protocolo =
+      Conn().ExecScalar("SELECT PROTOCOLO FROM TNOTACCE WHERE TNOTA = 1 AND FLAG_RETORNO = 'P'").AsString();
+  ASSERT_FALSE(protocolo.empty());
+  const std::vector<std::string> cartas = LinhasDoLog(Audit(), TFormCCE::kTagCriar);
+  ASSERT_EQ(cartas.size(), 2u);
+  EXPECT_EQ(cartas[0], "FUNÇÃO AUTORIZADA: Criar Carta");
+  EXPECT_EQ(cartas[1].rfind("CARTA DE CORREÇÃO: NF-e nº 1 série 1, carta ", 0), 0u) << cartas[1];
+  EXPECT_TRUE(cartas[1].ends_with(" - ESTAÇÃO CAIXA-01 - ACEITA - PROTOCOLO " + protocolo + " - LIBERADO POR GERALDO"))
+      << cartas[1];
+}
+
+// The connection lost in the middle of a send: the user reads why at once,
+// and the function log is then tried under the note as it was named before
+// (reading the note again would only wait for the lost connection a second
+// time, and its failure escaped the screen with the log never tried).
+TEST_F(DireitosNFeTest, EnvioQuePerdeAConexaoDizPorQueEDepoisTentaAAuditoria) {
+  Equipe(Conn(), Dm(), {TFormConsultaNFe::kTagEnviar});
+  testing_ui::MessageRecorder mensagens;
+  auto tela = TelaNaNota1();
+  // The note is dated when it goes out: the server is gone by then, for
+  // the business and the audit databases alike.
+  NFE().Agora = [this] {
+    Dm().Conexao.Close();
+    Dm().ConnAuditoria.Close();
+    return rtl::TDateTime::EncodeDateTime(2024, 3, 15, 14, 0, 0);
+  };
+  ClicarEm(*tela, tela->actNota);
+  Dm().Conexao.Open();
+  Dm().ConnAuditoria.Open();
+
+  const std::vector<std::string> textos = mensagens.Texts();
+  ASSERT_EQ(textos.size(), 2u) << (textos.empty() ? std::string() : textos.front());
+  EXPECT_EQ(mensagens.Messages()[0].title, "Erro") << textos[0];
+  EXPECT_EQ(textos[1].rfind("Não foi possível gravar na auditoria: ENVIO DE NF-e - NF-e seq. 1 (sem número). ", 0),
+            0u)
+      << textos[1];
+}
+
 // A note rejected after its number was given, deleted: the screen goes back
 // to the list, says that the number must be voided and offers it; the
 // voiding screen opens on that number, the justification still to type.

@@ -3,6 +3,7 @@
 #include "platform/net/NetError.h"
 
 #include <cctype>
+#include <iostream>
 #include <mutex>
 
 namespace net {
@@ -22,6 +23,22 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
 
 bool IsPfx(const TClientCertificate& c) {
   return !c.Data.empty() || EndsWithNoCase(c.File, ".pfx") || EndsWithNoCase(c.File, ".p12");
+}
+
+// The failures a user meets on a network, in words; empty for the rest,
+// whose transport text stands.
+const char* MotivoEmPalavras(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST: return "o nome do servidor não foi encontrado (confira o endereço e a rede)";
+    case CURLE_COULDNT_CONNECT:
+      return "o servidor não aceitou a conexão (desligado, endereço ou porta errados, ou bloqueado na rede)";
+    case CURLE_OPERATION_TIMEDOUT: return "o servidor não respondeu dentro do tempo de espera";
+    case CURLE_GOT_NOTHING: return "o servidor fechou a conexão sem responder";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: return "a conexão com o servidor caiu durante a troca de dados";
+    case CURLE_SSL_CONNECT_ERROR: return "a conexão segura (TLS) com o servidor não pôde ser estabelecida";
+    default: return "";
+  }
 }
 
 }  // namespace
@@ -91,6 +108,11 @@ void TCurlHandle::Perform(const std::string& contexto) {
   const TNetFailure tipo = code == CURLE_PEER_FAILED_VERIFICATION ? TNetFailure::ServerCertificate
                            : code == CURLE_SSL_CACERT_BADFILE     ? TNetFailure::TrustFile
                                                                   : TNetFailure::Other;
+  // The transport's own text goes to the log; the user reads it in words.
+  if (const std::string palavras = MotivoEmPalavras(code); !palavras.empty()) {
+    std::cerr << "Rede (código " << static_cast<int>(code) << "): " << contexto << ": " << motivo << '\n';
+    motivo = palavras;
+  }
   throw ENetError(contexto + ": " + motivo, tipo);
 }
 

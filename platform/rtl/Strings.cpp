@@ -58,10 +58,12 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
-  } else {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    return;
   }
+  const int extra = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+  static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  out.push_back(static_cast<char>(kLead[extra] | (cp >> (6 * extra))));
+  for (int i = extra - 1; i >= 0; --i) out.push_back(static_cast<char>(0x80 | ((cp >> (6 * i)) & 0x3F)));
 }
 
 // Latin-1 letters sit in U+00C0..U+00DE (upper) and U+00E0..U+00FE (lower),
@@ -208,6 +210,29 @@ std::size_t Utf8Length(std::string_view s) {
 
 std::string Utf8Left(std::string_view s, std::size_t characters) {
   return std::string(s.substr(0, Utf8Offset(s, characters)));
+}
+
+std::string PrefixUpperBound(std::string_view prefix) {
+  std::string bound(prefix);
+  while (!bound.empty()) {
+    std::size_t last = bound.size() - 1;
+    while (last > 0 && IsContinuation(static_cast<unsigned char>(bound[last]))) --last;
+    std::size_t end = last;
+    const char32_t cp = DecodeUtf8(bound, end);
+    if (cp == kInvalid || end != bound.size()) {
+      // A byte that is no character: the next byte.
+      const unsigned char byte = static_cast<unsigned char>(bound.back());
+      bound.pop_back();
+      if (byte < 0xFF) return bound + static_cast<char>(byte + 1);
+      continue;
+    }
+    bound.resize(last);
+    if (cp < 0x10FFFF) {
+      AppendUtf8(bound, cp + 1 == 0xD800 ? 0xE000 : cp + 1);  // surrogates are no characters
+      return bound;
+    }
+  }
+  return bound;
 }
 
 std::string PadLeft(std::string_view s, std::size_t width, char fill) {

@@ -45,6 +45,11 @@ std::string SafeFileName(std::string_view s);
 // Length and cuts in characters (code points), not bytes.
 std::size_t Utf8Length(std::string_view s);
 std::string Utf8Left(std::string_view s, std::size_t characters);
+// The least text that, in byte order (for UTF-8 the order of the code
+// points), comes after every text that begins with `prefix`: the end of the
+// range of a sorted column whose values begin with it. Empty when there is
+// none.
+std::string PrefixUpperBound(std::string_view prefix);
 // Pads on the left or right with `fill` to `width` characters; longer texts stay whole.
 std::string PadLeft(std::string_view s, std::size_t width, char fill = ' ');
 std::string PadRight(std::string_view s, std::size_t width, char fill = ' ');

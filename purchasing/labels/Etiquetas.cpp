@@ -124,7 +124,7 @@ void PesquisarProdutos(db::TQuery& q, const TFiltroEtiquetas& f) {
   if (f.Produto) sql += " AND P.ID = :PRODUTO";
   q.Close();
   q.SetSQL(sql + " ORDER BY GG.DESCRICAO, S.DESCRICAO, DESCRICAO, ID_GRADE");
-  if (!texto.empty()) q.ParamByName("TEXTO").SetAsString(db::Dialect::LikeContains(texto).substr(1));
+  if (!texto.empty()) q.ParamByName("TEXTO").SetAsString(db::Dialect::LikeStartsWith(texto));
   if (f.SubGrupo) q.ParamByName("SUBGRUPO").SetAsInteger(f.SubGrupo);
   if (f.Grupo) q.ParamByName("GRUPO").SetAsInteger(f.Grupo);
   if (f.Produto) q.ParamByName("PRODUTO").SetAsInteger(f.Produto);

@@ -121,4 +121,25 @@ TEST_F(ConsultaProdutosTest, APickerClosesOnASingleRowOrAKeyInTheGrid) {
   }
 }
 
+// "%", "_" and "\\" typed in the look-up are characters like any other:
+// they listed every product.
+TEST_F(ConsultaProdutosTest, TypedWildcardsAreCharacters) {
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, REFERENCIA, EAN, VALOR_VENDA, INATIVO) VALUES "
+                 "(6, 'DESCONTO 10%', 'R_1', '12%4', 5, 'N')");
+  TConsultaProdutos c(Dm().RESTDataBase);
+  struct Caso {
+    const char* texto;
+    std::vector<long long> porNome, porCodigo;
+  };
+  for (const Caso& caso : {Caso{"%", {}, {6}}, Caso{"_", {}, {6}}, Caso{"DESCONTO 10%", {6}, {}}, Caso{"o_eo", {}, {}},
+                           Caso{"2%", {}, {6}}, Caso{"R_", {}, {6}}}) {
+    SCOPED_TRACE(caso.texto);
+    c.PorNome(caso.texto);
+    EXPECT_EQ(Ids(c.Linhas()), caso.porNome);
+    c.PorCodigo(caso.texto);
+    if (caso.porCodigo.empty()) continue;  // the code cascade then lists every bar code
+    EXPECT_EQ(Ids(c.Linhas()), caso.porCodigo);
+  }
+}
+
 }  // namespace

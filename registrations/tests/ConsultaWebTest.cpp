@@ -3,8 +3,12 @@
 
 #include <memory>
 
+#include "core/InstallationSettings.h"
+#include "core/dm.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/tests/TestCertificates.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/SystemInfo.h"
 #include "registrations/dmCadastros.h"
 #include "registrations/tests/CadastroFixture.h"
 #include "tests/TestSupport.h"
@@ -103,6 +107,31 @@ TEST_F(ConsultaWebTest, APlainHttpAddressIsRefusedBeforeSending) {
   EXPECT_EQ(Cad().HubDevConsulta("80010000", "CEP", "", ""), "Erro");
   EXPECT_NE(Cad().HubDevMotivo.find("https://"), std::string::npos) << Cad().HubDevMotivo;
   EXPECT_TRUE(http.ConsultasHubDev().empty());
+}
+
+// The address and token typed in Instalacao.ini while the program runs are
+// the ones the next lookup takes: the user reads what is wrong with them, not
+// that they are missing, and once corrected the lookup goes.
+TEST_F(ConsultaWebTest, SettingsTypedWhileTheProgramRunsAreTakenByTheNextLookup) {
+  Cad().HUBDEVClient.Url.clear();  // as started before the settings were typed
+  Cad().HUBDEVClient.Token.clear();
+  testing_lookup::ServidorConsultas http("CHAVE");
+  const auto digitar = [&](const std::string& url) {
+    rtl::TIniFile ini(rtl::PathJoin(Dm().vCaminho, core::InstallationSettings::kFileName));
+    ini.WriteString("CONSULTAS", "URL_HUBDEV", url);
+    ini.WriteString("CONSULTAS", "TOKEN_HUBDEV", kToken);
+  };
+  servidor_->RespostaHubDev("CEP", "80010000", R"({"return":"OK","result":{"localidade":"Curitiba"}})");
+
+  digitar(http.UrlHubDev());
+  EXPECT_EQ(Cad().HubDevConsulta("80010000", "CEP", "", ""), "Erro");
+  EXPECT_NE(Cad().HubDevMotivo.find("precisa começar com https://"), std::string::npos) << Cad().HubDevMotivo;
+  EXPECT_TRUE(http.ConsultasHubDev().empty());
+
+  digitar(servidor_->UrlHubDev());
+  EXPECT_EQ(Cad().HubDevConsulta("80010000", "CEP", "", ""), "OK") << Cad().HubDevMotivo;
+  ASSERT_EQ(servidor_->ConsultasHubDev().size(), 1u);
+  EXPECT_EQ(servidor_->ConsultasHubDev()[0].Token, kToken);
 }
 
 TEST_F(ConsultaWebTest, ACompanyBringsItsStateRegistrations) {

@@ -10,6 +10,7 @@
 #include "core/screens/base/GridDados.h"
 #include "core/screens/base/MolduraTela.h"
 #include "core/dm.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -264,9 +265,10 @@ void TFormNovoPedido2::NomeClienteChange() {
   }
   sqlBuscaClientes.SetSQL(
       "SELECT ID, CPF_CNPJ, RAZAOSOCIAL FROM CLIENTES WHERE TIPO_CAD = 1 AND COALESCE(INATIVO, 'N') <> 'S' "
-      "AND (ID_CONTRIBUINTE = :EMPRESA OR ID_CONTRIBUINTE IS NULL) AND UPPER(RAZAOSOCIAL) LIKE :NOME ORDER BY RAZAOSOCIAL");
+      "AND (ID_CONTRIBUINTE = :EMPRESA OR ID_CONTRIBUINTE IS NULL) AND UPPER(RAZAOSOCIAL) LIKE :NOME" +
+      std::string(db::Dialect::LikeEscape) + " ORDER BY RAZAOSOCIAL");
   sqlBuscaClientes.ParamByName("EMPRESA").SetAsInteger(dm_.EmpresaAtual());
-  sqlBuscaClientes.ParamByName("NOME").SetAsString(rtl::UpperCase(texto) + "%");
+  sqlBuscaClientes.ParamByName("NOME").SetAsString(db::Dialect::LikeStartsWith(rtl::UpperCase(texto)));
   sqlBuscaClientes.Open();
   GridClientes->setVisible(!sqlBuscaClientes.IsEmpty());
 }

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/db/Insert.h"
+#include "platform/db/Query.h"
 #include "sales/ConsultasPedido.h"
 #include "tests/db/DatabaseTest.h"
 
@@ -84,6 +86,25 @@ TEST_F(ConsultasPedidoTest, OClienteSeAchaPeloDocumentoComOuSemMascara) {
   ASSERT_TRUE(sales::ClienteDoPedido(Conn(), 2));
   EXPECT_EQ(sales::ClienteDoPedido(Conn(), 2)->Nome, "BRUNO COSTA");
   EXPECT_FALSE(sales::ClienteDoPedido(Conn(), 3));
+}
+
+// "%", "_" and "\\" typed in the customer search are characters like any
+// other: they listed every customer.
+TEST_F(ConsultasPedidoTest, ACustomerNameIsSearchedForAsTyped) {
+  db::InsertRow(Conn(), "CLIENTES", {{"ID", 3}, {"TIPO_CAD", 1}, {"RAZAOSOCIAL", std::string("C_A 100% LTDA")}});
+  struct Caso {
+    const char* nome;
+    std::vector<std::int64_t> clientes;
+  };
+  for (const Caso& caso : {Caso{"%", {}}, Caso{"_", {}}, Caso{"\\", {}}, Caso{"C_", {3}}, Caso{"C_A 100%", {3}},
+                           Caso{"a", {1}}, Caso{"_NA", {}}}) {
+    SCOPED_TRACE(caso.nome);
+    db::TQuery consulta(Conn());
+    sales::BuscarClientesPorNome(consulta, caso.nome);
+    std::vector<std::int64_t> clientes;
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) clientes.push_back(consulta.FieldByName("ID").AsInteger());
+    EXPECT_EQ(clientes, caso.clientes);
+  }
 }
 
 }  // namespace

@@ -180,6 +180,27 @@ TEST_F(FormNovoPedidoTest, AKeyedCodeIsThatProductWhateverTheLiveSearchLists) {
   }
 }
 
+// "%" typed in the code box sold the product of least id: "%", "_" and "\\"
+// are characters like any other, and no product holds them here.
+TEST_F(FormNovoPedidoTest, TypedWildcardsSellNothing) {
+  testing_ui::MessageRecorder mensagens;
+  ASSERT_EQ(NovoProduto("GASOLINA COMUM", 6.49, "7891000100103"), 1);
+  NovoProduto("AGUA MINERAL", 3, "", "AG-1");
+  auto tela = Abrir("P");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+  for (const char* digitado : {"%", "_", "\\", "%%", "7_9", "AG%", "AG_"}) {
+    textos_ = {"1"};
+    const std::size_t antes = mensagens.Texts().size();
+    tela->editBarras->setFocus();
+    QTest::keyClicks(tela->editBarras, digitado);
+    EXPECT_FALSE(tela->GridProdutos->isVisible()) << digitado << ": the live search lists nothing";
+    QTest::keyClick(tela->editBarras, Qt::Key_Return);
+    EXPECT_EQ(Pedido().cdsItem.RecordCount(), 0) << digitado;
+    EXPECT_EQ(mensagens.Texts(), std::vector<std::string>(antes + 1, "Produto não encontrado")) << digitado;
+    EXPECT_TRUE(tela->editBarras->text().isEmpty()) << digitado;
+  }
+}
+
 TEST_F(FormNovoPedidoTest, TheCustomersTablePriceBecomesTheLinesDiscount) {
   testing_ui::MessageRecorder mensagens;
   const long long produto = NovoProduto("GALAO AGUA", 10);

@@ -96,6 +96,10 @@ TEST_F(ListaPedidosTest, SearchFields) {
   EXPECT_EQ(Ids(f), (std::vector<long long>{15}));
   f.Texto = "X' OR 'A'='A";
   EXPECT_TRUE(Ids(f).empty());
+  for (const char* curinga : {"%", "_N", "\\"}) {  // characters like any other
+    f.Texto = curinga;
+    EXPECT_TRUE(Ids(f).empty()) << curinga;
+  }
 
   f.TipoPedido = "R";
   f.Busca = sales::TBuscaPedido::Mesa;

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "platform/db/Dialect.h"
+#include "platform/db/MigrationRunner.h"
+#include "platform/db/Transaction.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "sales/ProdutoPedido.h"
 #include "sales/tests/PedidoFixture.h"
+#include "tests/TestSupport.h"
+#include "tests/db/DatabaseTest.h"
 
 namespace {
 
@@ -71,9 +79,10 @@ TEST_F(ProdutoPedidoTest, CodeCascade) {
 // answered with before they went through the indexes.
 long long PrimeiroQueContem(db::TConnection& conn, const std::string& texto, bool referencia) {
   const std::string sql = std::string("SELECT P.ID FROM PRODUTOS P WHERE COALESCE(P.INATIVO, 'N') <> 'S' AND ") +
-                          (referencia ? "(UPPER(P.EAN) LIKE :T OR UPPER(P.REFERENCIA) LIKE :T)" : "UPPER(P.EAN) LIKE :T") +
+                          (referencia ? "(UPPER(P.EAN) LIKE :T ESCAPE '\\' OR UPPER(P.REFERENCIA) LIKE :T ESCAPE '\\')"
+                                      : "UPPER(P.EAN) LIKE :T ESCAPE '\\'") +
                           " ORDER BY P.ID" + conn.SQLDialect().Limit(1);
-  const rtl::Variant id = conn.ExecScalar(sql, {{"T", "%" + rtl::UpperCase(texto) + "%"}});
+  const rtl::Variant id = conn.ExecScalar(sql, {{"T", db::Dialect::LikeContains(rtl::UpperCase(texto))}});
   return id.IsNull() ? 0 : id.AsInteger();
 }
 
@@ -105,7 +114,6 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
       {"7893000000015", true, porEan, true},           // the picker looks at bar codes only
       {"ABCDEFGHIJKLMN", false, minusculas, false},    // letters compare upper-cased
       {"abcdefghijklmn", false, minusculas, false},
-      {"789100000001_", false, caixa, true},           // a wildcard still matches as a pattern
       {"7894 000000012", false, espaco, true},
       {"4 0000000", false, espaco, true},
   };
@@ -127,6 +135,41 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
   const long long novo = NovoProduto("NOVO", 5, "7899999999999");
   ASSERT_TRUE(p.Localizar("7899999999999"));
   EXPECT_EQ(p.Localizar("7899999999999")->ID, novo);
+}
+
+// "%", "_" and "\" typed in the code box or the live search are characters
+// like any other: "%" sold the product of least id, and listed every row.
+TEST_F(ProdutoPedidoTest, TypedWildcardsAreCharacters) {
+  const long long primeiro = NovoProduto("PARAFUSO", 1, "7890000000017");
+  const long long porcento = NovoProduto("DESCONTO 50%", 1, "12%45");
+  const long long sublinhado = NovoProduto("CABO_USB", 1, "", "A_B");
+  const long long barra = NovoProduto("BARRA\\INVERTIDA", 1, "98\\76");
+  sales::TProdutosPedido p = Produtos();
+  struct Caso {
+    const char* texto;
+    long long id;  // 0: nothing
+  };
+  for (const Caso& caso : {Caso{"%", porcento}, Caso{"_", 0}, Caso{"\\", barra}, Caso{"2%4", porcento},
+                           Caso{"7_9", 0}, Caso{"789000000001_", 0}, Caso{"%%%%%%%%%%%%%", 0},
+                           Caso{"_____________", 0}}) {
+    SCOPED_TRACE(caso.texto);
+    const auto achado = p.Localizar(caso.texto);
+    EXPECT_EQ(achado ? achado->ID : 0, caso.id);
+  }
+  db::TQuery consulta(Dm().Conexao);
+  struct Busca {
+    const char* texto;
+    std::vector<long long> ids;
+  };
+  for (const Busca& busca : {Busca{"%", {porcento}}, Busca{"_", {sublinhado}}, Busca{"\\", {barra}},
+                             Busca{"50%", {porcento}}, Busca{"PARA%", {}}, Busca{"C_BO", {}}, Busca{"A_", {sublinhado}}}) {
+    SCOPED_TRACE(busca.texto);
+    sales::TProdutosPedido::Pesquisar(consulta, busca.texto, 0);
+    std::vector<long long> ids;
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) ids.push_back(consulta.FieldByName("ID").AsInteger());
+    EXPECT_EQ(ids, busca.ids);
+  }
+  EXPECT_EQ(p.Localizar(std::to_string(primeiro))->ID, primeiro);
 }
 
 TEST_F(ProdutoPedidoTest, KindOfAProduct) {
@@ -156,44 +199,58 @@ TEST_F(ProdutoPedidoTest, LiveSearchByNameOrReferenceAndVehicle) {
   EXPECT_EQ(consulta.FieldByName("ID").AsInteger(), filtro);
 }
 
-// The live search as it ran before it was narrowed by the indexes: every
-// row, first by the text as a beginning, then anywhere.
-std::vector<std::string> PesquisaAntes(db::TConnection& conn, const std::string& texto, long long veiculo) {
+// A search row as the grid shows it.
+std::vector<std::string> Linhas(db::TQuery& q) {
+  std::vector<std::string> linhas;
+  for (q.First(); !q.Eof(); q.Next())
+    linhas.push_back(q.FieldByName("ID").AsString() + "/" + q.FieldByName("ID_GRADE").AsString() + " " +
+                     q.FieldByName("nome").AsString() + " " +
+                     rtl::FormatFloat("0.##", q.FieldByName("valor_venda").AsFloat()) + " " +
+                     rtl::FormatFloat("0.##", q.FieldByName("estoque").AsFloat()) + " " +
+                     q.FieldByName("REFERENCIA").AsString());
+  return linhas;
+}
+
+// The live search as it ran over the whole product table, before the search
+// had its own indexed table: every row, first by the text as a beginning,
+// then anywhere (the text's "%", "_" and "\" taken as they are); the rows of
+// one product with the same name by variant.
+std::vector<std::string> PesquisaAntes(db::TConnection& conn, const std::string& texto, long long veiculo,
+                                       std::int64_t linhas = sales::TProdutosPedido::kLinhasPesquisa) {
   const std::string sql =
       "SELECT * FROM ("
       " SELECT P.ID, G.ID_GRADE,"
       "  TRIM(COALESCE(P.DESCRICAO, '') || ' ' || COALESCE(G.DESCRICAO, '') || ' ' ||"
       "  COALESCE(P.COMPLEMENTO, '')) AS nome,"
+      "  CASE WHEN G.VALOR > 0 THEN G.VALOR ELSE P.VALOR_VENDA END AS valor_venda,"
+      "  CASE WHEN G.ID_GRADE IS NOT NULL THEN G.ESTOQUE ELSE P.ESTOQUE END AS estoque,"
       "  CASE WHEN COALESCE(P.REFERENCIA, '') <> '' THEN P.REFERENCIA ELSE P.EAN END AS REFERENCIA"
       " FROM PRODUTOS P LEFT JOIN PRODUTOS_GRADE G ON G.ID_PRODUTO = P.ID"
       " WHERE COALESCE(P.INATIVO, 'N') <> 'S'" +
       std::string(veiculo > 0 ? " AND EXISTS (SELECT 1 FROM PRODUTOS_APLIC A WHERE A.ID_PRODUTO = P.ID AND "
                                 "A.ID_VEICULO = :VEICULO)"
                               : "") +
-      ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID";
+      ") X WHERE UPPER(X.nome) LIKE :T ESCAPE '\\' OR UPPER(X.REFERENCIA) LIKE :T ESCAPE '\\' "
+      "ORDER BY X.nome, X.ID, X.ID_GRADE" +
+      conn.SQLDialect().Limit(linhas);
   const std::string maiusculo = rtl::UpperCase(texto);
-  std::vector<std::string> linhas;
-  for (const std::string& padrao : {maiusculo + "%", "%" + maiusculo + "%"}) {
+  std::vector<std::string> achadas;
+  for (const std::string& padrao : {db::Dialect::LikeStartsWith(maiusculo), db::Dialect::LikeContains(maiusculo)}) {
     db::TQuery q(conn);
     q.SetSQL(sql);
     q.ParamByName("T").SetAsString(padrao);
     if (veiculo > 0) q.ParamByName("VEICULO").SetAsInteger(veiculo);
-    for (q.Open(); !q.Eof(); q.Next())
-      linhas.push_back(q.FieldByName("ID").AsString() + "/" + q.FieldByName("ID_GRADE").AsString() + " " +
-                       q.FieldByName("nome").AsString());
-    if (!linhas.empty()) break;
+    q.Open();
+    achadas = Linhas(q);
+    if (!achadas.empty()) break;
   }
-  return linhas;
+  return achadas;
 }
 
-std::vector<std::string> Linhas(db::TQuery& q) {
-  std::vector<std::string> linhas;
-  for (q.First(); !q.Eof(); q.Next())
-    linhas.push_back(q.FieldByName("ID").AsString() + "/" + q.FieldByName("ID_GRADE").AsString() + " " +
-                     q.FieldByName("nome").AsString());
-  return linhas;
-}
-
+// The search's answers for a table of texts on products and variants with
+// accents, mixed case, blanks, wildcards, digits and references, each read
+// every way the search reads (the candidates through the indexes, the rows
+// in name order, and a screenful of fewer rows than match).
 TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
   NovoProduto("  OLEO COM ESPACOS", 10);
   NovoProduto("oleo minusculo", 10);
@@ -207,11 +264,19 @@ TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
   NovoProduto("PALHETA", 10, "ol123");
   NovoProduto("sabão", 10);
   NovoProduto("FILTRO DE OLEO 5W30", 10, "789123");
+  NovoProduto("Coração de Frango", 12, "7891000100103");
+  NovoProduto("CORAÇÃO BOVINO", 12, "7891000100110", "REF-9");
+  NovoProduto("ÁGUA MINERAL 500ML", 2, "7894900011517");
+  NovoProduto("agua de coco", 4, "", "ref-90");
+  NovoProduto("DESCONTO 50%", 1, "50%");
+  NovoProduto("CABO_USB \\ 2M", 15, "", "C_B");
+  NovoProduto("ÓLEO ACENTO", 11);  // the same name as another: by code
   Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S' WHERE DESCRICAO = 'OLEO INATIVO'");
   Conn().ExecSQL("UPDATE PRODUTOS SET COMPLEMENTO = 'LEO' WHERE ID = :ID", {{"ID", curto}});
   Conn().ExecSQL("UPDATE PRODUTOS SET DESCRICAO = NULL WHERE ID = :ID", {{"ID", semNome}});
   for (const auto& [produto, grade, descricao] :
-       {std::tuple{semNome, "G1", "OLEO DA GRADE"}, std::tuple{camisa, "G2", "AZUL"}, std::tuple{camisa, "G3", "VERDE"}})
+       {std::tuple{semNome, "G1", "OLEO DA GRADE"}, std::tuple{camisa, "G2", "AZUL"}, std::tuple{camisa, "G3", "VERDE"},
+        std::tuple{camisa, "G4", "AZUL"}})
     Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR) VALUES (:P, :G, :D, 0)",
                    {{"P", produto}, {"G", std::string(grade)}, {"D", std::string(descricao)}});
   Conn().ExecSQL("INSERT INTO VEICULOS (ID, MARCA, MODELO) VALUES (7, 'FIAT', 'UNO')");
@@ -219,17 +284,149 @@ TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
                  {{"P", camisa}});
 
   db::TQuery consulta(Dm().Conexao);
-  for (const char* texto : {"oleo", "OLEO D", "ÓLEO", "ó", "CAMISA AZ", "CAMISA", "O ", "OL", "S",
-                            "SABÃ", "DE OLEO", "5W", "OL_5", "%", " ", "NADA"}) {
+  using TLimites = sales::TProdutosPedido::TLimitesPesquisa;
+  for (const TLimites& limites : {TLimites{}, TLimites{200, 1, 1}, TLimites{200, 1000, 1000}, TLimites{2, 1, 1},
+                                  TLimites{2, 1000, 1000}, TLimites{3, 3, 3}, TLimites{200, 1, 1000},
+                                  TLimites{200, 1000, 1}}) {
+    for (const char* texto :
+         {"oleo", "OLEO D", "ÓLEO", "ó", "óleo acento", "CAMISA AZ", "CAMISA", "O ", "OL", "S", "SABÃ", "DE OLEO",
+          "5W", "OL_5", "%", "50%", "_", "\\", "_B", " ", "NADA", "coração", "CORA", "çã", "ÇÃO", "Ç", "água", "agua",
+          "GUA", "7", "789", "7891000", "100103", "00", "REF", "ref-9", "EF-9", "500ML", "C", "CO", "COR", "A",
+          "\"", "LEO", "E"}) {
+      SCOPED_TRACE(std::string(texto) + " with " + std::to_string(limites.Linhas) + " rows, " +
+                   std::to_string(limites.CandidatosDoInicio) + "/" + std::to_string(limites.CandidatosDoMeio) +
+                   " candidates");
+      sales::TProdutosPedido::Pesquisar(consulta, texto, 0, limites);
+      EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0, limites.Linhas));
+    }
+    sales::TProdutosPedido::Pesquisar(consulta, "c", 7, limites);
+    EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), "c", 7, limites.Linhas));
+  }
+  sales::TProdutosPedido::Pesquisar(consulta, "CAMISA AZ", 0);
+  EXPECT_EQ(Linhas(consulta), (std::vector<std::string>{std::to_string(camisa) + "/G2 CAMISA AZUL 10 0 ",
+                                                        std::to_string(camisa) + "/G4 CAMISA AZUL 10 0 "}));
+  sales::TProdutosPedido::Pesquisar(consulta, "c", 7);
+  EXPECT_EQ(consulta.RecordCount(), 3);
+}
+
+// The search's rows are the database's: what one terminal saves, changes,
+// splits into variants, inactivates or deletes is what the next keystroke
+// on another terminal lists, once it is committed.
+TEST_F(ProdutoPedidoTest, AProductSavedOnOneTerminalIsFoundByTheNextKeystrokeOnAnother) {
+  TEstacao outra = NovaEstacao();
+  db::TQuery consulta(outra.dm->Conexao);
+  const auto lista = [&](const char* texto) {
+    sales::TProdutosPedido::Pesquisar(consulta, texto, 0);
+    EXPECT_EQ(Linhas(consulta), PesquisaAntes(outra.dm->Conexao, texto, 0)) << texto;
+    return Linhas(consulta);
+  };
+  EXPECT_TRUE(lista("PARAF").empty());
+
+  long long produto = 0;
+  {
+    db::TTransaction gravacao(Conn());
+    produto = NovoProduto("PARAFUSO SEXTAVADO", 2, "7890000000123");
+    EXPECT_TRUE(lista("PARAF").empty()) << "not before it is committed";
+    gravacao.Commit();
+  }
+  const std::string codigo = std::to_string(produto);
+  EXPECT_EQ(lista("PARAF"), std::vector<std::string>{codigo + "/ PARAFUSO SEXTAVADO 2 10 7890000000123"});
+  EXPECT_EQ(lista("SEXTA"), lista("PARAF"));
+  EXPECT_EQ(lista("0000000123"), lista("PARAF"));
+
+  Conn().ExecSQL("UPDATE PRODUTOS SET DESCRICAO = 'PORCA', COMPLEMENTO = 'M8', REFERENCIA = 'PC-8' WHERE ID = :ID",
+                 {{"ID", produto}});
+  EXPECT_TRUE(lista("PARAF").empty());
+  EXPECT_EQ(lista("porca"), std::vector<std::string>{codigo + "/ PORCA  M8 2 10 PC-8"});  // no variant: two blanks
+  EXPECT_TRUE(lista("0000000123").empty()) << "the reference is searched, not the bar code behind it";
+
+  for (const char* grade : {"G1", "G2"})
+    Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR, ESTOQUE) "
+                   "VALUES (:P, :G, :D, 3, 1)",
+                   {{"P", produto}, {"G", std::string(grade)}, {"D", std::string("TAM ") + grade}});
+  EXPECT_EQ(lista("PORCA"), (std::vector<std::string>{codigo + "/G1 PORCA TAM G1 M8 3 1 PC-8",
+                                                      codigo + "/G2 PORCA TAM G2 M8 3 1 PC-8"}));
+  Conn().ExecSQL("UPDATE PRODUTOS_GRADE SET DESCRICAO = 'GRANDE', ESTOQUE = 5 WHERE ID_GRADE = 'G2'");
+  EXPECT_EQ(lista("PORCA G"), std::vector<std::string>{codigo + "/G2 PORCA GRANDE M8 3 5 PC-8"});
+  Conn().ExecSQL("DELETE FROM PRODUTOS_GRADE WHERE ID_PRODUTO = :P", {{"P", produto}});
+  EXPECT_EQ(lista("PORCA"), std::vector<std::string>{codigo + "/ PORCA  M8 2 10 PC-8"});
+
+  Conn().ExecSQL("UPDATE PRODUTOS SET ESTOQUE = 7, VALOR_VENDA = 4 WHERE ID = :ID", {{"ID", produto}});
+  EXPECT_EQ(lista("PORCA"), std::vector<std::string>{codigo + "/ PORCA  M8 4 7 PC-8"});
+  Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S' WHERE ID = :ID", {{"ID", produto}});
+  EXPECT_TRUE(lista("PORCA").empty());
+  Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'N' WHERE ID = :ID", {{"ID", produto}});
+  EXPECT_EQ(lista("PC-"), std::vector<std::string>{codigo + "/ PORCA  M8 4 7 PC-8"});
+  Conn().ExecSQL("DELETE FROM PRODUTOS WHERE ID = :ID", {{"ID", produto}});
+  EXPECT_TRUE(lista("PORCA").empty());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA"), 0);
+}
+
+// A database made before the search had its own table: the update that
+// brings it up to date gives its products their search rows.
+class PesquisaDeAntesTest : public db::fixture::DatabaseTest {
+protected:
+  PesquisaDeAntesTest() { applyMainSchema_ = false; }
+
+  // Brings the database up to the migrations that `aplicar` takes.
+  void Migrar(const std::function<bool(int)>& aplicar) {
+    const std::filesystem::path pasta = std::filesystem::path(TempFolder()) / "main";
+    std::filesystem::create_directories(pasta);
+    for (const auto& arquivo : std::filesystem::directory_iterator(testing_support::SourceDir() / "schema" / "main"))
+      if (arquivo.path().extension() == ".sql" && aplicar(std::stoi(arquivo.path().filename().string())))
+        std::filesystem::copy_file(arquivo.path(), pasta / arquivo.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    db::MigrationRunner(Conn(), pasta.string()).Update();
+  }
+};
+
+TEST_F(PesquisaDeAntesTest, TheUpdateGivesTheProductsTheirSearchRows) {
+  constexpr int kPesquisa = 1810;
+  Migrar([](int versao) { return versao < kPesquisa; });
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, COMPLEMENTO, REFERENCIA, EAN, VALOR_VENDA, ESTOQUE, INATIVO) "
+                 "VALUES (1, 'ÓLEO 20W50', '1L', NULL, '7891000100103', 32, 10, 'N'), "
+                 "(2, 'CAMISA', NULL, 'CM-1', NULL, 50, 9, NULL), (3, 'OLEO VELHO', NULL, NULL, NULL, 1, 0, 'S'), "
+                 "(4, 'agua', 'sem gás', NULL, '789', 2, 1, 'N')");
+  Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR, ESTOQUE) VALUES "
+                 "(2, '2000001', 'P', 0, 4), (2, '2000002', 'G', 55, 5)");
+  Migrar([](int versao) { return versao >= kPesquisa; });
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA").AsInteger(), 4);
+  db::TQuery consulta(Conn());
+  for (const char* texto : {"óleo", "LEO 2", "1L", "CAMISA", "camisa g", "CM", "agua", "GÁS", "789", "0100", "A"}) {
     SCOPED_TRACE(texto);
     sales::TProdutosPedido::Pesquisar(consulta, texto, 0);
     EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0));
+    EXPECT_FALSE(Linhas(consulta).empty());
   }
-  sales::TProdutosPedido::Pesquisar(consulta, "CAMISA AZ", 0);
-  EXPECT_EQ(Linhas(consulta), std::vector<std::string>{std::to_string(camisa) + "/G2 CAMISA AZUL"});
-  sales::TProdutosPedido::Pesquisar(consulta, "c", 7);
-  EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), "c", 7));
-  EXPECT_EQ(consulta.RecordCount(), 2);
+}
+
+// A server where the database's owner may not add pg_trgm (an older
+// PostgreSQL, or the extension installed apart): the update goes on without
+// the trigram indexes and the search finds the same rows by reading the table.
+TEST_F(PesquisaDeAntesTest, WithoutTheTrigramExtensionTheSearchReadsTheTable) {
+  if (Engine() != db::TEngine::PostgreSQL) GTEST_SKIP() << "an extension of PostgreSQL";
+  // The refusal a server without the rights gives, from an event trigger of
+  // this database only.
+  Conn().ExecSQL("CREATE FUNCTION RECUSA_EXTENSAO() RETURNS EVENT_TRIGGER AS $$ BEGIN "
+                 "RAISE EXCEPTION 'permission denied to create extension'; END $$ LANGUAGE plpgsql");
+  Conn().ExecSQL("CREATE EVENT TRIGGER SEM_EXTENSOES ON ddl_command_start WHEN TAG IN ('CREATE EXTENSION') "
+                 "EXECUTE FUNCTION RECUSA_EXTENSAO()");
+  Migrar([](int) { return true; });
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM pg_extension WHERE extname = 'pg_trgm'").AsInteger(), 0);
+  EXPECT_EQ(Conn().ExecScalar("SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'produtos_pesquisa' "
+                              "AND indexdef LIKE '%gin_trgm_ops%'")
+                .AsInteger(),
+            0);
+  Conn().ExecSQL("INSERT INTO PRODUTOS (ID, DESCRICAO, COMPLEMENTO, REFERENCIA, EAN, VALOR_VENDA, ESTOQUE, INATIVO) "
+                 "VALUES (1, 'ÓLEO 20W50', '1L', NULL, '7891000100103', 32, 10, 'N'), "
+                 "(2, 'FILTRO DE ÓLEO', NULL, 'FO-20', NULL, 25, 3, 'N'), (3, 'SUCO 100% UVA', NULL, NULL, NULL, 9, 1, 'N')");
+  db::TQuery consulta(Conn());
+  for (const char* texto : {"óleo", "LEO", "20", "100%", "o-2", "0W5"}) {
+    SCOPED_TRACE(texto);
+    sales::TProdutosPedido::Pesquisar(consulta, texto, 0);
+    EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0));
+    EXPECT_FALSE(Linhas(consulta).empty());
+  }
 }
 
 TEST_F(ProdutoPedidoTest, LiveSearchListsTheFirstRowsByName) {
@@ -237,7 +434,7 @@ TEST_F(ProdutoPedidoTest, LiveSearchListsTheFirstRowsByName) {
   for (int i = total; i >= 1; --i) NovoProduto("PARAFUSO " + std::to_string(1000 + i), 1);
   db::TQuery consulta(Dm().Conexao);
   sales::TProdutosPedido::Pesquisar(consulta, "para", 0);
-  std::vector<std::string> antes = PesquisaAntes(Conn(), "para", 0);
+  std::vector<std::string> antes = PesquisaAntes(Conn(), "para", 0, total);
   ASSERT_EQ(antes.size(), static_cast<std::size_t>(total));
   antes.resize(static_cast<std::size_t>(sales::TProdutosPedido::kLinhasPesquisa));
   EXPECT_EQ(Linhas(consulta), antes);

@@ -26,6 +26,9 @@ public:
 
   TAction(const QString& caption, int tag, int groupIndex, QObject* parent);
 
+  // The caption as a list shows it, without the mnemonic's mark.
+  QString Rotulo() const { return text().remove(QLatin1Char('&')); }
+
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
   int GroupIndex() const { return groupIndex_; }

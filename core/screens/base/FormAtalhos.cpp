@@ -41,7 +41,7 @@ void TFormAtalhos::FormShow() {
   for (const TAction* acao : FActionMan->Actions()) {
     cdsFuncao.Append();
     cdsFuncao.FieldByName("Codigo").SetAsInteger(acao->Tag());
-    cdsFuncao.FieldByName("Funcao").SetAsString(acao->text().toStdString());
+    cdsFuncao.FieldByName("Funcao").SetAsString(acao->Rotulo().toStdString());
     cdsFuncao.FieldByName("Atalho").SetAsString(
         acao->shortcut().toString(QKeySequence::PortableText).toStdString());
     cdsFuncao.Post();

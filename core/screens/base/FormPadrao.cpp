@@ -171,7 +171,7 @@ std::vector<TFormPadrao::TAcaoPendente> TFormPadrao::PrepararAcoes() {
       }
       acao->SetBloqueio(TAction::AguardandoPermissao, true);
       acoesPendentes_.emplace_back(acao);
-      pendentes.push_back({acao->Tag(), acao->GroupIndex(), acao->text().toStdString()});
+      pendentes.push_back({acao->Tag(), acao->GroupIndex(), acao->Rotulo().toStdString()});
     }
   }
   return pendentes;
@@ -298,8 +298,7 @@ bool TFormPadrao::Liberada(int tag, const QString& caption) {
 
 void TFormPadrao::RegistrarOperacao(int tag, const std::string& operacao, const std::string& documento,
                                     const std::string& resultado) {
-  dm_.LogOperacao(tag, operacao, documento,
-                  FUsuarioLibera.empty() ? resultado : resultado + " - LIBERADO POR " + FUsuarioLibera);
+  dm_.LogOperacao(tag, operacao, documento, resultado, FUsuarioLibera);
 }
 
 std::optional<TUsuarioLiberacao> LiberarFuncao(Tdm& dm, int tag, const std::string& caption) {

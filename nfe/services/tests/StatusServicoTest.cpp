@@ -85,7 +85,7 @@ TEST_F(StatusServico, RecusasDoTransporte) {
        "SSL certificate problem", false},
       {"NomeDoServidorErrado", testing_support::ServidorOutroNome(), testing_support::CadeiaTeste(), 0,
        "subject name", false},
-      {"RespostaAtrasada", testing_support::ServidorTeste(), testing_support::CadeiaTeste(), 5000, "timed out",
+      {"RespostaAtrasada", testing_support::ServidorTeste(), testing_support::CadeiaTeste(), 5000, "não respondeu dentro do tempo de espera",
        true},
       {"CertificadoVencido", testing_support::ServidorTeste(), testing_support::CadeiaVencida(), 0,
        "Data de Validade do Certificado já expirou", false},

@@ -114,27 +114,83 @@ std::vector<std::string> ParameterNames(const std::string& sql) {
   return ParseSql(sql, TEngine::SQLite).names;
 }
 
+namespace {
+
+// The words of a statement's code as far as they decide where a trigger
+// body ends: an SQLite trigger is CREATE [TEMP] TRIGGER ... BEGIN
+// statement; ... END, and only the ";" after that END ends it.
+class TriggerBody {
+public:
+  void Code(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (!IsNameChar(text[i])) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') lastIsEnd_ = false;
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < text.size() && IsNameChar(text[j])) ++j;
+      Word(text.substr(i, j - i));
+      i = j;
+    }
+  }
+  void Other() { lastIsEnd_ = false; }  // a quoted text or a parameter
+  // A ";" here belongs to the body.
+  bool Open() const { return trigger_ && begun_ && !lastIsEnd_; }
+  void Reset() { *this = TriggerBody(); }
+
+private:
+  void Word(std::string word) {
+    for (char& c : word) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (words_ < 3) {
+      ++words_;
+      if (words_ == 1) create_ = word == "CREATE";
+      else if (create_ && (word == "TRIGGER")) trigger_ = true;
+      else if (!(create_ && words_ == 2 && (word == "TEMP" || word == "TEMPORARY"))) create_ = false;
+    }
+    if (trigger_ && word == "BEGIN") begun_ = true;
+    lastIsEnd_ = word == "END";
+  }
+
+  int words_ = 0;
+  bool create_ = false, trigger_ = false, begun_ = false, lastIsEnd_ = false;
+};
+
+}  // namespace
+
 std::vector<std::string> SplitStatements(const std::string& script) {
   std::vector<std::string> out;
   std::string current;
   bool hasCode = false;
+  TriggerBody trigger;
   auto finish = [&] {
+    if (trigger.Open()) {
+      current += ';';
+      return;
+    }
     if (hasCode) out.push_back(current);
     current.clear();
     hasCode = false;
+    trigger.Reset();
   };
   Scan(
       script,
       [&](const std::string& text) {
         current += text;
-        bool comment = text.rfind("--", 0) == 0 || text.rfind("/*", 0) == 0;
-        if (!comment && text.find_first_not_of(" \t\r\n") != std::string::npos) hasCode = true;
+        const bool comment = text.rfind("--", 0) == 0 || text.rfind("/*", 0) == 0;
+        if (comment) return;
+        if (text.find_first_not_of(" \t\r\n") != std::string::npos) hasCode = true;
+        if (text[0] == '\'' || text[0] == '"' || text[0] == '$') trigger.Other();
+        else trigger.Code(text);
       },
       [&](const std::string& name) {
         current += ":" + name;
         hasCode = true;
+        trigger.Other();
       },
       finish);
+  if (trigger.Open()) trigger.Reset();  // an unfinished body is left to the engine to refuse
   finish();
   return out;
 }

@@ -18,7 +18,8 @@ struct ParsedSql {
 ParsedSql ParseSql(const std::string& sql, TEngine engine);
 // The parameter names of a statement, in order of first appearance (upper case kept as written).
 std::vector<std::string> ParameterNames(const std::string& sql);
-// Splits a script at ";" outside quotes and comments; empty statements are dropped.
+// Splits a script at ";" outside quotes and comments; empty statements are
+// dropped. The ";" inside an SQLite trigger's BEGIN ... END belong to it.
 std::vector<std::string> SplitStatements(const std::string& script);
 
 }  // namespace db::detail

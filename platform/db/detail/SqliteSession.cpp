@@ -282,10 +282,6 @@ public:
       // flushes at checkpoints only, and a cut loses what came after.)
       Exec("PRAGMA synchronous = FULL");
       Exec("PRAGMA case_sensitive_like = ON");
-      // Up to 64 MB of the file's pages stay in memory (the engine's default
-      // is 2 MB): a search as the user types reads the same pages again at
-      // each key. The pages are kept only as they are read.
-      Exec("PRAGMA cache_size = -65536");
     } catch (const EDatabaseError& e) {
       throw EDatabaseError(std::string(e.what()) + " (" + params.Database + ")", e.EngineCode(), e.EngineText());
     }

@@ -46,6 +46,23 @@ TEST(SplitStatements, SplitsAtSemicolonsOfCodeOnly) {
   EXPECT_NE(parts[1].find("'a;b'"), std::string::npos);
 }
 
+TEST(SplitStatements, ATriggersBodyKeepsItsStatements) {
+  const std::string sqlite =
+      "CREATE TRIGGER T1 AFTER INSERT ON A BEGIN\n"
+      "  DELETE FROM B WHERE X = NEW.X;\n"
+      "  INSERT INTO B (X, Y) SELECT NEW.X, CASE WHEN NEW.Y > 0 THEN 'end;' END FROM A WHERE X = NEW.X;\n"
+      "END";
+  const std::string temporario = "create temp trigger t2 after delete on a begin delete from b; end";
+  const std::string postgres = "CREATE TRIGGER T3 AFTER INSERT ON A FOR EACH ROW EXECUTE FUNCTION F()";
+  const auto parts = db::detail::SplitStatements(sqlite + ";\n" + temporario + ";\n" + postgres +
+                                                 ";\nCREATE TABLE BEGIN_END (X INTEGER);\nSELECT 1");
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_EQ(parts[0], sqlite);
+  EXPECT_EQ(parts[1], "\n" + temporario);
+  EXPECT_EQ(parts[2], "\n" + postgres);
+  EXPECT_EQ(parts[3], "\nCREATE TABLE BEGIN_END (X INTEGER)");
+}
+
 TEST(TypeFromDeclaration, DeclaredTypesToFieldTypes) {
   struct Case {
     const char* declared;

@@ -310,7 +310,7 @@ TEST(HttpClientLoopbackTest, ServerThatNeverAnswersTimesOut) {
     THttpClient(o).Get("http://127.0.0.1:" + std::to_string(mudo.Port()) + "/x");
     FAIL() << "no time-out";
   } catch (const ENetError& e) {
-    EXPECT_NE(std::string(e.what()).find("imed out"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("não respondeu dentro do tempo de espera"), std::string::npos) << e.what();
   }
 }
 
@@ -326,6 +326,9 @@ TEST(HttpClientLoopbackTest, ClosedPortGivesTheReasonAndHidesTheQuery) {
   } catch (const ENetError& e) {
     const std::string msg = e.what();
     EXPECT_NE(msg.find("https://127.0.0.1:" + std::to_string(porta) + "/cnpj:"), std::string::npos) << msg;
+    // The reason in words, not the transport library's English.
+    EXPECT_NE(msg.find("o servidor não aceitou a conexão"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find("Failed to connect"), std::string::npos) << msg;
     EXPECT_EQ(msg.find("SEGREDO"), std::string::npos) << msg;
     EXPECT_EQ(msg.find("segredo"), std::string::npos) << msg;
   }

@@ -88,6 +88,32 @@ TEST(Strings, LengthsAndPaddingCountCharacters) {
   EXPECT_EQ(rtl::PadRight("longo", 3), "longo");
 }
 
+TEST(Strings, TheBoundOfAPrefixIsTheLeastTextAfterAllItBegins) {
+  const struct {
+    std::string prefix, bound;
+  } cases[] = {
+      {"ABC", "ABD"},
+      {"AZ", "A["},
+      {"A\x7F", "A\u0080"},
+      {"Ç", "È"},
+      {"a\u07FF", "a\u0800"},
+      {"\uD7FF", "\uE000"},
+      {"\uFFFF", "\U00010000"},
+      {"x\U0010FFFF", "y"},
+      {"\U0010FFFF", ""},
+      {"", ""},
+      {"a\xC3", "a\xC4"},  // bytes that are no character go up as bytes
+      {"a\xFF", "b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rtl::PrefixUpperBound(c.prefix), c.bound) << c.prefix;
+    if (c.bound.empty() || !rtl::IsValidUtf8(c.prefix)) continue;
+    EXPECT_TRUE(rtl::IsValidUtf8(c.bound)) << c.prefix;
+    EXPECT_LT(c.prefix + "\U0010FFFF\U0010FFFF", c.bound) << c.prefix;
+    EXPECT_NE(c.bound.substr(0, c.prefix.size()), c.prefix) << c.prefix;
+  }
+}
+
 TEST(Strings, Latin1Conversions) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));

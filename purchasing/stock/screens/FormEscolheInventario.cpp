@@ -86,7 +86,7 @@ void TFormEscolheInventario::CarregarInventarios() {
     sqlInventarios.ParamByName("D1").SetAsDate(ui::DataDe(D1->date()));
     sqlInventarios.ParamByName("D2").SetAsDate(ui::DataDe(D2->date()).IncDay(1));
   }
-  if (!titulo.empty()) sqlInventarios.ParamByName("TITULO").SetAsString(db::Dialect::LikeContains(titulo).substr(1));
+  if (!titulo.empty()) sqlInventarios.ParamByName("TITULO").SetAsString(db::Dialect::LikeStartsWith(titulo));
   sqlInventarios.SetFieldType("DATA", db::TFieldType::Date);
   sqlInventarios.SetFieldType("HORA", db::TFieldType::DateTime);
   sqlInventarios.Open();

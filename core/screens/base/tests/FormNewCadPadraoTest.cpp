@@ -285,8 +285,10 @@ TEST_F(FormNewCadPadraoTest, TypedTextIsAParameterWhateverItHolds) {
       {"d'a", {"D'AGUA MINERAL"}},  // typed lower case, upper-cased by the edit
       {"D'", {"D'AGUA MINERAL", "D'OURO"}},
       {"AGUA", {"AGUA DE COCO"}},  // a prefix, not a part of the text
-      {"%GAS", {"GAS DE COZINHA", "BOTIJAO GAS 13KG"}},  // the LIKE wildcard the user may type
-      {"100%", {"100% SUCO", "100 ML"}},
+      {"%GAS", {}},  // "%", "_" and "\\" are characters like any other
+      {"100%", {"100% SUCO"}},
+      {"100_", {}},
+      {"G\\", {}},
       {"'; DELETE FROM CAD_GRUPO; --", {}},
   };
   for (const auto& caso : casos) {

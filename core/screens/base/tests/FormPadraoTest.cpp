@@ -28,7 +28,7 @@ public:
       ultimoRemetente = &a;
     });
     Vender->setShortcut(QKeySequence(Qt::Key_F9));
-    Fechar = Gerenciador->Add("actFechar", "Fechar Caixa", 502, 4, [this](core::TAction&) { ++fechamentos; });
+    Fechar = Gerenciador->Add("actFechar", "&Fechar Caixa", 502, 4, [this](core::TAction&) { ++fechamentos; });
     SemTag = Gerenciador->Add("actSemTag", "Sem Função", 0, 4, [this](core::TAction&) { ++semTag; });
   }
 

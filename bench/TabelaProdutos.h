@@ -1,6 +1,7 @@
 #pragma once
-// A product table of 100,000 products (every 50th inactive, every 40th with
-// three variants), as the order desk and the start-up benchmarks read it.
+// A product table of 100,000 products, or as many as asked (every 50th
+// inactive, every 40th with three variants), as the order desk and the
+// start-up benchmarks read it.
 
 #include <string>
 
@@ -16,7 +17,7 @@ constexpr int kInativos = 50;  // every 50th product is inactive
 
 inline std::string Ean(int i) { return "789" + std::to_string(1000000000 + i); }
 
-inline void PreencherProdutos(db::TConnection& conn) {
+inline void PreencherProdutos(db::TConnection& conn, int produtos = kProdutos) {
   static const char* const kPalavras[] = {"OLEO",     "FILTRO",  "CABO",    "CORREIA", "PNEU",
                                           "VELA",     "LAMPADA", "PASTILHA", "AGUA",    "REFRIGERANTE",
                                           "CERVEJA",  "CHOCOLATE", "BISCOITO", "CARVAO", "GELO",
@@ -33,7 +34,7 @@ inline void PreencherProdutos(db::TConnection& conn) {
   grade.SetSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR, ESTOQUE) "
                "VALUES (:P, :G, :D, 0, 1)");
   grade.Prepare();
-  for (int i = 1; i <= kProdutos; ++i) {
+  for (int i = 1; i <= produtos; ++i) {
     const std::string nome = std::string(kPalavras[i % 20]) + " " + kPalavras[(i / 20) % 20] + " " +
                              std::to_string(i);
     produto.ParamByName("ID").SetAsInteger(i);
