@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Leitor.h"
@@ -356,20 +359,27 @@ struct TColunasItemCupom {
 // COALESCE(campo, 'N') <> 'S'.
 bool Valido(const db::TLeitor& l, int cancelado) { return l.IsNull(cancelado) || l.AsString(cancelado) != "S"; }
 
-// One C175 group of a consumer invoice's items while they are summed.
-struct TGrupoDeItens {
+// What puts an item in a C175 group: its product's CFOP, CSTs and rates,
+// the same for every item of the product in one pass over the items.
+struct TChaveDoGrupo {
   // In the order of the group's ORDER BY.
   rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
   std::string cfopTexto;
-  rtl::Currency operacao, desconto;
-  std::uint32_t ordem = 0;  // of the invoice's groups, as they were met
+  std::optional<std::uint32_t> configuracao;  // TdmSPEDPIS::Configuracao's, once a group of them closes
 
-  int Compara(const TGrupoDeItens& o, bool vaziosPrimeiro) const {
-    for (auto campo : {&TGrupoDeItens::cfop, &TGrupoDeItens::cstPis, &TGrupoDeItens::cstCofins,
-                       &TGrupoDeItens::aliqPis, &TGrupoDeItens::aliqCofins})
+  int Compara(const TChaveDoGrupo& o, bool vaziosPrimeiro) const {
+    for (auto campo : {&TChaveDoGrupo::cfop, &TChaveDoGrupo::cstPis, &TChaveDoGrupo::cstCofins,
+                       &TChaveDoGrupo::aliqPis, &TChaveDoGrupo::aliqCofins})
       if (const int c = screens::ComparaNaOrdemDoBanco(this->*campo, o.*campo, vaziosPrimeiro); c != 0) return c;
     return 0;
   }
+};
+
+// One C175 group of a consumer invoice's items while they are summed.
+struct TGrupoDeItens {
+  std::uint32_t chave;  // of the group's first item, in the pass's TChaveDoGrupo
+  rtl::Currency operacao, desconto;
+  std::uint32_t ordem = 0;  // of the invoice's groups, as they were met
 };
 
 // A consumer invoice's groups while its items are summed, with the groups'
@@ -382,16 +392,13 @@ struct TGruposDoCupom {
   std::vector<TGrupoDeItens> grupos;
   std::vector<TParte> partes;
 
-  void Soma(const db::TLeitor& l, const TColunasItemCupom& c, rtl::Currency liquido, rtl::Currency desconto,
-            std::uint32_t natureza, bool vaziosPrimeiro) {
-    TGrupoDeItens item{l.Value(c.cfop), l.Value(c.cstPis), l.Value(c.cstCofins), l.Value(c.aliqPis),
-                       l.Value(c.aliqCofins), {}, {}, {}, static_cast<std::uint32_t>(grupos.size())};
-    auto g = std::find_if(grupos.begin(), grupos.end(),
-                          [&](const TGrupoDeItens& x) { return x.Compara(item, vaziosPrimeiro) == 0; });
-    if (g == grupos.end()) {
-      item.cfopTexto = l.AsString(c.cfop);
-      g = grupos.insert(grupos.end(), std::move(item));
-    }
+  void Soma(const std::vector<TChaveDoGrupo>& chaves, std::uint32_t chave, rtl::Currency liquido,
+            rtl::Currency desconto, std::uint32_t natureza, bool vaziosPrimeiro) {
+    auto g = std::find_if(grupos.begin(), grupos.end(), [&](const TGrupoDeItens& x) {
+      return x.chave == chave || chaves[x.chave].Compara(chaves[chave], vaziosPrimeiro) == 0;
+    });
+    if (g == grupos.end())
+      g = grupos.insert(grupos.end(), {chave, {}, {}, static_cast<std::uint32_t>(grupos.size())});
     g->operacao += liquido;
     g->desconto += desconto;
     auto p = std::find_if(partes.begin(), partes.end(),
@@ -405,11 +412,12 @@ struct TGruposDoCupom {
   }
 };
 
-// Adds the current item of an NFC-e to its sums and groups; `natureza()`
-// gives the position of the item's nature of revenue.
-template <class Natureza>
-void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l,
-              const TColunasItemCupom& c, bool vaziosPrimeiro, Natureza&& natureza) {
+// Adds the current item of an NFC-e to its sums and groups; `chave()` gives
+// the position of its group's key in `chaves`, `natureza()` the position of
+// its nature of revenue.
+template <class Chave, class Natureza>
+void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l, const TColunasItemCupom& c,
+              bool vaziosPrimeiro, const std::vector<TChaveDoGrupo>& chaves, Chave&& chave, Natureza&& natureza) {
   if (!Valido(l, c.itemCancelado)) return;
   const rtl::Currency liquido = l.AsCurrency(c.liquido);
   const rtl::Currency desconto = l.AsCurrency(c.desconto) + l.AsCurrency(c.descontoRateado);
@@ -421,7 +429,7 @@ void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l,
   cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqPis)));
   cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqCofins)));
   // A cancelled invoice has no C175.
-  if (Valido(l, c.cupomCancelado)) grupos.Soma(l, c, liquido, desconto, natureza(), vaziosPrimeiro);
+  if (Valido(l, c.cupomCancelado)) grupos.Soma(chaves, chave(), liquido, desconto, natureza(), vaziosPrimeiro);
 }
 
 }  // namespace somas_cupom
@@ -488,9 +496,10 @@ private:
   void SomaSeguido() {
     const db::TLeitor& l = Leitor();
     const long long coo = l.AsInteger(c_.coo);
-    if (std::string serial = rtl::Trim(l.AsString(c_.serial)); !cupom_ || coo != atual_.coo || serial != atual_.serial) {
+    if (const std::string_view serial = rtl::TrimView(l.AsString(c_.serial));
+        !cupom_ || coo != atual_.coo || serial != atual_.serial) {
       if (cupom_) Fecha(*cupom_, doCupom_);
-      atual_ = TChaveCupom{coo, std::move(serial)};
+      atual_ = TChaveCupom{coo, std::string(serial)};
       const auto [lugar, novo] = dados_.cupons_.try_emplace(atual_);
       if (!novo) {
         Recomeca();
@@ -499,13 +508,31 @@ private:
       }
       cupom_ = &lugar->second;
     }
-    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_, [this] { return NaturezaDoItem(); });
+    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_, chaves_, [this] { return ChaveDoItem(); },
+             [this] { return NaturezaDoItem(); });
   }
 
   void SomaEspalhado() {
     const db::TLeitor& l = Leitor();
     const TChaveCupom chave{l.AsInteger(c_.coo), rtl::Trim(l.AsString(c_.serial))};
-    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_, [this] { return NaturezaDoItem(); });
+    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_, chaves_,
+             [this] { return ChaveDoItem(); }, [this] { return NaturezaDoItem(); });
+  }
+
+  // The position in chaves_ of the current item's group key, read from the
+  // row once for each product (and once for the items without one).
+  std::uint32_t ChaveDoItem() {
+    const db::TLeitor& l = Leitor();
+    const std::optional<long long> produto =
+        l.IsNull(c_.produto) ? std::nullopt : std::optional<long long>(l.AsInteger(c_.produto));
+    if (chaves_.size() > 0 && produto == produtoDaUltimaChave_) return ultimaChave_;
+    const auto [lugar, nova] = chaveDoProduto_.try_emplace(produto, static_cast<std::uint32_t>(chaves_.size()));
+    if (nova)
+      chaves_.push_back({l.Value(c_.cfop), l.Value(c_.cstPis), l.Value(c_.cstCofins), l.Value(c_.aliqPis),
+                         l.Value(c_.aliqCofins), l.AsString(c_.cfop), std::nullopt});
+    produtoDaUltimaChave_ = produto;
+    ultimaChave_ = lugar->second;
+    return ultimaChave_;
   }
 
   // The current item's nature of revenue (its product's), a product without
@@ -529,14 +556,12 @@ private:
   void Fecha(TCupomNFCe& cupom, TGruposDoCupom& doCupom) {
     std::vector<TGrupoDeItens>& grupos = doCupom.grupos;
     std::sort(grupos.begin(), grupos.end(), [this](const TGrupoDeItens& a, const TGrupoDeItens& b) {
-      return a.Compara(b, vaziosPrimeiro_) < 0;
+      return chaves_[a.chave].Compara(chaves_[b.chave], vaziosPrimeiro_) < 0;
     });
     cupom.PrimeiroGrupo = dados_.grupos_.size();
     cupom.Grupos = grupos.size();
-    for (TGrupoDeItens& g : grupos) {
-      const std::uint32_t configuracao = dados_.Configuracao(
-          {std::move(g.cfopTexto), CstContribuicaoItem(g.cstPis, false), CstContribuicaoItem(g.cstCofins, false),
-           g.aliqPis.AsFloat(), g.aliqCofins.AsFloat()});
+    for (const TGrupoDeItens& g : grupos) {
+      const std::uint32_t configuracao = Configuracao(chaves_[g.chave]);
       // Only revenue without contribution goes by its nature (M410, M810).
       const TConfiguracaoGrupo& c = dados_.configuracoes_[configuracao];
       const bool porNatureza =
@@ -551,6 +576,15 @@ private:
     doCupom.Esvazia();
   }
 
+  // The group configuration of a key, the same for every group of it.
+  std::uint32_t Configuracao(TChaveDoGrupo& k) {
+    if (!k.configuracao)
+      k.configuracao = dados_.Configuracao({k.cfopTexto, CstContribuicaoItem(k.cstPis, false),
+                                            CstContribuicaoItem(k.cstCofins, false), k.aliqPis.AsFloat(),
+                                            k.aliqCofins.AsFloat()});
+    return *k.configuracao;
+  }
+
   // Every sum dropped; the invoices go through espalhados_ from now on.
   void Recomeca() {
     dados_.cupons_.clear();
@@ -558,6 +592,8 @@ private:
     dados_.partesNatureza_.clear();
     doCupom_.Esvazia();
     espalhados_.clear();
+    chaves_.clear();  // a new pass reads the products anew
+    chaveDoProduto_.clear();
     cupom_ = nullptr;
     modo_ = Modo::Espalhados;
   }
@@ -578,6 +614,10 @@ private:
   std::unordered_map<TChaveCupom, TGruposDoCupom, TEspalhaCupom> espalhados_;
   std::optional<long long> ultimoProduto_;
   std::uint32_t naturezaDoUltimo_ = 0;
+  std::vector<TChaveDoGrupo> chaves_;
+  std::unordered_map<std::optional<long long>, std::uint32_t> chaveDoProduto_;  // nullopt: no product
+  std::optional<long long> produtoDaUltimaChave_;
+  std::uint32_t ultimaChave_ = 0;
 };
 
 void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
