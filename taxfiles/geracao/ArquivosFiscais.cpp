@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Leitor.h"
 #include "platform/db/Query.h"
@@ -299,17 +301,62 @@ int Classe(const rtl::Variant& v, bool vaziosPrimeiro) {
   }
 }
 
-// One group of an invoice's items: its key as the statement gave it and its sums.
+// The ICMS_ORIG, ICMS_CST and CODIGOCFOP of an item, its product's: read from
+// the rows once for each product in a pass where the rows name it (ID_PRODUTO),
+// with the texts its groups are summed under once they are first needed.
+struct ChaveDoProduto {
+  rtl::Variant origem, cst, cfop;
+  std::optional<std::pair<std::string, std::string>> textos;  // CstIcms, the CFOP trimmed
+};
+
+// The pass's ChaveDoProduto, by product (nullopt: the items without one).
+class ChavesDosProdutos {
+public:
+  template <class Linhas> std::uint32_t Do(const Linhas& l) {
+    if (!l.ComProduto()) return Nova(l);
+    const std::optional<std::int64_t> produto = l.Produto();
+    if (!chaves_.empty() && produto == ultimo_) return posicaoDoUltimo_;
+    const auto [lugar, nova] = posicao_.try_emplace(produto, 0);
+    if (nova) lugar->second = Nova(l);
+    ultimo_ = produto;
+    posicaoDoUltimo_ = lugar->second;
+    return posicaoDoUltimo_;
+  }
+  const ChaveDoProduto& operator[](std::uint32_t i) const { return chaves_[i]; }
+  const std::pair<std::string, std::string>& Textos(std::uint32_t i) {
+    ChaveDoProduto& c = chaves_[i];
+    if (!c.textos) c.textos.emplace(CstIcms(c.origem.AsString(), c.cst.AsString()), rtl::Trim(c.cfop.AsString()));
+    return *c.textos;
+  }
+
+private:
+  template <class Linhas> std::uint32_t Nova(const Linhas& l) {
+    chaves_.push_back({l.Origem(), l.Cst(), l.Cfop(), std::nullopt});
+    return static_cast<std::uint32_t>(chaves_.size() - 1);
+  }
+
+  std::vector<ChaveDoProduto> chaves_;
+  std::unordered_map<std::optional<std::int64_t>, std::uint32_t> posicao_;
+  std::optional<std::int64_t> ultimo_;
+  std::uint32_t posicaoDoUltimo_ = 0;
+};
+
+// One group of an invoice's items: its key as the statement gave it (the
+// product's part of its first item's) and its sums.
 struct GrupoDeItens {
-  rtl::Variant origem, cst, cfop, aliquota;
+  std::uint32_t produto;
+  rtl::Variant aliquota;
   rtl::Currency total, desconto;
   bool comValor = false;
 };
 
-int Compara(const GrupoDeItens& a, const GrupoDeItens& b, bool vaziosPrimeiro) {
-  for (auto campo : {&GrupoDeItens::origem, &GrupoDeItens::cst, &GrupoDeItens::cfop, &GrupoDeItens::aliquota})
-    if (const int c = ComparaNaOrdemDoBanco(a.*campo, b.*campo, vaziosPrimeiro); c != 0) return c;
-  return 0;
+int Compara(const ChavesDosProdutos& chaves, const GrupoDeItens& a, const GrupoDeItens& b, bool vaziosPrimeiro) {
+  if (a.produto != b.produto) {
+    const ChaveDoProduto &x = chaves[a.produto], &y = chaves[b.produto];
+    for (auto campo : {&ChaveDoProduto::origem, &ChaveDoProduto::cst, &ChaveDoProduto::cfop})
+      if (const int c = ComparaNaOrdemDoBanco(x.*campo, y.*campo, vaziosPrimeiro); c != 0) return c;
+  }
+  return ComparaNaOrdemDoBanco(a.aliquota, b.aliquota, vaziosPrimeiro);
 }
 
 }  // namespace
@@ -352,6 +399,8 @@ public:
   rtl::Variant Cst() const { return cst_.Value(); }
   rtl::Variant Cfop() const { return cfop_.Value(); }
   rtl::Variant Aliquota() const { return aliquota_.Value(); }
+  static bool ComProduto() { return false; }
+  static std::optional<std::int64_t> Produto() { return std::nullopt; }
   bool ComValor() const { return !valor_.IsNull(); }
   rtl::Currency Valor() const { return valor_.AsCurrency(); }
   rtl::Currency Desconto() const { return desconto_.AsCurrency(); }
@@ -364,11 +413,11 @@ private:
 // Adds the current item to its group among one coupon's, which are kept in
 // the order of their key.
 template <class Linhas>
-void SomaItem(std::vector<GrupoDeItens>& grupos, const Linhas& l, bool vaziosPrimeiro) {
-  GrupoDeItens item{l.Origem(), l.Cst(), l.Cfop(), l.Aliquota(), {}, {}, false};
+void SomaItem(std::vector<GrupoDeItens>& grupos, ChavesDosProdutos& chaves, const Linhas& l, bool vaziosPrimeiro) {
+  GrupoDeItens item{chaves.Do(l), l.Aliquota(), {}, {}, false};
   auto g = grupos.begin();
   int ordem = 1;
-  while (g != grupos.end() && (ordem = Compara(*g, item, vaziosPrimeiro)) < 0) ++g;
+  while (g != grupos.end() && (ordem = Compara(chaves, *g, item, vaziosPrimeiro)) < 0) ++g;
   if (g == grupos.end() || ordem != 0) g = grupos.insert(g, std::move(item));
   if (l.ComValor()) {
     g->total += l.Valor();
@@ -378,14 +427,14 @@ void SomaItem(std::vector<GrupoDeItens>& grupos, const Linhas& l, bool vaziosPri
 }
 
 // One coupon's sums from its groups (in the order of their key).
-void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom) {
+void Fecha(std::vector<GrupoDeItens>& grupos, ChavesDosProdutos& chaves, TIcmsDosCupons::Cupom& cupom) {
   // One allocation of the groups' size (a month holds a great many coupons).
   cupom.icms.Reserva(static_cast<std::size_t>(
       std::count_if(grupos.begin(), grupos.end(), [](const GrupoDeItens& g) { return g.comValor; })));
   for (const auto& g : grupos) {
     if (!g.comValor) continue;
-    cupom.icms.Soma(CstIcms(g.origem.AsString(), g.cst.AsString()), rtl::Trim(g.cfop.AsString()),
-                    g.aliquota.AsFloat(), g.total);
+    const auto& [cst, cfop] = chaves.Textos(g.produto);
+    cupom.icms.Soma(cst, cfop, g.aliquota.AsFloat(), g.total);
     cupom.total += g.total;
     cupom.desconto += g.desconto;
   }
@@ -393,10 +442,10 @@ void Fecha(std::vector<GrupoDeItens>& grupos, TIcmsDosCupons::Cupom& cupom) {
 
 // The coupon `chave`'s sums from its groups (emptied) as it ends; false when it came before.
 template <class Cupons, class Chave>
-bool FechaNovo(Cupons& cupons, const Chave& chave, std::vector<GrupoDeItens>& grupos) {
+bool FechaNovo(Cupons& cupons, const Chave& chave, std::vector<GrupoDeItens>& grupos, ChavesDosProdutos& chaves) {
   const auto [c, novo] = cupons.try_emplace(chave);
   if (!novo) return false;
-  Fecha(grupos, c->second);
+  Fecha(grupos, chaves, c->second);
   grupos.clear();
   return true;
 }
@@ -419,7 +468,15 @@ TIcmsDosCupons::TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro) { Som
 TItensDoLeitor::TItensDoLeitor(db::TLeitor& l)
     : l_(l), coo_(l.FieldIndex("COO")), serial_(l.FieldIndex("SERIAL")), origem_(l.FieldIndex("ICMS_ORIG")),
       cst_(l.FieldIndex("ICMS_CST")), cfop_(l.FieldIndex("CODIGOCFOP")), aliquota_(l.FieldIndex("ALIQ")),
-      valor_(l.FieldIndex("VALOR_LIQ")), desconto_(l.FieldIndex("DESCONTO")) {}
+      valor_(l.FieldIndex("VALOR_LIQ")), desconto_(l.FieldIndex("DESCONTO")), produto_(ColunaDoProduto(l)) {}
+
+int TItensDoLeitor::ColunaDoProduto(const db::TLeitor& l) {
+  try {
+    return l.FieldIndex("ID_PRODUTO");
+  } catch (const db::EDatabaseError&) {
+    return -1;  // the statement leaves the products out
+  }
+}
 
 bool TItensDoLeitor::Primeira() {
   if (lido_) l_.Open();
@@ -441,6 +498,9 @@ rtl::Variant TItensDoLeitor::Origem() const { return l_.Value(origem_); }
 rtl::Variant TItensDoLeitor::Cst() const { return l_.Value(cst_); }
 rtl::Variant TItensDoLeitor::Cfop() const { return l_.Value(cfop_); }
 rtl::Variant TItensDoLeitor::Aliquota() const { return l_.Value(aliquota_); }
+std::optional<std::int64_t> TItensDoLeitor::Produto() const {
+  return l_.IsNull(produto_) ? std::nullopt : std::optional<std::int64_t>(l_.AsInteger(produto_));
+}
 bool TItensDoLeitor::ComValor() const { return !l_.IsNull(valor_); }
 rtl::Currency TItensDoLeitor::Valor() const { return l_.AsCurrency(valor_); }
 rtl::Currency TItensDoLeitor::Desconto() const { return l_.AsCurrency(desconto_); }
@@ -452,27 +512,29 @@ void TIcmsDosCupons::Soma(Linhas& linhas, bool vaziosPrimeiro) {
   if (SomaSeguidos(linhas, vaziosPrimeiro)) return;
   cupons_.clear();
   std::unordered_map<Chave, std::vector<GrupoDeItens>, Espalha> grupos;
+  ChavesDosProdutos chaves;  // of this pass's rows
   for (bool ha = linhas.Primeira(); ha; ha = linhas.Seguinte())
-    SomaItem(grupos[Chave{linhas.Coo(), linhas.Serial()}], linhas, vaziosPrimeiro);
+    SomaItem(grupos[Chave{linhas.Coo(), linhas.Serial()}], chaves, linhas, vaziosPrimeiro);
   cupons_.reserve(grupos.size());
-  for (auto& [chave, seus] : grupos) Fecha(seus, cupons_[chave]);
+  for (auto& [chave, seus] : grupos) Fecha(seus, chaves, cupons_[chave]);
 }
 
 template <class Linhas>
 bool TIcmsDosCupons::SomaSeguidos(Linhas& linhas, bool vaziosPrimeiro) {
   std::vector<GrupoDeItens> doCupom;
+  ChavesDosProdutos chaves;
   Chave atual{0, {}};
   bool aberto = false;
   for (bool ha = linhas.Primeira(); ha; ha = linhas.Seguinte()) {
     const std::int64_t numero = linhas.Coo();
     if (const std::string& s = linhas.Serial(); !aberto || numero != atual.coo || s != atual.serial) {
-      if (aberto && !FechaNovo(cupons_, atual, doCupom)) return false;
+      if (aberto && !FechaNovo(cupons_, atual, doCupom, chaves)) return false;
       atual = Chave{numero, s};
       aberto = true;
     }
-    SomaItem(doCupom, linhas, vaziosPrimeiro);
+    SomaItem(doCupom, chaves, linhas, vaziosPrimeiro);
   }
-  return !aberto || FechaNovo(cupons_, atual, doCupom);
+  return !aberto || FechaNovo(cupons_, atual, doCupom, chaves);
 }
 
 const TIcmsDosCupons::Cupom& TIcmsDosCupons::Do(std::int64_t coo, const std::string& serial) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -275,7 +276,10 @@ int ComparaNaOrdemDoBanco(const rtl::Variant& a, const rtl::Variant& b, bool vaz
 // ICMS_ORIG, ICMS_CST, CODIGOCFOP and ALIQ as GROUP BY would, and its groups are taken in the order of that key as
 // ORDER BY would give it: empty values first (`vaziosPrimeiro`, SQLite) or
 // last (PostgreSQL), numbers before texts, numbers by value, texts byte by
-// byte. A group whose items have no value is left out.
+// byte. A group whose items have no value is left out. A reader's statement
+// may also give ID_PRODUTO when ICMS_ORIG, ICMS_CST and CODIGOCFOP are the
+// item's product's (the same on every row of it): they are then taken from
+// the rows once for each product.
 class TItensDoLeitor;
 class TIcmsDosCupons {
 public:
@@ -335,6 +339,9 @@ public:
   rtl::Variant Cst() const;
   rtl::Variant Cfop() const;
   rtl::Variant Aliquota() const;
+  // Whether the statement gives ID_PRODUTO; then the current item's product.
+  bool ComProduto() const { return produto_ >= 0; }
+  std::optional<std::int64_t> Produto() const;
   bool ComValor() const;
   rtl::Currency Valor() const;
   rtl::Currency Desconto() const;
@@ -343,8 +350,11 @@ protected:
   virtual void Lida(bool primeira) { (void)primeira; }
 
 private:
+  static int ColunaDoProduto(const db::TLeitor& l);
+
   db::TLeitor& l_;
   const int coo_, serial_, origem_, cst_, cfop_, aliquota_, valor_, desconto_;
+  const int produto_;  // -1 without ID_PRODUTO
   bool lido_ = false;
 };
 

@@ -894,7 +894,8 @@ TIcmsDosCupons TGeracaoSpedFiscal::IcmsDosCupons(std::size_t cupons) const {
   db::TLeitor itens(conexao_, "SqlNFCEItens");
   Abrir(itens, std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ") +
                    "ICMS_CST, P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ, I.VALOR_LIQ AS "
-                   "VALOR_LIQ, I.DESCONTO AS DESCONTO FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND "
+                   "VALOR_LIQ, I.DESCONTO AS DESCONTO, I.ID_PRODUTO AS ID_PRODUTO FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON "
+                   "I.COO = C.COO AND "
                    "I.SERIAL = C.SERIAL LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE " +
                    kCuponsNfce + " AND COALESCE(I.CANCELADO, 'N') <> 'S'");
   return TIcmsDosCupons(itens, conexao_.StatementConnection().Engine() == db::TEngine::SQLite, cupons);
