@@ -431,7 +431,8 @@ TEST_F(GeracaoSpedFiscalTest, EmpresaSemMunicipioDizOndePreencher) {
 // The coupons' items summed here as the grouped statement summed them: per
 // coupon and group key, the groups in the key's order (an empty origin first
 // in SQLite, last in PostgreSQL), whether each coupon's items come together
-// or not; from a query's rows and from a reader's alike.
+// or not; from a query's rows and from a reader's alike, also where the
+// reader's rows name each item's product (whose origin, CST and CFOP they are).
 TEST_F(GeracaoSpedFiscalTest, SomasDosCuponsSeguemAOrdemDaChave) {
   const char* itens =
       "SELECT * FROM (SELECT 1 AS SEQ, 1 AS COO, 'S' AS SERIAL, '0' AS ICMS_ORIG, '60' AS ICMS_CST, 5405 AS CODIGOCFOP,"
@@ -468,6 +469,13 @@ TEST_F(GeracaoSpedFiscalTest, SomasDosCuponsSeguemAOrdemDaChave) {
     l.SetSQL(std::string(itens) + ordenacao);
     l.Open();
     verifica(TIcmsDosCupons(l, sqlite));
+    // Product 1 for CST 60, 3 for CST 00 (in both coupons), none for CST 40.
+    db::TLeitor comProduto(Conn());
+    comProduto.SetSQL(std::string("SELECT U.*, CASE WHEN U.ICMS_CST = '60' THEN 1 WHEN U.ICMS_CST = '00' THEN 3"
+                                  " END AS ID_PRODUTO FROM (") +
+                      itens + ordenacao + ") U ORDER BY " + ordenacao);
+    comProduto.Open();
+    verifica(TIcmsDosCupons(comProduto, sqlite));
   }
 }
 
