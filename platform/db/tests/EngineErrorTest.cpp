@@ -180,6 +180,29 @@ template <class Acao> TDesistencia Medir(Acao acao) {
   return {erro, std::chrono::steady_clock::now() - inicio};
 }
 
+// The cluster frozen, from a thread of its own, `atraso` after the object is
+// made, and let go on at Soltar (or after a minute, whatever happens).
+class TCongelamento {
+public:
+  TCongelamento(testing_support::TClusterTeste& cluster, std::chrono::milliseconds atraso)
+      : thread_([&cluster, atraso, esperar = solto_.get_future()] {
+          std::this_thread::sleep_for(atraso);
+          cluster.Congelar();
+          esperar.wait_for(std::chrono::seconds(60));
+          cluster.Descongelar();
+        }) {}
+  ~TCongelamento() { Soltar(); }
+  void Soltar() {
+    if (!thread_.joinable()) return;
+    solto_.set_value();
+    thread_.join();
+  }
+
+private:
+  std::promise<void> solto_;
+  std::thread thread_;
+};
+
 // The texts of a statement that may have taken effect before the connection
 // was lost.
 void SemConfirmacao(const db::EDatabaseError& e, const char* quando) {
@@ -218,24 +241,16 @@ TEST(EngineError, AServerThatHangsIsGivenUpWithinSecondsAndNothingHalfStays) {
   venda.ExecSQL("INSERT INTO VENDAS VALUES (2, 20)");
   db::TTransaction fechamento(caixa);
   caixa.ExecSQL("INSERT INTO FECHAMENTOS VALUES (1)");
-  // The three start together; the server hangs while they are under way,
-  // and is let go after 40 s whatever happens.
+  // The three start together; the server hangs while they are under way.
+  TCongelamento congelamento(cluster, std::chrono::milliseconds(300));
   auto sendoConfirmado = std::async(std::launch::async, [&] { return Medir([&] { fechamento.Commit(); }); });
   auto sendoCadastrado = std::async(std::launch::async, [&] {
     return Medir([&] { cadastro.ExecSQL("INSERT INTO UNIDADES SELECT 'CX' FROM pg_sleep(1)"); });
   });
-  std::promise<void> terminou;
-  std::thread servidor([&cluster, esperar = terminou.get_future()] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    cluster.Congelar();
-    esperar.wait_for(std::chrono::seconds(40));
-    cluster.Descongelar();
-  });
   const TDesistencia vendido =
       Medir([&] { venda.ExecSQL("INSERT INTO VENDAS SELECT 3, 30 FROM pg_sleep(1)"); });
   const TDesistencia confirmado = sendoConfirmado.get(), cadastrado = sendoCadastrado.get();
-  terminou.set_value();
-  servidor.join();
+  congelamento.Soltar();
 
   Perdida(vendido.Erro, "the sale's statement under way");
   SemConfirmacao(confirmado.Erro, "the COMMIT under way");
@@ -278,13 +293,7 @@ TEST(EngineError, AfterAHangTheStatementsThatFollowFailAtOnce) {
   auditoria.Open();
   auditoria.ExecSQL("CREATE TABLE LOG (FUNCAO TEXT)");
 
-  std::promise<void> terminou;
-  std::thread servidor([&cluster, esperar = terminou.get_future()] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    cluster.Congelar();
-    esperar.wait_for(std::chrono::seconds(60));
-    cluster.Descongelar();
-  });
+  TCongelamento congelamento(cluster, std::chrono::milliseconds(300));
   const auto congelado = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   Perdida(Falha([&] { negocio.ExecScalar("SELECT SITUACAO FROM NOTAS, pg_sleep(1) WHERE ID = 1"); }),
           "the statement under way");
@@ -293,8 +302,7 @@ TEST(EngineError, AfterAHangTheStatementsThatFollowFailAtOnce) {
   Perdida(Falha([&] { negocio.ExecSQL("SELECT pg_advisory_unlock_all()"); }), "the lock let go");
   Perdida(Falha([&] { auditoria.ExecSQL("INSERT INTO LOG VALUES ('ENVIO DE NF-e')"); }), "the function log");
   const auto espera = std::chrono::steady_clock::now() - congelado;
-  terminou.set_value();
-  servidor.join();
+  congelamento.Soltar();
   EXPECT_LT(espera, std::chrono::seconds(25));
 
   // The server goes on: the next operation the user starts works, on a
