@@ -135,13 +135,12 @@ bool WritesOutsideUnitOfWork(PGconn* conn, const std::string& sql) {
 }
 
 // The result of what a PQsend* call just sent on the connection to `server`
-// (`sent`: its return), as
-// PQexec gives it: the first error, otherwise the last result; null when
-// nothing was sent (PQerrorMessage says why). Raises when the server is
-// given up, and when the connection ended before the answer of a statement
-// that takes effect alone (`takesEffectAlone`: a COMMIT, a write outside a
-// unit of work) without the server saying why (a server that ends a session
-// first tells so, and undoes its work).
+// (`sent`: its return), as PQexec gives it: the first error, otherwise the
+// last result; null when nothing was sent (PQerrorMessage says why). Raises
+// when the server is given up, and when the connection ended before the
+// answer of a statement that takes effect alone (`takesEffectAlone`: a
+// COMMIT, a write outside a unit of work) without the server saying why (a
+// server that ends a session first tells so, and undoes its work).
 PGresult* Await(PGconn* conn, const std::string& server, int sent, bool takesEffectAlone) {
   if (!sent) return nullptr;
   Clock::time_point nextCheck = Clock::now() + kSilenceBeforeCheck;
