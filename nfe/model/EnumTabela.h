@@ -3,6 +3,7 @@
 // table of {member, code, print text, direction}; both converters of the pair
 // are derived from that table.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -72,6 +73,29 @@ E EnumeradoDoTexto(bool& ok, std::string_view codigo, std::span<const TEntradaEn
   return r;
 }
 
+// The same from an enumeration's own table, by an index made from it once
+// when the members fit in a byte (a member's position in the table, 255 for
+// none).
+template <class E>
+std::string TextoDoEnumerado(E valor) {
+  const std::span<const TEntradaEnum<E>> tabela = TabelaDoEnumerado<E>();
+  if constexpr (sizeof(E) == 1) {
+    static const std::array<std::uint8_t, 256> kPosicao = [tabela] {
+      std::array<std::uint8_t, 256> posicao;
+      posicao.fill(255);
+      for (std::size_t k = 0; k < tabela.size() && k < 255; ++k)
+        if (tabela[k].uso != TUsoCodigo::Leitura)
+          posicao[static_cast<std::uint8_t>(tabela[k].valor)] = static_cast<std::uint8_t>(k);
+      return posicao;
+    }();
+    if (tabela.size() < 255) {
+      const std::uint8_t k = kPosicao[static_cast<std::uint8_t>(valor)];
+      return k == 255 ? std::string() : std::string(tabela[k].codigo);
+    }
+  }
+  return TextoDoEnumerado(valor, tabela);
+}
+
 // The print text of the value; empty when none.
 template <class E>
 std::string DescricaoDoEnumerado(E valor, std::span<const TEntradaEnum<E>> tabela) {
@@ -89,7 +113,7 @@ std::string DescricaoDoEnumerado(E valor, std::span<const TEntradaEnum<E>> tabel
 
 #define NFE_CONVERSOR_ESCRITA(Base, Enum)                                        \
   inline std::string Base##ToStr(Enum valor) {                                   \
-    return TextoDoEnumerado(valor, TabelaDoEnumerado<Enum>());                   \
+    return TextoDoEnumerado(valor);                                              \
   }
 
 #define NFE_CONVERSOR_LEITURA(Base, Enum)                                        \

@@ -12,6 +12,7 @@
 #include "nfe/model/FiscDFeException.h"
 #include "nfe/model/RotinasXml.h"
 #include "nfe/model/ValidadoresDFe.h"
+#include "platform/rtl/ByteWords.h"
 #include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -137,29 +138,10 @@ constexpr std::array<char, 200> kParesDeDigitos = [] {
   return fim - 2;
 }
 
-// Money with `casas` decimals, halves away from zero, written backwards so
-// that it ends at `fim`; returns where it starts. Taken from the scaled
-// integer, so that no binary rounding creeps in. Needs 32 bytes at most.
-char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
-  const std::int64_t escalado = valor.Scaled();
-  const bool negativo = escalado < 0;
-  std::uint64_t absoluto = negativo ? 0 - static_cast<std::uint64_t>(escalado) : static_cast<std::uint64_t>(escalado);
-  int casasEscala = 4;
-  if (casas < 4) {
-    // One rounding step, by a constant divisor for the usual places.
-    switch (casas) {
-      case 3: absoluto = (absoluto + 5) / 10; break;
-      case 2: absoluto = (absoluto + 50) / 100; break;
-      case 1: absoluto = (absoluto + 500) / 1000; break;
-      default: {
-        std::uint64_t divisor = 1;
-        for (int i = casas; i < 4; ++i) divisor *= 10;
-        absoluto = (absoluto + divisor / 2) / divisor;
-      }
-    }
-    casasEscala = casas;
-  }
-  const std::uint64_t arredondado = absoluto;
+// The digits of `absoluto`, which has `casasEscala` decimals, with `casas`
+// decimals (zeros added on the right), written backwards so that they end at
+// `fim`, without a sign; returns where they start.
+[[gnu::always_inline]] inline char* EscreverEscalado(char* fim, std::uint64_t absoluto, int casasEscala, int casas, char separador) {
   char* p = fim;
   for (int i = casasEscala; i < casas; ++i) *--p = '0';
   int casasPorEscrever = casasEscala;
@@ -182,11 +164,66 @@ char* EscreverMoeda(char* fim, rtl::Currency valor, int casas, char separador) {
     p = DoisDigitos(p, absoluto);
   else
     *--p = static_cast<char>('0' + absoluto);
-  // A value that rounds to zero keeps no sign (a separator other than a
-  // point, a comma or a zero counts as a digit that is not zero).
-  const bool zero =
-      arredondado == 0 && (casas == 0 || separador == '.' || separador == ',' || separador == '0');
-  if (negativo && !zero) *--p = '-';
+  return p;
+}
+
+// Money with `casas` decimals, halves away from zero, taken from the scaled
+// integer so that no binary rounding creeps in: its digits and the size of
+// its text, which takes 32 bytes at most.
+struct TMoedaEscrita {
+  std::uint64_t absoluto = 0;  // the digits, casasEscala of them decimals
+  int casas = 0, casasEscala = 0;
+  bool negativo = false;  // a value that rounds to zero keeps no sign
+  std::size_t tamanho = 0;
+};
+
+[[gnu::always_inline]] inline TMoedaEscrita PrepararMoeda(rtl::Currency valor, int casas, char separador) {
+  const std::int64_t escalado = valor.Scaled();
+  TMoedaEscrita m;
+  m.casas = casas;
+  m.absoluto = escalado < 0 ? 0 - static_cast<std::uint64_t>(escalado) : static_cast<std::uint64_t>(escalado);
+  m.casasEscala = 4;
+  std::uint64_t inteiro = 0;
+  // One rounding step, by a constant divisor for the usual places.
+  switch (casas) {
+    case 3: m.absoluto = (m.absoluto + 5) / 10; inteiro = m.absoluto / 1000; break;
+    case 2: m.absoluto = (m.absoluto + 50) / 100; inteiro = m.absoluto / 100; break;
+    case 1: m.absoluto = (m.absoluto + 500) / 1000; inteiro = m.absoluto / 10; break;
+    case 0: m.absoluto = (m.absoluto + 5000) / 10000; inteiro = m.absoluto; break;
+    default: inteiro = m.absoluto / 10000;
+  }
+  if (casas < 4) m.casasEscala = casas;
+  // A separator other than a point, a comma or a zero counts as a digit
+  // that is not zero.
+  const bool zero = m.absoluto == 0 && (casas == 0 || separador == '.' || separador == ',' || separador == '0');
+  m.negativo = escalado < 0 && !zero;
+  std::size_t digitos = 1;
+  for (; inteiro >= 100; inteiro /= 100) digitos += 2;
+  if (inteiro >= 10) ++digitos;
+  m.tamanho = (m.negativo ? 1 : 0) + digitos + (casas > 0 ? 1 + static_cast<std::size_t>(casas) : 0);
+  return m;
+}
+
+// The money written backwards so that it ends at `fim`; returns where it starts.
+[[gnu::always_inline]] inline char* EscreverMoeda(char* fim, const TMoedaEscrita& m, char separador) {
+  char* p = EscreverEscalado(fim, m.absoluto, m.casasEscala, m.casas, separador);
+  if (m.negativo) *--p = '-';
+  return p;
+}
+
+// A real that is exactly some r / 10^casas (12.5, 18, 0.25 ...) written from
+// r, as rtl::AppendFixed writes it; null for any other value, and for 0,
+// whose text that routine makes apart.
+char* EscreverRealExato(char* fim, double x, int casas, char separador) {
+  static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (x == 0 || !std::isfinite(x) || casas < 0 || casas > 15) return nullptr;
+  const double potencia = kPotencias[casas];
+  const double r = std::nearbyint(x * potencia);
+  if (!(std::fabs(r) < 1e15 && r / potencia == x)) return nullptr;
+  const auto inteiro = static_cast<std::int64_t>(r);
+  char* p = EscreverEscalado(fim, static_cast<std::uint64_t>(inteiro < 0 ? -inteiro : inteiro), casas, casas, separador);
+  if (inteiro < 0) *--p = '-';
   return p;
 }
 
@@ -195,7 +232,7 @@ void FormatarDecimal(std::string& texto, const rtl::Currency* moeda, double x, i
   if (moeda) {
     char buffer[32];
     char* fim = buffer + sizeof buffer;
-    char* inicio = EscreverMoeda(fim, *moeda, casas, separador);
+    char* inicio = EscreverMoeda(fim, PrepararMoeda(*moeda, casas, separador), separador);
     texto.assign(inicio, fim);
     return;
   }
@@ -361,16 +398,25 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
              : 0;
 }
 
-namespace {
+// In a run the document grows into room set aside at the end of
+// ArquivoFormatoXML, this much at a time, which the run cuts back when it
+// ends; otherwise it grows by what is written.
+constexpr std::size_t kFolgaDoLote = 16384;
 
-[[gnu::always_inline]] inline bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-[[gnu::always_inline]] inline std::string_view SemBrancos(std::string_view s) {
-  if (s.empty() || (!Branco(s.front()) && !Branco(s.back()))) return s;
-  while (!s.empty() && Branco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Branco(s.back())) s.remove_suffix(1);
-  return s;
+[[gnu::always_inline]] inline char* TGerador::Crescer(std::size_t n) {
+  std::string& xml = ArquivoFormatoXML;
+  if (emLote_) {
+    if (fimNoLote_ + n > xml.size()) xml.resize(fimNoLote_ + n + kFolgaDoLote);
+    char* p = xml.data() + fimNoLote_;
+    fimNoLote_ += n;
+    return p;
+  }
+  const std::size_t antes = xml.size();
+  xml.resize(antes + n);
+  return xml.data() + antes;
 }
+
+namespace {
 
 // Where "<" + nome + depois first stands in the open-group chain.
 std::size_t AcharAbertura(std::string_view nivel, std::string_view nome, char depois) {
@@ -438,25 +484,44 @@ char* CopiarEscapado(char* p, std::string_view t) {
 [[gnu::always_inline]] inline char* Copiar(char* p, std::string_view t) {
   const std::size_t n = t.size();
   const char* s = t.data();
-  if (n >= 8 && n <= 16) {
+  if (n > 16) {
+    std::memcpy(p, s, n);
+  } else if (n >= 8) {
     std::memcpy(p, s, 8);
     std::memcpy(p + n - 8, s + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
+  } else if (n >= 4) {
     std::memcpy(p, s, 4);
     std::memcpy(p + n - 4, s + n - 4, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
-  } else {
-    std::memcpy(p, s, n);
+  } else if (n >= 2) {
+    std::memcpy(p, s, 2);
+    std::memcpy(p + n - 2, s + n - 2, 2);
+  } else if (n == 1) {
+    *p = *s;
   }
   return p + n;
 }
 
-// No "<" or ">" in the text of a group.
-bool SemSinais(std::string_view t) {
-  for (char c : t)
-    if (c == '<' || c == '>') return false;
-  return true;
+// A group of the note's items ("det..."), which closes with whatever is open in it.
+[[gnu::always_inline]] inline bool ItemDaNota(std::string_view nome) {
+  return nome.size() >= 3 && std::memcmp(nome.data(), "det", 3) == 0;
+}
+
+// "<" or ">" in the word: the two differ in one bit, so one test finds both.
+[[gnu::always_inline]] inline std::uint64_t Sinais(std::uint64_t w) {
+  static_assert(('<' | 2) == '>' && ('>' | 2) == '>');
+  return rtl::BytesEqual(w | 2 * rtl::kEachByte, '>');
+}
+
+// No "<" or ">" in the text of a group, eight bytes at a time.
+[[gnu::always_inline]] inline bool SemSinais(std::string_view t) {
+  if (t.size() <= 16) {
+    const rtl::ShortWords w = rtl::LoadShort(t.data(), t.size());
+    return (Sinais(w.first) | Sinais(w.second)) == 0;
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= t.size(); i += 8)
+    if (Sinais(rtl::LoadWord(t.data() + i)) != 0) return false;
+  return Sinais(rtl::LoadWord(t.data() + t.size() - 8)) == 0;
 }
 
 template <class T> std::string TextoDe(const void* valor) { return ComoTexto(rtl::Variant(*static_cast<const T*>(valor))); }
@@ -469,23 +534,204 @@ std::string TextoDoVariant(const void* valor) { return ComoTexto(*static_cast<co
 
 }  // namespace
 
+[[gnu::always_inline]] inline void TGerador::TTexto::Atribuir(std::string_view texto) {
+  tamanho_ = 0;
+  Copiar(Crescer(texto.size()), texto);
+}
+
+void TGerador::TTexto::Apagar(std::size_t inicio, std::size_t n) {
+  std::memmove(bytes_.data() + inicio, bytes_.data() + inicio + n, tamanho_ - inicio - n);
+  tamanho_ -= n;
+}
+
 // The lists are public fields that callers set at any time: they are taken
 // apart again only when their text changes.
-bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view tag) {
-  if (lista != fonte) {
-    fonte = lista;
-    itens = ItensDaLista(lista);
-    iniciais.fill(false);
-    for (const std::string& item : itens) iniciais[static_cast<unsigned char>(item[0])] = true;
-  }
-  if (tag.empty() || !iniciais[static_cast<unsigned char>(tag[0])]) return false;
-  for (const std::string& item : itens) {
-    if (tag.size() < item.size() || tag[0] != item[0]) continue;
-    std::size_t i = 1;
-    while (i < item.size() && tag[i] == item[i]) ++i;
-    if (i == item.size()) return true;
-  }
+[[gnu::always_inline]] inline bool TGerador::TListaDeTags::Contem(const std::string& lista, std::string_view tag,
+                                                                  bool lerDeNovo) {
+  if (lerDeNovo) LerSeMudou(lista);
+  if (tag.empty()) return false;
+  const auto inicial = static_cast<unsigned char>(tag[0]);
+  if (tag.size() >= 2 && (segundos[inicial] >> (static_cast<unsigned char>(tag[1]) % 64) & 1) == 0) return false;
+  return ContemPelaInicial(tag);
+}
+
+bool TGerador::TListaDeTags::ContemPelaInicial(std::string_view tag) const {
+  for (std::size_t k = primeiro[static_cast<unsigned char>(tag[0])]; k < itens.size() && itens[k][0] == tag[0]; ++k)
+    if (tag.starts_with(itens[k])) return true;
   return false;
+}
+
+void TGerador::TListaDeTags::LerSeMudou(const std::string& lista) {
+  if (lista.size() == fonte.size() && (lista.empty() || std::memcmp(lista.data(), fonte.data(), lista.size()) == 0))
+    return;
+  fonte = lista;
+  itens = ItensDaLista(lista);
+  std::stable_sort(itens.begin(), itens.end(),
+                   [](const std::string& a, const std::string& b) { return a[0] < b[0]; });
+  primeiro.fill(static_cast<std::uint16_t>(itens.size()));
+  segundos.fill(0);
+  for (std::size_t k = itens.size(); k-- > 0;) {
+    const auto inicial = static_cast<unsigned char>(itens[k][0]);
+    primeiro[inicial] = static_cast<std::uint16_t>(k);
+    segundos[inicial] |= itens[k].size() == 1 ? ~std::uint64_t{0}
+                                              : std::uint64_t{1} << (static_cast<unsigned char>(itens[k][1]) % 64);
+  }
+}
+
+[[gnu::always_inline]] inline void TGerador::DefinirIDNivel(std::string_view ID) {
+  if (emLote_)
+    idNivel_.Atribuir(ID);
+  else
+    DefinirIDNivelForaDoLote(ID);
+}
+
+void TGerador::DefinirIDNivelForaDoLote(std::string_view ID) {
+  // Layout identifiers are ASCII: upper-cased as they are copied.
+  IDNivel.resize(ID.size());
+  char* p = IDNivel.data();
+  for (const char c : ID) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      IDNivel = rtl::UpperCase(ID);
+      return;
+    }
+    *p++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
+TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
+  TGerador& g = gerador_;
+  if (g.emLote_) return;  // a run opened inside another is part of it
+  dono_ = true;
+  g.listaNivel_.LerSeMudou(g.IgnorarTagNivel);
+  g.listaIdentacao_.LerSeMudou(g.IgnorarTagIdentacao);
+  g.LerNivel(g.TagNivel);
+  g.fimNoLote_ = g.ArquivoFormatoXML.size();
+  g.emLote_ = true;
+  g.DefinirIDNivel(g.IDNivel);
+}
+
+TGerador::TLote::~TLote() {
+  TGerador& g = gerador_;
+  if (!dono_) return;
+  g.emLote_ = false;
+  g.ArquivoFormatoXML.resize(g.fimNoLote_);
+  g.TagNivel.assign(g.nivel_.Ver());
+  g.DefinirIDNivelForaDoLote(g.idNivel_.Ver());
+}
+
+void TGerador::LerNivel(std::string_view texto) {
+  nivel_.Atribuir(texto);
+  ReconhecerNivel();
+}
+
+// Takes the chain apart into its "<...>" entries; an entry holding "<" or
+// ">" of its own leaves the chain to the plain text searches.
+void TGerador::ReconhecerNivel() {
+  entradasNivel_.clear();
+  nivelSimples_ = true;
+  const std::string_view texto = nivel_.Ver();
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    if (texto[i] != '<') {
+      nivelSimples_ = false;
+      return;
+    }
+    std::size_t j = i + 1;
+    while (j < texto.size() && texto[j] != '<' && texto[j] != '>') ++j;
+    if (j == texto.size() || texto[j] != '>') {
+      nivelSimples_ = false;
+      return;
+    }
+    entradasNivel_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j + 1 - i)});
+    i = j + 1;
+  }
+}
+
+[[gnu::always_inline]] inline void TGerador::AbrirNoNivel(std::string_view tag) {
+  if (!nivelSimples_) ReconhecerNivel();
+  const std::size_t inicio = nivel_.Tamanho();
+  char* p = nivel_.Crescer(tag.size() + 2);
+  *p++ = '<';
+  p = Copiar(p, tag);
+  *p = '>';
+  if (nivelSimples_ && SemSinais(tag))
+    entradasNivel_.push_back({static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(tag.size() + 2)});
+  else
+    nivelSimples_ = false;
+}
+
+// Closing takes out the first entry of the group: an item group ("det...")
+// with everything after it, any other found by its name and then by its name
+// and a blank, so that a group opened with attributes leaves nothing behind
+// to grow run after run. The entries of the chain give the same places as
+// searching its text.
+[[gnu::always_inline]] inline void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
+  if (!nivelSimples_) ReconhecerNivel();
+  const std::string_view aberto(tag.data() + 1, tag.size() - 1);  // tag is "/" and the name
+  if (!nivelSimples_) return FecharNoTexto(nome, aberto);
+  const std::size_t entradas = entradasNivel_.size();
+  const char* nivel = nivel_.Ver().data();
+  std::size_t achada = entradas;
+  if (ItemDaNota(nome)) {
+    for (std::size_t k = 0; k < entradas && achada == entradas; ++k) {
+      const TEntradaNivel e = entradasNivel_[k];
+      if (e.tamanho >= 4 && std::memcmp(nivel + e.inicio, "<det", 4) == 0) achada = k;
+    }
+    if (achada < entradas) {
+      nivel_.Cortar(entradasNivel_[achada].inicio);
+      entradasNivel_.resize(achada);
+    }
+    return;
+  }
+  // One pass: the first entry of the name alone, else the first of the
+  // name and a blank.
+  const std::size_t n = aberto.size();
+  std::size_t comAtributos = entradas;
+  for (std::size_t k = 0; k < entradas; ++k) {
+    const TEntradaNivel e = entradasNivel_[k];
+    const char* nomeDaEntrada = nivel + e.inicio + 1;
+    if (e.tamanho == n + 2) {
+      if (rtl::EqualBytes(nomeDaEntrada, aberto.data(), n)) {
+        achada = k;
+        break;
+      }
+    } else if (e.tamanho > n + 2 && comAtributos == entradas && nomeDaEntrada[n] == ' ' &&
+               rtl::EqualBytes(nomeDaEntrada, aberto.data(), n)) {
+      comAtributos = k;
+    }
+  }
+  if (achada == entradas) achada = comAtributos;
+  if (achada + 1 == entradas) {  // the last one, as groups close in order
+    nivel_.Cortar(entradasNivel_[achada].inicio);
+    entradasNivel_.pop_back();
+  } else if (achada < entradas) {
+    TirarDoNivel(achada);
+  }
+}
+
+void TGerador::TirarDoNivel(std::size_t entrada) {
+  const TEntradaNivel e = entradasNivel_[entrada];
+  nivel_.Apagar(e.inicio, e.tamanho);
+  entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(entrada));
+  for (std::size_t k = entrada; k < entradasNivel_.size(); ++k) entradasNivel_[k].inicio -= e.tamanho;
+}
+
+// The same on a chain that is no list of entries, by searching its text.
+void TGerador::FecharNoTexto(std::string_view nome, std::string_view aberto) {
+  const std::string_view nivel = nivel_.Ver();
+  if (ItemDaNota(nome)) {
+    const auto pos = nivel.find("<det");
+    if (pos != std::string_view::npos) nivel_.Cortar(pos);
+    return;
+  }
+  std::size_t pos = AcharAbertura(nivel, aberto, '>');
+  std::size_t fim = pos == std::string_view::npos ? pos : pos + aberto.size() + 2;
+  if (pos == std::string_view::npos) {
+    pos = AcharAbertura(nivel, aberto, ' ');
+    fim = pos == std::string_view::npos ? pos : nivel.find('>', pos);
+    if (fim != std::string_view::npos) ++fim;
+  }
+  if (pos != std::string_view::npos && fim != std::string_view::npos) nivel_.Apagar(pos, fim - pos);
 }
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
@@ -499,31 +745,14 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     tag_ += nome;
     tag = tag_;
   }
-  if (std::all_of(ID.begin(), ID.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    IDNivel.clear();  // layout identifiers are ASCII: upper-cased in place
-    IDNivel.append(ID);
-    for (char& c : IDNivel)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  } else {
-    IDNivel = rtl::UpperCase(ID);
-  }
-
-  if (!listaNivel_.Contem(IgnorarTagNivel, tag)) {
-    if (!fecha)
-      AbrirNoNivel(tag);
-    else
-      FecharNoNivel(nome, tag);
-  }
-
-  const bool foraDoNivel = listaIdentacao_.Contem(IgnorarTagIdentacao, tag);
+  DefinirIDNivel(ID);
+  const bool noNivel = !listaNivel_.Contem(IgnorarTagNivel, tag, !emLote_);
+  const bool foraDoNivel = listaIdentacao_.Contem(IgnorarTagIdentacao, tag, !emLote_);
   if (Identar && fecha) --Opcoes.NivelIdentacao;
   if (foraDoNivel) --Opcoes.NivelIdentacao;
   const std::size_t recuo = Recuo();
   const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
-  std::string& xml = ArquivoFormatoXML;
-  const std::size_t antes = xml.size();
-  xml.resize(antes + recuo + tag.size() + 2 + fim);
-  char* p = xml.data() + antes;
+  char* p = Crescer(recuo + tag.size() + 2 + fim);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
   *p++ = '<';
@@ -533,119 +762,17 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     *p++ = '\r';
     *p = '\n';
   }
+  if (noNivel) {
+    // Outside a run, TagNivel is the chain, and a caller may have changed it.
+    if (!emLote_ && TagNivel != nivel_.Ver()) LerNivel(TagNivel);
+    if (!fecha)
+      AbrirNoNivel(tag);
+    else
+      FecharNoNivel(nome, tag);
+    if (!emLote_) TagNivel.assign(nivel_.Ver());
+  }
   if (foraDoNivel) ++Opcoes.NivelIdentacao;
   if (Identar && !fecha) ++Opcoes.NivelIdentacao;
-}
-
-// Takes TagNivel apart into its "<...>" entries, after a change made outside
-// wGrupo; an entry holding "<" or ">" of its own leaves the chain to the
-// plain text searches.
-void TGerador::ReconhecerNivel() {
-  entradasNivel_.clear();
-  nivelConhecido_ = TagNivel.size();
-  nivelSimples_ = true;
-  std::size_t i = 0;
-  while (i < TagNivel.size()) {
-    if (TagNivel[i] != '<') {
-      nivelSimples_ = false;
-      return;
-    }
-    entradasNivel_.push_back(static_cast<std::uint32_t>(i));
-    std::size_t j = i + 1;
-    while (j < TagNivel.size() && TagNivel[j] != '<' && TagNivel[j] != '>') ++j;
-    if (j == TagNivel.size() || TagNivel[j] != '>') {
-      nivelSimples_ = false;
-      return;
-    }
-    i = j + 1;
-  }
-}
-
-void TGerador::AbrirNoNivel(std::string_view tag) {
-  if (!NivelEmOrdem()) ReconhecerNivel();
-  const std::size_t inicio = TagNivel.size();
-  TagNivel += '<';
-  TagNivel += tag;
-  TagNivel += '>';
-  nivelConhecido_ = TagNivel.size();
-  if (nivelSimples_ && SemSinais(tag))
-    entradasNivel_.push_back(static_cast<std::uint32_t>(inicio));
-  else
-    nivelSimples_ = false;
-}
-
-// Closing takes out the first entry of the group: an item group ("det...")
-// with everything after it, any other found by its name and then by its name
-// and a blank, so that a group opened with attributes leaves nothing behind
-// to grow run after run. The entries of the chain give the same places as
-// searching its text.
-void TGerador::FecharNoNivel(std::string_view nome, std::string_view tag) {
-  if (!NivelEmOrdem()) ReconhecerNivel();
-  const bool item = nome.starts_with("det");
-  const std::string_view aberto(tag.data() + 1, tag.size() - 1);  // tag is "/" and the name
-  if (!nivelSimples_) {
-    if (item) {
-      const auto pos = TagNivel.find("<det");
-      if (pos != std::string::npos) TagNivel.erase(pos);
-      return;
-    }
-    std::size_t pos = AcharAbertura(TagNivel, aberto, '>');
-    std::size_t fim = pos == std::string::npos ? pos : pos + aberto.size() + 2;
-    if (pos == std::string::npos) {
-      pos = AcharAbertura(TagNivel, aberto, ' ');
-      fim = pos == std::string::npos ? pos : TagNivel.find('>', pos);
-      if (fim != std::string::npos) ++fim;
-    }
-    if (pos != std::string::npos && fim != std::string::npos) TagNivel.erase(pos, fim - pos);
-    return;
-  }
-  const std::size_t entradas = entradasNivel_.size();
-  const char* nivel = TagNivel.data();
-  const auto fimDaEntrada = [&](std::size_t k) -> std::size_t {
-    return k + 1 < entradas ? entradasNivel_[k + 1] : TagNivel.size();
-  };
-  std::size_t achada = entradas;
-  if (item) {
-    for (std::size_t k = 0; k < entradas; ++k) {
-      const std::size_t inicio = entradasNivel_[k];
-      if (fimDaEntrada(k) - inicio >= 4 && std::memcmp(nivel + inicio, "<det", 4) == 0) {
-        achada = k;
-        break;
-      }
-    }
-    if (achada < entradas) {
-      TagNivel.resize(entradasNivel_[achada]);
-      entradasNivel_.resize(achada);
-    }
-  } else {
-    // One pass: the first entry of the name alone, else the first of the
-    // name and a blank.
-    const std::size_t n = aberto.size();
-    std::size_t comAtributos = entradas;
-    for (std::size_t k = 0; k < entradas; ++k) {
-      const std::size_t inicio = entradasNivel_[k];
-      const std::size_t tamanho = fimDaEntrada(k) - inicio;
-      if (tamanho < n + 2 || (n > 0 && nivel[inicio + 1] != aberto[0]) ||
-          std::memcmp(nivel + inicio + 1, aberto.data(), n) != 0)
-        continue;
-      if (tamanho == n + 2) {
-        achada = k;
-        break;
-      }
-      if (nivel[inicio + 1 + n] == ' ' && comAtributos == entradas) comAtributos = k;
-    }
-    if (achada == entradas) achada = comAtributos;
-    if (achada + 1 == entradas) {  // the last one, as groups close in order
-      TagNivel.resize(entradasNivel_[achada]);
-      entradasNivel_.pop_back();
-    } else if (achada < entradas) {
-      const auto tamanho = static_cast<std::uint32_t>(fimDaEntrada(achada) - entradasNivel_[achada]);
-      TagNivel.erase(entradasNivel_[achada], tamanho);
-      entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(achada));
-      for (std::size_t k = achada; k < entradasNivel_.size(); ++k) entradasNivel_[k] -= tamanho;
-    }
-  }
-  nivelConhecido_ = TagNivel.size();
 }
 
 void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
@@ -657,9 +784,8 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
 }
 
 [[gnu::always_inline]] inline void TGerador::Aparar(TCampo& campo) {
-  campo.ID = SemBrancos(campo.ID);
-  campo.Atributo = SemBrancos(campo.Atributo);
-  campo.TAG = SemBrancos(campo.TAG);
+  campo.Atributo = rtl::TrimView(campo.Atributo);
+  campo.TAG = rtl::TrimView(campo.TAG);
   if (!Prefixo.empty()) {
     tag_.assign(Prefixo);
     tag_ += campo.TAG;
@@ -715,27 +841,43 @@ void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
 }
 
 void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
-  switch (campo.Tipo) {
-    case TdfTipoCampo::tcStr:
-      // An optional text left blank is neither written nor reported (see
-      // Emitir): many of a note's fields are such.
-      if (campo.ocorrencias == 0 && campo.max >= 0 && SemBrancos(valor).empty()) return;
-      Aparar(campo);
-      return CampoTextoAparado(campo, valor);
-    case TdfTipoCampo::tcEsp:
-    case TdfTipoCampo::tcStrOrig:
-    case TdfTipoCampo::tcNumStr: Aparar(campo); return CampoTextoAparado(campo, valor);
-    default: return CampoVariant(campo, rtl::Variant(std::string(valor)));
+  if (campo.Tipo == TdfTipoCampo::tcStr) {
+    // An optional text left blank is neither written nor reported (see
+    // Emitir): many of a note's fields are such.
+    const std::string_view texto = rtl::TrimView(valor);
+    if (texto.empty()) {
+      if (campo.ocorrencias == 0 && campo.max >= 0) return;
+    } else if (EscreverSemAlerta(campo, texto)) {
+      return;
+    }
+  } else if (campo.Tipo != TdfTipoCampo::tcEsp && campo.Tipo != TdfTipoCampo::tcStrOrig &&
+             campo.Tipo != TdfTipoCampo::tcNumStr) {
+    return CampoVariant(campo, rtl::Variant(std::string(valor)));
   }
+  Aparar(campo);
+  CampoTextoAparado(campo, valor);
+}
+
+// The usual text: printable ASCII within its sizes, to be prepared for XML,
+// under a tag that Aparar would leave as it is, written as Emitir would
+// write it, which has nothing to report about it.
+[[gnu::always_inline]] inline bool TGerador::EscreverSemAlerta(const TCampo& campo, std::string_view texto) {
+  if (!campo.ParseTextoXML || Opcoes.SomenteValidar || !Prefixo.empty() || !campo.Atributo.empty()) return false;
+  const auto tamanho = static_cast<int>(texto.size());
+  if (tamanho < campo.min || tamanho > campo.max || rtl::TrimView(campo.TAG).size() != campo.TAG.size()) return false;
+  const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
+  if (escapado == std::string_view::npos) return false;
+  EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);
+  return true;
 }
 
 void TGerador::CampoTextoAparado(const TCampo& campo, std::string_view valor) {
   const TOrigem origem{TextoDe<std::string_view>, &valor};
   TValor v;
-  v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : SemBrancos(valor);
+  v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : rtl::TrimView(valor);
   v.vazio = v.texto.empty();
   if (campo.Tipo == TdfTipoCampo::tcEsp && !rtl::IsAllDigits(v.texto))
-    wAlerta(campo.ID, campo.TAG, campo.Descricao, kConteudoInvalido);
+    Alertar(campo, kConteudoInvalido);
   if (campo.Tipo == TdfTipoCampo::tcNumStr && campo.min > 0 && static_cast<int>(v.texto.size()) < campo.min) {
     numero_.assign(static_cast<std::size_t>(campo.min) - v.texto.size(), '0');
     numero_ += v.texto;
@@ -757,12 +899,18 @@ void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
 }
 
 void TGerador::EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem) {
-  numero_.clear();
-  if (n < 0) numero_ += '-';
-  AcrescentarInteiro(numero_, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
-  PreencherZeros(numero_, campo.min);
-  TValor v{numero_, n == 0 && campo.ocorrencias == 0, invalido, true};
-  Emitir(campo, campo.min, campo.max, v, origem);
+  char digitos[24];
+  char* fim = std::to_chars(digitos + 1, digitos + sizeof digitos,
+                            n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n)).ptr;
+  char* inicio = digitos + 1;
+  if (n < 0) *--inicio = '-';
+  std::string_view texto(inicio, static_cast<std::size_t>(fim - inicio));
+  if (campo.min > 0 && static_cast<int>(texto.size()) < campo.min) {  // zeros in front, before any sign
+    numero_.assign(static_cast<std::size_t>(campo.min) - texto.size(), '0');
+    numero_ += texto;
+    texto = numero_;
+  }
+  Emitir(campo, campo.min, campo.max, {texto, n == 0 && campo.ocorrencias == 0, invalido, true}, origem);
 }
 
 void TGerador::CampoReal(TCampo& campo, double valor) {
@@ -781,6 +929,18 @@ void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
       std::max(casas + 2, campo.min + 1) <= campo.max + 1)
     return;
   Aparar(campo);
+  // The usual amount: its digits within the sizes, written as Emitir would.
+  const char separador = Opcoes.DecimalChar;
+  if (!Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar &&
+      !(valor.Scaled() == 0 && campo.ocorrencias == 0)) {
+    const TMoedaEscrita m = PrepararMoeda(valor, casas, separador);
+    const auto tamanho = static_cast<int>(m.tamanho);
+    if (tamanho >= campo.min + 1 && tamanho <= campo.max + 1) {
+      char* fim = AbrirElemento(campo, m.tamanho) + m.tamanho;
+      EscreverMoeda(fim, m, separador);
+      return FecharElemento(campo, fim);
+    }
+  }
   CampoDecimal(campo, casas, false, valor.ToDouble(), &valor, {TextoDe<rtl::Currency>, &valor});
 }
 
@@ -808,7 +968,7 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     // Money, the common case, is written straight from its scaled integer.
     char buffer[64];
     char* fim = buffer + sizeof buffer;
-    char* inicio = EscreverMoeda(fim, *moeda, casas, Opcoes.DecimalChar);
+    char* inicio = EscreverMoeda(fim, PrepararMoeda(*moeda, casas, Opcoes.DecimalChar), Opcoes.DecimalChar);
     while (fim - inicio < min) *--inicio = '0';
     return Emitir(campo, min, max, {{inicio, static_cast<std::size_t>(fim - inicio)}, v.vazio, false, simples},
                   origem);
@@ -824,16 +984,20 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     if (n < 0) numero_ += '-';
     AcrescentarInteiro(numero_, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
   } else {
-    FormatarDecimal(numero_, moeda, x, casas, Opcoes.DecimalChar);
+    char buffer[40];
+    char* fim = buffer + sizeof buffer;
+    char* inicio = moeda ? nullptr : EscreverRealExato(fim, x, casas, Opcoes.DecimalChar);
+    if (inicio)
+      numero_.assign(inicio, fim);
+    else
+      FormatarDecimal(numero_, moeda, x, casas, Opcoes.DecimalChar);
   }
   PreencherZeros(numero_, min);
   Emitir(campo, min, max, {numero_, v.vazio, invalido, simples}, origem);
 }
 
 [[gnu::always_inline]] inline void TGerador::Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem) {
-  if (v.invalido)
-    wAlerta(campo.ID, campo.TAG, campo.Descricao,
-            std::string(kConteudoInvalido) + " [" + origem.texto(origem.valor) + "]");
+  if (v.invalido) Alertar(campo, std::string(kConteudoInvalido) + " [" + origem.texto(origem.valor) + "]");
 
   // A text to be prepared is looked at once, here: printable ASCII that only
   // needs its escapes gives the size it takes escaped, and has as many
@@ -854,9 +1018,9 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
   if (tamanho > max) alerta = kMaiorQueMaximo;
   if (!alerta.empty()) {
     if (alerta != kNenhumValor && !v.vazio)
-      wAlerta(campo.ID, campo.TAG, campo.Descricao, std::string(alerta) + " [" + origem.texto(origem.valor) + "]");
+      Alertar(campo, std::string(alerta) + " [" + origem.texto(origem.valor) + "]");
     else
-      wAlerta(campo.ID, campo.TAG, campo.Descricao, alerta);
+      Alertar(campo, alerta);
   }
 
   if (Opcoes.SomenteValidar) return;
@@ -872,18 +1036,29 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     EscreverElemento(campo, PrepararTextoXML(v.texto), 0, false);
 }
 
-// One growth of the document for the whole element. With `escapado` above
-// zero the text is escaped on the way and takes that many bytes.
+// With `escapado` above zero the text is escaped on the way and takes that
+// many bytes.
 [[gnu::always_inline]] inline void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
-  const std::size_t conteudo = escapado ? escapado : texto.size();
+  if (resumido) {
+    char* p = AbrirElemento(campo, std::string_view::npos);
+    *p++ = '/';
+    *p++ = '>';
+    return TerminarLinha(p);
+  }
+  char* p = AbrirElemento(campo, escapado ? escapado : texto.size());
+  FecharElemento(campo, escapado ? CopiarEscapado(p, texto) : Copiar(p, texto));
+}
+
+// One growth of the document for the whole element, `conteudo` bytes of
+// content (npos: an empty-element tag), and its start tag but for the
+// closing "/>" of an empty one: where its content goes.
+[[gnu::always_inline]] inline char* TGerador::AbrirElemento(const TCampo& campo, std::size_t conteudo) {
+  const bool resumido = conteudo == std::string_view::npos;
   const std::size_t abertura = 1 + campo.TAG.size() + (campo.Atributo.empty() ? 0 : 1 + campo.Atributo.size());
   const std::size_t recuo = Recuo();
   const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
   const std::size_t total = recuo + abertura + (resumido ? 2 : 1 + conteudo + 3 + campo.TAG.size()) + fim;
-  std::string& xml = ArquivoFormatoXML;
-  const std::size_t antes = xml.size();
-  xml.resize(antes + total);
-  char* p = xml.data() + antes;
+  char* p = Crescer(total);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
   *p++ = '<';
@@ -892,21 +1067,32 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     *p++ = ' ';
     p = Copiar(p, campo.Atributo);
   }
-  if (resumido) {
-    *p++ = '/';
-    *p++ = '>';
-  } else {
-    *p++ = '>';
-    p = escapado ? CopiarEscapado(p, texto) : Copiar(p, texto);
-    *p++ = '<';
-    *p++ = '/';
-    p = Copiar(p, campo.TAG);
-    *p++ = '>';
-  }
-  if (fim) {
+  if (!resumido) *p++ = '>';
+  return p;
+}
+
+// The end tag after the content, which ends at p, and the line break.
+[[gnu::always_inline]] inline void TGerador::FecharElemento(const TCampo& campo, char* p) {
+  *p++ = '<';
+  *p++ = '/';
+  p = Copiar(p, campo.TAG);
+  *p++ = '>';
+  TerminarLinha(p);
+}
+
+[[gnu::always_inline]] inline void TGerador::TerminarLinha(char* p) {
+  if (Opcoes.IdentarXML) {
     *p++ = '\r';
-    *p++ = '\n';
+    *p = '\n';
   }
+}
+
+void TGerador::wTexto(std::string_view Texto) {
+  if (!Texto.empty()) std::memcpy(Crescer(Texto.size()), Texto.data(), Texto.size());
+}
+
+void TGerador::Alertar(const TCampo& campo, std::string_view alerta) {
+  wAlerta(rtl::TrimView(campo.ID), campo.TAG, campo.Descricao, alerta);
 }
 
 void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
@@ -945,9 +1131,9 @@ void TGerador::wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais,
 
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                        std::string_view Alerta) {
-  if (SemBrancos(Alerta).empty()) return;
+  if (rtl::TrimView(Alerta).empty()) return;
   std::string linha = Opcoes.FormatoAlerta;
-  linha = rtl::ReplaceAll(std::move(linha), "%TAGNIVEL%", TagNivel);
+  linha = rtl::ReplaceAll(std::move(linha), "%TAGNIVEL%", NivelAtual());
   linha = rtl::ReplaceAll(std::move(linha), "%TAG%", TAG);
   linha = rtl::ReplaceAll(std::move(linha), "%ID%", ID);
   linha = rtl::ReplaceAll(std::move(linha), "%MSG%", Alerta);

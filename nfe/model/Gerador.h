@@ -31,6 +31,24 @@ public:
   std::string IgnorarTagNivel;
   std::string IgnorarTagIdentacao;
 
+  // A run of calls that writes one document. While it lasts, the writer keeps
+  // the document, the open-group chain and the last group's ID in room of its
+  // own and brings ArquivoFormatoXML, TagNivel and IDNivel up to date when it
+  // ends, instead of after every call; the two lists are taken as they stand
+  // when it starts. Nothing but the writer's own calls may read or change
+  // those fields meanwhile.
+  class TLote {
+  public:
+    explicit TLote(TGerador& gerador);
+    ~TLote();
+    TLote(const TLote&) = delete;
+    TLote& operator=(const TLote&) = delete;
+
+  private:
+    TGerador& gerador_;
+    bool dono_ = false;
+  };
+
   // Opens TAG (which may carry attributes after a space) or closes it when it
   // begins with "/".
   void wGrupo(std::string_view TAG, std::string_view ID = {}, bool Identar = true);
@@ -79,7 +97,7 @@ public:
   void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                std::string_view Alerta);
   // Appends text that is already XML.
-  void wTexto(std::string_view Texto) { ArquivoFormatoXML += Texto; }
+  void wTexto(std::string_view Texto);
 
   // Text content made fit for an element, by the accent, space and line-break options.
   std::string PrepararTextoXML(std::string_view texto) const;
@@ -114,7 +132,8 @@ private:
 
   // The steps declared inline here are defined, and used, in Gerador.cpp
   // only, inlined into each kind of field.
-  // ID, TAG and Atributo trimmed, the tag with its prefix.
+  // TAG and Atributo trimmed, the tag with its prefix (the ID is trimmed
+  // only for the alert that names it).
   inline void Aparar(TCampo& campo);
   // Each takes the field as the caller passed it; a type that the field's
   // kind does not read directly goes through the Variant's conversions.
@@ -133,26 +152,77 @@ private:
   // Size and occurrence alerts, then the element.
   inline void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
   inline void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
+  inline char* AbrirElemento(const TCampo& campo, std::size_t conteudo);
+  inline void FecharElemento(const TCampo& campo, char* p);
+  inline void TerminarLinha(char* p);
+  inline bool EscreverSemAlerta(const TCampo& campo, std::string_view texto);
+  void Alertar(const TCampo& campo, std::string_view alerta);
   inline std::size_t Recuo() const;  // the indentation of the next line
 
-  // A "|a|b|" list taken apart into its items.
+  // Text in room that only grows: appending and cutting it costs no call.
+  class TTexto {
+  public:
+    std::string_view Ver() const { return {bytes_.data(), tamanho_}; }
+    std::size_t Tamanho() const { return tamanho_; }
+    char* Crescer(std::size_t n) {
+      if (tamanho_ + n > bytes_.size()) bytes_.resize(2 * bytes_.size() + n + 64);
+      char* p = bytes_.data() + tamanho_;
+      tamanho_ += n;
+      return p;
+    }
+    void Cortar(std::size_t tamanho) { tamanho_ = tamanho; }
+    inline void Atribuir(std::string_view texto);
+    void Apagar(std::size_t inicio, std::size_t n);
+
+  private:
+    std::vector<char> bytes_;
+    std::size_t tamanho_ = 0;
+  };
+
+  // The document grown by n bytes, for the caller to fill: where they start.
+  inline char* Crescer(std::size_t n);
+  bool emLote_ = false;
+  std::size_t fimNoLote_ = 0;  // in a run, where the document ends in ArquivoFormatoXML's room
+  // IDNivel is the ID of the last group, upper-cased; a run keeps it as
+  // given and upper-cases it when it ends.
+  inline void DefinirIDNivel(std::string_view ID);
+  void DefinirIDNivelForaDoLote(std::string_view ID);
+  TTexto idNivel_;  // in a run, IDNivel as given
+
+  // A "|a|b|" list taken apart into its items, those of one first byte
+  // side by side.
   struct TListaDeTags {
     std::string fonte;
     std::vector<std::string> itens;
-    std::array<bool, 256> iniciais{};  // the first bytes of the items
-    // True when one item of the list is a prefix of the tag text.
-    bool Contem(const std::string& lista, std::string_view tag);
+    std::array<std::uint16_t, 256> primeiro{};  // where the items of each first byte start
+    // Of each first byte, bit (second byte % 64) of each item's second byte
+    // (all bits for an item of one byte): most tags are told apart by it.
+    std::array<std::uint64_t, 256> segundos{};
+    // True when one item of the list is a prefix of the tag text; a list read
+    // again only when its text changed, and in a run not at all.
+    inline bool Contem(const std::string& lista, std::string_view tag, bool lerDeNovo);
+    bool ContemPelaInicial(std::string_view tag) const;
+    void LerSeMudou(const std::string& lista);
   };
   TListaDeTags listaNivel_, listaIdentacao_;
-  // Where each "<...>" of TagNivel starts, while TagNivel is as wGrupo left
-  // it (nivelConhecido_ its size then) and no group text holds "<" or ">".
-  std::vector<std::uint32_t> entradasNivel_;
-  std::size_t nivelConhecido_ = 0;
+
+  // The open-group chain, TagNivel's text, and, while no entry holds "<" or
+  // ">" of its own, where each "<...>" entry starts.
+  TTexto nivel_;
+  struct TEntradaNivel {
+    std::uint32_t inicio, tamanho;
+  };
+  std::vector<TEntradaNivel> entradasNivel_;
   bool nivelSimples_ = true;
-  bool NivelEmOrdem() const { return nivelSimples_ && TagNivel.size() == nivelConhecido_; }
+  // The chain as alerts quote it: TagNivel, or in a run the writer's own.
+  std::string_view NivelAtual() const { return emLote_ ? nivel_.Ver() : std::string_view(TagNivel); }
+  void LerNivel(std::string_view texto);
   void ReconhecerNivel();
-  void AbrirNoNivel(std::string_view tag);
-  void FecharNoNivel(std::string_view nome, std::string_view tag);
+  // Puts the opening tag ("<" + tag + ">") at the end of the chain.
+  inline void AbrirNoNivel(std::string_view tag);
+  inline void FecharNoNivel(std::string_view nome, std::string_view tag);
+  void TirarDoNivel(std::size_t entrada);
+  void FecharNoTexto(std::string_view nome, std::string_view aberto);
   std::string numero_;  // scratch of the formatted value, reused field after field
   std::string tag_;     // scratch of a tag with its prefix
 };

@@ -78,6 +78,7 @@ bool TNFeW::GerarXml() {
   // A run that raised midway leaves no groups open for the next.
   Gerador.TagNivel.clear();
   Gerador.Opcoes.NivelIdentacao = 0;
+  const TGerador::TLote lote(Gerador);
   const bool autorizada = !NFe.ProcNFe.nProt.empty();
   if (autorizada) Gerador.wGrupo("nfeProc " + NFe.infNFe.VersaoStr() + " " + kNamespace, "");
   Gerador.wGrupo(std::string("NFe ") + kNamespace, "A01");

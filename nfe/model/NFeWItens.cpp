@@ -1,6 +1,9 @@
 // The item groups of the NF-e writer: det, prod with its lists, the vehicle,
 // medicine, weapon and fuel groups, and the frame of the item's taxes.
 
+#include <algorithm>
+#include <charconv>
+
 #include "nfe/model/ChaveAcesso.h"
 #include "nfe/model/NFeW.h"
 #include "nfe/model/NFeWRotinas.h"
@@ -14,7 +17,7 @@ namespace {
 
 using T = TdfTipoCampo;
 
-constexpr const char* kProdutoHomologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+constexpr std::string_view kProdutoHomologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr int kANPGLP = 210203001;
 const rtl::Currency kCem = rtl::Currency::FromInt(100);
 
@@ -24,7 +27,12 @@ void TNFeW::GerarDet() {
   const int itens = NFe.Det.Count();
   for (int i = 0; i < itens; ++i) {
     const TDetCollectionItem& det = NFe.Det.Items(i);
-    Gerador.wGrupo("det nItem=\"" + std::to_string(det.Prod.nItem) + "\"", "H01");
+    constexpr std::string_view kAbertura = "det nItem=\"";
+    char tag[kAbertura.size() + 16];
+    char* fim = std::to_chars(std::copy(kAbertura.begin(), kAbertura.end(), tag), tag + sizeof tag - 1,
+                              det.Prod.nItem).ptr;
+    *fim++ = '"';
+    Gerador.wGrupo({tag, static_cast<std::size_t>(fim - tag)}, "H01");
     GerarProd(i);
     GerarImposto(i);
     if (det.pDevol > rtl::Currency()) GerarImpostoDevol(i);
@@ -43,7 +51,7 @@ void TNFeW::GerarProd(int i) {
   TGerador& g = Gerador;
 
   // From 4.00 an item without GTIN says so; a GTIN given is checked.
-  const auto gtin = [&](std::string& codigo, const char* ID, const char* TAG, const char* descricao) {
+  const auto gtin = [&](std::string& codigo, std::string_view ID, std::string_view TAG, std::string_view descricao) {
     if (versao >= 4.00 && Vazio(codigo)) codigo = kSemGTIN;
     g.wCampo(T::tcStr, ID, TAG, 0, 14, 1, codigo, descricao);
     if (!codigo.empty() && codigo != kSemGTIN) {
@@ -57,7 +65,7 @@ void TNFeW::GerarProd(int i) {
   gtin(p.cEAN, "I03", "cEAN", "GTIN (Global Trade Item Number) do produto");
   g.wCampo(T::tcStr, "I03a", "cBarra", 3, 30, 0, p.cBarra, "Código de barras diferente do padrão GTIN");
   const bool homologacaoNFCe = p.nItem == 1 && NFe.Ide.modelo == 65 && NFe.Ide.tpAmb == TdfTipoAmbiente::taHomologacao;
-  g.wCampo(T::tcStr, "I04", "xProd", 1, 120, 1, homologacaoNFCe ? std::string(kProdutoHomologacao) : p.xProd,
+  g.wCampo(T::tcStr, "I04", "xProd", 1, 120, 1, homologacaoNFCe ? kProdutoHomologacao : std::string_view(p.xProd),
            "Descrição do produto ou serviço");
   g.wCampo(T::tcStr, "I05", "NCM", 2, 8, versao >= 2.00 ? 1 : 0, p.NCM, "Código NCM");
   const std::size_t digitosNCM = rtl::OnlyDigits(p.NCM).size();

@@ -2,14 +2,14 @@
 // Tests the writer's parts share to decide whether an optional group or
 // field has anything to write.
 
-#include <string>
+#include <string_view>
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Strings.h"
 
 namespace nfe {
 
-inline bool Vazio(const std::string& texto) { return rtl::Trim(texto).empty(); }
+inline bool Vazio(std::string_view texto) { return rtl::TrimView(texto).empty(); }
 inline bool Positivo(rtl::Currency v) { return v > rtl::Currency(); }
 
 }  // namespace nfe

@@ -66,15 +66,17 @@ void GerarContribuicao(TGerador& g, const TContribuicao& c, int modelo, TdfTipoC
     g.wCampo(T::tcDe4, c.IDvAliqProd, "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota (em reais)");
     g.wCampo(T::tcDe2, c.IDvValor, c.tagValor, 1, 15, 1, c.vValor, "Valor do tributo");
   };
-  const std::string grupo(c.grupo);
-  const auto subgrupo = [&](const char* sufixo, std::string_view ID, auto&& campos) {
-    g.wGrupo(grupo + sufixo, ID);
+  std::string tag;  // of the subgroup, opened and closed
+  const auto subgrupo = [&](std::string_view sufixo, std::string_view ID, auto&& campos) {
+    tag.assign(c.grupo).append(sufixo);
+    g.wGrupo(tag, ID);
     g.wCampo(T::tcStr, c.IDCST, "CST", 2, 2, 1, c.codigoCST, kCST);
     campos();
-    g.wGrupo("/" + grupo + sufixo);
+    tag.insert(0, 1, '/');
+    g.wGrupo(tag);
   };
 
-  g.wGrupo(grupo, c.IDGrupo);
+  g.wGrupo(c.grupo, c.IDGrupo);
   switch (forma) {
     case TFormaContribuicao::Aliquota: subgrupo("Aliq", c.IDAliq, aliquota); break;
     case TFormaContribuicao::Quantidade: subgrupo("Qtde", c.IDQtde, quantidade); break;
@@ -82,7 +84,7 @@ void GerarContribuicao(TGerador& g, const TContribuicao& c, int modelo, TdfTipoC
     case TFormaContribuicao::Outras: {
       const bool porQuantidade = Positivo(c.vAliqProd + c.qBCProd);
       if (Positivo(c.pAliquota + c.vBC) && porQuantidade)
-        g.wAlerta(c.IDOutr, grupo + "Outr", "Grupo PIS outras operações", c.alertaOutras);
+        g.wAlerta(c.IDOutr, std::string(c.grupo) + "Outr", "Grupo PIS outras operações", c.alertaOutras);
       if (porQuantidade)
         subgrupo("Outr", c.IDOutr, quantidade);
       else
@@ -90,15 +92,16 @@ void GerarContribuicao(TGerador& g, const TContribuicao& c, int modelo, TdfTipoC
       break;
     }
   }
-  g.wGrupo("/" + grupo);
+  tag.assign("/").append(c.grupo);
+  g.wGrupo(tag);
 }
 
 // PIS-ST and COFINS-ST: one group by rate and, when quantities are given too,
 // a second one by quantity after the alert.
 struct TContribuicaoST {
-  const char *grupo, *IDGrupo, *tagAliquota, *tagValor, *tagIndicador;
-  const char *IDvBC, *IDpAliq, *IDqBCProd, *IDvAliqProd, *IDvValor, *IDIndicador;
-  const char *alerta, *descricaoAlerta;
+  std::string_view grupo, IDGrupo, tagAliquota, tagValor, tagIndicador;
+  std::string_view IDvBC, IDpAliq, IDqBCProd, IDvAliqProd, IDvValor, IDIndicador;
+  std::string_view alerta, descricaoAlerta;
   Currency vBC, pAliquota, qBCProd, vAliqProd, vValor;
   std::string indicador;  // code; empty when not informed
 };
@@ -116,7 +119,7 @@ void GerarContribuicaoST(TGerador& g, const TContribuicaoST& c, double versao, T
     if (versao >= 4.00 && !c.indicador.empty())
       g.wCampo(T::tcStr, c.IDIndicador, c.tagIndicador, 1, 1, 1, c.indicador,
                "Indica se o valor da substituição tributária compõe o valor total da NF-e");
-    g.wGrupo(std::string("/") + c.grupo);
+    g.wGrupo("/" + std::string(c.grupo));
   };
   if (porAliquota) {
     g.wGrupo(c.grupo, c.IDGrupo);

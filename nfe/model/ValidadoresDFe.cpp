@@ -164,7 +164,7 @@ bool NVEValido(std::string_view NVE) {
 bool TextoSoDeDigitos(std::string_view texto) { return rtl::IsAllDigits(texto); }
 
 std::string ValidarGTIN(std::string_view GTIN) {
-  const std::string codigo = rtl::Trim(GTIN);
+  const std::string_view codigo = rtl::TrimView(GTIN);
   if (!rtl::IsAllDigits(codigo)) return "GTIN inválido: só são aceitos dígitos";
   const std::size_t n = codigo.size();
   if (n != 8 && n != 12 && n != 13 && n != 14) return "GTIN inválido: deve ter 8, 12, 13 ou 14 dígitos";

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/rtl/ByteWords.h"
+
 namespace nfe {
 
 namespace {
@@ -32,6 +34,24 @@ constexpr std::array<bool, 256> kTextoEspecial = [] {
   t['<'] = t['&'] = t['>'] = true;
   return t;
 }();
+
+// The first byte of text from p that is not copied as it stands, or fim.
+// Text between tags is often empty; a longer one is looked at eight bytes
+// at a time.
+const char* FimDoTextoSimples(const char* p, const char* fim) {
+  static_assert(('<' | 2) == '>' && ('>' | 2) == '>');
+  while (p < fim && !kTextoEspecial[static_cast<unsigned char>(*p)]) {
+    ++p;
+    if (fim - p < 8) continue;
+    const std::uint64_t w = rtl::LoadWord(p);
+    // Controls (of which tab and line feed pass, one by one), bytes of
+    // multi-byte characters, "&", and "<" or ">", which differ in one bit.
+    const std::uint64_t marcas = rtl::BytesBelow(w, 0x20) | (w & rtl::kHighBits) | rtl::BytesEqual(w, '&') |
+                                 rtl::BytesEqual(w | 2 * rtl::kEachByte, '>');
+    p += marcas == 0 ? 8 : rtl::FirstMarked(marcas);
+  }
+  return p;
+}
 
 // The end of the name at p (ASCII, no prefix), or p when none starts there.
 const char* FimDoNome(const char* p, const char* fim) {
@@ -181,7 +201,7 @@ const char* LerCorpo(const char* p, const char* fim, std::string_view infElement
   Atributos atributos;
   abertos.reserve(16);
   while (true) {
-    while (p < fim && !kTextoEspecial[static_cast<unsigned char>(*p)]) ++p;
+    p = FimDoTextoSimples(p, fim);
     if (p >= fim) return nullptr;
     const auto c = static_cast<unsigned char>(*p);
     if (c == '&') {
@@ -205,7 +225,7 @@ const char* LerCorpo(const char* p, const char* fim, std::string_view infElement
       const std::string_view aberto = abertos.empty() ? infElement : abertos.back();
       const char* nome = p + 2;
       if (static_cast<std::size_t>(fim - nome) <= aberto.size() || nome[aberto.size()] != '>' ||
-          std::memcmp(nome, aberto.data(), aberto.size()) != 0)
+          !rtl::EqualBytes(nome, aberto.data(), aberto.size()))
         return nullptr;
       p = nome + aberto.size() + 1;
       if (abertos.empty()) {

@@ -55,6 +55,7 @@ void TLeitor::Open() {
   cursor_ = statement->Read(positional, overrides_);
   statement_ = std::move(statement);
   texts_.assign(cursor_->Columns().size(), std::string());
+  width_ = static_cast<int>(cursor_->Columns().size());
 }
 
 bool TLeitor::Next() {
@@ -77,6 +78,7 @@ bool TLeitor::Next() {
 
 void TLeitor::Close() {
   row_ = nullptr;
+  width_ = 0;
   cursor_.reset();
   statement_.reset();
 }
@@ -97,34 +99,25 @@ int TLeitor::FieldIndex(std::string_view name) const {
                        (name_.empty() ? std::string("(sem nome)") : name_) + "'");
 }
 
-const detail::Cell& TLeitor::CellAt(int column) const {
+void TLeitor::FailAt() const {
   if (!row_) Fail(cursor_ ? "nenhum registro lido (chame Next)" : "o leitor está fechado");
-  if (column < 0 || column >= FieldCount()) Fail("índice de coluna fora dos limites");
-  return row_[column];
+  Fail("índice de coluna fora dos limites");
 }
-
-bool TLeitor::IsNull(int column) const { return CellAt(column).IsNull(); }
 
 rtl::Variant TLeitor::Value(int column) const { return detail::ToVariant(CellAt(column)); }
 
-const std::string& TLeitor::AsString(int column) const {
-  const detail::Cell& cell = CellAt(column);
-  return detail::TextOf(cell, Column(column).DataType, texts_[static_cast<std::size_t>(column)]);
+const std::string& TLeitor::ConvertedText(int column) const {
+  return detail::TextOf(CellAt(column), Column(column).DataType, texts_[static_cast<std::size_t>(column)]);
 }
 
-std::int64_t TLeitor::AsInteger(int column) const {
-  const detail::Cell& cell = CellAt(column);
-  return detail::IntegerOf(cell, Column(column).Name);
+std::int64_t TLeitor::ConvertedInteger(int column) const {
+  return detail::IntegerOf(CellAt(column), Column(column).Name);
 }
 
-double TLeitor::AsFloat(int column) const {
-  const detail::Cell& cell = CellAt(column);
-  return detail::FloatOf(cell, Column(column).Name);
-}
+double TLeitor::ConvertedFloat(int column) const { return detail::FloatOf(CellAt(column), Column(column).Name); }
 
-rtl::Currency TLeitor::AsCurrency(int column) const {
-  const detail::Cell& cell = CellAt(column);
-  return detail::CurrencyOf(cell, Column(column).Name);
+rtl::Currency TLeitor::ConvertedCurrency(int column) const {
+  return detail::CurrencyOf(CellAt(column), Column(column).Name);
 }
 
 rtl::TDateTime TLeitor::AsDateTime(int column) const {

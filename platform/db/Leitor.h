@@ -31,6 +31,7 @@
 #include "platform/db/CustomConnection.h"
 #include "platform/db/FieldDef.h"
 #include "platform/db/Params.h"
+#include "platform/db/detail/Rows.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
@@ -38,7 +39,6 @@
 namespace db {
 
 namespace detail {
-struct Cell;
 class RowCursor;
 class Statement;
 struct TypeOverride;
@@ -79,21 +79,46 @@ public:
   int FieldIndex(std::string_view name) const;
 
   // The current row's values (raise when there is none: before the first
-  // Next, after the last).
-  bool IsNull(int column) const;
+  // Next, after the last). A value read as the type it was fetched as is
+  // read in place: a long read asks for many a row.
+  bool IsNull(int column) const { return CellAt(column).IsNull(); }
+  // The type of the value as fetched (Null for a null).
+  rtl::VarType TypeOf(int column) const { return CellAt(column).type; }
   rtl::Variant Value(int column) const;
   // Valid until the column is read again or the reader moves.
-  const std::string& AsString(int column) const;
-  std::int64_t AsInteger(int column) const;
-  double AsFloat(int column) const;
-  rtl::Currency AsCurrency(int column) const;
+  const std::string& AsString(int column) const {
+    const detail::Cell& cell = CellAt(column);
+    if (cell.type != rtl::VarType::Text) return ConvertedText(column);
+    return texts_[static_cast<std::size_t>(column)].assign(cell.Text());
+  }
+  std::int64_t AsInteger(int column) const {
+    const detail::Cell& cell = CellAt(column);
+    return cell.type == rtl::VarType::Integer ? cell.integer : ConvertedInteger(column);
+  }
+  double AsFloat(int column) const {
+    const detail::Cell& cell = CellAt(column);
+    return cell.type == rtl::VarType::Float ? cell.real : ConvertedFloat(column);
+  }
+  rtl::Currency AsCurrency(int column) const {
+    const detail::Cell& cell = CellAt(column);
+    return cell.type == rtl::VarType::Currency ? cell.AsCurrency() : ConvertedCurrency(column);
+  }
   rtl::TDateTime AsDateTime(int column) const;
   bool AsBoolean(int column) const;
   rtl::Blob AsBlob(int column) const;
 
 private:
-  const detail::Cell& CellAt(int column) const;
+  const detail::Cell& CellAt(int column) const {
+    if (row_ && static_cast<unsigned>(column) < static_cast<unsigned>(width_)) [[likely]] return row_[column];
+    FailAt();
+  }
+  [[noreturn]] void FailAt() const;
   [[noreturn]] void Fail(const std::string& message) const;
+  // The getters for a value of another type (or null).
+  const std::string& ConvertedText(int column) const;
+  std::int64_t ConvertedInteger(int column) const;
+  double ConvertedFloat(int column) const;
+  rtl::Currency ConvertedCurrency(int column) const;
 
   TCustomConnection* connection_;
   std::string name_;
@@ -103,6 +128,7 @@ private:
   std::unique_ptr<detail::Statement> statement_;
   std::unique_ptr<detail::RowCursor> cursor_;  // goes before its statement
   const detail::Cell* row_ = nullptr;          // the current row; null when none
+  int width_ = 0;                              // its cells
   mutable std::vector<std::string> texts_;     // AsString of each column
 };
 

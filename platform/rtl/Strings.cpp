@@ -103,13 +103,13 @@ std::size_t Utf8Offset(std::string_view s, std::size_t characters) {
 
 }  // namespace
 
-std::string Trim(std::string_view s) {
-  // Both ends found on the view, so that the text is copied once.
-  std::size_t inicio = 0, fim = s.size();
-  while (fim > 0 && IsBlank(s[fim - 1])) --fim;
-  while (inicio < fim && IsBlank(s[inicio])) ++inicio;
-  return std::string(s.substr(inicio, fim - inicio));
+std::string_view detail::TrimBlankEnds(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
 }
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string TrimLeft(std::string_view s) {
   std::size_t i = 0;
@@ -176,9 +176,11 @@ std::string JoinFilled(const std::vector<std::string>& parts, std::string_view s
 }
 
 std::string OnlyDigits(std::string_view s) {
-  std::string out;
+  std::string out(s.size(), '0');
+  std::size_t n = 0;
   for (char c : s)
-    if (c >= '0' && c <= '9') out.push_back(c);
+    if (c >= '0' && c <= '9') out[n++] = c;
+  out.resize(n);
   return out;
 }
 

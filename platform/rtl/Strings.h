@@ -9,6 +9,16 @@ namespace rtl {
 
 // Blanks are the space and the control characters (bytes up to 0x20).
 std::string Trim(std::string_view s);
+namespace detail {
+std::string_view TrimBlankEnds(std::string_view s);
+}
+// The same part of s as Trim, without a copy.
+inline std::string_view TrimView(std::string_view s) {
+  // Most texts have no blank at either end: told by two bytes.
+  if (!s.empty() && static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' ')
+    return s;
+  return detail::TrimBlankEnds(s);
+}
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 // Case mapping of ASCII and of the Latin-1 letters (accents included).

@@ -756,6 +756,7 @@ namespace {
 // One NFC-e's head, with the keys of its place in the file.
 struct CupomNfce {
   rtl::Variant cancelado, numeroNfce;  // CANCELADO and NUMERONFCE as stored
+  std::uint32_t postoCancelado = 0;    // CANCELADO's place among the coupons' values
   double movimento = 0;                // DATA_MOVIMENTO
   std::int64_t coo = 0;
   std::string serial, cupom, serie, documento, chave;
@@ -766,11 +767,30 @@ struct CupomNfce {
 // The file's order of two NFC-e: ORDER BY C.CANCELADO, C.DATA_MOVIMENTO,
 // C.COO, C.NUMERONFCE, C.SERIAL, as the engine places the values.
 bool Antes(const CupomNfce& a, const CupomNfce& b, bool vaziosPrimeiro) {
-  if (const int c = ComparaNaOrdemDoBanco(a.cancelado, b.cancelado, vaziosPrimeiro); c != 0) return c < 0;
+  if (a.postoCancelado != b.postoCancelado) return a.postoCancelado < b.postoCancelado;
   if (a.movimento != b.movimento) return a.movimento < b.movimento;
   if (a.coo != b.coo) return a.coo < b.coo;
   if (const int c = ComparaNaOrdemDoBanco(a.numeroNfce, b.numeroNfce, vaziosPrimeiro); c != 0) return c < 0;
   return a.serial.compare(b.serial) < 0;
+}
+
+// Numbers each coupon's CANCELADO by its place among the few values the
+// coupons hold, in the engine's order: the sort then compares numbers.
+void NumeraCancelados(std::vector<CupomNfce>& cupons, bool vaziosPrimeiro) {
+  std::vector<const rtl::Variant*> valores;  // one of each, as first met
+  for (CupomNfce& c : cupons) {
+    std::uint32_t i = 0;
+    while (i < valores.size() && ComparaNaOrdemDoBanco(*valores[i], c.cancelado, vaziosPrimeiro) != 0) ++i;
+    if (i == valores.size()) valores.push_back(&c.cancelado);
+    c.postoCancelado = i;
+  }
+  std::vector<std::uint32_t> ordem(valores.size()), posto(valores.size());
+  for (std::uint32_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+  std::sort(ordem.begin(), ordem.end(), [&valores, vaziosPrimeiro](std::uint32_t a, std::uint32_t b) {
+    return ComparaNaOrdemDoBanco(*valores[a], *valores[b], vaziosPrimeiro) < 0;
+  });
+  for (std::uint32_t i = 0; i < ordem.size(); ++i) posto[ordem[i]] = i;
+  for (CupomNfce& c : cupons) c.postoCancelado = posto[c.postoCancelado];
 }
 
 }  // namespace
@@ -811,6 +831,7 @@ void TGeracaoSpedFiscal::CuponsNfce() {
   }
   // The heads stay where they were read; their places are sorted.
   const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
+  NumeraCancelados(cupons, vaziosPrimeiro);
   std::vector<std::uint32_t> ordem(cupons.size());
   for (std::uint32_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
   std::sort(ordem.begin(), ordem.end(), [&cupons, vaziosPrimeiro](std::uint32_t a, std::uint32_t b) {

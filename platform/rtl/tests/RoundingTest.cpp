@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/rtl/DecimalNumber.h"
 
 namespace {
 
@@ -86,6 +91,37 @@ TEST(TruncTo, DropsDigitsTowardZeroWithoutBinaryLoss) {
   };
   for (const RoundCase& c : cases)
     EXPECT_EQ(rtl::TruncTo(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+}
+
+// The decimal rounding of every value, to the last bit: amounts, rates and
+// their products as the tax files compute them, values a hair from a tie and
+// from a whole number, on both sides of zero and of the sizes where the
+// usual amounts stop.
+TEST(RoundTo, EveryValueRoundsAsItsDecimal) {
+  std::mt19937_64 random(20261218);
+  std::vector<double> values = {0.005, 0.015, 0.125, 2.675, 1.005, 4.35, 0.29, 1.13 * 1.5, 99999.995, 99999.994,
+                                999999.995, 0.000049999, 0.00005, 12345.67891, 1e-9, 5e-7};
+  for (int i = 0; i < 20000; ++i) {
+    const double cents = static_cast<double>(static_cast<std::int64_t>(random() % 20000000) - 10000000) / 100.0;
+    const double rate = static_cast<double>(random() % 3000) / 100.0;
+    values.push_back(cents * rate / 100.0);
+    values.push_back(cents / static_cast<double>(1 + random() % 997));
+    values.push_back(std::nextafter(cents + 0.005, 0.0) * (i % 2 ? 1 : -1));
+    values.push_back(std::nextafter(cents + 0.00005, 1e9));
+  }
+  for (const double v : values) {
+    if (v == 0) continue;  // passes through as it is
+    for (int decimals = 0; decimals <= 5; ++decimals) {
+      const rtl::DecimalNumber d = rtl::DecimalNumber::FromDouble(v);
+      const double away = d.Round(decimals, rtl::RoundingRule::HalfAwayFromZero).ToDouble();
+      const double even = d.Round(decimals, rtl::RoundingRule::HalfEven).ToDouble();
+      const double trunc = d.Round(decimals, rtl::RoundingRule::TowardZero).ToDouble();
+      const auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+      ASSERT_TRUE(same(rtl::RoundTo(v, decimals), away)) << std::hexfloat << v << " to " << decimals;
+      ASSERT_TRUE(same(rtl::RoundABNT(v, decimals), even)) << std::hexfloat << v << " to " << decimals;
+      ASSERT_TRUE(same(rtl::TruncTo(v, decimals), trunc)) << std::hexfloat << v << " to " << decimals;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -12,6 +13,10 @@ TEST(Strings, TrimRemovesBlanksAndControlCharacters) {
   EXPECT_EQ(rtl::TrimRight("  a "), "  a");
   EXPECT_EQ(rtl::Trim("   "), "");
   EXPECT_EQ(rtl::Trim(" ação "), "ação");  // UTF-8 bytes are never blanks
+  const std::pair<std::string_view, std::string_view> views[] = {
+      {"a", "a"}, {"ab", "ab"}, {" a", "a"}, {"a ", "a"}, {"\ta\n", "a"},
+      {" ", ""}, {"", ""}, {"a b", "a b"}, {"\x01" "a\x7f", "a\x7f"}};
+  for (const auto& [text, trimmed] : views) EXPECT_EQ(rtl::TrimView(text), trimmed) << '[' << text << ']';
 }
 
 TEST(Strings, CaseMappingCoversThePortugueseLetters) {
