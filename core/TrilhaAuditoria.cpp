@@ -32,6 +32,16 @@ std::string Cortado(const std::string& texto, std::size_t largura) {
   return rtl::Utf8Length(texto) <= largura ? texto : rtl::Utf8Left(texto, largura);
 }
 
+// A null and an empty text read alike on the screen: a field going from one
+// to the other has not changed for the user.
+bool MesmoValor(const rtl::Variant& a, const rtl::Variant& b) {
+  const auto vazio = [](const rtl::Variant& v) {
+    const std::string* texto = v.Get<std::string>();
+    return v.IsNull() || (texto && texto->empty());
+  };
+  return a == b || (vazio(a) && vazio(b));
+}
+
 void SetTextoOuNulo(db::TParam& p, const rtl::Variant& v) {
   if (v.IsNull()) p.Clear(db::TFieldType::String);
   else p.SetAsString(v.AsString());
@@ -76,7 +86,7 @@ void TTrilhaAuditoria::Auditoria(db::TDataSet& vDataSet, const std::string& Chav
     const db::TField& campo = vDataSet.Fields(i);
     const rtl::Variant anterior = inclusao ? rtl::Variant() : campo.OldValue();
     const rtl::Variant atual = campo.Value();
-    if (anterior == atual) continue;
+    if (MesmoValor(anterior, atual)) continue;
     Linha l = NovaLinha(vDataSet, campo, Chave, operacao);
     l.Anterior = Texto(campo, anterior);
     l.Alterado = Texto(campo, atual);

@@ -48,7 +48,7 @@ public:
 
   // Before post: one row per field (calculated fields included) whose value
   // differs from the one before the edit; a new record gives one row per
-  // field that received a value.
+  // field that received a value. A null and an empty text count as equal.
   void Auditoria(db::TDataSet& vDataSet, const std::string& Chave);
   // Before delete: one row per field, whatever its value.
   void AuditoriaExclusao(db::TDataSet& vDataSet, const std::string& Chave);

@@ -99,6 +99,33 @@ TEST_F(TrilhaAuditoriaTest, AnEditWritesOneRowPerChangedFieldWithBothTexts) {
   EXPECT_FALSE(q.FieldByName("HORA").IsNull());
 }
 
+// A screen writes its empty boxes into the record's empty fields: a field
+// going from null to an empty text, or back, has not changed for the user.
+TEST_F(TrilhaAuditoriaTest, ANullThatBecomesAnEmptyTextIsNoChange) {
+  Registro();
+  tabela_->Edit();
+  tabela_->FieldByName("OBS").SetAsString("");
+  tabela_->Post();
+  tabela_->Edit();
+  tabela_->FieldByName("OBS").Clear();
+  tabela_->Post();
+  EXPECT_TRUE(Linhas().empty());
+
+  // A real change is still written, from and to null as it stands.
+  tabela_->Edit();
+  tabela_->FieldByName("OBS").SetAsString("TROCA DE BOMBA");
+  tabela_->FieldByName("CIDADE").Clear();
+  tabela_->Post();
+  const std::vector<Linha> linhas = Linhas();
+  ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(linhas[0].campo, "CIDADE");
+  EXPECT_EQ(linhas[0].anterior, "CURITIBA");
+  EXPECT_TRUE(linhas[0].alteradoNulo);
+  EXPECT_EQ(linhas[1].campo, "OBS");
+  EXPECT_TRUE(linhas[1].anteriorNulo);
+  EXPECT_EQ(linhas[1].alterado, "TROCA DE BOMBA");
+}
+
 TEST_F(TrilhaAuditoriaTest, ANewRecordWritesOneRowPerFieldThatReceivedAValue) {
   tabela_->Open();
   tabela_->Append();

@@ -47,7 +47,9 @@ bool TConnection::Connected() const { return session_ && session_->Alive(); }
 
 detail::Session& TConnection::Session() {
   if (!session_) throw EDatabaseError("Conexão com a base de dados fechada");
-  if (params_.Engine == TEngine::PostgreSQL && !session_->Alive() && !transactionOpen_ && sessionLocks_ == 0) {
+  if (params_.Engine != TEngine::PostgreSQL) return *session_;
+  detail::RefuseWhileSilent(params_);
+  if (!session_->Alive() && !transactionOpen_ && sessionLocks_ == 0) {
     try {
       std::unique_ptr<detail::Session> nova = detail::OpenPostgres(params_);
       dropped_.push_back(std::move(session_));

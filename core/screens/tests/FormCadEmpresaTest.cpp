@@ -563,6 +563,35 @@ TEST_F(FormCadEmpresaTest, SavesTheListsValuesAndTheAccountant) {
   EXPECT_EQ(Coluna("CONTABILISTA", "CRC", "NOME = 'MARIA CONTADORA'"), "PR-012345/O-1");
 }
 
+// A save with nothing typed writes no audit row for the empty boxes the
+// screen writes into the company's empty fields (the check boxes do store
+// their "N" into empty flags the first time), and a second such save none
+// at all; a field typed is written.
+TEST_F(FormCadEmpresaTest, ASaveWithNothingChangedLeavesNoAuditRow) {
+  auto tela = Abrir();
+  for (int vez = 0; vez < 2; ++vez) {
+    Editar(*tela, 1);
+    tela->Ac_Salvar->trigger();
+    ASSERT_FALSE(tela->Editando());
+  }
+  EXPECT_EQ(CountAudit("COALESCE(VALOR_ANTERIOR, '') = COALESCE(VALOR_ALTERADO, '')"), 0);
+  const long long antes = CountAudit();
+  Editar(*tela, 1);
+  tela->Ac_Salvar->trigger();
+  EXPECT_EQ(CountAudit(), antes);
+
+  Editar(*tela, 1);
+  QLineEdit* fantasia = Linha(*tela, "NOMEFANTASIA");
+  fantasia->setFocus();
+  fantasia->selectAll();
+  QTest::keyClicks(fantasia, QStringLiteral("POSTO DO TREVO"));
+  tela->Ac_Salvar->trigger();
+  EXPECT_EQ(CountAudit(), antes + 1);
+  EXPECT_EQ(CountAudit("OPERACAO = 'ALTERAÇÃO' AND CAMPO = 'NOMEFANTASIA' AND VALOR_ANTERIOR = 'POSTO' AND "
+                       "VALOR_ALTERADO = 'POSTO DO TREVO'"),
+            1);
+}
+
 TEST_F(FormCadEmpresaTest, ClosingGivesTheTableBackTheRunsCompany) {
   const int outra = NovaEmpresa("OUTRA", "52998224725");
   {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 
@@ -51,6 +53,43 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSilenceBeforeCheck = std::chrono::seconds(5);
 constexpr int kCheckTimeoutMs = 5000;
 
+// A server that left a statement or a new connection waiting in vain is
+// given a rest: for a while every connection to it (the business and the
+// audit databases share one) only asks it briefly whether it answers again,
+// and its statements fail at once when it does not. An operation that failed
+// still runs a few statements (noting the failure, the function log), and
+// each would otherwise wait the whole time-out again before the user reads
+// why; a server that is back is used again at once.
+constexpr auto kRest = std::chrono::seconds(10);
+constexpr int kBriefCheckMs = 300;
+// A failed connection that took this long was left waiting, not refused.
+constexpr auto kConnectWaitedInVain = std::chrono::seconds(1);
+
+struct TSilence {
+  Clock::time_point since;
+  TPeerAddress peer;  // where it was last reached; none when never
+};
+struct TSilentServers {
+  std::mutex mutex;
+  std::map<std::string, TSilence> servers;
+};
+TSilentServers& Silent() {
+  static TSilentServers silent;
+  return silent;
+}
+
+std::string ServerOf(const ConnectionParams& p) {
+  return p.Host + ":" + std::to_string(p.Port == 0 ? kPostgreSQLDefaultPort : p.Port);
+}
+
+// `peer`: the address the server was reached at, when known.
+void NoteSilent(const std::string& server, const TPeerAddress& peer = {}) {
+  std::lock_guard lock(Silent().mutex);
+  TSilence& silence = Silent().servers[server];
+  silence.since = Clock::now();
+  if (peer.length > 0) silence.peer = peer;
+}
+
 // Waits until the connection's socket is ready for `events`. False: the
 // server no longer answers.
 bool AwaitSocket(PGconn* conn, short events, Clock::time_point& nextCheck) {
@@ -83,7 +122,8 @@ bool WritesOutsideUnitOfWork(PGconn* conn, const std::string& sql) {
 // unit of work; a statement that takes effect alone (a COMMIT, a write
 // outside a unit of work) that it had received before it stopped may still
 // be carried out, and is told as unconfirmed.
-[[noreturn]] void GiveUp(PGconn* conn, bool takesEffectAlone) {
+[[noreturn]] void GiveUp(PGconn* conn, const std::string& server, bool takesEffectAlone) {
+  NoteSilent(server, PeerOf(PQsocket(conn)));
   ::shutdown(PQsocket(conn), SHUT_RDWR);
   PQconsumeInput(conn);  // libpq finds the connection closed
   const std::string reason = "the server gave no answer for " +
@@ -94,18 +134,18 @@ bool WritesOutsideUnitOfWork(PGconn* conn, const std::string& sql) {
   RaiseEngineError(TEngine::PostgreSQL, reason, "", true);
 }
 
-// The result of what a PQsend* call just sent (`sent`: its return), as
-// PQexec gives it: the first error, otherwise the last result; null when
-// nothing was sent (PQerrorMessage says why). Raises when the server is
-// given up, and when the connection ended before the answer of a statement
-// that takes effect alone (`takesEffectAlone`: a COMMIT, a write outside a
-// unit of work) without the server saying why (a server that ends a session
-// first tells so, and undoes its work).
-PGresult* Await(PGconn* conn, int sent, bool takesEffectAlone) {
+// The result of what a PQsend* call just sent on the connection to `server`
+// (`sent`: its return), as PQexec gives it: the first error, otherwise the
+// last result; null when nothing was sent (PQerrorMessage says why). Raises
+// when the server is given up, and when the connection ended before the
+// answer of a statement that takes effect alone (`takesEffectAlone`: a
+// COMMIT, a write outside a unit of work) without the server saying why (a
+// server that ends a session first tells so, and undoes its work).
+PGresult* Await(PGconn* conn, const std::string& server, int sent, bool takesEffectAlone) {
   if (!sent) return nullptr;
   Clock::time_point nextCheck = Clock::now() + kSilenceBeforeCheck;
   while (PQflush(conn) == 1) {
-    if (!AwaitSocket(conn, POLLOUT | POLLIN, nextCheck)) GiveUp(conn, takesEffectAlone);
+    if (!AwaitSocket(conn, POLLOUT | POLLIN, nextCheck)) GiveUp(conn, server, takesEffectAlone);
     if (!PQconsumeInput(conn)) break;
   }
   PGresult* kept = nullptr;
@@ -113,7 +153,7 @@ PGresult* Await(PGconn* conn, int sent, bool takesEffectAlone) {
     while (PQisBusy(conn) && PQstatus(conn) == CONNECTION_OK) {
       if (!AwaitSocket(conn, POLLIN, nextCheck)) {
         PQclear(kept);
-        GiveUp(conn, takesEffectAlone);
+        GiveUp(conn, server, takesEffectAlone);
       }
       if (!PQconsumeInput(conn)) break;
     }
@@ -281,9 +321,7 @@ public:
 private:
   PGconn* Conn() const;
   PGresult* Run(const std::vector<const TParam*>& params);
-  PGresult* Deallocate(PGconn* conn) const {
-    return Await(conn, PQsendQuery(conn, ("DEALLOCATE " + name_).c_str()), false);
-  }
+  PGresult* Deallocate(PGconn* conn) const;
 
   PostgresSession* session_;
   std::string text_;
@@ -295,7 +333,7 @@ private:
 
 class PostgresSession : public Session {
 public:
-  explicit PostgresSession(const ConnectionParams& p) {
+  explicit PostgresSession(const ConnectionParams& p) : server_(ServerOf(p)) {
     if (p.Database.empty()) throw EDatabaseError("Nome da base de dados não informado");
     std::string info = "dbname=" + ConnInfoValue(p.Database);
     if (!p.Host.empty()) info += " host=" + ConnInfoValue(p.Host);
@@ -309,9 +347,11 @@ public:
     info += " keepalives=1 keepalives_idle=5 keepalives_interval=2 keepalives_count=3 tcp_user_timeout=10000";
     if (!p.ServerCAFile.empty()) info += " sslmode=verify-full sslrootcert=" + ConnInfoValue(p.ServerCAFile);
     info += " application_name='TrumoADM' client_encoding='UTF8'";
+    const Clock::time_point start = Clock::now();
     try {
       soci_.open(soci::postgresql, info);
     } catch (const soci::soci_error& e) {
+      if (Clock::now() - start >= kConnectWaitedInVain) NoteSilent(server_);
       // libpq's reason, without SOCI's preamble.
       std::string message = e.get_error_message();
       const std::string preamble = "Cannot establish connection to the database.";
@@ -357,7 +397,7 @@ public:
 
   void Exec(const std::string& sql) override {
     std::lock_guard lock(mutex);
-    PGresult* result = Await(conn_, PQsendQuery(conn_, sql.c_str()), sql == "COMMIT");
+    PGresult* result = Await(conn_, server_, PQsendQuery(conn_, sql.c_str()), sql == "COMMIT");
     ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) RaiseResult(result, conn_);
     PQclear(result);
@@ -370,11 +410,13 @@ public:
   void Begin() override { Exec("BEGIN"); }
 
   PGconn* Conn() const { return conn_; }
+  const std::string& Server() const { return server_; }
   std::string NextName() { return "trumo_" + std::to_string(++counter_); }
   void Register(PostgresStatement* s) { live_.push_back(s); }
   void Unregister(PostgresStatement* s) { live_.erase(std::remove(live_.begin(), live_.end(), s), live_.end()); }
 
 private:
+  std::string server_;  // ServerOf its parameters
   soci::session soci_;
   PGconn* conn_ = nullptr;
   std::vector<PostgresStatement*> live_;
@@ -402,6 +444,10 @@ PostgresStatement::~PostgresStatement() {
   }
 }
 
+PGresult* PostgresStatement::Deallocate(PGconn* conn) const {
+  return Await(conn, session_->Server(), PQsendQuery(conn, ("DEALLOCATE " + name_).c_str()), false);
+}
+
 PGconn* PostgresStatement::Conn() const {
   if (!session_) throw EDatabaseError("A conexão deste comando foi fechada");
   return session_->Conn();
@@ -414,7 +460,7 @@ PGresult* PostgresStatement::Run(const std::vector<const TParam*>& params) {
   const bool writesAlone = WritesOutsideUnitOfWork(conn, text_);
   PGresult* result;
   if (!keep_) {
-    result = Await(conn,
+    result = Await(conn, session_->Server(),
                    PQsendQueryParams(conn, text_.c_str(), n, bound.types.data(), bound.values.data(),
                                      bound.lengths.data(), bound.formats.data(), 0),
                    writesAlone);
@@ -423,13 +469,13 @@ PGresult* PostgresStatement::Run(const std::vector<const TParam*>& params) {
       if (prepared_) PQclear(Deallocate(conn));
       prepared_ = false;
       name_ = session_->NextName();
-      PGresult* p = Await(conn, PQsendPrepare(conn, name_.c_str(), text_.c_str(), n, bound.types.data()), false);
+      PGresult* p = Await(conn, session_->Server(), PQsendPrepare(conn, name_.c_str(), text_.c_str(), n, bound.types.data()), false);
       if (PQresultStatus(p) != PGRES_COMMAND_OK) RaiseResult(p, conn);
       PQclear(p);
       prepared_ = true;
       preparedTypes_ = bound.types;
     }
-    result = Await(conn,
+    result = Await(conn, session_->Server(),
                    PQsendQueryPrepared(conn, name_.c_str(), n, bound.values.data(), bound.lengths.data(),
                                        bound.formats.data(), 0),
                    writesAlone);
@@ -548,6 +594,28 @@ std::unique_ptr<RowCursor> PostgresStatement::Read(const std::vector<const TPara
 
 std::unique_ptr<Session> OpenPostgres(const ConnectionParams& params) {
   return std::make_unique<PostgresSession>(params);
+}
+
+void RefuseWhileSilent(const ConnectionParams& params) {
+  const std::string server = ServerOf(params);
+  TSilence silence;
+  {
+    std::lock_guard lock(Silent().mutex);
+    const auto found = Silent().servers.find(server);
+    if (found == Silent().servers.end()) return;
+    silence = found->second;
+  }
+  if (Clock::now() - silence.since >= kRest) return;  // asked as any other
+  if (PostgresAnswersAt(silence.peer, kBriefCheckMs)) {
+    std::lock_guard lock(Silent().mutex);
+    const auto found = Silent().servers.find(server);
+    if (found != Silent().servers.end() && found->second.since == silence.since) Silent().servers.erase(found);
+    return;
+  }
+  RaiseEngineError(TEngine::PostgreSQL,
+                   "the server left the terminal waiting in vain a moment ago and did not answer within " +
+                       std::to_string(kBriefCheckMs) + " ms now",
+                   "", true);
 }
 
 }  // namespace db::detail

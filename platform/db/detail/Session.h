@@ -80,6 +80,10 @@ public:
 
 std::unique_ptr<Session> OpenSqlite(const ConnectionParams& params);
 std::unique_ptr<Session> OpenPostgres(const ConnectionParams& params);
+// For a few seconds after the PostgreSQL server of `params` left a statement
+// or a new connection waiting in vain, raises the error of a lost connection
+// unless the server answers a brief check.
+void RefuseWhileSilent(const ConnectionParams& params);
 
 // Names reported by the engines, made unique (ID, ID_1, ...) and upper case.
 void NormaliseColumnNames(std::vector<TFieldDef>& columns);

@@ -79,14 +79,21 @@ std::string ProbeTcp(const std::string& host, int port, int timeoutMs) {
   return reason;
 }
 
-bool PostgresAnswers(int connectedSocket, int timeoutMs) {
+TPeerAddress PeerOf(int connectedSocket) {
+  TPeerAddress peer;
+  peer.length = sizeof peer.address;
+  if (::getpeername(connectedSocket, reinterpret_cast<sockaddr*>(&peer.address), &peer.length) != 0) peer.length = 0;
+  return peer;
+}
+
+bool PostgresAnswers(int connectedSocket, int timeoutMs) { return PostgresAnswersAt(PeerOf(connectedSocket), timeoutMs); }
+
+bool PostgresAnswersAt(const TPeerAddress& peer, int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  sockaddr_storage peer{};
-  socklen_t length = sizeof peer;
-  if (::getpeername(connectedSocket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
-  Socket s(::socket(peer.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!Connect(s, reinterpret_cast<const sockaddr*>(&peer), length, timeoutMs).empty()) return false;
+  if (peer.length == 0) return false;
+  Socket s(::socket(peer.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!Connect(s, reinterpret_cast<const sockaddr*>(&peer.address), peer.length, timeoutMs).empty()) return false;
   // The protocol's SSLRequest: the length 8 and the code 80877103.
   const unsigned char request[8] = {0, 0, 0, 8, 0x04, 0xd2, 0x16, 0x2f};
   if (::send(s.fd(), request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) return false;

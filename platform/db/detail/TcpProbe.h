@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <string>
 
 namespace db::detail {
@@ -15,5 +17,16 @@ std::string ProbeTcp(const std::string& host, int port, int timeoutMs);
 // nothing answers within the time-out: a server machine that froze, or a
 // network that no longer reaches it, while the socket itself looks open.
 bool PostgresAnswers(int connectedSocket, int timeoutMs);
+
+// The address at the other end of a connected socket; `length` 0 when there
+// is none.
+struct TPeerAddress {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+};
+TPeerAddress PeerOf(int connectedSocket);
+
+// PostgresAnswers for the server at that address; false without one.
+bool PostgresAnswersAt(const TPeerAddress& peer, int timeoutMs);
 
 }  // namespace db::detail

@@ -180,6 +180,29 @@ template <class Acao> TDesistencia Medir(Acao acao) {
   return {erro, std::chrono::steady_clock::now() - inicio};
 }
 
+// The cluster frozen, from a thread of its own, `atraso` after the object is
+// made, and let go on at Soltar (or after a minute, whatever happens).
+class TCongelamento {
+public:
+  TCongelamento(testing_support::TClusterTeste& cluster, std::chrono::milliseconds atraso)
+      : thread_([&cluster, atraso, esperar = solto_.get_future()] {
+          std::this_thread::sleep_for(atraso);
+          cluster.Congelar();
+          esperar.wait_for(std::chrono::seconds(60));
+          cluster.Descongelar();
+        }) {}
+  ~TCongelamento() { Soltar(); }
+  void Soltar() {
+    if (!thread_.joinable()) return;
+    solto_.set_value();
+    thread_.join();
+  }
+
+private:
+  std::promise<void> solto_;
+  std::thread thread_;
+};
+
 // The texts of a statement that may have taken effect before the connection
 // was lost.
 void SemConfirmacao(const db::EDatabaseError& e, const char* quando) {
@@ -218,24 +241,16 @@ TEST(EngineError, AServerThatHangsIsGivenUpWithinSecondsAndNothingHalfStays) {
   venda.ExecSQL("INSERT INTO VENDAS VALUES (2, 20)");
   db::TTransaction fechamento(caixa);
   caixa.ExecSQL("INSERT INTO FECHAMENTOS VALUES (1)");
-  // The three start together; the server hangs while they are under way,
-  // and is let go after 40 s whatever happens.
+  // The three start together; the server hangs while they are under way.
+  TCongelamento congelamento(cluster, std::chrono::milliseconds(300));
   auto sendoConfirmado = std::async(std::launch::async, [&] { return Medir([&] { fechamento.Commit(); }); });
   auto sendoCadastrado = std::async(std::launch::async, [&] {
     return Medir([&] { cadastro.ExecSQL("INSERT INTO UNIDADES SELECT 'CX' FROM pg_sleep(1)"); });
   });
-  std::promise<void> terminou;
-  std::thread servidor([&cluster, esperar = terminou.get_future()] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    cluster.Congelar();
-    esperar.wait_for(std::chrono::seconds(40));
-    cluster.Descongelar();
-  });
   const TDesistencia vendido =
       Medir([&] { venda.ExecSQL("INSERT INTO VENDAS SELECT 3, 30 FROM pg_sleep(1)"); });
   const TDesistencia confirmado = sendoConfirmado.get(), cadastrado = sendoCadastrado.get();
-  terminou.set_value();
-  servidor.join();
+  congelamento.Soltar();
 
   Perdida(vendido.Erro, "the sale's statement under way");
   SemConfirmacao(confirmado.Erro, "the COMMIT under way");
@@ -256,6 +271,55 @@ TEST(EngineError, AServerThatHangsIsGivenUpWithinSecondsAndNothingHalfStays) {
   // saved.
   EXPECT_EQ(caixa.ExecScalar("SELECT COUNT(*) FROM FECHAMENTOS").AsInteger(), 1);
   EXPECT_EQ(cadastro.ExecScalar("SELECT COUNT(*) FROM UNIDADES").AsInteger(), 1);
+}
+
+// The server hangs under an operation whose statement, once given up, is
+// followed by more (its failure noted on the record, its lock let go), and by
+// the function log on the audit database of the same server: the user reads
+// why within seconds of the hang, not after another wait for each statement
+// that follows. Once the server goes on, so do both connections, without a
+// new login.
+TEST(EngineError, AfterAHangTheStatementsThatFollowFailAtOnce) {
+  if (!std::getenv("TRUMO_TEST_PG")) GTEST_SKIP() << "a PostgreSQL test (TRUMO_TEST_PG)";
+  testing_support::TClusterTeste cluster;
+  db::TConnection negocio(cluster.Params());
+  negocio.Open();
+  negocio.ExecSQL("CREATE DATABASE auditoria");
+  negocio.ExecSQL("CREATE TABLE NOTAS (ID INTEGER PRIMARY KEY, SITUACAO TEXT)");
+  negocio.ExecSQL("INSERT INTO NOTAS VALUES (1, 'AGUARDANDO')");
+  db::ConnectionParams paramsAuditoria = cluster.Params();
+  paramsAuditoria.Database = "auditoria";
+  db::TConnection auditoria(paramsAuditoria);
+  auditoria.Open();
+  auditoria.ExecSQL("CREATE TABLE LOG (FUNCAO TEXT)");
+
+  TCongelamento congelamento(cluster, std::chrono::milliseconds(300));
+  const auto congelado = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  Perdida(Falha([&] { negocio.ExecScalar("SELECT SITUACAO FROM NOTAS, pg_sleep(1) WHERE ID = 1"); }),
+          "the statement under way");
+  Perdida(Falha([&] { negocio.ExecSQL("UPDATE NOTAS SET SITUACAO = 'ERRO' WHERE ID = 1"); }), "the failure noted");
+  Perdida(Falha([&] { negocio.ExecScalar("SELECT SITUACAO FROM NOTAS WHERE ID = 1"); }), "the record read again");
+  Perdida(Falha([&] { negocio.ExecSQL("SELECT pg_advisory_unlock_all()"); }), "the lock let go");
+  Perdida(Falha([&] { auditoria.ExecSQL("INSERT INTO LOG VALUES ('ENVIO DE NF-e')"); }), "the function log");
+  const auto espera = std::chrono::steady_clock::now() - congelado;
+  congelamento.Soltar();
+  EXPECT_LT(espera, std::chrono::seconds(25));
+
+  // The server goes on: the next operation the user starts works, on a
+  // new connection to the business database and on the audit one as it was.
+  const auto quandoResponder = [](db::TConnection& conexao, const std::string& sql) {
+    for (int tentativa = 0;; ++tentativa) {
+      try {
+        return conexao.ExecScalar(sql);
+      } catch (const db::EDatabaseError&) {
+        if (tentativa == 60) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+    }
+  };
+  EXPECT_EQ(quandoResponder(negocio, "SELECT SITUACAO FROM NOTAS WHERE ID = 1").AsString(), "AGUARDANDO");
+  auditoria.ExecSQL("INSERT INTO LOG VALUES ('ENVIO DE NF-e')");
+  EXPECT_EQ(auditoria.ExecScalar("SELECT COUNT(*) FROM LOG").AsInteger(), 1);
 }
 
 // A row another terminal holds is waited for the whole lock time-out, however

@@ -34,6 +34,7 @@
 #include "tests/fiscal/MesPosto.h"
 #include "tests/TestSupport.h"
 #include "tests/sped/SpedFileCheck.h"
+#include "tests/telas/Liberacao.h"
 #include "tests/ui/ScreenTest.h"
 
 namespace taxfiles::screens {
@@ -513,6 +514,27 @@ TEST_F(FormArqFiscaisTest, AcoesDeContribuicoesSaoTestadasPeloPerfil) {
   EXPECT_EQ(logins, 3) << "the side action, \"Gerar Arquivo\" and \"Atualizar Impostos\"";
   EXPECT_TRUE(std::filesystem::is_empty(Pasta()));
   EXPECT_NE(PisItem(4), "50");
+}
+
+// A supervisor's release of the NFC-e query is logged under the action's
+// caption, as every release is, and opens the query.
+TEST_F(FormArqFiscaisTest, ALiberacaoDaConsultaNFCEFicaNoLogComONomeDaAcao) {
+  tela_.reset();
+  testing_telas::NovoPerfil(Conn(), 5, "CAIXA", {});
+  testing_telas::NovoPerfil(Conn(), 6, "GERENTE", {TFormArqFiscais::kTagNFCE});
+  testing_telas::NovoUsuario(Conn(), 20, "GERALDO", "gerente1", 6, mes::kEmpresa);
+  Dm().xPerfil = 5;
+  modais_.On<core::TFormLogin>(
+      [](core::TFormLogin& login) { return testing_telas::DigitarLogin(login, "GERALDO", "gerente1"); });
+  tela_ = std::make_unique<TFormArqFiscais>(Dm());
+  int consultas = 0;
+  tela_->AbrirConsultaNFCE = [&consultas](QWidget*) { ++consultas; };
+  tela_->show();
+  tela_->AguardarAcoes();
+  Tela().acNFCE->trigger();
+  EXPECT_EQ(consultas, 1);
+  EXPECT_EQ(testing_telas::LinhasDoLog(Audit(), TFormArqFiscais::kTagNFCE),
+            std::vector<std::string>{"FUNÇÃO AUTORIZADA: NFCE"});
 }
 
 // The options of the contributions page show their choices (they showed a
