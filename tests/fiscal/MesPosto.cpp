@@ -423,6 +423,11 @@ void CombustiveisJuntos(Semeador& s) {
 
 }  // namespace
 
+TMes MesDeHoje() {
+  const rtl::TDateTime hoje = rtl::TDateTime::Today();
+  return {hoje.Year(), hoje.Month()};
+}
+
 void SemearCombustiveisJuntos(db::TConnection& conn, TMes mes) {
   mesSemeado = mes;
   Semeador s(conn);

@@ -147,6 +147,16 @@ struct TMes {
   rtl::TDateTime Fim() const;
 };
 
+// Today's month: not ended yet unless today is its last day.
+TMes MesDeHoje();
+
+// A period a run refuses before it writes anything, with the message that
+// says what to correct.
+struct TPeriodoRecusado {
+  rtl::TDateTime inicio, fim;
+  std::string mensagem;
+};
+
 // Writes the month into the database of `conn` (schema applied, empty).
 void SemearMesPosto(db::TConnection& conn, TMes mes = {});
 

@@ -348,13 +348,10 @@ TEST_F(GeracaoSEFTest, ValoresNegativosParamENomeiamODocumento) {
 // refused before a file is written, saying what to correct.
 TEST_F(GeracaoSEFTest, PeriodoQueOLeiauteRecusaNaoGeraArquivo) {
   const rtl::TDateTime hoje = rtl::TDateTime::Today();
-  const testing_fiscal::TMes mesCorrente{hoje.Year(), hoje.Month()};
+  const testing_fiscal::TMes mesCorrente = testing_fiscal::MesDeHoje();
   const rtl::TDateTime esteMes = mesCorrente.Inicio(), fimDesteMes = mesCorrente.Fim();
   const auto dia = [](int a, int m, int d) { return rtl::TDateTime::EncodeDate(a, m, d); };
-  const struct {
-    rtl::TDateTime inicio, fim;
-    std::string mensagem;
-  } casos[] = {
+  const testing_fiscal::TPeriodoRecusado casos[] = {
       {dia(2024, 3, 2), dia(2024, 3, 31),
        "O período de 02/03/2024 a 31/03/2024 não vai do primeiro dia de um mês ao último dia de um mês, como o leiaute "
        "do SEF II pede. Corrija o período e gere o arquivo de novo."},
@@ -365,7 +362,7 @@ TEST_F(GeracaoSEFTest, PeriodoQueOLeiauteRecusaNaoGeraArquivo) {
        "O período termina antes de começar: a data final (01/03/2024) é anterior à data inicial (31/03/2024). "
        "Corrija o período e gere o arquivo de novo."},
   };
-  std::vector<std::decay_t<decltype(casos[0])>> todos(std::begin(casos), std::end(casos));
+  std::vector<testing_fiscal::TPeriodoRecusado> todos(std::begin(casos), std::end(casos));
   if (hoje.Value() != fimDesteMes.Value())
     todos.push_back({esteMes, fimDesteMes,
                      "O período de " + rtl::DateToStr(esteMes) + " a " + rtl::DateToStr(fimDesteMes) +

@@ -556,13 +556,10 @@ namespace {
 // months, part of a month, and a month the table of versions does not cover.
 TEST_F(GeracaoSpedFiscalTest, PeriodoQueOValidadorRecusaNaoGeraArquivo) {
   const rtl::TDateTime hoje = rtl::TDateTime::Today();
-  const testing_fiscal::TMes mesCorrente{hoje.Year(), hoje.Month()};
+  const testing_fiscal::TMes mesCorrente = testing_fiscal::MesDeHoje();
   const rtl::TDateTime esteMes = mesCorrente.Inicio(), fimDesteMes = mesCorrente.Fim();
   const auto dia = [](int a, int m, int d) { return rtl::TDateTime::EncodeDate(a, m, d); };
-  const struct {
-    rtl::TDateTime inicio, fim;
-    std::string mensagem;
-  } casos[] = {
+  const testing_fiscal::TPeriodoRecusado casos[] = {
       {esteMes, fimDesteMes,
        "O período de " + rtl::DateToStr(esteMes) + " a " + rtl::DateToStr(fimDesteMes) + " ainda não terminou (hoje é " +
            rtl::DateToStr(hoje) + "): o validador só aceita o arquivo de um mês já encerrado. Corrija o período e gere "
