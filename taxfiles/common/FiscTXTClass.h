@@ -159,8 +159,9 @@ protected:
   void PutText(std::string& line, std::string_view value, int size, bool nulo, char fill,
                const TCampo* campo) const {
     // The usual field of a line built in one go (see ComecaLinhaRapida):
-    // no size, nothing to clean or report.
-    if (rapido_ && size < 1) {
+    // no size, or a code in ASCII as long as its size; nothing to clean,
+    // fill or report.
+    if (rapido_ && (size < 1 || (value.size() == static_cast<std::size_t>(size) && Ascii(value)))) {
       const bool usual =
           value.empty() ? !campo || !campo->Obrigatorio
                         : static_cast<unsigned char>(value.front()) > ' ' && static_cast<unsigned char>(value.back()) > ' ' &&
@@ -173,6 +174,11 @@ protected:
       }
     }
     PutTextCompleto(line, value, size, nulo, fill, campo);
+  }
+  static bool Ascii(std::string_view value) {
+    unsigned char high = 0;
+    for (const char c : value) high |= static_cast<unsigned char>(c);
+    return high < 0x80;
   }
   void PutRight(std::string& line, std::string_view value, int size, char fill, const TCampo* campo) const;
   void PutInt(std::string& line, std::int64_t value, int size, bool nulo, char fill, const TCampo* campo) const;

@@ -355,6 +355,32 @@ TEST_F(BlocoCTest, FieldFormatsOfTheLayout) {
             errors.end());
 }
 
+// A code as long as its field goes in as it is; one that brings the
+// delimiter, a control character or a character beyond ASCII is cleaned,
+// left out or filled as any other text of a sized field.
+TEST_F(BlocoCTest, CodesOfTheirFieldsSize) {
+  const struct {
+    const char* cst;
+    const char* cfop;
+    const char* line;
+  } kCasos[] = {
+      {"060", "5102", "|C190|060|5102|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00||"},
+      {"0\t6", "5102", "|C190|0 6|5102|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00||"},
+      {"0|6", "5102", "|C190||5102|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00||"},
+      {"060", "5\xc3\xa9" "0", "|C190|060|05\xc3\xa9" "0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00||"},
+  };
+  for (const auto& caso : kCasos) {
+    c.LimpaRegistros();
+    c.RegistroC001New()->IND_MOV = TFiscIndMov::imComDados;
+    Sale();
+    auto* total = c.RegistroC190New();
+    total->CST_ICMS = caso.cst;
+    total->CFOP = caso.cfop;
+    Write();
+    EXPECT_EQ(LineOf("C190"), caso.line) << caso.cst << " " << caso.cfop;
+  }
+}
+
 TEST_F(BlocoCTest, CashRegisterNumbersByDate) {
   struct Case {
     int year, month;
