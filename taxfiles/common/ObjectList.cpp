@@ -21,6 +21,10 @@ void TObjectList::Replace(int index, std::unique_ptr<TRegistro> value) {
 }
 
 TRegistro* TObjectList::Append(std::unique_ptr<TRegistro> value) {
+  // Most lists hold one to three records (a document's totals per tax
+  // group): room for three is made at once, in the allocator's smallest
+  // block, the one a single record takes anyway.
+  if (items_.capacity() == 0) items_.reserve(3);
   items_.push_back(std::move(value));
   return items_.back().get();
 }
