@@ -675,12 +675,16 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
   }
 }
 
-void TFiscTXTClass::PutMoney(std::string& line, rtl::Currency value, int size, int decimal, bool nulo, char fill,
-                             const std::string& mascara, const TCampo* campo) const {
+void TFiscTXTClass::AppendDezMilesimos(std::string& line, std::int64_t scaled, int decimals) {
+  AppendTenThousandths(line, scaled, decimals);
+}
+
+void TFiscTXTClass::PutMoneyCompleto(std::string& line, rtl::Currency value, int size, int decimal, bool nulo,
+                                     char fill, const std::string& mascara, const TCampo* campo) const {
   // The usual form, as PutNumber writes it: a mask of up to four decimals.
   const std::string& mask = mascara.empty() ? CurMascara : mascara;
   const int decimals = mask.empty() || (mask.size() == 1 && mask.front() == '#') ? -1 : MaskDecimalsOf(mask, decimal);
-  if (decimals < 0 || decimals > 4 || std::llabs(value.Scaled()) >= 1'000'000'000'000'000) {
+  if (decimals < 0 || decimals > 4 || std::llabs(value.Scaled()) >= kMaiorDezMilesimos) {
     PutNumber(line, value.ToDouble(), size, decimal, nulo, fill, mascara, campo);
     return;
   }
@@ -739,6 +743,8 @@ void TFiscTXTClass::PutVariantDecimal(std::string& line, const rtl::Variant& val
   }
   PutDecimal(line, NumberOf(value), decimal, false, campo);
 }
+
+const std::array<std::string, 11>& TFiscTXTClass::kMascarasDecimais = taxfiles::kMascarasDecimais;
 
 const std::string& TFiscTXTClass::MascaraDecimais(int decimals) { return kMascarasDecimais[IndiceMascara(decimals)]; }
 

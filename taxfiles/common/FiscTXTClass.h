@@ -13,6 +13,7 @@
 // number is left empty, a character beyond Latin-1 is written "?" and
 // reported.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -184,9 +185,29 @@ protected:
   void PutInt(std::string& line, std::int64_t value, int size, bool nulo, char fill, const TCampo* campo) const;
   void PutNumber(std::string& line, double value, int size, int decimal, bool nulo, char fill,
                  const std::string& mask, const TCampo* campo) const;
-  // PutNumber of an amount of money, written from its ten-thousandths.
+  // PutNumber of an amount of money, written from its ten-thousandths: the
+  // usual field (the mask of its own decimals, up to four) here, any other
+  // by PutMoneyCompleto.
   void PutMoney(std::string& line, rtl::Currency value, int size, int decimal, bool nulo, char fill,
-                const std::string& mask, const TCampo* campo) const;
+                const std::string& mascara, const TCampo* campo) const {
+    if (decimal >= 0 && decimal <= 4 && &mascara == &kMascarasDecimais[static_cast<std::size_t>(decimal)] &&
+        value.Scaled() > -kMaiorDezMilesimos && value.Scaled() < kMaiorDezMilesimos) {
+      Delimita(line);
+      if (nulo && value.Scaled() == 0) {
+        ConfereCampo({}, campo);
+        return;
+      }
+      AppendDezMilesimos(line, value.Scaled(), decimal);
+      return;
+    }
+    PutMoneyCompleto(line, value, size, decimal, nulo, fill, mascara, campo);
+  }
+  void PutMoneyCompleto(std::string& line, rtl::Currency value, int size, int decimal, bool nulo, char fill,
+                        const std::string& mascara, const TCampo* campo) const;
+  // An amount in ten-thousandths (below kMaiorDezMilesimos) with `decimals`
+  // (0 to 4) after a comma, rounded half away from zero.
+  static void AppendDezMilesimos(std::string& line, std::int64_t scaled, int decimals);
+  static constexpr std::int64_t kMaiorDezMilesimos = 1'000'000'000'000'000;
   void PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
                const TCampo* campo) const;
   void PutDecimal(std::string& line, double value, int decimal, bool nulo, const TCampo* campo) const;
@@ -205,6 +226,8 @@ protected:
   // The mask of a number of `decimals` places, made once: "#0" for none,
   // "#0." and the zeros for 1 to 10 (fewer than 0 read as 0, more than 10 as 10).
   static const std::string& MascaraDecimais(int decimals);
+  // The masks MascaraDecimais gives, by their decimals.
+  static const std::array<std::string, 11>& kMascarasDecimais;
   // The date mask of the generated line builders.
   static inline const std::string kMascaraData = "ddmmyyyy";
   // A variant that holds the number zero (a Null is written empty anyway).
