@@ -8,6 +8,9 @@
 
 namespace core {
 
+// A caption as a list or a log shows it, without the mnemonic's mark.
+inline QString SemMnemonico(QString caption) { return caption.remove(QLatin1Char('&')); }
+
 class TAction : public QAction {
   Q_OBJECT
 public:
@@ -27,7 +30,7 @@ public:
   TAction(const QString& caption, int tag, int groupIndex, QObject* parent);
 
   // The caption as a list shows it, without the mnemonic's mark.
-  QString Rotulo() const { return text().remove(QLatin1Char('&')); }
+  QString Rotulo() const { return SemMnemonico(text()); }
 
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }

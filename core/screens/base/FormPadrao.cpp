@@ -267,9 +267,7 @@ void TFormPadrao::SolicitarLiberacao(TAction& Sender) {
 bool TFormPadrao::Liberar(int tag, const QString& caption) {
   FUsuarioLibera.clear();
   FIDUsuarioLibera = 0;
-  // The caption as the screen shows it, without the mnemonic's mark.
-  const std::optional<TUsuarioLiberacao> liberacao =
-      LiberarFuncao(dm_, tag, QString(caption).remove(QLatin1Char('&')).toStdString());
+  const std::optional<TUsuarioLiberacao> liberacao = LiberarFuncao(dm_, tag, SemMnemonico(caption).toStdString());
   if (!liberacao) return false;
   FUsuarioLibera = liberacao->Nome;
   FIDUsuarioLibera = liberacao->ID;
