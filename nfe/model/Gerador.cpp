@@ -610,6 +610,10 @@ TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
   g.DefinirIDNivel(g.IDNivel);
 }
 
+TGerador::TLote::TLote(TGerador& gerador, TNovoDocumento) : TLote(gerador) {
+  gerador_.fimNoLote_ = 0;
+}
+
 TGerador::TLote::~TLote() {
   TGerador& g = gerador_;
   if (!dono_) return;

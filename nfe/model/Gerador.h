@@ -40,6 +40,11 @@ public:
   class TLote {
   public:
     explicit TLote(TGerador& gerador);
+    // A run that starts a new document, as if ArquivoFormatoXML were cleared
+    // first: it writes over the room the last document left, which is
+    // neither freed nor filled again.
+    struct TNovoDocumento {};
+    TLote(TGerador& gerador, TNovoDocumento);
     ~TLote();
     TLote(const TLote&) = delete;
     TLote& operator=(const TLote&) = delete;

@@ -74,11 +74,10 @@ bool TNFeW::GerarXml() {
   NFe.Ide.cDV = DigitoVerificadorDaChave(NFe.infNFe.ID);
   NFe.Ide.cNF = CodigoNumericoDaChave(NFe.infNFe.ID);
 
-  Gerador.ArquivoFormatoXML.clear();
   // A run that raised midway leaves no groups open for the next.
   Gerador.TagNivel.clear();
   Gerador.Opcoes.NivelIdentacao = 0;
-  const TGerador::TLote lote(Gerador);
+  const TGerador::TLote lote(Gerador, TGerador::TLote::TNovoDocumento{});
   const bool autorizada = !NFe.ProcNFe.nProt.empty();
   if (autorizada) Gerador.wGrupo("nfeProc " + NFe.infNFe.VersaoStr() + " " + kNamespace, "");
   Gerador.wGrupo(std::string("NFe ") + kNamespace, "A01");
