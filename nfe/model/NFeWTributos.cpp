@@ -2,6 +2,8 @@
 // substitution groups, ISSQN) and the interstate share of a sale to a final
 // consumer.
 
+#include <algorithm>
+
 #include "nfe/model/NFeW.h"
 #include "nfe/model/NFeWRotinas.h"
 #include "nfe/model/ValidadoresDFe.h"
@@ -66,14 +68,20 @@ void GerarContribuicao(TGerador& g, const TContribuicao& c, int modelo, TdfTipoC
     g.wCampo(T::tcDe4, c.IDvAliqProd, "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota (em reais)");
     g.wCampo(T::tcDe2, c.IDvValor, c.tagValor, 1, 15, 1, c.vValor, "Valor do tributo");
   };
-  std::string tag;  // of the subgroup, opened and closed
+  // The closing tags, "/" and the group's name (PIS or COFINS) and then the
+  // subgroup's suffix, side by side in one buffer: the opening tags are what
+  // follows the "/".
+  char fechamento[16];
+  fechamento[0] = '/';
+  char* const fimDoGrupo = std::copy(c.grupo.begin(), c.grupo.end(), fechamento + 1);
+  const std::string_view fechaGrupo(fechamento, static_cast<std::size_t>(fimDoGrupo - fechamento));
   const auto subgrupo = [&](std::string_view sufixo, std::string_view ID, auto&& campos) {
-    tag.assign(c.grupo).append(sufixo);
-    g.wGrupo(tag, ID);
+    const char* fim = std::copy(sufixo.begin(), sufixo.end(), fimDoGrupo);
+    const std::string_view fecha(fechamento, static_cast<std::size_t>(fim - fechamento));
+    g.wGrupo(fecha.substr(1), ID);
     g.wCampo(T::tcStr, c.IDCST, "CST", 2, 2, 1, c.codigoCST, kCST);
     campos();
-    tag.insert(0, 1, '/');
-    g.wGrupo(tag);
+    g.wGrupo(fecha);
   };
 
   g.wGrupo(c.grupo, c.IDGrupo);
@@ -92,8 +100,7 @@ void GerarContribuicao(TGerador& g, const TContribuicao& c, int modelo, TdfTipoC
       break;
     }
   }
-  tag.assign("/").append(c.grupo);
-  g.wGrupo(tag);
+  g.wGrupo(fechaGrupo);
 }
 
 // PIS-ST and COFINS-ST: one group by rate and, when quantities are given too,
