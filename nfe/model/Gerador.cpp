@@ -579,7 +579,9 @@ void TGerador::TListaDeTags::LerSeMudou(const std::string& lista) {
 }
 
 [[gnu::always_inline]] inline void TGerador::DefinirIDNivel(std::string_view ID) {
-  if (emLote_)
+  if (emLote_ && ID.empty())  // as groups are closed
+    idNivel_.Cortar(0);
+  else if (emLote_)
     idNivel_.Atribuir(ID);
   else
     DefinirIDNivelForaDoLote(ID);
@@ -623,6 +625,37 @@ TGerador::TLote::~TLote() {
   g.DefinirIDNivelForaDoLote(g.idNivel_.Ver());
 }
 
+namespace {
+
+// One of 64 bits told by a text's size and its end bytes: texts with
+// different marks differ.
+[[gnu::always_inline]] inline std::uint64_t MarcaDoNome(std::string_view nome) {
+  if (nome.empty()) return 1;
+  const std::size_t h = nome.size() * 7 + static_cast<unsigned char>(nome.front()) +
+                        3u * static_cast<unsigned char>(nome.back());
+  return std::uint64_t{1} << (h % 64);
+}
+
+}  // namespace
+
+// The entry of the chain's text from `inicio`, "<" + name + ">".
+[[gnu::always_inline]] inline void TGerador::AcrescentarEntrada(std::size_t inicio, std::size_t tamanho) {
+  const std::uint64_t antes = entradasNivel_.empty() ? 0 : entradasNivel_.back().marcasAte;
+  const std::string_view nome(nivel_.Ver().data() + inicio + 1, tamanho - 2);
+  entradasNivel_.push_back(
+      {static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(tamanho), antes | MarcaDoNome(nome)});
+}
+
+void TGerador::RemarcarDesde(std::size_t entrada) {
+  const char* nivel = nivel_.Ver().data();
+  std::uint64_t marcas = entrada == 0 ? 0 : entradasNivel_[entrada - 1].marcasAte;
+  for (std::size_t k = entrada; k < entradasNivel_.size(); ++k) {
+    TEntradaNivel& e = entradasNivel_[k];
+    marcas |= MarcaDoNome(std::string_view(nivel + e.inicio + 1, e.tamanho - 2));
+    e.marcasAte = marcas;
+  }
+}
+
 void TGerador::LerNivel(std::string_view texto) {
   nivel_.Atribuir(texto);
   ReconhecerNivel();
@@ -646,7 +679,7 @@ void TGerador::ReconhecerNivel() {
       nivelSimples_ = false;
       return;
     }
-    entradasNivel_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j + 1 - i)});
+    AcrescentarEntrada(i, j + 1 - i);
     i = j + 1;
   }
 }
@@ -659,7 +692,7 @@ void TGerador::ReconhecerNivel() {
   p = Copiar(p, tag);
   *p = '>';
   if (nivelSimples_ && SemSinais(tag))
-    entradasNivel_.push_back({static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(tag.size() + 2)});
+    AcrescentarEntrada(inicio, tag.size() + 2);
   else
     nivelSimples_ = false;
 }
@@ -687,9 +720,22 @@ void TGerador::ReconhecerNivel() {
     }
     return;
   }
+  const std::size_t n = aberto.size();
+  // Groups close in order: the last entry, when it is the name alone and
+  // no entry before it can be, is the first of the name.
+  if (entradas > 0) {
+    const TEntradaNivel ultima = entradasNivel_.back();
+    const std::uint64_t antes = entradas > 1 ? entradasNivel_[entradas - 2].marcasAte : 0;
+    if (ultima.tamanho == n + 2 && (antes & MarcaDoNome(aberto)) == 0 &&
+        rtl::EqualBytes(nivel + ultima.inicio + 1, aberto.data(), n)) {
+      nivel_.Cortar(ultima.inicio);
+      entradasNivel_.pop_back();
+      return;
+    }
+  }
   // One pass: the first entry of the name alone, else the first of the
   // name and a blank.
-  const std::size_t n = aberto.size();
+
   std::size_t comAtributos = entradas;
   for (std::size_t k = 0; k < entradas; ++k) {
     const TEntradaNivel e = entradasNivel_[k];
@@ -718,6 +764,7 @@ void TGerador::TirarDoNivel(std::size_t entrada) {
   nivel_.Apagar(e.inicio, e.tamanho);
   entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(entrada));
   for (std::size_t k = entrada; k < entradasNivel_.size(); ++k) entradasNivel_[k].inicio -= e.tamanho;
+  RemarcarDesde(entrada);
 }
 
 // The same on a chain that is no list of entries, by searching its text.

@@ -216,8 +216,13 @@ private:
   TTexto nivel_;
   struct TEntradaNivel {
     std::uint32_t inicio, tamanho;
+    // The marks (see MarcaDoNome) of the texts of this entry and of all
+    // before it: a text whose mark is missing is in none of them.
+    std::uint64_t marcasAte;
   };
   std::vector<TEntradaNivel> entradasNivel_;
+  inline void AcrescentarEntrada(std::size_t inicio, std::size_t tamanho);
+  void RemarcarDesde(std::size_t entrada);
   bool nivelSimples_ = true;
   // The chain as alerts quote it: TagNivel, or in a run the writer's own.
   std::string_view NivelAtual() const { return emLote_ ? nivel_.Ver() : std::string_view(TagNivel); }
