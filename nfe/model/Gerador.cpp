@@ -328,21 +328,6 @@ bool FormatarData(TdfTipoCampo tipo, rtl::TDateTime dt, std::string& r) {
   return soHora ? (h.hour == 0 && h.minute == 0 && h.second == 0) : DataZero(dt);
 }
 
-int CasasDecimais(TdfTipoCampo tipo) {
-  switch (tipo) {
-    case TdfTipoCampo::tcDe1: return 1;
-    case TdfTipoCampo::tcDe2: return 2;
-    case TdfTipoCampo::tcDe3: return 3;
-    case TdfTipoCampo::tcDe4: return 4;
-    case TdfTipoCampo::tcDe5: return 5;
-    case TdfTipoCampo::tcDe6: return 6;
-    case TdfTipoCampo::tcDe7: return 7;
-    case TdfTipoCampo::tcDe8: return 8;
-    case TdfTipoCampo::tcDe10: return 10;
-    default: return -1;
-  }
-}
-
 std::size_t Comprimento(std::string_view texto) { return rtl::Utf8Length(texto); }
 
 // Latin-1 letters C0..FF with their accent-free replacements.
@@ -893,14 +878,9 @@ void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
 
 void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
   if (campo.Tipo == TdfTipoCampo::tcStr) {
-    // An optional text left blank is neither written nor reported (see
-    // Emitir): many of a note's fields are such.
+    // The usual text goes straight in (a blank optional one never comes here).
     const std::string_view texto = rtl::TrimView(valor);
-    if (texto.empty()) {
-      if (campo.ocorrencias == 0 && campo.max >= 0) return;
-    } else if (EscreverSemAlerta(campo, texto)) {
-      return;
-    }
+    if (!texto.empty() && EscreverSemAlerta(campo, texto)) return;
   } else if (campo.Tipo != TdfTipoCampo::tcEsp && campo.Tipo != TdfTipoCampo::tcStrOrig &&
              campo.Tipo != TdfTipoCampo::tcNumStr) {
     return CampoVariant(campo, rtl::Variant(std::string(valor)));
@@ -942,9 +922,6 @@ void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
   if (campo.Tipo != TdfTipoCampo::tcInt && !sessentaEQuatro) return CampoVariant(campo, rtl::Variant(valor));
   const bool invalido = !sessentaEQuatro && (valor < std::numeric_limits<std::int32_t>::min() ||
                                              valor > std::numeric_limits<std::int32_t>::max());
-  // An optional zero is not written; it is reported only when its zeros
-  // would pass the maximum size.
-  if (valor == 0 && campo.ocorrencias == 0 && std::max(1, campo.min) <= campo.max) return;
   Aparar(campo);
   EmitirInteiro(campo, invalido ? 0 : valor, invalido, {TextoDe<std::int64_t>, &valor});
 }
@@ -974,11 +951,6 @@ void TGerador::CampoReal(TCampo& campo, double valor) {
 void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   const int casas = CasasDecimais(campo.Tipo);
   if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
-  // The same for an optional zero amount, its "0.00" (or the zeros up to the
-  // minimum) counted with the separator.
-  if (valor.Scaled() == 0 && campo.ocorrencias == 0 && !Opcoes.SuprimirDecimais &&
-      std::max(casas + 2, campo.min + 1) <= campo.max + 1)
-    return;
   Aparar(campo);
   // The usual amount: its digits within the sizes, written as Emitir would.
   const char separador = Opcoes.DecimalChar;
