@@ -330,6 +330,14 @@ bool FormatarData(TdfTipoCampo tipo, rtl::TDateTime dt, std::string& r) {
 
 std::size_t Comprimento(std::string_view texto) { return rtl::Utf8Length(texto); }
 
+// rtl::TrimView without a call for what the writer mostly trims: tags,
+// attributes and values that are empty or have no blank at either end.
+[[gnu::always_inline]] inline std::string_view Aparado(std::string_view s) {
+  if (s.empty() || (static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' '))
+    return s;
+  return rtl::TrimView(s);
+}
+
 // Latin-1 letters C0..FF with their accent-free replacements.
 constexpr std::string_view kSemAcento = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
 static_assert(kSemAcento.size() == 64);
@@ -820,8 +828,8 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
 }
 
 [[gnu::always_inline]] inline void TGerador::Aparar(TCampo& campo) {
-  campo.Atributo = rtl::TrimView(campo.Atributo);
-  campo.TAG = rtl::TrimView(campo.TAG);
+  campo.Atributo = Aparado(campo.Atributo);
+  campo.TAG = Aparado(campo.TAG);
   if (!Prefixo.empty()) {
     tag_.assign(Prefixo);
     tag_ += campo.TAG;
@@ -879,7 +887,7 @@ void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
 void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
   if (campo.Tipo == TdfTipoCampo::tcStr) {
     // The usual text goes straight in (a blank optional one never comes here).
-    const std::string_view texto = rtl::TrimView(valor);
+    const std::string_view texto = Aparado(valor);
     if (!texto.empty() && EscreverSemAlerta(campo, texto)) return;
   } else if (campo.Tipo != TdfTipoCampo::tcEsp && campo.Tipo != TdfTipoCampo::tcStrOrig &&
              campo.Tipo != TdfTipoCampo::tcNumStr) {
@@ -895,7 +903,7 @@ void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
 [[gnu::always_inline]] inline bool TGerador::EscreverSemAlerta(const TCampo& campo, std::string_view texto) {
   if (!campo.ParseTextoXML || Opcoes.SomenteValidar || !Prefixo.empty() || !campo.Atributo.empty()) return false;
   const auto tamanho = static_cast<int>(texto.size());
-  if (tamanho < campo.min || tamanho > campo.max || rtl::TrimView(campo.TAG).size() != campo.TAG.size()) return false;
+  if (tamanho < campo.min || tamanho > campo.max || Aparado(campo.TAG).size() != campo.TAG.size()) return false;
   const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
   if (escapado == std::string_view::npos) return false;
   EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);
@@ -905,7 +913,7 @@ void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
 void TGerador::CampoTextoAparado(const TCampo& campo, std::string_view valor) {
   const TOrigem origem{TextoDe<std::string_view>, &valor};
   TValor v;
-  v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : rtl::TrimView(valor);
+  v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : Aparado(valor);
   v.vazio = v.texto.empty();
   if (campo.Tipo == TdfTipoCampo::tcEsp && !rtl::IsAllDigits(v.texto))
     Alertar(campo, kConteudoInvalido);
