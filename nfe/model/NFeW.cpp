@@ -41,14 +41,9 @@ TNFeW::TMunicipioUF TNFeW::AjustarMunicipioUF(int cMun, const std::string& xMun,
   return {cMun, xMun, UF};
 }
 
-void TNFeW::AlertaSe(bool condicao, const char* ID, const char* TAG, const char* Descricao, const char* Alerta) {
-  if (condicao) Gerador.wAlerta(ID, TAG, Descricao, Alerta);
-}
-
-void TNFeW::AlertaMaximo(int quantidade, int maximo, const char* ID, const char* TAG, const char* Descricao) {
-  if (quantidade > maximo)
-    Gerador.wAlerta(ID, TAG, Descricao,
-                    "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(maximo));
+void TNFeW::AlertarMaximo(int maximo, const char* ID, const char* TAG, const char* Descricao) {
+  Gerador.wAlerta(ID, TAG, Descricao,
+                  "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(maximo));
 }
 
 std::string TNFeW::DataHoraDoLeiaute(rtl::TDateTime dataHora) const {
