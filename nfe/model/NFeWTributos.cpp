@@ -113,11 +113,14 @@ struct TContribuicaoST {
   std::string indicador;  // code; empty when not informed
 };
 
+// A substitution group is written when any of its amounts is given: told
+// before the group is set up.
+bool STInformada(Currency vBC, Currency pAliquota, Currency qBCProd, Currency vAliqProd, Currency vValor) {
+  return Positivo(vBC) || Positivo(pAliquota) || Positivo(qBCProd) || Positivo(vAliqProd) || Positivo(vValor);
+}
+
 void GerarContribuicaoST(TGerador& g, const TContribuicaoST& c, double versao, TdfTipoCampo formato4ou2,
                          int maximo4ou2) {
-  if (!(Positivo(c.vBC) || Positivo(c.pAliquota) || Positivo(c.qBCProd) || Positivo(c.vAliqProd) ||
-        Positivo(c.vValor)))
-    return;
   const bool porAliquota = Positivo(c.pAliquota + c.vBC);
   const bool porQuantidade = Positivo(c.vAliqProd + c.qBCProd);
   if (porAliquota && porQuantidade) g.wAlerta(c.IDGrupo, c.grupo, c.descricaoAlerta, c.alerta);
@@ -221,6 +224,7 @@ void TNFeW::GerarCOFINS(int i) {
 
 void TNFeW::GerarPISST(int i) {
   const TPISST& st = NFe.Det.Items(i).Imposto.PISST;
+  if (!STInformada(st.vBc, st.pPis, st.qBCProd, st.vAliqProd, st.vPIS)) return;
   const TContribuicaoST c{
       "PISST", "R01", "pPIS", "vPIS", "indSomaPISST", "R02", "R03", "R04", "R05", "R06", "R07",
       "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
@@ -231,6 +235,7 @@ void TNFeW::GerarPISST(int i) {
 
 void TNFeW::GerarCOFINSST(int i) {
   const TCOFINSST& st = NFe.Det.Items(i).Imposto.COFINSST;
+  if (!STInformada(st.vBC, st.pCOFINS, st.qBCProd, st.vAliqProd, st.vCOFINS)) return;
   const TContribuicaoST c{
       "COFINSST", "T01", "pCOFINS", "vCOFINS", "indSomaCOFINSST", "T02", "T03", "T04", "T05", "T06", "T07",
       "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
