@@ -958,7 +958,7 @@ void TGerador::CampoReal(TCampo& campo, double valor) {
 
 void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   const int casas = CasasDecimais(campo.Tipo);
-  if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
+  if (casas < 0) return CampoMoedaIncomum(campo, casas, valor);
   Aparar(campo);
   // The usual amount: its digits within the sizes, written as Emitir would.
   const char separador = Opcoes.DecimalChar;
@@ -972,6 +972,12 @@ void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
       return FecharElemento(campo, fim);
     }
   }
+  CampoMoedaIncomum(campo, casas, valor);
+}
+
+// Apart, so that the usual amount is written by a small function.
+[[gnu::noinline]] void TGerador::CampoMoedaIncomum(TCampo& campo, int casas, rtl::Currency valor) {
+  if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
   CampoDecimal(campo, casas, false, valor.ToDouble(), &valor, {TextoDe<rtl::Currency>, &valor});
 }
 

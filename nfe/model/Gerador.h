@@ -184,6 +184,9 @@ private:
   void CampoInteiro(TCampo& campo, std::int64_t valor);
   void CampoReal(TCampo& campo, double valor);
   void CampoMoeda(TCampo& campo, rtl::Currency valor);
+  // The amounts that are not written the usual way: of a kind that is not
+  // decimal (casas below 0), or, on a field already trimmed, any other.
+  void CampoMoedaIncomum(TCampo& campo, int casas, rtl::Currency valor);
   void CampoDataHora(TCampo& campo, rtl::TDateTime valor);
   // The text kinds, on a field already trimmed.
   void CampoTextoAparado(const TCampo& campo, std::string_view valor);
