@@ -964,13 +964,21 @@ void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   const char separador = Opcoes.DecimalChar;
   if (!Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar &&
       !(valor.Scaled() == 0 && campo.ocorrencias == 0)) {
-    const TMoedaEscrita m = PrepararMoeda(valor, casas, separador);
-    const auto tamanho = static_cast<int>(m.tamanho);
-    if (tamanho >= campo.min + 1 && tamanho <= campo.max + 1) {
+    // False when the amount does not fit the field's sizes.
+    const auto escrever = [&](auto casasDoCampo) __attribute__((always_inline)) {
+      const TMoedaEscrita m = PrepararMoeda(valor, casasDoCampo, separador);
+      const auto tamanho = static_cast<int>(m.tamanho);
+      if (tamanho < campo.min + 1 || tamanho > campo.max + 1) return false;
       char* fim = AbrirElemento(campo, m.tamanho) + m.tamanho;
       EscreverMoeda(fim, m, separador);
-      return FecharElemento(campo, fim);
-    }
+      FecharElemento(campo, fim);
+      return true;
+    };
+    // Amounts and rates: places known when compiled make their digits' loops plain.
+    const bool escrito = casas == 2   ? escrever(std::integral_constant<int, 2>{})
+                         : casas == 4 ? escrever(std::integral_constant<int, 4>{})
+                                      : escrever(casas);
+    if (escrito) return;
   }
   CampoMoedaIncomum(campo, casas, valor);
 }
