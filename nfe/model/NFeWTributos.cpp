@@ -2,8 +2,6 @@
 // substitution groups, ISSQN) and the interstate share of a sale to a final
 // consumer.
 
-#include <algorithm>
-
 #include "nfe/model/NFeW.h"
 #include "nfe/model/NFeWRotinas.h"
 #include "nfe/model/ValidadoresDFe.h"
@@ -38,9 +36,16 @@ static_assert(static_cast<int>(TdfCstCofins::cof09) == static_cast<int>(TdfCstPi
               static_cast<int>(TdfCstCofins::cof49) == static_cast<int>(TdfCstPis::pis49) &&
               static_cast<int>(TdfCstCofins::cof99) == static_cast<int>(TdfCstPis::pis99));
 
+// The closing tags of a contribution's group and of its subgroups, "/" and
+// the tag: the opening tags are what follows the "/".
+struct TFechamentos {
+  std::string_view grupo, aliquota, quantidade, naoTributado, outras;
+};
+
 // What PIS and COFINS share: the tags, IDs and values of one contribution.
 struct TContribuicao {
-  std::string_view grupo, IDGrupo, tagAliquota, tagValor;
+  TFechamentos fecha;
+  std::string_view IDGrupo, tagAliquota, tagValor;
   std::string_view IDAliq, IDQtde, IDNT, IDOutr, IDCST, IDvBC, IDpAliq, IDvValor, IDqBCProd, IDvAliqProd;
   std::string_view alertaOutras;
   int cst;
@@ -68,39 +73,30 @@ void GerarContribuicao(TGerador& g, const TContribuicao& c, int modelo, TdfTipoC
     g.wCampo(T::tcDe4, c.IDvAliqProd, "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota (em reais)");
     g.wCampo(T::tcDe2, c.IDvValor, c.tagValor, 1, 15, 1, c.vValor, "Valor do tributo");
   };
-  // The closing tags, "/" and the group's name (PIS or COFINS) and then the
-  // subgroup's suffix, side by side in one buffer: the opening tags are what
-  // follows the "/".
-  char fechamento[16];
-  fechamento[0] = '/';
-  char* const fimDoGrupo = std::copy(c.grupo.begin(), c.grupo.end(), fechamento + 1);
-  const std::string_view fechaGrupo(fechamento, static_cast<std::size_t>(fimDoGrupo - fechamento));
-  const auto subgrupo = [&](std::string_view sufixo, std::string_view ID, auto&& campos) {
-    const char* fim = std::copy(sufixo.begin(), sufixo.end(), fimDoGrupo);
-    const std::string_view fecha(fechamento, static_cast<std::size_t>(fim - fechamento));
+  const auto subgrupo = [&](std::string_view fecha, std::string_view ID, auto&& campos) {
     g.wGrupo(fecha.substr(1), ID);
     g.wCampo(T::tcStr, c.IDCST, "CST", 2, 2, 1, c.codigoCST, kCST);
     campos();
     g.wGrupo(fecha);
   };
 
-  g.wGrupo(c.grupo, c.IDGrupo);
+  g.wGrupo(c.fecha.grupo.substr(1), c.IDGrupo);
   switch (forma) {
-    case TFormaContribuicao::Aliquota: subgrupo("Aliq", c.IDAliq, aliquota); break;
-    case TFormaContribuicao::Quantidade: subgrupo("Qtde", c.IDQtde, quantidade); break;
-    case TFormaContribuicao::NaoTributado: subgrupo("NT", c.IDNT, [] {}); break;
+    case TFormaContribuicao::Aliquota: subgrupo(c.fecha.aliquota, c.IDAliq, aliquota); break;
+    case TFormaContribuicao::Quantidade: subgrupo(c.fecha.quantidade, c.IDQtde, quantidade); break;
+    case TFormaContribuicao::NaoTributado: subgrupo(c.fecha.naoTributado, c.IDNT, [] {}); break;
     case TFormaContribuicao::Outras: {
       const bool porQuantidade = Positivo(c.vAliqProd + c.qBCProd);
       if (Positivo(c.pAliquota + c.vBC) && porQuantidade)
-        g.wAlerta(c.IDOutr, std::string(c.grupo) + "Outr", "Grupo PIS outras operações", c.alertaOutras);
+        g.wAlerta(c.IDOutr, c.fecha.outras.substr(1), "Grupo PIS outras operações", c.alertaOutras);
       if (porQuantidade)
-        subgrupo("Outr", c.IDOutr, quantidade);
+        subgrupo(c.fecha.outras, c.IDOutr, quantidade);
       else
-        subgrupo("Outr", c.IDOutr, aliquota);
+        subgrupo(c.fecha.outras, c.IDOutr, aliquota);
       break;
     }
   }
-  g.wGrupo(fechaGrupo);
+  g.wGrupo(c.fecha.grupo);
 }
 
 // PIS-ST and COFINS-ST: one group by rate and, when quantities are given too,
@@ -204,7 +200,7 @@ void TNFeW::GerarII(int i) {
 
 void TNFeW::GerarPIS(int i) {
   const TPIS& pis = NFe.Det.Items(i).Imposto.PIS;
-  const TContribuicao c{"PIS", "Q01", "pPIS", "vPIS", "Q02", "Q03", "Q04", "Q05", "Q06", "Q07", "Q08", "Q09", "Q10",
+  const TContribuicao c{{"/PIS", "/PISAliq", "/PISQtde", "/PISNT", "/PISOutr"}, "Q01", "pPIS", "vPIS", "Q02", "Q03", "Q04", "Q05", "Q06", "Q07", "Q08", "Q09", "Q10",
                         "Q11",
                         "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
                         static_cast<int>(pis.CST), CstPisToStr(pis.CST), pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd,
@@ -215,7 +211,7 @@ void TNFeW::GerarPIS(int i) {
 void TNFeW::GerarCOFINS(int i) {
   const TCOFINS& cofins = NFe.Det.Items(i).Imposto.COFINS;
   const TContribuicao c{
-      "COFINS", "S01", "pCOFINS", "vCOFINS", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "S11", "S09", "S10",
+      {"/COFINS", "/COFINSAliq", "/COFINSQtde", "/COFINSNT", "/COFINSOutr"}, "S01", "pCOFINS", "vCOFINS", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "S11", "S09", "S10",
       "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
       static_cast<int>(cofins.CST), CstCofinsToStr(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.vCOFINS,
       cofins.qBCProd, cofins.vAliqProd};
