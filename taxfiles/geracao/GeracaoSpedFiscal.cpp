@@ -239,21 +239,22 @@ void TGeracaoSpedFiscal::ColetarReferencias() {
     for (q.First(); !q.Eof(); q.Next()) r.itens.insert(Inteiro(q, "CODIGO"));
   }
   if (opcoes_.Bloco1) {
-    // Each card payment once: its coupon by number, serial and company.
-    Abrir(q, std::string("SELECT CB.ID_CLIENTE, SUM(B.VALOR) AS TOTAL FROM CF_BANDEIRAS_FPG B JOIN CF_CUPOM C ON ") +
-                 "C.COO = B.COO AND C.SERIAL = B.SERIAL JOIN CF_BANDEIRA CB ON CB.ID = B.ID_BANDEIRA WHERE " +
+    // Each card payment once: its coupon by number, serial and company. One
+    // pass over the period's coupons gives both totals: per administrator,
+    // and per brand for the brands without one (DESCRICAO only there).
+    Abrir(q, std::string("SELECT CB.ID_CLIENTE, CASE WHEN CB.ID_CLIENTE IS NULL THEN CB.DESCRICAO END AS ") +
+                 "DESCRICAO, SUM(B.VALOR) AS TOTAL FROM CF_BANDEIRAS_FPG B JOIN CF_CUPOM C ON C.COO = B.COO AND "
+                 "C.SERIAL = B.SERIAL JOIN CF_BANDEIRA CB ON CB.ID = B.ID_BANDEIRA WHERE " +
                  kCuponsPeriodo + " AND (B.ID_CONTRIBUINTE = :E OR B.ID_CONTRIBUINTE IS NULL) AND " +
-                 kCupomComCartao + " AND CB.ID_CLIENTE IS NOT NULL GROUP BY CB.ID_CLIENTE ORDER BY CB.ID_CLIENTE");
+                 kCupomComCartao + " GROUP BY 1, 2 ORDER BY 1, 2");
     for (q.First(); !q.Eof(); q.Next()) {
-      r.administradoras.emplace_back(Inteiro(q, "ID_CLIENTE"), Dinheiro(q, "TOTAL"));
-      r.participantes.insert(Inteiro(q, "ID_CLIENTE"));
+      if (q.FieldByName("ID_CLIENTE").IsNull()) {
+        r.bandeirasSemAdministradora.emplace_back(Aparado(q, "DESCRICAO"), Dinheiro(q, "TOTAL"));
+      } else {
+        r.administradoras.emplace_back(Inteiro(q, "ID_CLIENTE"), Dinheiro(q, "TOTAL"));
+        r.participantes.insert(Inteiro(q, "ID_CLIENTE"));
+      }
     }
-    Abrir(q, std::string("SELECT CB.DESCRICAO, SUM(B.VALOR) AS TOTAL FROM CF_BANDEIRAS_FPG B JOIN CF_CUPOM C ON ") +
-                 "C.COO = B.COO AND C.SERIAL = B.SERIAL JOIN CF_BANDEIRA CB ON CB.ID = B.ID_BANDEIRA WHERE " +
-                 kCuponsPeriodo + " AND (B.ID_CONTRIBUINTE = :E OR B.ID_CONTRIBUINTE IS NULL) AND " +
-                 kCupomComCartao + " AND CB.ID_CLIENTE IS NULL GROUP BY CB.DESCRICAO ORDER BY CB.DESCRICAO");
-    for (q.First(); !q.Eof(); q.Next())
-      r.bandeirasSemAdministradora.emplace_back(Aparado(q, "DESCRICAO"), Dinheiro(q, "TOTAL"));
   }
 }
 
