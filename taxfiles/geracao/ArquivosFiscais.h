@@ -89,6 +89,9 @@ rtl::TDateTime Data(const db::TQuery& q, std::string_view campo);
 // Documents handed to a writer per block C instalment, so that memory
 // holds one portion of a long month at a time.
 constexpr int kDocumentosPorParcela = 5000;
+// Documents written at a time within an instalment: their records stay
+// small enough for the processor's cache.
+constexpr int kDocumentosPorEscrita = 50;
 
 // Whether the n-th of `total` steps shows in the progress line: the first,
 // the last and one per percent, enough to see a long list move without

@@ -483,10 +483,16 @@ void TGeracaoSpedFiscal::Bloco0Contas() {
 // ------------------------------------------------------------------ block C
 
 void TGeracaoSpedFiscal::Instalamento(int& pendentes, bool fim) {
-  if (!fim && ++pendentes < kDocumentosPorParcela) return;
+  if (!fim) ++pendentes;
   if (pendentes == 0) return;
+  // The documents are written a few at a time, so that their records are
+  // freed while their memory is still at hand; the instalment closes after
+  // kDocumentosPorParcela of them.
+  const bool parcela = fim || pendentes >= kDocumentosPorParcela;
+  if (!parcela && pendentes % kDocumentosPorEscrita != 0) return;
   posicao_.Limpa();  // a failure to write is the file's, not a document's
   sped_->WriteBloco_C(false);
+  if (!parcela) return;
   pendentes = 0;
   if (Parcela) Parcela();
 }
