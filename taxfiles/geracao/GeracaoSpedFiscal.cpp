@@ -527,7 +527,7 @@ void TGeracaoSpedFiscal::ResumosNfce(TRegistroC100& c, const TIcmsCupom& icms) {
     const Currency imposto = g.Icms();
     ConfereNaoNegativos({{"VL_OPR", g.operacao.ToDouble()}, {"VL_BC_ICMS", g.base.ToDouble()},
                          {"VL_ICMS", imposto.ToDouble()}});
-    auto* r = sped_->Bloco_C.RegistroC190New();
+    auto* r = c.RegistroC190.New();
     r->CST_ICMS = g.cst;
     r->CFOP = g.cfop;
     r->ALIQ_ICMS = g.aliquota;
@@ -535,7 +535,7 @@ void TGeracaoSpedFiscal::ResumosNfce(TRegistroC100& c, const TIcmsCupom& icms) {
     r->VL_BC_ICMS = g.base;
     r->VL_ICMS = imposto;
     // No FCP is stored with the documents.
-    sped_->Bloco_C.RegistroC191New();
+    r->RegistroC191.New();
     debitos_ += imposto;
     c.VL_BC_ICMS += g.base;
     c.VL_ICMS += imposto;
