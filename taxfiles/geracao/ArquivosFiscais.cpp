@@ -643,9 +643,9 @@ std::string SqlTanquesLmc() {
          "ORDER BY L.CODIGO_LMC, T.NRTANQUE";
 }
 
-std::string ChaveNfce(const std::string& chave) {
-  const std::string c = rtl::Trim(chave);
-  return c.size() > 44 ? c.substr(3, 44) : c;
+std::string ChaveNfce(std::string_view chave) {
+  const std::string_view c = rtl::TrimView(chave);
+  return std::string(c.size() > 44 ? c.substr(3, 44) : c);
 }
 
 }  // namespace taxfiles::screens

@@ -149,12 +149,12 @@ class TPosicaoGeracao {
 public:
   // A document begins, carried by `registro`; `documento` is how the user
   // finds it ("NF-e 123 série 1", "NFC-e 45 série 2 (cupom 678)").
-  void Documento(std::string registro, std::string documento) {
-    registro_ = std::move(registro);
-    documento_ = std::move(documento);
+  void Documento(std::string_view registro, std::string_view documento) {
+    registro_.assign(registro);
+    documento_.assign(documento);
   }
   // Another record of the same document.
-  void Registro(std::string registro) { registro_ = std::move(registro); }
+  void Registro(std::string_view registro) { registro_.assign(registro); }
   // Out of the documents (a step of its own, named by its own messages).
   void Limpa() {
     registro_.clear();
@@ -373,7 +373,7 @@ std::string NumeroTanqueBico(const std::string& texto);
 // ENTRADAS, SAIDAS, PERDAS (negative a loss) and FECHAMENTO.
 std::string SqlTanquesLmc();
 // The 44 digits of a stored consumer-invoice key ("NFe" and the digits).
-std::string ChaveNfce(const std::string& chave);
+std::string ChaveNfce(std::string_view chave);
 
 // The stock of an inventory date, as the files' inventories (block H) take
 // it: the day's stock snapshot, or else the company's inventory counted

@@ -148,9 +148,9 @@ void TGeracaoSpedFiscal::Linha(const std::string& texto) const {
   if (Status) Status(texto);
 }
 
-void TGeracaoSpedFiscal::Avanco(const std::string& prefixo, int n, int total) const {
+void TGeracaoSpedFiscal::Avanco(std::string_view prefixo, int n, int total) const {
   if (Progresso && PassoDeProgresso(n, total))
-    Progresso(prefixo + std::to_string(n) + " de " + std::to_string(total) + ")...");
+    Progresso(std::string(prefixo) + std::to_string(n) + " de " + std::to_string(total) + ")...");
 }
 
 void TGeracaoSpedFiscal::Parametros(db::TParams& params) const {
