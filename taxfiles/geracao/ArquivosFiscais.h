@@ -374,6 +374,8 @@ std::string NumeroTanqueBico(const std::string& texto);
 std::string SqlTanquesLmc();
 // The 44 digits of a stored consumer-invoice key ("NFe" and the digits).
 std::string ChaveNfce(std::string_view chave);
+// The same digits, as the part of `chave` that holds them.
+std::string_view ChaveNfceNoTexto(std::string_view chave);
 
 // The stock of an inventory date, as the files' inventories (block H) take
 // it: the day's stock snapshot, or else the company's inventory counted
