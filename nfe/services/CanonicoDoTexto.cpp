@@ -38,7 +38,7 @@ constexpr std::array<bool, 256> kTextoEspecial = [] {
 // The first byte of text from p that is not copied as it stands, or fim.
 // Text between tags is often empty; a longer one is looked at eight bytes
 // at a time.
-const char* FimDoTextoSimples(const char* p, const char* fim) {
+[[gnu::always_inline]] inline const char* FimDoTextoSimples(const char* p, const char* fim) {
   static_assert(('<' | 2) == '>' && ('>' | 2) == '>');
   while (p < fim && !kTextoEspecial[static_cast<unsigned char>(*p)]) {
     ++p;
@@ -245,7 +245,16 @@ const char* LerCorpo(const char* p, const char* fim, std::string_view infElement
       }
       if (p >= fim || *p != '>') return nullptr;
       ++p;
-      abertos.emplace_back(nome, static_cast<std::size_t>(fimNome - nome));
+      // Most elements hold plain text alone: their end tag right after it
+      // closes them without their name going onto the open list.
+      const std::size_t n = static_cast<std::size_t>(fimNome - nome);
+      p = FimDoTextoSimples(p, fim);
+      if (static_cast<std::size_t>(fim - p) > n + 2 && p[0] == '<' && p[1] == '/' && p[n + 2] == '>' &&
+          rtl::EqualBytes(p + 2, nome, n)) {
+        p += n + 3;
+        continue;
+      }
+      abertos.emplace_back(nome, n);
     }
   }
 }
