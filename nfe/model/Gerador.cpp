@@ -778,8 +778,9 @@ void TGerador::FecharNoTexto(std::string_view nome, std::string_view aberto) {
   if (pos != std::string_view::npos && fim != std::string_view::npos) nivel_.Apagar(pos, fim - pos);
 }
 
-void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
-  const bool fecha = !TAG.empty() && TAG.front() == '/';
+// TAG begins with "/" when `fecha`.
+template <bool fecha>
+[[gnu::always_inline]] inline void TGerador::Grupo(std::string_view TAG, std::string_view ID, bool Identar) {
   const std::string_view nome = fecha ? std::string_view(TAG.data() + 1, TAG.size() - 1) : TAG;
   std::string_view tag = TAG;
   if (!Prefixo.empty()) {
@@ -809,15 +810,19 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   if (noNivel) {
     // Outside a run, TagNivel is the chain, and a caller may have changed it.
     if (!emLote_ && TagNivel != nivel_.Ver()) LerNivel(TagNivel);
-    if (!fecha)
-      AbrirNoNivel(tag);
-    else
+    if constexpr (fecha)
       FecharNoNivel(nome, tag);
+    else
+      AbrirNoNivel(tag);
     if (!emLote_) TagNivel.assign(nivel_.Ver());
   }
   if (foraDoNivel) ++Opcoes.NivelIdentacao;
   if (Identar && !fecha) ++Opcoes.NivelIdentacao;
 }
+
+void TGerador::AbrirGrupo(std::string_view TAG, std::string_view ID, bool Identar) { Grupo<false>(TAG, ID, Identar); }
+
+void TGerador::FecharGrupo(std::string_view TAG, std::string_view ID, bool Identar) { Grupo<true>(TAG, ID, Identar); }
 
 void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                       int ocorrencias, const rtl::Variant& valor, std::string_view Descricao,

@@ -58,7 +58,14 @@ public:
 
   // Opens TAG (which may carry attributes after a space) or closes it when it
   // begins with "/".
-  void wGrupo(std::string_view TAG, std::string_view ID = {}, bool Identar = true);
+  // Told apart here, where the tag is mostly a constant, so that each call
+  // goes to the half it needs.
+  void wGrupo(std::string_view TAG, std::string_view ID = {}, bool Identar = true) {
+    if (!TAG.empty() && TAG.front() == '/')
+      FecharGrupo(TAG, ID, Identar);
+    else
+      AbrirGrupo(TAG, ID, Identar);
+  }
 
   // ocorrencias: 1 always written, 0 left out when empty, negative: skipped.
   void wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
@@ -171,6 +178,10 @@ private:
     std::string (*texto)(const void*);
     const void* valor;
   };
+
+  void AbrirGrupo(std::string_view TAG, std::string_view ID, bool Identar);
+  void FecharGrupo(std::string_view TAG, std::string_view ID, bool Identar);
+  template <bool fecha> inline void Grupo(std::string_view TAG, std::string_view ID, bool Identar);
 
   // The steps declared inline here are defined, and used, in Gerador.cpp
   // only, inlined into each kind of field.
