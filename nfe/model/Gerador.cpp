@@ -330,14 +330,6 @@ bool FormatarData(TdfTipoCampo tipo, rtl::TDateTime dt, std::string& r) {
 
 std::size_t Comprimento(std::string_view texto) { return rtl::Utf8Length(texto); }
 
-// rtl::TrimView without a call for what the writer mostly trims: tags,
-// attributes and values that are empty or have no blank at either end.
-[[gnu::always_inline]] inline std::string_view Aparado(std::string_view s) {
-  if (s.empty() || (static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' '))
-    return s;
-  return rtl::TrimView(s);
-}
-
 // Latin-1 letters C0..FF with their accent-free replacements.
 constexpr std::string_view kSemAcento = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
 static_assert(kSemAcento.size() == 64);
@@ -828,13 +820,11 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
                       int ocorrencias, const rtl::Variant& valor, std::string_view Descricao,
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  TCampo campo{Tipo, ID, TAG, min, max, ocorrencias, Descricao, ParseTextoXML, Atributo};
+  TCampo campo{Tipo, ID, Aparado(TAG), min, max, ocorrencias, Descricao, ParseTextoXML, Aparado(Atributo)};
   CampoVariant(campo, valor);
 }
 
-[[gnu::always_inline]] inline void TGerador::Aparar(TCampo& campo) {
-  campo.Atributo = Aparado(campo.Atributo);
-  campo.TAG = Aparado(campo.TAG);
+[[gnu::always_inline]] inline void TGerador::Prefixar(TCampo& campo) {
   if (!Prefixo.empty()) {
     tag_.assign(Prefixo);
     tag_ += campo.TAG;
@@ -843,7 +833,7 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
 }
 
 void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
-  Aparar(campo);
+  Prefixar(campo);
   const TOrigem origem{TextoDoVariant, &valor};
   int min = campo.min;
   TValor v;
@@ -898,17 +888,17 @@ void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
              campo.Tipo != TdfTipoCampo::tcNumStr) {
     return CampoVariant(campo, rtl::Variant(std::string(valor)));
   }
-  Aparar(campo);
+  Prefixar(campo);
   CampoTextoAparado(campo, valor);
 }
 
 // The usual text: printable ASCII within its sizes, to be prepared for XML,
-// under a tag that Aparar would leave as it is, written as Emitir would
+// under a tag without prefix, written as Emitir would
 // write it, which has nothing to report about it.
 [[gnu::always_inline]] inline bool TGerador::EscreverSemAlerta(const TCampo& campo, std::string_view texto) {
   if (!campo.ParseTextoXML || Opcoes.SomenteValidar || !Prefixo.empty() || !campo.Atributo.empty()) return false;
   const auto tamanho = static_cast<int>(texto.size());
-  if (tamanho < campo.min || tamanho > campo.max || Aparado(campo.TAG).size() != campo.TAG.size()) return false;
+  if (tamanho < campo.min || tamanho > campo.max) return false;
   const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
   if (escapado == std::string_view::npos) return false;
   EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);
@@ -935,7 +925,7 @@ void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
   if (campo.Tipo != TdfTipoCampo::tcInt && !sessentaEQuatro) return CampoVariant(campo, rtl::Variant(valor));
   const bool invalido = !sessentaEQuatro && (valor < std::numeric_limits<std::int32_t>::min() ||
                                              valor > std::numeric_limits<std::int32_t>::max());
-  Aparar(campo);
+  Prefixar(campo);
   EmitirInteiro(campo, invalido ? 0 : valor, invalido, {TextoDe<std::int64_t>, &valor});
 }
 
@@ -957,14 +947,14 @@ void TGerador::EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido,
 void TGerador::CampoReal(TCampo& campo, double valor) {
   const int casas = CasasDecimais(campo.Tipo);
   if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
-  Aparar(campo);
+  Prefixar(campo);
   CampoDecimal(campo, casas, !std::isfinite(valor), valor, nullptr, {TextoDe<double>, &valor});
 }
 
 void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   const int casas = CasasDecimais(campo.Tipo);
   if (casas < 0) return CampoMoedaIncomum(campo, casas, valor);
-  Aparar(campo);
+  Prefixar(campo);
   // The usual amount: its digits within the sizes, written as Emitir would.
   const char separador = Opcoes.DecimalChar;
   if (!Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar &&
@@ -996,7 +986,7 @@ void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
 
 void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
   if (!TipoData(campo.Tipo)) return CampoVariant(campo, rtl::Variant(valor));
-  Aparar(campo);
+  Prefixar(campo);
   TValor v;
   v.vazio = FormatarData(campo.Tipo, valor, numero_);
   v.texto = numero_;

@@ -100,7 +100,9 @@ public:
           std::max(casas + 2, min + 1) <= max + 1)
         return;
     }
-    TCampo campo{Tipo, ID, TAG, min, max, ocorrencias, Descricao, ParseTextoXML, Atributo};
+    // A tag or attribute that the caller names as it stands needs no trim,
+    // which is told here, where it is known.
+    TCampo campo{Tipo, ID, Aparado(TAG), min, max, ocorrencias, Descricao, ParseTextoXML, Aparado(Atributo)};
     if constexpr (std::is_convertible_v<const V&, std::string_view>) {
       CampoTexto(campo, std::string_view(valor));
     } else if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool>) {
@@ -158,6 +160,15 @@ private:
     }
   }
 
+  // rtl::TrimView without a call for what the writer mostly trims: tags,
+  // attributes and values that are empty or have no blank at either end.
+  [[gnu::always_inline]] static std::string_view Aparado(std::string_view s) {
+    if (s.empty() || (static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' '))
+      return s;
+    return rtl::TrimView(s);
+  }
+
+  // TAG and Atributo trimmed (the ID is trimmed only for the alert that names it).
   struct TCampo {
     TdfTipoCampo Tipo;
     std::string_view ID, TAG;
@@ -185,9 +196,8 @@ private:
 
   // The steps declared inline here are defined, and used, in Gerador.cpp
   // only, inlined into each kind of field.
-  // TAG and Atributo trimmed, the tag with its prefix (the ID is trimmed
-  // only for the alert that names it).
-  inline void Aparar(TCampo& campo);
+  // The tag with its prefix.
+  inline void Prefixar(TCampo& campo);
   // Each takes the field as the caller passed it; a type that the field's
   // kind does not read directly goes through the Variant's conversions.
   void CampoVariant(TCampo& campo, const rtl::Variant& valor);
@@ -196,10 +206,10 @@ private:
   void CampoReal(TCampo& campo, double valor);
   void CampoMoeda(TCampo& campo, rtl::Currency valor);
   // The amounts that are not written the usual way: of a kind that is not
-  // decimal (casas below 0), or, on a field already trimmed, any other.
+  // decimal (casas below 0), or, on a field already prefixed, any other.
   void CampoMoedaIncomum(TCampo& campo, int casas, rtl::Currency valor);
   void CampoDataHora(TCampo& campo, rtl::TDateTime valor);
-  // The text kinds, on a field already trimmed.
+  // The text kinds, on a field already prefixed.
   void CampoTextoAparado(const TCampo& campo, std::string_view valor);
   void EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem);
   // Decimal fields: SuprimirDecimais, the zeros to min and the sizes widened by the separator.

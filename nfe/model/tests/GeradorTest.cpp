@@ -183,6 +183,36 @@ TEST(Gerador, GruposSemEspacosEntreElementos) {
   EXPECT_EQ(g.ArquivoFormatoXML, "<emit><xNome>Posto Ltda</xNome><xFant>Posto</xFant></emit>");
 }
 
+// Blanks around a tag or an attribute are trimmed before the prefix, in the
+// text and in the alerts, whatever the kind and type of the value.
+TEST(Gerador, TagComBrancosSaiAparadaEmQualquerCampo) {
+  for (const std::string prefixo : {"", "ns:"}) {
+    TGerador g;
+    g.Prefixo = prefixo;
+    g.wGrupo("g");
+    g.wCampo(TdfTipoCampo::tcStr, "X1", " a ", 1, 5, 1, std::string_view("abc"), "A");
+    g.wCampo(TdfTipoCampo::tcStr, "X1", " a ", 1, 2, 1, std::string_view("abc"), "A");
+    g.wCampo(TdfTipoCampo::tcDe2, "X2", "b ", 1, 15, 1, rtl::Currency::FromScaled(123456), "B");
+    g.wCampo(TdfTipoCampo::tcDe2, "X2", "b ", 1, 3, 1, rtl::Currency::FromScaled(123456), "B");
+    g.wCampo(TdfTipoCampo::tcInt, "X3", " c", 1, 2, 1, 123, "C");
+    g.wCampo(TdfTipoCampo::tcDe2, "X5", "e\t", 1, 15, 1, 1.5, "E");
+    g.wCampo(TdfTipoCampo::tcStr, "X4", "d", 1, 5, 1, rtl::Variant("x"), "D", true, " k=\"1\" ");
+    g.wCampo(TdfTipoCampo::tcStr, "X4", " d", 1, 5, 1, std::string_view("y"), "D", true, " k=\"1\" ");
+    g.wGrupo("/g");
+    const std::string p = prefixo;
+    EXPECT_EQ(g.ArquivoFormatoXML, "<" + p + "g><" + p + "a>abc</" + p + "a><" + p + "a>abc</" + p + "a><" + p +
+                                       "b>12.35</" + p + "b><" + p + "b>12.35</" + p + "b><" + p + "c>123</" + p +
+                                       "c><" + p + "e>1.50</" + p + "e><" + p + "d k=\"1\">x</" + p + "d><" + p +
+                                       "d k=\"1\">y</" + p + "d></" + p + "g>");
+    EXPECT_EQ(g.ListaDeAlertas,
+              (std::vector<std::string>{
+                  "TAG:<" + p + "g> ID:X1/" + p + "a(A) - Tamanho maior que o máximo permitido [abc].",
+                  "TAG:<" + p + "g> ID:X2/" + p + "b(B) - Tamanho maior que o máximo permitido [12,3456].",
+                  "TAG:<" + p + "g> ID:X3/" + p + "c(C) - Tamanho maior que o máximo permitido [123]."}))
+        << prefixo;
+  }
+}
+
 TEST(Gerador, IdentacaoComQuebraDeLinha) {
   TGerador g;
   g.Opcoes.IdentarXML = true;
