@@ -57,9 +57,7 @@ public:
   };
 
   // Opens TAG (which may carry attributes after a space) or closes it when it
-  // begins with "/".
-  // Told apart here, where the tag is mostly a constant, so that each call
-  // goes to the half it needs.
+  // begins with "/": told apart here, where the tag is mostly a constant.
   void wGrupo(std::string_view TAG, std::string_view ID = {}, bool Identar = true) {
     if (!TAG.empty() && TAG.front() == '/')
       FecharGrupo(TAG, ID, Identar);
