@@ -142,22 +142,6 @@ public:
                      TdfFormatoGravacao FormatoGravacao = TdfFormatoGravacao::fgXML) const;
 
 private:
-  // The decimals of a decimal field kind; -1 for the others.
-  static constexpr int CasasDecimais(TdfTipoCampo tipo) {
-    switch (tipo) {
-      case TdfTipoCampo::tcDe1: return 1;
-      case TdfTipoCampo::tcDe2: return 2;
-      case TdfTipoCampo::tcDe3: return 3;
-      case TdfTipoCampo::tcDe4: return 4;
-      case TdfTipoCampo::tcDe5: return 5;
-      case TdfTipoCampo::tcDe6: return 6;
-      case TdfTipoCampo::tcDe7: return 7;
-      case TdfTipoCampo::tcDe8: return 8;
-      case TdfTipoCampo::tcDe10: return 10;
-      default: return -1;
-    }
-  }
-
   // rtl::TrimView without a call for what the writer mostly trims: tags,
   // attributes and values that are empty or have no blank at either end.
   [[gnu::always_inline]] static std::string_view Aparado(std::string_view s) {

@@ -14,4 +14,20 @@ enum class TdfTipoCampo : std::uint8_t {
 
 enum class TdfFormatoGravacao : std::uint8_t { fgXML, fgTXT };
 
+// The decimals of a decimal field kind; -1 for the others.
+constexpr int CasasDecimais(TdfTipoCampo tipo) {
+  switch (tipo) {
+    case TdfTipoCampo::tcDe1: return 1;
+    case TdfTipoCampo::tcDe2: return 2;
+    case TdfTipoCampo::tcDe3: return 3;
+    case TdfTipoCampo::tcDe4: return 4;
+    case TdfTipoCampo::tcDe5: return 5;
+    case TdfTipoCampo::tcDe6: return 6;
+    case TdfTipoCampo::tcDe7: return 7;
+    case TdfTipoCampo::tcDe8: return 8;
+    case TdfTipoCampo::tcDe10: return 10;
+    default: return -1;
+  }
+}
+
 }  // namespace nfe

@@ -15,20 +15,6 @@ using T = TdfTipoCampo;
 using leitura::DataHora;
 using leitura::Numero;
 
-int CasasDecimais(TdfTipoCampo tipo) {
-  switch (tipo) {
-    case T::tcDe2: return 2;
-    case T::tcDe3: return 3;
-    case T::tcDe4: return 4;
-    case T::tcDe5: return 5;
-    case T::tcDe6: return 6;
-    case T::tcDe7: return 7;
-    case T::tcDe8: return 8;
-    case T::tcDe10: return 10;
-    default: return -1;
-  }
-}
-
 // The closing tag of T: "</T>", else the start of a prefixed one "</T:".
 std::size_t AcharFechamento(std::string_view texto, const std::string& T) {
   const std::size_t p = texto.find("</" + T + ">");
