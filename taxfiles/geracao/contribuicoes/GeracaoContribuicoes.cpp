@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -143,6 +144,20 @@ private:
   template <class Fonte> void Documento(const Fonte& d);
   void ItensNota(const TRegistroC100& documento, long long handle, bool entrada);
   void GruposNFCe(long long coo, const std::string& serial);
+  void ReceitaDosGrupos();
+
+  // The C175 groups' revenue by their CSTs and rates, summed as the groups
+  // are written and assessed once at the end of block C: sums of money, the
+  // same as assessing each group (the groups carry no base by unit).
+  struct TChaveDosGrupos {
+    TFiscCstPis cstPis;
+    TFiscCstCofins cstCofins;
+    double aliqPis, aliqCofins;
+    auto operator<=>(const TChaveDosGrupos&) const = default;
+  };
+  struct TSomaDosGrupos {
+    rtl::Currency valor, basePis, baseCofins;
+  };
 
   TdmSPEDPIS& dados_;
   TFiscSPEDPisCofins& sped_;
@@ -154,6 +169,7 @@ private:
   std::unordered_map<std::string, TFiscCodSit> situacoes_;
   std::unordered_map<std::string, TFiscCstPis> cstsPis_;
   std::unordered_map<std::string, TFiscCstCofins> cstsCofins_;
+  std::map<TChaveDosGrupos, TSomaDosGrupos> receitaDosGrupos_;
 };
 
 void TGeracao::Bloco0() {
@@ -316,6 +332,7 @@ void TGeracao::BlocoC() {
   const TLinhaDoCupom cupom(cupons);
   while (cupons.Next())
     if (dados_.ComItens(cupom.Inteiro(CampoC100::Handle), cupom.Texto(CampoC100::Serial))) Documento(cupom, i, n);
+  ReceitaDosGrupos();
   Onde.Limpa();
   sped_.WriteBloco_C(true);
   Linha("Finalizado Bloco C...");
@@ -498,9 +515,21 @@ void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
     screens::ConfereNaoNegativos({{"VL_OPR", Valor(x->VL_OPR)}, {"VL_DESC", Valor(x->VL_DESC)},
                                   {"VL_BC_PIS", Valor(x->VL_BC_PIS)}, {"VL_PIS", Valor(x->VL_PIS)},
                                   {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"VL_COFINS", Valor(x->VL_COFINS)}});
-    apuracao_.Soma(*x);
+    // The group's amount is already net of its discount, which it states
+    // only for the record.
+    TSomaDosGrupos& soma = receitaDosGrupos_[{x->CST_PIS, x->CST_COFINS, t.AliqPis, t.AliqCofins}];
+    soma.valor += x->VL_OPR.AsCurrency();
+    soma.basePis += x->VL_BC_PIS.AsCurrency();
+    soma.baseCofins += x->VL_BC_COFINS.AsCurrency();
     naturezas_.Grupo(t);
   }
+}
+
+void TGeracao::ReceitaDosGrupos() {
+  for (const auto& [chave, soma] : receitaDosGrupos_)
+    apuracao_.Receita({CodigoCstPis(chave.cstPis), soma.valor, soma.basePis, chave.aliqPis},
+                      {CodigoCstCofins(chave.cstCofins), soma.valor, soma.baseCofins, chave.aliqCofins});
+  receitaDosGrupos_.clear();
 }
 
 void TGeracao::BlocoM() {
