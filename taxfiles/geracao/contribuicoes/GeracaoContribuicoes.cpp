@@ -1,5 +1,6 @@
 #include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iterator>
@@ -74,23 +75,41 @@ private:
   std::array<const db::TField*, kQuantosCamposC100> campos_{};
 };
 
-// ... or of the consumer invoices' reader, its columns found once.
+// ... or of the consumer invoices' reader, its columns found once (and the
+// values the same for every invoice, which it does not give).
 class TLinhaDoCupom {
 public:
   explicit TLinhaDoCupom(const db::TLeitor& l) : l_(l) {
-    for (std::size_t i = 0; i < kQuantosCamposC100; ++i) colunas_[i] = l.FieldIndex(kCamposC100[i]);
+    const auto constantes = TdmSPEDPIS::ConstantesDosCupons();
+    for (std::size_t i = 0; i < kQuantosCamposC100; ++i) {
+      const auto constante = std::find_if(constantes.begin(), constantes.end(),
+                                          [&](const auto& c) { return c.first == kCamposC100[i]; });
+      if (constante == constantes.end()) {
+        colunas_[i] = l.FieldIndex(kCamposC100[i]);
+      } else {
+        colunas_[i] = -1;
+        constantes_[i] = constante->second;
+        textos_[i] = constante->second.IsNull() ? std::string() : constante->second.AsString();
+      }
+    }
   }
-  bool Nulo(CampoC100 c) const { return l_.IsNull(Coluna(c)); }
-  const std::string& Texto(CampoC100 c) const { return l_.AsString(Coluna(c)); }
-  long long Inteiro(CampoC100 c) const { return l_.AsInteger(Coluna(c)); }
-  double Numero(CampoC100 c) const { return l_.AsFloat(Coluna(c)); }
-  rtl::TDateTime Data(CampoC100 c) const { return l_.AsDateTime(Coluna(c)); }
-  rtl::Variant Valor(CampoC100 c) const { return l_.Value(Coluna(c)); }
+  bool Nulo(CampoC100 c) const { return Constante(c) ? Fixo(c).IsNull() : l_.IsNull(Coluna(c)); }
+  const std::string& Texto(CampoC100 c) const {
+    return Constante(c) ? textos_[static_cast<std::size_t>(c)] : l_.AsString(Coluna(c));
+  }
+  long long Inteiro(CampoC100 c) const { return Constante(c) ? Fixo(c).AsInteger() : l_.AsInteger(Coluna(c)); }
+  double Numero(CampoC100 c) const { return Constante(c) ? Fixo(c).AsFloat() : l_.AsFloat(Coluna(c)); }
+  rtl::TDateTime Data(CampoC100 c) const { return Constante(c) ? Fixo(c).AsDateTime() : l_.AsDateTime(Coluna(c)); }
+  rtl::Variant Valor(CampoC100 c) const { return Constante(c) ? Fixo(c) : l_.Value(Coluna(c)); }
 
 private:
   int Coluna(CampoC100 c) const { return colunas_[static_cast<std::size_t>(c)]; }
+  bool Constante(CampoC100 c) const { return Coluna(c) < 0; }
+  const rtl::Variant& Fixo(CampoC100 c) const { return constantes_[static_cast<std::size_t>(c)]; }
   const db::TLeitor& l_;
   std::array<int, kQuantosCamposC100> colunas_{};
+  std::array<rtl::Variant, kQuantosCamposC100> constantes_{};
+  std::array<std::string, kQuantosCamposC100> textos_{};
 };
 
 // Inteiro and Moeda of a document's column.

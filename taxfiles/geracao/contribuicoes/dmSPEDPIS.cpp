@@ -98,15 +98,52 @@ const std::string kNotasC100 =
 // same columns (their amounts are their items' sums: Cupom).
 constexpr const char* kComItens =
     " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)";
-const std::string kCuponsC100 =
-    "SELECT C.COO AS HANDLE, '1' AS TIPONFE, '0' AS TIPOEMITENTE, NULL AS FK_CLIENTE, '65' AS CMODELONF,"
-    " CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END AS SITUACAONFE, CAST(C.SERIENFCE AS VARCHAR(10)) AS NSERIE,"
-    " C.NUMERONFCE AS NUMERONF, C.CHAVENFCE AS CCHAVENFE, C.DATA_MOVIMENTO AS DDATAEMIT,"
-    " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA) AS DDATAENTSAIDA, 0 AS NTVNF, 1 AS NINDFORMAPAGAMENTO, 0 AS NTVDESC,"
-    " 0 AS NTVPROD_SERV, '9' AS CMODFRETE, 0 AS NTVFRETE, 0 AS NTVOUTRO, 0 AS NTVSEGURO, 0 AS NTVBCICMS, 0 AS NTVICMS,"
-    " 0 AS NTVBCICMSST, 0 AS NTICMSST, 0 AS NTVIPI, 0 AS NTVPIS, 0 AS NTVCOFINS, C.SERIAL AS SERIAL, 1 AS ORIGEM"
-    " FROM CF_CUPOM C WHERE" +
-    std::string(kCupons) + " AND" + kNFCe;
+// A consumer invoice's C100 columns: its own, and those the same for every
+// invoice (a constant: quoted text, NULL or an integer).
+struct TColunaCupomC100 {
+  const char* nome;
+  const char* sql;
+  bool constante;
+};
+constexpr TColunaCupomC100 kColunasCupomC100[] = {
+    {"HANDLE", "C.COO", false},
+    {"TIPONFE", "'1'", true},
+    {"TIPOEMITENTE", "'0'", true},
+    {"FK_CLIENTE", "NULL", true},
+    {"CMODELONF", "'65'", true},
+    {"SITUACAONFE", "CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END", false},
+    {"NSERIE", "CAST(C.SERIENFCE AS VARCHAR(10))", false},
+    {"NUMERONF", "C.NUMERONFCE", false},
+    {"CCHAVENFE", "C.CHAVENFCE", false},
+    {"DDATAEMIT", "C.DATA_MOVIMENTO", false},
+    {"DDATAENTSAIDA", "COALESCE(C.DATAEMISSAONFCE, C.DATAHORA)", false},
+    {"NTVNF", "0", true},
+    {"NINDFORMAPAGAMENTO", "1", true},
+    {"NTVDESC", "0", true},
+    {"NTVPROD_SERV", "0", true},
+    {"CMODFRETE", "'9'", true},
+    {"NTVFRETE", "0", true},
+    {"NTVOUTRO", "0", true},
+    {"NTVSEGURO", "0", true},
+    {"NTVBCICMS", "0", true},
+    {"NTVICMS", "0", true},
+    {"NTVBCICMSST", "0", true},
+    {"NTICMSST", "0", true},
+    {"NTVIPI", "0", true},
+    {"NTVPIS", "0", true},
+    {"NTVCOFINS", "0", true},
+    {"SERIAL", "C.SERIAL", false},
+    {"ORIGEM", "1", true}};
+
+// The statement of the period's authorised consumer invoices giving their
+// C100 columns: every one, or (`proprias`) their own only.
+std::string CuponsC100(bool proprias) {
+  std::string colunas;
+  for (const TColunaCupomC100& c : kColunasCupomC100)
+    if (!proprias || !c.constante) colunas += (colunas.empty() ? "" : ", ") + std::string(c.sql) + " AS " + c.nome;
+  return "SELECT " + colunas + " FROM CF_CUPOM C WHERE" + kCupons + " AND" + kNFCe;
+}
+const std::string kCuponsC100 = CuponsC100(false);
 
 // Opens `sql` on at most `quantos` of the IDs, from `primeiro` on: its ":IDS"
 // becomes their parameters (NULL for none, which matches no row).
@@ -246,13 +283,26 @@ int TdmSPEDPIS::CuponsDoPeriodo(const TPeriodo& p) {
 }
 
 db::TLeitor& TdmSPEDPIS::AbrirCupons(const TPeriodo& p) {
-  sqlCupons.SetSQL(kCuponsC100 + " ORDER BY 10, 1");
+  sqlCupons.SetSQL(CuponsC100(true) + " ORDER BY DDATAEMIT, HANDLE");
   // An expression, of no declared type in SQLite.
   sqlCupons.SetFieldType("DDATAENTSAIDA", db::TFieldType::DateTime);
   sqlCupons.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
   Periodo(sqlCupons.Params(), p.Inicio, p.Fim);
   sqlCupons.Open();
   return sqlCupons;
+}
+
+std::vector<std::pair<std::string, rtl::Variant>> TdmSPEDPIS::ConstantesDosCupons() {
+  std::vector<std::pair<std::string, rtl::Variant>> constantes;
+  for (const TColunaCupomC100& c : kColunasCupomC100) {
+    if (!c.constante) continue;
+    const std::string_view sql = c.sql;
+    rtl::Variant valor;
+    if (sql.front() == '\'') valor = std::string(sql.substr(1, sql.size() - 2));
+    else if (sql != "NULL") valor = static_cast<std::int64_t>(std::stoll(std::string(sql)));
+    constantes.emplace_back(c.nome, std::move(valor));
+  }
+  return constantes;
 }
 
 const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
