@@ -407,7 +407,7 @@ struct TColunasItemCupom {
 };
 
 // COALESCE(campo, 'N') <> 'S'.
-bool Valido(const db::TLeitor& l, int cancelado) { return l.IsNull(cancelado) || l.AsString(cancelado) != "S"; }
+bool Valido(const db::TLeitor& l, int cancelado) { return l.IsNull(cancelado) || l.AsText(cancelado) != "S"; }
 
 // What puts an item in a C175 group: its product's CFOP, CSTs and rates,
 // the same for every item of the product in one pass over the items.
@@ -416,6 +416,7 @@ struct TChaveDoGrupo {
   rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
   std::string cfopTexto;
   std::optional<std::uint32_t> configuracao;  // TdmSPEDPIS::Configuracao's, once a group of them closes
+  std::uint32_t igual = 0;  // the position of the pass's first key that compares equal (its own, at least)
 
   int Compara(const TChaveDoGrupo& o, bool vaziosPrimeiro) const {
     for (auto campo : {&TChaveDoGrupo::cfop, &TChaveDoGrupo::cstPis, &TChaveDoGrupo::cstCofins,
@@ -443,10 +444,9 @@ struct TGruposDoCupom {
   std::vector<TParte> partes;
 
   void Soma(const std::vector<TChaveDoGrupo>& chaves, std::uint32_t chave, rtl::Currency liquido,
-            rtl::Currency desconto, std::uint32_t natureza, bool vaziosPrimeiro) {
-    auto g = std::find_if(grupos.begin(), grupos.end(), [&](const TGrupoDeItens& x) {
-      return x.chave == chave || chaves[x.chave].Compara(chaves[chave], vaziosPrimeiro) == 0;
-    });
+            rtl::Currency desconto, std::uint32_t natureza) {
+    auto g = std::find_if(grupos.begin(), grupos.end(),
+                          [&](const TGrupoDeItens& x) { return chaves[x.chave].igual == chaves[chave].igual; });
     if (g == grupos.end())
       g = grupos.insert(grupos.end(), {chave, {}, {}, static_cast<std::uint32_t>(grupos.size())});
     g->operacao += liquido;
@@ -467,7 +467,7 @@ struct TGruposDoCupom {
 // its nature of revenue.
 template <class Chave, class Natureza>
 void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l, const TColunasItemCupom& c,
-              bool vaziosPrimeiro, const std::vector<TChaveDoGrupo>& chaves, Chave&& chave, Natureza&& natureza) {
+              const std::vector<TChaveDoGrupo>& chaves, Chave&& chave, Natureza&& natureza) {
   if (!Valido(l, c.itemCancelado)) return;
   const rtl::Currency liquido = l.AsCurrency(c.liquido);
   const rtl::Currency desconto = l.AsCurrency(c.desconto) + l.AsCurrency(c.descontoRateado);
@@ -479,7 +479,7 @@ void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l, c
   cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqPis)));
   cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqCofins)));
   // A cancelled invoice has no C175.
-  if (Valido(l, c.cupomCancelado)) grupos.Soma(chaves, chave(), liquido, desconto, natureza(), vaziosPrimeiro);
+  if (Valido(l, c.cupomCancelado)) grupos.Soma(chaves, chave(), liquido, desconto, natureza());
 }
 
 }  // namespace somas_cupom
@@ -536,7 +536,7 @@ private:
   void Conta() {
     const db::TLeitor& l = Leitor();
     const long long coo = l.AsInteger(c_.coo);
-    const std::string& serial = l.AsString(c_.serial);
+    const std::string_view serial = l.AsText(c_.serial);
     if (cupons_ > 0 && coo == cooContado_ && serial == serialContado_) return;
     ++cupons_;
     cooContado_ = coo;
@@ -546,7 +546,7 @@ private:
   void SomaSeguido() {
     const db::TLeitor& l = Leitor();
     const long long coo = l.AsInteger(c_.coo);
-    if (const std::string_view serial = rtl::TrimView(l.AsString(c_.serial));
+    if (const std::string_view serial = rtl::TrimView(l.AsText(c_.serial));
         !cupom_ || coo != atual_.coo || serial != atual_.serial) {
       if (cupom_) Fecha(*cupom_, doCupom_);
       atual_ = TChaveCupom{coo, std::string(serial)};
@@ -558,14 +558,14 @@ private:
       }
       cupom_ = &lugar->second;
     }
-    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_, chaves_, [this] { return ChaveDoItem(); },
+    SomaItem(*cupom_, doCupom_, l, c_, chaves_, [this] { return ChaveDoItem(); },
              [this] { return NaturezaDoItem(); });
   }
 
   void SomaEspalhado() {
     const db::TLeitor& l = Leitor();
     const TChaveCupom chave{l.AsInteger(c_.coo), rtl::Trim(l.AsString(c_.serial))};
-    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_, chaves_,
+    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, chaves_,
              [this] { return ChaveDoItem(); }, [this] { return NaturezaDoItem(); });
   }
 
@@ -577,9 +577,17 @@ private:
         l.IsNull(c_.produto) ? std::nullopt : std::optional<long long>(l.AsInteger(c_.produto));
     if (chaves_.size() > 0 && produto == produtoDaUltimaChave_) return ultimaChave_;
     const auto [lugar, nova] = chaveDoProduto_.try_emplace(produto, static_cast<std::uint32_t>(chaves_.size()));
-    if (nova)
-      chaves_.push_back({l.Value(c_.cfop), l.Value(c_.cstPis), l.Value(c_.cstCofins), l.Value(c_.aliqPis),
-                         l.Value(c_.aliqCofins), l.AsString(c_.cfop), std::nullopt});
+    if (nova) {
+      TChaveDoGrupo k{l.Value(c_.cfop), l.Value(c_.cstPis),    l.Value(c_.cstCofins), l.Value(c_.aliqPis),
+                      l.Value(c_.aliqCofins), l.AsString(c_.cfop), std::nullopt,         lugar->second};
+      // Keys that compare equal put their items in one group.
+      for (std::uint32_t i = 0; i < chaves_.size(); ++i)
+        if (chaves_[i].Compara(k, vaziosPrimeiro_) == 0) {
+          k.igual = chaves_[i].igual;
+          break;
+        }
+      chaves_.push_back(std::move(k));
+    }
     produtoDaUltimaChave_ = produto;
     ultimaChave_ = lugar->second;
     return ultimaChave_;
