@@ -376,9 +376,11 @@ void TGeracao::Documento(const Fonte& d) {
   const bool valido = situacao == "00";
   const std::string modelo = rtl::Trim(d.Texto(C::Modelo));
   const bool saida = d.Texto(C::TipoNfe) == "1";
-  Onde.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
-                                rtl::Trim(d.Texto(C::Numero)) + " série " + rtl::Trim(d.Texto(C::Serie)));
   auto* x = sped_.Bloco_C.RegistroC100New();
+  x->SER = d.Texto(C::Serie);
+  x->NUM_DOC = d.Texto(C::Numero);
+  Onde.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
+                                rtl::Trim(x->NUM_DOC) + " série " + rtl::Trim(x->SER));
   x->IND_OPER = saida ? TFiscIndTipoOper::tpSaidaPrestacao : TFiscIndTipoOper::tpEntradaAquisicao;
   x->IND_EMIT = saida ? TFiscEmitente::edEmissaoPropria : TFiscEmitente::edTerceiros;
   x->COD_PART = valido ? d.Texto(C::Cliente) : std::string();
@@ -386,8 +388,6 @@ void TGeracao::Documento(const Fonte& d) {
   // A coupon's HANDLE is its number (COO).
   if (modelo == "65") x->CUPOM = rtl::Trim(d.Texto(C::Handle));
   x->COD_SIT = PeloCodigoVisto(situacoes_, situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
-  x->SER = d.Texto(C::Serie);
-  x->NUM_DOC = d.Texto(C::Numero);
   x->CHV_NFE = screens::SomenteNumeros(d.Texto(C::Chave));
   x->DT_DOC = d.Nulo(C::Emissao) ? rtl::TDateTime() : d.Data(C::Emissao);
   x->DT_E_S = d.Nulo(C::EntradaSaida) ? rtl::TDateTime() : d.Data(C::EntradaSaida);
