@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -189,6 +190,8 @@ private:
   std::unordered_map<std::string, TFiscCstPis> cstsPis_;
   std::unordered_map<std::string, TFiscCstCofins> cstsCofins_;
   std::map<TChaveDosGrupos, TSomaDosGrupos> receitaDosGrupos_;
+  std::vector<TGrupoNFCe> grupos_;          // of the consumer invoice being written
+  std::optional<std::string> contaC175_;  // the account its groups name, looked up once
 };
 
 void TGeracao::Bloco0() {
@@ -512,10 +515,11 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
 }
 
 void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  const std::vector<TGrupoNFCe> grupos = dados_.GruposNFCe(dados_.Cupom(coo, serial));
-  if (grupos.empty()) return;
-  const std::string& conta = dados_.BuscarContaBloco("C175", "Crédito");
-  for (const TGrupoNFCe& t : grupos) {
+  dados_.GruposNFCe(dados_.Cupom(coo, serial), grupos_);
+  if (grupos_.empty()) return;
+  if (!contaC175_) contaC175_ = dados_.BuscarContaBloco("C175", "Crédito");
+  const std::string& conta = *contaC175_;
+  for (const TGrupoNFCe& t : grupos_) {
     Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;

@@ -320,20 +320,17 @@ const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) co
   return c == cupons_.end() ? kSemItens : c->second;
 }
 
-std::vector<TGrupoNFCe> TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom) const {
-  std::vector<TGrupoNFCe> grupos;
-  grupos.reserve(cupom.Grupos);
-  for (std::size_t i = cupom.PrimeiroGrupo; i < cupom.PrimeiroGrupo + cupom.Grupos; ++i) {
-    const TGrupoGuardado& g = grupos_[i];
+void TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom, std::vector<TGrupoNFCe>& grupos) const {
+  grupos.resize(cupom.Grupos);
+  for (std::size_t i = 0; i < cupom.Grupos; ++i) {
+    const TGrupoGuardado& g = grupos_[cupom.PrimeiroGrupo + i];
     const TConfiguracaoGrupo& c = configuracoes_[g.configuracao];
-    std::vector<TParteNatureza> naturezas;
-    naturezas.reserve(g.naturezas);
+    TGrupoNFCe& t = grupos[i];
+    t.Naturezas.clear();
     for (std::size_t n = g.primeiraNatureza; n < g.primeiraNatureza + g.naturezas; ++n)
-      naturezas.push_back({naturezas_[partesNatureza_[n].natureza], partesNatureza_[n].valor});
-    grupos.push_back(GrupoNFCe(c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto,
-                               std::move(naturezas)));
+      t.Naturezas.push_back({naturezas_[partesNatureza_[n].natureza], partesNatureza_[n].valor});
+    PreencheGrupoNFCe(t, c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto);
   }
-  return grupos;
 }
 
 std::size_t TdmSPEDPIS::TEspalhaConfiguracao::operator()(const TConfiguracaoGrupo& c) const {

@@ -124,7 +124,8 @@ public:
   const TCupomNFCe& Cupom(long long coo, const std::string& serial) const;
   // Whether the consumer invoice has items in the period's statement.
   bool ComItens(long long coo, const std::string& serial) const;
-  std::vector<TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
+  // (In `grupos`, whose room is reused.)
+  void GruposNFCe(const TCupomNFCe& cupom, std::vector<TGrupoNFCe>& grupos) const;
   // The products of the consumer invoices' groups that have no nature of
   // revenue and whose revenue bears none of the contributions (by ID, with
   // the CST it bears none under), for the run to name.
