@@ -328,22 +328,15 @@ bool FormatarData(TdfTipoCampo tipo, rtl::TDateTime dt, std::string& r) {
   return soHora ? (h.hour == 0 && h.minute == 0 && h.second == 0) : DataZero(dt);
 }
 
-int CasasDecimais(TdfTipoCampo tipo) {
-  switch (tipo) {
-    case TdfTipoCampo::tcDe1: return 1;
-    case TdfTipoCampo::tcDe2: return 2;
-    case TdfTipoCampo::tcDe3: return 3;
-    case TdfTipoCampo::tcDe4: return 4;
-    case TdfTipoCampo::tcDe5: return 5;
-    case TdfTipoCampo::tcDe6: return 6;
-    case TdfTipoCampo::tcDe7: return 7;
-    case TdfTipoCampo::tcDe8: return 8;
-    case TdfTipoCampo::tcDe10: return 10;
-    default: return -1;
-  }
-}
-
 std::size_t Comprimento(std::string_view texto) { return rtl::Utf8Length(texto); }
+
+// rtl::TrimView without a call for what the writer mostly trims: tags,
+// attributes and values that are empty or have no blank at either end.
+[[gnu::always_inline]] inline std::string_view Aparado(std::string_view s) {
+  if (s.empty() || (static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' '))
+    return s;
+  return rtl::TrimView(s);
+}
 
 // Latin-1 letters C0..FF with their accent-free replacements.
 constexpr std::string_view kSemAcento = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
@@ -579,7 +572,9 @@ void TGerador::TListaDeTags::LerSeMudou(const std::string& lista) {
 }
 
 [[gnu::always_inline]] inline void TGerador::DefinirIDNivel(std::string_view ID) {
-  if (emLote_)
+  if (emLote_ && ID.empty())  // as groups are closed
+    idNivel_.Cortar(0);
+  else if (emLote_)
     idNivel_.Atribuir(ID);
   else
     DefinirIDNivelForaDoLote(ID);
@@ -610,6 +605,10 @@ TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
   g.DefinirIDNivel(g.IDNivel);
 }
 
+TGerador::TLote::TLote(TGerador& gerador, TNovoDocumento) : TLote(gerador) {
+  gerador_.fimNoLote_ = 0;
+}
+
 TGerador::TLote::~TLote() {
   TGerador& g = gerador_;
   if (!dono_) return;
@@ -617,6 +616,37 @@ TGerador::TLote::~TLote() {
   g.ArquivoFormatoXML.resize(g.fimNoLote_);
   g.TagNivel.assign(g.nivel_.Ver());
   g.DefinirIDNivelForaDoLote(g.idNivel_.Ver());
+}
+
+namespace {
+
+// One of 64 bits told by a text's size and its end bytes: texts with
+// different marks differ.
+[[gnu::always_inline]] inline std::uint64_t MarcaDoNome(std::string_view nome) {
+  if (nome.empty()) return 1;
+  const std::size_t h = nome.size() * 7 + static_cast<unsigned char>(nome.front()) +
+                        3u * static_cast<unsigned char>(nome.back());
+  return std::uint64_t{1} << (h % 64);
+}
+
+}  // namespace
+
+// The entry of the chain's text from `inicio`, "<" + name + ">".
+[[gnu::always_inline]] inline void TGerador::AcrescentarEntrada(std::size_t inicio, std::size_t tamanho) {
+  const std::uint64_t antes = entradasNivel_.empty() ? 0 : entradasNivel_.back().marcasAte;
+  const std::string_view nome(nivel_.Ver().data() + inicio + 1, tamanho - 2);
+  entradasNivel_.push_back(
+      {static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(tamanho), antes | MarcaDoNome(nome)});
+}
+
+void TGerador::RemarcarDesde(std::size_t entrada) {
+  const char* nivel = nivel_.Ver().data();
+  std::uint64_t marcas = entrada == 0 ? 0 : entradasNivel_[entrada - 1].marcasAte;
+  for (std::size_t k = entrada; k < entradasNivel_.size(); ++k) {
+    TEntradaNivel& e = entradasNivel_[k];
+    marcas |= MarcaDoNome(std::string_view(nivel + e.inicio + 1, e.tamanho - 2));
+    e.marcasAte = marcas;
+  }
 }
 
 void TGerador::LerNivel(std::string_view texto) {
@@ -642,7 +672,7 @@ void TGerador::ReconhecerNivel() {
       nivelSimples_ = false;
       return;
     }
-    entradasNivel_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j + 1 - i)});
+    AcrescentarEntrada(i, j + 1 - i);
     i = j + 1;
   }
 }
@@ -655,7 +685,7 @@ void TGerador::ReconhecerNivel() {
   p = Copiar(p, tag);
   *p = '>';
   if (nivelSimples_ && SemSinais(tag))
-    entradasNivel_.push_back({static_cast<std::uint32_t>(inicio), static_cast<std::uint32_t>(tag.size() + 2)});
+    AcrescentarEntrada(inicio, tag.size() + 2);
   else
     nivelSimples_ = false;
 }
@@ -683,9 +713,22 @@ void TGerador::ReconhecerNivel() {
     }
     return;
   }
+  const std::size_t n = aberto.size();
+  // Groups close in order: the last entry, when it is the name alone and
+  // no entry before it can be, is the first of the name.
+  if (entradas > 0) {
+    const TEntradaNivel ultima = entradasNivel_.back();
+    const std::uint64_t antes = entradas > 1 ? entradasNivel_[entradas - 2].marcasAte : 0;
+    if (ultima.tamanho == n + 2 && (antes & MarcaDoNome(aberto)) == 0 &&
+        rtl::EqualBytes(nivel + ultima.inicio + 1, aberto.data(), n)) {
+      nivel_.Cortar(ultima.inicio);
+      entradasNivel_.pop_back();
+      return;
+    }
+  }
   // One pass: the first entry of the name alone, else the first of the
   // name and a blank.
-  const std::size_t n = aberto.size();
+
   std::size_t comAtributos = entradas;
   for (std::size_t k = 0; k < entradas; ++k) {
     const TEntradaNivel e = entradasNivel_[k];
@@ -714,6 +757,7 @@ void TGerador::TirarDoNivel(std::size_t entrada) {
   nivel_.Apagar(e.inicio, e.tamanho);
   entradasNivel_.erase(entradasNivel_.begin() + static_cast<std::ptrdiff_t>(entrada));
   for (std::size_t k = entrada; k < entradasNivel_.size(); ++k) entradasNivel_[k].inicio -= e.tamanho;
+  RemarcarDesde(entrada);
 }
 
 // The same on a chain that is no list of entries, by searching its text.
@@ -784,8 +828,8 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
 }
 
 [[gnu::always_inline]] inline void TGerador::Aparar(TCampo& campo) {
-  campo.Atributo = rtl::TrimView(campo.Atributo);
-  campo.TAG = rtl::TrimView(campo.TAG);
+  campo.Atributo = Aparado(campo.Atributo);
+  campo.TAG = Aparado(campo.TAG);
   if (!Prefixo.empty()) {
     tag_.assign(Prefixo);
     tag_ += campo.TAG;
@@ -842,14 +886,9 @@ void TGerador::CampoVariant(TCampo& campo, const rtl::Variant& valor) {
 
 void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
   if (campo.Tipo == TdfTipoCampo::tcStr) {
-    // An optional text left blank is neither written nor reported (see
-    // Emitir): many of a note's fields are such.
-    const std::string_view texto = rtl::TrimView(valor);
-    if (texto.empty()) {
-      if (campo.ocorrencias == 0 && campo.max >= 0) return;
-    } else if (EscreverSemAlerta(campo, texto)) {
-      return;
-    }
+    // The usual text goes straight in (a blank optional one never comes here).
+    const std::string_view texto = Aparado(valor);
+    if (!texto.empty() && EscreverSemAlerta(campo, texto)) return;
   } else if (campo.Tipo != TdfTipoCampo::tcEsp && campo.Tipo != TdfTipoCampo::tcStrOrig &&
              campo.Tipo != TdfTipoCampo::tcNumStr) {
     return CampoVariant(campo, rtl::Variant(std::string(valor)));
@@ -864,7 +903,7 @@ void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
 [[gnu::always_inline]] inline bool TGerador::EscreverSemAlerta(const TCampo& campo, std::string_view texto) {
   if (!campo.ParseTextoXML || Opcoes.SomenteValidar || !Prefixo.empty() || !campo.Atributo.empty()) return false;
   const auto tamanho = static_cast<int>(texto.size());
-  if (tamanho < campo.min || tamanho > campo.max || rtl::TrimView(campo.TAG).size() != campo.TAG.size()) return false;
+  if (tamanho < campo.min || tamanho > campo.max || Aparado(campo.TAG).size() != campo.TAG.size()) return false;
   const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
   if (escapado == std::string_view::npos) return false;
   EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);
@@ -874,7 +913,7 @@ void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
 void TGerador::CampoTextoAparado(const TCampo& campo, std::string_view valor) {
   const TOrigem origem{TextoDe<std::string_view>, &valor};
   TValor v;
-  v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : rtl::TrimView(valor);
+  v.texto = campo.Tipo == TdfTipoCampo::tcStrOrig ? valor : Aparado(valor);
   v.vazio = v.texto.empty();
   if (campo.Tipo == TdfTipoCampo::tcEsp && !rtl::IsAllDigits(v.texto))
     Alertar(campo, kConteudoInvalido);
@@ -891,9 +930,6 @@ void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
   if (campo.Tipo != TdfTipoCampo::tcInt && !sessentaEQuatro) return CampoVariant(campo, rtl::Variant(valor));
   const bool invalido = !sessentaEQuatro && (valor < std::numeric_limits<std::int32_t>::min() ||
                                              valor > std::numeric_limits<std::int32_t>::max());
-  // An optional zero is not written; it is reported only when its zeros
-  // would pass the maximum size.
-  if (valor == 0 && campo.ocorrencias == 0 && std::max(1, campo.min) <= campo.max) return;
   Aparar(campo);
   EmitirInteiro(campo, invalido ? 0 : valor, invalido, {TextoDe<std::int64_t>, &valor});
 }
@@ -922,25 +958,34 @@ void TGerador::CampoReal(TCampo& campo, double valor) {
 
 void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   const int casas = CasasDecimais(campo.Tipo);
-  if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
-  // The same for an optional zero amount, its "0.00" (or the zeros up to the
-  // minimum) counted with the separator.
-  if (valor.Scaled() == 0 && campo.ocorrencias == 0 && !Opcoes.SuprimirDecimais &&
-      std::max(casas + 2, campo.min + 1) <= campo.max + 1)
-    return;
+  if (casas < 0) return CampoMoedaIncomum(campo, casas, valor);
   Aparar(campo);
   // The usual amount: its digits within the sizes, written as Emitir would.
   const char separador = Opcoes.DecimalChar;
   if (!Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar &&
       !(valor.Scaled() == 0 && campo.ocorrencias == 0)) {
-    const TMoedaEscrita m = PrepararMoeda(valor, casas, separador);
-    const auto tamanho = static_cast<int>(m.tamanho);
-    if (tamanho >= campo.min + 1 && tamanho <= campo.max + 1) {
+    // False when the amount does not fit the field's sizes.
+    const auto escrever = [&](auto casasDoCampo) __attribute__((always_inline)) {
+      const TMoedaEscrita m = PrepararMoeda(valor, casasDoCampo, separador);
+      const auto tamanho = static_cast<int>(m.tamanho);
+      if (tamanho < campo.min + 1 || tamanho > campo.max + 1) return false;
       char* fim = AbrirElemento(campo, m.tamanho) + m.tamanho;
       EscreverMoeda(fim, m, separador);
-      return FecharElemento(campo, fim);
-    }
+      FecharElemento(campo, fim);
+      return true;
+    };
+    // Amounts and rates: places known when compiled make their digits' loops plain.
+    const bool escrito = casas == 2   ? escrever(std::integral_constant<int, 2>{})
+                         : casas == 4 ? escrever(std::integral_constant<int, 4>{})
+                                      : escrever(casas);
+    if (escrito) return;
   }
+  CampoMoedaIncomum(campo, casas, valor);
+}
+
+// Apart, so that the usual amount is written by a small function.
+[[gnu::noinline]] void TGerador::CampoMoedaIncomum(TCampo& campo, int casas, rtl::Currency valor) {
+  if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
   CampoDecimal(campo, casas, false, valor.ToDouble(), &valor, {TextoDe<rtl::Currency>, &valor});
 }
 

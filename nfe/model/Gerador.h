@@ -3,6 +3,7 @@
 // field by its type, checks occurrence and size, writes it, and records each
 // content problem as an alert line instead of failing.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,7 @@
 
 #include "nfe/model/GeradorOpcoes.h"
 #include "nfe/model/TiposGerador.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/Variant.h"
 
 namespace nfe {
@@ -40,6 +42,11 @@ public:
   class TLote {
   public:
     explicit TLote(TGerador& gerador);
+    // A run that starts a new document, as if ArquivoFormatoXML were cleared
+    // first: it writes over the room the last document left, which is
+    // neither freed nor filled again.
+    struct TNovoDocumento {};
+    TLote(TGerador& gerador, TNovoDocumento);
     ~TLote();
     TLote(const TLote&) = delete;
     TLote& operator=(const TLote&) = delete;
@@ -62,11 +69,30 @@ public:
   // holding it would be, without boxing it: the writers call this one.
   template <class V>
     requires(!std::is_same_v<std::remove_cvref_t<V>, rtl::Variant>)
-  void wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+  [[gnu::always_inline]] inline void wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
               int ocorrencias, const V& valor, std::string_view Descricao, bool ParseTextoXML = true,
               std::string_view Atributo = {}) {
     using U = std::remove_cvref_t<V>;
     if (ocorrencias < 0) return;
+    // Many of a note's fields are optional and left empty: such a field is
+    // neither written nor reported, which is told here, before anything is
+    // set up for it.
+    if constexpr (std::is_convertible_v<const V&, std::string_view>) {
+      // A blank text (see Emitir).
+      if (Tipo == TdfTipoCampo::tcStr && ocorrencias == 0 && max >= 0 && rtl::TrimView(valor).empty()) return;
+    } else if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool>) {
+      // A zero, unless its zeros would pass the maximum size.
+      if ((Tipo == TdfTipoCampo::tcInt || Tipo == TdfTipoCampo::tcInt64) && valor == 0 && ocorrencias == 0 &&
+          std::max(1, min) <= max)
+        return;
+    } else if constexpr (std::is_same_v<U, rtl::Currency>) {
+      // A zero amount, its "0.00" (or the zeros up to the minimum) counted
+      // with the separator.
+      const int casas = CasasDecimais(Tipo);
+      if (casas >= 0 && valor.Scaled() == 0 && ocorrencias == 0 && !Opcoes.SuprimirDecimais &&
+          std::max(casas + 2, min + 1) <= max + 1)
+        return;
+    }
     TCampo campo{Tipo, ID, TAG, min, max, ocorrencias, Descricao, ParseTextoXML, Atributo};
     if constexpr (std::is_convertible_v<const V&, std::string_view>) {
       CampoTexto(campo, std::string_view(valor));
@@ -109,6 +135,22 @@ public:
                      TdfFormatoGravacao FormatoGravacao = TdfFormatoGravacao::fgXML) const;
 
 private:
+  // The decimals of a decimal field kind; -1 for the others.
+  static constexpr int CasasDecimais(TdfTipoCampo tipo) {
+    switch (tipo) {
+      case TdfTipoCampo::tcDe1: return 1;
+      case TdfTipoCampo::tcDe2: return 2;
+      case TdfTipoCampo::tcDe3: return 3;
+      case TdfTipoCampo::tcDe4: return 4;
+      case TdfTipoCampo::tcDe5: return 5;
+      case TdfTipoCampo::tcDe6: return 6;
+      case TdfTipoCampo::tcDe7: return 7;
+      case TdfTipoCampo::tcDe8: return 8;
+      case TdfTipoCampo::tcDe10: return 10;
+      default: return -1;
+    }
+  }
+
   struct TCampo {
     TdfTipoCampo Tipo;
     std::string_view ID, TAG;
@@ -142,6 +184,9 @@ private:
   void CampoInteiro(TCampo& campo, std::int64_t valor);
   void CampoReal(TCampo& campo, double valor);
   void CampoMoeda(TCampo& campo, rtl::Currency valor);
+  // The amounts that are not written the usual way: of a kind that is not
+  // decimal (casas below 0), or, on a field already trimmed, any other.
+  void CampoMoedaIncomum(TCampo& campo, int casas, rtl::Currency valor);
   void CampoDataHora(TCampo& campo, rtl::TDateTime valor);
   // The text kinds, on a field already trimmed.
   void CampoTextoAparado(const TCampo& campo, std::string_view valor);
@@ -211,8 +256,13 @@ private:
   TTexto nivel_;
   struct TEntradaNivel {
     std::uint32_t inicio, tamanho;
+    // The marks (see MarcaDoNome) of the texts of this entry and of all
+    // before it: a text whose mark is missing is in none of them.
+    std::uint64_t marcasAte;
   };
   std::vector<TEntradaNivel> entradasNivel_;
+  inline void AcrescentarEntrada(std::size_t inicio, std::size_t tamanho);
+  void RemarcarDesde(std::size_t entrada);
   bool nivelSimples_ = true;
   // The chain as alerts quote it: TagNivel, or in a run the writer's own.
   std::string_view NivelAtual() const { return emLote_ ? nivel_.Ver() : std::string_view(TagNivel); }

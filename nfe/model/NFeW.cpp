@@ -41,14 +41,9 @@ TNFeW::TMunicipioUF TNFeW::AjustarMunicipioUF(int cMun, const std::string& xMun,
   return {cMun, xMun, UF};
 }
 
-void TNFeW::AlertaSe(bool condicao, const char* ID, const char* TAG, const char* Descricao, const char* Alerta) {
-  if (condicao) Gerador.wAlerta(ID, TAG, Descricao, Alerta);
-}
-
-void TNFeW::AlertaMaximo(int quantidade, int maximo, const char* ID, const char* TAG, const char* Descricao) {
-  if (quantidade > maximo)
-    Gerador.wAlerta(ID, TAG, Descricao,
-                    "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(maximo));
+void TNFeW::AlertarMaximo(int maximo, const char* ID, const char* TAG, const char* Descricao) {
+  Gerador.wAlerta(ID, TAG, Descricao,
+                  "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(maximo));
 }
 
 std::string TNFeW::DataHoraDoLeiaute(rtl::TDateTime dataHora) const {
@@ -74,11 +69,10 @@ bool TNFeW::GerarXml() {
   NFe.Ide.cDV = DigitoVerificadorDaChave(NFe.infNFe.ID);
   NFe.Ide.cNF = CodigoNumericoDaChave(NFe.infNFe.ID);
 
-  Gerador.ArquivoFormatoXML.clear();
   // A run that raised midway leaves no groups open for the next.
   Gerador.TagNivel.clear();
   Gerador.Opcoes.NivelIdentacao = 0;
-  const TGerador::TLote lote(Gerador);
+  const TGerador::TLote lote(Gerador, TGerador::TLote::TNovoDocumento{});
   const bool autorizada = !NFe.ProcNFe.nProt.empty();
   if (autorizada) Gerador.wGrupo("nfeProc " + NFe.infNFe.VersaoStr() + " " + kNamespace, "");
   Gerador.wGrupo(std::string("NFe ") + kNamespace, "A01");

@@ -63,8 +63,13 @@ protected:
   TMunicipioUF AjustarMunicipioUF(int cMun, const std::string& xMun, const std::string& UF, int cPais) const;
   // Content check of a written element: the alert that the field writer does not make itself.
   void AlertaSe(bool condicao, const char* ID, const char* TAG, const char* Descricao,
-                const char* Alerta = "Conteúdo inválido");
-  void AlertaMaximo(int quantidade, int maximo, const char* ID, const char* TAG, const char* Descricao);
+                const char* Alerta = "Conteúdo inválido") {
+    if (condicao) Gerador.wAlerta(ID, TAG, Descricao, Alerta);
+  }
+  void AlertaMaximo(int quantidade, int maximo, const char* ID, const char* TAG, const char* Descricao) {
+    if (quantidade > maximo) AlertarMaximo(maximo, ID, TAG, Descricao);
+  }
+  void AlertarMaximo(int maximo, const char* ID, const char* TAG, const char* Descricao);
 
   // The groups of infNFe, called by GerarInfNFe in the layout's order.
   void GerarInfNFe();

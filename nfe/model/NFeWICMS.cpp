@@ -373,7 +373,9 @@ std::string SufixoGrupoICMS(TdfCSTIcms CST, double versao) {
 // The subgroup an item opens, and whether the layout of that version has it:
 // ICMS80 and ICMS81 exist in no layout, the monophasic groups only from 4.00.
 struct TSubgrupoICMS {
-  std::string tag, ID;
+  std::string fecha;  // the closing tag: "/" and the subgroup's tag
+  std::string ID;
+  std::string_view Tag() const { return std::string_view(fecha).substr(1); }
   const char* campo;  // the situation's element, CST or CSOSN
   std::string codigo;
   bool informado;
@@ -383,12 +385,12 @@ struct TSubgrupoICMS {
 TSubgrupoICMS SubgrupoICMS(const TICMS& icms, TdfCRT CRT, double versao) {
   if (!Monofasico(icms.CST) && CRT == TdfCRT::crtSimplesNacional) {
     const std::string sufixo = CSOSNIcmsToGrupo(icms.CSOSN);
-    return {"ICMSSN" + sufixo, "N" + CSOSNIcmsToIdGrupo(icms.CSOSN), "CSOSN", CSOSNIcmsToStr(icms.CSOSN),
+    return {"/ICMSSN" + sufixo, "N" + CSOSNIcmsToIdGrupo(icms.CSOSN), "CSOSN", CSOSNIcmsToStr(icms.CSOSN),
             icms.CSOSN != TdfCSOSNIcms::csosnVazio, !sufixo.empty()};
   }
   const std::string sufixo = SufixoGrupoICMS(icms.CST, versao);
   const bool existe = !sufixo.empty() && sufixo != "80" && sufixo != "81" && (!Monofasico(icms.CST) || versao >= 4.00);
-  return {"ICMS" + sufixo, "N" + CSTIcmsToIdGrupo(icms.CST), "CST", CSTIcmsToStr(icms.CST),
+  return {"/ICMS" + sufixo, "N" + CSTIcmsToIdGrupo(icms.CST), "CST", CSTIcmsToStr(icms.CST),
           icms.CST != TdfCSTIcms::cstVazio, existe};
 }
 
@@ -419,14 +421,14 @@ void TNFeW::GerarICMS(int i) {
     // as a group the schema would refuse.
     const std::string campo = sub.campo;
     const std::string situacao = sub.codigo.empty() ? campo : campo + " " + sub.codigo;
-    Gerador.wAlerta(sub.ID, sub.tag, "Grupo do ICMS",
+    Gerador.wAlerta(sub.ID, sub.Tag(), "Grupo do ICMS",
                     sub.informado ? situacao + " sem grupo de ICMS no leiaute " + Versao : campo + " não informado");
     return;
   }
   TBlocosICMS b{Gerador, icms, versao, FormatoValor4ou2, TamanhoMaximo4ou2(), ForcarTagRejeicao938(),
                 ForcarTagRejeicao906()};
   Gerador.wGrupo("ICMS", "N01");
-  Gerador.wGrupo(sub.tag, sub.ID);
+  Gerador.wGrupo(sub.Tag(), sub.ID);
   Gerador.wCampo(T::tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaToStr(icms.orig), "Origem da mercadoria");
   const bool simples = !Monofasico(icms.CST) && NFe.Emit.CRT == TdfCRT::crtSimplesNacional;
   if (simples) {
@@ -440,7 +442,7 @@ void TNFeW::GerarICMS(int i) {
     else
       GerarNormal(b);
   }
-  Gerador.wGrupo("/" + sub.tag);
+  Gerador.wGrupo(sub.fecha);
   Gerador.wGrupo("/ICMS");
 }
 

@@ -21,6 +21,14 @@ constexpr std::string_view kProdutoHomologacao = "NOTA FISCAL EMITIDA EM AMBIENT
 constexpr int kANPGLP = 210203001;
 const rtl::Currency kCem = rtl::Currency::FromInt(100);
 
+// The digits of a code: the text itself when it holds nothing else, as most
+// do, else its digits kept in `copia`.
+std::string_view SoDigitos(const std::string& texto, std::string& copia) {
+  if (texto.empty() || rtl::IsAllDigits(texto)) return texto;
+  copia = rtl::OnlyDigits(texto);
+  return copia;
+}
+
 }  // namespace
 
 void TNFeW::GerarDet() {
@@ -68,11 +76,12 @@ void TNFeW::GerarProd(int i) {
   g.wCampo(T::tcStr, "I04", "xProd", 1, 120, 1, homologacaoNFCe ? kProdutoHomologacao : std::string_view(p.xProd),
            "Descrição do produto ou serviço");
   g.wCampo(T::tcStr, "I05", "NCM", 2, 8, versao >= 2.00 ? 1 : 0, p.NCM, "Código NCM");
-  const std::size_t digitosNCM = rtl::OnlyDigits(p.NCM).size();
+  const auto digitosNCM = std::count_if(p.NCM.begin(), p.NCM.end(), [](char c) { return c >= '0' && c <= '9'; });
   AlertaSe(digitosNCM != 2 && digitosNCM != 8, "I05", "NCM", "Código NCM");
   GerarNVE(i);
 
-  const std::string CEST = rtl::OnlyDigits(p.CEST);
+  std::string digitosCEST, digitos;
+  const std::string_view CEST = SoDigitos(p.CEST, digitosCEST);
   if (versao < 4.00) {
     g.wCampo(T::tcStr, "I05w", "CEST", 7, 7, 0, CEST, "Código Especificador da Substituição Tributária");
   } else if (!CEST.empty()) {
@@ -85,7 +94,7 @@ void TNFeW::GerarProd(int i) {
     GerarCredPresumido(i);
   }
   g.wCampo(T::tcStr, "I06", "EXTIPI", 2, 3, 0, p.EXTIPI, "EX_TIPI");
-  g.wCampo(T::tcEsp, "I08", "CFOP", 4, 4, 1, rtl::OnlyDigits(p.CFOP), "Código Fiscal de Operações e Prestações");
+  g.wCampo(T::tcEsp, "I08", "CFOP", 4, 4, 1, SoDigitos(p.CFOP, digitos), "Código Fiscal de Operações e Prestações");
   g.wCampo(T::tcStr, "I09", "uCom", 1, 6, 1, p.uCom, "Unidade Comercial");
   g.wCampo(T::tcDe4, "I10", "qCom", 0, 15, 1, p.qCom, "Quantidade Comercial");
   g.wCampo(FormatoValor10ou4, "I10a", "vUnCom", 0, 21, 1, p.vUnCom, "Valor Unitário de Comercialização");
@@ -104,7 +113,7 @@ void TNFeW::GerarProd(int i) {
   GerarDI(i);
   GerarDetExport(i);
   g.wCampo(T::tcStr, "I30", "xPed", 1, 15, 0, p.xPed, "Número do Pedido de Compra");
-  g.wCampo(T::tcStr, "I31", "nItemPed", 1, 6, 0, rtl::OnlyDigits(p.nItemPed), "Item do Pedido de Compra");
+  g.wCampo(T::tcStr, "I31", "nItemPed", 1, 6, 0, SoDigitos(p.nItemPed, digitos), "Item do Pedido de Compra");
   g.wCampo(T::tcStr, "I70", "nFCI", 36, 36, 0, p.nFCI, "Número de controle da FCI");
   if (versao >= 4.00) GerarRastro(i);
   GerarVeicProd(i);

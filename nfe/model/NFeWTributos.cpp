@@ -36,9 +36,16 @@ static_assert(static_cast<int>(TdfCstCofins::cof09) == static_cast<int>(TdfCstPi
               static_cast<int>(TdfCstCofins::cof49) == static_cast<int>(TdfCstPis::pis49) &&
               static_cast<int>(TdfCstCofins::cof99) == static_cast<int>(TdfCstPis::pis99));
 
+// The closing tags of a contribution's group and of its subgroups, "/" and
+// the tag: the opening tags are what follows the "/".
+struct TFechamentos {
+  std::string_view grupo, aliquota, quantidade, naoTributado, outras;
+};
+
 // What PIS and COFINS share: the tags, IDs and values of one contribution.
 struct TContribuicao {
-  std::string_view grupo, IDGrupo, tagAliquota, tagValor;
+  TFechamentos fecha;
+  std::string_view IDGrupo, tagAliquota, tagValor;
   std::string_view IDAliq, IDQtde, IDNT, IDOutr, IDCST, IDvBC, IDpAliq, IDvValor, IDqBCProd, IDvAliqProd;
   std::string_view alertaOutras;
   int cst;
@@ -66,34 +73,30 @@ void GerarContribuicao(TGerador& g, const TContribuicao& c, int modelo, TdfTipoC
     g.wCampo(T::tcDe4, c.IDvAliqProd, "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota (em reais)");
     g.wCampo(T::tcDe2, c.IDvValor, c.tagValor, 1, 15, 1, c.vValor, "Valor do tributo");
   };
-  std::string tag;  // of the subgroup, opened and closed
-  const auto subgrupo = [&](std::string_view sufixo, std::string_view ID, auto&& campos) {
-    tag.assign(c.grupo).append(sufixo);
-    g.wGrupo(tag, ID);
+  const auto subgrupo = [&](std::string_view fecha, std::string_view ID, auto&& campos) {
+    g.wGrupo(fecha.substr(1), ID);
     g.wCampo(T::tcStr, c.IDCST, "CST", 2, 2, 1, c.codigoCST, kCST);
     campos();
-    tag.insert(0, 1, '/');
-    g.wGrupo(tag);
+    g.wGrupo(fecha);
   };
 
-  g.wGrupo(c.grupo, c.IDGrupo);
+  g.wGrupo(c.fecha.grupo.substr(1), c.IDGrupo);
   switch (forma) {
-    case TFormaContribuicao::Aliquota: subgrupo("Aliq", c.IDAliq, aliquota); break;
-    case TFormaContribuicao::Quantidade: subgrupo("Qtde", c.IDQtde, quantidade); break;
-    case TFormaContribuicao::NaoTributado: subgrupo("NT", c.IDNT, [] {}); break;
+    case TFormaContribuicao::Aliquota: subgrupo(c.fecha.aliquota, c.IDAliq, aliquota); break;
+    case TFormaContribuicao::Quantidade: subgrupo(c.fecha.quantidade, c.IDQtde, quantidade); break;
+    case TFormaContribuicao::NaoTributado: subgrupo(c.fecha.naoTributado, c.IDNT, [] {}); break;
     case TFormaContribuicao::Outras: {
       const bool porQuantidade = Positivo(c.vAliqProd + c.qBCProd);
       if (Positivo(c.pAliquota + c.vBC) && porQuantidade)
-        g.wAlerta(c.IDOutr, std::string(c.grupo) + "Outr", "Grupo PIS outras operações", c.alertaOutras);
+        g.wAlerta(c.IDOutr, c.fecha.outras.substr(1), "Grupo PIS outras operações", c.alertaOutras);
       if (porQuantidade)
-        subgrupo("Outr", c.IDOutr, quantidade);
+        subgrupo(c.fecha.outras, c.IDOutr, quantidade);
       else
-        subgrupo("Outr", c.IDOutr, aliquota);
+        subgrupo(c.fecha.outras, c.IDOutr, aliquota);
       break;
     }
   }
-  tag.assign("/").append(c.grupo);
-  g.wGrupo(tag);
+  g.wGrupo(c.fecha.grupo);
 }
 
 // PIS-ST and COFINS-ST: one group by rate and, when quantities are given too,
@@ -106,11 +109,14 @@ struct TContribuicaoST {
   std::string indicador;  // code; empty when not informed
 };
 
+// A substitution group is written when any of its amounts is given: told
+// before the group is set up.
+bool STInformada(Currency vBC, Currency pAliquota, Currency qBCProd, Currency vAliqProd, Currency vValor) {
+  return Positivo(vBC) || Positivo(pAliquota) || Positivo(qBCProd) || Positivo(vAliqProd) || Positivo(vValor);
+}
+
 void GerarContribuicaoST(TGerador& g, const TContribuicaoST& c, double versao, TdfTipoCampo formato4ou2,
                          int maximo4ou2) {
-  if (!(Positivo(c.vBC) || Positivo(c.pAliquota) || Positivo(c.qBCProd) || Positivo(c.vAliqProd) ||
-        Positivo(c.vValor)))
-    return;
   const bool porAliquota = Positivo(c.pAliquota + c.vBC);
   const bool porQuantidade = Positivo(c.vAliqProd + c.qBCProd);
   if (porAliquota && porQuantidade) g.wAlerta(c.IDGrupo, c.grupo, c.descricaoAlerta, c.alerta);
@@ -194,7 +200,7 @@ void TNFeW::GerarII(int i) {
 
 void TNFeW::GerarPIS(int i) {
   const TPIS& pis = NFe.Det.Items(i).Imposto.PIS;
-  const TContribuicao c{"PIS", "Q01", "pPIS", "vPIS", "Q02", "Q03", "Q04", "Q05", "Q06", "Q07", "Q08", "Q09", "Q10",
+  const TContribuicao c{{"/PIS", "/PISAliq", "/PISQtde", "/PISNT", "/PISOutr"}, "Q01", "pPIS", "vPIS", "Q02", "Q03", "Q04", "Q05", "Q06", "Q07", "Q08", "Q09", "Q10",
                         "Q11",
                         "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
                         static_cast<int>(pis.CST), CstPisToStr(pis.CST), pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd,
@@ -205,7 +211,7 @@ void TNFeW::GerarPIS(int i) {
 void TNFeW::GerarCOFINS(int i) {
   const TCOFINS& cofins = NFe.Det.Items(i).Imposto.COFINS;
   const TContribuicao c{
-      "COFINS", "S01", "pCOFINS", "vCOFINS", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "S11", "S09", "S10",
+      {"/COFINS", "/COFINSAliq", "/COFINSQtde", "/COFINSNT", "/COFINSOutr"}, "S01", "pCOFINS", "vCOFINS", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "S11", "S09", "S10",
       "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
       static_cast<int>(cofins.CST), CstCofinsToStr(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.vCOFINS,
       cofins.qBCProd, cofins.vAliqProd};
@@ -214,6 +220,7 @@ void TNFeW::GerarCOFINS(int i) {
 
 void TNFeW::GerarPISST(int i) {
   const TPISST& st = NFe.Det.Items(i).Imposto.PISST;
+  if (!STInformada(st.vBc, st.pPis, st.qBCProd, st.vAliqProd, st.vPIS)) return;
   const TContribuicaoST c{
       "PISST", "R01", "pPIS", "vPIS", "indSomaPISST", "R02", "R03", "R04", "R05", "R06", "R07",
       "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
@@ -224,6 +231,7 @@ void TNFeW::GerarPISST(int i) {
 
 void TNFeW::GerarCOFINSST(int i) {
   const TCOFINSST& st = NFe.Det.Items(i).Imposto.COFINSST;
+  if (!STInformada(st.vBC, st.pCOFINS, st.qBCProd, st.vAliqProd, st.vCOFINS)) return;
   const TContribuicaoST c{
       "COFINSST", "T01", "pCOFINS", "vCOFINS", "indSomaCOFINSST", "T02", "T03", "T04", "T05", "T06", "T07",
       "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",

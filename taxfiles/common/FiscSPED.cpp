@@ -131,15 +131,4 @@ void TFiscSPED::ConfereParticipante(const std::string& codPart, const std::strin
   ie.clear();
 }
 
-namespace {
-
-const std::string kSemMascara;
-
-}  // namespace
-
-const std::string& TFiscSPED::FieldMask(int decimals) const {
-  if (CurMascara.empty() || (CurMascara.size() == 1 && CurMascara.front() == '#')) return kSemMascara;
-  return MascaraDecimais(decimals);
-}
-
 }  // namespace taxfiles

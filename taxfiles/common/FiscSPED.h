@@ -104,9 +104,13 @@ protected:
 
   // Mask for a field with `decimals` places: the layout's decimals under a
   // masked CurMascara, empty (implied decimals) when CurMascara is "#" or empty.
-  const std::string& FieldMask(int decimals) const;
+  const std::string& FieldMask(int decimals) const {
+    if (CurMascara.empty() || (CurMascara.size() == 1 && CurMascara.front() == '#')) return kSemMascara;
+    return kMascarasDecimais[static_cast<std::size_t>(decimals < 0 ? 0 : decimals > 10 ? 10 : decimals)];
+  }
 
 private:
+  static inline const std::string kSemMascara;
   std::string_view RecordCodeOf(std::string_view line) const;
   // A line of type `type` its builder made.
   void ContaLinha(int type) {

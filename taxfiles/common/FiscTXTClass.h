@@ -193,8 +193,13 @@ protected:
     if (decimal >= 0 && decimal <= 4 && &mascara == &kMascarasDecimais[static_cast<std::size_t>(decimal)] &&
         value.Scaled() > -kMaiorDezMilesimos && value.Scaled() < kMaiorDezMilesimos) {
       Delimita(line);
-      if (nulo && value.Scaled() == 0) {
-        ConfereCampo({}, campo);
+      if (value.Scaled() == 0) {
+        // The commonest amount: empty when it may be, else a zero with its decimals.
+        if (!nulo) {
+          line.append("0,0000", decimal == 0 ? 1 : static_cast<std::size_t>(decimal) + 2);
+        } else if (campo && (campo->Obrigatorio || campo->Maximo > 0)) {
+          ConfereCampo({}, campo);
+        }
         return;
       }
       AppendDezMilesimos(line, value.Scaled(), decimal);

@@ -643,8 +643,10 @@ std::string SqlTanquesLmc() {
          "ORDER BY L.CODIGO_LMC, T.NRTANQUE";
 }
 
-std::string ChaveNfce(const std::string& chave) {
-  const std::string c = rtl::Trim(chave);
+std::string ChaveNfce(std::string_view chave) { return std::string(ChaveNfceNoTexto(chave)); }
+
+std::string_view ChaveNfceNoTexto(std::string_view chave) {
+  const std::string_view c = rtl::TrimView(chave);
   return c.size() > 44 ? c.substr(3, 44) : c;
 }
 

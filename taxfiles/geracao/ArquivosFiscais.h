@@ -89,6 +89,9 @@ rtl::TDateTime Data(const db::TQuery& q, std::string_view campo);
 // Documents handed to a writer per block C instalment, so that memory
 // holds one portion of a long month at a time.
 constexpr int kDocumentosPorParcela = 5000;
+// Documents written at a time within an instalment: their records stay
+// small enough for the processor's cache.
+constexpr int kDocumentosPorEscrita = 50;
 
 // Whether the n-th of `total` steps shows in the progress line: the first,
 // the last and one per percent, enough to see a long list move without
@@ -146,12 +149,12 @@ class TPosicaoGeracao {
 public:
   // A document begins, carried by `registro`; `documento` is how the user
   // finds it ("NF-e 123 série 1", "NFC-e 45 série 2 (cupom 678)").
-  void Documento(std::string registro, std::string documento) {
-    registro_ = std::move(registro);
-    documento_ = std::move(documento);
+  void Documento(std::string_view registro, std::string_view documento) {
+    registro_.assign(registro);
+    documento_.assign(documento);
   }
   // Another record of the same document.
-  void Registro(std::string registro) { registro_ = std::move(registro); }
+  void Registro(std::string_view registro) { registro_.assign(registro); }
   // Out of the documents (a step of its own, named by its own messages).
   void Limpa() {
     registro_.clear();
@@ -370,7 +373,9 @@ std::string NumeroTanqueBico(const std::string& texto);
 // ENTRADAS, SAIDAS, PERDAS (negative a loss) and FECHAMENTO.
 std::string SqlTanquesLmc();
 // The 44 digits of a stored consumer-invoice key ("NFe" and the digits).
-std::string ChaveNfce(const std::string& chave);
+std::string ChaveNfce(std::string_view chave);
+// The same digits, as the part of `chave` that holds them.
+std::string_view ChaveNfceNoTexto(std::string_view chave);
 
 // The stock of an inventory date, as the files' inventories (block H) take
 // it: the day's stock snapshot, or else the company's inventory counted

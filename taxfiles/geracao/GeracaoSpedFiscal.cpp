@@ -148,9 +148,9 @@ void TGeracaoSpedFiscal::Linha(const std::string& texto) const {
   if (Status) Status(texto);
 }
 
-void TGeracaoSpedFiscal::Avanco(const std::string& prefixo, int n, int total) const {
+void TGeracaoSpedFiscal::Avanco(std::string_view prefixo, int n, int total) const {
   if (Progresso && PassoDeProgresso(n, total))
-    Progresso(prefixo + std::to_string(n) + " de " + std::to_string(total) + ")...");
+    Progresso(std::string(prefixo) + std::to_string(n) + " de " + std::to_string(total) + ")...");
 }
 
 void TGeracaoSpedFiscal::Parametros(db::TParams& params) const {
@@ -239,21 +239,22 @@ void TGeracaoSpedFiscal::ColetarReferencias() {
     for (q.First(); !q.Eof(); q.Next()) r.itens.insert(Inteiro(q, "CODIGO"));
   }
   if (opcoes_.Bloco1) {
-    // Each card payment once: its coupon by number, serial and company.
-    Abrir(q, std::string("SELECT CB.ID_CLIENTE, SUM(B.VALOR) AS TOTAL FROM CF_BANDEIRAS_FPG B JOIN CF_CUPOM C ON ") +
-                 "C.COO = B.COO AND C.SERIAL = B.SERIAL JOIN CF_BANDEIRA CB ON CB.ID = B.ID_BANDEIRA WHERE " +
+    // Each card payment once: its coupon by number, serial and company. One
+    // pass over the period's coupons gives both totals: per administrator,
+    // and per brand for the brands without one (DESCRICAO only there).
+    Abrir(q, std::string("SELECT CB.ID_CLIENTE, CASE WHEN CB.ID_CLIENTE IS NULL THEN CB.DESCRICAO END AS ") +
+                 "DESCRICAO, SUM(B.VALOR) AS TOTAL FROM CF_BANDEIRAS_FPG B JOIN CF_CUPOM C ON C.COO = B.COO AND "
+                 "C.SERIAL = B.SERIAL JOIN CF_BANDEIRA CB ON CB.ID = B.ID_BANDEIRA WHERE " +
                  kCuponsPeriodo + " AND (B.ID_CONTRIBUINTE = :E OR B.ID_CONTRIBUINTE IS NULL) AND " +
-                 kCupomComCartao + " AND CB.ID_CLIENTE IS NOT NULL GROUP BY CB.ID_CLIENTE ORDER BY CB.ID_CLIENTE");
+                 kCupomComCartao + " GROUP BY 1, 2 ORDER BY 1, 2");
     for (q.First(); !q.Eof(); q.Next()) {
-      r.administradoras.emplace_back(Inteiro(q, "ID_CLIENTE"), Dinheiro(q, "TOTAL"));
-      r.participantes.insert(Inteiro(q, "ID_CLIENTE"));
+      if (q.FieldByName("ID_CLIENTE").IsNull()) {
+        r.bandeirasSemAdministradora.emplace_back(Aparado(q, "DESCRICAO"), Dinheiro(q, "TOTAL"));
+      } else {
+        r.administradoras.emplace_back(Inteiro(q, "ID_CLIENTE"), Dinheiro(q, "TOTAL"));
+        r.participantes.insert(Inteiro(q, "ID_CLIENTE"));
+      }
     }
-    Abrir(q, std::string("SELECT CB.DESCRICAO, SUM(B.VALOR) AS TOTAL FROM CF_BANDEIRAS_FPG B JOIN CF_CUPOM C ON ") +
-                 "C.COO = B.COO AND C.SERIAL = B.SERIAL JOIN CF_BANDEIRA CB ON CB.ID = B.ID_BANDEIRA WHERE " +
-                 kCuponsPeriodo + " AND (B.ID_CONTRIBUINTE = :E OR B.ID_CONTRIBUINTE IS NULL) AND " +
-                 kCupomComCartao + " AND CB.ID_CLIENTE IS NULL GROUP BY CB.DESCRICAO ORDER BY CB.DESCRICAO");
-    for (q.First(); !q.Eof(); q.Next())
-      r.bandeirasSemAdministradora.emplace_back(Aparado(q, "DESCRICAO"), Dinheiro(q, "TOTAL"));
   }
 }
 
@@ -482,10 +483,16 @@ void TGeracaoSpedFiscal::Bloco0Contas() {
 // ------------------------------------------------------------------ block C
 
 void TGeracaoSpedFiscal::Instalamento(int& pendentes, bool fim) {
-  if (!fim && ++pendentes < kDocumentosPorParcela) return;
+  if (!fim) ++pendentes;
   if (pendentes == 0) return;
+  // The documents are written a few at a time, so that their records are
+  // freed while their memory is still at hand; the instalment closes after
+  // kDocumentosPorParcela of them.
+  const bool parcela = fim || pendentes >= kDocumentosPorParcela;
+  if (!parcela && pendentes % kDocumentosPorEscrita != 0) return;
   posicao_.Limpa();  // a failure to write is the file's, not a document's
   sped_->WriteBloco_C(false);
+  if (!parcela) return;
   pendentes = 0;
   if (Parcela) Parcela();
 }
@@ -520,7 +527,7 @@ void TGeracaoSpedFiscal::ResumosNfce(TRegistroC100& c, const TIcmsCupom& icms) {
     const Currency imposto = g.Icms();
     ConfereNaoNegativos({{"VL_OPR", g.operacao.ToDouble()}, {"VL_BC_ICMS", g.base.ToDouble()},
                          {"VL_ICMS", imposto.ToDouble()}});
-    auto* r = sped_->Bloco_C.RegistroC190New();
+    auto* r = c.RegistroC190.New();
     r->CST_ICMS = g.cst;
     r->CFOP = g.cfop;
     r->ALIQ_ICMS = g.aliquota;
@@ -528,7 +535,7 @@ void TGeracaoSpedFiscal::ResumosNfce(TRegistroC100& c, const TIcmsCupom& icms) {
     r->VL_BC_ICMS = g.base;
     r->VL_ICMS = imposto;
     // No FCP is stored with the documents.
-    sped_->Bloco_C.RegistroC191New();
+    r->RegistroC191.New();
     debitos_ += imposto;
     c.VL_BC_ICMS += g.base;
     c.VL_ICMS += imposto;
@@ -753,45 +760,65 @@ void TGeracaoSpedFiscal::NotasSaida() {
 
 namespace {
 
-// One NFC-e's head, with the keys of its place in the file.
-struct CupomNfce {
-  rtl::Variant cancelado, numeroNfce;  // CANCELADO and NUMERONFCE as stored
-  std::uint32_t postoCancelado = 0;    // CANCELADO's place among the coupons' values
-  double movimento = 0;                // DATA_MOVIMENTO
-  std::int64_t coo = 0;
-  std::string serial, cupom, serie, documento, chave;
-  rtl::TDateTime hora;
-  bool cancelada = false;  // its cancellation protocol is set
+// A text of the coupons' heads, kept in their one buffer.
+struct Trecho {
+  std::uint32_t inicio = 0, tamanho = 0;
 };
 
-// The file's order of two NFC-e: ORDER BY C.CANCELADO, C.DATA_MOVIMENTO,
-// C.COO, C.NUMERONFCE, C.SERIAL, as the engine places the values.
-bool Antes(const CupomNfce& a, const CupomNfce& b, bool vaziosPrimeiro) {
-  if (a.postoCancelado != b.postoCancelado) return a.postoCancelado < b.postoCancelado;
-  if (a.movimento != b.movimento) return a.movimento < b.movimento;
-  if (a.coo != b.coo) return a.coo < b.coo;
-  if (const int c = ComparaNaOrdemDoBanco(a.numeroNfce, b.numeroNfce, vaziosPrimeiro); c != 0) return c < 0;
-  return a.serial.compare(b.serial) < 0;
-}
+// One NFC-e's head, with the keys of its place in the file; its texts are
+// in the buffer of TCabecalhosNfce, so that a month's heads take little
+// memory and move as plain bytes.
+struct CupomNfce {
+  double movimento = 0;  // DATA_MOVIMENTO
+  std::int64_t coo = 0;
+  rtl::TDateTime hora;
+  std::uint32_t postoCancelado = 0;  // CANCELADO's place among the coupons' values
+  bool cancelada = false;            // its cancellation protocol is set
+  Trecho serial, cupom, serie, documento, chave;
+};
 
-// Numbers each coupon's CANCELADO by its place among the few values the
-// coupons hold, in the engine's order: the sort then compares numbers.
-void NumeraCancelados(std::vector<CupomNfce>& cupons, bool vaziosPrimeiro) {
-  std::vector<const rtl::Variant*> valores;  // one of each, as first met
-  for (CupomNfce& c : cupons) {
-    std::uint32_t i = 0;
-    while (i < valores.size() && ComparaNaOrdemDoBanco(*valores[i], c.cancelado, vaziosPrimeiro) != 0) ++i;
-    if (i == valores.size()) valores.push_back(&c.cancelado);
-    c.postoCancelado = i;
+// The period's NFC-e heads as read, with what their order compares.
+struct TCabecalhosNfce {
+  std::vector<CupomNfce> cupons;
+  std::vector<rtl::Variant> numeros;    // each coupon's NUMERONFCE as stored
+  std::vector<rtl::Variant> cancelados;  // the CANCELADO values, one of each, as first met
+  std::string textos;
+
+  Trecho Guarda(std::string_view texto) {
+    const Trecho t{static_cast<std::uint32_t>(textos.size()), static_cast<std::uint32_t>(texto.size())};
+    textos.append(texto);
+    return t;
   }
-  std::vector<std::uint32_t> ordem(valores.size()), posto(valores.size());
-  for (std::uint32_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
-  std::sort(ordem.begin(), ordem.end(), [&valores, vaziosPrimeiro](std::uint32_t a, std::uint32_t b) {
-    return ComparaNaOrdemDoBanco(*valores[a], *valores[b], vaziosPrimeiro) < 0;
-  });
-  for (std::uint32_t i = 0; i < ordem.size(); ++i) posto[ordem[i]] = i;
-  for (CupomNfce& c : cupons) c.postoCancelado = posto[c.postoCancelado];
-}
+  std::string_view Texto(Trecho t) const { return std::string_view(textos).substr(t.inicio, t.tamanho); }
+  // The place of a CANCELADO value among those met so far (GROUP BY's equality).
+  std::uint32_t Cancelado(const rtl::Variant& valor, bool vaziosPrimeiro) {
+    std::uint32_t i = 0;
+    while (i < cancelados.size() && ComparaNaOrdemDoBanco(cancelados[i], valor, vaziosPrimeiro) != 0) ++i;
+    if (i == cancelados.size()) cancelados.push_back(valor);
+    return i;
+  }
+  // Numbers each coupon's CANCELADO by its value's place in the engine's
+  // order: the sort then compares numbers.
+  void OrdenaCancelados(bool vaziosPrimeiro) {
+    std::vector<std::uint32_t> ordem(cancelados.size()), posto(cancelados.size());
+    for (std::uint32_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+    std::sort(ordem.begin(), ordem.end(), [this, vaziosPrimeiro](std::uint32_t a, std::uint32_t b) {
+      return ComparaNaOrdemDoBanco(cancelados[a], cancelados[b], vaziosPrimeiro) < 0;
+    });
+    for (std::uint32_t i = 0; i < ordem.size(); ++i) posto[ordem[i]] = i;
+    for (CupomNfce& c : cupons) c.postoCancelado = posto[c.postoCancelado];
+  }
+  // The file's order of two NFC-e: ORDER BY C.CANCELADO, C.DATA_MOVIMENTO,
+  // C.COO, C.NUMERONFCE, C.SERIAL, as the engine places the values.
+  bool Antes(std::uint32_t i, std::uint32_t j, bool vaziosPrimeiro) const {
+    const CupomNfce &a = cupons[i], &b = cupons[j];
+    if (a.postoCancelado != b.postoCancelado) return a.postoCancelado < b.postoCancelado;
+    if (a.movimento != b.movimento) return a.movimento < b.movimento;
+    if (a.coo != b.coo) return a.coo < b.coo;
+    if (const int c = ComparaNaOrdemDoBanco(numeros[i], numeros[j], vaziosPrimeiro); c != 0) return c < 0;
+    return Texto(a.serial).compare(Texto(b.serial)) < 0;
+  }
+};
 
 }  // namespace
 
@@ -800,7 +827,8 @@ void TGeracaoSpedFiscal::CuponsNfce() {
   // file's here (their number is then known for the progress line); apart,
   // their items that were not cancelled, summed per coupon and tax group as
   // they are read.
-  std::vector<CupomNfce> cupons;
+  const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
+  TCabecalhosNfce lidos;
   {
     db::TLeitor q(conexao_, "SqlNFCE");
     Abrir(q, std::string("SELECT C.COO, C.SERIAL, C.SERIENFCE, C.NUMERONFCE, C.CHAVENFCE, C.DATA_MOVIMENTO, "
@@ -811,51 +839,50 @@ void TGeracaoSpedFiscal::CuponsNfce() {
     const int cCancelamento = q.FieldIndex("PROTOCOLONFCECANCEL"), cMovimento = q.FieldIndex("DATA_MOVIMENTO");
     const int cHora = q.FieldIndex("DATAHORA"), cCancelado = q.FieldIndex("CANCELADO");
     while (q.Next()) {
-      CupomNfce& c = cupons.emplace_back();
-      c.cancelado = q.Value(cCancelado);
-      c.numeroNfce = q.Value(cNumero);
+      CupomNfce& c = lidos.cupons.emplace_back();
+      c.postoCancelado = lidos.Cancelado(q.Value(cCancelado), vaziosPrimeiro);
+      lidos.numeros.push_back(q.Value(cNumero));
       c.movimento = q.AsDateTime(cMovimento).Value();
       c.coo = q.AsInteger(cCoo);
-      c.serial = q.AsString(cSerial);
-      c.cupom = q.AsString(cCoo);
-      c.serie = rtl::Trim(q.AsString(cSerie));
-      c.documento = rtl::Trim(q.AsString(cNumero));
-      c.chave = ChaveNfce(q.AsString(cChave));
-      c.cancelada = !rtl::Trim(q.AsString(cCancelamento)).empty();
+      c.serial = lidos.Guarda(q.AsString(cSerial));
+      c.cupom = lidos.Guarda(q.AsString(cCoo));
+      c.serie = lidos.Guarda(rtl::TrimView(q.AsString(cSerie)));
+      c.documento = lidos.Guarda(rtl::TrimView(q.AsString(cNumero)));
+      c.chave = lidos.Guarda(ChaveNfceNoTexto(q.AsString(cChave)));
+      c.cancelada = !rtl::TrimView(q.AsString(cCancelamento)).empty();
       if (!c.cancelada) c.hora = q.AsDateTime(cHora);
     }
   }
+  const std::vector<CupomNfce>& cupons = lidos.cupons;
   if (cupons.empty()) {
     Linha("Sem NFC-e...");
     return;
   }
   // The heads stay where they were read; their places are sorted.
-  const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
-  NumeraCancelados(cupons, vaziosPrimeiro);
+  lidos.OrdenaCancelados(vaziosPrimeiro);
   std::vector<std::uint32_t> ordem(cupons.size());
   for (std::uint32_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
-  std::sort(ordem.begin(), ordem.end(), [&cupons, vaziosPrimeiro](std::uint32_t a, std::uint32_t b) {
-    return Antes(cupons[a], cupons[b], vaziosPrimeiro);
-  });
+  std::sort(ordem.begin(), ordem.end(),
+            [&lidos, vaziosPrimeiro](std::uint32_t a, std::uint32_t b) { return lidos.Antes(a, b, vaziosPrimeiro); });
   Linha("Registrando NFC-e...");
   const TIcmsDosCupons somasDosCupons = IcmsDosCupons(cupons.size());
   const int total = static_cast<int>(cupons.size());
   int numero = 0, pendentes = 0;
-  std::string documento;
+  std::string documento, serial;
   for (const std::uint32_t i : ordem) {
-    CupomNfce& q = cupons[i];
+    const CupomNfce& q = cupons[i];
     Avanco("Inserindo NFCE (", ++numero, total);
-    documento.assign("NFC-e ").append(q.documento).append(" série ").append(q.serie).append(" (cupom ")
-        .append(q.cupom).append(")");
+    documento.assign("NFC-e ").append(lidos.Texto(q.documento)).append(" série ").append(lidos.Texto(q.serie))
+        .append(" (cupom ").append(lidos.Texto(q.cupom)).append(")");
     posicao_.Documento("C100", documento);
     auto* c = sped_->Bloco_C.RegistroC100New();
     c->IND_OPER = TFiscIndOper::tpSaidaPrestacao;
     c->IND_EMIT = TFiscIndEmit::edEmissaoPropria;
     c->COD_MOD = "65";
-    c->CUPOM = std::move(q.cupom);
-    c->SER = std::move(q.serie);
-    c->NUM_DOC = std::move(q.documento);
-    c->CHV_NFE = std::move(q.chave);
+    c->CUPOM = lidos.Texto(q.cupom);
+    c->SER = lidos.Texto(q.serie);
+    c->NUM_DOC = lidos.Texto(q.documento);
+    c->CHV_NFE = lidos.Texto(q.chave);
     c->COD_SIT = q.cancelada ? TFiscCodSit::sdCancelado : TFiscCodSit::sdRegular;
     if (!q.cancelada) {
       c->DT_DOC = rtl::TDateTime(q.movimento).DateOnly();
@@ -864,7 +891,8 @@ void TGeracaoSpedFiscal::CuponsNfce() {
       // card, Pix): cash, as the other two files state it.
       c->IND_PGTO = TFiscIndPgto::tpVista;
       c->IND_FRT = TFiscIndFrt::tfSemCobrancaFrete;
-      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.coo, q.serial);
+      serial.assign(lidos.Texto(q.serial));
+      const TIcmsDosCupons::Cupom& cupom = somasDosCupons.Do(q.coo, serial);
       c->VL_DOC = cupom.total;
       c->VL_DESC = cupom.desconto;
       // The items' values are net of their discounts.

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/Currency.h"
@@ -108,7 +109,7 @@ private:
   struct Referencias;
 
   void Linha(const std::string& texto) const;
-  void Avanco(const std::string& prefixo, int n, int total) const;
+  void Avanco(std::string_view prefixo, int n, int total) const;
   void Abrir(db::TQuery& q, const std::string& sql) const;
   // The same for a statement read forward once.
   void Abrir(db::TLeitor& l, const std::string& sql) const;

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <optional>
 #include <string>
 
 #include "nfe/model/Gerador.h"
@@ -217,6 +218,25 @@ TEST(Gerador, TagNivelAcompanhaOsGrupos) {
   g.wGrupo("/forDiaX");
   g.wGrupo("/pag");
   EXPECT_EQ(g.TagNivel, "");
+}
+
+// A name open twice in the chain closes its first entry, inside a run of
+// calls as outside one, though the last entry bears the name too.
+TEST(Gerador, FecharNomeRepetidoTiraOPrimeiro) {
+  for (const bool emLote : {false, true}) {
+    TGerador g;
+    {
+      std::optional<TGerador::TLote> lote;
+      if (emLote) lote.emplace(g);
+      g.wGrupo("obs");
+      g.wGrupo("x");
+      g.wGrupo("obs");
+      g.wGrupo("/obs");
+      g.wGrupo("y");
+      g.wGrupo("/y");  // the last entry, the only one of its name
+    }
+    EXPECT_EQ(g.TagNivel, "<x><obs>") << (emLote ? "in a run" : "outside a run");
+  }
 }
 
 TEST(Gerador, PrefixoNasTagsEAtributo) {

@@ -130,6 +130,32 @@ TEST_F(NFeW, ChaveEIdDevolvidosAoDocumento) {
   EXPECT_EQ(Entre(wf.Gerador.ArquivoFormatoXML, "<cNF>", "</cNF>"), "00001234");
 }
 
+// A writer used again for a shorter note writes over the room the longer one
+// left: the text is the one a fresh writer gives, with nothing of the first.
+TEST_F(NFeW, NotaMenorDepoisDeOutraSaiComoSozinha) {
+  TNFe n;
+  PreencherNota(n);
+  PreencherGruposFinais(n);
+  n.Ide.cNF = 1234;
+  const std::string infCpl = n.InfAdic.infCpl;
+  n.InfAdic.infCpl = std::string(3000, 'A');
+  TNFeW w(n);
+  w.GerarXml();
+  const std::size_t maior = w.Gerador.ArquivoFormatoXML.size();
+  n.InfAdic.infCpl = infCpl;
+  w.GerarXml();
+
+  TNFe sozinha;
+  PreencherNota(sozinha);
+  PreencherGruposFinais(sozinha);
+  sozinha.Ide.cNF = 1234;
+  TNFeW ws(sozinha);
+  ws.GerarXml();
+  EXPECT_LT(w.Gerador.ArquivoFormatoXML.size(), maior);
+  EXPECT_EQ(w.Gerador.ArquivoFormatoXML, ws.Gerador.ArquivoFormatoXML);
+  EXPECT_TRUE(BemFormado(w.Gerador.ArquivoFormatoXML));
+}
+
 TEST_F(NFeW, ChaveDaNotaAvulsaLevaOCNPJDoOrgao) {
   TNFe n;
   PreencherNota(n);

@@ -538,6 +538,49 @@ TEST_F(GeracaoSpedFiscalTest, NfceNaOrdemDaConsulta) {
   EXPECT_EQ(antes(9001, 9002), Engine() == db::TEngine::SQLite);  // the empty flag
 }
 
+// A month of more NFC-e than the writer takes at a time: each is filed once,
+// in its place, with its own totals right after it, and the screen hears of
+// one instalment per kind of document (entries, exits, NFC-e), not of each
+// write.
+TEST_F(GeracaoSpedFiscalTest, NfceDeVariasEscritasNumaParcela) {
+  constexpr int kCupons = 3 * kDocumentosPorEscrita + 7;
+  const auto chave = [](int coo) { return "4124031122" + std::string(28, '0') + std::to_string(coo); };
+  for (int n = 0; n < kCupons; ++n) {
+    const std::string coo = std::to_string(500000 + n), valor = std::to_string(10 + n % 7);
+    Conn().ExecSQL("INSERT INTO CF_CUPOM (COO, SERIAL, ID_CAIXA, ID_CONTRIBUINTE, DATA_MOVIMENTO, DATAHORA, CANCELADO, "
+                   "SERIENFCE, NUMERONFCE, CHAVENFCE, PROTOCOLONFCE) VALUES (" + coo + ", 'LOTE', 1, " +
+                   std::to_string(mes::kEmpresa) + ", '2024-03-15', '2024-03-15 10:00:00', 'N', 3, " + coo +
+                   ", 'NFe" + chave(500000 + n) + "', '14124000" + coo + "')");
+    Conn().ExecSQL("INSERT INTO CF_CUPOM_ITEM (COO, SERIAL, ITEM, ID_PRODUTO, QTD, VALOR, VALOR_LIQ, DESCONTO, ALIQ, "
+                   "CANCELADO) VALUES (" + coo + ", 'LOTE', 1, " + std::to_string(mes::kRefrigerante) + ", 1, " +
+                   valor + ", " + valor + ", 0, 18, 'N')");
+  }
+  TGeracaoSpedFiscal geracao(Conn(), Opcoes());
+  int parcelas = 0;
+  geracao.Parcela = [&parcelas] { ++parcelas; };
+  const auto linhas = SpedFileLines(geracao.Gerar());
+  testing_support::CheckSpedFrame(linhas);
+  EXPECT_EQ(parcelas, 3);
+
+  std::set<std::string> chaves;
+  for (int n = 0; n < kCupons; ++n) chaves.insert(chave(500000 + n));
+  std::vector<std::string> lote;  // the batch's invoices, each with the value of its one group
+  for (std::size_t i = 0; i < linhas.size(); ++i) {
+    if (linhas[i].rfind("|C100|", 0) != 0) continue;
+    const auto c100 = SpedRecords({linhas[i]}, "C100").at(0);
+    if (!chaves.contains(c100.at(8))) continue;
+    ASSERT_LT(i + 2, linhas.size());
+    const auto c190 = SpedRecords({linhas[i + 1]}, "C190");
+    ASSERT_EQ(c190.size(), 1u) << linhas[i];
+    EXPECT_EQ(SpedRecords({linhas[i + 2]}, "C191").size(), 1u) << linhas[i];
+    EXPECT_EQ(c190[0].at(4), c100.at(11)) << "the group's value is the invoice's";
+    lote.push_back(c100.at(8) + " " + c190[0].at(4));
+  }
+  std::vector<std::string> esperado;
+  for (int n = 0; n < kCupons; ++n) esperado.push_back(chave(500000 + n) + " " + std::to_string(10 + n % 7) + ",00");
+  EXPECT_EQ(lote, esperado);
+}
+
 TEST(ArquivosFiscais, NomeDoArquivoFicaNaPasta) {
   const auto d1 = rtl::TDateTime::EncodeDate(2024, 5, 1), d2 = rtl::TDateTime::EncodeDate(2024, 5, 31);
   EXPECT_EQ(NomeArquivoFiscal("SpedFiscal_", "Posto São João Ltda", d1, d2), "SpedFiscal_Posto São João Ltda_01052024_31052024.txt");
