@@ -91,6 +91,13 @@ public:
     if (cell.type != rtl::VarType::Text) return ConvertedText(column);
     return texts_[static_cast<std::size_t>(column)].assign(cell.Text());
   }
+  // The text of a value fetched as one, read in place; any other as AsString
+  // gives it. Valid until the reader moves (or, for another type, until the
+  // column is read again).
+  std::string_view AsText(int column) const {
+    const detail::Cell& cell = CellAt(column);
+    return cell.type == rtl::VarType::Text ? cell.Text() : std::string_view(ConvertedText(column));
+  }
   std::int64_t AsInteger(int column) const {
     const detail::Cell& cell = CellAt(column);
     return cell.type == rtl::VarType::Integer ? cell.integer : ConvertedInteger(column);

@@ -719,6 +719,18 @@ void TFiscTXTClass::PutDecimal(std::string& line, double value, int decimal, boo
 
 void TFiscTXTClass::PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
                                const std::string& mask, const TCampo* campo) const {
+  // The usual field, a double under the mask of its own decimals (up to
+  // four), as PutNumber writes it: in ten-thousandths, without looking at the mask.
+  if (const double* d = value.Get<double>();
+      d && decimal >= 0 && decimal <= 4 && &mask == &kMascarasDecimais[static_cast<std::size_t>(decimal)] &&
+      std::isfinite(*d)) {
+    const double scaled = std::nearbyint(*d * kPowers10[4]);
+    if (std::fabs(scaled) < 1e15) {
+      Delimita(line);
+      AppendTenThousandths(line, static_cast<std::int64_t>(scaled), decimal);
+      return;
+    }
+  }
   switch (value.Type()) {
     case rtl::VarType::Null:
       Delimita(line);

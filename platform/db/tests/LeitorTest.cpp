@@ -96,6 +96,7 @@ void LeComoAConsulta(db::TConnection& conn, const std::string& sql) {
       }
       EXPECT_EQ(l.IsNull(c), f.IsNull()) << onde;
       EXPECT_EQ(l.AsString(c), f.AsString()) << onde;
+      EXPECT_EQ(l.AsText(c), f.AsString()) << onde;
       EXPECT_EQ(Leitura([&] { return static_cast<long long>(l.AsInteger(c)); }),
                 Leitura([&] { return static_cast<long long>(f.AsInteger()); })) << onde;
       EXPECT_EQ(Leitura([&] { return l.AsFloat(c); }), Leitura([&] { return f.AsFloat(); })) << onde;

@@ -315,7 +315,9 @@ void TGeracaoBiblioteca::GerarItensNota(long long handle, const std::string& nat
 }
 
 void TGeracaoBiblioteca::GerarGruposNFCe(long long coo, const std::string& serial) {
-  for (const TGrupoNFCe& x : dados_.GruposNFCe(dados_.Cupom(coo, serial))) {
+  std::vector<TGrupoNFCe> grupos;
+  dados_.GruposNFCe(dados_.Cupom(coo, serial), grupos);
+  for (const TGrupoNFCe& x : grupos) {
     try {
       Chamar("C175", {x.Cfop, Dinheiro(x.VlOpr), Dinheiro(x.VlDesc), x.CstPis, Dinheiro(x.BasePis),
                       Dinheiro(x.AliqPis), "", "", Dinheiro(x.VlPis), x.CstCofins, Dinheiro(x.BaseCofins),

@@ -1,8 +1,11 @@
 #include "taxfiles/geracao/contribuicoes/GeracaoContribuicoes.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -73,23 +76,41 @@ private:
   std::array<const db::TField*, kQuantosCamposC100> campos_{};
 };
 
-// ... or of the consumer invoices' reader, its columns found once.
+// ... or of the consumer invoices' reader, its columns found once (and the
+// values the same for every invoice, which it does not give).
 class TLinhaDoCupom {
 public:
   explicit TLinhaDoCupom(const db::TLeitor& l) : l_(l) {
-    for (std::size_t i = 0; i < kQuantosCamposC100; ++i) colunas_[i] = l.FieldIndex(kCamposC100[i]);
+    const auto constantes = TdmSPEDPIS::ConstantesDosCupons();
+    for (std::size_t i = 0; i < kQuantosCamposC100; ++i) {
+      const auto constante = std::find_if(constantes.begin(), constantes.end(),
+                                          [&](const auto& c) { return c.first == kCamposC100[i]; });
+      if (constante == constantes.end()) {
+        colunas_[i] = l.FieldIndex(kCamposC100[i]);
+      } else {
+        colunas_[i] = -1;
+        constantes_[i] = constante->second;
+        textos_[i] = constante->second.IsNull() ? std::string() : constante->second.AsString();
+      }
+    }
   }
-  bool Nulo(CampoC100 c) const { return l_.IsNull(Coluna(c)); }
-  const std::string& Texto(CampoC100 c) const { return l_.AsString(Coluna(c)); }
-  long long Inteiro(CampoC100 c) const { return l_.AsInteger(Coluna(c)); }
-  double Numero(CampoC100 c) const { return l_.AsFloat(Coluna(c)); }
-  rtl::TDateTime Data(CampoC100 c) const { return l_.AsDateTime(Coluna(c)); }
-  rtl::Variant Valor(CampoC100 c) const { return l_.Value(Coluna(c)); }
+  bool Nulo(CampoC100 c) const { return Constante(c) ? Fixo(c).IsNull() : l_.IsNull(Coluna(c)); }
+  const std::string& Texto(CampoC100 c) const {
+    return Constante(c) ? textos_[static_cast<std::size_t>(c)] : l_.AsString(Coluna(c));
+  }
+  long long Inteiro(CampoC100 c) const { return Constante(c) ? Fixo(c).AsInteger() : l_.AsInteger(Coluna(c)); }
+  double Numero(CampoC100 c) const { return Constante(c) ? Fixo(c).AsFloat() : l_.AsFloat(Coluna(c)); }
+  rtl::TDateTime Data(CampoC100 c) const { return Constante(c) ? Fixo(c).AsDateTime() : l_.AsDateTime(Coluna(c)); }
+  rtl::Variant Valor(CampoC100 c) const { return Constante(c) ? Fixo(c) : l_.Value(Coluna(c)); }
 
 private:
   int Coluna(CampoC100 c) const { return colunas_[static_cast<std::size_t>(c)]; }
+  bool Constante(CampoC100 c) const { return Coluna(c) < 0; }
+  const rtl::Variant& Fixo(CampoC100 c) const { return constantes_[static_cast<std::size_t>(c)]; }
   const db::TLeitor& l_;
   std::array<int, kQuantosCamposC100> colunas_{};
+  std::array<rtl::Variant, kQuantosCamposC100> constantes_{};
+  std::array<std::string, kQuantosCamposC100> textos_{};
 };
 
 // Inteiro and Moeda of a document's column.
@@ -143,6 +164,20 @@ private:
   template <class Fonte> void Documento(const Fonte& d);
   void ItensNota(const TRegistroC100& documento, long long handle, bool entrada);
   void GruposNFCe(long long coo, const std::string& serial);
+  void ReceitaDosGrupos();
+
+  // The C175 groups' revenue by their CSTs and rates, summed as the groups
+  // are written and assessed once at the end of block C: sums of money, the
+  // same as assessing each group (the groups carry no base by unit).
+  struct TChaveDosGrupos {
+    TFiscCstPis cstPis;
+    TFiscCstCofins cstCofins;
+    double aliqPis, aliqCofins;
+    auto operator<=>(const TChaveDosGrupos&) const = default;
+  };
+  struct TSomaDosGrupos {
+    rtl::Currency valor, basePis, baseCofins;
+  };
 
   TdmSPEDPIS& dados_;
   TFiscSPEDPisCofins& sped_;
@@ -154,6 +189,9 @@ private:
   std::unordered_map<std::string, TFiscCodSit> situacoes_;
   std::unordered_map<std::string, TFiscCstPis> cstsPis_;
   std::unordered_map<std::string, TFiscCstCofins> cstsCofins_;
+  std::map<TChaveDosGrupos, TSomaDosGrupos> receitaDosGrupos_;
+  std::vector<TGrupoNFCe> grupos_;          // of the consumer invoice being written
+  std::optional<std::string> contaC175_;  // the account its groups name, looked up once
 };
 
 void TGeracao::Bloco0() {
@@ -316,6 +354,7 @@ void TGeracao::BlocoC() {
   const TLinhaDoCupom cupom(cupons);
   while (cupons.Next())
     if (dados_.ComItens(cupom.Inteiro(CampoC100::Handle), cupom.Texto(CampoC100::Serial))) Documento(cupom, i, n);
+  ReceitaDosGrupos();
   Onde.Limpa();
   sped_.WriteBloco_C(true);
   Linha("Finalizado Bloco C...");
@@ -340,9 +379,11 @@ void TGeracao::Documento(const Fonte& d) {
   const bool valido = situacao == "00";
   const std::string modelo = rtl::Trim(d.Texto(C::Modelo));
   const bool saida = d.Texto(C::TipoNfe) == "1";
-  Onde.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
-                                rtl::Trim(d.Texto(C::Numero)) + " série " + rtl::Trim(d.Texto(C::Serie)));
   auto* x = sped_.Bloco_C.RegistroC100New();
+  x->SER = d.Texto(C::Serie);
+  x->NUM_DOC = d.Texto(C::Numero);
+  Onde.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
+                                rtl::Trim(x->NUM_DOC) + " série " + rtl::Trim(x->SER));
   x->IND_OPER = saida ? TFiscIndTipoOper::tpSaidaPrestacao : TFiscIndTipoOper::tpEntradaAquisicao;
   x->IND_EMIT = saida ? TFiscEmitente::edEmissaoPropria : TFiscEmitente::edTerceiros;
   x->COD_PART = valido ? d.Texto(C::Cliente) : std::string();
@@ -350,8 +391,6 @@ void TGeracao::Documento(const Fonte& d) {
   // A coupon's HANDLE is its number (COO).
   if (modelo == "65") x->CUPOM = rtl::Trim(d.Texto(C::Handle));
   x->COD_SIT = PeloCodigoVisto(situacoes_, situacao, CodigoSituacao, TFiscCodSit::sdfEspecial, "COD_SIT");
-  x->SER = d.Texto(C::Serie);
-  x->NUM_DOC = d.Texto(C::Numero);
   x->CHV_NFE = screens::SomenteNumeros(d.Texto(C::Chave));
   x->DT_DOC = d.Nulo(C::Emissao) ? rtl::TDateTime() : d.Data(C::Emissao);
   x->DT_E_S = d.Nulo(C::EntradaSaida) ? rtl::TDateTime() : d.Data(C::EntradaSaida);
@@ -476,10 +515,11 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
 }
 
 void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  const std::vector<TGrupoNFCe> grupos = dados_.GruposNFCe(dados_.Cupom(coo, serial));
-  if (grupos.empty()) return;
-  const std::string& conta = dados_.BuscarContaBloco("C175", "Crédito");
-  for (const TGrupoNFCe& t : grupos) {
+  dados_.GruposNFCe(dados_.Cupom(coo, serial), grupos_);
+  if (grupos_.empty()) return;
+  if (!contaC175_) contaC175_ = dados_.BuscarContaBloco("C175", "Crédito");
+  const std::string& conta = *contaC175_;
+  for (const TGrupoNFCe& t : grupos_) {
     Onde.Registro("C175");
     auto* x = sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;
@@ -498,9 +538,21 @@ void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
     screens::ConfereNaoNegativos({{"VL_OPR", Valor(x->VL_OPR)}, {"VL_DESC", Valor(x->VL_DESC)},
                                   {"VL_BC_PIS", Valor(x->VL_BC_PIS)}, {"VL_PIS", Valor(x->VL_PIS)},
                                   {"VL_BC_COFINS", Valor(x->VL_BC_COFINS)}, {"VL_COFINS", Valor(x->VL_COFINS)}});
-    apuracao_.Soma(*x);
+    // The group's amount is already net of its discount, which it states
+    // only for the record.
+    TSomaDosGrupos& soma = receitaDosGrupos_[{x->CST_PIS, x->CST_COFINS, t.AliqPis, t.AliqCofins}];
+    soma.valor += x->VL_OPR.AsCurrency();
+    soma.basePis += x->VL_BC_PIS.AsCurrency();
+    soma.baseCofins += x->VL_BC_COFINS.AsCurrency();
     naturezas_.Grupo(t);
   }
+}
+
+void TGeracao::ReceitaDosGrupos() {
+  for (const auto& [chave, soma] : receitaDosGrupos_)
+    apuracao_.Receita({CodigoCstPis(chave.cstPis), soma.valor, soma.basePis, chave.aliqPis},
+                      {CodigoCstCofins(chave.cstCofins), soma.valor, soma.baseCofins, chave.aliqCofins});
+  receitaDosGrupos_.clear();
 }
 
 void TGeracao::BlocoM() {

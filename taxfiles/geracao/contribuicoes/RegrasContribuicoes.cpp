@@ -85,8 +85,8 @@ namespace {
 
 // The parts rounded to the cent, with what the rounding took from the
 // rounded total (or added to it) on the largest part, so that they add up to it.
-std::vector<TParteNatureza> EmCentavos(std::vector<TParteNatureza> partes, rtl::Currency total) {
-  if (partes.empty()) return partes;
+void EmCentavos(std::vector<TParteNatureza>& partes, rtl::Currency total) {
+  if (partes.empty()) return;
   const auto maior = std::max_element(
       partes.begin(), partes.end(), [](const TParteNatureza& a, const TParteNatureza& b) { return a.valor < b.valor; });
   rtl::Currency resto = total.Round(2);
@@ -95,26 +95,33 @@ std::vector<TParteNatureza> EmCentavos(std::vector<TParteNatureza> partes, rtl::
     resto -= p.valor;
   }
   maior->valor += resto;
-  return partes;
 }
 
 }  // namespace
 
-TGrupoNFCe GrupoNFCe(std::string cfop, std::string cstPis, std::string cstCofins, double aliqPis, double aliqCofins,
-                     rtl::Currency vlOpr, rtl::Currency vlDesc, std::vector<TParteNatureza> naturezas) {
-  TGrupoNFCe r;
-  r.Naturezas = EmCentavos(std::move(naturezas), vlOpr);
-  r.Cfop = std::move(cfop);
+void PreencheGrupoNFCe(TGrupoNFCe& r, const std::string& cfop, const std::string& cstPis,
+                       const std::string& cstCofins, double aliqPis, double aliqCofins, rtl::Currency vlOpr,
+                       rtl::Currency vlDesc) {
+  EmCentavos(r.Naturezas, vlOpr);
+  r.Cfop = cfop;
   r.VlOpr = vlOpr.Round(2).ToDouble();
   r.VlDesc = vlDesc.Round(2).ToDouble();
-  r.CstPis = std::move(cstPis);
-  r.CstCofins = std::move(cstCofins);
+  r.CstPis = cstPis;
+  r.CstCofins = cstCofins;
   r.AliqPis = aliqPis;
   r.AliqCofins = aliqCofins;
   r.BasePis = r.AliqPis > 0 ? r.VlOpr : 0;
   r.BaseCofins = r.AliqCofins > 0 ? r.VlOpr : 0;
   r.VlPis = rtl::RoundTo(r.AliqPis / 100 * r.BasePis, 2);
   r.VlCofins = rtl::RoundTo(r.AliqCofins / 100 * r.BaseCofins, 2);
+}
+
+TGrupoNFCe GrupoNFCe(const std::string& cfop, const std::string& cstPis, const std::string& cstCofins,
+                     double aliqPis, double aliqCofins, rtl::Currency vlOpr, rtl::Currency vlDesc,
+                     std::vector<TParteNatureza> naturezas) {
+  TGrupoNFCe r;
+  r.Naturezas = std::move(naturezas);
+  PreencheGrupoNFCe(r, cfop, cstPis, cstCofins, aliqPis, aliqCofins, vlOpr, vlDesc);
   return r;
 }
 

@@ -104,7 +104,13 @@ struct TGrupoNFCe {
 // (vlOpr) and discounts (vlDesc) sum as given, their net values by nature
 // as `naturezas` (which add up to vlOpr; rounded to the cent, the largest
 // part takes what the rounding left over).
-TGrupoNFCe GrupoNFCe(std::string cfop, std::string cstPis, std::string cstCofins, double aliqPis, double aliqCofins,
-                     rtl::Currency vlOpr, rtl::Currency vlDesc, std::vector<TParteNatureza> naturezas);
+TGrupoNFCe GrupoNFCe(const std::string& cfop, const std::string& cstPis, const std::string& cstCofins,
+                     double aliqPis, double aliqCofins, rtl::Currency vlOpr, rtl::Currency vlDesc,
+                     std::vector<TParteNatureza> naturezas);
+// The same group in `r`, its natures already in r.Naturezas (a group made
+// again in the same place reuses the room of its texts and natures).
+void PreencheGrupoNFCe(TGrupoNFCe& r, const std::string& cfop, const std::string& cstPis,
+                       const std::string& cstCofins, double aliqPis, double aliqCofins, rtl::Currency vlOpr,
+                       rtl::Currency vlDesc);
 
 }  // namespace taxfiles::contribuicoes_dados

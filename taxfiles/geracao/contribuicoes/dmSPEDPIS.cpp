@@ -98,15 +98,52 @@ const std::string kNotasC100 =
 // same columns (their amounts are their items' sums: Cupom).
 constexpr const char* kComItens =
     " AND EXISTS (SELECT 1 FROM CF_CUPOM_ITEM I WHERE I.COO = C.COO AND I.SERIAL = C.SERIAL)";
-const std::string kCuponsC100 =
-    "SELECT C.COO AS HANDLE, '1' AS TIPONFE, '0' AS TIPOEMITENTE, NULL AS FK_CLIENTE, '65' AS CMODELONF,"
-    " CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END AS SITUACAONFE, CAST(C.SERIENFCE AS VARCHAR(10)) AS NSERIE,"
-    " C.NUMERONFCE AS NUMERONF, C.CHAVENFCE AS CCHAVENFE, C.DATA_MOVIMENTO AS DDATAEMIT,"
-    " COALESCE(C.DATAEMISSAONFCE, C.DATAHORA) AS DDATAENTSAIDA, 0 AS NTVNF, 1 AS NINDFORMAPAGAMENTO, 0 AS NTVDESC,"
-    " 0 AS NTVPROD_SERV, '9' AS CMODFRETE, 0 AS NTVFRETE, 0 AS NTVOUTRO, 0 AS NTVSEGURO, 0 AS NTVBCICMS, 0 AS NTVICMS,"
-    " 0 AS NTVBCICMSST, 0 AS NTICMSST, 0 AS NTVIPI, 0 AS NTVPIS, 0 AS NTVCOFINS, C.SERIAL AS SERIAL, 1 AS ORIGEM"
-    " FROM CF_CUPOM C WHERE" +
-    std::string(kCupons) + " AND" + kNFCe;
+// A consumer invoice's C100 columns: its own, and those the same for every
+// invoice (a constant: quoted text, NULL or an integer).
+struct TColunaCupomC100 {
+  const char* nome;
+  const char* sql;
+  bool constante;
+};
+constexpr TColunaCupomC100 kColunasCupomC100[] = {
+    {"HANDLE", "C.COO", false},
+    {"TIPONFE", "'1'", true},
+    {"TIPOEMITENTE", "'0'", true},
+    {"FK_CLIENTE", "NULL", true},
+    {"CMODELONF", "'65'", true},
+    {"SITUACAONFE", "CASE WHEN C.CANCELADO = 'S' THEN '02' ELSE '00' END", false},
+    {"NSERIE", "CAST(C.SERIENFCE AS VARCHAR(10))", false},
+    {"NUMERONF", "C.NUMERONFCE", false},
+    {"CCHAVENFE", "C.CHAVENFCE", false},
+    {"DDATAEMIT", "C.DATA_MOVIMENTO", false},
+    {"DDATAENTSAIDA", "COALESCE(C.DATAEMISSAONFCE, C.DATAHORA)", false},
+    {"NTVNF", "0", true},
+    {"NINDFORMAPAGAMENTO", "1", true},
+    {"NTVDESC", "0", true},
+    {"NTVPROD_SERV", "0", true},
+    {"CMODFRETE", "'9'", true},
+    {"NTVFRETE", "0", true},
+    {"NTVOUTRO", "0", true},
+    {"NTVSEGURO", "0", true},
+    {"NTVBCICMS", "0", true},
+    {"NTVICMS", "0", true},
+    {"NTVBCICMSST", "0", true},
+    {"NTICMSST", "0", true},
+    {"NTVIPI", "0", true},
+    {"NTVPIS", "0", true},
+    {"NTVCOFINS", "0", true},
+    {"SERIAL", "C.SERIAL", false},
+    {"ORIGEM", "1", true}};
+
+// The statement of the period's authorised consumer invoices giving their
+// C100 columns: every one, or (`proprias`) their own only.
+std::string CuponsC100(bool proprias) {
+  std::string colunas;
+  for (const TColunaCupomC100& c : kColunasCupomC100)
+    if (!proprias || !c.constante) colunas += (colunas.empty() ? "" : ", ") + std::string(c.sql) + " AS " + c.nome;
+  return "SELECT " + colunas + " FROM CF_CUPOM C WHERE" + kCupons + " AND" + kNFCe;
+}
+const std::string kCuponsC100 = CuponsC100(false);
 
 // Opens `sql` on at most `quantos` of the IDs, from `primeiro` on: its ":IDS"
 // becomes their parameters (NULL for none, which matches no row).
@@ -246,13 +283,26 @@ int TdmSPEDPIS::CuponsDoPeriodo(const TPeriodo& p) {
 }
 
 db::TLeitor& TdmSPEDPIS::AbrirCupons(const TPeriodo& p) {
-  sqlCupons.SetSQL(kCuponsC100 + " ORDER BY 10, 1");
+  sqlCupons.SetSQL(CuponsC100(true) + " ORDER BY DDATAEMIT, HANDLE");
   // An expression, of no declared type in SQLite.
   sqlCupons.SetFieldType("DDATAENTSAIDA", db::TFieldType::DateTime);
   sqlCupons.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
   Periodo(sqlCupons.Params(), p.Inicio, p.Fim);
   sqlCupons.Open();
   return sqlCupons;
+}
+
+std::vector<std::pair<std::string, rtl::Variant>> TdmSPEDPIS::ConstantesDosCupons() {
+  std::vector<std::pair<std::string, rtl::Variant>> constantes;
+  for (const TColunaCupomC100& c : kColunasCupomC100) {
+    if (!c.constante) continue;
+    const std::string_view sql = c.sql;
+    rtl::Variant valor;
+    if (sql.front() == '\'') valor = std::string(sql.substr(1, sql.size() - 2));
+    else if (sql != "NULL") valor = static_cast<std::int64_t>(std::stoll(std::string(sql)));
+    constantes.emplace_back(c.nome, std::move(valor));
+  }
+  return constantes;
 }
 
 const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::string& serial) const {
@@ -270,20 +320,17 @@ const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) co
   return c == cupons_.end() ? kSemItens : c->second;
 }
 
-std::vector<TGrupoNFCe> TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom) const {
-  std::vector<TGrupoNFCe> grupos;
-  grupos.reserve(cupom.Grupos);
-  for (std::size_t i = cupom.PrimeiroGrupo; i < cupom.PrimeiroGrupo + cupom.Grupos; ++i) {
-    const TGrupoGuardado& g = grupos_[i];
+void TdmSPEDPIS::GruposNFCe(const TCupomNFCe& cupom, std::vector<TGrupoNFCe>& grupos) const {
+  grupos.resize(cupom.Grupos);
+  for (std::size_t i = 0; i < cupom.Grupos; ++i) {
+    const TGrupoGuardado& g = grupos_[cupom.PrimeiroGrupo + i];
     const TConfiguracaoGrupo& c = configuracoes_[g.configuracao];
-    std::vector<TParteNatureza> naturezas;
-    naturezas.reserve(g.naturezas);
+    TGrupoNFCe& t = grupos[i];
+    t.Naturezas.clear();
     for (std::size_t n = g.primeiraNatureza; n < g.primeiraNatureza + g.naturezas; ++n)
-      naturezas.push_back({naturezas_[partesNatureza_[n].natureza], partesNatureza_[n].valor});
-    grupos.push_back(GrupoNFCe(c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto,
-                               std::move(naturezas)));
+      t.Naturezas.push_back({naturezas_[partesNatureza_[n].natureza], partesNatureza_[n].valor});
+    PreencheGrupoNFCe(t, c.cfop, c.cstPis, c.cstCofins, c.aliqPis, c.aliqCofins, g.operacao, g.desconto);
   }
-  return grupos;
 }
 
 std::size_t TdmSPEDPIS::TEspalhaConfiguracao::operator()(const TConfiguracaoGrupo& c) const {
@@ -357,7 +404,7 @@ struct TColunasItemCupom {
 };
 
 // COALESCE(campo, 'N') <> 'S'.
-bool Valido(const db::TLeitor& l, int cancelado) { return l.IsNull(cancelado) || l.AsString(cancelado) != "S"; }
+bool Valido(const db::TLeitor& l, int cancelado) { return l.IsNull(cancelado) || l.AsText(cancelado) != "S"; }
 
 // What puts an item in a C175 group: its product's CFOP, CSTs and rates,
 // the same for every item of the product in one pass over the items.
@@ -366,6 +413,7 @@ struct TChaveDoGrupo {
   rtl::Variant cfop, cstPis, cstCofins, aliqPis, aliqCofins;
   std::string cfopTexto;
   std::optional<std::uint32_t> configuracao;  // TdmSPEDPIS::Configuracao's, once a group of them closes
+  std::uint32_t igual = 0;  // the position of the pass's first key that compares equal (its own, at least)
 
   int Compara(const TChaveDoGrupo& o, bool vaziosPrimeiro) const {
     for (auto campo : {&TChaveDoGrupo::cfop, &TChaveDoGrupo::cstPis, &TChaveDoGrupo::cstCofins,
@@ -393,10 +441,9 @@ struct TGruposDoCupom {
   std::vector<TParte> partes;
 
   void Soma(const std::vector<TChaveDoGrupo>& chaves, std::uint32_t chave, rtl::Currency liquido,
-            rtl::Currency desconto, std::uint32_t natureza, bool vaziosPrimeiro) {
-    auto g = std::find_if(grupos.begin(), grupos.end(), [&](const TGrupoDeItens& x) {
-      return x.chave == chave || chaves[x.chave].Compara(chaves[chave], vaziosPrimeiro) == 0;
-    });
+            rtl::Currency desconto, std::uint32_t natureza) {
+    auto g = std::find_if(grupos.begin(), grupos.end(),
+                          [&](const TGrupoDeItens& x) { return chaves[x.chave].igual == chaves[chave].igual; });
     if (g == grupos.end())
       g = grupos.insert(grupos.end(), {chave, {}, {}, static_cast<std::uint32_t>(grupos.size())});
     g->operacao += liquido;
@@ -417,7 +464,7 @@ struct TGruposDoCupom {
 // its nature of revenue.
 template <class Chave, class Natureza>
 void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l, const TColunasItemCupom& c,
-              bool vaziosPrimeiro, const std::vector<TChaveDoGrupo>& chaves, Chave&& chave, Natureza&& natureza) {
+              const std::vector<TChaveDoGrupo>& chaves, Chave&& chave, Natureza&& natureza) {
   if (!Valido(l, c.itemCancelado)) return;
   const rtl::Currency liquido = l.AsCurrency(c.liquido);
   const rtl::Currency desconto = l.AsCurrency(c.desconto) + l.AsCurrency(c.descontoRateado);
@@ -429,7 +476,7 @@ void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l, c
   cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqPis)));
   cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqCofins)));
   // A cancelled invoice has no C175.
-  if (Valido(l, c.cupomCancelado)) grupos.Soma(chaves, chave(), liquido, desconto, natureza(), vaziosPrimeiro);
+  if (Valido(l, c.cupomCancelado)) grupos.Soma(chaves, chave(), liquido, desconto, natureza());
 }
 
 }  // namespace somas_cupom
@@ -486,7 +533,7 @@ private:
   void Conta() {
     const db::TLeitor& l = Leitor();
     const long long coo = l.AsInteger(c_.coo);
-    const std::string& serial = l.AsString(c_.serial);
+    const std::string_view serial = l.AsText(c_.serial);
     if (cupons_ > 0 && coo == cooContado_ && serial == serialContado_) return;
     ++cupons_;
     cooContado_ = coo;
@@ -496,7 +543,7 @@ private:
   void SomaSeguido() {
     const db::TLeitor& l = Leitor();
     const long long coo = l.AsInteger(c_.coo);
-    if (const std::string_view serial = rtl::TrimView(l.AsString(c_.serial));
+    if (const std::string_view serial = rtl::TrimView(l.AsText(c_.serial));
         !cupom_ || coo != atual_.coo || serial != atual_.serial) {
       if (cupom_) Fecha(*cupom_, doCupom_);
       atual_ = TChaveCupom{coo, std::string(serial)};
@@ -508,14 +555,14 @@ private:
       }
       cupom_ = &lugar->second;
     }
-    SomaItem(*cupom_, doCupom_, l, c_, vaziosPrimeiro_, chaves_, [this] { return ChaveDoItem(); },
+    SomaItem(*cupom_, doCupom_, l, c_, chaves_, [this] { return ChaveDoItem(); },
              [this] { return NaturezaDoItem(); });
   }
 
   void SomaEspalhado() {
     const db::TLeitor& l = Leitor();
     const TChaveCupom chave{l.AsInteger(c_.coo), rtl::Trim(l.AsString(c_.serial))};
-    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, vaziosPrimeiro_, chaves_,
+    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, chaves_,
              [this] { return ChaveDoItem(); }, [this] { return NaturezaDoItem(); });
   }
 
@@ -527,9 +574,17 @@ private:
         l.IsNull(c_.produto) ? std::nullopt : std::optional<long long>(l.AsInteger(c_.produto));
     if (chaves_.size() > 0 && produto == produtoDaUltimaChave_) return ultimaChave_;
     const auto [lugar, nova] = chaveDoProduto_.try_emplace(produto, static_cast<std::uint32_t>(chaves_.size()));
-    if (nova)
-      chaves_.push_back({l.Value(c_.cfop), l.Value(c_.cstPis), l.Value(c_.cstCofins), l.Value(c_.aliqPis),
-                         l.Value(c_.aliqCofins), l.AsString(c_.cfop), std::nullopt});
+    if (nova) {
+      TChaveDoGrupo k{l.Value(c_.cfop), l.Value(c_.cstPis),    l.Value(c_.cstCofins), l.Value(c_.aliqPis),
+                      l.Value(c_.aliqCofins), l.AsString(c_.cfop), std::nullopt,         lugar->second};
+      // Keys that compare equal put their items in one group.
+      for (std::uint32_t i = 0; i < chaves_.size(); ++i)
+        if (chaves_[i].Compara(k, vaziosPrimeiro_) == 0) {
+          k.igual = chaves_[i].igual;
+          break;
+        }
+      chaves_.push_back(std::move(k));
+    }
     produtoDaUltimaChave_ = produto;
     ultimaChave_ = lugar->second;
     return ultimaChave_;

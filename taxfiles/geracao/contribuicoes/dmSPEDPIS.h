@@ -103,14 +103,17 @@ public:
   // period's coupon items that also gives block 0 their items and units,
   // read once a run (from AbrirEmpresa on).
   void AbrirDocumentos(const TPeriodo& p);
-  // The same documents apart, in the same columns and order: the notes in
-  // sqlDadosC100, then the consumer invoices (CuponsDoPeriodo of them) read
-  // one by one from the reader AbrirCupons opens, so that a month of them
-  // is never held whole. The reader gives the authorised ones without items
-  // too, which are no document (ComItens tells them apart).
+  // The same documents apart, in the same order: the notes in sqlDadosC100,
+  // then the consumer invoices (CuponsDoPeriodo of them) read one by one
+  // from the reader AbrirCupons opens, so that a month of them is never held
+  // whole. The reader gives the authorised ones without items too, which are
+  // no document (ComItens tells them apart), in the columns of their own:
+  // the others have the same value for every invoice (ConstantesDosCupons,
+  // as the database gives it).
   void AbrirNotas(const TPeriodo& p);
   int CuponsDoPeriodo(const TPeriodo& p);
   db::TLeitor& AbrirCupons(const TPeriodo& p);
+  static std::vector<std::pair<std::string, rtl::Variant>> ConstantesDosCupons();
   // The ICMS base and amount of a consumer invoice of the documents opened,
   // by the same rule as the other tax files (TIcmsCupom); empty for one
   // without items.
@@ -121,7 +124,8 @@ public:
   const TCupomNFCe& Cupom(long long coo, const std::string& serial) const;
   // Whether the consumer invoice has items in the period's statement.
   bool ComItens(long long coo, const std::string& serial) const;
-  std::vector<TGrupoNFCe> GruposNFCe(const TCupomNFCe& cupom) const;
+  // (In `grupos`, whose room is reused.)
+  void GruposNFCe(const TCupomNFCe& cupom, std::vector<TGrupoNFCe>& grupos) const;
   // The products of the consumer invoices' groups that have no nature of
   // revenue and whose revenue bears none of the contributions (by ID, with
   // the CST it bears none under), for the run to name.
