@@ -57,6 +57,26 @@ std::string MenorIdQueContem(const std::vector<const char*>& colunas, std::size_
   return "P.ID = (SELECT MIN(C.ID) FROM (" + ramos + ") C)";
 }
 
+// A text as a phrase of SQLite's trigram indexes: every character as typed.
+std::string FraseDosTrigramas(const std::string& texto) {
+  return "\"" + rtl::ReplaceAll(texto, "\"", "\"\"") + "\"";
+}
+
+// The characters from which SQLite's trigram indexes answer.
+constexpr std::size_t kTrigrama = 3;
+
+// The condition of the active product of least id whose bar code, or
+// reference with `referencia`, contains the text (":T" the pattern, ":M"
+// the phrase), through the trigram index of the codes, whose matches come
+// in id order: the first that holds the text upper-cased is the one.
+std::string PrimeiroPelosTrigramas(bool referencia) {
+  return std::string("P.ID = (SELECT Q.ID FROM PRODUTOS_CODIGOS_TRIGRAMAS C CROSS JOIN PRODUTOS Q ON Q.ID = C.rowid "
+                     "WHERE PRODUTOS_CODIGOS_TRIGRAMAS MATCH :M AND COALESCE(Q.INATIVO, 'N') <> 'S' AND ") +
+         (referencia ? "(UPPER(Q.EAN) LIKE :T ESCAPE '\\' OR UPPER(Q.REFERENCIA) LIKE :T ESCAPE '\\')"
+                     : "UPPER(Q.EAN) LIKE :T ESCAPE '\\'") +
+         " ORDER BY C.rowid LIMIT 1)";
+}
+
 }  // namespace
 
 int TipoDoProduto(const std::string& tipo) {
@@ -125,6 +145,15 @@ std::optional<TProdutoPedido> TProdutosPedido::PorCodigo(const std::string& text
 }
 
 bool TProdutosPedido::AbrirQueContem(const std::string& texto, bool referencia) {
+  const std::size_t tamanho = rtl::Utf8Length(texto);
+  // A code as long as a bar code is answered by the indexes of the equal
+  // and the longer codes, which are few; a shorter one is held by many
+  // longer codes, which SQLite finds through their trigrams.
+  if (conexao_.StatementConnection().Engine() == db::TEngine::SQLite && tamanho >= kTrigrama &&
+      !(BuscaIndexavel(texto) && tamanho >= kTamanhoBarras))
+    return Abrir(std::string(kProduto) + PrimeiroPelosTrigramas(referencia),
+                 {{"M", (referencia ? "{EAN REFERENCIA} : " : "EAN : ") + FraseDosTrigramas(texto)},
+                  {"T", db::Dialect::LikeContains(rtl::UpperCase(texto))}});
   if (!BuscaIndexavel(texto)) {
     const char* condicao =
         referencia ? "(UPPER(P.EAN) LIKE :T ESCAPE '\\' OR UPPER(P.REFERENCIA) LIKE :T ESCAPE '\\')"
@@ -259,8 +288,6 @@ private:
   static constexpr const char* kReferencia = "REFERENCIA_MAIUSCULA";
   // The indexes of the names' first one, two and three characters.
   static constexpr std::size_t kIniciosIndexados = 3;
-  // The characters from which SQLite's trigram index answers.
-  static constexpr std::size_t kTrigrama = 3;
 
   static std::string Contem(const char* coluna) {
     return std::string("S.") + coluna + " LIKE :P" + db::Dialect::LikeEscape;
@@ -288,7 +315,7 @@ private:
   // row numbers follow name order: the first matches of the rows in order
   // (a screenful, however many there are) and every match out of order.
   std::vector<std::string> Trigramas(const std::string& condicao) {
-    valores_["M"] = "\"" + rtl::ReplaceAll(maiusculo_, "\"", "\"\"") + "\"";
+    valores_["M"] = FraseDosTrigramas(maiusculo_);
     const std::string casam =
         "SELECT S.ID_PRODUTO, S.ID_GRADE, S.NOME FROM PRODUTOS_PESQUISA_TRIGRAMAS T"
         " CROSS JOIN PRODUTOS_PESQUISA S ON S.ORDEM = T.rowid WHERE PRODUTOS_PESQUISA_TRIGRAMAS MATCH :M AND " +

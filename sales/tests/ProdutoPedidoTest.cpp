@@ -97,13 +97,15 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
   const long long porEan = NovoProduto("EAN IGUAL", 5, "7893000000015");
   const long long minusculas = NovoProduto("MINUSCULAS", 5, "", "abcdefghijklmn");
   const long long espaco = NovoProduto("ESPACO", 5, "7894 000000012");
-  Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S' WHERE ID = :ID", {{"ID", inativo}});
+  const long long letras = NovoProduto("LETRAS", 5, "xç-ab12cd");
+  const long long comCodigo = NovoProduto("CODIGO DO INATIVO", 5, "7895432100001");
+  Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S', ID = 54321 WHERE ID = :ID", {{"ID", inativo}});
   sales::TProdutosPedido p = Produtos();
 
   struct Caso {
     const char* texto;
     bool lista;  // the product-list picker: no reference
-    long long id;
+    long long id;  // 0: nothing
     bool porBarras;
   };
   const Caso casos[] = {
@@ -116,15 +118,26 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
       {"abcdefghijklmn", false, minusculas, false},
       {"7894 000000012", false, espaco, true},
       {"4 0000000", false, espaco, true},
+      {"54321", false, comCodigo, true},  // an inactive product's code: a bar code that holds it
+      {"B12C", false, letras, true},
+      {"b12c", false, letras, true},
+      {"Ç-A", false, letras, true},
+      {"ç-a", false, letras, true},
+      {"X", false, letras, true},
+      {"ZZ9", false, 0, false},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.texto);
     const auto achado = caso.lista ? p.LocalizarNaLista(caso.texto) : p.Localizar(caso.texto);
+    const bool referencia = !caso.lista && rtl::Utf8Length(caso.texto) >= 13;
+    EXPECT_EQ(achado ? achado->ID : 0, PrimeiroQueContem(Conn(), caso.texto, referencia));
+    if (!caso.id) {
+      EXPECT_FALSE(achado);
+      continue;
+    }
     ASSERT_TRUE(achado);
     EXPECT_EQ(achado->ID, caso.id);
     EXPECT_EQ(achado->PorBarras, caso.porBarras);
-    const bool referencia = !caso.lista && rtl::Utf8Length(caso.texto) >= 13;
-    EXPECT_EQ(achado->ID, PrimeiroQueContem(Conn(), caso.texto, referencia));
   }
   for (const long long codigo : {unidade, ean8}) EXPECT_EQ(p.Localizar(std::to_string(codigo))->ID, codigo);
   EXPECT_FALSE(p.Localizar("7899999999999"));
@@ -135,6 +148,12 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
   const long long novo = NovoProduto("NOVO", 5, "7899999999999");
   ASSERT_TRUE(p.Localizar("7899999999999"));
   EXPECT_EQ(p.Localizar("7899999999999")->ID, novo);
+  EXPECT_EQ(p.Localizar("99999999")->ID, novo);
+  Conn().ExecSQL("UPDATE PRODUTOS SET EAN = '7898888888888' WHERE ID = :ID", {{"ID", novo}});
+  EXPECT_FALSE(p.Localizar("99999999"));
+  EXPECT_EQ(p.Localizar("88888888")->ID, novo);
+  Conn().ExecSQL("DELETE FROM PRODUTOS WHERE ID = :ID", {{"ID", novo}});
+  EXPECT_FALSE(p.Localizar("88888888"));
 }
 
 // "%", "_" and "\" typed in the code box or the live search are characters
