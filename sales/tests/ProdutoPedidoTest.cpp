@@ -289,6 +289,7 @@ TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
   NovoProduto("agua de coco", 4, "", "ref-90");
   NovoProduto("DESCONTO 50%", 1, "50%");
   NovoProduto("CABO_USB \\ 2M", 15, "", "C_B");
+  NovoProduto("TUBO 1/2\" PVC", 7);
   NovoProduto("ÓLEO ACENTO", 11);  // the same name as another: by code
   Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S' WHERE DESCRICAO = 'OLEO INATIVO'");
   Conn().ExecSQL("UPDATE PRODUTOS SET COMPLEMENTO = 'LEO' WHERE ID = :ID", {{"ID", curto}});
@@ -310,7 +311,7 @@ TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
          {"oleo", "OLEO D", "ÓLEO", "ó", "óleo acento", "CAMISA AZ", "CAMISA", "O ", "OL", "S", "SABÃ", "DE OLEO",
           "5W", "OL_5", "%", "50%", "_", "\\", "_B", " ", "NADA", "coração", "CORA", "çã", "ÇÃO", "Ç", "água", "agua",
           "GUA", "7", "789", "7891000", "100103", "00", "REF", "ref-9", "EF-9", "500ML", "C", "CO", "COR", "A",
-          "\"", "LEO", "E"}) {
+          "\"", "LEO", "E", "/2\" P", "2\"", "O 1/2\""}) {
       SCOPED_TRACE(std::string(texto) + " with " + std::to_string(limites.Linhas) + " rows, " +
                    std::to_string(limites.CandidatosDoInicio) + " candidates");
       sales::TProdutosPedido::Pesquisar(consulta, texto, 0, limites);
