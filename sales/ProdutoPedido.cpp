@@ -57,6 +57,26 @@ std::string MenorIdQueContem(const std::vector<const char*>& colunas, std::size_
   return "P.ID = (SELECT MIN(C.ID) FROM (" + ramos + ") C)";
 }
 
+// A text as a phrase of SQLite's trigram indexes: every character as typed.
+std::string FraseDosTrigramas(const std::string& texto) {
+  return "\"" + rtl::ReplaceAll(texto, "\"", "\"\"") + "\"";
+}
+
+// The characters from which SQLite's trigram indexes answer.
+constexpr std::size_t kTrigrama = 3;
+
+// The condition of the active product of least id whose bar code, or
+// reference with `referencia`, contains the text (":T" the pattern, ":M"
+// the phrase), through the trigram index of the codes, whose matches come
+// in id order: the first that holds the text upper-cased is the one.
+std::string PrimeiroPelosTrigramas(bool referencia) {
+  return std::string("P.ID = (SELECT Q.ID FROM PRODUTOS_CODIGOS_TRIGRAMAS C CROSS JOIN PRODUTOS Q ON Q.ID = C.rowid "
+                     "WHERE PRODUTOS_CODIGOS_TRIGRAMAS MATCH :M AND COALESCE(Q.INATIVO, 'N') <> 'S' AND ") +
+         (referencia ? "(UPPER(Q.EAN) LIKE :T ESCAPE '\\' OR UPPER(Q.REFERENCIA) LIKE :T ESCAPE '\\')"
+                     : "UPPER(Q.EAN) LIKE :T ESCAPE '\\'") +
+         " ORDER BY C.rowid LIMIT 1)";
+}
+
 }  // namespace
 
 int TipoDoProduto(const std::string& tipo) {
@@ -125,6 +145,15 @@ std::optional<TProdutoPedido> TProdutosPedido::PorCodigo(const std::string& text
 }
 
 bool TProdutosPedido::AbrirQueContem(const std::string& texto, bool referencia) {
+  const std::size_t tamanho = rtl::Utf8Length(texto);
+  // A code as long as a bar code is answered by the indexes of the equal
+  // and the longer codes, which are few; a shorter one is held by many
+  // longer codes, which SQLite finds through their trigrams.
+  if (conexao_.StatementConnection().Engine() == db::TEngine::SQLite && tamanho >= kTrigrama &&
+      !(BuscaIndexavel(texto) && tamanho >= kTamanhoBarras))
+    return Abrir(std::string(kProduto) + PrimeiroPelosTrigramas(referencia),
+                 {{"M", (referencia ? "{EAN REFERENCIA} : " : "EAN : ") + FraseDosTrigramas(texto)},
+                  {"T", db::Dialect::LikeContains(rtl::UpperCase(texto))}});
   if (!BuscaIndexavel(texto)) {
     const char* condicao =
         referencia ? "(UPPER(P.EAN) LIKE :T ESCAPE '\\' OR UPPER(P.REFERENCIA) LIKE :T ESCAPE '\\')"
@@ -189,10 +218,12 @@ namespace {
 // variant with the composed name (NOME) and, upper-cased, the name and the
 // reference it is compared by. A stage of the search (the text as a
 // beginning, then anywhere) lists the rows whose name or reference matches,
-// the first kLinhas by name. Each of the two halves, names and references,
-// is read one of two ways: its few candidates through an index and then
-// sorted, or, when it has more candidates than the limit, the rows in name
-// order until a screenful matches (then they are many, and near).
+// the first kLinhas by name. For the text as a beginning, each of the two
+// halves, names and references, is read one of two ways: its few
+// candidates through an index and then sorted, or, when it has more
+// candidates than the limit, the rows in name order until a screenful
+// matches (then they are many, and near). A text anywhere is read on
+// SQLite through the trigram index, which gives its matches in name order.
 constexpr const char* kColunasPesquisa =
     "SELECT P.ID, K.ID_GRADE, K.NOME AS nome,"
     " CASE WHEN G.VALOR > 0 THEN G.VALOR ELSE P.VALOR_VENDA END AS valor_venda,"
@@ -239,21 +270,17 @@ public:
     // A text of up to three characters is the whole key of an index on
     // the names' first characters, whose rows are already in name order.
     TMetade nomes = tamanho_ <= kIniciosIndexados ? TMetade{"", "", Bloco()} : Faixa(kNome, Bloco());
-    return Abrir(Escolher({nomes, Faixa(kReferencia, Comeca(kReferencia))}, limites_.CandidatosDoInicio));
+    return Abrir(Escolher({nomes, Faixa(kReferencia, Comeca(kReferencia))}));
   }
 
   // The rows whose name or reference holds the text anywhere.
   bool EmQualquerParte() {
-    const std::string nome = Contem(kNome), referencia = Contem(kReferencia);
-    if (veiculo_ > 0) return Abrir({DoVeiculo(nome + " OR " + referencia)});
+    const std::string condicao = "(" + Contem(kNome) + " OR " + Contem(kReferencia) + ")";
+    if (veiculo_ > 0) return Abrir({DoVeiculo(condicao)});
     // PostgreSQL's planner takes its trigram index for these by itself;
     // fewer characters than a trigram are read in name order.
-    if (conexao_.Engine() != db::TEngine::SQLite || tamanho_ < kTrigrama)
-      return Abrir({"(" + nome + " OR " + referencia + ")"});
-    const std::vector<std::string> condicoes =
-        Escolher({Trigramas(kNome, "NT"), Trigramas(kReferencia, "RT")}, limites_.CandidatosDoMeio);
-    if (condicoes[0] == nome && condicoes[1] == referencia) return Abrir({"(" + nome + " OR " + referencia + ")"});
-    return Abrir(condicoes);
+    if (conexao_.Engine() != db::TEngine::SQLite || tamanho_ < kTrigrama) return Abrir({condicao});
+    return AbrirLinhas(Trigramas(condicao));
   }
 
 private:
@@ -261,8 +288,6 @@ private:
   static constexpr const char* kReferencia = "REFERENCIA_MAIUSCULA";
   // The indexes of the names' first one, two and three characters.
   static constexpr std::size_t kIniciosIndexados = 3;
-  // The characters from which SQLite's trigram index answers.
-  static constexpr std::size_t kTrigrama = 3;
 
   static std::string Contem(const char* coluna) {
     return std::string("S.") + coluna + " LIKE :P" + db::Dialect::LikeEscape;
@@ -286,13 +311,17 @@ private:
     const std::string faixa = c + " >= :A" + (valores_.count("B") ? " AND " + c + " < :B" : "");
     return {"SELECT 1 FROM PRODUTOS_PESQUISA S WHERE " + faixa, faixa, std::move(emOrdem)};
   }
-  // The values of a column that contain the text, through SQLite's trigram
-  // index (the phrase `parametro` of its query language).
-  TMetade Trigramas(const char* coluna, const char* parametro) {
-    valores_[parametro] = std::string(coluna) + " : \"" + rtl::ReplaceAll(maiusculo_, "\"", "\"\"") + "\"";
-    const std::string lista = "SELECT rowid FROM PRODUTOS_PESQUISA_TRIGRAMAS WHERE PRODUTOS_PESQUISA_TRIGRAMAS MATCH :" +
-                              std::string(parametro);
-    return {lista, "S.ID IN (" + lista + ") AND " + Contem(coluna), Contem(coluna)};
+  // The rows that match `condicao` through SQLite's trigram index, whose
+  // row numbers follow name order: the first matches of the rows in order
+  // (a screenful, however many there are) and every match out of order.
+  std::vector<std::string> Trigramas(const std::string& condicao) {
+    valores_["M"] = FraseDosTrigramas(maiusculo_);
+    const std::string casam =
+        "SELECT S.ID_PRODUTO, S.ID_GRADE, S.NOME FROM PRODUTOS_PESQUISA_TRIGRAMAS T"
+        " CROSS JOIN PRODUTOS_PESQUISA S ON S.ORDEM = T.rowid WHERE PRODUTOS_PESQUISA_TRIGRAMAS MATCH :M AND " +
+        condicao;
+    const std::string limite = conexao_.SQLDialect().Limit(limites_.Linhas);
+    return {casam + " AND T.rowid >= 0 ORDER BY T.rowid" + limite, casam + " AND T.rowid < 0" + kOrdemDaTabela + limite};
   }
   std::string DoVeiculo(const std::string& condicao) {
     valores_["VEICULO"] = veiculo_;
@@ -301,9 +330,10 @@ private:
   }
 
   // The condition of each half: its candidates through their index when
-  // they are fewer than `limite`, else the rows in name order. The
+  // they are fewer than the limit, else the rows in name order. The
   // candidates of both are counted in one statement.
-  std::vector<std::string> Escolher(const std::vector<TMetade>& metades, std::int64_t limite) {
+  std::vector<std::string> Escolher(const std::vector<TMetade>& metades) {
+    const std::int64_t limite = limites_.CandidatosDoInicio;
     std::string contagem;
     for (std::size_t i = 0; i < metades.size(); ++i)
       contagem += std::string(contagem.empty() ? "SELECT " : ", ") +
@@ -327,13 +357,20 @@ private:
   // The first rows by name of the halves' rows together.
   bool Abrir(const std::vector<std::string>& condicoes) {
     const std::string limite = conexao_.SQLDialect().Limit(limites_.Linhas);
+    std::vector<std::string> linhas;
+    for (const std::string& condicao : condicoes)
+      linhas.push_back(kLinhasDaTabela + (condicao.empty() ? "" : " WHERE " + condicao) + kOrdemDaTabela + limite);
+    return AbrirLinhas(linhas);
+  }
+
+  // The first rows by name of those the statements list (each the columns
+  // ID_PRODUTO, ID_GRADE and NOME of search rows) together.
+  bool AbrirLinhas(const std::vector<std::string>& selecoes) {
     std::string linhas;
-    for (std::size_t i = 0; i < condicoes.size(); ++i)
-      linhas += std::string(i ? " UNION " : "") + "SELECT * FROM (" + kLinhasDaTabela +
-                (condicoes[i].empty() ? "" : " WHERE " + condicoes[i]) + kOrdemDaTabela + limite + ") K" +
-                std::to_string(i);
+    for (std::size_t i = 0; i < selecoes.size(); ++i)
+      linhas += std::string(i ? " UNION " : "") + "SELECT * FROM (" + selecoes[i] + ") K" + std::to_string(i);
     consulta_.Close();
-    consulta_.SetSQL(kColunasPesquisa + linhas + kJuncaoPesquisa + limite);
+    consulta_.SetSQL(kColunasPesquisa + linhas + kJuncaoPesquisa + conexao_.SQLDialect().Limit(limites_.Linhas));
     Valores(consulta_);
     consulta_.Open();
     return !consulta_.IsEmpty();

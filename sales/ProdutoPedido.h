@@ -83,16 +83,14 @@ public:
   // products with an application for that vehicle. Columns ID, ID_GRADE,
   // nome, valor_venda, VL_ATACADO, estoque, qtd_deposito, INATIVO,
   // LOCALIZACAO, REFERENCIA; the first Linhas rows by name (then product
-  // and variant). CandidatosDoInicio and CandidatosDoMeio: for the text as
-  // a beginning and anywhere, the matches above which the rows are read in
-  // name order instead of through the index and then sorted; only the time
-  // depends on them (the walk in name order of names that begin alike is
-  // short, that of every name long).
+  // and variant). CandidatosDoInicio: for the text as a beginning, the
+  // matches above which the rows are read in name order instead of through
+  // the index and then sorted; only the time depends on it (the walk in
+  // name order of names that begin alike is short).
   static constexpr std::int64_t kLinhasPesquisa = 200;
   struct TLimitesPesquisa {
     std::int64_t Linhas = kLinhasPesquisa;
     std::int64_t CandidatosDoInicio = 3000;
-    std::int64_t CandidatosDoMeio = 10000;
   };
   static void Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo,
                         const TLimitesPesquisa& limites);

@@ -2,10 +2,11 @@
 // (with variants): a scanned bar code and a typed code of active products
 // through TProdutosPedido::Localizar, measured against the indexed exact
 // match on the same table (`razao`; the code of an inactive product, which
-// searches every bar code for its digits, is `sem_codigo_ms`), and the name
-// search as the user types it (`nome_ms`, the slowest text `nome_max_ms`),
-// measured against 10 ms (`razao_nome`), and for texts that begin no name,
-// found inside them (`meio_ms`); `_cpu_ms` is the same search's processor
+// the bar codes that hold its digits answer, is `sem_codigo_ms`), and the
+// name search as the user types it (`nome_ms`, the slowest text
+// `nome_max_ms`), measured against 10 ms (`razao_nome`), and for texts that
+// begin no name, found inside them (`meio_ms`; the slowest search of either
+// kind against 10 ms is `razao_max`); `_cpu_ms` is the same search's processor
 // time, which the machine's other work does not stretch. The look-ups of
 // before (a "contains" search over the whole table, every row of the name
 // search) run in the same loop for comparison.
@@ -166,8 +167,8 @@ void BM_ConsultaBalcao(benchmark::State& state) {
     barras += porBarras;
     balcao += porBarras + porCodigo;
 
-    // The code of an inactive product: no product by code, so every bar
-    // code is searched for the digits, as before.
+    // The code of an inactive product: no product by code, so the first
+    // product whose bar code holds the digits.
     t = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(produtos.Localizar(std::to_string((i / kInativos + 1) * kInativos)));
     semCodigo += Ms(t);
@@ -205,6 +206,7 @@ void BM_ConsultaBalcao(benchmark::State& state) {
   meio.Contar(state, "meio", pesquisas);
   nomeAntes.Contar(state, "antes_nome", pesquisas);
   state.counters["razao_nome"] = nome.Ms / pesquisas / kMetaNomeMs;
+  state.counters["razao_max"] = std::max(nome.MaxMs, meio.MaxMs) / kMetaNomeMs;
 }
 BENCHMARK(BM_ConsultaBalcao)->Arg(bench::kProdutos)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(56);
 

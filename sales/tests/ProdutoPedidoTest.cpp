@@ -97,13 +97,15 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
   const long long porEan = NovoProduto("EAN IGUAL", 5, "7893000000015");
   const long long minusculas = NovoProduto("MINUSCULAS", 5, "", "abcdefghijklmn");
   const long long espaco = NovoProduto("ESPACO", 5, "7894 000000012");
-  Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S' WHERE ID = :ID", {{"ID", inativo}});
+  const long long letras = NovoProduto("LETRAS", 5, "xç-ab12cd");
+  const long long comCodigo = NovoProduto("CODIGO DO INATIVO", 5, "7895432100001");
+  Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S', ID = 54321 WHERE ID = :ID", {{"ID", inativo}});
   sales::TProdutosPedido p = Produtos();
 
   struct Caso {
     const char* texto;
     bool lista;  // the product-list picker: no reference
-    long long id;
+    long long id;  // 0: nothing
     bool porBarras;
   };
   const Caso casos[] = {
@@ -116,15 +118,26 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
       {"abcdefghijklmn", false, minusculas, false},
       {"7894 000000012", false, espaco, true},
       {"4 0000000", false, espaco, true},
+      {"54321", false, comCodigo, true},  // an inactive product's code: a bar code that holds it
+      {"B12C", false, letras, true},
+      {"b12c", false, letras, true},
+      {"Ç-A", false, letras, true},
+      {"ç-a", false, letras, true},
+      {"X", false, letras, true},
+      {"ZZ9", false, 0, false},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.texto);
     const auto achado = caso.lista ? p.LocalizarNaLista(caso.texto) : p.Localizar(caso.texto);
+    const bool referencia = !caso.lista && rtl::Utf8Length(caso.texto) >= 13;
+    EXPECT_EQ(achado ? achado->ID : 0, PrimeiroQueContem(Conn(), caso.texto, referencia));
+    if (!caso.id) {
+      EXPECT_FALSE(achado);
+      continue;
+    }
     ASSERT_TRUE(achado);
     EXPECT_EQ(achado->ID, caso.id);
     EXPECT_EQ(achado->PorBarras, caso.porBarras);
-    const bool referencia = !caso.lista && rtl::Utf8Length(caso.texto) >= 13;
-    EXPECT_EQ(achado->ID, PrimeiroQueContem(Conn(), caso.texto, referencia));
   }
   for (const long long codigo : {unidade, ean8}) EXPECT_EQ(p.Localizar(std::to_string(codigo))->ID, codigo);
   EXPECT_FALSE(p.Localizar("7899999999999"));
@@ -135,6 +148,12 @@ TEST_F(ProdutoPedidoTest, IndexedLookupsAnswerAsTheContainsSearch) {
   const long long novo = NovoProduto("NOVO", 5, "7899999999999");
   ASSERT_TRUE(p.Localizar("7899999999999"));
   EXPECT_EQ(p.Localizar("7899999999999")->ID, novo);
+  EXPECT_EQ(p.Localizar("99999999")->ID, novo);
+  Conn().ExecSQL("UPDATE PRODUTOS SET EAN = '7898888888888' WHERE ID = :ID", {{"ID", novo}});
+  EXPECT_FALSE(p.Localizar("99999999"));
+  EXPECT_EQ(p.Localizar("88888888")->ID, novo);
+  Conn().ExecSQL("DELETE FROM PRODUTOS WHERE ID = :ID", {{"ID", novo}});
+  EXPECT_FALSE(p.Localizar("88888888"));
 }
 
 // "%", "_" and "\" typed in the code box or the live search are characters
@@ -270,6 +289,7 @@ TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
   NovoProduto("agua de coco", 4, "", "ref-90");
   NovoProduto("DESCONTO 50%", 1, "50%");
   NovoProduto("CABO_USB \\ 2M", 15, "", "C_B");
+  NovoProduto("TUBO 1/2\" PVC", 7);
   NovoProduto("ÓLEO ACENTO", 11);  // the same name as another: by code
   Conn().ExecSQL("UPDATE PRODUTOS SET INATIVO = 'S' WHERE DESCRICAO = 'OLEO INATIVO'");
   Conn().ExecSQL("UPDATE PRODUTOS SET COMPLEMENTO = 'LEO' WHERE ID = :ID", {{"ID", curto}});
@@ -285,17 +305,15 @@ TEST_F(ProdutoPedidoTest, NarrowedLiveSearchListsWhatTheWholeTableDid) {
 
   db::TQuery consulta(Dm().Conexao);
   using TLimites = sales::TProdutosPedido::TLimitesPesquisa;
-  for (const TLimites& limites : {TLimites{}, TLimites{200, 1, 1}, TLimites{200, 1000, 1000}, TLimites{2, 1, 1},
-                                  TLimites{2, 1000, 1000}, TLimites{3, 3, 3}, TLimites{200, 1, 1000},
-                                  TLimites{200, 1000, 1}}) {
+  for (const TLimites& limites :
+       {TLimites{}, TLimites{200, 1}, TLimites{200, 1000}, TLimites{2, 1}, TLimites{2, 1000}, TLimites{3, 3}}) {
     for (const char* texto :
          {"oleo", "OLEO D", "ÓLEO", "ó", "óleo acento", "CAMISA AZ", "CAMISA", "O ", "OL", "S", "SABÃ", "DE OLEO",
           "5W", "OL_5", "%", "50%", "_", "\\", "_B", " ", "NADA", "coração", "CORA", "çã", "ÇÃO", "Ç", "água", "agua",
           "GUA", "7", "789", "7891000", "100103", "00", "REF", "ref-9", "EF-9", "500ML", "C", "CO", "COR", "A",
-          "\"", "LEO", "E"}) {
+          "\"", "LEO", "E", "/2\" P", "2\"", "O 1/2\""}) {
       SCOPED_TRACE(std::string(texto) + " with " + std::to_string(limites.Linhas) + " rows, " +
-                   std::to_string(limites.CandidatosDoInicio) + "/" + std::to_string(limites.CandidatosDoMeio) +
-                   " candidates");
+                   std::to_string(limites.CandidatosDoInicio) + " candidates");
       sales::TProdutosPedido::Pesquisar(consulta, texto, 0, limites);
       EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0, limites.Linhas));
     }
@@ -438,6 +456,52 @@ TEST_F(ProdutoPedidoTest, LiveSearchListsTheFirstRowsByName) {
   ASSERT_EQ(antes.size(), static_cast<std::size_t>(total));
   antes.resize(static_cast<std::size_t>(sales::TProdutosPedido::kLinhasPesquisa));
   EXPECT_EQ(Linhas(consulta), antes);
+}
+
+// A text inside many names lists the first of them by name through an
+// index whose rows follow name order, however the products came: saved in
+// name order, against it, all at one place, renamed, or with a row the
+// database left out of order.
+TEST_F(ProdutoPedidoTest, ATextInsideManyNamesListsTheFirstByName) {
+  const auto emOrdem = [this] {
+    return Contar("SELECT COUNT(*) FROM (SELECT ORDEM, LAG(ORDEM) OVER (ORDER BY NOME, ID_PRODUTO, ID_GRADE) AS A "
+                  "FROM PRODUTOS_PESQUISA WHERE ORDEM >= 0) WHERE ORDEM <= A") == 0;
+  };
+  std::vector<long long> produtos;
+  const auto novos = [&](const std::string& nome, int de, int ate, int passo) {
+    for (int i = de; i != ate + passo; i += passo) produtos.push_back(NovoProduto(nome + std::to_string(i), 1));
+  };
+  novos("PARAFUSO M", 300, 201, -1);  // each before the one saved last
+  novos("PARAFUSO M", 1, 40, 1);
+  novos("PORCA PARAFUSO ", 500, 440, -1);
+  novos("ARRUELA PARA PARAFUSO ", 1, 30, 1);
+  novos("PARAFUSO M0", 1, 70, 1);  // between two names saved before
+  Conn().ExecSQL("UPDATE PRODUTOS SET DESCRICAO = 'ABRACADEIRA E PARAFUSO' WHERE ID = :ID", {{"ID", produtos[150]}});
+  Conn().ExecSQL("INSERT INTO PRODUTOS_GRADE (ID_PRODUTO, ID_GRADE, DESCRICAO, VALOR) VALUES (:P, 'G1', 'A', 0), "
+                 "(:P, 'G2', 'B', 0)",
+                 {{"P", produtos[7]}});
+  const bool sqlite = Engine() == db::TEngine::SQLite;
+  if (sqlite) {
+    EXPECT_TRUE(emOrdem());
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA WHERE ORDEM IS NULL OR ORDEM < 0"), 0);
+    Conn().ExecSQL("INSERT INTO PRODUTOS_PESQUISA_TRIGRAMAS (PRODUTOS_PESQUISA_TRIGRAMAS) VALUES ('integrity-check')");
+  }
+  db::TQuery consulta(Dm().Conexao);
+  const auto comoAntes = [&] {
+    for (const std::int64_t linhas : {std::int64_t{1}, std::int64_t{5}, sales::TProdutosPedido::kLinhasPesquisa})
+      for (const char* texto : {"RAFUSO", "AFUSO M1", "A PARA", "USO 4", "M0", "RUELA", "M293 A"}) {
+        SCOPED_TRACE(std::string(texto) + " in " + std::to_string(linhas) + " rows");
+        sales::TProdutosPedido::Pesquisar(consulta, texto, 0, {linhas, 3000});
+        EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0, linhas));
+      }
+  };
+  comoAntes();
+  if (!sqlite) return;
+  // Rows the database could not number in order are read apart.
+  Conn().ExecSQL("UPDATE PRODUTOS_PESQUISA SET ORDEM = -ID WHERE NOME IN ('ARRUELA PARA PARAFUSO 1', "
+                 "'PARAFUSO M293 A', 'PARAFUSO M01', 'PARAFUSO M1', 'PARAFUSO M300')");
+  comoAntes();
+  Conn().ExecSQL("INSERT INTO PRODUTOS_PESQUISA_TRIGRAMAS (PRODUTOS_PESQUISA_TRIGRAMAS) VALUES ('integrity-check')");
 }
 
 TEST_F(ProdutoPedidoTest, CustomerTableAndDepositPrices) {
