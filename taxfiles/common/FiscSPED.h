@@ -106,7 +106,7 @@ protected:
   // masked CurMascara, empty (implied decimals) when CurMascara is "#" or empty.
   const std::string& FieldMask(int decimals) const {
     if (CurMascara.empty() || (CurMascara.size() == 1 && CurMascara.front() == '#')) return kSemMascara;
-    return kMascarasDecimais[static_cast<std::size_t>(decimals < 0 ? 0 : decimals > 10 ? 10 : decimals)];
+    return MascaraDecimais(decimals);
   }
 
 private:

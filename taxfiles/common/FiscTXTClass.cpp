@@ -536,15 +536,14 @@ void TFiscTXTClass::EnviaRetidos() const {
   retidos_.clear();
 }
 
-void TFiscTXTClass::ConfereCampo(std::string_view written, const TCampo* campo) const {
-  if (!campo || (!campo->Obrigatorio && campo->Maximo == 0)) return;
-  if (campo->Obrigatorio && written.empty()) Relata(campo, "campo obrigatório não informado.");
+void TFiscTXTClass::ConfereLeiaute(std::string_view written, const TCampo& campo) const {
+  if (campo.Obrigatorio && written.empty()) Relata(&campo, "campo obrigatório não informado.");
   // A text never has more characters than bytes.
-  if (campo->Maximo > 0 && written.size() > static_cast<std::size_t>(campo->Maximo)) {
+  if (campo.Maximo > 0 && written.size() > static_cast<std::size_t>(campo.Maximo)) {
     const std::size_t length = rtl::Utf8Length(written);
-    if (length > static_cast<std::size_t>(campo->Maximo)) {
-      Relata(campo, "o texto tem " + std::to_string(length) + " caracteres, mais que os " +
-                        std::to_string(campo->Maximo) + " do leiaute.");
+    if (length > static_cast<std::size_t>(campo.Maximo)) {
+      Relata(&campo, "o texto tem " + std::to_string(length) + " caracteres, mais que os " +
+                         std::to_string(campo.Maximo) + " do leiaute.");
     }
   }
 }
@@ -612,7 +611,7 @@ void TFiscTXTClass::PutTextCompleto(std::string& line, std::string_view value, i
   if (size < 1 && (rapido_ || (Delimitador.size() == 1 && !Suspect(value, static_cast<unsigned char>(Delimitador[0]))))) {
     if (TrimString && !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) value = Trimmed(value);
     line.append(value);
-    if (campo && (campo->Obrigatorio || campo->Maximo > 0)) ConfereCampo(value, campo);
+    ConfereCampo(value, campo);
     return;
   }
   AppendText(line, value, size, fill, false, campo);
@@ -646,6 +645,7 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
     ConfereCampo({}, campo);
     return;
   }
+  if (PutNumeroUsual(line, value, decimal, mascara)) return;
   if (!mask.empty() && !(mask.size() == 1 && mask.front() == '#')) {
     // Fixed point first (ties to even), as money is held; at least the four
     // decimals of the currency type, more when the mask asks for them.
@@ -677,6 +677,15 @@ void TFiscTXTClass::PutNumber(std::string& line, double value, int size, int dec
 
 void TFiscTXTClass::AppendDezMilesimos(std::string& line, std::int64_t scaled, int decimals) {
   AppendTenThousandths(line, scaled, decimals);
+}
+
+bool TFiscTXTClass::PutNumeroUsual(std::string& line, double value, int decimal, const std::string& mascara) const {
+  if (!MascaraUsual(mascara, decimal) || !std::isfinite(value)) return false;
+  const double scaled = std::nearbyint(value * kPowers10[4]);
+  if (std::fabs(scaled) >= 1e15) return false;
+  Delimita(line);
+  AppendTenThousandths(line, static_cast<std::int64_t>(scaled), decimal);
+  return true;
 }
 
 void TFiscTXTClass::PutMoneyCompleto(std::string& line, rtl::Currency value, int size, int decimal, bool nulo,
@@ -719,18 +728,8 @@ void TFiscTXTClass::PutDecimal(std::string& line, double value, int decimal, boo
 
 void TFiscTXTClass::PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
                                const std::string& mask, const TCampo* campo) const {
-  // The usual field, a double under the mask of its own decimals (up to
-  // four), as PutNumber writes it: in ten-thousandths, without looking at the mask.
-  if (const double* d = value.Get<double>();
-      d && decimal >= 0 && decimal <= 4 && &mask == &kMascarasDecimais[static_cast<std::size_t>(decimal)] &&
-      std::isfinite(*d)) {
-    const double scaled = std::nearbyint(*d * kPowers10[4]);
-    if (std::fabs(scaled) < 1e15) {
-      Delimita(line);
-      AppendTenThousandths(line, static_cast<std::int64_t>(scaled), decimal);
-      return;
-    }
-  }
+  // The usual field, a double, as PutNumber writes it.
+  if (const double* d = value.Get<double>(); d && PutNumeroUsual(line, *d, decimal, mask)) return;
   switch (value.Type()) {
     case rtl::VarType::Null:
       Delimita(line);
@@ -758,7 +757,6 @@ void TFiscTXTClass::PutVariantDecimal(std::string& line, const rtl::Variant& val
 
 const std::array<std::string, 11>& TFiscTXTClass::kMascarasDecimais = taxfiles::kMascarasDecimais;
 
-const std::string& TFiscTXTClass::MascaraDecimais(int decimals) { return kMascarasDecimais[IndiceMascara(decimals)]; }
 
 std::string TFiscTXTClass::LFill(std::string_view Value, int Size, bool Nulo, char Caracter,
                                  const TCampo* Campo) const {

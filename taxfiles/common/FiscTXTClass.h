@@ -190,16 +190,15 @@ protected:
   // by PutMoneyCompleto.
   void PutMoney(std::string& line, rtl::Currency value, int size, int decimal, bool nulo, char fill,
                 const std::string& mascara, const TCampo* campo) const {
-    if (decimal >= 0 && decimal <= 4 && &mascara == &kMascarasDecimais[static_cast<std::size_t>(decimal)] &&
-        value.Scaled() > -kMaiorDezMilesimos && value.Scaled() < kMaiorDezMilesimos) {
+    if (MascaraUsual(mascara, decimal) && value.Scaled() > -kMaiorDezMilesimos &&
+        value.Scaled() < kMaiorDezMilesimos) {
       Delimita(line);
       if (value.Scaled() == 0) {
         // The commonest amount: empty when it may be, else a zero with its decimals.
-        if (!nulo) {
-          line.append("0,0000", decimal == 0 ? 1 : static_cast<std::size_t>(decimal) + 2);
-        } else if (campo && (campo->Obrigatorio || campo->Maximo > 0)) {
+        if (nulo)
           ConfereCampo({}, campo);
-        }
+        else
+          line.append("0,0000", decimal == 0 ? 1 : static_cast<std::size_t>(decimal) + 2);
         return;
       }
       AppendDezMilesimos(line, value.Scaled(), decimal);
@@ -212,6 +211,10 @@ protected:
   // An amount in ten-thousandths (below kMaiorDezMilesimos) with `decimals`
   // (0 to 4) after a comma, rounded half away from zero.
   static void AppendDezMilesimos(std::string& line, std::int64_t scaled, int decimals);
+  // The usual number, a finite double under the mask of its own decimals (up
+  // to four): written in ten-thousandths, without a look at the mask. False,
+  // with nothing written, for any other, which PutNumber's general form writes.
+  bool PutNumeroUsual(std::string& line, double value, int decimal, const std::string& mascara) const;
   static constexpr std::int64_t kMaiorDezMilesimos = 1'000'000'000'000'000;
   void PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
                const TCampo* campo) const;
@@ -230,9 +233,16 @@ protected:
   }
   // The mask of a number of `decimals` places, made once: "#0" for none,
   // "#0." and the zeros for 1 to 10 (fewer than 0 read as 0, more than 10 as 10).
-  static const std::string& MascaraDecimais(int decimals);
+  static const std::string& MascaraDecimais(int decimals) {
+    return kMascarasDecimais[static_cast<std::size_t>(decimals < 0 ? 0 : decimals > 10 ? 10 : decimals)];
+  }
   // The masks MascaraDecimais gives, by their decimals.
   static const std::array<std::string, 11>& kMascarasDecimais;
+  // Whether `mascara` is the usual mask of a field of `decimal` places (0 to
+  // 4), MascaraDecimais(decimal), known by its place.
+  static bool MascaraUsual(const std::string& mascara, int decimal) {
+    return decimal >= 0 && decimal <= 4 && &mascara == &kMascarasDecimais[static_cast<std::size_t>(decimal)];
+  }
   // The date mask of the generated line builders.
   static inline const std::string kMascaraData = "ddmmyyyy";
   // A variant that holds the number zero (a Null is written empty anyway).
@@ -327,8 +337,12 @@ private:
   // Appends a text field's content: cleaned, trimmed, filled to its size.
   void AppendText(std::string& line, std::string_view value, int size, char fill, bool right,
                   const TCampo* campo) const;
-  // The layout's checks of a field as written (the text after the delimiter).
-  void ConfereCampo(std::string_view written, const TCampo* campo) const;
+  // The layout's checks of a field as written (the text after the delimiter),
+  // told here to cost nothing for a field without any.
+  void ConfereCampo(std::string_view written, const TCampo* campo) const {
+    if (campo && (campo->Obrigatorio || campo->Maximo != 0)) ConfereLeiaute(written, *campo);
+  }
+  void ConfereLeiaute(std::string_view written, const TCampo& campo) const;
   void Delimita(std::string& line) const {
     if (Delimitador.size() == 1) {
       line.push_back(Delimitador.front());

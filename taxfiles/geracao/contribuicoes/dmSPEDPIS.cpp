@@ -577,12 +577,15 @@ private:
     if (nova) {
       TChaveDoGrupo k{l.Value(c_.cfop), l.Value(c_.cstPis),    l.Value(c_.cstCofins), l.Value(c_.aliqPis),
                       l.Value(c_.aliqCofins), l.AsString(c_.cfop), std::nullopt,         lugar->second};
-      // Keys that compare equal put their items in one group.
-      for (std::uint32_t i = 0; i < chaves_.size(); ++i)
-        if (chaves_[i].Compara(k, vaziosPrimeiro_) == 0) {
-          k.igual = chaves_[i].igual;
-          break;
-        }
+      // Keys that compare equal put their items in one group: a new key is
+      // compared with the first of each group of keys, which are few.
+      const auto igual = std::find_if(primeirasChaves_.begin(), primeirasChaves_.end(), [&](std::uint32_t i) {
+        return chaves_[i].Compara(k, vaziosPrimeiro_) == 0;
+      });
+      if (igual == primeirasChaves_.end())
+        primeirasChaves_.push_back(k.igual);
+      else
+        k.igual = *igual;
       chaves_.push_back(std::move(k));
     }
     produtoDaUltimaChave_ = produto;
@@ -648,6 +651,7 @@ private:
     doCupom_.Esvazia();
     espalhados_.clear();
     chaves_.clear();  // a new pass reads the products anew
+    primeirasChaves_.clear();
     chaveDoProduto_.clear();
     cupom_ = nullptr;
     modo_ = Modo::Espalhados;
@@ -670,6 +674,7 @@ private:
   std::optional<long long> ultimoProduto_;
   std::uint32_t naturezaDoUltimo_ = 0;
   std::vector<TChaveDoGrupo> chaves_;
+  std::vector<std::uint32_t> primeirasChaves_;  // the first key of each group of keys that compare equal
   std::unordered_map<std::optional<long long>, std::uint32_t> chaveDoProduto_;  // nullopt: no product
   std::optional<long long> produtoDaUltimaChave_;
   std::uint32_t ultimaChave_ = 0;
