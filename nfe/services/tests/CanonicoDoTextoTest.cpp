@@ -118,6 +118,12 @@ std::vector<CasoCanonico> CasosCanonicos() {
       {"FimSemNome", NotaCom("<a>1</>"), false},
       {"TextoCortadoNoFim", kAbreNota + "<a>1</a></infNFe", false},
       {"FolhaCortadaNoFim", kAbreNota + "<ab>1</ab", false},
+      // The scans lean on a text that ends in ">": cut off there, or not.
+      {"CortadaDepoisDeUmaFolha", kAbreNota + "<a>1</a>", false},
+      {"CortadaDepoisDeUmGrupo", kAbreNota + "<g><a>1</a><bc>", false},
+      {"CortadaNoNome", kAbreNota + "<g><a>1</a><bc", false},
+      {"CortadaNoTexto", kAbreNota + "<g><a>12", false},
+      {"QuebraDeLinhaNoFim", NotaCom("<g><a>1</a></g>") + "\n", true},
       {"FolhaDentroDeGrupo", NotaCom("<g><a>1</a><b>x &amp; y</b><c></c></g><d>2</d>"), true},
       {"FolhaFechadaPeloPai", NotaCom("<g><a>1</g></a>"), false},
       {"ComPrefixo", NotaCom("<x:a xmlns:x=\"urn:x\">1</x:a>"), false},
@@ -132,7 +138,11 @@ std::vector<CasoCanonico> CasosCanonicos() {
 
 TEST(CanonicoDoTexto, MesmosBytesQueOLibxml2OuRecusa) {
   for (const CasoCanonico& caso : CasosCanonicos()) {
-    const auto direto = ElementoCanonicoDoTexto(caso.xml, "NFe", "infNFe", "Id");
+    // Read from a room of its exact size, so that a look past the end shows
+    // under the address sanitizer.
+    const std::vector<char> exato(caso.xml.begin(), caso.xml.end());
+    const auto direto =
+        ElementoCanonicoDoTexto(std::string_view(exato.data(), exato.size()), "NFe", "infNFe", "Id");
     EXPECT_EQ(direto.has_value(), caso.lidoDoTexto) << caso.nome;
     if (!direto) continue;
     const auto esperado = CanonicoLibxml2(caso.xml);
