@@ -153,6 +153,37 @@ TEST(CanonicoDoTexto, MesmosBytesQueOLibxml2OuRecusa) {
   }
 }
 
+// A written note with an awkward piece put in at every few bytes, or cut
+// short inside the signed element: whatever the reading takes gives
+// libxml2's bytes, read from a room of the text's exact size.
+TEST(CanonicoDoTexto, NotaAlteradaEmQualquerPontoMesmosBytesQueOLibxml2OuRecusa) {
+  const std::string nota = NotaSemAssinatura("VENDA");
+  const std::size_t fimInf = nota.find("</infNFe>");
+  ASSERT_NE(fimInf, std::string::npos);
+  const char* const pedacos[] = {"\r", "&amp;", "&quot;", ">", "\xC3\xA3", "\xC3", "<a/>", "<a x=\"1\">",
+                                 "</a>", " ", "\t\n", "<!-- c -->", "\x01"};
+  int lidos = 0;
+  const auto conferir = [&](const std::string& xml, const std::string& onde) {
+    const std::vector<char> exato(xml.begin(), xml.end());
+    const auto direto =
+        ElementoCanonicoDoTexto(std::string_view(exato.data(), exato.size()), "NFe", "infNFe", "Id");
+    if (!direto) return;
+    ++lidos;
+    const auto esperado = CanonicoLibxml2(xml);
+    ASSERT_TRUE(esperado.has_value()) << onde;
+    EXPECT_EQ(direto->Texto(), *esperado) << onde;
+  };
+  for (std::size_t pos = nota.find("<infNFe") + 1; pos < fimInf + 9; pos += 7) {
+    for (const char* pedaco : pedacos) {
+      std::string alterada = nota;
+      alterada.insert(pos, pedaco);
+      conferir(alterada, std::to_string(pos) + " + " + pedaco);
+    }
+    conferir(nota.substr(0, pos), "cut at " + std::to_string(pos));
+  }
+  EXPECT_GT(lidos, 0);
+}
+
 // Whichever way the digest is taken, the signature holds for xmlsec1.
 TEST(CanonicoDoTexto, AssinaturaPassaNoXmlsecPorQualquerCaminho) {
   ASSERT_TRUE(nfe_teste::TemXmlsec()) << "xmlsec1 not installed: scripts/setup installs it";
