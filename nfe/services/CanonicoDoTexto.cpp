@@ -49,8 +49,12 @@ template <bool vigiado = false>
     const std::uint64_t w = rtl::LoadWord(p);
     // Controls (of which tab and line feed pass, one by one), bytes of
     // multi-byte characters, "&", and "<" or ">", which differ in one bit.
-    const std::uint64_t marcas = rtl::BytesBelow(w, 0x20) | (w & rtl::kHighBits) | rtl::BytesEqual(w, '&') |
-                                 rtl::BytesEqual(w | 2 * rtl::kEachByte, '>');
+    // A borrow only runs from a byte that is marked, so the first mark is
+    // exact, and only that one is looked at.
+    constexpr std::uint64_t E = rtl::kEachByte, H = rtl::kHighBits;
+    const auto zeros = [](std::uint64_t x) { return (x - E) & ~x & H; };
+    const std::uint64_t marcas =
+        ((w - 0x20 * E) & ~w & H) | (w & H) | zeros(w ^ ('&' * E)) | zeros((w | 2 * E) ^ ('>' * E));
     p += marcas == 0 ? 8 : rtl::FirstMarked(marcas);
   }
   return p;
