@@ -19,6 +19,7 @@
 #include "core/screens/PasswordDlg2.h"
 #include "finance/provider/GerenciaNet.h"
 #include "invoicing/screens/FrmStatus.h"
+#include "platform/db/IndicesDeTexto.h"
 #include "platform/report/screens/ReportScreens.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Idioma.h"
@@ -70,6 +71,12 @@ int Executar(int argc, char** argv, const QString& screenshot) {
       modulo->RequestTermination();
     }
   }
+
+  // While the program runs, SQLite's full-text indexes (the desk's search)
+  // are merged in the background as products are saved.
+  std::unique_ptr<db::TCompactacaoContinua> compactacao;
+  if (modulos && modulo->Conexao.Connected())
+    compactacao = std::make_unique<db::TCompactacaoContinua>(modulo->Conexao.Params());
 
   // The small dialogs that screens share, hidden between uses.
   core::TFormEscolha escolha;

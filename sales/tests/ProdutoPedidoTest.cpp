@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/db/Dialect.h"
+#include "platform/db/IndicesDeTexto.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
@@ -502,6 +503,38 @@ TEST_F(ProdutoPedidoTest, ATextInsideManyNamesListsTheFirstByName) {
                  "'PARAFUSO M293 A', 'PARAFUSO M01', 'PARAFUSO M1', 'PARAFUSO M300')");
   comoAntes();
   Conn().ExecSQL("INSERT INTO PRODUTOS_PESQUISA_TRIGRAMAS (PRODUTOS_PESQUISA_TRIGRAMAS) VALUES ('integrity-check')");
+}
+
+// Products saved one by one leave the trigram indexes of the search in
+// pieces; merged step by step (as the program does in the background) they
+// pass their integrity check and the search lists what the table holds.
+TEST_F(ProdutoPedidoTest, TheSearchIndexesSavedProductByProductAreMergedAndListAsBefore) {
+  for (int i = 90; i >= 1; --i)
+    NovoProduto((i % 3 == 0 ? "ÓLEO MOTOR " : i % 3 == 1 ? "filtro de óleo " : "PARAFUSO 5W30 ") + std::to_string(i),
+                1, "78900000" + std::to_string(1000 + i), i % 2 == 0 ? "REF-" + std::to_string(i) : "");
+  if (Engine() != db::TEngine::SQLite) {
+    EXPECT_FALSE(db::CompactarIndicesDeTexto(Conn())) << "PostgreSQL keeps its own";
+    return;
+  }
+  const auto segmentos = [this] {
+    return Contar("SELECT COUNT(DISTINCT segid) FROM PRODUTOS_PESQUISA_TRIGRAMAS_idx") +
+           Contar("SELECT COUNT(DISTINCT segid) FROM PRODUTOS_CODIGOS_TRIGRAMAS_idx");
+  };
+  const long long antes = segmentos();
+  int passos = 0;
+  while (db::CompactarIndicesDeTexto(Conn())) ++passos;
+  EXPECT_GT(passos, 0);
+  EXPECT_LT(segmentos(), antes);
+  EXPECT_LE(segmentos(), 4) << "about one segment for each order of size, per index";
+  for (const char* indice : {"PRODUTOS_PESQUISA_TRIGRAMAS", "PRODUTOS_CODIGOS_TRIGRAMAS"})
+    Conn().ExecSQL(std::string("INSERT INTO ") + indice + " (" + indice + ") VALUES ('integrity-check')");
+  db::TQuery consulta(Dm().Conexao);
+  for (const char* texto : {"LEO", "ÓLEO M", "DE ÓLEO", "5W30 4", "USO", "EF-8", "REF-", "0001", "OTOR 9"}) {
+    SCOPED_TRACE(texto);
+    sales::TProdutosPedido::Pesquisar(consulta, texto, 0);
+    EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0));
+  }
+  EXPECT_EQ(PrimeiroQueContem(Conn(), "0001090", false), Produtos().Localizar("0001090")->ID);
 }
 
 TEST_F(ProdutoPedidoTest, CustomerTableAndDepositPrices) {
