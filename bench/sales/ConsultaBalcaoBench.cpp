@@ -15,7 +15,8 @@
 // in many pieces; before the searches, the program's background merging
 // makes them whole as it would on a station: `compactar_s` is the time its
 // steps took in all, `compactar_passo_max_ms` the longest step (the longest
-// a save elsewhere waits for it), and `gravar_ms` / `gravar_durante_ms` a
+// a save elsewhere waits for it), `segmentos_antes` / `segmentos_depois` the
+// pieces of the names' index, and `gravar_ms` / `gravar_durante_ms` a
 // product's save before and while the merging runs.
 //
 // SQLite by default; PostgreSQL when TRUMO_TEST_PG names a server where the
@@ -117,7 +118,7 @@ public:
   // The merging of the trigram indexes the fill left in pieces, and the
   // saves of another connection before and while it runs.
   struct TCompactacao {
-    double Ms = 0, PassoMaxMs = 0, Passos = 0;
+    double Ms = 0, PassoMaxMs = 0, Passos = 0, SegmentosAntes = 0, SegmentosDepois = 0;
     double GravarMs = 0, GravarMaxMs = 0, GravarDuranteMs = 0, GravarDuranteMaxMs = 0;
   };
   const TCompactacao& Compactacao() const { return compactacao_; }
@@ -128,6 +129,11 @@ private:
   // (their names changed, each save a transaction); what it leaves after a
   // while is merged here step by step.
   void Compactar(db::TConnection& conn, int produtos) {
+    const auto segmentos = [&conn] {
+      return static_cast<double>(
+          conn.ExecScalar("SELECT COUNT(DISTINCT segid) FROM PRODUTOS_PESQUISA_TRIGRAMAS_idx").AsInteger());
+    };
+    compactacao_.SegmentosAntes = segmentos();
     int produto = 1;
     const auto gravar = [&](double& total, double& maximo) {
       for (int i = 0; i < kGravacoes; ++i, produto += produtos / (2 * kGravacoes + 1)) {
@@ -159,6 +165,7 @@ private:
       compactacao_.PassoMaxMs = std::max(compactacao_.PassoMaxMs, ms);
       compactacao_.Passos += mais ? 1 : 0;
     }
+    compactacao_.SegmentosDepois = segmentos();
   }
 
   static constexpr int kGravacoes = 40;
@@ -287,6 +294,8 @@ void BM_ConsultaBalcao(benchmark::State& state) {
   state.counters["compactar_s"] = c.Ms / 1000;
   state.counters["compactar_passos"] = c.Passos;
   state.counters["compactar_passo_max_ms"] = c.PassoMaxMs;
+  state.counters["segmentos_antes"] = c.SegmentosAntes;
+  state.counters["segmentos_depois"] = c.SegmentosDepois;
   state.counters["gravar_ms"] = c.GravarMs;
   state.counters["gravar_max_ms"] = c.GravarMaxMs;
   state.counters["gravar_durante_ms"] = c.GravarDuranteMs;
