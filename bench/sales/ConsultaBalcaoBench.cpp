@@ -11,13 +11,15 @@
 // before (a "contains" search over the whole table, every row of the name
 // search) run in the same loop for comparison.
 //
-// The products are filled one by one, which leaves SQLite's trigram indexes
-// in many pieces; before the searches, the program's background merging
-// makes them whole as it would on a station: `compactar_s` is the time its
-// steps took in all, `compactar_passo_max_ms` the longest step (the longest
-// a save elsewhere waits for it), `segmentos_antes` / `segmentos_depois` the
-// pieces of the names' index, and `gravar_ms` / `gravar_durante_ms` a
-// product's save before and while the merging runs.
+// The products are filled one by one, which leaves rows of the search out of
+// name order (`fora_de_ordem`, read apart by every search inside the names)
+// and SQLite's trigram indexes in pieces; before the searches, the program's
+// background upkeep numbers those rows again and merges the pieces as it
+// would on a station: `compactar_s` is the time its steps took in all,
+// `compactar_passo_max_ms` the longest step (the longest a save elsewhere
+// waits for it), `segmentos_antes` / `segmentos_depois` the pieces of the
+// names' index, and `gravar_ms` / `gravar_durante_ms` a product's save
+// before and while the upkeep runs.
 //
 // SQLite by default; PostgreSQL when TRUMO_TEST_PG names a server where the
 // user may create databases (a database of the run is made and dropped).
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,50 +93,63 @@ public:
       params_.Database = pasta_.File("balcao_" + std::to_string(produtos) + ".db");
     }
     // A filled SQLite file kept in TRUMO_BENCH_BASES is copied rather than
-    // filled again (a million products take some twenty minutes); a file
-    // filled here is kept there for the next run.
+    // filled again (a million products take some twenty minutes), and so is
+    // the file after the upkeep ("_em_dia"), without the upkeep's figures;
+    // a file filled or kept up here is kept there for the next run.
     const char* guardadas = admin_ ? nullptr : std::getenv("TRUMO_BENCH_BASES");
-    const std::filesystem::path guardada =
-        guardadas && *guardadas ? std::filesystem::path(guardadas) / ("balcao_" + std::to_string(produtos) + ".db")
-                                : std::filesystem::path();
-    const bool copiada = !guardada.empty() && std::filesystem::exists(guardada);
-    if (copiada) std::filesystem::copy_file(guardada, params_.Database);
+    const auto guardada = [&](const std::string& fim) {
+      return guardadas && *guardadas
+                 ? std::filesystem::path(guardadas) / ("balcao_" + std::to_string(produtos) + fim + ".db")
+                 : std::filesystem::path();
+    };
+    const std::filesystem::path cheia = guardada(""), emDia = guardada("_em_dia");
+    const bool jaEmDia = !emDia.empty() && std::filesystem::exists(emDia);
+    const bool copiada = jaEmDia || (!cheia.empty() && std::filesystem::exists(cheia));
+    if (copiada) std::filesystem::copy_file(jaEmDia ? emDia : cheia, params_.Database);
     db::TConnection conn(params_);
     conn.Open();
     db::BringUpToDate(conn, db::DefaultSchemaFolder(), db::TSchemaSet::Main);
+    const auto guardar = [&](const std::filesystem::path& onde) {
+      if (onde.empty()) return;
+      conn.ExecSQL("PRAGMA wal_checkpoint(TRUNCATE)");
+      std::filesystem::copy_file(params_.Database, onde);
+    };
     if (!copiada) {
       bench::PreencherProdutos(conn, produtos);
-      if (!guardada.empty()) {
-        conn.ExecSQL("PRAGMA wal_checkpoint(TRUNCATE)");
-        std::filesystem::copy_file(params_.Database, guardada);
-      }
+      guardar(cheia);
     }
-    if (conn.Engine() == db::TEngine::SQLite) Compactar(conn, produtos);
+    if (conn.Engine() == db::TEngine::SQLite && !jaEmDia) {
+      Compactar(conn, produtos);
+      guardar(emDia);
+    }
   }
   ~Base() {
     if (admin_) admin_->ExecSQL("DROP DATABASE IF EXISTS " + params_.Database + " WITH (FORCE)");
   }
   const db::ConnectionParams& Params() const { return params_; }
 
-  // The merging of the trigram indexes the fill left in pieces, and the
-  // saves of another connection before and while it runs.
+  // The upkeep of the rows out of order and of the trigram indexes the fill
+  // left in pieces, and the saves of another connection before and while it
+  // runs.
   struct TCompactacao {
-    double Ms = 0, PassoMaxMs = 0, Passos = 0, SegmentosAntes = 0, SegmentosDepois = 0;
+    double Ms = 0, PassoMaxMs = 0, Passos = 0, SegmentosAntes = 0, SegmentosDepois = 0, ForaDeOrdem = 0, ForaDeOrdemDepois = 0;
     double GravarMs = 0, GravarMaxMs = 0, GravarDuranteMs = 0, GravarDuranteMaxMs = 0;
   };
   const TCompactacao& Compactacao() const { return compactacao_; }
 
 private:
-  // As on a station: the program's background merging starts on the index
-  // the products were saved into one by one while a terminal saves products
-  // (their names changed, each save a transaction); what it leaves after a
-  // while is merged here step by step.
+  // As on a station: the program's background upkeep starts on the rows and
+  // the index the products were saved into one by one while a terminal saves
+  // products (their names changed, each save a transaction); what it leaves
+  // after a while is done here step by step.
   void Compactar(db::TConnection& conn, int produtos) {
     const auto segmentos = [&conn] {
       return static_cast<double>(
           conn.ExecScalar("SELECT COUNT(DISTINCT segid) FROM PRODUTOS_PESQUISA_TRIGRAMAS_idx").AsInteger());
     };
     compactacao_.SegmentosAntes = segmentos();
+    compactacao_.ForaDeOrdem =
+        static_cast<double>(conn.ExecScalar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA WHERE ORDEM < 0").AsInteger());
     int produto = 1;
     const auto gravar = [&](double& total, double& maximo) {
       for (int i = 0; i < kGravacoes; ++i, produto += produtos / (2 * kGravacoes + 1)) {
@@ -150,22 +166,26 @@ private:
     gravar(compactacao_.GravarMs, compactacao_.GravarMaxMs);
     db::TCompactacaoContinua::TResumo fundo;
     {
-      db::TCompactacaoContinua compactacao(params_);
+      db::TCompactacaoContinua compactacao(params_, {sales::TProdutosPedido::TarefaDeOrdenar()});
       gravar(compactacao_.GravarDuranteMs, compactacao_.GravarDuranteMaxMs);
       fundo = compactacao.Resumo();
     }
     compactacao_.Passos = static_cast<double>(fundo.Passos);
     compactacao_.Ms = fundo.Ms;
     compactacao_.PassoMaxMs = fundo.MaxMs;
-    for (bool mais = true; mais;) {
+    std::int64_t foraDeOrdem = std::numeric_limits<std::int64_t>::min();
+    for (bool ordenar = true, mais = true; mais;) {
       const auto t = std::chrono::steady_clock::now();
-      mais = db::CompactarIndicesDeTexto(conn);
+      ordenar = ordenar && sales::TProdutosPedido::OrdenarPesquisa(conn, foraDeOrdem);
+      mais = ordenar || db::CompactarIndicesDeTexto(conn);
       const double ms = Ms(t);
       compactacao_.Ms += ms;
       compactacao_.PassoMaxMs = std::max(compactacao_.PassoMaxMs, ms);
       compactacao_.Passos += mais ? 1 : 0;
     }
     compactacao_.SegmentosDepois = segmentos();
+    compactacao_.ForaDeOrdemDepois =
+        static_cast<double>(conn.ExecScalar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA WHERE ORDEM < 0").AsInteger());
   }
 
   static constexpr int kGravacoes = 40;
@@ -296,6 +316,8 @@ void BM_ConsultaBalcao(benchmark::State& state) {
   state.counters["compactar_passo_max_ms"] = c.PassoMaxMs;
   state.counters["segmentos_antes"] = c.SegmentosAntes;
   state.counters["segmentos_depois"] = c.SegmentosDepois;
+  state.counters["fora_de_ordem"] = c.ForaDeOrdem;
+  state.counters["fora_de_ordem_depois"] = c.ForaDeOrdemDepois;
   state.counters["gravar_ms"] = c.GravarMs;
   state.counters["gravar_max_ms"] = c.GravarMaxMs;
   state.counters["gravar_durante_ms"] = c.GravarDuranteMs;

@@ -68,7 +68,8 @@ bool CompactarIndicesDeTexto(TConnection& conexao, int paginas) {
 }
 
 struct TCompactacaoContinua::TEstado {
-  explicit TEstado(ConnectionParams params) : conexao(WithBusyTimeout(std::move(params))) {}
+  TEstado(ConnectionParams params, std::vector<TTarefa> tarefas)
+      : conexao(WithBusyTimeout(std::move(params))), tarefas(std::move(tarefas)) {}
 
   static ConnectionParams WithBusyTimeout(ConnectionParams params) {
     params.BusyTimeoutMs = kEsperaPeloArquivoMs;
@@ -76,7 +77,7 @@ struct TCompactacaoContinua::TEstado {
   }
 
   void Rodar() {
-    std::int64_t versaoVista = -1;
+    std::int64_t versaoVista = -1, versaoDasTarefas = -1;
     bool pendente = true;
     std::unique_lock lock(mutex);
     while (!parar) {
@@ -87,9 +88,13 @@ struct TCompactacaoContinua::TEstado {
         // Changes committed by other connections move the file's version;
         // this connection's own merging does not.
         const std::int64_t versao = conexao.ExecScalar("PRAGMA data_version").AsInteger();
+        if (versao != versaoDasTarefas) {
+          terminadas.assign(tarefas.size(), false);
+          versaoDasTarefas = versao;
+        }
         if (pendente || versao != versaoVista) {
           const auto inicio = std::chrono::steady_clock::now();
-          pendente = PrimeiroQueCompacta(conexao, indices, kPaginasPorPasso);
+          pendente = Passo();
           if (pendente) {
             Contar(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
             espera = kPausa;
@@ -113,6 +118,17 @@ struct TCompactacaoContinua::TEstado {
     indices = IndicesDeTexto(conexao);
   }
 
+  // A step of the first task with work left, else of the merging. A task
+  // that found nothing to do is left until the file is written again.
+  bool Passo() {
+    for (std::size_t i = 0; i < tarefas.size(); ++i)
+      if (!terminadas[i]) {
+        if (tarefas[i](conexao)) return true;
+        terminadas[i] = true;
+      }
+    return PrimeiroQueCompacta(conexao, indices, kPaginasPorPasso);
+  }
+
   void Contar(double ms) {
     std::lock_guard lock(mutex);
     ++resumo.Passos;
@@ -121,6 +137,8 @@ struct TCompactacaoContinua::TEstado {
   }
 
   TConnection conexao;
+  std::vector<TTarefa> tarefas;
+  std::vector<bool> terminadas;
   std::vector<std::string> indices;
   mutable std::mutex mutex;
   TResumo resumo;
@@ -129,9 +147,9 @@ struct TCompactacaoContinua::TEstado {
   std::thread trabalho;
 };
 
-TCompactacaoContinua::TCompactacaoContinua(const ConnectionParams& params) {
+TCompactacaoContinua::TCompactacaoContinua(const ConnectionParams& params, std::vector<TTarefa> tarefas) {
   if (params.Engine != TEngine::SQLite) return;
-  estado_ = std::make_unique<TEstado>(params);
+  estado_ = std::make_unique<TEstado>(params, std::move(tarefas));
   estado_->trabalho = std::thread([this] { estado_->Rodar(); });
 }
 

@@ -6,6 +6,7 @@
 // transaction of its own, so that another terminal's save waits for one step
 // at most. PostgreSQL keeps its own indexes: nothing is done there.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +37,13 @@ bool CompactarIndicesDeTexto(TConnection& conexao, int paginas = kPaginasPorPass
 // as long as the object lives: steps with a pause between them that lets
 // other writers in, then, once nothing is left, a look now and then whether
 // the file was written since. A step that finds the file busy, or a file
-// out of reach, is tried again later.
+// out of reach, is tried again later. Other upkeep of the same kind may come
+// before the merging: each of `tarefas` is one bounded step in a transaction
+// of its own, true when it did something (and may have more to do).
 class TCompactacaoContinua {
 public:
-  explicit TCompactacaoContinua(const ConnectionParams& params);
+  using TTarefa = std::function<bool(TConnection&)>;
+  explicit TCompactacaoContinua(const ConnectionParams& params, std::vector<TTarefa> tarefas = {});
   ~TCompactacaoContinua();  // stops after the step under way
   TCompactacaoContinua(const TCompactacaoContinua&) = delete;
   TCompactacaoContinua& operator=(const TCompactacaoContinua&) = delete;
