@@ -37,11 +37,16 @@ protected:
     conn_.Open();
     // Each transaction leaves its segment: the index does not merge them as
     // it is written, so that the steps below have them all to merge.
-    conn_.ExecSQL("CREATE VIRTUAL TABLE TEXTOS USING fts5(TEXTO, tokenize = 'trigram case_sensitive 1')");
+    // An index kept beside its rows by a trigger, as the program keeps its
+    // own: a save writes the rows, and the index in the same transaction.
+    conn_.ExecSQL("CREATE TABLE DOCS (ID INTEGER PRIMARY KEY, TEXTO TEXT)");
+    conn_.ExecSQL("CREATE VIRTUAL TABLE TEXTOS USING fts5(TEXTO, content = 'DOCS', content_rowid = 'ID', "
+                  "tokenize = 'trigram case_sensitive 1')");
+    conn_.ExecSQL("CREATE TRIGGER TG_DOCS AFTER INSERT ON DOCS BEGIN "
+                  "INSERT INTO TEXTOS (rowid, TEXTO) VALUES (NEW.ID, NEW.TEXTO); END");
     conn_.ExecSQL("INSERT INTO TEXTOS (TEXTOS, rank) VALUES ('automerge', 0)");
     conn_.ExecSQL("INSERT INTO TEXTOS (TEXTOS, rank) VALUES ('crisismerge', 1000)");
     conn_.ExecSQL("INSERT INTO TEXTOS (TEXTOS, rank) VALUES ('usermerge', 2)");
-    conn_.ExecSQL("CREATE TABLE OUTRA (ID INTEGER PRIMARY KEY)");
   }
 
   db::ConnectionParams Params() const {
@@ -55,7 +60,7 @@ protected:
     conn_.ExecSQL("PRAGMA synchronous = OFF");  // the test's own file: no need to wait for the disk
     for (int i = 0; i < linhas; ++i) {
       db::TTransaction t(conn_);
-      conn_.ExecSQL("INSERT INTO TEXTOS (TEXTO) VALUES (:T)", {{"T", Texto(static_cast<std::uint64_t>(i), tamanho)}});
+      conn_.ExecSQL("INSERT INTO DOCS (TEXTO) VALUES (:T)", {{"T", Texto(static_cast<std::uint64_t>(i), tamanho)}});
       t.Commit();
     }
     conn_.ExecSQL("PRAGMA synchronous = FULL");
@@ -69,7 +74,7 @@ protected:
     for (const char* texto : {"ABC", "Q7 ", " 00", "XYZW", "A B", "999"}) {
       db::TQuery q(conn_);
       q.SetSQL(peloIndice ? "SELECT rowid FROM TEXTOS WHERE TEXTOS MATCH :M ORDER BY rowid"
-                          : "SELECT rowid FROM TEXTOS WHERE INSTR(TEXTO, :T) > 0 ORDER BY rowid");
+                          : "SELECT ID FROM DOCS WHERE INSTR(TEXTO, :T) > 0 ORDER BY ID");
       q.ParamByName(peloIndice ? "M" : "T").SetAsString(peloIndice ? "\"" + std::string(texto) + "\"" : texto);
       q.Open();
       std::string linhas = texto + std::string(":");
@@ -118,21 +123,19 @@ TEST_F(IndicesDeTextoTest, AnotherProcessSavesWhileTheBackgroundMergingRuns) {
   {
     db::TCompactacaoContinua compactacao(Params());
     while (compactacao.Resumo().Passos == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(Segmentos(), 10) << "the saves come while the merging has work left";
     for (; gravadas < 15; ++gravadas) {
       const std::string id = std::to_string(1000 + gravadas);
       EXPECT_NO_THROW(db::fixture::ConsultaDeOutroProcesso(
-          pasta_.File("textos.db"), "INSERT INTO TEXTOS (rowid, TEXTO) VALUES (" + id + ", 'SALVO " + id + "')"))
+          pasta_.File("textos.db"), "INSERT INTO DOCS (ID, TEXTO) VALUES (" + id + ", 'SALVO " + id + "')"))
           << "save " << gravadas;
-      EXPECT_NO_THROW(db::fixture::ConsultaDeOutroProcesso(pasta_.File("textos.db"),
-                                                           "INSERT INTO OUTRA (ID) VALUES (" + id + ")"));
     }
-    EXPECT_GT(compactacao.Resumo().Passos, 1);
   }
   while (db::CompactarIndicesDeTexto(conn_)) {
   }
   EXPECT_LT(Segmentos(), antes / 10);
   ConferirIntegridade();
-  EXPECT_EQ(conn_.ExecScalar("SELECT COUNT(*) FROM OUTRA").AsInteger(), gravadas);
+  EXPECT_EQ(conn_.ExecScalar("SELECT COUNT(*) FROM DOCS WHERE ID >= 1000").AsInteger(), gravadas);
   EXPECT_EQ(conn_.ExecScalar("SELECT COUNT(*) FROM TEXTOS WHERE TEXTOS MATCH '\"SALVO 100\"'").AsInteger(), 10);
   EXPECT_EQ(Achados(true), Achados(false));
 }
