@@ -501,9 +501,9 @@ rtl::Variant TItensDoLeitor::Aliquota() const { return l_.Value(aliquota_); }
 std::optional<std::int64_t> TItensDoLeitor::Produto() const {
   return l_.IsNull(produto_) ? std::nullopt : std::optional<std::int64_t>(l_.AsInteger(produto_));
 }
-bool TItensDoLeitor::ComValor() const { return !l_.IsNull(valor_); }
+bool TItensDoLeitor::ComValor() const { return conta_ && !l_.IsNull(valor_); }
 rtl::Currency TItensDoLeitor::Valor() const { return l_.AsCurrency(valor_); }
-rtl::Currency TItensDoLeitor::Desconto() const { return l_.AsCurrency(desconto_); }
+rtl::Currency TItensDoLeitor::Desconto() const { return conta_ ? l_.AsCurrency(desconto_) : rtl::Currency(); }
 
 template <class Linhas>
 void TIcmsDosCupons::Soma(Linhas& linhas, bool vaziosPrimeiro) {

@@ -279,7 +279,9 @@ int ComparaNaOrdemDoBanco(const rtl::Variant& a, const rtl::Variant& b, bool vaz
 // ICMS_ORIG, ICMS_CST, CODIGOCFOP and ALIQ as GROUP BY would, and its groups are taken in the order of that key as
 // ORDER BY would give it: empty values first (`vaziosPrimeiro`, SQLite) or
 // last (PostgreSQL), numbers before texts, numbers by value, texts byte by
-// byte. A group whose items have no value is left out. A reader's statement
+// byte. A group whose items have no value is left out (through a
+// TItensDoLeitor, the statement may give every item's value, and its caller
+// tell which count: ContaValor). A reader's statement
 // may also give ID_PRODUTO when ICMS_ORIG, ICMS_CST and CODIGOCFOP are the
 // item's product's (the same on every row of it): they are then taken from
 // the rows once for each product.
@@ -351,6 +353,9 @@ public:
 
 protected:
   virtual void Lida(bool primeira) { (void)primeira; }
+  // For a statement that gives every item's value (VALOR_LIQ, DESCONTO):
+  // whether the current row's counts, told by Lida (every row's until then).
+  void ContaValor(bool conta) { conta_ = conta; }
 
 private:
   static int ColunaDoProduto(const db::TLeitor& l);
@@ -359,6 +364,7 @@ private:
   const int coo_, serial_, origem_, cst_, cfop_, aliquota_, valor_, desconto_;
   const int produto_;  // -1 without ID_PRODUTO
   bool lido_ = false;
+  bool conta_ = true;
 };
 
 // The text of a tank or nozzle number, for matching integers and texts alike.

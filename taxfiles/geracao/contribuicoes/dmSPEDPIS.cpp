@@ -63,16 +63,15 @@ void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
 }
 
 // The period's coupon items (every coupon's, for block 0) with their coupon
-// and product. An item of an NFC-e (NFCE = 1) that is not cancelled has a
-// value (VALOR_LIQ, DESCONTO): the ICMS sums leave the others out.
+// and product. The ICMS sums count the value (VALOR_LIQ, DESCONTO) of the
+// items of an NFC-e (NFCE = 1) that are not cancelled: the reader of the
+// rows tells them which, so that the statement works out the NFC-e once.
 const std::string kItensDosCupons =
     std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, CASE WHEN") + kNFCe +
     " THEN 1 ELSE 0 END AS NFCE, C.CANCELADO AS CUPOM_CANCELADO, I.CANCELADO AS ITEM_CANCELADO,"
     " I.ID_PRODUTO AS ID_PRODUTO, I.UNIDADE AS UNIDADE, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST,"
     " P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ,"
-    " CASE WHEN" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ END AS VALOR_LIQ,"
-    " CASE WHEN" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.DESCONTO END AS DESCONTO,"
-    " I.DESCONTO_RAT AS DESCONTO_RAT, I.ACRESCIMO AS ACRESCIMO, I.ACRESCIMO_RAT AS ACRESCIMO_RAT,"
+    " I.VALOR_LIQ AS VALOR_LIQ, I.DESCONTO AS DESCONTO, I.DESCONTO_RAT AS DESCONTO_RAT, I.ACRESCIMO AS ACRESCIMO, I.ACRESCIMO_RAT AS ACRESCIMO_RAT,"
     " I.VALOR AS VALOR, I.QTD AS QTD, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
     " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ"
     " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
@@ -519,9 +518,11 @@ protected:
     }
     lida_ = true;
     const db::TLeitor& l = Leitor();
+    const bool nfce = l.AsInteger(c_.nfce) == 1;
+    ContaValor(nfce && Valido(l, c_.itemCancelado));
     if (!l.IsNull(c_.produto)) produtos_.insert(l.AsInteger(c_.produto));
     if (!l.IsNull(c_.unidade)) dados_.unidades_.insert(l.AsString(c_.unidade));
-    if (l.AsInteger(c_.nfce) != 1) return;
+    if (!nfce) return;
     Conta();
     if (modo_ == Modo::Seguidos) SomaSeguido();
     else if (modo_ == Modo::Espalhados) SomaEspalhado();
