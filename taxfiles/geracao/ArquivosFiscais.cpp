@@ -466,15 +466,16 @@ TIcmsDosCupons::TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro, std::siz
 TIcmsDosCupons::TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro) { Soma(itens, vaziosPrimeiro); }
 
 TItensDoLeitor::TItensDoLeitor(db::TLeitor& l)
-    : l_(l), coo_(l.FieldIndex("COO")), serial_(l.FieldIndex("SERIAL")), origem_(l.FieldIndex("ICMS_ORIG")),
-      cst_(l.FieldIndex("ICMS_CST")), cfop_(l.FieldIndex("CODIGOCFOP")), aliquota_(l.FieldIndex("ALIQ")),
-      valor_(l.FieldIndex("VALOR_LIQ")), desconto_(l.FieldIndex("DESCONTO")), produto_(ColunaDoProduto(l)) {}
+    : l_(l), coo_(l.FieldIndex("COO")), serial_(l.FieldIndex("SERIAL")), valor_(l.FieldIndex("VALOR_LIQ")),
+      desconto_(l.FieldIndex("DESCONTO")), origem_(ColunaOpcional(l, "ICMS_ORIG")),
+      cst_(ColunaOpcional(l, "ICMS_CST")), cfop_(ColunaOpcional(l, "CODIGOCFOP")), aliquota_(ColunaOpcional(l, "ALIQ")),
+      produto_(ColunaOpcional(l, "ID_PRODUTO")) {}
 
-int TItensDoLeitor::ColunaDoProduto(const db::TLeitor& l) {
+int TItensDoLeitor::ColunaOpcional(const db::TLeitor& l, const char* nome) {
   try {
-    return l.FieldIndex("ID_PRODUTO");
+    return l.FieldIndex(nome);
   } catch (const db::EDatabaseError&) {
-    return -1;  // the statement leaves the products out
+    return -1;
   }
 }
 

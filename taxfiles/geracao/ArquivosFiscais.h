@@ -325,7 +325,10 @@ private:
 // The rows of TIcmsDosCupons's statement through a reader, for a caller that
 // reads more of each row in the same pass: Lida is called on every row read
 // (`primeira` on the first row of a pass; a pass after the first runs the
-// statement again, from its first row), while the reader stands on it.
+// statement again, from its first row), while the reader stands on it. A
+// caller that knows each product's ICMS_ORIG, ICMS_CST and CODIGOCFOP may
+// leave them out of the statement and give them itself (Origem, Cst, Cfop),
+// as it may the item's ALIQ (Aliquota).
 class TItensDoLeitor {
 public:
   explicit TItensDoLeitor(db::TLeitor& l);
@@ -340,10 +343,10 @@ public:
   db::TLeitor& Leitor() const { return l_; }
   std::int64_t Coo() const;
   const std::string& Serial() const;
-  rtl::Variant Origem() const;
-  rtl::Variant Cst() const;
-  rtl::Variant Cfop() const;
-  rtl::Variant Aliquota() const;
+  virtual rtl::Variant Origem() const;
+  virtual rtl::Variant Cst() const;
+  virtual rtl::Variant Cfop() const;
+  virtual rtl::Variant Aliquota() const;
   // Whether the statement gives ID_PRODUTO; then the current item's product.
   bool ComProduto() const { return produto_ >= 0; }
   std::optional<std::int64_t> Produto() const;
@@ -358,11 +361,12 @@ protected:
   void ContaValor(bool conta) { conta_ = conta; }
 
 private:
-  static int ColunaDoProduto(const db::TLeitor& l);
+  // The column's position; -1 when the statement leaves it out.
+  static int ColunaOpcional(const db::TLeitor& l, const char* nome);
 
   db::TLeitor& l_;
-  const int coo_, serial_, origem_, cst_, cfop_, aliquota_, valor_, desconto_;
-  const int produto_;  // -1 without ID_PRODUTO
+  const int coo_, serial_, valor_, desconto_;
+  const int origem_, cst_, cfop_, aliquota_, produto_;  // -1 when left out
   bool lido_ = false;
   bool conta_ = true;
 };

@@ -196,6 +196,17 @@ private:
   std::uint32_t Natureza(const std::string& codigo);
   // The products' registered natures of revenue, in naturezaDoProduto_.
   void LerNaturezasDosProdutos();
+  // A registered product's columns that the coupon items' sums read (as the
+  // reader gives them), read once a run instead of on each item's row; an
+  // item without a registered product has them all empty (semProduto_).
+  struct TProdutoDoCupom {
+    rtl::Variant origem, cst, cfop, aliquota, cstPis, aliqPis, cstCofins, aliqCofins;
+    std::string cfopTexto;
+    std::int64_t taxaPis = 0, taxaCofins = 0;  // MilionesimosDaTaxa of the rates
+  };
+  void LerProdutosDosCupons();
+  std::unordered_map<long long, TProdutoDoCupom> produtosDosCupons_;
+  TProdutoDoCupom semProduto_;
   // A product of a group's item without a nature of revenue (once each).
   void SemNatureza(long long produto, const rtl::Variant& cstPis, const rtl::Variant& cstCofins);
   // In blocks: a month's groups grow without being moved.
