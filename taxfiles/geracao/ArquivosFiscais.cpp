@@ -44,7 +44,7 @@ std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& 
   return q.IsEmpty() ? std::string() : q.FieldByName("CONTA").AsString();
 }
 
-std::string SomenteNumeros(const std::string& texto) { return rtl::OnlyDigits(texto); }
+std::string SomenteNumeros(std::string_view texto) { return rtl::OnlyDigits(texto); }
 
 std::string IndicadorPagamento(long long forma) {
   switch (forma) {

@@ -47,7 +47,7 @@ std::string NomeArquivoFiscal(const std::string& prefixo, const std::string& raz
 std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& bloco, const std::string& natureza);
 
 // The digits of the text, in order.
-std::string SomenteNumeros(const std::string& texto);
+std::string SomenteNumeros(std::string_view texto);
 
 // What every file's C100 says of a note's payment and freight. The stored
 // payment form (NINDFORMAPAGAMENTO: 1 cash, 2 instalments, 3 other) as the
