@@ -308,10 +308,10 @@ private:
     std::string serial;
     bool operator==(const Chave&) const = default;
   };
+  // By number alone: a number's invoices of other printers are few, and a
+  // month's numbers, read in about their order, fall in neighbouring places.
   struct Espalha {
-    std::size_t operator()(const Chave& c) const {
-      return std::hash<std::int64_t>()(c.coo) * 31 + std::hash<std::string>()(c.serial);
-    }
+    std::size_t operator()(const Chave& c) const { return std::hash<std::int64_t>()(c.coo); }
   };
   // Sums the rows of `linhas` (the statement's, through a query or a reader).
   template <class Linhas> void Soma(Linhas& linhas, bool vaziosPrimeiro);

@@ -163,10 +163,10 @@ private:
     std::string serial;
     bool operator==(const TChaveCupom&) const = default;
   };
+  // By number alone: a number's invoices of other printers are few, and a
+  // month's numbers, read in about their order, fall in neighbouring places.
   struct TEspalhaCupom {
-    std::size_t operator()(const TChaveCupom& c) const {
-      return std::hash<long long>()(c.coo) * 31 + std::hash<std::string>()(c.serial);
-    }
+    std::size_t operator()(const TChaveCupom& c) const { return std::hash<long long>()(c.coo); }
   };
   std::unordered_map<TChaveCupom, TCupomNFCe, TEspalhaCupom> cupons_;
   std::optional<int> cuponsDocumentos_;  // the C100 of consumer invoices, when known
