@@ -463,7 +463,10 @@ TIcmsDosCupons::TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro, std::siz
   Soma(linhas, vaziosPrimeiro);
 }
 
-TIcmsDosCupons::TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro) { Soma(itens, vaziosPrimeiro); }
+TIcmsDosCupons::TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro, std::size_t cupons) {
+  cupons_.reserve(cupons);
+  Soma(itens, vaziosPrimeiro);
+}
 
 TItensDoLeitor::TItensDoLeitor(db::TLeitor& l)
     : l_(l), coo_(l.FieldIndex("COO")), serial_(l.FieldIndex("SERIAL")), valor_(l.FieldIndex("VALOR_LIQ")),

@@ -296,7 +296,7 @@ public:
   // `cupons`: how many invoices to make room for.
   TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro, std::size_t cupons = 0);
   // The reader's rows through `itens`, which may see each row as it is read.
-  TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro);
+  TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro, std::size_t cupons = 0);
   // The invoice's sums; all zero when none of its items counted.
   const Cupom& Do(std::int64_t coo, const std::string& serial) const;
   // Whether the statement gave any item of the invoice (that counted or not).

@@ -752,6 +752,17 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
   LerProdutosDosCupons();
   std::unordered_set<long long> produtos;
   {
+    // Room for every coupon of the period in the sums, which would otherwise
+    // move their month of coupons over and over as they grow.
+    db::TParams params;
+    for (const char* nome : {"EMPRESA", "M1", "M2"}) params.Add(nome);
+    params.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+    Periodo(params, p.Inicio, p.Fim);
+    const auto cupons = static_cast<std::size_t>(
+        conexao_.StatementConnection()
+            .ExecScalar(std::string("SELECT COUNT(*) FROM CF_CUPOM C WHERE") + kCupons, params)
+            .AsInteger());
+    cupons_.reserve(cupons);
     db::TLeitor itens(conexao_, "sqlItensCupons");
     itens.SetSQL(kItensDosCupons);
     itens.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
@@ -759,7 +770,7 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
     itens.Open();
     const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
     TLeituraDosCupons leitura(*this, itens, produtos, vaziosPrimeiro);
-    icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(leitura, vaziosPrimeiro);
+    icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(leitura, vaziosPrimeiro, cupons);
     leitura.Conclui();
     cuponsDocumentos_ = leitura.Cupons();
   }
