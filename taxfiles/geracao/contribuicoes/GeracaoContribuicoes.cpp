@@ -368,7 +368,9 @@ void TGeracao::Documento(const Fonte& d, int& i, int n) {
   if (status_.Progresso && screens::PassoDeProgresso(i, n))
     status_.Progresso("Inserindo (" + std::to_string(i) + " de " + std::to_string(n) + ")...");
   Documento(d);
-  if (i % screens::kDocumentosPorParcela == 0) {
+  // Written a few at a time, so that their records are freed while their
+  // memory is still at hand.
+  if (i % screens::kDocumentosPorEscrita == 0) {
     Onde.Limpa();  // a failure to write is the file's, not a document's
     sped_.WriteBloco_C(false);
   }
