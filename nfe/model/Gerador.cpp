@@ -784,7 +784,8 @@ template <bool fecha>
   }
   DefinirIDNivel(ID);
   const bool noNivel = !listaNivel_.Contem(IgnorarTagNivel, tag, !emLote_);
-  const bool foraDoNivel = listaIdentacao_.Contem(IgnorarTagIdentacao, tag, !emLote_);
+  // The groups kept out of the indentation only change the indentation.
+  const bool foraDoNivel = Opcoes.IdentarXML && listaIdentacao_.Contem(IgnorarTagIdentacao, tag, !emLote_);
   if (Identar && fecha) --Opcoes.NivelIdentacao;
   if (foraDoNivel) --Opcoes.NivelIdentacao;
   const std::size_t recuo = Recuo();
