@@ -49,7 +49,7 @@ struct TContribuicao {
   std::string_view IDAliq, IDQtde, IDNT, IDOutr, IDCST, IDvBC, IDpAliq, IDvValor, IDqBCProd, IDvAliqProd;
   std::string_view alertaOutras;
   int cst;
-  std::string codigoCST;
+  std::string_view codigoCST;
   Currency vBC, pAliquota, vValor, qBCProd, vAliqProd;
 };
 
@@ -203,7 +203,7 @@ void TNFeW::GerarPIS(int i) {
   const TContribuicao c{{"/PIS", "/PISAliq", "/PISQtde", "/PISNT", "/PISOutr"}, "Q01", "pPIS", "vPIS", "Q02", "Q03", "Q04", "Q05", "Q06", "Q07", "Q08", "Q09", "Q10",
                         "Q11",
                         "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                        static_cast<int>(pis.CST), CstPisToStr(pis.CST), pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd,
+                        static_cast<int>(pis.CST), CodigoDoEnumerado(pis.CST), pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd,
                         pis.vAliqProd};
   GerarContribuicao(Gerador, c, NFe.Ide.modelo, FormatoValor4ou2, TamanhoMaximo4ou2());
 }
@@ -213,7 +213,7 @@ void TNFeW::GerarCOFINS(int i) {
   const TContribuicao c{
       {"/COFINS", "/COFINSAliq", "/COFINSQtde", "/COFINSNT", "/COFINSOutr"}, "S01", "pCOFINS", "vCOFINS", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "S11", "S09", "S10",
       "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-      static_cast<int>(cofins.CST), CstCofinsToStr(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.vCOFINS,
+      static_cast<int>(cofins.CST), CodigoDoEnumerado(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.vCOFINS,
       cofins.qBCProd, cofins.vAliqProd};
   GerarContribuicao(Gerador, c, NFe.Ide.modelo, FormatoValor4ou2, TamanhoMaximo4ou2());
 }
