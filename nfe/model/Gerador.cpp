@@ -945,10 +945,28 @@ void TGerador::EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido,
   Emitir(campo, campo.min, campo.max, {texto, n == 0 && campo.ocorrencias == 0, invalido, true}, origem);
 }
 
+// The options under which a decimal field whose digits fit its sizes is
+// written as they stand, as Emitir would write it, with nothing to report.
+[[gnu::always_inline]] inline bool TGerador::DecimalUsual() const {
+  const char separador = Opcoes.DecimalChar;
+  return !Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar;
+}
+
 void TGerador::CampoReal(TCampo& campo, double valor) {
   const int casas = CasasDecimais(campo.Tipo);
   if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
   Prefixar(campo);
+  // The usual real, a whole number of its last place and not 0, goes
+  // straight in when its digits fit the sizes (the separator counted).
+  if (DecimalUsual()) {
+    char buffer[40];
+    char* fim = buffer + sizeof buffer;
+    if (const char* inicio = EscreverRealExato(fim, valor, casas, Opcoes.DecimalChar)) {
+      const auto tamanho = static_cast<std::size_t>(fim - inicio);
+      if (static_cast<int>(tamanho) >= campo.min + 1 && static_cast<int>(tamanho) <= campo.max + 1)
+        return FecharElemento(campo, Copiar(AbrirElemento(campo, tamanho), {inicio, tamanho}));
+    }
+  }
   CampoDecimal(campo, casas, !std::isfinite(valor), valor, nullptr, {TextoDe<double>, &valor});
 }
 
@@ -958,8 +976,7 @@ void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   Prefixar(campo);
   // The usual amount: its digits within the sizes, written as Emitir would.
   const char separador = Opcoes.DecimalChar;
-  if (!Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar &&
-      !(valor.Scaled() == 0 && campo.ocorrencias == 0)) {
+  if (DecimalUsual() && !(valor.Scaled() == 0 && campo.ocorrencias == 0)) {
     // False when the amount does not fit the field's sizes.
     const auto escrever = [&](auto casasDoCampo) __attribute__((always_inline)) {
       const TMoedaEscrita m = PrepararMoeda(valor, casasDoCampo, separador);

@@ -194,6 +194,7 @@ private:
   // The text kinds, on a field already prefixed.
   void CampoTextoAparado(const TCampo& campo, std::string_view valor);
   void EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem);
+  inline bool DecimalUsual() const;
   // Decimal fields: SuprimirDecimais, the zeros to min and the sizes widened by the separator.
   inline void CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
                            const TOrigem& origem);
