@@ -176,7 +176,7 @@ private:
   void FecharGrupo(std::string_view TAG, std::string_view ID, bool Identar);
   // `plano`: in a run without prefix or indentation, which the steps below
   // then need not look at again.
-  template <bool fecha, bool plano> inline void Grupo(std::string_view TAG, std::string_view ID, bool Identar);
+  template <bool fecha, bool plano> [[gnu::always_inline]] inline void Grupo(std::string_view TAG, std::string_view ID, bool Identar);
 
   // The steps declared inline here are defined, and used, in Gerador.cpp
   // only, inlined into each kind of field.
@@ -202,23 +202,29 @@ private:
                            const TOrigem& origem);
   // Size and occurrence alerts, then the element.
   inline void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
+  // Each of the steps below is inlined where it is called.
   template <bool plano = false>
-  inline void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
-  template <bool plano = false> inline char* AbrirElemento(const TCampo& campo, std::size_t conteudo);
-  template <bool plano = false> inline void FecharElemento(const TCampo& campo, char* p);
-  template <bool plano = false> inline void TerminarLinha(char* p);
-  template <bool plano> inline bool EscreverSemAlerta(const TCampo& campo, std::string_view texto);
-  template <bool plano> inline void EscreverRealUsual(const TCampo& campo, std::string_view digitos);
-  template <bool plano, class Casas> inline bool EscreverMoedaUsual(const TCampo& campo, rtl::Currency valor, Casas casas);
+  [[gnu::always_inline]] inline void EscreverElemento(const TCampo& campo, std::string_view texto,
+                                                      std::size_t escapado, bool resumido);
+  template <bool plano = false>
+  [[gnu::always_inline]] inline char* AbrirElemento(const TCampo& campo, std::size_t conteudo);
+  template <bool plano = false> [[gnu::always_inline]] inline void FecharElemento(const TCampo& campo, char* p);
+  template <bool plano = false> [[gnu::always_inline]] inline void TerminarLinha(char* p);
+  template <bool plano>
+  [[gnu::always_inline]] inline bool EscreverSemAlerta(const TCampo& campo, std::string_view texto);
+  template <bool plano>
+  [[gnu::always_inline]] inline void EscreverRealUsual(const TCampo& campo, std::string_view digitos);
+  template <bool plano, class Casas>
+  [[gnu::always_inline]] inline bool EscreverMoedaUsual(const TCampo& campo, rtl::Currency valor, Casas casas);
   void Alertar(const TCampo& campo, std::string_view alerta);
-  template <bool plano = false> inline std::size_t Recuo() const;  // the indentation of the next line
+  template <bool plano = false> [[gnu::always_inline]] inline std::size_t Recuo() const;  // the indentation of the next line
 
   // Text in room that only grows: appending and cutting it costs no call.
   class TTexto {
   public:
     std::string_view Ver() const { return {bytes_.data(), tamanho_}; }
     std::size_t Tamanho() const { return tamanho_; }
-    char* Crescer(std::size_t n) {
+    [[gnu::always_inline]] char* Crescer(std::size_t n) {
       if (tamanho_ + n > bytes_.size()) bytes_.resize(2 * bytes_.size() + n + 64);
       char* p = bytes_.data() + tamanho_;
       tamanho_ += n;
@@ -234,7 +240,7 @@ private:
   };
 
   // The document grown by n bytes, for the caller to fill: where they start.
-  template <bool plano = false> inline char* Crescer(std::size_t n);
+  template <bool plano = false> [[gnu::always_inline]] inline char* Crescer(std::size_t n);
   bool emLote_ = false;
   bool plano_ = false;  // a run without prefix or indentation
   std::size_t fimNoLote_ = 0;  // in a run, where the document ends in ArquivoFormatoXML's room
