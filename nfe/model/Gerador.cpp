@@ -945,7 +945,30 @@ void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
   const bool invalido = !sessentaEQuatro && (valor < std::numeric_limits<std::int32_t>::min() ||
                                              valor > std::numeric_limits<std::int32_t>::max());
   Prefixar(campo);
+  // The usual integer, its zeros up to the minimum before any sign, goes
+  // straight in when it fits the maximum size.
+  if (!invalido && !Opcoes.SomenteValidar && !(valor == 0 && campo.ocorrencias == 0)) {
+    char digitos[24];
+    char* fim = std::to_chars(digitos + 1, digitos + sizeof digitos,
+                              valor < 0 ? 0 - static_cast<std::uint64_t>(valor) : static_cast<std::uint64_t>(valor)).ptr;
+    char* inicio = digitos + 1;
+    if (valor < 0) *--inicio = '-';
+    const auto tamanho = static_cast<std::size_t>(fim - inicio);
+    const std::size_t zeros = campo.min > 0 && static_cast<int>(tamanho) < campo.min ? campo.min - tamanho : 0;
+    if (static_cast<int>(zeros + tamanho) <= campo.max) {
+      if (plano_) return EscreverInteiroUsual<true>(campo, zeros, {inicio, tamanho});
+      return EscreverInteiroUsual<false>(campo, zeros, {inicio, tamanho});
+    }
+  }
   EmitirInteiro(campo, invalido ? 0 : valor, invalido, {TextoDe<std::int64_t>, &valor});
+}
+
+template <bool plano>
+[[gnu::always_inline]] inline void TGerador::EscreverInteiroUsual(const TCampo& campo, std::size_t zeros,
+                                                                  std::string_view digitos) {
+  char* p = AbrirElemento<plano>(campo, zeros + digitos.size());
+  std::memset(p, '0', zeros);
+  FecharElemento<plano>(campo, Copiar(p + zeros, digitos));
 }
 
 void TGerador::EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem) {

@@ -58,7 +58,7 @@ public:
 
   // Opens TAG (which may carry attributes after a space) or closes it when it
   // begins with "/": told apart here, where the tag is mostly a constant.
-  void wGrupo(std::string_view TAG, std::string_view ID = {}, bool Identar = true) {
+  [[gnu::always_inline]] void wGrupo(std::string_view TAG, std::string_view ID = {}, bool Identar = true) {
     if (!TAG.empty() && TAG.front() == '/')
       FecharGrupo(TAG, ID, Identar);
     else
@@ -212,6 +212,9 @@ private:
   template <bool plano = false> [[gnu::always_inline]] inline void TerminarLinha(char* p);
   template <bool plano>
   [[gnu::always_inline]] inline bool EscreverSemAlerta(const TCampo& campo, std::string_view texto);
+  template <bool plano>
+  [[gnu::always_inline]] inline void EscreverInteiroUsual(const TCampo& campo, std::size_t zeros,
+                                                          std::string_view digitos);
   template <bool plano>
   [[gnu::always_inline]] inline void EscreverRealUsual(const TCampo& campo, std::string_view digitos);
   template <bool plano, class Casas>
