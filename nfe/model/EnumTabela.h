@@ -85,22 +85,25 @@ E EnumeradoDoTexto(bool& ok, std::string_view codigo, std::span<const TEntradaEn
 // member's position in the table, 255 for none).
 template <class E>
 std::string_view CodigoDoEnumerado(E valor) {
-  const std::span<const TEntradaEnum<E>> tabela = TabelaDoEnumerado<E>();
   if constexpr (sizeof(E) == 1) {
-    static const std::array<std::uint8_t, 256> kPosicao = [tabela] {
+    struct TIndice {
+      std::span<const TEntradaEnum<E>> tabela;
       std::array<std::uint8_t, 256> posicao;
-      posicao.fill(255);
-      for (std::size_t k = 0; k < tabela.size() && k < 255; ++k)
-        if (tabela[k].uso != TUsoCodigo::Leitura)
-          posicao[static_cast<std::uint8_t>(tabela[k].valor)] = static_cast<std::uint8_t>(k);
-      return posicao;
+    };
+    static const TIndice kIndice = [] {
+      TIndice indice{TabelaDoEnumerado<E>(), {}};
+      indice.posicao.fill(255);
+      for (std::size_t k = 0; k < indice.tabela.size() && k < 255; ++k)
+        if (indice.tabela[k].uso != TUsoCodigo::Leitura)
+          indice.posicao[static_cast<std::uint8_t>(indice.tabela[k].valor)] = static_cast<std::uint8_t>(k);
+      return indice;
     }();
-    if (tabela.size() < 255) {
-      const std::uint8_t k = kPosicao[static_cast<std::uint8_t>(valor)];
-      return k == 255 ? std::string_view() : tabela[k].codigo;
+    if (kIndice.tabela.size() < 255) {
+      const std::uint8_t k = kIndice.posicao[static_cast<std::uint8_t>(valor)];
+      return k == 255 ? std::string_view() : kIndice.tabela[k].codigo;
     }
   }
-  return CodigoDoEnumerado(valor, tabela);
+  return CodigoDoEnumerado(valor, TabelaDoEnumerado<E>());
 }
 
 // The same as a text of its own.
