@@ -377,7 +377,7 @@ struct TSubgrupoICMS {
   std::string ID;
   std::string_view Tag() const { return std::string_view(fecha).substr(1); }
   const char* campo;  // the situation's element, CST or CSOSN
-  std::string_view codigo;
+  std::string_view codigo;  // the situation's code, which that element holds
   bool informado;
   bool noLeiaute;
 };
@@ -439,11 +439,11 @@ void TNFeW::GerarICMS(int i) {
   Gerador.wCampo(T::tcStr, "N11", "orig", 1, 1, 1, CodigoDoEnumerado(icms.orig), "Origem da mercadoria");
   const bool simples = !Monofasico(icms.CST) && NFe.Emit.CRT == TdfCRT::crtSimplesNacional;
   if (simples) {
-    Gerador.wCampo(T::tcStr, "N12a", "CSOSN", 3, 3, 1, CodigoDoEnumerado(icms.CSOSN),
+    Gerador.wCampo(T::tcStr, "N12a", "CSOSN", 3, 3, 1, sub.codigo,
                    "Código de Situação da Operação – Simples Nacional");
     GerarSimplesNacional(b);
   } else {
-    Gerador.wCampo(T::tcStr, "N12", "CST", 2, 2, 1, CodigoDoEnumerado(icms.CST), "Código da situação tributária ");
+    Gerador.wCampo(T::tcStr, "N12", "CST", 2, 2, 1, sub.codigo, "Código da situação tributária ");
     if (Monofasico(icms.CST))
       GerarMonofasico(b);
     else
