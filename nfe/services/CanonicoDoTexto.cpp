@@ -37,27 +37,36 @@ constexpr std::array<bool, 256> kTextoEspecial = [] {
 
 // The first byte of text from p that is not copied as it stands, or fim.
 // Text between tags is often empty; a longer one is looked at eight bytes
-// at a time.
+// at a time. `vigiado` tells that the text ends in a byte that stops the
+// scan, which then needs no look at the end on every byte.
+template <bool vigiado = false>
 [[gnu::always_inline]] inline const char* FimDoTextoSimples(const char* p, const char* fim) {
   static_assert(('<' | 2) == '>' && ('>' | 2) == '>');
-  while (p < fim && !kTextoEspecial[static_cast<unsigned char>(*p)]) {
+  if (vigiado && p >= fim) return p;
+  while ((vigiado || p < fim) && !kTextoEspecial[static_cast<unsigned char>(*p)]) {
     ++p;
     if (fim - p < 8) continue;
     const std::uint64_t w = rtl::LoadWord(p);
     // Controls (of which tab and line feed pass, one by one), bytes of
     // multi-byte characters, "&", and "<" or ">", which differ in one bit.
-    const std::uint64_t marcas = rtl::BytesBelow(w, 0x20) | (w & rtl::kHighBits) | rtl::BytesEqual(w, '&') |
-                                 rtl::BytesEqual(w | 2 * rtl::kEachByte, '>');
+    // A borrow only runs from a byte that is marked, so the first mark is
+    // exact, and only that one is looked at.
+    constexpr std::uint64_t E = rtl::kEachByte, H = rtl::kHighBits;
+    const auto zeros = [](std::uint64_t x) { return (x - E) & ~x & H; };
+    const std::uint64_t marcas =
+        ((w - 0x20 * E) & ~w & H) | (w & H) | zeros(w ^ ('&' * E)) | zeros((w | 2 * E) ^ ('>' * E));
     p += marcas == 0 ? 8 : rtl::FirstMarked(marcas);
   }
   return p;
 }
 
-// The end of the name at p (ASCII, no prefix), or p when none starts there.
-const char* FimDoNome(const char* p, const char* fim) {
+// The end of the name at p (ASCII, no prefix), or p when none starts there;
+// `vigiado` as above.
+template <bool vigiado = false>
+[[gnu::always_inline]] inline const char* FimDoNome(const char* p, const char* fim) {
   if (p >= fim || !Letra(static_cast<unsigned char>(*p))) return p;
   ++p;
-  while (p < fim && DoNome(static_cast<unsigned char>(*p))) ++p;
+  while ((vigiado || p < fim) && DoNome(static_cast<unsigned char>(*p))) ++p;
   return p;
 }
 
@@ -191,6 +200,8 @@ bool PrefixoSimples(std::string_view prefixo, std::string_view docElement) {
 
 // The content of the element from `p` (just past its start tag) to its end
 // tag, in pieces of its canonical form; the byte past the end tag, or null.
+// `vigiado`: the text ends in ">", which stops the scans of text and names.
+template <bool vigiado>
 const char* LerCorpo(const char* p, const char* fim, std::string_view infElement,
                      std::vector<std::string_view>& corpo) {
   std::vector<std::string_view> abertos;
@@ -201,7 +212,7 @@ const char* LerCorpo(const char* p, const char* fim, std::string_view infElement
   Atributos atributos;
   abertos.reserve(16);
   while (true) {
-    p = FimDoTextoSimples(p, fim);
+    p = FimDoTextoSimples<vigiado>(p, fim);
     if (p >= fim) return nullptr;
     const auto c = static_cast<unsigned char>(*p);
     if (c == '&') {
@@ -235,7 +246,7 @@ const char* LerCorpo(const char* p, const char* fim, std::string_view infElement
       abertos.pop_back();
     } else {
       const char* nome = p + 1;
-      const char* fimNome = FimDoNome(nome, fim);
+      const char* fimNome = FimDoNome<vigiado>(nome, fim);
       if (fimNome == nome || fimNome >= fim) return nullptr;
       p = fimNome;
       if (*p == ' ') {
@@ -248,7 +259,7 @@ const char* LerCorpo(const char* p, const char* fim, std::string_view infElement
       // Most elements hold plain text alone: their end tag right after it
       // closes them without their name going onto the open list.
       const std::size_t n = static_cast<std::size_t>(fimNome - nome);
-      p = FimDoTextoSimples(p, fim);
+      p = FimDoTextoSimples<vigiado>(p, fim);
       if (static_cast<std::size_t>(fim - p) > n + 2 && p[0] == '<' && p[1] == '/' && p[n + 2] == '>' &&
           rtl::EqualBytes(p + 2, nome, n)) {
         p += n + 3;
@@ -317,7 +328,8 @@ std::optional<TElementoCanonico> ElementoCanonicoDoTexto(std::string_view xml, s
   if (e.id.empty()) return std::nullopt;
 
   e.corpo.reserve(8);
-  const char* depois = LerCorpo(p, fim, infElement, e.corpo);
+  const char* depois = fim[-1] == '>' ? LerCorpo<true>(p, fim, infElement, e.corpo)
+                                      : LerCorpo<false>(p, fim, infElement, e.corpo);
   if (depois == nullptr) return std::nullopt;
   e.fim = static_cast<std::size_t>(depois - xml.data());
   return e;

@@ -118,6 +118,12 @@ std::vector<CasoCanonico> CasosCanonicos() {
       {"FimSemNome", NotaCom("<a>1</>"), false},
       {"TextoCortadoNoFim", kAbreNota + "<a>1</a></infNFe", false},
       {"FolhaCortadaNoFim", kAbreNota + "<ab>1</ab", false},
+      // The scans lean on a text that ends in ">": cut off there, or not.
+      {"CortadaDepoisDeUmaFolha", kAbreNota + "<a>1</a>", false},
+      {"CortadaDepoisDeUmGrupo", kAbreNota + "<g><a>1</a><bc>", false},
+      {"CortadaNoNome", kAbreNota + "<g><a>1</a><bc", false},
+      {"CortadaNoTexto", kAbreNota + "<g><a>12", false},
+      {"QuebraDeLinhaNoFim", NotaCom("<g><a>1</a></g>") + "\n", true},
       {"FolhaDentroDeGrupo", NotaCom("<g><a>1</a><b>x &amp; y</b><c></c></g><d>2</d>"), true},
       {"FolhaFechadaPeloPai", NotaCom("<g><a>1</g></a>"), false},
       {"ComPrefixo", NotaCom("<x:a xmlns:x=\"urn:x\">1</x:a>"), false},
@@ -132,7 +138,11 @@ std::vector<CasoCanonico> CasosCanonicos() {
 
 TEST(CanonicoDoTexto, MesmosBytesQueOLibxml2OuRecusa) {
   for (const CasoCanonico& caso : CasosCanonicos()) {
-    const auto direto = ElementoCanonicoDoTexto(caso.xml, "NFe", "infNFe", "Id");
+    // Read from a room of its exact size, so that a look past the end shows
+    // under the address sanitizer.
+    const std::vector<char> exato(caso.xml.begin(), caso.xml.end());
+    const auto direto =
+        ElementoCanonicoDoTexto(std::string_view(exato.data(), exato.size()), "NFe", "infNFe", "Id");
     EXPECT_EQ(direto.has_value(), caso.lidoDoTexto) << caso.nome;
     if (!direto) continue;
     const auto esperado = CanonicoLibxml2(caso.xml);
@@ -141,6 +151,37 @@ TEST(CanonicoDoTexto, MesmosBytesQueOLibxml2OuRecusa) {
     EXPECT_EQ(caso.xml.compare(direto->fim - 9, 15, "</infNFe></NFe>"), 0)
         << caso.nome;
   }
+}
+
+// A written note with an awkward piece put in at every few bytes, or cut
+// short inside the signed element: whatever the reading takes gives
+// libxml2's bytes, read from a room of the text's exact size.
+TEST(CanonicoDoTexto, NotaAlteradaEmQualquerPontoMesmosBytesQueOLibxml2OuRecusa) {
+  const std::string nota = NotaSemAssinatura("VENDA");
+  const std::size_t fimInf = nota.find("</infNFe>");
+  ASSERT_NE(fimInf, std::string::npos);
+  const char* const pedacos[] = {"\r", "&amp;", "&quot;", ">", "\xC3\xA3", "\xC3", "<a/>", "<a x=\"1\">",
+                                 "</a>", " ", "\t\n", "<!-- c -->", "\x01"};
+  int lidos = 0;
+  const auto conferir = [&](const std::string& xml, const std::string& onde) {
+    const std::vector<char> exato(xml.begin(), xml.end());
+    const auto direto =
+        ElementoCanonicoDoTexto(std::string_view(exato.data(), exato.size()), "NFe", "infNFe", "Id");
+    if (!direto) return;
+    ++lidos;
+    const auto esperado = CanonicoLibxml2(xml);
+    ASSERT_TRUE(esperado.has_value()) << onde;
+    EXPECT_EQ(direto->Texto(), *esperado) << onde;
+  };
+  for (std::size_t pos = nota.find("<infNFe") + 1; pos < fimInf + 9; pos += 7) {
+    for (const char* pedaco : pedacos) {
+      std::string alterada = nota;
+      alterada.insert(pos, pedaco);
+      conferir(alterada, std::to_string(pos) + " + " + pedaco);
+    }
+    conferir(nota.substr(0, pos), "cut at " + std::to_string(pos));
+  }
+  EXPECT_GT(lidos, 0);
 }
 
 // Whichever way the digest is taken, the signature holds for xmlsec1.
