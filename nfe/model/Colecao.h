@@ -15,8 +15,8 @@ public:
   int Count() const { return static_cast<int>(itens_.size()); }
 
   // Throws std::out_of_range for an index below 0 or not below Count.
-  TItem& Items(int Index) { return *itens_.at(Verificado(Index)); }
-  const TItem& Items(int Index) const { return *itens_.at(Verificado(Index)); }
+  TItem& Items(int Index) { return *itens_[Verificado(Index)]; }
+  const TItem& Items(int Index) const { return *itens_[Verificado(Index)]; }
 
   // Creates an item with its own sub-groups, appends it and returns it.
   TItem& New() {
@@ -27,7 +27,7 @@ public:
   TItem& GetItem(int Index) { return Items(Index); }
   const TItem& GetItem(int Index) const { return Items(Index); }
   // Replaces the entry at Index by a copy of Valor.
-  void SetItem(int Index, const TItem& Valor) { *itens_.at(Verificado(Index)) = Valor; }
+  void SetItem(int Index, const TItem& Valor) { *itens_[Verificado(Index)] = Valor; }
   // Empties the list; readers clear a list before they count its groups.
   void Clear() { itens_.clear(); }
 

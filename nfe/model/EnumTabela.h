@@ -36,12 +36,19 @@ inline constexpr E ValorNaoInformado = static_cast<E>(255);
 template <class E>
 std::span<const TEntradaEnum<E>> TabelaDoEnumerado();
 
-// The code of the last written entry for the value; empty when none.
+// The code of the last written entry for the value, as the table holds it;
+// empty when none.
+template <class E>
+std::string_view CodigoDoEnumerado(E valor, std::span<const TEntradaEnum<E>> tabela) {
+  for (auto e = tabela.rbegin(); e != tabela.rend(); ++e)
+    if (e->uso != TUsoCodigo::Leitura && e->valor == valor) return e->codigo;
+  return {};
+}
+
+// The same as a text of its own.
 template <class E>
 std::string TextoDoEnumerado(E valor, std::span<const TEntradaEnum<E>> tabela) {
-  for (auto e = tabela.rbegin(); e != tabela.rend(); ++e)
-    if (e->uso != TUsoCodigo::Leitura && e->valor == valor) return std::string(e->codigo);
-  return {};
+  return std::string(CodigoDoEnumerado(valor, tabela));
 }
 
 // The value of the last read entry whose code matches without regard to case;
@@ -73,27 +80,36 @@ E EnumeradoDoTexto(bool& ok, std::string_view codigo, std::span<const TEntradaEn
   return r;
 }
 
-// The same from an enumeration's own table, by an index made from it once
-// when the members fit in a byte (a member's position in the table, 255 for
-// none).
+// The same from an enumeration's own table, whose codes last as long as the
+// program, by an index made from it once when the members fit in a byte (a
+// member's position in the table, 255 for none).
 template <class E>
-std::string TextoDoEnumerado(E valor) {
-  const std::span<const TEntradaEnum<E>> tabela = TabelaDoEnumerado<E>();
+std::string_view CodigoDoEnumerado(E valor) {
   if constexpr (sizeof(E) == 1) {
-    static const std::array<std::uint8_t, 256> kPosicao = [tabela] {
+    struct TIndice {
+      std::span<const TEntradaEnum<E>> tabela;
       std::array<std::uint8_t, 256> posicao;
-      posicao.fill(255);
-      for (std::size_t k = 0; k < tabela.size() && k < 255; ++k)
-        if (tabela[k].uso != TUsoCodigo::Leitura)
-          posicao[static_cast<std::uint8_t>(tabela[k].valor)] = static_cast<std::uint8_t>(k);
-      return posicao;
+    };
+    static const TIndice kIndice = [] {
+      TIndice indice{TabelaDoEnumerado<E>(), {}};
+      indice.posicao.fill(255);
+      for (std::size_t k = 0; k < indice.tabela.size() && k < 255; ++k)
+        if (indice.tabela[k].uso != TUsoCodigo::Leitura)
+          indice.posicao[static_cast<std::uint8_t>(indice.tabela[k].valor)] = static_cast<std::uint8_t>(k);
+      return indice;
     }();
-    if (tabela.size() < 255) {
-      const std::uint8_t k = kPosicao[static_cast<std::uint8_t>(valor)];
-      return k == 255 ? std::string() : std::string(tabela[k].codigo);
+    if (kIndice.tabela.size() < 255) {
+      const std::uint8_t k = kIndice.posicao[static_cast<std::uint8_t>(valor)];
+      return k == 255 ? std::string_view() : kIndice.tabela[k].codigo;
     }
   }
-  return TextoDoEnumerado(valor, tabela);
+  return CodigoDoEnumerado(valor, TabelaDoEnumerado<E>());
+}
+
+// The same as a text of its own.
+template <class E>
+std::string TextoDoEnumerado(E valor) {
+  return std::string(CodigoDoEnumerado(valor));
 }
 
 // The print text of the value; empty when none.

@@ -377,7 +377,9 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
   return rtl::Trim(texto);
 }
 
+template <bool plano>
 [[gnu::always_inline]] inline std::size_t TGerador::Recuo() const {
+  if constexpr (plano) return 0;
   return Opcoes.IdentarXML && Opcoes.NivelIdentacao > 0
              ? static_cast<std::size_t>(Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao)
              : 0;
@@ -388,9 +390,10 @@ std::string TGerador::PrepararTextoXML(std::string_view entrada) const {
 // ends; otherwise it grows by what is written.
 constexpr std::size_t kFolgaDoLote = 16384;
 
+template <bool plano>
 [[gnu::always_inline]] inline char* TGerador::Crescer(std::size_t n) {
   std::string& xml = ArquivoFormatoXML;
-  if (emLote_) {
+  if (plano || emLote_) {
     if (fimNoLote_ + n > xml.size()) xml.resize(fimNoLote_ + n + kFolgaDoLote);
     char* p = xml.data() + fimNoLote_;
     fimNoLote_ += n;
@@ -595,6 +598,7 @@ TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
   g.LerNivel(g.TagNivel);
   g.fimNoLote_ = g.ArquivoFormatoXML.size();
   g.emLote_ = true;
+  g.plano_ = g.Prefixo.empty() && !g.Opcoes.IdentarXML;
   g.trecho_.Comecar();
   g.DefinirIDNivel(g.IDNivel);
 }
@@ -607,6 +611,7 @@ TGerador::TLote::~TLote() {
   TGerador& g = gerador_;
   if (!dono_) return;
   g.emLote_ = false;
+  g.plano_ = false;
   g.ArquivoFormatoXML.resize(g.fimNoLote_);
   g.TagNivel.assign(g.nivel_.Ver());
   g.DefinirIDNivelForaDoLote(g.idNivel_.Ver());
@@ -773,11 +778,11 @@ void TGerador::FecharNoTexto(std::string_view nome, std::string_view aberto) {
 }
 
 // TAG begins with "/" when `fecha`.
-template <bool fecha>
+template <bool fecha, bool plano>
 [[gnu::always_inline]] inline void TGerador::Grupo(std::string_view TAG, std::string_view ID, bool Identar) {
   const std::string_view nome = fecha ? std::string_view(TAG.data() + 1, TAG.size() - 1) : TAG;
   std::string_view tag = TAG;
-  if (!Prefixo.empty()) {
+  if (!plano && !Prefixo.empty()) {
     tag_.clear();
     if (fecha) tag_ += '/';
     tag_ += Prefixo;
@@ -785,14 +790,15 @@ template <bool fecha>
     tag = tag_;
   }
   DefinirIDNivel(ID);
-  const bool noNivel = !listaNivel_.Contem(IgnorarTagNivel, tag, !emLote_);
-  const bool foraDoNivel = listaIdentacao_.Contem(IgnorarTagIdentacao, tag, !emLote_);
+  const bool noNivel = !listaNivel_.Contem(IgnorarTagNivel, tag, !plano && !emLote_);
+  // The groups kept out of the indentation only change the indentation.
+  const bool foraDoNivel = !plano && Opcoes.IdentarXML && listaIdentacao_.Contem(IgnorarTagIdentacao, tag, !emLote_);
   if (Identar && fecha) --Opcoes.NivelIdentacao;
   if (foraDoNivel) --Opcoes.NivelIdentacao;
-  const std::size_t recuo = Recuo();
-  const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
-  trecho_.Grupo(fimNoLote_, tag, recuo + fim == 0 && Prefixo.empty(), ArquivoFormatoXML.data());
-  char* p = Crescer(recuo + tag.size() + 2 + fim);
+  const std::size_t recuo = Recuo<plano>();
+  const std::size_t fim = !plano && Opcoes.IdentarXML ? 2 : 0;
+  trecho_.Grupo(fimNoLote_, tag, plano || (recuo + fim == 0 && Prefixo.empty()), ArquivoFormatoXML.data());
+  char* p = Crescer<plano>(recuo + tag.size() + 2 + fim);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
   *p++ = '<';
@@ -804,20 +810,30 @@ template <bool fecha>
   }
   if (noNivel) {
     // Outside a run, TagNivel is the chain, and a caller may have changed it.
-    if (!emLote_ && TagNivel != nivel_.Ver()) LerNivel(TagNivel);
+    if (!plano && !emLote_ && TagNivel != nivel_.Ver()) LerNivel(TagNivel);
     if constexpr (fecha)
       FecharNoNivel(nome, tag);
     else
       AbrirNoNivel(tag);
-    if (!emLote_) TagNivel.assign(nivel_.Ver());
+    if (!plano && !emLote_) TagNivel.assign(nivel_.Ver());
   }
   if (foraDoNivel) ++Opcoes.NivelIdentacao;
   if (Identar && !fecha) ++Opcoes.NivelIdentacao;
 }
 
-void TGerador::AbrirGrupo(std::string_view TAG, std::string_view ID, bool Identar) { Grupo<false>(TAG, ID, Identar); }
+void TGerador::AbrirGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
+  if (plano_)
+    Grupo<false, true>(TAG, ID, Identar);
+  else
+    Grupo<false, false>(TAG, ID, Identar);
+}
 
-void TGerador::FecharGrupo(std::string_view TAG, std::string_view ID, bool Identar) { Grupo<true>(TAG, ID, Identar); }
+void TGerador::FecharGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
+  if (plano_)
+    Grupo<true, true>(TAG, ID, Identar);
+  else
+    Grupo<true, false>(TAG, ID, Identar);
+}
 
 void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                       int ocorrencias, const rtl::Variant& valor, std::string_view Descricao,
@@ -886,7 +902,8 @@ void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
   if (campo.Tipo == TdfTipoCampo::tcStr) {
     // The usual text goes straight in (a blank optional one never comes here).
     const std::string_view texto = Aparado(valor);
-    if (!texto.empty() && EscreverSemAlerta(campo, texto)) return;
+    if (!texto.empty() && (plano_ ? EscreverSemAlerta<true>(campo, texto) : EscreverSemAlerta<false>(campo, texto)))
+      return;
   } else if (campo.Tipo != TdfTipoCampo::tcEsp && campo.Tipo != TdfTipoCampo::tcStrOrig &&
              campo.Tipo != TdfTipoCampo::tcNumStr) {
     return CampoVariant(campo, rtl::Variant(std::string(valor)));
@@ -898,13 +915,15 @@ void TGerador::CampoTexto(TCampo& campo, std::string_view valor) {
 // The usual text: printable ASCII within its sizes, to be prepared for XML,
 // under a tag without prefix, written as Emitir would
 // write it, which has nothing to report about it.
+template <bool plano>
 [[gnu::always_inline]] inline bool TGerador::EscreverSemAlerta(const TCampo& campo, std::string_view texto) {
-  if (!campo.ParseTextoXML || Opcoes.SomenteValidar || !Prefixo.empty() || !campo.Atributo.empty()) return false;
+  if (!campo.ParseTextoXML || Opcoes.SomenteValidar || (!plano && !Prefixo.empty()) || !campo.Atributo.empty())
+    return false;
   const auto tamanho = static_cast<int>(texto.size());
   if (tamanho < campo.min || tamanho > campo.max) return false;
   const std::size_t escapado = TamanhoEscapado(texto, Opcoes.RetirarEspacos);
   if (escapado == std::string_view::npos) return false;
-  EscreverElemento(campo, texto, escapado == texto.size() ? 0 : escapado, false);
+  EscreverElemento<plano>(campo, texto, escapado == texto.size() ? 0 : escapado, false);
   return true;
 }
 
@@ -929,7 +948,30 @@ void TGerador::CampoInteiro(TCampo& campo, std::int64_t valor) {
   const bool invalido = !sessentaEQuatro && (valor < std::numeric_limits<std::int32_t>::min() ||
                                              valor > std::numeric_limits<std::int32_t>::max());
   Prefixar(campo);
+  // The usual integer, its zeros up to the minimum before any sign, goes
+  // straight in when it fits the maximum size.
+  if (!invalido && !Opcoes.SomenteValidar && !(valor == 0 && campo.ocorrencias == 0)) {
+    char digitos[24];
+    char* fim = std::to_chars(digitos + 1, digitos + sizeof digitos,
+                              valor < 0 ? 0 - static_cast<std::uint64_t>(valor) : static_cast<std::uint64_t>(valor)).ptr;
+    char* inicio = digitos + 1;
+    if (valor < 0) *--inicio = '-';
+    const auto tamanho = static_cast<std::size_t>(fim - inicio);
+    const std::size_t zeros = campo.min > 0 && static_cast<int>(tamanho) < campo.min ? campo.min - tamanho : 0;
+    if (static_cast<int>(zeros + tamanho) <= campo.max) {
+      if (plano_) return EscreverInteiroUsual<true>(campo, zeros, {inicio, tamanho});
+      return EscreverInteiroUsual<false>(campo, zeros, {inicio, tamanho});
+    }
+  }
   EmitirInteiro(campo, invalido ? 0 : valor, invalido, {TextoDe<std::int64_t>, &valor});
+}
+
+template <bool plano>
+[[gnu::always_inline]] inline void TGerador::EscreverInteiroUsual(const TCampo& campo, std::size_t zeros,
+                                                                  std::string_view digitos) {
+  char* p = AbrirElemento<plano>(campo, zeros + digitos.size());
+  std::memset(p, '0', zeros);
+  FecharElemento<plano>(campo, Copiar(p + zeros, digitos));
 }
 
 void TGerador::EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem) {
@@ -947,11 +989,47 @@ void TGerador::EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido,
   Emitir(campo, campo.min, campo.max, {texto, n == 0 && campo.ocorrencias == 0, invalido, true}, origem);
 }
 
+// The options under which a decimal field whose digits fit its sizes is
+// written as they stand, as Emitir would write it, with nothing to report.
+[[gnu::always_inline]] inline bool TGerador::DecimalUsual() const {
+  const char separador = Opcoes.DecimalChar;
+  return !Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar;
+}
+
 void TGerador::CampoReal(TCampo& campo, double valor) {
   const int casas = CasasDecimais(campo.Tipo);
   if (casas < 0) return CampoVariant(campo, rtl::Variant(valor));
   Prefixar(campo);
+  // The usual real, a whole number of its last place and not 0, goes
+  // straight in when its digits fit the sizes (the separator counted).
+  if (DecimalUsual()) {
+    char buffer[40];
+    char* fim = buffer + sizeof buffer;
+    if (const char* inicio = EscreverRealExato(fim, valor, casas, Opcoes.DecimalChar)) {
+      const auto tamanho = static_cast<std::size_t>(fim - inicio);
+      if (static_cast<int>(tamanho) >= campo.min + 1 && static_cast<int>(tamanho) <= campo.max + 1)
+        return plano_ ? EscreverRealUsual<true>(campo, {inicio, tamanho}) : EscreverRealUsual<false>(campo, {inicio, tamanho});
+    }
+  }
   CampoDecimal(campo, casas, !std::isfinite(valor), valor, nullptr, {TextoDe<double>, &valor});
+}
+
+template <bool plano>
+[[gnu::always_inline]] inline void TGerador::EscreverRealUsual(const TCampo& campo, std::string_view digitos) {
+  FecharElemento<plano>(campo, Copiar(AbrirElemento<plano>(campo, digitos.size()), digitos));
+}
+
+// False when the amount does not fit the field's sizes.
+template <bool plano, class Casas>
+[[gnu::always_inline]] inline bool TGerador::EscreverMoedaUsual(const TCampo& campo, rtl::Currency valor, Casas casas) {
+  const char separador = Opcoes.DecimalChar;
+  const TMoedaEscrita m = PrepararMoeda(valor, casas, separador);
+  const auto tamanho = static_cast<int>(m.tamanho);
+  if (tamanho < campo.min + 1 || tamanho > campo.max + 1) return false;
+  char* fim = AbrirElemento<plano>(campo, m.tamanho) + m.tamanho;
+  EscreverMoeda(fim, m, separador);
+  FecharElemento<plano>(campo, fim);
+  return true;
 }
 
 void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
@@ -959,20 +1037,12 @@ void TGerador::CampoMoeda(TCampo& campo, rtl::Currency valor) {
   if (casas < 0) return CampoMoedaIncomum(campo, casas, valor);
   Prefixar(campo);
   // The usual amount: its digits within the sizes, written as Emitir would.
-  const char separador = Opcoes.DecimalChar;
-  if (!Opcoes.SuprimirDecimais && (separador == '.' || separador == ',') && !Opcoes.SomenteValidar &&
-      !(valor.Scaled() == 0 && campo.ocorrencias == 0)) {
-    // False when the amount does not fit the field's sizes.
-    const auto escrever = [&](auto casasDoCampo) __attribute__((always_inline)) {
-      const TMoedaEscrita m = PrepararMoeda(valor, casasDoCampo, separador);
-      const auto tamanho = static_cast<int>(m.tamanho);
-      if (tamanho < campo.min + 1 || tamanho > campo.max + 1) return false;
-      char* fim = AbrirElemento(campo, m.tamanho) + m.tamanho;
-      EscreverMoeda(fim, m, separador);
-      FecharElemento(campo, fim);
-      return true;
-    };
+  if (DecimalUsual() && !(valor.Scaled() == 0 && campo.ocorrencias == 0)) {
     // Amounts and rates: places known when compiled make their digits' loops plain.
+    const auto escrever = [&](auto casasDoCampo) __attribute__((always_inline)) {
+      return plano_ ? EscreverMoedaUsual<true>(campo, valor, casasDoCampo)
+                    : EscreverMoedaUsual<false>(campo, valor, casasDoCampo);
+    };
     const bool escrito = casas == 2   ? escrever(std::integral_constant<int, 2>{})
                          : casas == 4 ? escrever(std::integral_constant<int, 4>{})
                                       : escrever(casas);
@@ -1086,30 +1156,32 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
 
 // With `escapado` above zero the text is escaped on the way and takes that
 // many bytes.
+template <bool plano>
 [[gnu::always_inline]] inline void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
   // C14N writes quotes as they stand.
   if (escapado && texto.find_first_of("\"'") != std::string_view::npos) trecho_.NaoCanonico(fimNoLote_);
   if (resumido) {
-    char* p = AbrirElemento(campo, std::string_view::npos);
+    char* p = AbrirElemento<plano>(campo, std::string_view::npos);
     *p++ = '/';
     *p++ = '>';
-    return TerminarLinha(p);
+    return TerminarLinha<plano>(p);
   }
-  char* p = AbrirElemento(campo, escapado ? escapado : texto.size());
-  FecharElemento(campo, escapado ? CopiarEscapado(p, texto) : Copiar(p, texto));
+  char* p = AbrirElemento<plano>(campo, escapado ? escapado : texto.size());
+  FecharElemento<plano>(campo, escapado ? CopiarEscapado(p, texto) : Copiar(p, texto));
 }
 
 // One growth of the document for the whole element, `conteudo` bytes of
 // content (npos: an empty-element tag), and its start tag but for the
 // closing "/>" of an empty one: where its content goes.
+template <bool plano>
 [[gnu::always_inline]] inline char* TGerador::AbrirElemento(const TCampo& campo, std::size_t conteudo) {
   const bool resumido = conteudo == std::string_view::npos;
   const std::size_t abertura = 1 + campo.TAG.size() + (campo.Atributo.empty() ? 0 : 1 + campo.Atributo.size());
-  const std::size_t recuo = Recuo();
-  const std::size_t fim = Opcoes.IdentarXML ? 2 : 0;
+  const std::size_t recuo = Recuo<plano>();
+  const std::size_t fim = !plano && Opcoes.IdentarXML ? 2 : 0;
   const std::size_t total = recuo + abertura + (resumido ? 2 : 1 + conteudo + 3 + campo.TAG.size()) + fim;
-  trecho_.Elemento(fimNoLote_, !resumido && campo.Atributo.empty() && recuo + fim == 0 && Prefixo.empty());
-  char* p = Crescer(total);
+  trecho_.Elemento(fimNoLote_, !resumido && campo.Atributo.empty() && (plano || (recuo + fim == 0 && Prefixo.empty())));
+  char* p = Crescer<plano>(total);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
   *p++ = '<';
@@ -1123,16 +1195,18 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
 }
 
 // The end tag after the content, which ends at p, and the line break.
+template <bool plano>
 [[gnu::always_inline]] inline void TGerador::FecharElemento(const TCampo& campo, char* p) {
   *p++ = '<';
   *p++ = '/';
   p = Copiar(p, campo.TAG);
   *p++ = '>';
-  TerminarLinha(p);
+  TerminarLinha<plano>(p);
 }
 
+template <bool plano>
 [[gnu::always_inline]] inline void TGerador::TerminarLinha(char* p) {
-  if (Opcoes.IdentarXML) {
+  if (!plano && Opcoes.IdentarXML) {
     *p++ = '\r';
     *p = '\n';
   }

@@ -37,9 +37,9 @@ public:
   // A run of calls that writes one document. While it lasts, the writer keeps
   // the document, the open-group chain and the last group's ID in room of its
   // own and brings ArquivoFormatoXML, TagNivel and IDNivel up to date when it
-  // ends, instead of after every call; the two lists are taken as they stand
-  // when it starts. Nothing but the writer's own calls may read or change
-  // those fields meanwhile.
+  // ends, instead of after every call; the two lists, the prefix and whether
+  // to indent are taken as they stand when it starts. Nothing but the
+  // writer's own calls may read or change those fields meanwhile.
   class TLote {
   public:
     explicit TLote(TGerador& gerador);
@@ -59,7 +59,7 @@ public:
 
   // Opens TAG (which may carry attributes after a space) or closes it when it
   // begins with "/": told apart here, where the tag is mostly a constant.
-  void wGrupo(std::string_view TAG, std::string_view ID = {}, bool Identar = true) {
+  [[gnu::always_inline]] void wGrupo(std::string_view TAG, std::string_view ID = {}, bool Identar = true) {
     if (!TAG.empty() && TAG.front() == '/')
       FecharGrupo(TAG, ID, Identar);
     else
@@ -179,7 +179,9 @@ private:
 
   void AbrirGrupo(std::string_view TAG, std::string_view ID, bool Identar);
   void FecharGrupo(std::string_view TAG, std::string_view ID, bool Identar);
-  template <bool fecha> inline void Grupo(std::string_view TAG, std::string_view ID, bool Identar);
+  // `plano`: in a run without prefix or indentation, which the steps below
+  // then need not look at again.
+  template <bool fecha, bool plano> [[gnu::always_inline]] inline void Grupo(std::string_view TAG, std::string_view ID, bool Identar);
 
   // The steps declared inline here are defined, and used, in Gerador.cpp
   // only, inlined into each kind of field.
@@ -199,25 +201,38 @@ private:
   // The text kinds, on a field already prefixed.
   void CampoTextoAparado(const TCampo& campo, std::string_view valor);
   void EmitirInteiro(const TCampo& campo, std::int64_t n, bool invalido, const TOrigem& origem);
+  inline bool DecimalUsual() const;
   // Decimal fields: SuprimirDecimais, the zeros to min and the sizes widened by the separator.
   inline void CampoDecimal(const TCampo& campo, int casas, bool invalido, double x, const rtl::Currency* moeda,
                            const TOrigem& origem);
   // Size and occurrence alerts, then the element.
   inline void Emitir(const TCampo& campo, int min, int max, const TValor& v, const TOrigem& origem);
-  inline void EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido);
-  inline char* AbrirElemento(const TCampo& campo, std::size_t conteudo);
-  inline void FecharElemento(const TCampo& campo, char* p);
-  inline void TerminarLinha(char* p);
-  inline bool EscreverSemAlerta(const TCampo& campo, std::string_view texto);
+  // Each of the steps below is inlined where it is called.
+  template <bool plano = false>
+  [[gnu::always_inline]] inline void EscreverElemento(const TCampo& campo, std::string_view texto,
+                                                      std::size_t escapado, bool resumido);
+  template <bool plano = false>
+  [[gnu::always_inline]] inline char* AbrirElemento(const TCampo& campo, std::size_t conteudo);
+  template <bool plano = false> [[gnu::always_inline]] inline void FecharElemento(const TCampo& campo, char* p);
+  template <bool plano = false> [[gnu::always_inline]] inline void TerminarLinha(char* p);
+  template <bool plano>
+  [[gnu::always_inline]] inline bool EscreverSemAlerta(const TCampo& campo, std::string_view texto);
+  template <bool plano>
+  [[gnu::always_inline]] inline void EscreverInteiroUsual(const TCampo& campo, std::size_t zeros,
+                                                          std::string_view digitos);
+  template <bool plano>
+  [[gnu::always_inline]] inline void EscreverRealUsual(const TCampo& campo, std::string_view digitos);
+  template <bool plano, class Casas>
+  [[gnu::always_inline]] inline bool EscreverMoedaUsual(const TCampo& campo, rtl::Currency valor, Casas casas);
   void Alertar(const TCampo& campo, std::string_view alerta);
-  inline std::size_t Recuo() const;  // the indentation of the next line
+  template <bool plano = false> [[gnu::always_inline]] inline std::size_t Recuo() const;  // the indentation of the next line
 
   // Text in room that only grows: appending and cutting it costs no call.
   class TTexto {
   public:
     std::string_view Ver() const { return {bytes_.data(), tamanho_}; }
     std::size_t Tamanho() const { return tamanho_; }
-    char* Crescer(std::size_t n) {
+    [[gnu::always_inline]] char* Crescer(std::size_t n) {
       if (tamanho_ + n > bytes_.size()) bytes_.resize(2 * bytes_.size() + n + 64);
       char* p = bytes_.data() + tamanho_;
       tamanho_ += n;
@@ -233,8 +248,9 @@ private:
   };
 
   // The document grown by n bytes, for the caller to fill: where they start.
-  inline char* Crescer(std::size_t n);
+  template <bool plano = false> [[gnu::always_inline]] inline char* Crescer(std::size_t n);
   bool emLote_ = false;
+  bool plano_ = false;  // a run without prefix or indentation
   TTrechoCanonico trecho_;
   std::size_t fimNoLote_ = 0;  // in a run, where the document ends in ArquivoFormatoXML's room
   // IDNivel is the ID of the last group, upper-cased; a run keeps it as

@@ -37,7 +37,7 @@ public:
   }
 
   void modBC() {
-    g.wCampo(T::tcStr, "N13", "modBC", 1, 1, 1, DeterminacaoBaseIcmsToStr(icms.modBC),
+    g.wCampo(T::tcStr, "N13", "modBC", 1, 1, 1, CodigoDoEnumerado(icms.modBC),
              "Modalidade de determinação da BC do ICMS");
   }
   void vBC() { Valor("N15", "vBC", 1, icms.vBC, "Valor da BC do ICMS"); }
@@ -53,7 +53,7 @@ public:
   }
 
   void ST(bool pMVASTDuasCasas = false) {
-    g.wCampo(T::tcStr, "N18", "modBCST", 1, 1, 1, DeterminacaoBaseIcmsSTToStr(icms.modBCST),
+    g.wCampo(T::tcStr, "N18", "modBCST", 1, 1, 1, CodigoDoEnumerado(icms.modBCST),
              "Modalidade de determinação da BC do ICMS ST");
     if (pMVASTDuasCasas)
       g.wCampo(T::tcDe2, "N19", "pMVAST", 1, 5, 0, icms.pMVAST, "Percentual da margem de valor Adicionado do ICMS ST");
@@ -356,7 +356,7 @@ bool Monofasico(TdfCSTIcms CST) {
 }
 
 // The text that follows "ICMS" in the subgroup's tag; empty when the CST has none.
-std::string SufixoGrupoICMS(TdfCSTIcms CST, double versao) {
+std::string_view SufixoGrupoICMS(TdfCSTIcms CST, double versao) {
   using enum TdfCSTIcms;
   switch (CST) {
     case cst40: case cst41: case cst50: return "40";
@@ -365,7 +365,7 @@ std::string SufixoGrupoICMS(TdfCSTIcms CST, double versao) {
     case cstRep60: return versao >= 4.00 ? "ST" : "60";
     case cst00: case cst10: case cst20: case cst30: case cst51: case cst60: case cst70: case cst80:
     case cst81: case cst90: case cst02: case cst15: case cst53: case cst61:
-      return CSTIcmsToStr(CST);
+      return CodigoDoEnumerado(CST);
     default: return {};
   }
 }
@@ -377,20 +377,27 @@ struct TSubgrupoICMS {
   std::string ID;
   std::string_view Tag() const { return std::string_view(fecha).substr(1); }
   const char* campo;  // the situation's element, CST or CSOSN
-  std::string codigo;
+  std::string_view codigo;  // the situation's code, which that element holds
   bool informado;
   bool noLeiaute;
 };
 
+// The two texts one after the other.
+std::string Juntar(std::string_view inicio, std::string_view fim) {
+  std::string texto(inicio);
+  texto += fim;
+  return texto;
+}
+
 TSubgrupoICMS SubgrupoICMS(const TICMS& icms, TdfCRT CRT, double versao) {
   if (!Monofasico(icms.CST) && CRT == TdfCRT::crtSimplesNacional) {
-    const std::string sufixo = CSOSNIcmsToGrupo(icms.CSOSN);
-    return {"/ICMSSN" + sufixo, "N" + CSOSNIcmsToIdGrupo(icms.CSOSN), "CSOSN", CSOSNIcmsToStr(icms.CSOSN),
-            icms.CSOSN != TdfCSOSNIcms::csosnVazio, !sufixo.empty()};
+    const std::string_view sufixo = CSOSNIcmsToGrupo(icms.CSOSN);
+    return {Juntar("/ICMSSN", sufixo), Juntar("N", CSOSNIcmsToIdGrupo(icms.CSOSN)), "CSOSN",
+            CodigoDoEnumerado(icms.CSOSN), icms.CSOSN != TdfCSOSNIcms::csosnVazio, !sufixo.empty()};
   }
-  const std::string sufixo = SufixoGrupoICMS(icms.CST, versao);
+  const std::string_view sufixo = SufixoGrupoICMS(icms.CST, versao);
   const bool existe = !sufixo.empty() && sufixo != "80" && sufixo != "81" && (!Monofasico(icms.CST) || versao >= 4.00);
-  return {"/ICMS" + sufixo, "N" + CSTIcmsToIdGrupo(icms.CST), "CST", CSTIcmsToStr(icms.CST),
+  return {Juntar("/ICMS", sufixo), Juntar("N", CSTIcmsToIdGrupo(icms.CST)), "CST", CodigoDoEnumerado(icms.CST),
           icms.CST != TdfCSTIcms::cstVazio, existe};
 }
 
@@ -420,7 +427,7 @@ void TNFeW::GerarICMS(int i) {
     // A situation the layout gives no group for is reported, never written
     // as a group the schema would refuse.
     const std::string campo = sub.campo;
-    const std::string situacao = sub.codigo.empty() ? campo : campo + " " + sub.codigo;
+    const std::string situacao = sub.codigo.empty() ? campo : campo + " " + std::string(sub.codigo);
     Gerador.wAlerta(sub.ID, sub.Tag(), "Grupo do ICMS",
                     sub.informado ? situacao + " sem grupo de ICMS no leiaute " + Versao : campo + " não informado");
     return;
@@ -429,14 +436,14 @@ void TNFeW::GerarICMS(int i) {
                 ForcarTagRejeicao906()};
   Gerador.wGrupo("ICMS", "N01");
   Gerador.wGrupo(sub.Tag(), sub.ID);
-  Gerador.wCampo(T::tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaToStr(icms.orig), "Origem da mercadoria");
+  Gerador.wCampo(T::tcStr, "N11", "orig", 1, 1, 1, CodigoDoEnumerado(icms.orig), "Origem da mercadoria");
   const bool simples = !Monofasico(icms.CST) && NFe.Emit.CRT == TdfCRT::crtSimplesNacional;
   if (simples) {
-    Gerador.wCampo(T::tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsToStr(icms.CSOSN),
+    Gerador.wCampo(T::tcStr, "N12a", "CSOSN", 3, 3, 1, sub.codigo,
                    "Código de Situação da Operação – Simples Nacional");
     GerarSimplesNacional(b);
   } else {
-    Gerador.wCampo(T::tcStr, "N12", "CST", 2, 2, 1, CSTIcmsToStr(icms.CST), "Código da situação tributária ");
+    Gerador.wCampo(T::tcStr, "N12", "CST", 2, 2, 1, sub.codigo, "Código da situação tributária ");
     if (Monofasico(icms.CST))
       GerarMonofasico(b);
     else

@@ -109,7 +109,7 @@ void TNFeW::GerarProd(int i) {
   g.wCampo(T::tcDe2, "I17", "vDesc", 0, 15, 0, p.vDesc, "Valor do Desconto");
   g.wCampo(T::tcDe2, "I17a", "vOutro", 0, 15, 0, p.vOutro, "Outras despesas acessórias");
   if (versao >= 2.00)
-    g.wCampo(T::tcStr, "I17b", "indTot", 1, 1, 1, IndicadorTotalToStr(p.IndTot), "Indica se valor do Item (vProd) entra no valor total da NF-e");
+    g.wCampo(T::tcStr, "I17b", "indTot", 1, 1, 1, CodigoDoEnumerado(p.IndTot), "Indica se valor do Item (vProd) entra no valor total da NF-e");
   GerarDI(i);
   GerarDetExport(i);
   g.wCampo(T::tcStr, "I30", "xPed", 1, 15, 0, p.xPed, "Número do Pedido de Compra");

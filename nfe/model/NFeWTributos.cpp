@@ -42,14 +42,29 @@ struct TFechamentos {
   std::string_view grupo, aliquota, quantidade, naoTributado, outras;
 };
 
-// What PIS and COFINS share: the tags, IDs and values of one contribution.
-struct TContribuicao {
+// What PIS and COFINS share: the tags and IDs of one contribution, the same
+// for every item, and the values of an item.
+struct TNomesContribuicao {
   TFechamentos fecha;
   std::string_view IDGrupo, tagAliquota, tagValor;
   std::string_view IDAliq, IDQtde, IDNT, IDOutr, IDCST, IDvBC, IDpAliq, IDvValor, IDqBCProd, IDvAliqProd;
   std::string_view alertaOutras;
+};
+
+constexpr TNomesContribuicao kNomesPIS{
+    {"/PIS", "/PISAliq", "/PISQtde", "/PISNT", "/PISOutr"}, "Q01", "pPIS", "vPIS", "Q02", "Q03", "Q04", "Q05", "Q06", "Q07",
+    "Q08", "Q09", "Q10", "Q11",
+    "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"};
+
+constexpr TNomesContribuicao kNomesCOFINS{
+    {"/COFINS", "/COFINSAliq", "/COFINSQtde", "/COFINSNT", "/COFINSOutr"}, "S01", "pCOFINS", "vCOFINS", "S02", "S03",
+    "S04", "S05", "S06", "S07", "S08", "S11", "S09", "S10",
+    "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"};
+
+struct TContribuicao {
+  const TNomesContribuicao& n;
   int cst;
-  std::string codigoCST;
+  std::string_view codigoCST;
   Currency vBC, pAliquota, vValor, qBCProd, vAliqProd;
 };
 
@@ -64,39 +79,39 @@ void GerarContribuicao(TGerador& g, const TContribuicao& c, int modelo, TdfTipoC
   if (modelo != 55 && semValores && semGrupoNaNFCe) return;
 
   const auto aliquota = [&] {
-    g.wCampo(T::tcDe2, c.IDvBC, "vBC", 1, 15, 1, c.vBC, "Valor da Base de Cálculo");
-    g.wCampo(formato4ou2, c.IDpAliq, c.tagAliquota, 1, maximo4ou2, 1, c.pAliquota, "Alíquota (em percentual)");
-    g.wCampo(T::tcDe2, c.IDvValor, c.tagValor, 1, 15, 1, c.vValor, "Valor do tributo");
+    g.wCampo(T::tcDe2, c.n.IDvBC, "vBC", 1, 15, 1, c.vBC, "Valor da Base de Cálculo");
+    g.wCampo(formato4ou2, c.n.IDpAliq, c.n.tagAliquota, 1, maximo4ou2, 1, c.pAliquota, "Alíquota (em percentual)");
+    g.wCampo(T::tcDe2, c.n.IDvValor, c.n.tagValor, 1, 15, 1, c.vValor, "Valor do tributo");
   };
   const auto quantidade = [&] {
-    g.wCampo(T::tcDe4, c.IDqBCProd, "qBCProd", 1, 16, 1, c.qBCProd, "Quantidade Vendida");
-    g.wCampo(T::tcDe4, c.IDvAliqProd, "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota (em reais)");
-    g.wCampo(T::tcDe2, c.IDvValor, c.tagValor, 1, 15, 1, c.vValor, "Valor do tributo");
+    g.wCampo(T::tcDe4, c.n.IDqBCProd, "qBCProd", 1, 16, 1, c.qBCProd, "Quantidade Vendida");
+    g.wCampo(T::tcDe4, c.n.IDvAliqProd, "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota (em reais)");
+    g.wCampo(T::tcDe2, c.n.IDvValor, c.n.tagValor, 1, 15, 1, c.vValor, "Valor do tributo");
   };
   const auto subgrupo = [&](std::string_view fecha, std::string_view ID, auto&& campos) {
     g.wGrupo(fecha.substr(1), ID);
-    g.wCampo(T::tcStr, c.IDCST, "CST", 2, 2, 1, c.codigoCST, kCST);
+    g.wCampo(T::tcStr, c.n.IDCST, "CST", 2, 2, 1, c.codigoCST, kCST);
     campos();
     g.wGrupo(fecha);
   };
 
-  g.wGrupo(c.fecha.grupo.substr(1), c.IDGrupo);
+  g.wGrupo(c.n.fecha.grupo.substr(1), c.n.IDGrupo);
   switch (forma) {
-    case TFormaContribuicao::Aliquota: subgrupo(c.fecha.aliquota, c.IDAliq, aliquota); break;
-    case TFormaContribuicao::Quantidade: subgrupo(c.fecha.quantidade, c.IDQtde, quantidade); break;
-    case TFormaContribuicao::NaoTributado: subgrupo(c.fecha.naoTributado, c.IDNT, [] {}); break;
+    case TFormaContribuicao::Aliquota: subgrupo(c.n.fecha.aliquota, c.n.IDAliq, aliquota); break;
+    case TFormaContribuicao::Quantidade: subgrupo(c.n.fecha.quantidade, c.n.IDQtde, quantidade); break;
+    case TFormaContribuicao::NaoTributado: subgrupo(c.n.fecha.naoTributado, c.n.IDNT, [] {}); break;
     case TFormaContribuicao::Outras: {
       const bool porQuantidade = Positivo(c.vAliqProd + c.qBCProd);
       if (Positivo(c.pAliquota + c.vBC) && porQuantidade)
-        g.wAlerta(c.IDOutr, c.fecha.outras.substr(1), "Grupo PIS outras operações", c.alertaOutras);
+        g.wAlerta(c.n.IDOutr, c.n.fecha.outras.substr(1), "Grupo PIS outras operações", c.n.alertaOutras);
       if (porQuantidade)
-        subgrupo(c.fecha.outras, c.IDOutr, quantidade);
+        subgrupo(c.n.fecha.outras, c.n.IDOutr, quantidade);
       else
-        subgrupo(c.fecha.outras, c.IDOutr, aliquota);
+        subgrupo(c.n.fecha.outras, c.n.IDOutr, aliquota);
       break;
     }
   }
-  g.wGrupo(c.fecha.grupo);
+  g.wGrupo(c.n.fecha.grupo);
 }
 
 // PIS-ST and COFINS-ST: one group by rate and, when quantities are given too,
@@ -200,21 +215,15 @@ void TNFeW::GerarII(int i) {
 
 void TNFeW::GerarPIS(int i) {
   const TPIS& pis = NFe.Det.Items(i).Imposto.PIS;
-  const TContribuicao c{{"/PIS", "/PISAliq", "/PISQtde", "/PISNT", "/PISOutr"}, "Q01", "pPIS", "vPIS", "Q02", "Q03", "Q04", "Q05", "Q06", "Q07", "Q08", "Q09", "Q10",
-                        "Q11",
-                        "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                        static_cast<int>(pis.CST), CstPisToStr(pis.CST), pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd,
-                        pis.vAliqProd};
+  const TContribuicao c{kNomesPIS, static_cast<int>(pis.CST), CodigoDoEnumerado(pis.CST), pis.vBC, pis.pPIS, pis.vPIS,
+                        pis.qBCProd, pis.vAliqProd};
   GerarContribuicao(Gerador, c, NFe.Ide.modelo, FormatoValor4ou2, TamanhoMaximo4ou2());
 }
 
 void TNFeW::GerarCOFINS(int i) {
   const TCOFINS& cofins = NFe.Det.Items(i).Imposto.COFINS;
-  const TContribuicao c{
-      {"/COFINS", "/COFINSAliq", "/COFINSQtde", "/COFINSNT", "/COFINSOutr"}, "S01", "pCOFINS", "vCOFINS", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "S11", "S09", "S10",
-      "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-      static_cast<int>(cofins.CST), CstCofinsToStr(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.vCOFINS,
-      cofins.qBCProd, cofins.vAliqProd};
+  const TContribuicao c{kNomesCOFINS, static_cast<int>(cofins.CST), CodigoDoEnumerado(cofins.CST), cofins.vBC,
+                        cofins.pCOFINS, cofins.vCOFINS, cofins.qBCProd, cofins.vAliqProd};
   GerarContribuicao(Gerador, c, NFe.Ide.modelo, FormatoValor4ou2, TamanhoMaximo4ou2());
 }
 

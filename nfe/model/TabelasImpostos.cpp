@@ -272,7 +272,7 @@ NFE_DEFINIR_TABELA(TdfTipoIntermedio,
   {tiContaOrdem, "2"},
   {tiEncomenda, "3"})
 
-std::string CSTIcmsToIdGrupo(TdfCSTIcms CST) {
+std::string_view CSTIcmsToIdGrupo(TdfCSTIcms CST) {
   using enum TdfCSTIcms;
   switch (CST) {
     case cst00: return "02";
@@ -317,8 +317,8 @@ TGrupoCSOSN GrupoCSOSN(TdfCSOSNIcms CSOSN) {
 
 }  // namespace
 
-std::string CSOSNIcmsToGrupo(TdfCSOSNIcms CSOSN) { return std::string(GrupoCSOSN(CSOSN).grupo); }
+std::string_view CSOSNIcmsToGrupo(TdfCSOSNIcms CSOSN) { return GrupoCSOSN(CSOSN).grupo; }
 
-std::string CSOSNIcmsToIdGrupo(TdfCSOSNIcms CSOSN) { return std::string(GrupoCSOSN(CSOSN).id); }
+std::string_view CSOSNIcmsToIdGrupo(TdfCSOSNIcms CSOSN) { return GrupoCSOSN(CSOSN).id; }
 
 }  // namespace nfe

@@ -146,9 +146,9 @@ enum class TdfTipoIntermedio : std::uint8_t {
 NFE_CONVERSORES(TipoIntermedio, TdfTipoIntermedio)
 
 // Suffix of the layout identifier of the member's ICMS group ("N" + suffix).
-std::string CSTIcmsToIdGrupo(TdfCSTIcms CST);
+std::string_view CSTIcmsToIdGrupo(TdfCSTIcms CST);
 // The CSOSN that names the member's ICMSSN group, and that group's identifier suffix.
-std::string CSOSNIcmsToGrupo(TdfCSOSNIcms CSOSN);
-std::string CSOSNIcmsToIdGrupo(TdfCSOSNIcms CSOSN);
+std::string_view CSOSNIcmsToGrupo(TdfCSOSNIcms CSOSN);
+std::string_view CSOSNIcmsToIdGrupo(TdfCSOSNIcms CSOSN);
 
 }  // namespace nfe

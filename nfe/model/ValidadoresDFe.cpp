@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/rtl/Strings.h"
@@ -96,11 +97,17 @@ bool CNPJouCPFValido(std::string_view documento) {
 
 bool CodigoUFValido(int cUF) { return Contem(kCodigosUF, cUF); }
 
+// Of each first letter of a sigla, one bit for each second letter it takes.
+constexpr std::array<std::uint32_t, 26> kSegundasLetrasUF = [] {
+  std::array<std::uint32_t, 26> letras{};
+  for (const std::string_view sigla : kSiglasUF) letras[sigla[0] - 'A'] |= std::uint32_t{1} << (sigla[1] - 'A');
+  return letras;
+}();
+
 bool SiglaUFValida(std::string_view UF) {
-  // Two letters against two letters, without a library compare per sigla.
-  return UF.size() == 2 && std::any_of(kSiglasUF.begin(), kSiglasUF.end(), [UF](std::string_view sigla) {
-           return sigla[0] == UF[0] && sigla[1] == UF[1];
-         });
+  if (UF.size() != 2) return false;
+  const unsigned primeira = static_cast<unsigned char>(UF[0]) - 'A', segunda = static_cast<unsigned char>(UF[1]) - 'A';
+  return primeira < 26 && segunda < 26 && (kSegundasLetrasUF[primeira] >> segunda & 1) != 0;
 }
 
 bool AnoMesValido(std::string_view AAMM) {

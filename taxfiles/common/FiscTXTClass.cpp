@@ -679,14 +679,6 @@ void TFiscTXTClass::AppendDezMilesimos(std::string& line, std::int64_t scaled, i
   AppendTenThousandths(line, scaled, decimals);
 }
 
-bool TFiscTXTClass::PutNumeroUsual(std::string& line, double value, int decimal, const std::string& mascara) const {
-  if (!MascaraUsual(mascara, decimal) || !std::isfinite(value)) return false;
-  const double scaled = std::nearbyint(value * kPowers10[4]);
-  if (std::fabs(scaled) >= 1e15) return false;
-  Delimita(line);
-  AppendTenThousandths(line, static_cast<std::int64_t>(scaled), decimal);
-  return true;
-}
 
 void TFiscTXTClass::PutMoneyCompleto(std::string& line, rtl::Currency value, int size, int decimal, bool nulo,
                                      char fill, const std::string& mascara, const TCampo* campo) const {
@@ -726,10 +718,8 @@ void TFiscTXTClass::PutDecimal(std::string& line, double value, int decimal, boo
   AppendDecimal(line, value, decimal < 1 ? 0 : decimal);
 }
 
-void TFiscTXTClass::PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
-                               const std::string& mask, const TCampo* campo) const {
-  // The usual field, a double, as PutNumber writes it.
-  if (const double* d = value.Get<double>(); d && PutNumeroUsual(line, *d, decimal, mask)) return;
+void TFiscTXTClass::PutVariantCompleto(std::string& line, const rtl::Variant& value, int size, int decimal,
+                                       char fill, const std::string& mask, const TCampo* campo) const {
   switch (value.Type()) {
     case rtl::VarType::Null:
       Delimita(line);

@@ -214,13 +214,30 @@ protected:
   // The usual number, a finite double under the mask of its own decimals (up
   // to four): written in ten-thousandths, without a look at the mask. False,
   // with nothing written, for any other, which PutNumber's general form writes.
-  bool PutNumeroUsual(std::string& line, double value, int decimal, const std::string& mascara) const;
+  bool PutNumeroUsual(std::string& line, double value, int decimal, const std::string& mascara) const {
+    if (!MascaraUsual(mascara, decimal) || !std::isfinite(value)) return false;
+    const double scaled = std::nearbyint(value * 1e4);
+    if (std::fabs(scaled) >= 1e15) return false;
+    Delimita(line);
+    AppendDezMilesimos(line, static_cast<std::int64_t>(scaled), decimal);
+    return true;
+  }
   static constexpr std::int64_t kMaiorDezMilesimos = 1'000'000'000'000'000;
   void PutDate(std::string& line, rtl::TDateTime value, const std::string& mask, bool nulo,
                const TCampo* campo) const;
   void PutDecimal(std::string& line, double value, int decimal, bool nulo, const TCampo* campo) const;
+  // (The usual field, a double, or an empty one, in place.)
   void PutVariant(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
-                  const std::string& mask, const TCampo* campo) const;
+                  const std::string& mask, const TCampo* campo) const {
+    if (const double* d = value.Get<double>(); d && PutNumeroUsual(line, *d, decimal, mask)) return;
+    if (value.IsNull()) {
+      PutEmpty(line, campo);
+      return;
+    }
+    PutVariantCompleto(line, value, size, decimal, fill, mask, campo);
+  }
+  void PutVariantCompleto(std::string& line, const rtl::Variant& value, int size, int decimal, char fill,
+                          const std::string& mask, const TCampo* campo) const;
   void PutVariantDecimal(std::string& line, const rtl::Variant& value, int decimal, const TCampo* campo) const;
   // The line's first field: its record code.
   void PutRegistro(std::string& line, std::string_view code) const {

@@ -44,7 +44,7 @@ std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& 
   return q.IsEmpty() ? std::string() : q.FieldByName("CONTA").AsString();
 }
 
-std::string SomenteNumeros(const std::string& texto) { return rtl::OnlyDigits(texto); }
+std::string SomenteNumeros(std::string_view texto) { return rtl::OnlyDigits(texto); }
 
 std::string IndicadorPagamento(long long forma) {
   switch (forma) {
@@ -463,18 +463,22 @@ TIcmsDosCupons::TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro, std::siz
   Soma(linhas, vaziosPrimeiro);
 }
 
-TIcmsDosCupons::TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro) { Soma(itens, vaziosPrimeiro); }
+TIcmsDosCupons::TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro, std::size_t cupons) {
+  cupons_.reserve(cupons);
+  Soma(itens, vaziosPrimeiro);
+}
 
 TItensDoLeitor::TItensDoLeitor(db::TLeitor& l)
-    : l_(l), coo_(l.FieldIndex("COO")), serial_(l.FieldIndex("SERIAL")), origem_(l.FieldIndex("ICMS_ORIG")),
-      cst_(l.FieldIndex("ICMS_CST")), cfop_(l.FieldIndex("CODIGOCFOP")), aliquota_(l.FieldIndex("ALIQ")),
-      valor_(l.FieldIndex("VALOR_LIQ")), desconto_(l.FieldIndex("DESCONTO")), produto_(ColunaDoProduto(l)) {}
+    : l_(l), coo_(l.FieldIndex("COO")), serial_(l.FieldIndex("SERIAL")), valor_(l.FieldIndex("VALOR_LIQ")),
+      desconto_(l.FieldIndex("DESCONTO")), origem_(ColunaOpcional(l, "ICMS_ORIG")),
+      cst_(ColunaOpcional(l, "ICMS_CST")), cfop_(ColunaOpcional(l, "CODIGOCFOP")), aliquota_(ColunaOpcional(l, "ALIQ")),
+      produto_(ColunaOpcional(l, "ID_PRODUTO")) {}
 
-int TItensDoLeitor::ColunaDoProduto(const db::TLeitor& l) {
+int TItensDoLeitor::ColunaOpcional(const db::TLeitor& l, const char* nome) {
   try {
-    return l.FieldIndex("ID_PRODUTO");
+    return l.FieldIndex(nome);
   } catch (const db::EDatabaseError&) {
-    return -1;  // the statement leaves the products out
+    return -1;
   }
 }
 
@@ -501,9 +505,9 @@ rtl::Variant TItensDoLeitor::Aliquota() const { return l_.Value(aliquota_); }
 std::optional<std::int64_t> TItensDoLeitor::Produto() const {
   return l_.IsNull(produto_) ? std::nullopt : std::optional<std::int64_t>(l_.AsInteger(produto_));
 }
-bool TItensDoLeitor::ComValor() const { return !l_.IsNull(valor_); }
+bool TItensDoLeitor::ComValor() const { return conta_ && !l_.IsNull(valor_); }
 rtl::Currency TItensDoLeitor::Valor() const { return l_.AsCurrency(valor_); }
-rtl::Currency TItensDoLeitor::Desconto() const { return l_.AsCurrency(desconto_); }
+rtl::Currency TItensDoLeitor::Desconto() const { return conta_ ? l_.AsCurrency(desconto_) : rtl::Currency(); }
 
 template <class Linhas>
 void TIcmsDosCupons::Soma(Linhas& linhas, bool vaziosPrimeiro) {

@@ -47,7 +47,7 @@ std::string NomeArquivoFiscal(const std::string& prefixo, const std::string& raz
 std::string BuscarContaBloco(db::TCustomConnection& conexao, const std::string& bloco, const std::string& natureza);
 
 // The digits of the text, in order.
-std::string SomenteNumeros(const std::string& texto);
+std::string SomenteNumeros(std::string_view texto);
 
 // What every file's C100 says of a note's payment and freight. The stored
 // payment form (NINDFORMAPAGAMENTO: 1 cash, 2 instalments, 3 other) as the
@@ -279,7 +279,9 @@ int ComparaNaOrdemDoBanco(const rtl::Variant& a, const rtl::Variant& b, bool vaz
 // ICMS_ORIG, ICMS_CST, CODIGOCFOP and ALIQ as GROUP BY would, and its groups are taken in the order of that key as
 // ORDER BY would give it: empty values first (`vaziosPrimeiro`, SQLite) or
 // last (PostgreSQL), numbers before texts, numbers by value, texts byte by
-// byte. A group whose items have no value is left out. A reader's statement
+// byte. A group whose items have no value is left out (through a
+// TItensDoLeitor, the statement may give every item's value, and its caller
+// tell which count: ContaValor). A reader's statement
 // may also give ID_PRODUTO when ICMS_ORIG, ICMS_CST and CODIGOCFOP are the
 // item's product's (the same on every row of it): they are then taken from
 // the rows once for each product.
@@ -294,7 +296,7 @@ public:
   // `cupons`: how many invoices to make room for.
   TIcmsDosCupons(db::TLeitor& itens, bool vaziosPrimeiro, std::size_t cupons = 0);
   // The reader's rows through `itens`, which may see each row as it is read.
-  TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro);
+  TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro, std::size_t cupons = 0);
   // The invoice's sums; all zero when none of its items counted.
   const Cupom& Do(std::int64_t coo, const std::string& serial) const;
   // Whether the statement gave any item of the invoice (that counted or not).
@@ -306,10 +308,10 @@ private:
     std::string serial;
     bool operator==(const Chave&) const = default;
   };
+  // By number alone: a number's invoices of other printers are few, and a
+  // month's numbers, read in about their order, fall in neighbouring places.
   struct Espalha {
-    std::size_t operator()(const Chave& c) const {
-      return std::hash<std::int64_t>()(c.coo) * 31 + std::hash<std::string>()(c.serial);
-    }
+    std::size_t operator()(const Chave& c) const { return std::hash<std::int64_t>()(c.coo); }
   };
   // Sums the rows of `linhas` (the statement's, through a query or a reader).
   template <class Linhas> void Soma(Linhas& linhas, bool vaziosPrimeiro);
@@ -323,7 +325,10 @@ private:
 // The rows of TIcmsDosCupons's statement through a reader, for a caller that
 // reads more of each row in the same pass: Lida is called on every row read
 // (`primeira` on the first row of a pass; a pass after the first runs the
-// statement again, from its first row), while the reader stands on it.
+// statement again, from its first row), while the reader stands on it. A
+// caller that knows each product's ICMS_ORIG, ICMS_CST and CODIGOCFOP may
+// leave them out of the statement and give them itself (Origem, Cst, Cfop),
+// as it may the item's ALIQ (Aliquota).
 class TItensDoLeitor {
 public:
   explicit TItensDoLeitor(db::TLeitor& l);
@@ -338,10 +343,10 @@ public:
   db::TLeitor& Leitor() const { return l_; }
   std::int64_t Coo() const;
   const std::string& Serial() const;
-  rtl::Variant Origem() const;
-  rtl::Variant Cst() const;
-  rtl::Variant Cfop() const;
-  rtl::Variant Aliquota() const;
+  virtual rtl::Variant Origem() const;
+  virtual rtl::Variant Cst() const;
+  virtual rtl::Variant Cfop() const;
+  virtual rtl::Variant Aliquota() const;
   // Whether the statement gives ID_PRODUTO; then the current item's product.
   bool ComProduto() const { return produto_ >= 0; }
   std::optional<std::int64_t> Produto() const;
@@ -351,14 +356,19 @@ public:
 
 protected:
   virtual void Lida(bool primeira) { (void)primeira; }
+  // For a statement that gives every item's value (VALOR_LIQ, DESCONTO):
+  // whether the current row's counts, told by Lida (every row's until then).
+  void ContaValor(bool conta) { conta_ = conta; }
 
 private:
-  static int ColunaDoProduto(const db::TLeitor& l);
+  // The column's position; -1 when the statement leaves it out.
+  static int ColunaOpcional(const db::TLeitor& l, const char* nome);
 
   db::TLeitor& l_;
-  const int coo_, serial_, origem_, cst_, cfop_, aliquota_, valor_, desconto_;
-  const int produto_;  // -1 without ID_PRODUTO
+  const int coo_, serial_, valor_, desconto_;
+  const int origem_, cst_, cfop_, aliquota_, produto_;  // -1 when left out
   bool lido_ = false;
+  bool conta_ = true;
 };
 
 // The text of a tank or nozzle number, for matching integers and texts alike.

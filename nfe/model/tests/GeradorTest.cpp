@@ -269,6 +269,47 @@ TEST(Gerador, FecharNomeRepetidoTiraOPrimeiro) {
   }
 }
 
+// A run of calls writes the document, chain, ID and alerts that the same
+// calls write one by one, with or without a prefix and indentation, which a
+// run takes once when it starts.
+TEST(Gerador, LoteEscreveComoAsChamadasAvulsas) {
+  const auto escrever = [](TGerador& g) {
+    g.wGrupo("NFe xmlns=\"x\"", "A01");
+    g.wGrupo("det nItem=\"1\"", "H01");
+    g.wGrupo("prod", "I01");
+    g.wCampo(TdfTipoCampo::tcStr, "I02", "cProd", 1, 60, 1, std::string("A & B"), "Codigo");
+    g.wCampo(TdfTipoCampo::tcStr, "I04", "xProd", 1, 4, 1, std::string("LONGO"), "Descricao");
+    g.wCampo(TdfTipoCampo::tcStr, "I05", "CEST", 7, 7, 0, std::string(""), "CEST");
+    g.wCampo(TdfTipoCampo::tcDe2, "I11", "vProd", 0, 15, 1, rtl::Currency::FromScaled(123456), "Valor");
+    g.wCampo(TdfTipoCampo::tcDe4, "I10", "qCom", 0, 15, 1, rtl::Currency::FromScaled(15), "Quantidade");
+    g.wCampo(TdfTipoCampo::tcDe10, "I10a", "vUnCom", 0, 21, 1, 5.899, "Unitario");
+    g.wCampo(TdfTipoCampo::tcInt, "L102", "cProdANP", 9, 9, 1, 320102001, "ANP");
+    g.wGrupo("/prod");
+    g.wGrupo("/det");
+    g.wGrupo("obsCont xCampo=\"a\"", "Z04");  // left open
+  };
+  for (const char* prefixo : {"", "nfe:"})
+    for (const bool identar : {false, true}) {
+      TGerador avulso, lote;
+      for (TGerador* g : {&avulso, &lote}) {
+        g->Prefixo = prefixo;
+        g->Opcoes.IdentarXML = identar;
+      }
+      escrever(avulso);
+      {
+        const TGerador::TLote run(lote);
+        escrever(lote);
+      }
+      const std::string onde = std::string("prefixo [") + prefixo + "]" + (identar ? " identado" : "");
+      EXPECT_EQ(lote.ArquivoFormatoXML, avulso.ArquivoFormatoXML) << onde;
+      EXPECT_EQ(lote.TagNivel, avulso.TagNivel) << onde;
+      EXPECT_EQ(lote.IDNivel, avulso.IDNivel) << onde;
+      EXPECT_EQ(lote.ListaDeAlertas, avulso.ListaDeAlertas) << onde;
+      EXPECT_EQ(lote.Opcoes.NivelIdentacao, avulso.Opcoes.NivelIdentacao) << onde;
+      EXPECT_NE(avulso.ArquivoFormatoXML.find(std::string("<") + prefixo + "vProd>12.35<"), std::string::npos) << onde;
+    }
+}
+
 TEST(Gerador, PrefixoNasTagsEAtributo) {
   TGerador g;
   g.Prefixo = "ns:";

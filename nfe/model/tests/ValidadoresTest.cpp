@@ -42,6 +42,17 @@ TEST(Validadores, CodigosDeUF) {
   EXPECT_TRUE(SiglaUFValida("EX"));
   EXPECT_FALSE(SiglaUFValida("sp"));
   EXPECT_FALSE(SiglaUFValida("XX"));
+  // Every pair of letters: the 27 units of the federation and "EX" alone.
+  const std::string siglas = "AC AL AP AM BA CE DF ES GO MA MT MS MG PA PB PR PE PI RJ RN RS RO RR SC SP SE TO EX";
+  int validas = 0;
+  for (char a = 'A'; a <= 'Z'; ++a)
+    for (char b = 'A'; b <= 'Z'; ++b) {
+      const std::string uf{a, b};
+      EXPECT_EQ(SiglaUFValida(uf), siglas.find(uf + " ") != std::string::npos || uf == "EX") << uf;
+      validas += SiglaUFValida(uf) ? 1 : 0;
+    }
+  EXPECT_EQ(validas, 28);
+  for (const char* fora : {"", "S", "SPX", "S@", "@P", "S[", "\xD3P"}) EXPECT_FALSE(SiglaUFValida(fora)) << fora;
 }
 
 TEST(Validadores, AnoMes) {

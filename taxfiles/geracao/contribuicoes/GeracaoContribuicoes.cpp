@@ -65,7 +65,7 @@ public:
     for (std::size_t i = 0; i < kQuantosCamposC100; ++i) campos_[i] = &d.FieldByName(kCamposC100[i]);
   }
   bool Nulo(CampoC100 c) const { return Campo(c).IsNull(); }
-  const std::string& Texto(CampoC100 c) const { return Campo(c).AsString(); }
+  std::string_view Texto(CampoC100 c) const { return Campo(c).AsString(); }
   long long Inteiro(CampoC100 c) const { return Campo(c).AsInteger(); }
   double Numero(CampoC100 c) const { return Campo(c).AsFloat(); }
   rtl::TDateTime Data(CampoC100 c) const { return Campo(c).AsDateTime(); }
@@ -95,8 +95,9 @@ public:
     }
   }
   bool Nulo(CampoC100 c) const { return Constante(c) ? Fixo(c).IsNull() : l_.IsNull(Coluna(c)); }
-  const std::string& Texto(CampoC100 c) const {
-    return Constante(c) ? textos_[static_cast<std::size_t>(c)] : l_.AsString(Coluna(c));
+  // (In place: valid while the reader stands on the row.)
+  std::string_view Texto(CampoC100 c) const {
+    return Constante(c) ? std::string_view(textos_[static_cast<std::size_t>(c)]) : l_.AsText(Coluna(c));
   }
   long long Inteiro(CampoC100 c) const { return Constante(c) ? Fixo(c).AsInteger() : l_.AsInteger(Coluna(c)); }
   double Numero(CampoC100 c) const { return Constante(c) ? Fixo(c).AsFloat() : l_.AsFloat(Coluna(c)); }
@@ -353,7 +354,8 @@ void TGeracao::BlocoC() {
   } fecha{cupons};
   const TLinhaDoCupom cupom(cupons);
   while (cupons.Next())
-    if (dados_.ComItens(cupom.Inteiro(CampoC100::Handle), cupom.Texto(CampoC100::Serial))) Documento(cupom, i, n);
+    if (dados_.ComItens(cupom.Inteiro(CampoC100::Handle), std::string(cupom.Texto(CampoC100::Serial))))
+      Documento(cupom, i, n);
   ReceitaDosGrupos();
   Onde.Limpa();
   sped_.WriteBloco_C(true);
@@ -366,7 +368,9 @@ void TGeracao::Documento(const Fonte& d, int& i, int n) {
   if (status_.Progresso && screens::PassoDeProgresso(i, n))
     status_.Progresso("Inserindo (" + std::to_string(i) + " de " + std::to_string(n) + ")...");
   Documento(d);
-  if (i % screens::kDocumentosPorParcela == 0) {
+  // Written a few at a time, so that their records are freed while their
+  // memory is still at hand.
+  if (i % screens::kDocumentosPorEscrita == 0) {
     Onde.Limpa();  // a failure to write is the file's, not a document's
     sped_.WriteBloco_C(false);
   }
@@ -375,10 +379,11 @@ void TGeracao::Documento(const Fonte& d, int& i, int n) {
 template <class Fonte>
 void TGeracao::Documento(const Fonte& d) {
   using C = CampoC100;
-  const std::string situacao = d.Texto(C::Situacao);
+  const std::string situacao(d.Texto(C::Situacao));
   const bool valido = situacao == "00";
   const std::string modelo = rtl::Trim(d.Texto(C::Modelo));
   const bool saida = d.Texto(C::TipoNfe) == "1";
+  const std::string serial(d.Texto(C::Serial));
   auto* x = sped_.Bloco_C.RegistroC100New();
   x->SER = d.Texto(C::Serie);
   x->NUM_DOC = d.Texto(C::Numero);
@@ -386,7 +391,7 @@ void TGeracao::Documento(const Fonte& d) {
                                 rtl::Trim(x->NUM_DOC) + " série " + rtl::Trim(x->SER));
   x->IND_OPER = saida ? TFiscIndTipoOper::tpSaidaPrestacao : TFiscIndTipoOper::tpEntradaAquisicao;
   x->IND_EMIT = saida ? TFiscEmitente::edEmissaoPropria : TFiscEmitente::edTerceiros;
-  x->COD_PART = valido ? d.Texto(C::Cliente) : std::string();
+  if (valido) x->COD_PART = d.Texto(C::Cliente);
   x->COD_MOD = modelo.empty() ? "0" : modelo;
   // A coupon's HANDLE is its number (COO).
   if (modelo == "65") x->CUPOM = rtl::Trim(d.Texto(C::Handle));
@@ -416,7 +421,6 @@ void TGeracao::Documento(const Fonte& d) {
     x->VL_PIS = Moeda(d, C::Pis);
     x->VL_COFINS = Moeda(d, C::Cofins);
     const long long coo = d.Inteiro(C::Handle);
-    const std::string& serial = d.Texto(C::Serial);
     if (d.Inteiro(C::Origem) == 1) {
       // A coupon's amounts are the sums of its items.
       const TCupomNFCe& cupom = dados_.Cupom(coo, serial);
@@ -443,7 +447,7 @@ void TGeracao::Documento(const Fonte& d) {
   if (!valido) return;
   const long long handle = d.Inteiro(C::Handle);
   if (modelo == "55") ItensNota(*x, handle, !saida);
-  if (modelo == "65") GruposNFCe(handle, d.Texto(C::Serial));
+  if (modelo == "65") GruposNFCe(handle, serial);
 }
 
 void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool entrada) {

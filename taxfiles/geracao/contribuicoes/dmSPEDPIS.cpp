@@ -62,21 +62,24 @@ void Abrir(db::TQuery& q, const std::string& sql, const TPeriodo& p) {
   q.Open();
 }
 
-// The period's coupon items (every coupon's, for block 0) with their coupon
-// and product. An item of an NFC-e (NFCE = 1) that is not cancelled has a
-// value (VALOR_LIQ, DESCONTO): the ICMS sums leave the others out.
+// The period's coupon items (every coupon's, for block 0) with their coupon.
+// The ICMS sums count the value (VALOR_LIQ, DESCONTO) of the items of an
+// NFC-e (NFCE = 1) that are not cancelled: the reader of the rows tells them
+// which, so that the statement works out the NFC-e once. The items'
+// products' columns come from kProdutosDosCupons, read once (an item's ALIQ
+// is its own or else its product's ICMS_ALIQ).
 const std::string kItensDosCupons =
     std::string("SELECT C.COO AS COO, C.SERIAL AS SERIAL, CASE WHEN") + kNFCe +
     " THEN 1 ELSE 0 END AS NFCE, C.CANCELADO AS CUPOM_CANCELADO, I.CANCELADO AS ITEM_CANCELADO,"
-    " I.ID_PRODUTO AS ID_PRODUTO, I.UNIDADE AS UNIDADE, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST,"
-    " P.CODIGOCFOP AS CODIGOCFOP, COALESCE(I.ALIQ, P.ICMS_ALIQ) AS ALIQ,"
-    " CASE WHEN" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.VALOR_LIQ END AS VALOR_LIQ,"
-    " CASE WHEN" + kNFCe + " AND COALESCE(I.CANCELADO, 'N') <> 'S' THEN I.DESCONTO END AS DESCONTO,"
-    " I.DESCONTO_RAT AS DESCONTO_RAT, I.ACRESCIMO AS ACRESCIMO, I.ACRESCIMO_RAT AS ACRESCIMO_RAT,"
-    " I.VALOR AS VALOR, I.QTD AS QTD, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ,"
-    " P.COFINS_CST AS COFINS_CST, P.COFINS_ALIQ AS COFINS_ALIQ"
-    " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL"
-    " LEFT JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO WHERE" + kCupons;
+    " I.ID_PRODUTO AS ID_PRODUTO, I.UNIDADE AS UNIDADE, I.ALIQ AS ALIQ,"
+    " I.VALOR_LIQ AS VALOR_LIQ, I.DESCONTO AS DESCONTO, I.DESCONTO_RAT AS DESCONTO_RAT,"
+    " I.ACRESCIMO AS ACRESCIMO, I.ACRESCIMO_RAT AS ACRESCIMO_RAT, I.VALOR AS VALOR, I.QTD AS QTD"
+    " FROM CF_CUPOM C JOIN CF_CUPOM_ITEM I ON I.COO = C.COO AND I.SERIAL = C.SERIAL WHERE" +
+    kCupons;
+constexpr const char* kProdutosDosCupons =
+    "SELECT P.ID AS ID, P.ICMS_ORIG AS ICMS_ORIG, P.ICMS_CST AS ICMS_CST, P.CODIGOCFOP AS CODIGOCFOP,"
+    " P.ICMS_ALIQ AS ICMS_ALIQ, P.PIS_CST AS PIS_CST, P.PIS_ALIQ AS PIS_ALIQ, P.COFINS_CST AS COFINS_CST,"
+    " P.COFINS_ALIQ AS COFINS_ALIQ FROM PRODUTOS P";
 
 // The documents of block C: the notes ...
 const std::string kNotasC100 =
@@ -360,6 +363,27 @@ void TdmSPEDPIS::LerNaturezasDosProdutos() {
   }
 }
 
+void TdmSPEDPIS::LerProdutosDosCupons() {
+  produtosDosCupons_.clear();
+  semProduto_ = TProdutoDoCupom{};
+  semProduto_.taxaPis = semProduto_.taxaCofins = MilionesimosDaTaxa(0);
+  db::TLeitor l(conexao_, "sqlProdutosCupons");
+  l.SetSQL(kProdutosDosCupons);
+  l.Open();
+  const int id = l.FieldIndex("ID"), origem = l.FieldIndex("ICMS_ORIG"), cst = l.FieldIndex("ICMS_CST"),
+            cfop = l.FieldIndex("CODIGOCFOP"), aliquota = l.FieldIndex("ICMS_ALIQ"), cstPis = l.FieldIndex("PIS_CST"),
+            aliqPis = l.FieldIndex("PIS_ALIQ"), cstCofins = l.FieldIndex("COFINS_CST"),
+            aliqCofins = l.FieldIndex("COFINS_ALIQ");
+  while (l.Next()) {
+    if (l.IsNull(id)) continue;  // no item's
+    TProdutoDoCupom& p = produtosDosCupons_[l.AsInteger(id)];
+    p = {l.Value(origem),    l.Value(cst),       l.Value(cfop),
+         l.Value(aliquota),  l.Value(cstPis),    l.Value(aliqPis),
+         l.Value(cstCofins), l.Value(aliqCofins), l.AsString(cfop),
+         MilionesimosDaTaxa(l.AsFloat(aliqPis)), MilionesimosDaTaxa(l.AsFloat(aliqCofins))};
+  }
+}
+
 void TdmSPEDPIS::SemNatureza(long long produto, const rtl::Variant& cstPis, const rtl::Variant& cstCofins) {
   for (const std::string& cst : {CstContribuicaoItem(cstPis, false), CstContribuicaoItem(cstCofins, false)}) {
     if (!contribuicoes::CstSemContribuicao(cst)) continue;
@@ -393,14 +417,12 @@ struct TColunasItemCupom {
   explicit TColunasItemCupom(const db::TLeitor& l)
       : coo(l.FieldIndex("COO")), serial(l.FieldIndex("SERIAL")), nfce(l.FieldIndex("NFCE")),
         cupomCancelado(l.FieldIndex("CUPOM_CANCELADO")), itemCancelado(l.FieldIndex("ITEM_CANCELADO")),
-        produto(l.FieldIndex("ID_PRODUTO")), unidade(l.FieldIndex("UNIDADE")), cfop(l.FieldIndex("CODIGOCFOP")),
+        produto(l.FieldIndex("ID_PRODUTO")), unidade(l.FieldIndex("UNIDADE")), aliquota(l.FieldIndex("ALIQ")),
         liquido(l.FieldIndex("VALOR_LIQ")), desconto(l.FieldIndex("DESCONTO")),
         descontoRateado(l.FieldIndex("DESCONTO_RAT")), acrescimo(l.FieldIndex("ACRESCIMO")),
-        acrescimoRateado(l.FieldIndex("ACRESCIMO_RAT")), preco(l.FieldIndex("VALOR")), quantidade(l.FieldIndex("QTD")),
-        cstPis(l.FieldIndex("PIS_CST")), aliqPis(l.FieldIndex("PIS_ALIQ")), cstCofins(l.FieldIndex("COFINS_CST")),
-        aliqCofins(l.FieldIndex("COFINS_ALIQ")) {}
-  const int coo, serial, nfce, cupomCancelado, itemCancelado, produto, unidade, cfop, liquido, desconto,
-      descontoRateado, acrescimo, acrescimoRateado, preco, quantidade, cstPis, aliqPis, cstCofins, aliqCofins;
+        acrescimoRateado(l.FieldIndex("ACRESCIMO_RAT")), preco(l.FieldIndex("VALOR")), quantidade(l.FieldIndex("QTD")) {}
+  const int coo, serial, nfce, cupomCancelado, itemCancelado, produto, unidade, aliquota, liquido, desconto,
+      descontoRateado, acrescimo, acrescimoRateado, preco, quantidade;
 };
 
 // COALESCE(campo, 'N') <> 'S'.
@@ -459,12 +481,14 @@ struct TGruposDoCupom {
   }
 };
 
-// Adds the current item of an NFC-e to its sums and groups; `chave()` gives
-// the position of its group's key in `chaves`, `natureza()` the position of
-// its nature of revenue.
+// Adds the current item of an NFC-e to its sums and groups, at its
+// product's PIS and COFINS rates in millionths (`taxaPis`, `taxaCofins`);
+// `chave()` gives the position of its group's key in `chaves`, `natureza()`
+// the position of its nature of revenue.
 template <class Chave, class Natureza>
 void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l, const TColunasItemCupom& c,
-              const std::vector<TChaveDoGrupo>& chaves, Chave&& chave, Natureza&& natureza) {
+              std::int64_t taxaPis, std::int64_t taxaCofins, const std::vector<TChaveDoGrupo>& chaves, Chave&& chave,
+              Natureza&& natureza) {
   if (!Valido(l, c.itemCancelado)) return;
   const rtl::Currency liquido = l.AsCurrency(c.liquido);
   const rtl::Currency desconto = l.AsCurrency(c.desconto) + l.AsCurrency(c.descontoRateado);
@@ -473,8 +497,8 @@ void SomaItem(TCupomNFCe& cupom, TGruposDoCupom& grupos, const db::TLeitor& l, c
   if (!l.IsNull(c.preco) && !l.IsNull(c.quantidade))
     cupom.Mercadorias.SomaProduto(l.AsCurrency(c.preco), Milionesimos(l.AsFloat(c.quantidade)));
   cupom.Outras.Soma(l.AsCurrency(c.acrescimo) + l.AsCurrency(c.acrescimoRateado));
-  cupom.Pis.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqPis)));
-  cupom.Cofins.SomaProduto(liquido, MilionesimosDaTaxa(l.AsFloat(c.aliqCofins)));
+  cupom.Pis.SomaProduto(liquido, taxaPis);
+  cupom.Cofins.SomaProduto(liquido, taxaCofins);
   // A cancelled invoice has no C175.
   if (Valido(l, c.cupomCancelado)) grupos.Soma(chaves, chave(), liquido, desconto, natureza());
 }
@@ -511,6 +535,16 @@ public:
   // rows together (so that each begins once).
   std::optional<int> Cupons() const { return contados_ ? std::optional<int>(cupons_) : std::nullopt; }
 
+  // The current item's product's ICMS columns, and its ALIQ (its own, or
+  // else its product's).
+  rtl::Variant Origem() const override { return ProdutoDoItem().origem; }
+  rtl::Variant Cst() const override { return ProdutoDoItem().cst; }
+  rtl::Variant Cfop() const override { return ProdutoDoItem().cfop; }
+  rtl::Variant Aliquota() const override {
+    const db::TLeitor& l = Leitor();
+    return l.IsNull(c_.aliquota) ? ProdutoDoItem().aliquota : l.Value(c_.aliquota);
+  }
+
 protected:
   void Lida(bool primeira) override {
     if (primeira && lida_) {
@@ -519,9 +553,11 @@ protected:
     }
     lida_ = true;
     const db::TLeitor& l = Leitor();
+    const bool nfce = l.AsInteger(c_.nfce) == 1;
+    ContaValor(nfce && Valido(l, c_.itemCancelado));
     if (!l.IsNull(c_.produto)) produtos_.insert(l.AsInteger(c_.produto));
     if (!l.IsNull(c_.unidade)) dados_.unidades_.insert(l.AsString(c_.unidade));
-    if (l.AsInteger(c_.nfce) != 1) return;
+    if (!nfce) return;
     Conta();
     if (modo_ == Modo::Seguidos) SomaSeguido();
     else if (modo_ == Modo::Espalhados) SomaEspalhado();
@@ -555,15 +591,31 @@ private:
       }
       cupom_ = &lugar->second;
     }
-    SomaItem(*cupom_, doCupom_, l, c_, chaves_, [this] { return ChaveDoItem(); },
-             [this] { return NaturezaDoItem(); });
+    const TProdutoDoCupom& produto = ProdutoDoItem();
+    SomaItem(*cupom_, doCupom_, l, c_, produto.taxaPis, produto.taxaCofins, chaves_,
+             [this] { return ChaveDoItem(); }, [this] { return NaturezaDoItem(); });
   }
 
   void SomaEspalhado() {
     const db::TLeitor& l = Leitor();
     const TChaveCupom chave{l.AsInteger(c_.coo), rtl::Trim(l.AsString(c_.serial))};
-    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, chaves_,
+    const TProdutoDoCupom& produto = ProdutoDoItem();
+    SomaItem(dados_.cupons_[chave], espalhados_[chave], l, c_, produto.taxaPis, produto.taxaCofins, chaves_,
              [this] { return ChaveDoItem(); }, [this] { return NaturezaDoItem(); });
+  }
+
+  // The current item's product's columns (looked up once for each run of
+  // items of one product).
+  const TProdutoDoCupom& ProdutoDoItem() const {
+    const db::TLeitor& l = Leitor();
+    const std::optional<long long> produto =
+        l.IsNull(c_.produto) ? std::nullopt : std::optional<long long>(l.AsInteger(c_.produto));
+    if (!produtoDoItem_ || produto != idDoProdutoDoItem_) {
+      const auto achado = produto ? dados_.produtosDosCupons_.find(*produto) : dados_.produtosDosCupons_.end();
+      produtoDoItem_ = achado == dados_.produtosDosCupons_.end() ? &dados_.semProduto_ : &achado->second;
+      idDoProdutoDoItem_ = produto;
+    }
+    return *produtoDoItem_;
   }
 
   // The position in chaves_ of the current item's group key, read from the
@@ -575,8 +627,8 @@ private:
     if (chaves_.size() > 0 && produto == produtoDaUltimaChave_) return ultimaChave_;
     const auto [lugar, nova] = chaveDoProduto_.try_emplace(produto, static_cast<std::uint32_t>(chaves_.size()));
     if (nova) {
-      TChaveDoGrupo k{l.Value(c_.cfop), l.Value(c_.cstPis),    l.Value(c_.cstCofins), l.Value(c_.aliqPis),
-                      l.Value(c_.aliqCofins), l.AsString(c_.cfop), std::nullopt,         lugar->second};
+      const TProdutoDoCupom& p = ProdutoDoItem();
+      TChaveDoGrupo k{p.cfop, p.cstPis, p.cstCofins, p.aliqPis, p.aliqCofins, p.cfopTexto, std::nullopt, lugar->second};
       // Keys that compare equal put their items in one group: a new key is
       // compared with the first of each group of keys, which are few.
       const auto igual = std::find_if(primeirasChaves_.begin(), primeirasChaves_.end(), [&](std::uint32_t i) {
@@ -603,7 +655,7 @@ private:
     const auto [lugar, semNatureza] = dados_.naturezaDoProduto_.try_emplace(produto, 0);
     if (semNatureza) {
       lugar->second = dados_.Natureza({});
-      dados_.SemNatureza(produto, l.Value(c_.cstPis), l.Value(c_.cstCofins));
+      dados_.SemNatureza(produto, ProdutoDoItem().cstPis, ProdutoDoItem().cstCofins);
     }
     ultimoProduto_ = produto;
     naturezaDoUltimo_ = lugar->second;
@@ -678,6 +730,8 @@ private:
   std::unordered_map<std::optional<long long>, std::uint32_t> chaveDoProduto_;  // nullopt: no product
   std::optional<long long> produtoDaUltimaChave_;
   std::uint32_t ultimaChave_ = 0;
+  mutable const TProdutoDoCupom* produtoDoItem_ = nullptr;
+  mutable std::optional<long long> idDoProdutoDoItem_;
 };
 
 void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
@@ -695,8 +749,20 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
   produtos_.clear();
   unidades_.clear();
   LerNaturezasDosProdutos();
+  LerProdutosDosCupons();
   std::unordered_set<long long> produtos;
   {
+    // Room for every coupon of the period in the sums, which would otherwise
+    // move their month of coupons over and over as they grow.
+    db::TParams params;
+    for (const char* nome : {"EMPRESA", "M1", "M2"}) params.Add(nome);
+    params.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
+    Periodo(params, p.Inicio, p.Fim);
+    const auto cupons = static_cast<std::size_t>(
+        conexao_.StatementConnection()
+            .ExecScalar(std::string("SELECT COUNT(*) FROM CF_CUPOM C WHERE") + kCupons, params)
+            .AsInteger());
+    cupons_.reserve(cupons);
     db::TLeitor itens(conexao_, "sqlItensCupons");
     itens.SetSQL(kItensDosCupons);
     itens.ParamByName("EMPRESA").SetAsInteger(p.Empresa);
@@ -704,7 +770,7 @@ void TdmSPEDPIS::LerCupons(const TPeriodo& p) {
     itens.Open();
     const bool vaziosPrimeiro = conexao_.StatementConnection().Engine() == db::TEngine::SQLite;
     TLeituraDosCupons leitura(*this, itens, produtos, vaziosPrimeiro);
-    icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(leitura, vaziosPrimeiro);
+    icmsCupons_ = std::make_unique<screens::TIcmsDosCupons>(leitura, vaziosPrimeiro, cupons);
     leitura.Conclui();
     cuponsDocumentos_ = leitura.Cupons();
   }

@@ -163,10 +163,10 @@ private:
     std::string serial;
     bool operator==(const TChaveCupom&) const = default;
   };
+  // By number alone: a number's invoices of other printers are few, and a
+  // month's numbers, read in about their order, fall in neighbouring places.
   struct TEspalhaCupom {
-    std::size_t operator()(const TChaveCupom& c) const {
-      return std::hash<long long>()(c.coo) * 31 + std::hash<std::string>()(c.serial);
-    }
+    std::size_t operator()(const TChaveCupom& c) const { return std::hash<long long>()(c.coo); }
   };
   std::unordered_map<TChaveCupom, TCupomNFCe, TEspalhaCupom> cupons_;
   std::optional<int> cuponsDocumentos_;  // the C100 of consumer invoices, when known
@@ -196,6 +196,17 @@ private:
   std::uint32_t Natureza(const std::string& codigo);
   // The products' registered natures of revenue, in naturezaDoProduto_.
   void LerNaturezasDosProdutos();
+  // A registered product's columns that the coupon items' sums read (as the
+  // reader gives them), read once a run instead of on each item's row; an
+  // item without a registered product has them all empty (semProduto_).
+  struct TProdutoDoCupom {
+    rtl::Variant origem, cst, cfop, aliquota, cstPis, aliqPis, cstCofins, aliqCofins;
+    std::string cfopTexto;
+    std::int64_t taxaPis = 0, taxaCofins = 0;  // MilionesimosDaTaxa of the rates
+  };
+  void LerProdutosDosCupons();
+  std::unordered_map<long long, TProdutoDoCupom> produtosDosCupons_;
+  TProdutoDoCupom semProduto_;
   // A product of a group's item without a nature of revenue (once each).
   void SemNatureza(long long produto, const rtl::Variant& cstPis, const rtl::Variant& cstCofins);
   // In blocks: a month's groups grow without being moved.

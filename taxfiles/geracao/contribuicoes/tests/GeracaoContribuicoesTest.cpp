@@ -408,6 +408,40 @@ TEST_F(GeracaoContribuicoesTest, TheNaturesOfACouponsItemsThatComeApartAreItsGro
   EXPECT_TRUE(avisos.empty()) << testing::PrintToString(avisos);
 }
 
+// A coupon's items take their product's ICMS, PIS and COFINS codes and
+// rates from the registry: an item without a rate of its own takes its
+// product's ICMS rate, and one without a product, or of a product not
+// registered, has none of them (the two in one group).
+TEST_F(GeracaoContribuicoesTest, ACouponsItemsTakeTheirProductsCodesAndRates) {
+  Cupom(106, "NFCE01", "NFC-E", "126240000000106", "N");
+  CupomItem(106, "NFCE01", 1, 2, 1, 10, 10, 0, nullptr);
+  CupomItem(106, "NFCE01", 2, 2, 1, 20, 20, 0, nullptr);
+  CupomItem(106, "NFCE01", 3, 2, 1, 5, 5, 0, nullptr);
+  CupomItem(106, "NFCE01", 4, 2, 1, 7, 7, 0, nullptr);
+  Sql("UPDATE PRODUTOS SET ICMS_ORIG = '0', ICMS_CST = '00' WHERE ID = 2");
+  Sql("UPDATE CF_CUPOM_ITEM SET ALIQ = NULL WHERE COO = 106 AND ITEM = 1");
+  Sql("UPDATE CF_CUPOM_ITEM SET ID_PRODUTO = NULL WHERE COO = 106 AND ITEM = 3");
+  Sql("UPDATE CF_CUPOM_ITEM SET ID_PRODUTO = 999 WHERE COO = 106 AND ITEM = 4");
+  const TLinhasSped f(Gerar(Opcoes()));
+  std::vector<std::string> documento, grupos;
+  bool do106 = false;
+  for (const std::string& texto : f.Linhas()) {
+    const std::vector<std::string> linha = testing_support::SpedFields(texto);
+    if (linha[0] == "C100") do106 = linha[7] == "106";
+    if (do106 && linha[0] == "C100") documento = linha;
+    if (do106 && linha[0] == "C175") grupos.push_back(texto);
+  }
+  ASSERT_FALSE(documento.empty());
+  // VL_DOC, VL_BC_ICMS, VL_ICMS, VL_PIS and VL_COFINS.
+  EXPECT_EQ((std::vector<std::string>{documento[11], documento[20], documento[21], documento[25], documento[26]}),
+            (std::vector<std::string>{"42,00", "42,00", "7,51", "0,50", "2,28"}));
+  // 10.00 at 17.5 %, 20.00 at 18 % and 12.00 at 18 %; the product's PIS and COFINS at 1.65 % and 7.6 %.
+  // (The group without a CFOP comes first or last as the database sorts empty values.)
+  std::sort(grupos.begin(), grupos.end());
+  EXPECT_EQ(grupos, (std::vector<std::string>{"|C175|0000|12,00|0,00|07|0,00|0,0000|||0,00|07|0,00|0,0000|||0,00|3.1.01||",
+                                              "|C175|5102|30,00|0,00|01|30,00|1,6500|||0,50|01|30,00|7,6000|||2,28|3.1.01||"}));
+}
+
 // A group's net value split among its natures of revenue in cents that add
 // up to the group's: what rounding each part took or added goes to the
 // largest.
