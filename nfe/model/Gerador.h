@@ -91,8 +91,13 @@ public:
               std::string_view Atributo = {}) {
     char tagFixa[kTagFixa];
     if constexpr (N <= kTagFixa) std::memcpy(tagFixa, TAG, N);
-    Campo(Tipo, ID, std::string_view(TAG), N <= kTagFixa ? tagFixa : nullptr, min, max, ocorrencias, valor, Descricao,
-          ParseTextoXML, Atributo);
+    // Whether the tag needs no trim is told on the literal's own bytes,
+    // which the compiler reads.
+    const std::string_view tag(TAG);
+    const bool aparada = !tag.empty() && static_cast<unsigned char>(TAG[0]) > ' ' &&
+                         static_cast<unsigned char>(TAG[tag.size() - 1]) > ' ';
+    Campo(Tipo, ID, aparada ? tag : Aparado(tag), N <= kTagFixa && aparada ? tagFixa : nullptr, min, max, ocorrencias,
+          valor, Descricao, ParseTextoXML, Atributo);
   }
 
 private:
