@@ -387,14 +387,17 @@ template <bool plano>
 
 // In a run the document grows into room set aside at the end of
 // ArquivoFormatoXML, this much at a time, which the run cuts back when it
-// ends; otherwise it grows by what is written.
+// ends; otherwise it grows by what is written. A run keeps at least
+// kFolgaDaCopia bytes past the end, which fixed-size copies may fill
+// before the next growth writes over them.
 constexpr std::size_t kFolgaDoLote = 16384;
+constexpr std::size_t kFolgaDaCopia = 16;
 
 template <bool plano>
 [[gnu::always_inline]] inline char* TGerador::Crescer(std::size_t n) {
   std::string& xml = ArquivoFormatoXML;
   if (plano || emLote_) {
-    if (fimNoLote_ + n > xml.size()) xml.resize(fimNoLote_ + n + kFolgaDoLote);
+    if (fimNoLote_ + n + kFolgaDaCopia > xml.size()) xml.resize(fimNoLote_ + n + kFolgaDoLote);
     char* p = xml.data() + fimNoLote_;
     fimNoLote_ += n;
     return p;
@@ -597,6 +600,7 @@ TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
   g.listaIdentacao_.LerSeMudou(g.IgnorarTagIdentacao);
   g.LerNivel(g.TagNivel);
   g.fimNoLote_ = g.ArquivoFormatoXML.size();
+  g.ArquivoFormatoXML.resize(g.fimNoLote_ + kFolgaDaCopia);
   g.emLote_ = true;
   g.plano_ = g.Prefixo.empty() && !g.Opcoes.IdentarXML;
   g.trecho_.Comecar();
@@ -839,7 +843,7 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
                       int ocorrencias, const rtl::Variant& valor, std::string_view Descricao,
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  TCampo campo{Tipo, ID, Aparado(TAG), min, max, ocorrencias, Descricao, ParseTextoXML, Aparado(Atributo)};
+  TCampo campo{Tipo, ID, Aparado(TAG), min, max, ocorrencias, Descricao, ParseTextoXML, Aparado(Atributo), nullptr};
   CampoVariant(campo, valor);
 }
 
@@ -848,6 +852,7 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
     tag_.assign(Prefixo);
     tag_ += campo.TAG;
     campo.TAG = tag_;
+    campo.tagFixa = nullptr;
   }
 }
 
@@ -1170,6 +1175,18 @@ template <bool plano>
   FecharElemento<plano>(campo, escapado ? CopiarEscapado(p, texto) : Copiar(p, texto));
 }
 
+// The field's tag, in a run without prefix or indentation by one copy of
+// its 16 bytes when the caller named it by a constant.
+template <bool plano>
+[[gnu::always_inline]] inline char* TGerador::CopiarTag(char* p, const TCampo& campo) {
+  static_assert(kTagFixa <= kFolgaDaCopia);
+  if (plano && campo.tagFixa) {
+    std::memcpy(p, campo.tagFixa, kTagFixa);
+    return p + campo.TAG.size();
+  }
+  return Copiar(p, campo.TAG);
+}
+
 // One growth of the document for the whole element, `conteudo` bytes of
 // content (npos: an empty-element tag), and its start tag but for the
 // closing "/>" of an empty one: where its content goes.
@@ -1185,7 +1202,7 @@ template <bool plano>
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
   *p++ = '<';
-  p = Copiar(p, campo.TAG);
+  p = CopiarTag<plano>(p, campo);
   if (!campo.Atributo.empty()) {
     *p++ = ' ';
     p = Copiar(p, campo.Atributo);
@@ -1199,7 +1216,7 @@ template <bool plano>
 [[gnu::always_inline]] inline void TGerador::FecharElemento(const TCampo& campo, char* p) {
   *p++ = '<';
   *p++ = '/';
-  p = Copiar(p, campo.TAG);
+  p = CopiarTag<plano>(p, campo);
   *p++ = '>';
   TerminarLinha<plano>(p);
 }
