@@ -19,9 +19,11 @@
 #include "core/screens/PasswordDlg2.h"
 #include "finance/provider/GerenciaNet.h"
 #include "invoicing/screens/FrmStatus.h"
+#include "platform/db/IndicesDeTexto.h"
 #include "platform/report/screens/ReportScreens.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Idioma.h"
+#include "sales/ProdutoPedido.h"
 
 namespace app {
 
@@ -70,6 +72,14 @@ int Executar(int argc, char** argv, const QString& screenshot) {
       modulo->RequestTermination();
     }
   }
+
+  // While the program runs, the desk's search rows saved out of order are
+  // numbered again and SQLite's full-text indexes merged in the background
+  // as products are saved.
+  std::unique_ptr<db::TCompactacaoContinua> compactacao;
+  if (modulos && modulo->Conexao.Connected())
+    compactacao = std::make_unique<db::TCompactacaoContinua>(
+        modulo->Conexao.Params(), std::vector<db::TCompactacaoContinua::TTarefa>{sales::TProdutosPedido::TarefaDeOrdenar()});
 
   // The small dialogs that screens share, hidden between uses.
   core::TFormEscolha escolha;

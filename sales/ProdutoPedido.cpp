@@ -3,10 +3,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -392,6 +394,110 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// A search row's place in name order, compared with the values of a row
+// (:NOME, :PRODUTO, :GRADE) as the database's own triggers compare them.
+constexpr const char* kChave = "(S.NOME, S.ID_PRODUTO, S.ID_GRADE)";
+constexpr const char* kValoresDaChave = "(:NOME, :PRODUTO, :GRADE)";
+constexpr const char* kOrdemDaChave = "S.NOME, S.ID_PRODUTO, S.ID_GRADE";
+constexpr const char* kOrdemInversa = "S.NOME DESC, S.ID_PRODUTO DESC, S.ID_GRADE DESC";
+// Rows taken on each side of a row out of order, and the room asked for
+// between two rows numbered again (for rows saved later): widened while
+// there is not that room, each step a bounded amount of work.
+constexpr std::pair<std::int64_t, std::int64_t> kJanelas[] = {{64, 65536}, {512, 1}};
+constexpr std::int64_t kPassoNoFim = 4294967296;  // past the last row, as the triggers number them
+
+struct TLinhaDaPesquisa {
+  std::int64_t Id = 0;
+  rtl::Variant Nome, Produto, Grade;
+};
+
+db::TParamValues ValoresDaChave(const TLinhaDaPesquisa& linha) {
+  return {{"NOME", linha.Nome}, {"PRODUTO", linha.Produto}, {"GRADE", linha.Grade}};
+}
+
+// Up to `quantas` rows next to `linha` in name order, the nearest first:
+// before it or after it.
+std::vector<TLinhaDaPesquisa> Vizinhas(db::TConnection& conexao, const TLinhaDaPesquisa& linha, bool antes,
+                                      std::int64_t quantas) {
+  db::TQuery q(conexao);
+  q.SetSQL(std::string("SELECT S.ID, S.NOME, S.ID_PRODUTO, S.ID_GRADE FROM PRODUTOS_PESQUISA S WHERE ") + kChave +
+           (antes ? " < " : " > ") + kValoresDaChave + " ORDER BY " + (antes ? kOrdemInversa : kOrdemDaChave) +
+           " LIMIT " + std::to_string(quantas));
+  for (const auto& [nome, valor] : ValoresDaChave(linha)) q.ParamByName(nome).SetValue(valor);
+  q.Open();
+  std::vector<TLinhaDaPesquisa> linhas;
+  for (q.First(); !q.Eof(); q.Next())
+    linhas.push_back({q.FieldByName("ID").AsInteger(), q.FieldByName("NOME").Value(),
+                      q.FieldByName("ID_PRODUTO").Value(), q.FieldByName("ID_GRADE").Value()});
+  return linhas;
+}
+
+// The number of the nearest row in order before or after `linha`; null
+// when there is none.
+rtl::Variant NumeroEmOrdem(db::TConnection& conexao, const TLinhaDaPesquisa& linha, bool antes) {
+  return conexao.ExecScalar(std::string("SELECT S.ORDEM FROM PRODUTOS_PESQUISA S WHERE S.ORDEM >= 0 AND ") + kChave +
+                                (antes ? " < " : " > ") + kValoresDaChave + " ORDER BY " +
+                                (antes ? kOrdemInversa : kOrdemDaChave) + " LIMIT 1",
+                            ValoresDaChave(linha));
+}
+
+}  // namespace
+
+bool TProdutosPedido::OrdenarPesquisa(db::TConnection& conexao, std::int64_t& aPartirDe) {
+  if (conexao.Engine() != db::TEngine::SQLite) return false;
+  db::TTransaction transacao(conexao);
+  db::TQuery fora(conexao);
+  fora.SetSQL("SELECT S.ID, S.ORDEM, S.NOME, S.ID_PRODUTO, S.ID_GRADE FROM PRODUTOS_PESQUISA S "
+              "WHERE S.ORDEM < 0 AND S.ORDEM > :DE ORDER BY S.ORDEM LIMIT 1");
+  fora.ParamByName("DE").SetAsInteger(aPartirDe);
+  fora.Open();
+  if (fora.IsEmpty()) {
+    aPartirDe = std::numeric_limits<std::int64_t>::min();  // the next round looks at them all again
+    return false;
+  }
+  aPartirDe = fora.FieldByName("ORDEM").AsInteger();
+  const TLinhaDaPesquisa linha{fora.FieldByName("ID").AsInteger(), fora.FieldByName("NOME").Value(),
+                               fora.FieldByName("ID_PRODUTO").Value(), fora.FieldByName("ID_GRADE").Value()};
+  // The rows around it, widened until the numbers of the rows in order
+  // just outside them leave room for them all; the wider, the less room
+  // asked for between two of them.
+  std::vector<TLinhaDaPesquisa> antes, depois;
+  std::int64_t primeiro = -1, passo = 0;
+  for (const auto& [janela, folga] : kJanelas) {
+    antes = Vizinhas(conexao, linha, true, janela);
+    depois = Vizinhas(conexao, linha, false, janela);
+    const rtl::Variant anterior = NumeroEmOrdem(conexao, antes.empty() ? linha : antes.back(), true);
+    const rtl::Variant seguinte = NumeroEmOrdem(conexao, depois.empty() ? linha : depois.back(), false);
+    primeiro = anterior.IsNull() ? -1 : anterior.AsInteger();
+    const std::int64_t linhas = static_cast<std::int64_t>(antes.size() + depois.size()) + 1;
+    passo = seguinte.IsNull() ? kPassoNoFim : (seguinte.AsInteger() - primeiro) / (linhas + 1);
+    if (passo >= folga) break;
+  }
+  // No room even among the widest: it stays where it is, read apart, and
+  // the next step takes the next row out of order.
+  if (passo < 1) return true;
+  std::string ids = std::to_string(linha.Id);
+  for (const auto* lado : {&antes, &depois})
+    for (const TLinhaDaPesquisa& vizinha : *lado) ids += "," + std::to_string(vizinha.Id);
+  // Out of the way first: the numbers are unique.
+  conexao.ExecSQL("UPDATE PRODUTOS_PESQUISA SET ORDEM = -ID WHERE ORDEM >= 0 AND ID IN (" + ids + ")");
+  conexao.ExecSQL(std::string("UPDATE PRODUTOS_PESQUISA SET ORDEM = R.NOVA FROM (SELECT S.ID, :PRIMEIRO + :PASSO * "
+                              "ROW_NUMBER() OVER (ORDER BY ") +
+                      kOrdemDaChave + ") AS NOVA FROM PRODUTOS_PESQUISA S WHERE S.ID IN (" + ids +
+                      ")) R WHERE PRODUTOS_PESQUISA.ID = R.ID",
+                  {{"PRIMEIRO", primeiro}, {"PASSO", passo}});
+  transacao.Commit();
+  return true;
+}
+
+std::function<bool(db::TConnection&)> TProdutosPedido::TarefaDeOrdenar() {
+  return [aPartirDe = std::numeric_limits<std::int64_t>::min()](db::TConnection& conexao) mutable {
+    return OrdenarPesquisa(conexao, aPartirDe);
+  };
+}
 
 void TProdutosPedido::Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo,
                                 const TLimitesPesquisa& limites) {

@@ -13,6 +13,7 @@
 // bar code.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,6 +96,19 @@ public:
   static void Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo,
                         const TLimitesPesquisa& limites);
   static void Pesquisar(db::TQuery& consulta, const std::string& texto, std::int64_t veiculo);
+
+  // On SQLite, one step of the upkeep of the search rows' order numbers: the
+  // first row saved out of order (no number was free between its
+  // neighbours) past `aPartirDe` and the rows around it, enough of them for
+  // room, are numbered again evenly, in a transaction of its own; a row that
+  // has no room even among thousands of rows around it is left for a later
+  // round. False when no row is left out of order past `aPartirDe` (which
+  // then starts again from the first). Each row out of order is read apart
+  // by every search of a text inside the names, and many of them slow it.
+  static bool OrdenarPesquisa(db::TConnection& conexao, std::int64_t& aPartirDe);
+  // The upkeep as a task of the program's background work, with a place of
+  // its own in the rows out of order.
+  static std::function<bool(db::TConnection&)> TarefaDeOrdenar();
 
   // The price of the product in the customer's price table (CLIENTES.TABELA);
   // 0 when the customer has none or the table has no price for it.

@@ -11,6 +11,16 @@
 // before (a "contains" search over the whole table, every row of the name
 // search) run in the same loop for comparison.
 //
+// The products are filled one by one, which leaves rows of the search out of
+// name order (`fora_de_ordem`, read apart by every search inside the names)
+// and SQLite's trigram indexes in pieces; before the searches, the program's
+// background upkeep numbers those rows again and merges the pieces as it
+// would on a station: `compactar_s` is the time its steps took in all,
+// `compactar_passo_max_ms` the longest step (the longest a save elsewhere
+// waits for it), `segmentos_antes` / `segmentos_depois` the pieces of the
+// names' index, and `gravar_ms` / `gravar_durante_ms` a product's save
+// before and while the upkeep runs.
+//
 // SQLite by default; PostgreSQL when TRUMO_TEST_PG names a server where the
 // user may create databases (a database of the run is made and dropped).
 #include <benchmark/benchmark.h>
@@ -19,17 +29,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/TabelaProdutos.h"
 #include "bench/ThreadCpuTime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionParams.h"
+#include "platform/db/IndicesDeTexto.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "sales/ProdutoPedido.h"
 #include "tests/TestSupport.h"
 
@@ -59,6 +74,10 @@ constexpr const char* kNomeAntes =
     " WHERE COALESCE(P.INATIVO, 'N') <> 'S'"
     ") X WHERE UPPER(X.nome) LIKE :T OR UPPER(X.REFERENCIA) LIKE :T ORDER BY X.nome, X.ID";
 
+double Ms(std::chrono::steady_clock::time_point desde) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - desde).count();
+}
+
 // A database of the run, filled once.
 class Base {
 public:
@@ -73,17 +92,104 @@ public:
     } else {
       params_.Database = pasta_.File("balcao_" + std::to_string(produtos) + ".db");
     }
+    // A filled SQLite file kept in TRUMO_BENCH_BASES is copied rather than
+    // filled again (a million products take some twenty minutes), and so is
+    // the file after the upkeep ("_em_dia"), without the upkeep's figures;
+    // a file filled or kept up here is kept there for the next run.
+    const char* guardadas = admin_ ? nullptr : std::getenv("TRUMO_BENCH_BASES");
+    const auto guardada = [&](const std::string& fim) {
+      return guardadas && *guardadas
+                 ? std::filesystem::path(guardadas) / ("balcao_" + std::to_string(produtos) + fim + ".db")
+                 : std::filesystem::path();
+    };
+    const std::filesystem::path cheia = guardada(""), emDia = guardada("_em_dia");
+    const bool jaEmDia = !emDia.empty() && std::filesystem::exists(emDia);
+    const bool copiada = jaEmDia || (!cheia.empty() && std::filesystem::exists(cheia));
+    if (copiada) std::filesystem::copy_file(jaEmDia ? emDia : cheia, params_.Database);
     db::TConnection conn(params_);
     conn.Open();
     db::BringUpToDate(conn, db::DefaultSchemaFolder(), db::TSchemaSet::Main);
-    bench::PreencherProdutos(conn, produtos);
+    const auto guardar = [&](const std::filesystem::path& onde) {
+      if (onde.empty()) return;
+      conn.ExecSQL("PRAGMA wal_checkpoint(TRUNCATE)");
+      std::filesystem::copy_file(params_.Database, onde);
+    };
+    if (!copiada) {
+      bench::PreencherProdutos(conn, produtos);
+      guardar(cheia);
+    }
+    if (conn.Engine() == db::TEngine::SQLite && !jaEmDia) {
+      Compactar(conn, produtos);
+      guardar(emDia);
+    }
   }
   ~Base() {
     if (admin_) admin_->ExecSQL("DROP DATABASE IF EXISTS " + params_.Database + " WITH (FORCE)");
   }
   const db::ConnectionParams& Params() const { return params_; }
 
+  // The upkeep of the rows out of order and of the trigram indexes the fill
+  // left in pieces, and the saves of another connection before and while it
+  // runs.
+  struct TCompactacao {
+    double Ms = 0, PassoMaxMs = 0, Passos = 0, SegmentosAntes = 0, SegmentosDepois = 0, ForaDeOrdem = 0, ForaDeOrdemDepois = 0;
+    double GravarMs = 0, GravarMaxMs = 0, GravarDuranteMs = 0, GravarDuranteMaxMs = 0;
+  };
+  const TCompactacao& Compactacao() const { return compactacao_; }
+
 private:
+  // As on a station: the program's background upkeep starts on the rows and
+  // the index the products were saved into one by one while a terminal saves
+  // products (their names changed, each save a transaction); what it leaves
+  // after a while is done here step by step.
+  void Compactar(db::TConnection& conn, int produtos) {
+    const auto segmentos = [&conn] {
+      return static_cast<double>(
+          conn.ExecScalar("SELECT COUNT(DISTINCT segid) FROM PRODUTOS_PESQUISA_TRIGRAMAS_idx").AsInteger());
+    };
+    compactacao_.SegmentosAntes = segmentos();
+    compactacao_.ForaDeOrdem =
+        static_cast<double>(conn.ExecScalar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA WHERE ORDEM < 0").AsInteger());
+    int produto = 1;
+    const auto gravar = [&](double& total, double& maximo) {
+      for (int i = 0; i < kGravacoes; ++i, produto += produtos / (2 * kGravacoes + 1)) {
+        const auto t = std::chrono::steady_clock::now();
+        db::TTransaction gravacao(conn);
+        conn.ExecSQL("UPDATE PRODUTOS SET DESCRICAO = DESCRICAO || ' NOVO' WHERE ID = :ID", {{"ID", produto}});
+        gravacao.Commit();
+        const double ms = Ms(t);
+        total += ms / kGravacoes;
+        maximo = std::max(maximo, ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    };
+    gravar(compactacao_.GravarMs, compactacao_.GravarMaxMs);
+    db::TCompactacaoContinua::TResumo fundo;
+    {
+      db::TCompactacaoContinua compactacao(params_, {sales::TProdutosPedido::TarefaDeOrdenar()});
+      gravar(compactacao_.GravarDuranteMs, compactacao_.GravarDuranteMaxMs);
+      fundo = compactacao.Resumo();
+    }
+    compactacao_.Passos = static_cast<double>(fundo.Passos);
+    compactacao_.Ms = fundo.Ms;
+    compactacao_.PassoMaxMs = fundo.MaxMs;
+    std::int64_t foraDeOrdem = std::numeric_limits<std::int64_t>::min();
+    for (bool ordenar = true, mais = true; mais;) {
+      const auto t = std::chrono::steady_clock::now();
+      ordenar = ordenar && sales::TProdutosPedido::OrdenarPesquisa(conn, foraDeOrdem);
+      mais = ordenar || db::CompactarIndicesDeTexto(conn);
+      const double ms = Ms(t);
+      compactacao_.Ms += ms;
+      compactacao_.PassoMaxMs = std::max(compactacao_.PassoMaxMs, ms);
+      compactacao_.Passos += mais ? 1 : 0;
+    }
+    compactacao_.SegmentosDepois = segmentos();
+    compactacao_.ForaDeOrdemDepois =
+        static_cast<double>(conn.ExecScalar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA WHERE ORDEM < 0").AsInteger());
+  }
+
+  static constexpr int kGravacoes = 40;
+  TCompactacao compactacao_;
   testing_support::TempDir pasta_;
   std::unique_ptr<db::TConnection> admin_;
   db::ConnectionParams params_;
@@ -94,10 +200,6 @@ const Base& TheBase(int produtos) {
   std::unique_ptr<Base>& base = bases[produtos];
   if (!base) base = std::make_unique<Base>(produtos);
   return *base;
-}
-
-double Ms(std::chrono::steady_clock::time_point desde) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - desde).count();
 }
 
 // The times of a search, elapsed and the thread's own processor time (what
@@ -137,7 +239,8 @@ std::int64_t Abrir(db::TQuery& q, const std::string& sql, const std::string& tex
 
 void BM_ConsultaBalcao(benchmark::State& state) {
   const int tamanho = static_cast<int>(state.range(0));
-  db::TConnection conn(TheBase(tamanho).Params());
+  const Base& base = TheBase(tamanho);
+  db::TConnection conn(base.Params());
   conn.Open();
   db::TQuery exata(conn, "exata");
   db::TQuery antes(conn, "antes");
@@ -207,6 +310,18 @@ void BM_ConsultaBalcao(benchmark::State& state) {
   nomeAntes.Contar(state, "antes_nome", pesquisas);
   state.counters["razao_nome"] = nome.Ms / pesquisas / kMetaNomeMs;
   state.counters["razao_max"] = std::max(nome.MaxMs, meio.MaxMs) / kMetaNomeMs;
+  const Base::TCompactacao& c = base.Compactacao();
+  state.counters["compactar_s"] = c.Ms / 1000;
+  state.counters["compactar_passos"] = c.Passos;
+  state.counters["compactar_passo_max_ms"] = c.PassoMaxMs;
+  state.counters["segmentos_antes"] = c.SegmentosAntes;
+  state.counters["segmentos_depois"] = c.SegmentosDepois;
+  state.counters["fora_de_ordem"] = c.ForaDeOrdem;
+  state.counters["fora_de_ordem_depois"] = c.ForaDeOrdemDepois;
+  state.counters["gravar_ms"] = c.GravarMs;
+  state.counters["gravar_max_ms"] = c.GravarMaxMs;
+  state.counters["gravar_durante_ms"] = c.GravarDuranteMs;
+  state.counters["gravar_durante_max_ms"] = c.GravarDuranteMaxMs;
 }
 BENCHMARK(BM_ConsultaBalcao)->Arg(bench::kProdutos)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(56);
 

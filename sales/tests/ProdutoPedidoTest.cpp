@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/db/Dialect.h"
+#include "platform/db/IndicesDeTexto.h"
 #include "platform/db/MigrationRunner.h"
 #include "platform/db/Transaction.h"
 #include "platform/rtl/Format.h"
@@ -502,6 +504,90 @@ TEST_F(ProdutoPedidoTest, ATextInsideManyNamesListsTheFirstByName) {
                  "'PARAFUSO M293 A', 'PARAFUSO M01', 'PARAFUSO M1', 'PARAFUSO M300')");
   comoAntes();
   Conn().ExecSQL("INSERT INTO PRODUTOS_PESQUISA_TRIGRAMAS (PRODUTOS_PESQUISA_TRIGRAMAS) VALUES ('integrity-check')");
+  // The upkeep numbers them again among their neighbours, a few at a step.
+  int passos = 0;
+  for (std::int64_t de = std::numeric_limits<std::int64_t>::min(); sales::TProdutosPedido::OrdenarPesquisa(Conn(), de);)
+    ++passos;
+  EXPECT_GE(passos, 1);
+  EXPECT_TRUE(emOrdem());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PRODUTOS_PESQUISA WHERE ORDEM IS NULL OR ORDEM < 0"), 0);
+  Conn().ExecSQL("INSERT INTO PRODUTOS_PESQUISA_TRIGRAMAS (PRODUTOS_PESQUISA_TRIGRAMAS) VALUES ('integrity-check')");
+  comoAntes();
+}
+
+// Rows that found no free number between their neighbours, where names were
+// saved close together: a step numbers one of them again with the rows
+// around it, as many as give room, until all are in order; the first row of
+// all, the last, and a table whose every number is taken included.
+TEST_F(ProdutoPedidoTest, RowsSavedOutOfOrderAreNumberedAgainAmongTheirNeighbours) {
+  if (Engine() != db::TEngine::SQLite) {
+    std::int64_t de = 0;
+    EXPECT_FALSE(sales::TProdutosPedido::OrdenarPesquisa(Conn(), de)) << "PostgreSQL keeps no order numbers";
+    return;
+  }
+  for (int i = 1; i <= 150; ++i) NovoProduto("ARRUELA " + std::to_string(1000 + i), 1);
+  const auto emOrdem = [this] {
+    return Contar("SELECT COUNT(*) FROM (SELECT ORDEM, LAG(ORDEM) OVER (ORDER BY NOME, ID_PRODUTO, ID_GRADE) AS A "
+                  "FROM PRODUTOS_PESQUISA) WHERE ORDEM < 0 OR ORDEM <= A") == 0;
+  };
+  const auto ordenar = [&] {
+    int passos = 0;
+    for (std::int64_t de = std::numeric_limits<std::int64_t>::min(); sales::TProdutosPedido::OrdenarPesquisa(Conn(), de);)
+      ++passos;
+    EXPECT_TRUE(emOrdem());
+    Conn().ExecSQL("INSERT INTO PRODUTOS_PESQUISA_TRIGRAMAS (PRODUTOS_PESQUISA_TRIGRAMAS) VALUES ('integrity-check')");
+    db::TQuery consulta(Dm().Conexao);
+    for (const char* texto : {"RUELA", "UELA 11", "A 1150", "LA 1"}) {
+      sales::TProdutosPedido::Pesquisar(consulta, texto, 0, {5, 3000});
+      EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0, 5)) << texto;
+    }
+    return passos;
+  };
+  // Packed: consecutive numbers, no room between any two, and some rows
+  // out of order among them, at both ends and in the middle.
+  Conn().ExecSQL("UPDATE PRODUTOS_PESQUISA SET ORDEM = -ID");
+  Conn().ExecSQL("UPDATE PRODUTOS_PESQUISA SET ORDEM = R.N FROM (SELECT ID, ROW_NUMBER() OVER (ORDER BY NOME) AS N "
+                 "FROM PRODUTOS_PESQUISA) R WHERE R.ID = PRODUTOS_PESQUISA.ID");
+  Conn().ExecSQL("UPDATE PRODUTOS_PESQUISA SET ORDEM = -ID WHERE NOME IN ('ARRUELA 1001', 'ARRUELA 1075', "
+                 "'ARRUELA 1076', 'ARRUELA 1150')");
+  EXPECT_FALSE(emOrdem());
+  EXPECT_GE(ordenar(), 1);
+  // Every row out of order: a bounded number of rows a step.
+  Conn().ExecSQL("UPDATE PRODUTOS_PESQUISA SET ORDEM = -ID");
+  EXPECT_GT(ordenar(), 1);
+  EXPECT_EQ(ordenar(), 0) << "nothing left";
+}
+
+// Products saved one by one leave the trigram indexes of the search in
+// pieces; merged step by step (as the program does in the background) they
+// pass their integrity check and the search lists what the table holds.
+TEST_F(ProdutoPedidoTest, TheSearchIndexesSavedProductByProductAreMergedAndListAsBefore) {
+  for (int i = 90; i >= 1; --i)
+    NovoProduto((i % 3 == 0 ? "ÓLEO MOTOR " : i % 3 == 1 ? "filtro de óleo " : "PARAFUSO 5W30 ") + std::to_string(i),
+                1, "78900000" + std::to_string(1000 + i), i % 2 == 0 ? "REF-" + std::to_string(i) : "");
+  if (Engine() != db::TEngine::SQLite) {
+    EXPECT_FALSE(db::CompactarIndicesDeTexto(Conn())) << "PostgreSQL keeps its own";
+    return;
+  }
+  const auto segmentos = [this] {
+    return Contar("SELECT COUNT(DISTINCT segid) FROM PRODUTOS_PESQUISA_TRIGRAMAS_idx") +
+           Contar("SELECT COUNT(DISTINCT segid) FROM PRODUTOS_CODIGOS_TRIGRAMAS_idx");
+  };
+  const long long antes = segmentos();
+  int passos = 0;
+  while (db::CompactarIndicesDeTexto(Conn())) ++passos;
+  EXPECT_GT(passos, 0);
+  EXPECT_LT(segmentos(), antes);
+  EXPECT_LE(segmentos(), 4) << "about one segment for each order of size, per index";
+  for (const char* indice : {"PRODUTOS_PESQUISA_TRIGRAMAS", "PRODUTOS_CODIGOS_TRIGRAMAS"})
+    Conn().ExecSQL(std::string("INSERT INTO ") + indice + " (" + indice + ") VALUES ('integrity-check')");
+  db::TQuery consulta(Dm().Conexao);
+  for (const char* texto : {"LEO", "ÓLEO M", "DE ÓLEO", "5W30 4", "USO", "EF-8", "REF-", "0001", "OTOR 9"}) {
+    SCOPED_TRACE(texto);
+    sales::TProdutosPedido::Pesquisar(consulta, texto, 0);
+    EXPECT_EQ(Linhas(consulta), PesquisaAntes(Conn(), texto, 0));
+  }
+  EXPECT_EQ(PrimeiroQueContem(Conn(), "0001090", false), Produtos().Localizar("0001090")->ID);
 }
 
 TEST_F(ProdutoPedidoTest, CustomerTableAndDepositPrices) {

@@ -28,7 +28,11 @@ int main(int argc, char** argv) {
     }
   }
   sqlite3_finalize(comando);
-  if (rc == SQLITE_DONE) rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc == SQLITE_DONE) {
+    rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Another connection checkpointing at that moment does the same work.
+    if (rc == SQLITE_BUSY) rc = SQLITE_OK;
+  }
   if (rc != SQLITE_OK && rc != SQLITE_DONE) std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
   const bool ok = rc == SQLITE_OK || rc == SQLITE_DONE;
   sqlite3_close(db);
