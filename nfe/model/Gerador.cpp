@@ -399,6 +399,7 @@ template <bool plano>
     fimNoLote_ += n;
     return p;
   }
+  trecho_.Invalidar();
   const std::size_t antes = xml.size();
   xml.resize(antes + n);
   return xml.data() + antes;
@@ -598,6 +599,7 @@ TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
   g.fimNoLote_ = g.ArquivoFormatoXML.size();
   g.emLote_ = true;
   g.plano_ = g.Prefixo.empty() && !g.Opcoes.IdentarXML;
+  g.trecho_.Comecar();
   g.DefinirIDNivel(g.IDNivel);
 }
 
@@ -795,6 +797,7 @@ template <bool fecha, bool plano>
   if (foraDoNivel) --Opcoes.NivelIdentacao;
   const std::size_t recuo = Recuo<plano>();
   const std::size_t fim = !plano && Opcoes.IdentarXML ? 2 : 0;
+  trecho_.Grupo(fimNoLote_, tag, plano || (recuo + fim == 0 && Prefixo.empty()), ArquivoFormatoXML.data());
   char* p = Crescer<plano>(recuo + tag.size() + 2 + fim);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
@@ -1138,18 +1141,25 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     EscreverElemento(campo, {}, 0, Opcoes.TagVaziaNoFormatoResumido);
   else if (campo.ocorrencias != 1 && v.vazio)
     return;
-  else if (!preparar)
+  else if (!preparar) {
+    if (!v.simples) trecho_.NaoCanonico(fimNoLote_);  // raw text
     EscreverElemento(campo, v.texto, 0, false);
+  }
   else if (escapado != std::string_view::npos)  // equal sizes: nothing to escape
     EscreverElemento(campo, v.texto, escapado == v.texto.size() ? 0 : escapado, false);
-  else
-    EscreverElemento(campo, PrepararTextoXML(v.texto), 0, false);
+  else {
+    const std::string preparado = PrepararTextoXML(v.texto);
+    if (!canonico::Texto(preparado)) trecho_.NaoCanonico(fimNoLote_);
+    EscreverElemento(campo, preparado, 0, false);
+  }
 }
 
 // With `escapado` above zero the text is escaped on the way and takes that
 // many bytes.
 template <bool plano>
 [[gnu::always_inline]] inline void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
+  // C14N writes quotes as they stand.
+  if (escapado && texto.find_first_of("\"'") != std::string_view::npos) trecho_.NaoCanonico(fimNoLote_);
   if (resumido) {
     char* p = AbrirElemento<plano>(campo, std::string_view::npos);
     *p++ = '/';
@@ -1170,6 +1180,7 @@ template <bool plano>
   const std::size_t recuo = Recuo<plano>();
   const std::size_t fim = !plano && Opcoes.IdentarXML ? 2 : 0;
   const std::size_t total = recuo + abertura + (resumido ? 2 : 1 + conteudo + 3 + campo.TAG.size()) + fim;
+  trecho_.Elemento(fimNoLote_, !resumido && campo.Atributo.empty() && (plano || (recuo + fim == 0 && Prefixo.empty())));
   char* p = Crescer<plano>(total);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
@@ -1202,6 +1213,7 @@ template <bool plano>
 }
 
 void TGerador::wTexto(std::string_view Texto) {
+  trecho_.NaoCanonico(fimNoLote_);
   if (!Texto.empty()) std::memcpy(Crescer(Texto.size()), Texto.data(), Texto.size());
 }
 

@@ -14,6 +14,7 @@
 
 #include "nfe/model/GeradorOpcoes.h"
 #include "nfe/model/TiposGerador.h"
+#include "nfe/model/TrechoCanonico.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Variant.h"
 
@@ -132,6 +133,10 @@ public:
   // Appends text that is already XML.
   void wTexto(std::string_view Texto);
 
+  // The stretch of the document that the last run wrote in canonical form
+  // (see TTrechoCanonico); none once anything is written outside a run.
+  std::optional<TTrecho> TrechoCanonico() const { return trecho_.Trecho(); }
+
   // Text content made fit for an element, by the accent, space and line-break options.
   std::string PrepararTextoXML(std::string_view texto) const;
 
@@ -246,6 +251,7 @@ private:
   template <bool plano = false> [[gnu::always_inline]] inline char* Crescer(std::size_t n);
   bool emLote_ = false;
   bool plano_ = false;  // a run without prefix or indentation
+  TTrechoCanonico trecho_;
   std::size_t fimNoLote_ = 0;  // in a run, where the document ends in ArquivoFormatoXML's room
   // IDNivel is the ID of the last group, upper-cased; a run keeps it as
   // given and upper-cases it when it ends.
