@@ -1,7 +1,5 @@
 #include "nfe/model/TrechoCanonico.h"
 
-#include "platform/rtl/ByteWords.h"
-
 namespace nfe {
 
 namespace canonico {
@@ -53,15 +51,7 @@ std::size_t NomeAntesDoAtributo(std::string_view tag) {
 
 }  // namespace canonico
 
-void TTrechoCanonico::FecharGrupo(std::size_t pos, std::string_view nome, const char* texto) {
-  // The end tag of the last open group has its name.
-  if (abertos_ > 0) {
-    const TAberto& aberto = abertosEm_[abertos_ - 1];
-    if (aberto.tamanho != nome.size() || !rtl::EqualBytes(texto + aberto.pos, nome.data(), nome.size()))
-      return NaoCanonico(pos);
-    --abertos_;
-    return;
-  }
+void TTrechoCanonico::FecharConteudo(std::size_t pos, std::string_view nome) {
   if (nome.empty()) return NaoCanonico(pos);
   Entrar(pos);
   if (estado_ != kAberto) return;

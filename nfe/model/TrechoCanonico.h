@@ -15,6 +15,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/rtl/ByteWords.h"
+
 namespace nfe {
 
 // [inicio, fim) of the document: an element's content, then "</name>".
@@ -105,10 +107,14 @@ public:
   [[gnu::always_inline]] void Grupo(std::size_t pos, std::string_view tag, bool canonico, const char* texto) {
     if (estado_ != kProcurando && estado_ != kAberto) return;
     if (!canonico) return NaoCanonico(pos);
-    if (!tag.empty() && tag.front() == '/')
-      FecharGrupo(pos, tag.substr(1), texto);
-    else
-      AbrirGrupo(pos, tag);
+    if (tag.empty() || tag.front() != '/') return AbrirGrupo(pos, tag);
+    const std::string_view nome(tag.data() + 1, tag.size() - 1);
+    if (abertos_ == 0) return FecharConteudo(pos, nome);
+    // The end tag of the last open group has its name.
+    const TAberto& aberto = abertosEm_[abertos_ - 1];
+    if (aberto.tamanho != nome.size() || !rtl::EqualBytes(texto + aberto.pos, nome.data(), nome.size()))
+      return NaoCanonico(pos);
+    --abertos_;
   }
 
   std::optional<TTrecho> Trecho() const {
@@ -134,7 +140,9 @@ private:
     if (abertos_ == kMaxAbertos) return NaoCanonico(pos);
     abertosEm_[abertos_++] = {pos + 1, nome};
   }
-  void FecharGrupo(std::size_t pos, std::string_view nome, const char* texto);
+  // The end tag of the element the stretch is the content of, when no group
+  // of it is open.
+  void FecharConteudo(std::size_t pos, std::string_view nome);
   TEstado estado_ = kNenhum;
   std::size_t minimo_ = 0, inicio_ = 0, fim_ = 0;
   // The groups opened in the stretch and not closed yet: where each one's
