@@ -22,7 +22,8 @@
 // before and while the upkeep runs.
 //
 // SQLite by default; PostgreSQL when TRUMO_TEST_PG names a server where the
-// user may create databases (a database of the run is made and dropped).
+// user may create databases (a database of the run is made and dropped; with
+// TRUMO_BENCH_BASES one of each size is kept filled for the next run).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
