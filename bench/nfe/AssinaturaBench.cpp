@@ -25,6 +25,7 @@
 #include "nfe/services/DFeSSL.h"
 #include "nfe/services/FiscNFe.h"
 #include "nfe/services/NotasFiscais.h"
+#include "nfe/services/TextoXml.h"
 #include "tests/TestSupport.h"
 #include "tests/certificados/CertificadosTeste.h"
 
@@ -107,16 +108,22 @@ void MedirContraRSA(benchmark::State& state, const char* nome, Passo passo) {
   state.counters["razao"] = taxa / rsa;
 }
 
+// As the collection signs a note it has just written: without the old
+// block, into the signed text's own room, the writer's canonical stretch
+// taken as it stands.
 void BM_EscreverAssinarSerializar_NFe50Itens(benchmark::State& state) {
   TNFe n;
   NotaDe50Itens(n);
-  n.Signature = nfe::TSignature();  // the facade writes the real one
+  n.Signature = nfe::TSignature();
   TNFeW w(n);
+  w.Opcoes.GerarTagAssinatura = nfe::TdfTagAssinatura::taNunca;
   nfe::TDFeSSL ssl;
   Configurar(ssl);
+  std::string assinada;
   MedirContraRSA(state, "notas assinadas/s", [&] {
     w.GerarXml();
-    std::string assinada = ssl.Assinar(w.Gerador.ArquivoFormatoXML, "NFe", "infNFe");
+    ssl.Assinar(assinada, nfe::kDeclaracaoUtf8, w.Gerador.ArquivoFormatoXML, "NFe", "infNFe", n.Signature, {},
+                w.Gerador.TrechoCanonico());
     benchmark::DoNotOptimize(assinada.data());
   });
 }

@@ -387,18 +387,22 @@ template <bool plano>
 
 // In a run the document grows into room set aside at the end of
 // ArquivoFormatoXML, this much at a time, which the run cuts back when it
-// ends; otherwise it grows by what is written.
+// ends; otherwise it grows by what is written. A run keeps at least
+// kFolgaDaCopia bytes past the end, which fixed-size copies may fill
+// before the next growth writes over them.
 constexpr std::size_t kFolgaDoLote = 16384;
+constexpr std::size_t kFolgaDaCopia = 16;
 
 template <bool plano>
 [[gnu::always_inline]] inline char* TGerador::Crescer(std::size_t n) {
   std::string& xml = ArquivoFormatoXML;
   if (plano || emLote_) {
-    if (fimNoLote_ + n > xml.size()) xml.resize(fimNoLote_ + n + kFolgaDoLote);
+    if (fimNoLote_ + n + kFolgaDaCopia > xml.size()) xml.resize(fimNoLote_ + n + kFolgaDoLote);
     char* p = xml.data() + fimNoLote_;
     fimNoLote_ += n;
     return p;
   }
+  trecho_.Invalidar();
   const std::size_t antes = xml.size();
   xml.resize(antes + n);
   return xml.data() + antes;
@@ -596,8 +600,10 @@ TGerador::TLote::TLote(TGerador& gerador) : gerador_(gerador) {
   g.listaIdentacao_.LerSeMudou(g.IgnorarTagIdentacao);
   g.LerNivel(g.TagNivel);
   g.fimNoLote_ = g.ArquivoFormatoXML.size();
+  g.ArquivoFormatoXML.resize(g.fimNoLote_ + kFolgaDaCopia);
   g.emLote_ = true;
   g.plano_ = g.Prefixo.empty() && !g.Opcoes.IdentarXML;
+  g.trecho_.Comecar();
   g.DefinirIDNivel(g.IDNivel);
 }
 
@@ -795,6 +801,7 @@ template <bool fecha, bool plano>
   if (foraDoNivel) --Opcoes.NivelIdentacao;
   const std::size_t recuo = Recuo<plano>();
   const std::size_t fim = !plano && Opcoes.IdentarXML ? 2 : 0;
+  trecho_.Grupo(fimNoLote_, tag, plano || (recuo + fim == 0 && Prefixo.empty()), ArquivoFormatoXML.data());
   char* p = Crescer<plano>(recuo + tag.size() + 2 + fim);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
@@ -836,7 +843,7 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
                       int ocorrencias, const rtl::Variant& valor, std::string_view Descricao,
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  TCampo campo{Tipo, ID, Aparado(TAG), min, max, ocorrencias, Descricao, ParseTextoXML, Aparado(Atributo)};
+  TCampo campo{Tipo, ID, Aparado(TAG), min, max, ocorrencias, Descricao, ParseTextoXML, Aparado(Atributo), nullptr};
   CampoVariant(campo, valor);
 }
 
@@ -845,6 +852,7 @@ void TGerador::wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view T
     tag_.assign(Prefixo);
     tag_ += campo.TAG;
     campo.TAG = tag_;
+    campo.tagFixa = nullptr;
   }
 }
 
@@ -1138,18 +1146,25 @@ void TGerador::CampoDataHora(TCampo& campo, rtl::TDateTime valor) {
     EscreverElemento(campo, {}, 0, Opcoes.TagVaziaNoFormatoResumido);
   else if (campo.ocorrencias != 1 && v.vazio)
     return;
-  else if (!preparar)
+  else if (!preparar) {
+    if (!v.simples) trecho_.NaoCanonico(fimNoLote_);  // raw text
     EscreverElemento(campo, v.texto, 0, false);
+  }
   else if (escapado != std::string_view::npos)  // equal sizes: nothing to escape
     EscreverElemento(campo, v.texto, escapado == v.texto.size() ? 0 : escapado, false);
-  else
-    EscreverElemento(campo, PrepararTextoXML(v.texto), 0, false);
+  else {
+    const std::string preparado = PrepararTextoXML(v.texto);
+    if (!canonico::Texto(preparado)) trecho_.NaoCanonico(fimNoLote_);
+    EscreverElemento(campo, preparado, 0, false);
+  }
 }
 
 // With `escapado` above zero the text is escaped on the way and takes that
 // many bytes.
 template <bool plano>
 [[gnu::always_inline]] inline void TGerador::EscreverElemento(const TCampo& campo, std::string_view texto, std::size_t escapado, bool resumido) {
+  // C14N writes quotes as they stand.
+  if (escapado && texto.find_first_of("\"'") != std::string_view::npos) trecho_.NaoCanonico(fimNoLote_);
   if (resumido) {
     char* p = AbrirElemento<plano>(campo, std::string_view::npos);
     *p++ = '/';
@@ -1158,6 +1173,18 @@ template <bool plano>
   }
   char* p = AbrirElemento<plano>(campo, escapado ? escapado : texto.size());
   FecharElemento<plano>(campo, escapado ? CopiarEscapado(p, texto) : Copiar(p, texto));
+}
+
+// The field's tag, in a run without prefix or indentation by one copy of
+// its 16 bytes when the caller named it by a constant.
+template <bool plano>
+[[gnu::always_inline]] inline char* TGerador::CopiarTag(char* p, const TCampo& campo) {
+  static_assert(kTagFixa <= kFolgaDaCopia);
+  if (plano && campo.tagFixa) {
+    std::memcpy(p, campo.tagFixa, kTagFixa);
+    return p + campo.TAG.size();
+  }
+  return Copiar(p, campo.TAG);
 }
 
 // One growth of the document for the whole element, `conteudo` bytes of
@@ -1170,11 +1197,12 @@ template <bool plano>
   const std::size_t recuo = Recuo<plano>();
   const std::size_t fim = !plano && Opcoes.IdentarXML ? 2 : 0;
   const std::size_t total = recuo + abertura + (resumido ? 2 : 1 + conteudo + 3 + campo.TAG.size()) + fim;
+  trecho_.Elemento(fimNoLote_, !resumido && campo.Atributo.empty() && (plano || (recuo + fim == 0 && Prefixo.empty())));
   char* p = Crescer<plano>(total);
   if (recuo) std::memset(p, ' ', recuo);
   p += recuo;
   *p++ = '<';
-  p = Copiar(p, campo.TAG);
+  p = CopiarTag<plano>(p, campo);
   if (!campo.Atributo.empty()) {
     *p++ = ' ';
     p = Copiar(p, campo.Atributo);
@@ -1188,7 +1216,7 @@ template <bool plano>
 [[gnu::always_inline]] inline void TGerador::FecharElemento(const TCampo& campo, char* p) {
   *p++ = '<';
   *p++ = '/';
-  p = Copiar(p, campo.TAG);
+  p = CopiarTag<plano>(p, campo);
   *p++ = '>';
   TerminarLinha<plano>(p);
 }
@@ -1202,6 +1230,7 @@ template <bool plano>
 }
 
 void TGerador::wTexto(std::string_view Texto) {
+  trecho_.NaoCanonico(fimNoLote_);
   if (!Texto.empty()) std::memcpy(Crescer(Texto.size()), Texto.data(), Texto.size());
 }
 

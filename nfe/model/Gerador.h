@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "nfe/model/GeradorOpcoes.h"
 #include "nfe/model/TiposGerador.h"
+#include "nfe/model/TrechoCanonico.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Variant.h"
 
@@ -77,6 +79,36 @@ public:
   [[gnu::always_inline]] inline void wCampo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
               int ocorrencias, const V& valor, std::string_view Descricao, bool ParseTextoXML = true,
               std::string_view Atributo = {}) {
+    Campo(Tipo, ID, TAG, nullptr, min, max, ocorrencias, valor, Descricao, ParseTextoXML, Atributo);
+  }
+
+  // The same with the tag named by a literal, as most are: its bytes, known
+  // when compiled, are laid out here in 16, which a run without prefix or
+  // indentation copies at once.
+  template <class V, std::size_t N>
+    requires(!std::is_same_v<std::remove_cvref_t<V>, rtl::Variant>)
+  [[gnu::always_inline]] inline void wCampo(TdfTipoCampo Tipo, std::string_view ID, const char (&TAG)[N], int min, int max,
+              int ocorrencias, const V& valor, std::string_view Descricao, bool ParseTextoXML = true,
+              std::string_view Atributo = {}) {
+    char tagFixa[kTagFixa];
+    if constexpr (N <= kTagFixa) std::memcpy(tagFixa, TAG, N);
+    // Whether the tag needs no trim is told on the literal's own bytes,
+    // which the compiler reads.
+    const std::string_view tag(TAG);
+    const bool aparada = !tag.empty() && static_cast<unsigned char>(TAG[0]) > ' ' &&
+                         static_cast<unsigned char>(TAG[tag.size() - 1]) > ' ';
+    Campo(Tipo, ID, aparada ? tag : Aparado(tag), N <= kTagFixa && aparada ? tagFixa : nullptr, min, max, ocorrencias,
+          valor, Descricao, ParseTextoXML, Atributo);
+  }
+
+private:
+  static constexpr std::size_t kTagFixa = 16;
+
+  // `tagFixa`, when not null, holds TAG's bytes in the first of 16.
+  template <class V>
+  [[gnu::always_inline]] inline void Campo(TdfTipoCampo Tipo, std::string_view ID, std::string_view TAG,
+                                           const char* tagFixa, int min, int max, int ocorrencias, const V& valor,
+                                           std::string_view Descricao, bool ParseTextoXML, std::string_view Atributo) {
     using U = std::remove_cvref_t<V>;
     if (ocorrencias < 0) return;
     // Many of a note's fields are optional and left empty: such a field is
@@ -84,7 +116,7 @@ public:
     // set up for it.
     if constexpr (std::is_convertible_v<const V&, std::string_view>) {
       // A blank text (see Emitir).
-      if (Tipo == TdfTipoCampo::tcStr && ocorrencias == 0 && max >= 0 && rtl::TrimView(valor).empty()) return;
+      if (Tipo == TdfTipoCampo::tcStr && ocorrencias == 0 && max >= 0 && Aparado(valor).empty()) return;
     } else if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool>) {
       // A zero, unless its zeros would pass the maximum size.
       if ((Tipo == TdfTipoCampo::tcInt || Tipo == TdfTipoCampo::tcInt64) && valor == 0 && ocorrencias == 0 &&
@@ -100,7 +132,8 @@ public:
     }
     // A tag or attribute that the caller names as it stands needs no trim,
     // which is told here, where it is known.
-    TCampo campo{Tipo, ID, Aparado(TAG), min, max, ocorrencias, Descricao, ParseTextoXML, Aparado(Atributo)};
+    TCampo campo{Tipo, ID, Aparado(TAG), min, max, ocorrencias, Descricao, ParseTextoXML, Aparado(Atributo), tagFixa};
+    if (campo.TAG.data() != TAG.data()) campo.tagFixa = nullptr;  // trimmed in front
     if constexpr (std::is_convertible_v<const V&, std::string_view>) {
       CampoTexto(campo, std::string_view(valor));
     } else if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool>) {
@@ -121,6 +154,7 @@ public:
     }
   }
 
+public:
   // "CNPJ" or "CPF" element from one document number.
   void wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
                      bool obrigatorio, bool PreencheZeros);
@@ -131,6 +165,10 @@ public:
                std::string_view Alerta);
   // Appends text that is already XML.
   void wTexto(std::string_view Texto);
+
+  // The stretch of the document that the last run wrote in canonical form
+  // (see TTrechoCanonico); none once anything is written outside a run.
+  std::optional<TTrecho> TrechoCanonico() const { return trecho_.Trecho(); }
 
   // Text content made fit for an element, by the accent, space and line-break options.
   std::string PrepararTextoXML(std::string_view texto) const;
@@ -158,6 +196,10 @@ private:
     std::string_view Descricao;
     bool ParseTextoXML;
     std::string_view Atributo;
+    // When not null, TAG in the first bytes of 16, which a run without
+    // prefix or indentation copies all at once (the rest, never set, falls
+    // in room past the document's end that later writes cover).
+    const char* tagFixa;
   };
   // The value as written, and how it counts for the occurrence rules.
   struct TValor {
@@ -209,6 +251,7 @@ private:
   template <bool plano = false>
   [[gnu::always_inline]] inline char* AbrirElemento(const TCampo& campo, std::size_t conteudo);
   template <bool plano = false> [[gnu::always_inline]] inline void FecharElemento(const TCampo& campo, char* p);
+  template <bool plano> [[gnu::always_inline]] inline char* CopiarTag(char* p, const TCampo& campo);
   template <bool plano = false> [[gnu::always_inline]] inline void TerminarLinha(char* p);
   template <bool plano>
   [[gnu::always_inline]] inline bool EscreverSemAlerta(const TCampo& campo, std::string_view texto);
@@ -246,6 +289,7 @@ private:
   template <bool plano = false> [[gnu::always_inline]] inline char* Crescer(std::size_t n);
   bool emLote_ = false;
   bool plano_ = false;  // a run without prefix or indentation
+  TTrechoCanonico trecho_;
   std::size_t fimNoLote_ = 0;  // in a run, where the document ends in ArquivoFormatoXML's room
   // IDNivel is the ID of the last group, upper-cased; a run keeps it as
   // given and upper-cases it when it ends.

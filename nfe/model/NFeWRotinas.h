@@ -9,7 +9,8 @@
 
 namespace nfe {
 
-inline bool Vazio(std::string_view texto) { return rtl::TrimView(texto).empty(); }
+// An empty text, the usual case, costs no call.
+inline bool Vazio(std::string_view texto) { return texto.empty() || rtl::TrimView(texto).empty(); }
 inline bool Positivo(rtl::Currency v) { return v > rtl::Currency(); }
 
 }  // namespace nfe

@@ -13,17 +13,9 @@ namespace {
 
 using Atributos = std::vector<std::pair<std::string_view, std::string_view>>;
 
-// Names are ASCII: 1 where one may start, 2 where it goes on.
-constexpr std::array<unsigned char, 256> kNome = [] {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    const bool letra = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    t[c] = letra ? 3 : ((c >= '0' && c <= '9') || c == '.' || c == '-') ? 2 : 0;
-  }
-  return t;
-}();
-constexpr bool Letra(unsigned char c) { return (kNome[c] & 1) != 0; }
-constexpr bool DoNome(unsigned char c) { return (kNome[c] & 2) != 0; }
+using canonico::CaractereUtf8;
+using canonico::DoNome;
+using canonico::Letra;
 
 // Bytes of text that are not copied as they stand: markup, references, what
 // C14N writes as a reference, what XML forbids, and the start of a multi-byte
@@ -92,30 +84,6 @@ const char* LerAtributo(const char* p, const char* fim, Atributos& atributos) {
   if (n == "xmlns") return nullptr;
   atributos.emplace_back(n, std::string_view(fimNome + 2, static_cast<std::size_t>(fimValor - fimNome - 2)));
   return fimValor + 1;
-}
-
-// The length of the well-formed UTF-8 character at p that XML allows, or 0.
-std::size_t CaractereUtf8(const unsigned char* p, std::size_t resta) {
-  const unsigned char b = p[0];
-  std::size_t n = 0;
-  unsigned char min2 = 0x80, max2 = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) n = 2;
-  else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) min2 = 0xA0;
-    if (b == 0xED) max2 = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) min2 = 0x90;
-    if (b == 0xF4) max2 = 0x8F;
-  } else {
-    return 0;
-  }
-  if (resta < n || p[1] < min2 || p[1] > max2) return 0;
-  for (std::size_t i = 2; i < n; ++i)
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  if (b == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) return 0;  // U+FFFE, U+FFFF
-  return n;
 }
 
 // A reference in text: its length, and the character C14N writes in its
@@ -279,7 +247,8 @@ std::string TElementoCanonico::Texto() const {
 }
 
 std::optional<TElementoCanonico> ElementoCanonicoDoTexto(std::string_view xml, std::string_view docElement,
-                                                         std::string_view infElement, std::string_view idAttr) {
+                                                         std::string_view infElement, std::string_view idAttr,
+                                                         std::optional<TTrecho> escrito) {
   // The signed element's end tag is matched to its name, which must be one.
   const char* const fimInf = infElement.data() + infElement.size();
   if (infElement.empty() || FimDoNome(infElement.data(), fimInf) != fimInf) return std::nullopt;
@@ -327,6 +296,17 @@ std::optional<TElementoCanonico> ElementoCanonicoDoTexto(std::string_view xml, s
   e.abertura += '>';
   if (e.id.empty()) return std::nullopt;
 
+  // The content its writer vouches for is taken as it stands.
+  const std::size_t inicio = static_cast<std::size_t>(p - xml.data());
+  if (escrito && escrito->inicio == inicio && escrito->fim <= xml.size() &&
+      escrito->fim >= inicio + infElement.size() + 3) {
+    const std::string_view fecho = xml.substr(escrito->fim - infElement.size() - 3, infElement.size() + 3);
+    if (fecho.starts_with("</") && fecho.substr(2, infElement.size()) == infElement && fecho.back() == '>') {
+      e.corpo.push_back(xml.substr(inicio, escrito->fim - inicio));
+      e.fim = escrito->fim;
+      return e;
+    }
+  }
   e.corpo.reserve(8);
   const char* depois = fim[-1] == '>' ? LerCorpo<true>(p, fim, infElement, e.corpo)
                                       : LerCorpo<false>(p, fim, infElement, e.corpo);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nfe/model/TrechoCanonico.h"
+
 namespace nfe {
 
 struct TElementoCanonico {
@@ -39,7 +41,10 @@ struct TElementoCanonico {
 // - text in UTF-8 without a carriage return, a raw ">" or control character,
 //   and no reference but &amp; &lt; &gt; and those of the quote and apostrophe;
 // - attribute values without references, "<", tab or line breaks.
+// `escrito`, the stretch that the text's writer vouches for (see
+// TTrechoCanonico), is taken as it stands when it is the element's content.
 std::optional<TElementoCanonico> ElementoCanonicoDoTexto(std::string_view xml, std::string_view docElement,
-                                                         std::string_view infElement, std::string_view idAttr);
+                                                         std::string_view infElement, std::string_view idAttr,
+                                                         std::optional<TTrecho> escrito = {});
 
 }  // namespace nfe

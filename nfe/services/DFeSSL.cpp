@@ -446,7 +446,7 @@ std::string TDFeSSL::Assinar(std::string_view Prefixo, const std::string& Conteu
 
 void TDFeSSL::Assinar(std::string& Assinado, std::string_view Prefixo, const std::string& ConteudoXML,
                       const std::string& docElement, const std::string& infElement, TSignature& Valores,
-                      const std::string& IdAttr) {
+                      const std::string& IdAttr, std::optional<TTrecho> Escrito) {
   std::string alterado;
   if (AntesDeAssinar) {
     alterado = ConteudoXML;
@@ -458,7 +458,9 @@ void TDFeSSL::Assinar(std::string& Assinado, std::string_view Prefixo, const std
 
   std::string digest, id;
   std::size_t fimElemento = 0;
-  const auto canonico = ElementoCanonicoDoTexto(xml, docElement, infElement, idAttr);
+  // The hook may have changed the text the writer vouched for.
+  const auto canonico =
+      ElementoCanonicoDoTexto(xml, docElement, infElement, idAttr, AntesDeAssinar ? std::nullopt : Escrito);
   const bool textoCanonico = canonico.has_value();
   if (canonico) {
     Md md(EVP_MD_CTX_new());

@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "nfe/model/TrechoCanonico.h"
 #include "platform/rtl/DateTime.h"
 
 namespace nfe {
@@ -91,10 +93,14 @@ public:
   std::string Assinar(std::string_view Prefixo, const std::string& ConteudoXML, const std::string& docElement,
                       const std::string& infElement, TSignature& Valores, const std::string& IdAttr = {});
   // The same into `Assinado`, whose room is used again (a note signed anew
-  // needs no new one); Prefixo must not lie in it.
+  // needs no new one); Prefixo must not lie in it. `Escrito` is the stretch
+  // of ConteudoXML that its writer has just written in canonical form (see
+  // TGerador::TrechoCanonico): when it is the signed element's content, its
+  // bytes are digested as they stand. Only a text as the writer left it may
+  // be given one.
   void Assinar(std::string& Assinado, std::string_view Prefixo, const std::string& ConteudoXML,
                const std::string& docElement, const std::string& infElement, TSignature& Valores,
-               const std::string& IdAttr = {});
+               const std::string& IdAttr = {}, std::optional<TTrecho> Escrito = {});
 
   // Checks the signature of the first infElement: digest of the element and
   // the RSA signature of SignedInfo under the certificate it carries.

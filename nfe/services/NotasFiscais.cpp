@@ -201,7 +201,8 @@ void NotaFiscal::Assinar() {
     // in the signed text. The signed text, in UTF-8 with its declaration,
     // goes into the room of the one it replaces.
     if (noEscritor)
-      ssl.Assinar(xmlOriginal_, kDeclaracaoUtf8, escrito, "NFe", "infNFe", n.Signature);
+      ssl.Assinar(xmlOriginal_, kDeclaracaoUtf8, escrito, "NFe", "infNFe", n.Signature, {},
+                  writer_.Gerador.TrechoCanonico());
     else
       xmlOriginal_ = ConverteXMLtoUTF8(ssl.Assinar(xmlOriginal_, "NFe", "infNFe", n.Signature));
   } catch (...) {

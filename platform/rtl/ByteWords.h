@@ -63,7 +63,7 @@ inline ShortWords LoadShort(const char* p, std::size_t n) {
 
 // The same n bytes at a and b: a name or a value of a few bytes compared in
 // two loads of each, which may overlap.
-inline bool EqualBytes(const char* a, const char* b, std::size_t n) {
+[[gnu::always_inline]] inline bool EqualBytes(const char* a, const char* b, std::size_t n) {
   if (n >= 8 && n <= 16)
     return ((LoadWord(a) ^ LoadWord(b)) | (LoadWord(a + n - 8) ^ LoadWord(b + n - 8))) == 0;
   if (n >= 4 && n < 8) {

@@ -542,8 +542,13 @@ bool TIcmsDosCupons::SomaSeguidos(Linhas& linhas, bool vaziosPrimeiro) {
 }
 
 const TIcmsDosCupons::Cupom& TIcmsDosCupons::Do(std::int64_t coo, const std::string& serial) const {
+  const Cupom* c = Achado(coo, serial);
+  return c ? *c : semItens_;
+}
+
+const TIcmsDosCupons::Cupom* TIcmsDosCupons::Achado(std::int64_t coo, const std::string& serial) const {
   const auto c = cupons_.find(Chave{coo, serial});
-  return c == cupons_.end() ? semItens_ : c->second;
+  return c == cupons_.end() ? nullptr : &c->second;
 }
 
 rtl::Currency TIcmsCupom::Base() const {

@@ -299,8 +299,9 @@ public:
   TIcmsDosCupons(TItensDoLeitor& itens, bool vaziosPrimeiro, std::size_t cupons = 0);
   // The invoice's sums; all zero when none of its items counted.
   const Cupom& Do(std::int64_t coo, const std::string& serial) const;
-  // Whether the statement gave any item of the invoice (that counted or not).
-  bool ComItens(std::int64_t coo, const std::string& serial) const { return cupons_.contains(Chave{coo, serial}); }
+  // The invoice's sums when the statement gave any item of it (that counted
+  // or not), else null.
+  const Cupom* Achado(std::int64_t coo, const std::string& serial) const;
 
 private:
   struct Chave {

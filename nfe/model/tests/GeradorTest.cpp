@@ -284,6 +284,15 @@ TEST(Gerador, LoteEscreveComoAsChamadasAvulsas) {
     g.wCampo(TdfTipoCampo::tcDe4, "I10", "qCom", 0, 15, 1, rtl::Currency::FromScaled(15), "Quantidade");
     g.wCampo(TdfTipoCampo::tcDe10, "I10a", "vUnCom", 0, 21, 1, 5.899, "Unitario");
     g.wCampo(TdfTipoCampo::tcInt, "L102", "cProdANP", 9, 9, 1, 320102001, "ANP");
+    // Tags of every size about the sixteen bytes a literal one is laid out
+    // in, one with blanks to trim, and one that is no literal.
+    g.wCampo(TdfTipoCampo::tcStr, "T1", "x", 1, 5, 1, std::string("1"), "Um byte");
+    g.wCampo(TdfTipoCampo::tcDe2, "T15", "vICMSMonoReten", 0, 15, 1, rtl::Currency::FromScaled(10000), "Quinze");
+    g.wCampo(TdfTipoCampo::tcDe2, "T16", "vICMSMonoRetenc", 0, 15, 1, rtl::Currency::FromScaled(20000), "Dezesseis");
+    g.wCampo(TdfTipoCampo::tcDe2, "T17", "vICMSMonoDiferido", 0, 15, 1, rtl::Currency::FromScaled(30000), "Dezessete");
+    g.wCampo(TdfTipoCampo::tcStr, "TA", " vSeg ", 1, 5, 1, std::string("7"), "Aparada");
+    const std::string deFora = "infAdProd";
+    g.wCampo(TdfTipoCampo::tcStr, "TF", deFora, 1, 5, 1, std::string("abc"), "De fora");
     g.wGrupo("/prod");
     g.wGrupo("/det");
     g.wGrupo("obsCont xCampo=\"a\"", "Z04");  // left open
@@ -307,6 +316,9 @@ TEST(Gerador, LoteEscreveComoAsChamadasAvulsas) {
       EXPECT_EQ(lote.ListaDeAlertas, avulso.ListaDeAlertas) << onde;
       EXPECT_EQ(lote.Opcoes.NivelIdentacao, avulso.Opcoes.NivelIdentacao) << onde;
       EXPECT_NE(avulso.ArquivoFormatoXML.find(std::string("<") + prefixo + "vProd>12.35<"), std::string::npos) << onde;
+      EXPECT_NE(avulso.ArquivoFormatoXML.find(std::string("<") + prefixo + "vSeg>7</" + prefixo + "vSeg>"),
+                std::string::npos)
+          << onde;
     }
 }
 

@@ -1,13 +1,18 @@
 // The canonical form read off the text beside libxml2's C14N of the parsed
 // element: the same bytes whenever the text is taken, a refusal for every form
-// it does not know, and a signature xmlsec1 accepts either way.
+// it does not know, and a signature xmlsec1 accepts either way. The same for
+// the stretch a writer vouches for: its signature is the one the text gives
+// when read, and the one of libxml2's bytes.
 
 #include <gtest/gtest.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <openssl/evp.h>
+
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,7 +20,10 @@
 #include "nfe/model/NFeW.h"
 #include "nfe/model/tests/NotaBase.h"
 #include "nfe/services/CanonicoDoTexto.h"
+#include "nfe/model/Signature.h"
 #include "nfe/services/DFeSSL.h"
+#include "nfe/services/TextoXml.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "nfe/services/tests/NotaSemAssinatura.h"
 #include "nfe/services/tests/Xmlsec.h"
 #include "tests/certificados/CertificadosTeste.h"
@@ -204,6 +212,239 @@ TEST(CanonicoDoTexto, AssinaturaPassaNoXmlsecPorQualquerCaminho) {
     std::string erro;
     EXPECT_TRUE(ssl.VerificarAssinatura(assinada, erro, "infNFe")) << caso.nome << ": " << erro;
   }
+}
+
+// ---- the stretch a writer vouches for ----
+
+std::string DigestBase64(const std::string& texto) {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(texto.data(), texto.size(), d, &n, EVP_sha1(), nullptr);
+  return core::crypto::Base64Encode(core::crypto::Bytes(d, d + n));
+}
+
+TDFeSSL& Assinador() {
+  static TDFeSSL ssl;
+  if (!ssl.CertificadoLido()) {
+    const auto& c = testing_support::CadeiaTeste();
+    ssl.DadosPFX(c.Pfx);
+    ssl.Senha(c.Senha);
+  }
+  return ssl;
+}
+
+// The text signed as the writer left it, with the stretch it vouched for and
+// without: the same signed text and values, or the same refusal; and, when
+// signed, the digest of libxml2's bytes. True when the stretch was taken.
+bool MesmaAssinaturaComOTrecho(const std::string& xml, std::optional<TTrecho> trecho, const std::string& nome) {
+  TDFeSSL& ssl = Assinador();
+  std::string lido, vouched;
+  TSignature valoresLido, valoresVouched;
+  std::string erroLido, erroVouched;
+  try {
+    ssl.Assinar(lido, kDeclaracaoUtf8, xml, "NFe", "infNFe", valoresLido);
+  } catch (const std::exception& e) {
+    erroLido = e.what();
+  }
+  try {
+    ssl.Assinar(vouched, kDeclaracaoUtf8, xml, "NFe", "infNFe", valoresVouched, {}, trecho);
+  } catch (const std::exception& e) {
+    erroVouched = e.what();
+  }
+  EXPECT_EQ(erroVouched, erroLido) << nome;
+  EXPECT_EQ(vouched, lido) << nome;
+  EXPECT_EQ(valoresVouched.DigestValue, valoresLido.DigestValue) << nome;
+  EXPECT_EQ(valoresVouched.SignatureValue, valoresLido.SignatureValue) << nome;
+  const auto libxml2 = CanonicoLibxml2(xml);
+  if (erroLido.empty()) {
+    EXPECT_TRUE(libxml2.has_value()) << nome;
+    if (libxml2) EXPECT_EQ(valoresVouched.DigestValue, DigestBase64(*libxml2)) << nome;
+  }
+  const auto comTrecho = ElementoCanonicoDoTexto(xml, "NFe", "infNFe", "Id", trecho);
+  return comTrecho && trecho && comTrecho->corpo.size() == 1 && comTrecho->corpo.front().data() == xml.data() + trecho->inicio;
+}
+
+struct CasoEscrito {
+  const char* nome;
+  std::function<void(TNFe&, TGerador&)> alterar;
+  bool vouched;  // the writer vouches for the signed element's content
+};
+
+std::vector<CasoEscrito> CasosEscritos() {
+  const auto produto = [](std::string texto) {
+    return [texto](TNFe& n, TGerador&) { n.Det.Items(0).Prod.xProd = texto; };
+  };
+  const auto complemento = [](std::string texto) {
+    return [texto](TNFe& n, TGerador&) { n.InfAdic.infCpl = texto; };
+  };
+  return {
+      {"the base note", [](TNFe&, TGerador&) {}, true},
+      {"ampersand and angle brackets", produto("OLEO & <GRAXA> 2T"), true},
+      {"double quote", produto("TUBO 1/2\" PVC"), false},
+      {"apostrophe", produto("D'AGUA MINERAL"), false},
+      {"accents and a quote", produto("\u00d3LEO \"X\""), false},
+      {"apostrophe in prepared text", complemento("CAF\u00c9 D'OURO"), false},
+      {"carriage returns", complemento("linha1\r\nlinha2\rlinha3"), true},
+      {"tab", complemento("col1\tcol2"), true},
+      {"control characters", complemento("A\x01B\x1f C\x7f"), true},
+      {"invalid UTF-8", complemento("P\xC3 \xFF\xFE A\xE2\x82"), true},
+      {"valid multi-byte UTF-8", complemento("\u00c7\u00e3o \u20ac 5 \U0001F600 \u4e2d"), true},
+      {"blanks at the ends and runs of spaces", complemento("  a   b  "), true},
+      {"empty text", complemento(""), true},
+      {"line break written as a reference", [](TNFe& n, TGerador& g) {
+         n.InfAdic.infCpl = "a\nb";
+         g.Opcoes.QuebraLinha = "&#10;";
+       }, false},
+      {"line break written as a carriage return", [](TNFe& n, TGerador& g) {
+         n.InfAdic.infCpl = "a\nb";
+         g.Opcoes.QuebraLinha = "\r";
+       }, false},
+      {"line break kept", [](TNFe& n, TGerador& g) {
+         n.InfAdic.infCpl = "a\nb";
+         g.Opcoes.QuebraLinha = "\n";
+       }, true},
+      {"accents kept", [](TNFe& n, TGerador& g) {
+         n.InfAdic.infCpl = "A\u00e7\u00facar";
+         g.Opcoes.RetirarAcentos = false;
+       }, true},
+      {"observation with an attribute", [](TNFe& n, TGerador&) {
+         n.InfAdic.obsCont.New().xCampo = "Placa";
+         n.InfAdic.obsCont.Items(0).xTexto = "ABC1234";
+       }, true},
+      {"observation attribute with a quote", [](TNFe& n, TGerador&) {
+         n.InfAdic.obsCont.New().xCampo = "Pla\"ca";
+         n.InfAdic.obsCont.Items(0).xTexto = "ABC1234";
+       }, false},
+      {"observation attribute with an apostrophe", [](TNFe& n, TGerador&) {
+         n.InfAdic.obsCont.New().xCampo = "Pla'ca";
+         n.InfAdic.obsCont.Items(0).xTexto = "ABC1234";
+       }, false},
+      {"indentation", [](TNFe&, TGerador& g) { g.Opcoes.IdentarXML = true; }, false},
+      {"prefix", [](TNFe&, TGerador& g) { g.Prefixo = "nfe:"; }, false},
+      {"decimal comma", [](TNFe&, TGerador& g) { g.Opcoes.DecimalChar = ','; }, true},
+  };
+}
+
+// A note written with each awkward piece: signed with the stretch its writer
+// vouches for, it has today's signature and libxml2's digest; the pieces
+// the writer cannot vouch for take the reading.
+TEST(TrechoCanonico, NotaEscritaAssinadaComOTrechoTemAMesmaAssinatura) {
+  DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
+  for (const CasoEscrito& caso : CasosEscritos()) {
+    TNFe n;
+    nfe_teste::PreencherNota(n);
+    n.Signature = TSignature();
+    TNFeW w(n);
+    caso.alterar(n, w.Gerador);
+    w.GerarXml();
+    const std::string& xml = w.Gerador.ArquivoFormatoXML;
+    EXPECT_EQ(MesmaAssinaturaComOTrecho(xml, w.Gerador.TrechoCanonico(), caso.nome), caso.vouched)
+        << caso.nome << "\n" << xml;
+  }
+}
+
+// The writer's own calls around a signed element: only what it can vouch
+// for is taken, and what it takes is libxml2's canonical form.
+TEST(TrechoCanonico, GeradorSoRespondePeloQueEscreveuCanonico) {
+  struct Caso {
+    const char* nome;
+    std::function<void(TGerador&)> escrever;
+    bool vouched;
+  };
+  const Caso casos[] = {
+      {"fields and groups", [](TGerador& g) {
+         g.wGrupo("ide");
+         g.wCampo(TdfTipoCampo::tcStr, "", "xNome", 1, 60, 1, std::string("A & B"), "");
+         g.wGrupo("det nItem=\"1\"");
+         g.wCampo(TdfTipoCampo::tcInt, "", "n", 1, 9, 1, 7, "");
+         g.wGrupo("/det");
+         g.wGrupo("/ide");
+       }, true},
+      {"raw text field", [](TGerador& g) {
+         g.wCampo(TdfTipoCampo::tcStr, "", "x", 1, 60, 1, std::string("a &#39; b"), "", false);
+       }, false},
+      {"raw XML", [](TGerador& g) { g.wTexto("<x>a</x>"); }, false},
+      {"empty required field, short form", [](TGerador& g) {
+         g.Opcoes.TagVaziaNoFormatoResumido = true;
+         g.wCampo(TdfTipoCampo::tcStr, "", "x", 0, 60, 1, std::string(), "");
+       }, false},
+      {"empty required field, long form", [](TGerador& g) {
+         g.Opcoes.TagVaziaNoFormatoResumido = false;
+         g.wCampo(TdfTipoCampo::tcStr, "", "x", 0, 60, 1, std::string(), "");
+       }, true},
+      {"two attributes", [](TGerador& g) {
+         g.wGrupo("g b=\"2\" a=\"1\"");
+         g.wGrupo("/g");
+       }, false},
+      {"field attribute", [](TGerador& g) {
+         g.wCampo(TdfTipoCampo::tcStr, "", "x", 1, 60, 1, std::string("a"), "", true, "b=\"1\"");
+       }, false},
+      {"end tag of another group", [](TGerador& g) {
+         g.wGrupo("a");
+         g.wGrupo("b");
+         g.wGrupo("/a");
+         g.wGrupo("/b");
+       }, false},
+      {"end tag of a longer name", [](TGerador& g) {
+         g.wGrupo("ab");
+         g.wGrupo("/a");
+       }, false},
+      {"attribute value with an apostrophe", [](TGerador& g) {
+         g.wGrupo("g a=\"x'y\"");
+         g.wGrupo("/g");
+       }, true},
+      {"attribute value with a reference", [](TGerador& g) {
+         g.wGrupo("g a=\"x&amp;y\"");
+         g.wGrupo("/g");
+       }, false},
+      {"namespace declared again", [](TGerador& g) {
+         g.wGrupo("g xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+         g.wGrupo("/g");
+       }, false},
+  };
+  for (const Caso& caso : casos) {
+    TGerador g;
+    {
+      const TGerador::TLote lote(g, TGerador::TLote::TNovoDocumento{});
+      g.wGrupo("NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+      g.wGrupo("infNFe versao=\"4.00\" Id=\"NFe1\"");
+      caso.escrever(g);
+      g.wGrupo("/infNFe");
+      g.wGrupo("/NFe");
+    }
+    EXPECT_EQ(MesmaAssinaturaComOTrecho(g.ArquivoFormatoXML, g.TrechoCanonico(), caso.nome), caso.vouched)
+        << caso.nome << "\n" << g.ArquivoFormatoXML;
+  }
+  // Anything written after the run leaves nothing vouched for.
+  TGerador g;
+  {
+    const TGerador::TLote lote(g, TGerador::TLote::TNovoDocumento{});
+    g.wGrupo("NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+    g.wGrupo("infNFe versao=\"4.00\" Id=\"NFe1\"");
+    g.wGrupo("/infNFe");
+  }
+  EXPECT_TRUE(g.TrechoCanonico().has_value());
+  g.wGrupo("/NFe");
+  EXPECT_FALSE(g.TrechoCanonico().has_value());
+}
+
+// A note the writer vouches for, signed on the program's own path, holds
+// for xmlsec1.
+TEST(TrechoCanonico, NotaAssinadaPeloTrechoPassaNoXmlsec) {
+  ASSERT_TRUE(nfe_teste::TemXmlsec()) << "xmlsec1 not installed: scripts/setup installs it";
+  DefinirFusoHorario({TTimeZoneModoDeteccao::tzUF, ""});
+  TNFe n;
+  nfe_teste::PreencherNota(n);
+  n.Signature = TSignature();
+  n.Det.Items(0).Prod.xProd = "\u00d3LEO & <GRAXA>";
+  TNFeW w(n);
+  w.GerarXml();
+  const auto trecho = w.Gerador.TrechoCanonico();
+  ASSERT_TRUE(trecho.has_value());
+  std::string assinada;
+  TSignature valores;
+  Assinador().Assinar(assinada, kDeclaracaoUtf8, w.Gerador.ArquivoFormatoXML, "NFe", "infNFe", valores, {}, trecho);
+  EXPECT_TRUE(nfe_teste::XmlsecVerifica(assinada, "infNFe"));
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ struct Record {
   std::string locate, locatePosText, locatePosCode;
   bool locateManual = false;
   std::string in;                         // own record written by this record's writer
+  std::string direct;                     // child whose lines WriteDireto<code> takes apart
   int plus = 0;
   std::vector<std::pair<std::string, std::string>> starts;
   std::vector<Field> fields;
@@ -318,6 +319,7 @@ Table Parse(const std::string& file) {
           r.locatePosText = v.substr(0, comma);
           r.locatePosCode = v.substr(comma + 1);
         } else if (o.rfind("in=", 0) == 0) r.in = o.substr(3);
+        else if (o.rfind("direct=", 0) == 0) r.direct = o.substr(7);
         else if (o.rfind("plus=", 0) == 0) r.plus = std::stoi(o.substr(5));
         else if (o.rfind("start=", 0) == 0) {
           const auto v = o.substr(6);
@@ -360,6 +362,19 @@ Table Parse(const std::string& file) {
     const std::string& ind = r.ind;
     const bool declared = std::any_of(r.fields.begin(), r.fields.end(), [&](const Field& f) { return f.name == ind; });
     if (!declared) Fail(file, r.line, "the indicator " + r.ind + " of " + code + " must be one of its fields");
+  }
+  // A record written at once states its line and its children's plainly.
+  for (const auto& [code, r] : table.records) {
+    if (r.direct.empty()) continue;
+    if (r.place != Place::List || !r.hooks.empty() || r.filter || !r.gate.Empty() || r.resume)
+      Fail(file, r.line, "direct is for a list without hooks, filter, gate or resume");
+    const auto c = table.records.find(r.direct);
+    if (c == table.records.end() || c->second.parent != code || c->second.place != Place::List)
+      Fail(file, r.line, "direct=" + r.direct + " must be a list under " + code);
+    const Record& k = c->second;
+    if (!k.hooks.empty() || k.filter || k.check || k.checkHook || !k.gate.Empty() || !k.children.empty() ||
+        !k.doc.empty())
+      Fail(file, r.line, "the direct child " + k.code + " takes no hooks, filter, check, gate, doc or children");
   }
   // A resumed list writes its children again for later calls, so every child
   // must be a list that empties itself once written.
@@ -432,7 +447,9 @@ private:
     if (t_.versionEnum.empty()) return false;
     return b.ref0 || (t_.records.count(t_.versionRecord) && R(t_.versionRecord).block == b.name);
   }
-  void WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& obj);
+  // children: the children's writers follow the line.
+  void WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& obj,
+                 bool children = true);
   // Condition on the opening record r that holds when the block has no record
   // to write; empty when the block always has one (a child that always exists)
   // or keeps its own indicator.
@@ -742,6 +759,12 @@ std::string Generator::Header(const Block& b) {
     const bool pub = r.place == Place::Open || r.place == Place::Close || (r.place == Place::Own && r.in.empty()) ||
                      (r.place == Place::List && r.parent == "block");
     if (pub) o << "  void WriteRegistro" << code << "();\n";
+    if (!r.direct.empty()) {
+      o << "  // Writes a " << code << " line at once, after what the block has written so far, and a "
+        << r.direct << " line\n  // for each of `filhos`; its own lists are not looked at.\n"
+        << "  void WriteDireto" << code << "(" << Cls(code) << "& r, std::span<const " << Cls(r.direct)
+        << "> filhos);\n";
+    }
   }
   o << "\nprivate:\n  void CriaRegistros();\n";
   for (const auto& code : b.records) {
@@ -851,7 +874,8 @@ std::string Generator::Header(const Block& b) {
   return o.str();
 }
 
-void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& ind) {
+void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r, const std::string& ind,
+                          bool children) {
   const bool perLine = r.hooks == "line" || r.hooks == "own";
   if (!r.doc.empty()) {
     // The reports made while the record and its children are written name it.
@@ -865,7 +889,8 @@ void Generator::WriteBody(std::ostringstream& o, const Block& b, const Record& r
   if (r.check) o << ind << "CheckRegistro" << r.code << "(r);\n";
   o << ind << "EscreveLinha(" << r.index << ", [&](std::string& s) { MontaLinha" << r.code << "(r, s); }"
     << (r.hooks.empty() ? "" : ", &OnWriteRegistro" + r.code) << ");\n";
-  for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
+  if (children)
+    for (const auto& child : r.children) o << ind << "WriteRegistro" << child << "(r);\n";
   if (perLine) o << ind << "RunHook(OnAfterWriteRegistro" << r.code << ");\n";
 }
 
@@ -1109,6 +1134,18 @@ std::string Generator::Source(const Block& b) {
       WriteBody(body, b, r, "  ");
     }
     body << "}\n\n";
+  }
+
+  // Records written at once, with their children given apart.
+  for (const auto& code : b.records) {
+    const Record& r = R(code);
+    if (r.direct.empty()) continue;
+    const Record& c = R(r.direct);
+    body << "void " << cls << "::WriteDireto" << code << "(" << Cls(code) << "& r, std::span<const " << Cls(c.code)
+         << "> filhos) {\n";
+    WriteBody(body, b, r, "  ", false);
+    body << "  for (const " << Cls(c.code) << "& filho : filhos)\n    EscreveLinha(" << c.index
+         << ", [&](std::string& s) { MontaLinha" << c.code << "(filho, s); });\n}\n\n";
   }
 
   // List searches.

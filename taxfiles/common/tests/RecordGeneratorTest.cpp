@@ -167,6 +167,28 @@ TEST_F(RecordGeneratorTest, BlocksWrittenInPortions) {
   EXPECT_EQ(bb.RegistroB110Count(), 2);
 }
 
+// A record written at once comes after what the block has written, its
+// children after it, and each line counts for the closing record.
+TEST_F(RecordGeneratorTest, ARecordWrittenAtOnce) {
+  bb.RegistroB001->IND_MOV = TSampleMov::imComDados;
+  bb.RegistroB100New()->X = "1";
+  bb.WriteRegistroB001();
+  TRegistroB200 nota;
+  nota.N = "7";
+  TRegistroB210 filhos[2];
+  filhos[0].M = "a";
+  filhos[1].M = "b";
+  bb.WriteDiretoB200(nota, filhos);
+  nota.N = "8";
+  bb.WriteDiretoB200(nota, {});
+  bb.WriteRegistroB001();
+  bb.WriteRegistroB990();
+  EXPECT_EQ(bb.Conteudo(), (std::vector<std::string>{"|B001|0|", "|B100|1|", "|B110||", "|B200|7|", "|B210|a|",
+                                                     "|B210|b|", "|B200|8|", "|B990|8|"}));
+  EXPECT_EQ(bb.RegistroB200Count(), 2);
+  EXPECT_EQ(bb.RegistroB210Count(), 2);
+}
+
 TEST_F(RecordGeneratorTest, CheckHooksListChecksAndTheLayoutsOwnChecks) {
   std::vector<std::string> messages;
   bb.OnError = [&](const std::string& m) { messages.push_back(m); };

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -161,10 +164,13 @@ private:
   void Produto(const db::TDataSet& p);
   void Contas();
   // One document of block C: its C100 and what follows it; a step of the progress.
-  template <class Fonte> void Documento(const Fonte& d, int& i, int n);
-  template <class Fonte> void Documento(const Fonte& d);
+  // `icms`: a consumer invoice's ICMS when the caller has looked it up.
+  template <class Fonte> void Documento(const Fonte& d, int& i, int n, const screens::TIcmsCupom* icms = nullptr);
+  template <class Fonte> void Documento(const Fonte& d, const screens::TIcmsCupom* icms);
   void ItensNota(const TRegistroC100& documento, long long handle, bool entrada);
-  void GruposNFCe(long long coo, const std::string& serial);
+  // The groups' C175 (in the lists, or in c175_ for a C100 written at once:
+  // their number).
+  std::size_t GruposNFCe(const TCupomNFCe& cupom, bool direto);
   void ReceitaDosGrupos();
 
   // The C175 groups' revenue by their CSTs and rates, summed as the groups
@@ -192,6 +198,11 @@ private:
   std::unordered_map<std::string, TFiscCstCofins> cstsCofins_;
   std::map<TChaveDosGrupos, TSomaDosGrupos> receitaDosGrupos_;
   std::vector<TGrupoNFCe> grupos_;          // of the consumer invoice being written
+  // The consumer invoices' C100 and C175, written at once, each one made
+  // again in the same place.
+  std::optional<TRegistroC100> c100_;
+  std::unique_ptr<TRegistroC175[]> c175_;
+  std::size_t lugaresC175_ = 0;
   std::optional<std::string> contaC175_;  // the account its groups name, looked up once
 };
 
@@ -353,9 +364,12 @@ void TGeracao::BlocoC() {
     ~TFecha() { leitor.Close(); }
   } fecha{cupons};
   const TLinhaDoCupom cupom(cupons);
+  // The notes' lines first: the consumer invoices' follow them at once, each as it is read.
+  sped_.Bloco_C.WriteRegistroC001();
   while (cupons.Next())
-    if (dados_.ComItens(cupom.Inteiro(CampoC100::Handle), std::string(cupom.Texto(CampoC100::Serial))))
-      Documento(cupom, i, n);
+    if (const screens::TIcmsCupom* icms =
+            dados_.IcmsComItens(cupom.Inteiro(CampoC100::Handle), std::string(cupom.Texto(CampoC100::Serial))))
+      Documento(cupom, i, n, icms);
   ReceitaDosGrupos();
   Onde.Limpa();
   sped_.WriteBloco_C(true);
@@ -363,11 +377,11 @@ void TGeracao::BlocoC() {
 }
 
 template <class Fonte>
-void TGeracao::Documento(const Fonte& d, int& i, int n) {
+void TGeracao::Documento(const Fonte& d, int& i, int n, const screens::TIcmsCupom* icms) {
   ++i;
   if (status_.Progresso && screens::PassoDeProgresso(i, n))
     status_.Progresso("Inserindo (" + std::to_string(i) + " de " + std::to_string(n) + ")...");
-  Documento(d);
+  Documento(d, icms);
   // Written a few at a time, so that their records are freed while their
   // memory is still at hand.
   if (i % screens::kDocumentosPorEscrita == 0) {
@@ -377,14 +391,17 @@ void TGeracao::Documento(const Fonte& d, int& i, int n) {
 }
 
 template <class Fonte>
-void TGeracao::Documento(const Fonte& d) {
+void TGeracao::Documento(const Fonte& d, const screens::TIcmsCupom* icmsCupom) {
   using C = CampoC100;
+  // A consumer invoice of the reader (an NFC-e, whose only children are its
+  // groups) is written at once instead of kept in the lists.
+  constexpr bool direto = std::is_same_v<Fonte, TLinhaDoCupom>;
   const std::string situacao(d.Texto(C::Situacao));
   const bool valido = situacao == "00";
   const std::string modelo = rtl::Trim(d.Texto(C::Modelo));
   const bool saida = d.Texto(C::TipoNfe) == "1";
   const std::string serial(d.Texto(C::Serial));
-  auto* x = sped_.Bloco_C.RegistroC100New();
+  TRegistroC100* x = direto ? &c100_.emplace() : sped_.Bloco_C.RegistroC100New();
   x->SER = d.Texto(C::Serie);
   x->NUM_DOC = d.Texto(C::Numero);
   Onde.Documento("C100", std::string(modelo == "65" ? "NFC-e " : saida ? "NF-e de saída " : "NF-e de entrada ") +
@@ -402,6 +419,7 @@ void TGeracao::Documento(const Fonte& d) {
   x->IND_PGTO = PeloCodigoOu(IndicadorPagamentoNota(d.Valor(C::FormaPagamento)), CodigoIndPgto,
                              TFiscIndPgto::tpNenhum, TFiscIndPgto::tpNenhum);
   x->IND_FRT = TFiscIndFrt::tfNenhum;
+  const TCupomNFCe* cupom = nullptr;  // a coupon's sums, looked up once
   if (valido) {
     // The NF-e's freight mode (0 to 4, 9) is the layout's code; none is 9, as the NF-e went out.
     x->IND_FRT = modelo == "65" ? TFiscIndFrt::tfSemCobrancaFrete
@@ -423,17 +441,17 @@ void TGeracao::Documento(const Fonte& d) {
     const long long coo = d.Inteiro(C::Handle);
     if (d.Inteiro(C::Origem) == 1) {
       // A coupon's amounts are the sums of its items.
-      const TCupomNFCe& cupom = dados_.Cupom(coo, serial);
-      x->VL_DOC = cupom.Documento.Moeda();
-      x->VL_DESC = cupom.Desconto.Moeda();
-      x->VL_MERC = cupom.Mercadorias.Moeda();
-      x->VL_OUT_DA = cupom.Outras.Moeda();
-      x->VL_PIS = cupom.Pis.Moeda();
-      x->VL_COFINS = cupom.Cofins.Moeda();
+      cupom = &dados_.Cupom(coo, serial);
+      x->VL_DOC = cupom->Documento.Moeda();
+      x->VL_DESC = cupom->Desconto.Moeda();
+      x->VL_MERC = cupom->Mercadorias.Moeda();
+      x->VL_OUT_DA = cupom->Outras.Moeda();
+      x->VL_PIS = cupom->Pis.Moeda();
+      x->VL_COFINS = cupom->Cofins.Moeda();
     }
     if (modelo == "65") {
       // The coupon's own ICMS, as the other tax files state it.
-      const screens::TIcmsCupom& icms = dados_.IcmsCupom(coo, serial);
+      const screens::TIcmsCupom& icms = icmsCupom ? *icmsCupom : dados_.IcmsCupom(coo, serial);
       x->VL_BC_ICMS = icms.Base();
       x->VL_ICMS = icms.Icms();
     }
@@ -444,10 +462,16 @@ void TGeracao::Documento(const Fonte& d) {
          {"VL_BC_ICMS_ST", x->VL_BC_ICMS_ST.ToDouble()}, {"VL_ICMS_ST", x->VL_ICMS_ST.ToDouble()},
          {"VL_IPI", x->VL_IPI.ToDouble()}, {"VL_PIS", x->VL_PIS.ToDouble()}, {"VL_COFINS", x->VL_COFINS.ToDouble()}});
   }
-  if (!valido) return;
-  const long long handle = d.Inteiro(C::Handle);
-  if (modelo == "55") ItensNota(*x, handle, !saida);
-  if (modelo == "65") GruposNFCe(handle, serial);
+  std::size_t grupos = 0;
+  if (valido) {
+    const long long handle = d.Inteiro(C::Handle);
+    if (!direto && modelo == "55") ItensNota(*x, handle, !saida);
+    if (modelo == "65") grupos = GruposNFCe(cupom ? *cupom : dados_.Cupom(handle, serial), direto);
+  }
+  if constexpr (direto) {
+    Onde.Limpa();  // a failure to write is the file's, not a document's
+    sped_.Bloco_C.WriteDiretoC100(*x, std::span(c175_.get(), grupos));
+  }
 }
 
 void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool entrada) {
@@ -518,14 +542,20 @@ void TGeracao::ItensNota(const TRegistroC100& documento, long long handle, bool 
   }
 }
 
-void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
-  dados_.GruposNFCe(dados_.Cupom(coo, serial), grupos_);
-  if (grupos_.empty()) return;
+std::size_t TGeracao::GruposNFCe(const TCupomNFCe& cupom, bool direto) {
+  dados_.GruposNFCe(cupom, grupos_);
+  if (grupos_.empty()) return 0;
   if (!contaC175_) contaC175_ = dados_.BuscarContaBloco("C175", "Crédito");
   const std::string& conta = *contaC175_;
-  for (const TGrupoNFCe& t : grupos_) {
+  if (direto && grupos_.size() > lugaresC175_) {
+    // The groups written before are already in the file's lines: the room grows empty.
+    lugaresC175_ = std::max<std::size_t>(8, 2 * grupos_.size());
+    c175_ = std::make_unique<TRegistroC175[]>(lugaresC175_);
+  }
+  for (std::size_t i = 0; i < grupos_.size(); ++i) {
+    const TGrupoNFCe& t = grupos_[i];
     Onde.Registro("C175");
-    auto* x = sped_.Bloco_C.RegistroC175New();
+    TRegistroC175* x = direto ? &c175_[i] : sped_.Bloco_C.RegistroC175New();
     x->CFOP = t.Cfop;
     x->VL_OPR = t.VlOpr;
     x->VL_DESC = t.VlDesc;
@@ -550,6 +580,7 @@ void TGeracao::GruposNFCe(long long coo, const std::string& serial) {
     soma.baseCofins += x->VL_BC_COFINS.AsCurrency();
     naturezas_.Grupo(t);
   }
+  return grupos_.size();
 }
 
 void TGeracao::ReceitaDosGrupos() {

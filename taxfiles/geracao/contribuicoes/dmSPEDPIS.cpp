@@ -313,8 +313,9 @@ const screens::TIcmsCupom& TdmSPEDPIS::IcmsCupom(long long coo, const std::strin
   return icmsCupons_ ? icmsCupons_->Do(coo, serial).icms : kSemItens;
 }
 
-bool TdmSPEDPIS::ComItens(long long coo, const std::string& serial) const {
-  return icmsCupons_ && icmsCupons_->ComItens(coo, serial);
+const screens::TIcmsCupom* TdmSPEDPIS::IcmsComItens(long long coo, const std::string& serial) const {
+  const screens::TIcmsDosCupons::Cupom* c = icmsCupons_ ? icmsCupons_->Achado(coo, serial) : nullptr;
+  return c ? &c->icms : nullptr;
 }
 
 const TCupomNFCe& TdmSPEDPIS::Cupom(long long coo, const std::string& serial) const {

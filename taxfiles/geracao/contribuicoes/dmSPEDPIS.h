@@ -107,7 +107,7 @@ public:
   // then the consumer invoices (CuponsDoPeriodo of them) read one by one
   // from the reader AbrirCupons opens, so that a month of them is never held
   // whole. The reader gives the authorised ones without items too, which are
-  // no document (ComItens tells them apart), in the columns of their own:
+  // no document (IcmsComItens tells them apart), in the columns of their own:
   // the others have the same value for every invoice (ConstantesDosCupons,
   // as the database gives it).
   void AbrirNotas(const TPeriodo& p);
@@ -122,8 +122,9 @@ public:
   // in the order the database would sort them (CFOP, PIS CST, COFINS CST,
   // PIS rate, COFINS rate); all empty for one without items.
   const TCupomNFCe& Cupom(long long coo, const std::string& serial) const;
-  // Whether the consumer invoice has items in the period's statement.
-  bool ComItens(long long coo, const std::string& serial) const;
+  // The ICMS of a consumer invoice that has items in the period's statement;
+  // null for one without.
+  const screens::TIcmsCupom* IcmsComItens(long long coo, const std::string& serial) const;
   // (In `grupos`, whose room is reused.)
   void GruposNFCe(const TCupomNFCe& cupom, std::vector<TGrupoNFCe>& grupos) const;
   // The products of the consumer invoices' groups that have no nature of
