@@ -54,9 +54,11 @@ inline void PreencherProdutos(db::TConnection& conn, int produtos = kProdutos) {
       }
   }
   t.Commit();
-  // A server's statistics are kept by its own vacuum; an SQLite file of the
-  // program has none, so none is made here either.
-  if (conn.Engine() == db::TEngine::PostgreSQL) conn.ExecSQL("ANALYZE");
+  // A server's statistics, visibility map and trigram indexes' pending
+  // entries are kept by its own autovacuum, which would have run by the time
+  // a station's catalogue is searched: done here at once. An SQLite file of
+  // the program has no statistics, so none are made here either.
+  if (conn.Engine() == db::TEngine::PostgreSQL) conn.ExecSQL("VACUUM ANALYZE");
 }
 
 }  // namespace bench

@@ -261,7 +261,9 @@ public:
         tamanho_(rtl::Utf8Length(maiusculo)),
         veiculo_(veiculo),
         limites_(limites) {
-    valores_ = {{"A", maiusculo}, {"P", db::Dialect::LikeContains(maiusculo)}};
+    valores_ = {{"A", maiusculo},
+                {"L", db::Dialect::LikeStartsWith(maiusculo)},
+                {"P", db::Dialect::LikeContains(maiusculo)}};
     if (std::string fim = rtl::PrefixUpperBound(maiusculo); !fim.empty()) valores_["B"] = std::move(fim);
   }
 
@@ -294,18 +296,28 @@ private:
   static std::string Contem(const char* coluna) {
     return std::string("S.") + coluna + " LIKE :P" + db::Dialect::LikeEscape;
   }
-  // The column begins with the text: a comparison that no index answers,
-  // so that the rows are read in name order.
+  // The column begins with the text. On SQLite a comparison that no index
+  // answers, so that the rows are read in name order; PostgreSQL's planner
+  // reads how many values begin with a text from the column's statistics
+  // only through LIKE, and then reads the rows in name order where they are
+  // many (without it, it takes them for few, and sorts them all).
   std::string Comeca(const char* coluna) const {
+    if (conexao_.Engine() != db::TEngine::SQLite)
+      return std::string("S.") + coluna + " LIKE :L" + db::Dialect::LikeEscape;
+    return Prefixo(coluna);
+  }
+  // The column's first characters are the text.
+  std::string Prefixo(const char* coluna) const {
     return "SUBSTR(S." + std::string(coluna) + ", 1, " + std::to_string(tamanho_) + ") = :A";
   }
   // The names that begin with the text, in name order, through the index
-  // on their first characters.
+  // on their first characters, which holds the upper-cased name for the
+  // rest of the text (on PostgreSQL).
   std::string Bloco() {
     const std::size_t n = std::min(tamanho_, kIniciosIndexados);
     valores_["I"] = rtl::Utf8Left(maiusculo_, n);
     const std::string inicio = "SUBSTR(S.NOME_MAIUSCULO, 1, " + std::to_string(n) + ") = :I";
-    return n == tamanho_ ? inicio : inicio + " AND " + Comeca(kNome);
+    return n == tamanho_ ? inicio : inicio + " AND " + Prefixo(kNome);
   }
   // The values of a column that begin with the text: a range of its index.
   TMetade Faixa(const char* coluna, std::string emOrdem) const {

@@ -22,7 +22,8 @@
 // before and while the upkeep runs.
 //
 // SQLite by default; PostgreSQL when TRUMO_TEST_PG names a server where the
-// user may create databases (a database of the run is made and dropped).
+// user may create databases (a database of the run is made and dropped; with
+// TRUMO_BENCH_BASES one of each size is kept filled for the next run).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -87,8 +88,16 @@ public:
       admin_ = std::make_unique<db::TConnection>(db::ConnectionParams::FromPostgresConnInfo(pg));
       admin_->Open();
       params_ = admin_->Params();
-      params_.Database = "bench_balcao_" + std::to_string(produtos) + "_" + std::to_string(::getpid());
-      admin_->ExecSQL("CREATE DATABASE " + params_.Database);
+      // With TRUMO_BENCH_BASES the server's filled database is kept for the
+      // next run, marked as filled once its fill is done.
+      const char* manter = std::getenv("TRUMO_BENCH_BASES");
+      manter_ = manter && *manter;
+      params_.Database = "bench_balcao_" + std::to_string(produtos) +
+                         (manter_ ? std::string() : "_" + std::to_string(::getpid()));
+      if (!manter_ || admin_->ExecScalar("SELECT COUNT(*) FROM pg_database WHERE datname = :N",
+                                         {{"N", params_.Database}})
+                              .AsInteger() == 0)
+        admin_->ExecSQL("CREATE DATABASE " + params_.Database);
     } else {
       params_.Database = pasta_.File("balcao_" + std::to_string(produtos) + ".db");
     }
@@ -114,9 +123,12 @@ public:
       conn.ExecSQL("PRAGMA wal_checkpoint(TRUNCATE)");
       std::filesystem::copy_file(params_.Database, onde);
     };
-    if (!copiada) {
+    const bool jaCheia =
+        manter_ && conn.ExecScalar("SELECT COUNT(*) FROM pg_tables WHERE tablename = 'bench_cheia'").AsInteger() > 0;
+    if (!copiada && !jaCheia) {
       bench::PreencherProdutos(conn, produtos);
       guardar(cheia);
+      if (manter_) conn.ExecSQL("CREATE TABLE bench_cheia (n INTEGER)");
     }
     if (conn.Engine() == db::TEngine::SQLite && !jaEmDia) {
       Compactar(conn, produtos);
@@ -124,7 +136,7 @@ public:
     }
   }
   ~Base() {
-    if (admin_) admin_->ExecSQL("DROP DATABASE IF EXISTS " + params_.Database + " WITH (FORCE)");
+    if (admin_ && !manter_) admin_->ExecSQL("DROP DATABASE IF EXISTS " + params_.Database + " WITH (FORCE)");
   }
   const db::ConnectionParams& Params() const { return params_; }
 
@@ -192,6 +204,7 @@ private:
   TCompactacao compactacao_;
   testing_support::TempDir pasta_;
   std::unique_ptr<db::TConnection> admin_;
+  bool manter_ = false;
   db::ConnectionParams params_;
 };
 
